@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QBrush>
+#include <QHash>
+#include <QList>
+
+namespace widgets {
+
+class DataSource;
+
+struct GridColumn {
+    QString field;
+    QString title; // the field name when empty
+    int width = 0; // in characters; 0 leaves the view's default
+};
+
+// The rows of a data source's table as a Qt model: rows are read on demand
+// through the source's row reader; the current record shows its unposted
+// values, a record being inserted appears as an extra last row. Changes go
+// through the table object, so its events and record rules run.
+class DataGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit DataGridModel(DataSource& source, QObject* parent = nullptr);
+
+    DataSource& source() const { return m_source; }
+    // An empty list shows every field except pictures and rich texts.
+    void setColumns(const QList<GridColumn>& columns);
+    const QList<GridColumn>& columns() const { return m_columns; }
+    QString fieldAt(int column) const;
+    int columnOf(const QString& field) const; // -1 when not shown
+    // The background of a column title, e.g. the one a grid is sorted by; an
+    // invalid brush restores the plain title.
+    void setTitleBrush(int column, const QBrush& brush);
+
+    // The row of the table's current record; -1 when there is none.
+    int cursorRow() const;
+    bool isInsertRow(int row) const;
+    // Where error messages of edits appear.
+    void setMessageParent(QWidget* parent) { m_messageParent = parent; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+private:
+    QVariant cellData(const QModelIndex& index, int role) const;
+    void viewChanged();
+    void stateChanged();
+    void recordChanged();
+    bool showsInsertRow() const;
+    bool showsBuffer(int row) const;
+    void defaultColumns();
+
+    DataSource& m_source;
+    QList<GridColumn> m_columns;
+    QHash<QString, QBrush> m_titleBrushes; // by lower-case field name
+    bool m_ownColumns = false;
+    bool m_insertRowShown = false;
+    QWidget* m_messageParent = nullptr;
+};
+
+} // namespace widgets
