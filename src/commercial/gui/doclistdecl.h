@@ -37,6 +37,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -137,6 +138,9 @@ struct TDocListDecl {
     // questions and messages its own); a head it leaves (false) is unmarked.
     // Empty: each marked document with its lines in one transaction.
     std::function<bool(TF_DocList&)> deleteCurrent;
+    // Held over a run of deleteCurrent calls: what the deletions write, kept
+    // open and locked for the run; empty: nothing held.
+    std::function<std::shared_ptr<void>()> holdWhileDeleting;
     // "Ablage": the list's own check, count and question in place of the
     // count; false stops before the move.
     std::function<bool(TF_DocList&)> beforeArchive;

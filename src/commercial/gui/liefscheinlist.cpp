@@ -100,6 +100,7 @@ TDocListDecl LiefscheinListDeclaration() {
     d.archive = ArchiveFamily::DeliveryNotes;
     d.beforeArchive = ConfirmDeliveryNoteArchive;
     d.deleteCurrent = [](TF_DocList&) { return DeleteLieferschein(); };
+    d.holdWhileDeleting = [] { return std::make_shared<DeliveryNoteDeletionRun>(); };
     d.listTitle = u"Lieferscheine"_s;
     d.listTableName = u"LSkopf.DB"_s;
     d.openEditor = [](const QString& nr) {
