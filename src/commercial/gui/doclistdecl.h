@@ -95,6 +95,9 @@ struct TDocListDecl {
     int formType = 0;
     std::function<void(int id, bool preview, const QString& layoutPath, QWidget* parent)> print;
     QString noun; // "Angebote": "Möchten Sie diese Angebote wirklich löschen?"
+    // The count line of the print question ("%1" the count); empty: "Es sind
+    // %1 Einträge markiert." as for deleting.
+    QString printCountText;
     // Print the run even without a valid fallback form (each with its own
     // form when that is of the type, else with the fallback id as chosen).
     bool printWithoutFallback = false;

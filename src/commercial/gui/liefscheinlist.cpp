@@ -96,6 +96,7 @@ TDocListDecl LiefscheinListDeclaration() {
         PrintDeliveryNote(id, preview, layout, parent);
     };
     d.noun = u"Lieferscheine"_s;
+    d.printCountText = u"Sie haben %1 Lieferscheine gewählt."_s;
     d.firstPrintDateField = u"R_DatumDruck"_s;
     d.archive = ArchiveFamily::DeliveryNotes;
     d.beforeArchive = ConfirmDeliveryNoteArchive;
