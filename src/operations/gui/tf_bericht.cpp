@@ -181,7 +181,17 @@ QTableWidget* makeMarkGrid(QWidget* parent) {
         makeGrid(parent, u"DBGridMark"_s,
                  {u"Objekt-Nr"_s, u"Objekt-Bezeichnung"_s, u"Drucktermin"_s, u"Zeitraum von"_s,
                   u"Zeitraum bis"_s, u"Sätze"_s, u"Drucke"_s, u"Wahl"_s});
+    grid->setColumnWidth(0, 70);
+    grid->setColumnWidth(1, 170);
     grid->hide();
+    return grid;
+}
+
+// Number, name and customer; the name gets the room it needs.
+QTableWidget* makeObjectGrid(QWidget* parent) {
+    auto* grid = makeGrid(parent, u"GridObjekt"_s, objectTitles());
+    grid->setColumnWidth(0, 60);
+    grid->setColumnWidth(1, 170);
     return grid;
 }
 
@@ -452,14 +462,11 @@ TF_Bericht::TF_Bericht(QWidget* parent) : QDialog(parent) {
     m_markButton->setVisible(HasDeleteRight(kRightsFunction) || HasPrintRight(kRightsFunction) ||
                              HasExportRight(kRightsFunction));
 
-    m_objects = makeGrid(this, u"GridObjekt"_s, objectTitles());
+    m_objects = makeObjectGrid(this);
     m_heads = makeGrid(this, u"GridBerkopf"_s, headTitles());
     m_lines = makeGrid(this, u"GridBerSatz"_s, lineTitles());
-    m_mark = makeGrid(this, u"DBGridMark"_s,
-                      {u"Objekt-Nr"_s, u"Objekt-Bezeichnung"_s, u"Drucktermin"_s, u"Zeitraum von"_s,
-                       u"Zeitraum bis"_s, u"Sätze"_s, u"Drucke"_s, u"Wahl"_s});
+    m_mark = makeMarkGrid(this);
     m_mark->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_mark->hide();
 
     // The control text of the current line, editable with the edit right.
     m_lineTable = std::make_unique<table::Table>(table::aliases::database(kLumo), u"BerSatz.db"_s);
@@ -1056,7 +1063,7 @@ TF_BerAblage::TF_BerAblage(QWidget* parent) : QDialog(parent) {
     buttons->addStretch();
     layout->addLayout(buttons);
 
-    m_objects = makeGrid(this, u"GridObjekt"_s, objectTitles());
+    m_objects = makeObjectGrid(this);
     m_heads = makeGrid(this, u"GridBerkopf"_s, headTitles());
     m_lines = makeGrid(this, u"GridBerSatz"_s, {u"T.-Nr"_s, u"Tätigkeit"_s, u"Ausf."_s});
     auto* splitter = reportPanes(this, m_objects, m_heads, m_lines, u"AblageSplitter"_s);

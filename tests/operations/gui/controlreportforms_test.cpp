@@ -6,6 +6,8 @@
 #include "platform/table/database.h"
 #include "platform/table/table.h"
 #include "platform/widgets/dbrichedit.h"
+#include "printing/printingsetup.h"
+#include "printing/reportentry.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -228,6 +230,57 @@ TEST_F(ControlReportForms, TheArchiveNavigatorDeletesOnlyAWholeReport) {
     EXPECT_TRUE(open(u"BerKopf.db"_s, u"AblageDB"_s)->isEmpty());
     EXPECT_TRUE(open(u"BerSatz.db"_s, u"AblageDB"_s)->isEmpty());
     EXPECT_FALSE(del->isEnabled());
+}
+
+TEST_F(ControlReportForms, APrintRunSkipsReportsWithoutFormOrObjectAndKeepsTheirMarks) {
+    InitPrinting();
+    QStringList printed;
+    const ReportOutput previous = SetReportOutput([&](report::Report&, bool preview, QWidget*) {
+        printed << (preview ? u"Vorschau"_s : u"Druck"_s);
+    });
+    struct Restore {
+        ReportOutput output;
+        ~Restore() { SetReportOutput(output); }
+    } restore{previous};
+    // Object 10 prints summarised with its form; object 11 counts, and no
+    // form of that type exists; object 99 is gone. All three are marked.
+    addRow(u"Objekte.DB"_s, {{u"O_ID"_s, 11},
+                             {u"O_Nr"_s, 11},
+                             {u"O_Match"_s, u"HAUS B"_s},
+                             {u"O_BerichtModus"_s, 2},
+                             {u"O_KopienKB"_s, 2}});
+    addRow(u"QrFrmDef.DB"_s, {{u"QF_ID"_s, 26001},
+                              {u"Q_FormType"_s, 26000},
+                              {u"Q_Protect"_s, false},
+                              {u"Q_Comment"_s, u"Kontrollbericht summarisch"_s}});
+    const QDate date(2026, 3, 31);
+    for (int objekt : {10, 11, 99}) {
+        addRow(u"BerKopf.db"_s, {{u"B_ID"_s, objekt},
+                                 {u"B_ObjektNr"_s, objekt},
+                                 {u"B_DruckDatum"_s, date},
+                                 {u"B_Selected"_s, true},
+                                 {u"B_Gedruckt"_s, 0}});
+        addRow(u"BerSatz.db"_s, {{u"B_SID"_s, objekt},
+                                 {u"B_ObjektNr"_s, objekt},
+                                 {u"B_DruckTermin"_s, date},
+                                 {u"B_TaetigNr"_s, 7},
+                                 {u"B_State"_s, 4},
+                                 {u"B_WieOft"_s, 1}});
+    }
+    CurrentUser.rights.set(19, rbAllRights);
+    TF_Bericht form;
+    formtest::ShowActive(form);
+    EXPECT_EQ(form.printMarked(true), 1);
+    EXPECT_EQ(printed, QStringList{u"Druck"_s});
+    EXPECT_TRUE(presenter.texts(Kind::Info).contains(u"Es wurden 1 Berichte gedruckt."_s));
+    auto heads = open(u"BerKopf.db"_s);
+    const std::pair<int, std::pair<bool, int>> expected[] = {
+        {10, {false, 1}}, {11, {true, 0}}, {99, {true, 0}}};
+    for (const auto& [id, state] : expected) {
+        ASSERT_TRUE(heads->locate({u"B_ID"_s}, {id}));
+        EXPECT_EQ(heads->value(u"B_Selected"_s).toBool(), state.first) << id;
+        EXPECT_EQ(heads->value(u"B_Gedruckt"_s).toInt(), state.second) << id;
+    }
 }
 
 TEST_F(ControlReportForms, TheArchiveWindowReadsTheArchiveOnlyWhileItIsOpen) {
