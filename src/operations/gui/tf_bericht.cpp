@@ -944,6 +944,8 @@ TF_Openlist::TF_Openlist(QWidget* parent) : QDialog(parent) {
                       {u"Datum"_s, u"Tour-Nr."_s, u"Bezeichnung"_s, u"Obj-Nr."_s,
                        u"Objektbezeichnung"_s, u"Tätigkeit"_s});
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_grid->setColumnWidth(2, 140);
+    m_grid->setColumnWidth(4, 200);
     layout->addWidget(m_grid, 3);
     m_protocol = new QPlainTextEdit(this);
     m_protocol->setObjectName(u"Memo1"_s);
