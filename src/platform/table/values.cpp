@@ -218,32 +218,6 @@ QVariant toStored(const FieldDef& field, const QVariant& value) {
     invalid(field, value);
 }
 
-namespace {
-
-// A value of the very kind the field holds, and valid for it: the round trip
-// through the stored form would give it back unchanged.
-bool alreadyTyped(const FieldDef& field, const QVariant& value) {
-    switch (field.type) {
-    case FieldType::String:
-        return isText(value) && (field.size <= 0 || held<QString>(value).size() <= field.size);
-    case FieldType::Memo:
-    case FieldType::FmtMemo:
-        return isText(value);
-    case FieldType::Integer:
-    case FieldType::AutoInc:
-        return value.typeId() == QMetaType::Int;
-    case FieldType::Float:
-    case FieldType::Currency:
-        return value.typeId() == QMetaType::Double && std::isfinite(held<double>(value));
-    case FieldType::Boolean:
-        return value.typeId() == QMetaType::Bool;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
 QVariant toTyped(const FieldDef& field, const QVariant& value) {
     if (clears(field, value))
         return {};
@@ -264,8 +238,6 @@ QVariant toTyped(const FieldDef& field, const QVariant& value) {
                    : fromStored(field.type, codec::dateTimeText(dt));
     }
     default:
-        if (alreadyTyped(field, value))
-            return value;
         return fromStored(field.type, toStored(field, value));
     }
 }
