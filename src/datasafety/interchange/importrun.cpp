@@ -243,14 +243,18 @@ namespace {
 // Writes the records of the work table: each value checked and stored as a
 // cursor would (a value the field cannot take raises), without a cursor's
 // events and read-back, which the connection's own work table does not need.
+// Only the given fields are written; the others stay null.
 class WorkTableWriter {
 public:
-    WorkTableWriter(table::Database& db, const table::TableDef& def) : m_db(db), m_def(def) {
-        QStringList marks;
-        for (qsizetype i = 0; i < def.fields.size(); ++i)
+    WorkTableWriter(table::Database& db, const table::TableDef& def, std::vector<int> fields)
+        : m_db(db), m_def(def), m_fields(std::move(fields)) {
+        QStringList columns, marks;
+        for (const int f : m_fields) {
+            columns << table::quoted(def.fields.at(f).name);
             marks << u"?"_s;
-        m_insert = db.connection().prepare(u"INSERT INTO %1 VALUES(%2)"_s.arg(
-            table::quoted(table::physicalName(def.name)), marks.join(u',')));
+        }
+        m_insert = db.connection().prepare(u"INSERT INTO %1(%2) VALUES(%3)"_s.arg(
+            table::quoted(table::physicalName(def.name)), columns.join(u','), marks.join(u',')));
     }
     ~WorkTableWriter() {
         // Cursors opened on the work table later read it anew.
@@ -260,10 +264,11 @@ public:
     WorkTableWriter& operator=(const WorkTableWriter&) = delete;
 
     void write(const QVariantList& record) {
-        for (qsizetype f = 0; f < m_def.fields.size(); ++f) {
+        int index = 0;
+        for (const int f : m_fields) {
             const table::FieldDef& field = m_def.fields.at(f);
             const QVariant& value = record.at(f);
-            table::bindTyped(*m_insert, int(f) + 1, field,
+            table::bindTyped(*m_insert, ++index, field,
                              value.isValid() ? table::toTyped(field, value) : QVariant());
         }
         m_insert->step();
@@ -273,6 +278,7 @@ public:
 private:
     table::Database& m_db;
     const table::TableDef& m_def;
+    std::vector<int> m_fields;
     std::unique_ptr<table::Statement> m_insert;
 };
 
@@ -283,16 +289,24 @@ bool ImportRun::readData(const QStringList& lines) {
     const table::TableDef def = db.tableDef(kWorkTable);
     const int fieldCount = int(m_mapping->entries.size());
     QString failure;
+    // The line number and the fields a column or a constant fills; no other
+    // field of a record is ever set.
+    std::vector<int> filled{0};
+    for (int f = 1; f < fieldCount; ++f)
+        if (m_mapping->entries[f].column != 0)
+            filled.push_back(f);
     {
         table::Transaction tx(db);
-        WorkTableWriter work(db, def);
-        QVariantList record;
+        WorkTableWriter work(db, def, filled);
+        QVariantList record(fieldCount);
         for (qsizetype i = 1; i < lines.size() && failure.isEmpty(); ++i) {
             const QStringList values =
                 SplitDelimitedLine(lines.at(i), m_mapping->separator, m_mapping->delimiter);
-            record.fill(QVariant(), fieldCount);
             record[0] = int(i);
-            for (int f = 1; f < fieldCount; ++f) {
+            for (const int f : filled) {
+                if (f == 0)
+                    continue;
+                record[f] = QVariant();
                 const Mapping::Entry& entry = m_mapping->entries[f];
                 QString text;
                 if (entry.column > 0)

@@ -24,13 +24,15 @@ const QLocale& german() {
 Field::Field(Table& table, FieldDef def, int index, bool calculated)
     : m_table(table), m_def(std::move(def)), m_index(index), m_calculated(calculated) {}
 
+// Read through at(): the record's values are shared with the rows read
+// ahead, and reading must not copy them.
 bool Field::isNull() const {
-    const QVariant& v = m_table.m_values[m_index];
+    const QVariant& v = m_table.m_values.at(m_index);
     return !v.isValid() || v.isNull();
 }
 
 QVariant Field::value() const {
-    return m_table.m_values[m_index];
+    return m_table.m_values.at(m_index);
 }
 
 void Field::setValue(const QVariant& value) {
