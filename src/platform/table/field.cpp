@@ -1,6 +1,7 @@
 #include "platform/table/field.h"
 
 #include "platform/table/table.h"
+#include "platform/table/values.h"
 
 #include <QLocale>
 
@@ -21,6 +22,26 @@ const QLocale& german() {
 
 } // namespace
 
+QString shownText(FieldType type, const QVariant& v) {
+    if (!v.isValid() || v.isNull())
+        return {};
+    switch (type) {
+    case FieldType::Date:
+        return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    case FieldType::Time:
+        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case FieldType::DateTime:
+        return v.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    case FieldType::Boolean:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case FieldType::Float:
+    case FieldType::Currency:
+        return german().toString(v.toDouble(), 'g', 15);
+    default:
+        return v.toString();
+    }
+}
+
 Field::Field(Table& table, FieldDef def, int index, bool calculated)
     : m_table(table), m_def(std::move(def)), m_index(index), m_calculated(calculated) {}
 
@@ -40,24 +61,7 @@ void Field::setValue(const QVariant& value) {
 }
 
 QString Field::asString() const {
-    const QVariant v = value();
-    if (!v.isValid() || v.isNull())
-        return {};
-    switch (m_def.type) {
-    case FieldType::Date:
-        return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
-    case FieldType::Time:
-        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
-    case FieldType::DateTime:
-        return v.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-    case FieldType::Boolean:
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case FieldType::Float:
-    case FieldType::Currency:
-        return german().toString(v.toDouble(), 'g', 15);
-    default:
-        return v.toString();
-    }
+    return shownText(m_def.type, value());
 }
 
 int Field::asInteger() const {
