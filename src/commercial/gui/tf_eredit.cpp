@@ -288,14 +288,14 @@ TDocEditDecl EREditDeclaration() {
     d.gridName = u"GridER"_s;
     widgets::GridColumn objekt{u"S_ObjID"_s, u"Obj-Nr."_s, 7, true};
     objekt.display = objektNrText;
-    widgets::GridColumn kostart{u"S_KostArt"_s, u"Kostenart"_s, 16, true};
+    widgets::GridColumn kostart{u"S_KostArt"_s, u"Kostenart"_s, 12, true};
     kostart.display = kostartText;
     d.columns = {
         objekt,
         {u"S_ArtNo"_s, u"Artikel-Nr."_s, 8},
         kostart,
-        {u"S_LiefArtNr"_s, u"Lief. Artikel-Nr."_s, 12},
-        {u"S_Kurztext"_s, u"Kurztext"_s, 24},
+        {u"S_LiefArtNr"_s, u"Lief. Artikel-Nr."_s, 10},
+        {u"S_Kurztext"_s, u"Kurztext"_s, 18},
         {u"S_Menge"_s, u"Menge"_s, 7},
         {u"S_MengBez"_s, u"Einheit"_s, 7},
         {u"S_Netto"_s, u"Nettobetrag"_s, 10},
@@ -323,9 +323,8 @@ TDocEditDecl EREditDeclaration() {
     d.lineMenu = {{u"Objektzuordnung aufheben"_s, clearObjekt},
                   {u"Kostenart aufheben"_s, clearKostart},
                   {u"Abbrechen"_s, [](TF_DocEdit&) {}}};
-    d.headButtons = {{u"Bestellung (F6)"_s, takeOverOrder},
-                     {u"Druck&formular"_s, choosePrintForm},
-                     {u"Berechnen"_s, recalculate}};
+    d.toolButtons = {{u"Bestellung (F6)"_s, takeOverOrder}};
+    d.headButtons = {{u"Druck&formular"_s, choosePrintForm}, {u"Berechnen"_s, recalculate}};
     d.helpPage = u"wareneingang.html"_s;
     d.setup = setup;
     d.createHead = createInvoice;
