@@ -43,11 +43,10 @@
 // - "Überneh&men" (F10) and "&Abbrechen" (Alt+Backspace) beside the
 //   navigator; "&?Info?" opens helpPage.
 // - what some editors do differently, when declared: headButtons beside
-//   "&?Info?"; linesAllowed refusing the grid (linesRefusal shown, the
-//   focus back on firstField); swallowedKeys eaten in the grid; the copy
-//   menu only while copyEnabled says so and its key only outside the grid
-//   (copyKeyOutsideGrid); Ctrl+PgDn from the grid to the line text
-//   (lineTextKey); the position menu's copy items always enabled.
+//   "&?Info?"; toolButtons after the line buttons; linesAllowed refusing the grid (linesRefusal
+//   shown, the focus back on firstField); swallowedKeys eaten in the grid; the copy menu only while
+//   copyEnabled says so and its key only outside the grid (copyKeyOutsideGrid); Ctrl+PgDn from the
+//   grid to the line text (lineTextKey); the position menu's copy items always enabled.
 // Declarations keep their own state in TF_DocEdit::state() and reach the
 // tables, widgets and commands through TF_DocEdit's public members.
 
@@ -160,6 +159,9 @@ struct TDocEditDecl {
     QList<TDocField> lineFields;
 
     QList<TDocLineButton> lineButtons;
+    // Buttons after the line buttons that work whether or not the grid has
+    // the focus (a command on the whole document).
+    QList<TDocAction> toolButtons;
     QString copyButton; // empty: no copy menu
     int copyKey = 0;
     // The copy key works in the head fields, not in the grid.

@@ -214,6 +214,11 @@ void TF_DocEdit::buildToolRow(QVBoxLayout& layout) {
         connect(b, &QPushButton::clicked, this,
                 [this, caption = line.caption] { runLineButton(caption); });
     }
+    for (const TDocAction& action : m_decl.toolButtons) {
+        QPushButton* b = add(action.caption, false);
+        connect(b, &QPushButton::clicked, this,
+                [this, action] { run([&] { action.run(*this); }); });
+    }
     if (!m_decl.copyButton.isEmpty()) {
         m_copyButton = add(m_decl.copyButton, false);
         connect(m_copyButton, &QPushButton::clicked, this, [this] { showCopyMenu(); });
