@@ -104,8 +104,11 @@ TDocEditDecl GsEditDeclaration() {
         DocFieldOf(u"Skonto Tage"_s, u"R_ZahlBedTage2"_s, 3),
         SameLine(DocFieldOf(u"Skonto %"_s, u"R_ZahlBedSkonto2"_s, 5)),
         DocFieldOf(u"netto"_s, u"R_ZahlBedNettoTage"_s, 3),
-        DocFieldOf(u"Buchungstext"_s, u"R_Buchtext"_s),
-        DocFieldOf(u"Erlöskonto"_s, u"R_FibuKonto2"_s, 8),
+    };
+    d.otherFields = {
+        Hinted(DocFieldOf(u"Buchungstext"_s, u"R_Buchtext"_s), u"Buchungstext für Fibu-Übergabe"_s),
+        Hinted(DocFieldOf(u"Erlöskonto"_s, u"R_FibuKonto2"_s, 7),
+               u"Erlös-(Gegen-)Konto für Fibu-Übergabe"_s),
     };
     d.objektRefusal = [](TF_DocEdit& form) {
         return InvoiceObjektRefusal(isManual(form), form.hasLines());
