@@ -45,8 +45,10 @@
 // - what some editors do differently, when declared: headButtons beside
 //   "&?Info?"; toolButtons after the line buttons; linesAllowed refusing the grid (linesRefusal
 //   shown, the focus back on firstField); swallowedKeys eaten in the grid; the copy menu only while
-//   copyEnabled says so and its key only outside the grid (copyKeyOutsideGrid); Ctrl+PgDn from the
-//   grid to the line text (lineTextKey); the position menu's copy items always enabled.
+//   copyEnabled says so and its key only outside the grid (copyKeyOutsideGrid), its button only
+//   while copyButtonEnabled says so, the menu as the pop-up of copyMenuFields; Ctrl+PgDn from the
+//   grid to the line text (lineTextKey); the position menu's copy items always enabled; the
+//   placement kept in placementFile/placementSection.
 // Declarations keep their own state in TF_DocEdit::state() and reach the
 // tables, widgets and commands through TF_DocEdit's public members.
 
@@ -172,6 +174,11 @@ struct TDocEditDecl {
     std::function<bool(TF_DocEdit&)> copyKeyEnabled;
     QList<TDocCopySource> copySources;
     std::function<void(TF_DocEdit&, TDocSource)> copyFrom;
+    // The copy button works only while this says so as well; the key and the
+    // fields' pop-ups do not ask it. Empty: always.
+    std::function<bool(TF_DocEdit&)> copyButtonEnabled;
+    // Head fields whose pop-up menu is the copy menu.
+    QList<QString> copyMenuFields;
 
     bool positionMenu = true;
     // "Satz kopieren" and "Satz einfügen" are always enabled ("Satz
@@ -204,4 +211,8 @@ struct TDocEditDecl {
     std::function<bool(TF_DocEdit&)> finish;
 
     QSize designSize{928, 600};
+    // Where the window keeps its placement between sessions (a form-placement
+    // file and its section); empty: placed below the main window each time.
+    QString placementFile;
+    QString placementSection;
 };
