@@ -41,7 +41,7 @@ const OfferField kOfferFields[] = {
 struct LineFields {
     LineFields(table::Table& lines, bool isOffer)
         : id(lines.field(QStringLiteral("S_ID"))), ref(lines.field(QStringLiteral("S_Ref"))),
-          posNr(lines.field(QStringLiteral("S_PosNr"))),
+          posNr(lines.findField(QStringLiteral("S_PosNr"))),
           posArt(lines.field(QStringLiteral("S_PosArt"))),
           code(lines.field(QStringLiteral("S_MwstKz"))),
           mwst(lines.findField(QStringLiteral("S_Mwst"))),
@@ -52,14 +52,17 @@ struct LineFields {
             for (const OfferField& f : kOfferFields)
                 offer.push_back(lines.findField(QString::fromLatin1(f.name)));
     }
-    table::Field &id, &ref, &posNr, &posArt, &code;
+    table::Field &id, &ref;
+    table::Field* posNr;
+    table::Field &posArt, &code;
     table::Field *mwst, *mwstBetrag, *netto, *brutto;
     std::vector<table::Field*> offer; // as kOfferFields
 };
 
 TDocumentLine ReadLine(const LineFields& fields) {
     TDocumentLine line;
-    line.PosNr = fields.posNr.asInteger();
+    // Incoming-invoice lines have no position numbers: they keep their order.
+    line.PosNr = GetFieldIntOrDefault(fields.posNr, 0);
     line.PosArt = fields.posArt.asIntegerOr(PosArtNormal);
     if (!fields.code.isNull())
         line.MwstKz = fields.code.asInteger();
