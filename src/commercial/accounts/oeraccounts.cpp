@@ -2,6 +2,7 @@
 
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
+#include "core/data/runtablelocks.h"
 #include "core/values/money.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
@@ -166,46 +167,49 @@ void RecalcOerItems(Table& heads) {
         for (shown.first(); !shown.eof() && !shown.isEmpty(); shown.next())
             ids.append(FieldInt(shown, u"R_ID"_s));
     }
-    {
+    if (!ids.isEmpty()) {
+        // Linear passes: the payments' sums by number (compared without case,
+        // as their index does), then every invoice (the
+        // shown ones written, all of them counted into their supplier's
+        // balance), then the suppliers concerned.
+        const QSet<int> shownIds(ids.cbegin(), ids.cend());
         table::Transaction tx(*heads.database());
-        auto items = OpenTempTable(kDb, kHeads);
-        auto payments = OpenTempTable(kDb, kPayments, u"I_RgNo"_s);
-        QSet<int> suppliers;
-        for (int id : ids) {
-            if (!items->findKey({id}))
-                continue;
-            const QVariantList nr{FieldText(*items, u"R_Nr"_s)};
-            payments->setRange(nr, nr);
-            double paid = 0;
+        // The run's own write locks cover every invoice and supplier it writes.
+        const RunTableLocks locks(kDb, {kHeads, kSuppliers});
+        QHash<QString, double> paidByNr;
+        {
+            auto payments = OpenTempTable(kDb, kPayments);
+            table::Field& nr = payments->field(u"OZ_RgNo"_s);
+            table::Field& amount = payments->field(u"OZ_Betrag"_s);
             for (payments->first(); !payments->eof() && !payments->isEmpty(); payments->next())
-                paid += RoundCents(FieldFloat(*payments, u"OZ_Betrag"_s));
-            CancelEditOnError(*items, [&] {
-                items->edit();
-                setPaid(*items, paid);
-                items->post();
-            });
-            suppliers.insert(FieldInt(*items, u"R_KundenNr"_s));
+                paidByNr[nr.asString().toUpper()] += RoundCents(amount.asFloatOr(0.0));
         }
-        if (!suppliers.isEmpty()) {
-            // One pass for the balances of every supplier concerned.
-            QHash<int, double> saldo;
-            items->cancelRange();
-            for (items->first(); !items->eof() && !items->isEmpty(); items->next()) {
-                const int nr = FieldInt(*items, u"R_KundenNr"_s);
-                if (suppliers.contains(nr))
-                    saldo[nr] = RoundCents(saldo.value(nr) + headSaldo(*items));
-            }
-            auto k = OpenTempTable(kDb, kSuppliers);
-            for (k->first(); !k->eof() && !k->isEmpty(); k->next()) {
-                const int nr = FieldInt(*k, u"K_Nr"_s);
-                if (!suppliers.contains(nr))
-                    continue;
-                CancelEditOnError(*k, [&] {
-                    k->edit();
-                    k->field(u"K_Rechoffen"_s).setValue(-saldo.value(nr));
-                    k->post();
+        QSet<int> suppliers;
+        QHash<int, double> saldo;
+        auto items = OpenTempTable(kDb, kHeads);
+        for (items->first(); !items->eof() && !items->isEmpty(); items->next()) {
+            const int supplier = FieldInt(*items, u"R_KundenNr"_s);
+            if (shownIds.contains(FieldInt(*items, u"R_ID"_s))) {
+                const double paid = paidByNr.value(FieldText(*items, u"R_Nr"_s).toUpper());
+                CancelEditOnError(*items, [&] {
+                    items->edit();
+                    setPaid(*items, paid);
+                    items->post();
                 });
+                suppliers.insert(supplier);
             }
+            saldo[supplier] = RoundCents(saldo.value(supplier) + headSaldo(*items));
+        }
+        auto k = OpenTempTable(kDb, kSuppliers);
+        for (k->first(); !k->eof() && !k->isEmpty(); k->next()) {
+            const int nr = FieldInt(*k, u"K_Nr"_s);
+            if (!suppliers.contains(nr))
+                continue;
+            CancelEditOnError(*k, [&] {
+                k->edit();
+                k->field(u"K_Rechoffen"_s).setValue(-saldo.value(nr));
+                k->post();
+            });
         }
         tx.commit();
     }
