@@ -112,10 +112,11 @@ Size& sizeOf(int notes) {
 }
 
 // What "&Löschen" does once the question is answered: every marked note,
-// each in one transaction.
+// each in one transaction, with the tables the deletions write held for the run.
 int deleteMarked() {
     TDataModule1& dm = DataModule1();
     table::Table& head = dm.TabLSKopf();
+    const DeliveryNoteDeletionRun held;
     int deleted = 0;
     for (const int id : MarkedDocumentIds(head)) {
         if (!head.locate({QStringLiteral("R_ID")}, {id}))

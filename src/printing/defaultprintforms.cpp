@@ -2,6 +2,7 @@
 
 #include "core/data/layoutfiles.h"
 #include "core/data/printformrows.h"
+#include "core/data/printforms.h"
 #include "core/files/filehelpers.h"
 #include "core/files/filelookup.h"
 #include "core/files/programdirs.h"
@@ -67,7 +68,42 @@ void ensureForms() {
     }
 }
 
+// The shipped form of the type for the open client, when its catalogue
+// knows the type and it has no user form of it.
+bool ensureClientForm(table::Table& forms, const FormTypeInfo& type) {
+    if (type.reportClass.isEmpty() || !report::hasReportDefinition(type.reportClass.toString()))
+        return false;
+    const int id = DefaultFormIdOfType(type.type);
+    if (!forms.findKey({type.type}) || forms.findKey({id}) || FirstUserPrintForm(type.type) != 0)
+        return false;
+    QString path = FindFileIgnoringCase(QrfdDir, LayoutFileName(id));
+    if (path.isEmpty()) {
+        if (!EnsureDirectory(QrfdDir))
+            throw DbError(u"Das Verzeichnis "_s + QrfdDir + u" kann nicht erstellt werden."_s);
+        path = QrfdDir + LayoutFileName(id);
+        // The template's layout may carry the firm's own changes.
+        const QString shipped = FindFileIgnoringCase(GetMandantQrfdDir(0), LayoutFileName(id));
+        if (shipped.isEmpty() || !CopyFileKeepDate(shipped, path))
+            writeLayout(type, path);
+    }
+    addRow(forms, type, id, path.mid(path.lastIndexOf(u'/') + 1));
+    return true;
+}
+
 } // namespace
+
+int EnsureClientDefaultPrintForms(const QList<int>& formTypes) {
+    // No client open: no layout directory to write to.
+    if (QrfdDir.isEmpty())
+        return 0;
+    table::Table forms(table::aliases::database(u"LumoDB"_s), u"QrFrmDef.DB"_s);
+    forms.open();
+    int added = 0;
+    for (int formType : formTypes)
+        if (const FormTypeInfo* type = FindFormType(formType))
+            added += ensureClientForm(forms, *type) ? 1 : 0;
+    return added;
+}
 
 bool EnsureDefaultPrintForms() {
     try {

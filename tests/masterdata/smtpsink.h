@@ -52,32 +52,38 @@ public:
     };
     SmtpSink() : SmtpSink(Options{}) {}
     explicit SmtpSink(const Options& options) {
-        port = FreePort();
-        QStringList args{scriptPath(), QString::number(port), m_out.path(), options.user,
-                         options.password};
-        if (options.tls) {
+        if (options.tls)
             makeCertificate();
-            args << certFile << keyFile;
-            if (options.refuseTls)
-                args << QStringLiteral("refusetls");
-        }
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.start(QStringLiteral("/usr/bin/python3"), args);
-        while (m_process.waitForReadyRead(15000))
-            if (m_process.readAllStandardOutput().contains("ready")) {
-                m_ready = true;
-                break;
+        // The free port is only free when it is asked for: a peer of a test running beside
+        // this one, or an outgoing connection, may take it before the sink binds it. Then
+        // the sink cannot start, and it is started again on another port.
+        for (int attempt = 0; attempt < 5 && !m_ready; ++attempt) {
+            port = FreePort();
+            QStringList args{scriptPath(), QString::number(port), m_out.path(), options.user,
+                             options.password};
+            if (options.tls) {
+                args << certFile << keyFile;
+                if (options.refuseTls)
+                    args << QStringLiteral("refusetls");
             }
-    }
-    ~SmtpSink() {
-        m_process.terminate();
-        if (!m_process.waitForFinished(3000)) {
-            m_process.kill();
-            m_process.waitForFinished(3000);
+            m_process.start(QStringLiteral("/usr/bin/python3"), args);
+            while (m_process.waitForReadyRead(15000))
+                if (m_process.readAllStandardOutput().contains("ready")) {
+                    m_ready = true;
+                    break;
+                }
+            if (!m_ready) {
+                m_startErrors += QString::fromLocal8Bit(m_process.readAllStandardError());
+                stop();
+            }
         }
     }
+    ~SmtpSink() { stop(); }
     bool ready() const { return m_ready; }
-    QString errors() { return QString::fromLocal8Bit(m_process.readAllStandardError()); }
+    QString errors() {
+        return m_startErrors + QString::fromLocal8Bit(m_process.readAllStandardError());
+    }
     int count() const {
         return int(QDir(m_out.path()).entryList({QStringLiteral("mail*")}, QDir::Dirs).size());
     }
@@ -101,6 +107,15 @@ public:
     QString certFile; // the sink's certificate, trusted by the sender in TLS tests
 
 private:
+    void stop() {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(3000)) {
+            m_process.kill();
+            m_process.waitForFinished(3000);
+        }
+    }
     static QString scriptPath() {
         return testsupport::sourceDir() + QStringLiteral("/tests/support/smtpsink.py");
     }
@@ -122,6 +137,7 @@ private:
     QTemporaryDir m_out;
     QProcess m_process;
     bool m_ready = false;
+    QString m_startErrors;
 };
 
 } // namespace mailtest

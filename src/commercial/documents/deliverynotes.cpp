@@ -10,6 +10,7 @@
 #include "core/data/docnumbers.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
+#include "platform/table/tableerror.h"
 
 #include <QHash>
 
@@ -187,6 +188,23 @@ void DeleteDeliveryNote(Table& head, Table& lines) {
         head.deleteRecord();
     });
 }
+
+DeliveryNoteDeletionRun::DeliveryNoteDeletionRun() {
+    for (const char* file :
+         {"LSkopf.DB", "LSsatz.DB", "Artikel.DB", "Auftsatz.DB", "Fremdlst.db", "TermObj.DB",
+          "TglObj.DB", "KostSumH.db", "KostSumD.db", "KUmsatz.DB"}) {
+        auto t = OpenTempTable(kLumo, QString::fromLatin1(file));
+        try {
+            t->lockTable();
+        } catch (const table::TableError& e) {
+            if (e.kind() != table::TableError::RecordLocked)
+                throw;
+        }
+        m_held.push_back(std::move(t));
+    }
+}
+
+DeliveryNoteDeletionRun::~DeliveryNoteDeletionRun() = default;
 
 double OpenQuantitySum(int lsId) {
     auto lines = linesOf(lsId);

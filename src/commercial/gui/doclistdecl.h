@@ -37,6 +37,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -94,6 +95,9 @@ struct TDocListDecl {
     int formType = 0;
     std::function<void(int id, bool preview, const QString& layoutPath, QWidget* parent)> print;
     QString noun; // "Angebote": "Möchten Sie diese Angebote wirklich löschen?"
+    // The count line of the print question ("%1" the count); empty: "Es sind
+    // %1 Einträge markiert." as for deleting.
+    QString printCountText;
     // Print the run even without a valid fallback form (each with its own
     // form when that is of the type, else with the fallback id as chosen).
     bool printWithoutFallback = false;
@@ -137,6 +141,9 @@ struct TDocListDecl {
     // questions and messages its own); a head it leaves (false) is unmarked.
     // Empty: each marked document with its lines in one transaction.
     std::function<bool(TF_DocList&)> deleteCurrent;
+    // Held over a run of deleteCurrent calls: what the deletions write, kept
+    // open and locked for the run; empty: nothing held.
+    std::function<std::shared_ptr<void>()> holdWhileDeleting;
     // "Ablage": the list's own check, count and question in place of the
     // count; false stops before the move.
     std::function<bool(TF_DocList&)> beforeArchive;

@@ -96,10 +96,12 @@ TDocListDecl LiefscheinListDeclaration() {
         PrintDeliveryNote(id, preview, layout, parent);
     };
     d.noun = u"Lieferscheine"_s;
+    d.printCountText = u"Sie haben %1 Lieferscheine gewählt."_s;
     d.firstPrintDateField = u"R_DatumDruck"_s;
     d.archive = ArchiveFamily::DeliveryNotes;
     d.beforeArchive = ConfirmDeliveryNoteArchive;
     d.deleteCurrent = [](TF_DocList&) { return DeleteLieferschein(); };
+    d.holdWhileDeleting = [] { return std::make_shared<DeliveryNoteDeletionRun>(); };
     d.listTitle = u"Lieferscheine"_s;
     d.listTableName = u"LSkopf.DB"_s;
     d.openEditor = [](const QString& nr) {

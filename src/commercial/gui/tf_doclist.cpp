@@ -474,13 +474,13 @@ bool TF_DocList::beginMarked(int& count) {
     return any;
 }
 
-bool TF_DocList::askMarked(const QString& verb) {
+bool TF_DocList::askMarked(const QString& verb, const QString& countText) {
     int count = 0;
     if (!beginMarked(count))
         return false;
-    return AskYesNo(
-        u"Es sind %1 Einträge markiert.\rMöchten Sie diese %2 wirklich %3?"_s.arg(count).arg(
-            m_decl.noun, verb));
+    const QString counted = countText.isEmpty() ? u"Es sind %1 Einträge markiert."_s : countText;
+    return AskYesNo(counted.arg(count) +
+                    u"\rMöchten Sie diese %1 wirklich %2?"_s.arg(m_decl.noun, verb));
 }
 
 void TF_DocList::Waehlen() {
@@ -490,7 +490,7 @@ void TF_DocList::Waehlen() {
 
 void TF_DocList::Drucken() {
     if (!run(this, [&] {
-            if (!askMarked(u"drucken"_s))
+            if (!askMarked(u"drucken"_s, m_decl.printCountText))
                 return;
             table::Table& h = headTable();
             table::Field& formNo = h.field(u"R_PrintFormNo"_s);
@@ -528,6 +528,8 @@ void TF_DocList::Loeschen() {
         TMarkedRunOutcome outcome;
         if (m_decl.deleteCurrent) {
             table::Table& h = headTable();
+            const std::shared_ptr<void> held =
+                m_decl.holdWhileDeleting ? m_decl.holdWhileDeleting() : nullptr;
             for (const int id : MarkedDocumentIds(h)) {
                 if (!h.locate({u"R_ID"_s}, {id}))
                     continue;

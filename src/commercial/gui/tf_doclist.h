@@ -70,7 +70,7 @@ private:
     void showAddress(int index);
     bool beginMarked();
     bool beginMarked(int& count);
-    bool askMarked(const QString& verb);
+    bool askMarked(const QString& verb, const QString& countText = {});
     void editWith(const QString& nr);
 
     TDocListDecl m_decl;

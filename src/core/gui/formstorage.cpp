@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScreen>
+#include <QSplitter>
 #include <QTableView>
 #include <QTreeView>
 #include <QWidget>
@@ -47,11 +48,24 @@ bool isColumns(const PropertyTarget& target) {
            headerOf(target.object) != nullptr;
 }
 
+// A splitter's "sizes" (no Qt property) are kept as "120,340".
+QSplitter* splitterSizesOf(const PropertyTarget& target) {
+    if (target.property.compare(QStringLiteral("sizes"), Qt::CaseInsensitive) != 0)
+        return nullptr;
+    return qobject_cast<QSplitter*>(target.object);
+}
+
 std::optional<QString> readProperty(const PropertyTarget& target) {
     if (target.object == nullptr)
         return std::nullopt;
     if (isColumns(target))
         return QString::fromLatin1(headerOf(target.object)->saveState().toBase64());
+    if (QSplitter* splitter = splitterSizesOf(target)) {
+        QStringList sizes;
+        for (int size : splitter->sizes())
+            sizes.append(QString::number(size));
+        return sizes.join(u',');
+    }
     const QVariant value = target.object->property(
         isCaption(target) ? "text" : target.property.toLatin1().constData());
     if (!value.isValid())
@@ -64,6 +78,20 @@ void writeProperty(const PropertyTarget& target, const QString& text) {
         return;
     if (isColumns(target)) {
         headerOf(target.object)->restoreState(QByteArray::fromBase64(text.toLatin1()));
+        return;
+    }
+    if (QSplitter* splitter = splitterSizesOf(target)) {
+        // A damaged value leaves the designed sizes.
+        QList<int> sizes;
+        for (const QString& part : text.split(u',')) {
+            bool ok = false;
+            const int size = part.trimmed().toInt(&ok);
+            if (!ok || size < 0)
+                return;
+            sizes.append(size);
+        }
+        if (sizes.size() == splitter->count())
+            splitter->setSizes(sizes);
         return;
     }
     target.object->setProperty(isCaption(target) ? "text" : target.property.toLatin1().constData(),

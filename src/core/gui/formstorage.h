@@ -14,7 +14,8 @@ class QWidget;
 // Stored properties are named "child.property" (the child found by its object
 // name) or "property" for the form itself. "Columns" stands for the column
 // layout of an item view's header and "Caption" for the text of a label or
-// button; every other name is a Qt property of the object.
+// button, "sizes" for the sizes of a splitter's panes; every other name is
+// a Qt property of the object.
 //
 //     auto* storage = new FormStorage(this, kPlacementFile03, QStringLiteral("Kunden"));
 //     storage->setStoredProperties({QStringLiteral("GridKunden.Columns"),

@@ -9,6 +9,7 @@
 #include "core/data/reportsource.h"
 #include "core/data/timerworkpause.h"
 #include "core/datagui/tf_selform.h"
+#include "core/gui/formstorage.h"
 #include "core/gui/placement.h"
 #include "core/messages/manuals.h"
 #include "core/messages/messages.h"
@@ -24,10 +25,12 @@
 #include "platform/table/database.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datasource.h"
+#include "platform/widgets/dbnavigator.h"
 #include "platform/widgets/dbrichedit.h"
 #include "platform/widgets/screenfit.h"
 #include "platform/widgets/userprompts.h"
 #include "printing/controlreportprints.h"
+#include "printing/defaultprintforms.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -40,8 +43,10 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -176,7 +181,17 @@ QTableWidget* makeMarkGrid(QWidget* parent) {
         makeGrid(parent, u"DBGridMark"_s,
                  {u"Objekt-Nr"_s, u"Objekt-Bezeichnung"_s, u"Drucktermin"_s, u"Zeitraum von"_s,
                   u"Zeitraum bis"_s, u"Sätze"_s, u"Drucke"_s, u"Wahl"_s});
+    grid->setColumnWidth(0, 70);
+    grid->setColumnWidth(1, 170);
     grid->hide();
+    return grid;
+}
+
+// Number, name and customer; the name gets the room it needs.
+QTableWidget* makeObjectGrid(QWidget* parent) {
+    auto* grid = makeGrid(parent, u"GridObjekt"_s, objectTitles());
+    grid->setColumnWidth(0, 60);
+    grid->setColumnWidth(1, 170);
     return grid;
 }
 
@@ -264,9 +279,127 @@ void setUpReportWindow(QDialog& window, const QString& name, const QString& titl
     window.resize(960, 640);
     widgets::KeepOnScreen(window);
 }
+
+// The objects on the left; on the right the heads above the read-only lines,
+// in a splitter of the given name.
+QSplitter* reportPanes(QWidget* form, QTableWidget* objects, QTableWidget* heads,
+                       QTableWidget* lines, const QString& rightName) {
+    auto* splitter = new QSplitter(Qt::Horizontal, form);
+    splitter->addWidget(objects);
+    auto* right = new QSplitter(Qt::Vertical, splitter);
+    right->setObjectName(rightName);
+    right->addWidget(heads);
+    auto* linesPanel = new QWidget(right);
+    auto* linesLayout = new QVBoxLayout(linesPanel);
+    linesLayout->setContentsMargins(0, 0, 0, 0);
+    linesLayout->addWidget(new QLabel(u"Keine Änderungen möglich"_s, linesPanel));
+    linesLayout->addWidget(lines, 1);
+    right->addWidget(linesPanel);
+    splitter->addWidget(right);
+    splitter->setSizes({380, 560});
+    return splitter;
+}
+
+// The focused grid takes the hint colour, the others the window colour.
+void showGridFocus(QTableWidget* grid, bool focused) {
+    QPalette palette = grid->palette();
+    palette.setColor(QPalette::Base, QApplication::palette().color(focused ? QPalette::ToolTipBase
+                                                                           : QPalette::Base));
+    grid->setPalette(palette);
+}
+
+// A click on a grid makes it the navigator's; the search line takes the
+// hint colour and disables the navigator while it has the focus.
+void followFocus(GridNavigator* navigator, const QList<QTableWidget*>& grids, QLineEdit* search,
+                 QObject* watched, QEvent* event) {
+    const bool in = event->type() == QEvent::FocusIn;
+    if (!in && event->type() != QEvent::FocusOut)
+        return;
+    for (QTableWidget* grid : grids)
+        if (watched == grid) {
+            showGridFocus(grid, in);
+            if (in)
+                navigator->setGrid(grid);
+            return;
+        }
+    if (watched == search) {
+        QPalette palette = search->palette();
+        palette.setColor(QPalette::Base, QApplication::palette().color(in ? QPalette::ToolTipBase
+                                                                          : QPalette::Base));
+        search->setPalette(palette);
+        navigator->setEnabled(!in);
+    }
+}
 } // namespace
 
+// ------------------------------------------------------------- GridNavigator
+
+GridNavigator::GridNavigator(QWidget* parent) : QWidget(parent) {
+    setObjectName(u"DBNavigator"_s);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    using Nav = widgets::DbNavigator;
+    const Nav::Button looks[ButtonCount] = {Nav::First, Nav::Prior,  Nav::Next,
+                                            Nav::Last,  Nav::Delete, Nav::Refresh};
+    for (int i = 0; i < ButtonCount; ++i) {
+        m_buttons[i] = Nav::makeButton(looks[i], this);
+        connect(m_buttons[i], &QAbstractButton::clicked, this,
+                [this, i] { guarded(this, [this, i] { click(Button(i)); }); });
+        layout->addWidget(m_buttons[i]);
+    }
+}
+
+void GridNavigator::setGrid(QTableWidget* grid) {
+    m_grid = grid;
+}
+
+void GridNavigator::click(Button which) {
+    if (which == Delete) {
+        if (onDelete)
+            onDelete();
+        return;
+    }
+    if (which == Refresh) {
+        if (onRefresh)
+            onRefresh();
+        return;
+    }
+    if (!m_grid || m_grid->rowCount() == 0)
+        return;
+    const int last = m_grid->rowCount() - 1;
+    const int row = m_grid->currentRow();
+    int to = row;
+    switch (which) {
+    case First:
+        to = 0;
+        break;
+    case Prior:
+        to = std::max(0, row - 1);
+        break;
+    case Next:
+        to = std::min(last, row + 1);
+        break;
+    default:
+        to = last;
+        break;
+    }
+    m_grid->setCurrentCell(to, std::max(0, m_grid->currentColumn()));
+}
+
 // ---------------------------------------------------------------- TF_Bericht
+
+namespace {
+// A client older than the reports' shipped forms gets them here; without
+// them the window still works (the prints then skip or use the design).
+void EnsureReportForms() {
+    try {
+        EnsureClientDefaultPrintForms({26000, 27000, 28000});
+    } catch (const DbError& error) {
+        ShowError(error.message());
+    }
+}
+} // namespace
 
 namespace {
 void previewReport(QWidget* form, const QString& alias, int objektNr, int headId);
@@ -303,6 +436,20 @@ TF_Bericht::TF_Bericht(QWidget* parent) : QDialog(parent) {
     auto* searchRow = new QHBoxLayout;
     searchRow->addWidget(searchLabel);
     searchRow->addWidget(m_search);
+    searchRow->addSpacing(20);
+    m_navigator = new GridNavigator(this);
+    m_navigator->button(GridNavigator::Delete)->hide();
+    m_navigator->onRefresh = [this] { reload(); };
+    searchRow->addWidget(m_navigator);
+    auto* post = namedButton(u"Überneh&men"_s, u"SpeedButton1"_s, this);
+    auto* cancel = namedButton(u"&Abbrechen"_s, u"SpeedButton2"_s, this);
+    post->setToolTip(u"Änderung des Kontrolltextes speichern (F10)"_s);
+    cancel->setToolTip(u"Änderung des Kontrolltextes verwerfen (Alt+Rücktaste)"_s);
+    for (QPushButton* b : {post, cancel}) {
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus);
+        searchRow->addWidget(b);
+    }
     searchRow->addStretch();
     layout->addLayout(searchRow);
 
@@ -315,29 +462,46 @@ TF_Bericht::TF_Bericht(QWidget* parent) : QDialog(parent) {
     m_markButton->setVisible(HasDeleteRight(kRightsFunction) || HasPrintRight(kRightsFunction) ||
                              HasExportRight(kRightsFunction));
 
-    m_objects = makeGrid(this, u"GridObjekt"_s, objectTitles());
+    m_objects = makeObjectGrid(this);
     m_heads = makeGrid(this, u"GridBerkopf"_s, headTitles());
     m_lines = makeGrid(this, u"GridBerSatz"_s, lineTitles());
-    m_mark = makeGrid(this, u"DBGridMark"_s,
-                      {u"Objekt-Nr"_s, u"Objekt-Bezeichnung"_s, u"Drucktermin"_s, u"Zeitraum von"_s,
-                       u"Zeitraum bis"_s, u"Sätze"_s, u"Drucke"_s, u"Wahl"_s});
+    m_mark = makeMarkGrid(this);
     m_mark->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_mark->hide();
 
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->addWidget(m_objects);
-    auto* right = new QWidget(splitter);
-    auto* rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    rightLayout->addWidget(m_heads, 1);
-    auto* linesTitle = new QLabel(u"Keine Änderungen möglich"_s, right);
-    rightLayout->addWidget(linesTitle);
-    rightLayout->addWidget(m_lines, 2);
-    splitter->addWidget(right);
-    splitter->setSizes({380, 560});
+    // The control text of the current line, editable with the edit right.
+    m_lineTable = std::make_unique<table::Table>(table::aliases::database(kLumo), u"BerSatz.db"_s);
+    m_lineTable->open();
+    m_lineSource = std::make_unique<widgets::DataSource>(*m_lineTable);
+    m_lineSource->setRightsCheck([](widgets::EditAction action) {
+        return action == widgets::EditAction::Edit && HasEditRight(kRightsFunction);
+    });
+    m_lineSource->setAutoEdit(HasEditRight(kRightsFunction));
+
+    auto* splitter = reportPanes(this, m_objects, m_heads, m_lines, u"Splitter2"_s);
+    splitter->setObjectName(u"Splitter1"_s);
+    auto* right = static_cast<QSplitter*>(splitter->widget(1));
+    auto* textPanel = new QWidget(right);
+    auto* textLayout = new QVBoxLayout(textPanel);
+    textLayout->setContentsMargins(0, 0, 0, 0);
+    m_controlLabel = namedButton(u"Kontrolltext"_s, u"lbKontrollText"_s, textPanel);
+    m_controlLabel->setFlat(true);
+    m_controlLabel->setAutoDefault(false);
+    m_controlLabel->setToolTip(u"Kontrolltext im Editor bearbeiten"_s);
+    m_controlLabel->setEnabled(HasEditRight(kRightsFunction));
+    m_controlText = new widgets::DbRichEdit(*m_lineSource, u"B_KontrollText"_s, textPanel);
+    m_controlText->setObjectName(u"DBREKontrollText"_s);
+    textLayout->addWidget(m_controlLabel, 0, Qt::AlignLeft);
+    textLayout->addWidget(m_controlText, 1);
+    right->addWidget(textPanel);
+    right->setSizes({180, 220, 120});
     m_mainArea = splitter;
     layout->addWidget(splitter, 1);
     layout->addWidget(m_mark, 1);
+
+    auto* storage = new FormStorage(this, kPlacementFile02, u"Bericht"_s, 0);
+    storage->setStoredProperties({u"Splitter1.sizes"_s, u"Splitter2.sizes"_s,
+                                  u"GridObjekt.Columns"_s, u"GridBerkopf.Columns"_s,
+                                  u"GridBerSatz.Columns"_s});
 
     m_state = new QLabel(this);
     m_state->setObjectName(u"PanelState"_s);
@@ -345,8 +509,21 @@ TF_Bericht::TF_Bericht(QWidget* parent) : QDialog(parent) {
     m_state->hide();
     layout->addWidget(m_state);
 
-    for (QTableWidget* grid : {m_objects, m_heads, m_mark})
+    for (QTableWidget* grid : {m_objects, m_heads, m_lines, m_mark})
         grid->installEventFilter(this);
+    m_search->installEventFilter(this);
+    m_navigator->setGrid(m_objects);
+    connect(m_lines, &QTableWidget::currentCellChanged, this,
+            [this] { guarded(this, [this] { positionLine(); }); });
+    connect(m_controlLabel, &QPushButton::clicked, this,
+            [this] { guarded(this, [this] { editControlText(); }); });
+    connect(post, &QPushButton::clicked, this, [this] { guarded(this, [this] { postLine(); }); });
+    connect(cancel, &QPushButton::clicked, this,
+            [this] { guarded(this, [this] { cancelLine(); }); });
+    auto* postKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(postKey, &QShortcut::activated, post, &QPushButton::click);
+    auto* cancelKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Backspace), this);
+    connect(cancelKey, &QShortcut::activated, cancel, &QPushButton::click);
     for (QTableWidget* grid : {m_objects, m_heads})
         grid->viewport()->installEventFilter(this);
     m_mark->viewport()->installEventFilter(this);
@@ -399,10 +576,58 @@ void TF_Bericht::loadHeads() {
     loadLines();
 }
 
+TF_Bericht::~TF_Bericht() {
+    // A control text typed in place is kept when the window closes.
+    try {
+        postLine();
+    } catch (...) {
+        m_lineTable->cancel();
+    }
+    delete m_controlText;
+}
+
 void TF_Bericht::loadLines() {
     const std::optional<ReportHead> head =
         headOf(kLumo, currentKey(m_objects), currentKey(m_heads));
-    fillLines(m_lines, kLumo, head ? &*head : nullptr);
+    {
+        QSignalBlocker block(m_lines);
+        fillLines(m_lines, kLumo, head ? &*head : nullptr);
+        if (m_lines->rowCount() > 0 && m_lines->currentRow() < 0)
+            m_lines->setCurrentCell(0, 0);
+    }
+    positionLine();
+}
+
+void TF_Bericht::positionLine() {
+    postLine();
+    const int id = currentKey(m_lines);
+    // No line: an empty range, so the memo shows nothing.
+    m_lineTable->setRange({id == 0 ? -1 : id}, {id == 0 ? -1 : id});
+    m_lineTable->first();
+    m_lineSource->notifyViewChanged();
+    m_controlLabel->setEnabled(HasEditRight(kRightsFunction) && !m_lineTable->isEmpty());
+}
+
+void TF_Bericht::postLine() {
+    m_controlText->commit();
+    if (m_lineTable->isEditing())
+        m_lineTable->post();
+}
+
+void TF_Bericht::cancelLine() {
+    if (m_lineTable->isEditing())
+        m_lineTable->cancel();
+    m_lineSource->notifyRecordChanged();
+}
+
+void TF_Bericht::editControlText() {
+    if (m_lineTable->isEmpty())
+        return;
+    QWidget* focused = QApplication::focusWidget();
+    postLine();
+    ShowRtfEditor(this, *m_controlText);
+    if (focused && isAncestorOf(focused))
+        focused->setFocus();
 }
 
 void TF_Bericht::loadMarks() {
@@ -427,6 +652,7 @@ void TF_Bericht::setMarkMode(bool on) {
 }
 
 bool TF_Bericht::eventFilter(QObject* watched, QEvent* event) {
+    followFocus(m_navigator, {m_objects, m_heads, m_lines, m_mark}, m_search, watched, event);
     if (m_markMode &&
         markingEvent(this, m_mark, kLumo, watched, event, [this] { setMarkMode(false); }))
         return true;
@@ -676,6 +902,7 @@ void TF_Bericht::reject() {
 }
 
 void ShowBerichtForm() {
+    EnsureReportForms();
     TF_Bericht form(MainForm());
     WriteLog(u"Berichte IN"_s);
     form.objectGrid()->setFocus();
@@ -717,6 +944,8 @@ TF_Openlist::TF_Openlist(QWidget* parent) : QDialog(parent) {
                       {u"Datum"_s, u"Tour-Nr."_s, u"Bezeichnung"_s, u"Obj-Nr."_s,
                        u"Objektbezeichnung"_s, u"Tätigkeit"_s});
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_grid->setColumnWidth(2, 140);
+    m_grid->setColumnWidth(4, 200);
     layout->addWidget(m_grid, 3);
     m_protocol = new QPlainTextEdit(this);
     m_protocol->setObjectName(u"Memo1"_s);
@@ -815,43 +1044,44 @@ TF_BerAblage::TF_BerAblage(QWidget* parent) : QDialog(parent) {
     m_markButton->setCheckable(true);
     auto* print = namedButton(u"Dr&uck"_s, u"btnPrint"_s, this);
     auto* del = namedButton(u"&Löschen"_s, u"sbtnDel"_s, this);
-    m_deleteHead = namedButton(u"Bericht löschen"_s, u"DBNavigatorDelete"_s, this);
-    m_deleteHead->setToolTip(u"Den gewählten Bericht der Datenablage löschen"_s);
     auto* info = new QPushButton(u"&?Info?"_s, this);
     auto* close = new QPushButton(u"S&chließen"_s, this);
     auto* searchLabel = new QLabel(u"&Suchen"_s, this);
-    auto* search = new QLineEdit(this);
-    search->setObjectName(u"EditSearch"_s);
-    searchLabel->setBuddy(search);
-    for (QPushButton* b : {m_markButton, print, del, m_deleteHead, info, close}) {
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(u"EditSearch"_s);
+    searchLabel->setBuddy(m_search);
+    for (QPushButton* b : {m_markButton, print, del, info, close}) {
         b->setAutoDefault(false);
         buttons->addWidget(b);
     }
     buttons->addSpacing(20);
     buttons->addWidget(searchLabel);
-    buttons->addWidget(search);
+    buttons->addWidget(m_search);
+    buttons->addSpacing(20);
+    m_navigator = new GridNavigator(this);
+    m_navigator->onDelete = [this] { deleteCurrentHead(); };
+    m_navigator->onRefresh = [this] { reload(); };
+    buttons->addWidget(m_navigator);
     buttons->addStretch();
     layout->addLayout(buttons);
 
-    m_objects = makeGrid(this, u"GridObjekt"_s, objectTitles());
+    m_objects = makeObjectGrid(this);
     m_heads = makeGrid(this, u"GridBerkopf"_s, headTitles());
     m_lines = makeGrid(this, u"GridBerSatz"_s, {u"T.-Nr"_s, u"Tätigkeit"_s, u"Ausf."_s});
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->addWidget(m_objects);
-    auto* right = new QWidget(splitter);
-    auto* rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    rightLayout->addWidget(m_heads, 1);
-    rightLayout->addWidget(new QLabel(u"Keine Änderungen möglich"_s, right));
-    rightLayout->addWidget(m_lines, 2);
-    splitter->addWidget(right);
-    splitter->setSizes({380, 560});
+    auto* splitter = reportPanes(this, m_objects, m_heads, m_lines, u"AblageSplitter"_s);
+    static_cast<QSplitter*>(splitter->widget(1))->setSizes({200, 320});
     m_mainArea = splitter;
     layout->addWidget(splitter, 1);
     m_mark = makeMarkGrid(this);
     layout->addWidget(m_mark, 1);
-    m_mark->installEventFilter(this);
+    // The lower panel's height; the working window keeps its own keys there.
+    auto* storage = new FormStorage(this, kPlacementFile02, u"Bericht"_s, 0);
+    storage->setStoredProperties({u"AblageSplitter.sizes"_s});
+    for (QTableWidget* grid : {m_objects, m_heads, m_lines, m_mark})
+        grid->installEventFilter(this);
+    m_search->installEventFilter(this);
     m_mark->viewport()->installEventFilter(this);
+    showNavigatorOn(m_objects);
     for (QTableWidget* grid : {m_heads, m_mark}) {
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& pos) {
@@ -886,13 +1116,18 @@ TF_BerAblage::TF_BerAblage(QWidget* parent) : QDialog(parent) {
             [this] { guarded(this, [this] { loadLines(); }); });
     connect(del, &QPushButton::clicked, this,
             [this] { guarded(this, [this] { deleteClicked(); }); });
-    connect(m_deleteHead, &QPushButton::clicked, this,
-            [this] { guarded(this, [this] { deleteCurrentHead(); }); });
     connect(info, &QPushButton::clicked, this, [] { ShowHandbuchPage(u"datenablage.html"_s); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(search, &QLineEdit::textChanged, this,
+    connect(m_search, &QLineEdit::textChanged, this,
             [this](const QString& text) { searchObjects(m_objects, text); });
     reload();
+}
+
+void TF_BerAblage::showNavigatorOn(QTableWidget* grid) {
+    m_navigator->setGrid(grid);
+    // Only a whole archived report may be deleted, never an object or a line.
+    m_navigator->button(GridNavigator::Delete)->setVisible(grid == m_heads);
+    m_navigator->button(GridNavigator::Delete)->setEnabled(m_heads->rowCount() > 0);
 }
 
 void TF_BerAblage::reload() {
@@ -902,7 +1137,7 @@ void TF_BerAblage::reload() {
 
 void TF_BerAblage::loadHeads() {
     fillHeads(m_heads, kAblage, currentKey(m_objects));
-    m_deleteHead->setEnabled(m_heads->rowCount() > 0);
+    m_navigator->button(GridNavigator::Delete)->setEnabled(m_heads->rowCount() > 0);
     loadLines();
 }
 
@@ -935,6 +1170,10 @@ void TF_BerAblage::setMarkMode(bool on) {
 }
 
 bool TF_BerAblage::eventFilter(QObject* watched, QEvent* event) {
+    followFocus(m_navigator, {m_objects, m_heads, m_lines, m_mark}, m_search, watched, event);
+    if (event->type() == QEvent::FocusIn)
+        if (auto* grid = qobject_cast<QTableWidget*>(watched))
+            showNavigatorOn(grid);
     if (m_markMode &&
         markingEvent(this, m_mark, kAblage, watched, event, [this] { setMarkMode(false); }))
         return true;
@@ -1037,6 +1276,7 @@ void TF_BerAblage::deleteUpTo(const QDate& limit) {
 }
 
 void ShowBerAblageForm() {
+    EnsureReportForms();
     const ReportDatabaseScope archive(kAblage);
     TF_BerAblage form(MainForm());
     form.objectGrid()->setFocus();
@@ -1071,21 +1311,31 @@ TF_EdBerTxt::TF_EdBerTxt(QWidget* parent) : QDialog(parent), m_texts(std::make_u
     m_texts->source = std::make_unique<widgets::DataSource>(*m_texts->row);
 
     auto* layout = new QVBoxLayout(this);
+    auto* panels = new QSplitter(Qt::Vertical, this);
+    panels->setObjectName(u"Splitter1"_s);
+    layout->addWidget(panels, 1);
     auto addText = [&](const QString& caption, const QString& field, const QString& name) {
-        auto* open = new QPushButton(caption, this);
+        auto* panel = new QWidget(panels);
+        auto* panelLayout = new QVBoxLayout(panel);
+        panelLayout->setContentsMargins(0, 0, 0, 0);
+        auto* open = new QPushButton(caption, panel);
         open->setFlat(true);
         open->setAutoDefault(false);
         open->setToolTip(u"Text im Editor bearbeiten"_s);
-        auto* edit = new widgets::DbRichEdit(*m_texts->source, field, this);
+        auto* edit = new widgets::DbRichEdit(*m_texts->source, field, panel);
         edit->setObjectName(name);
         edit->setReadOnly(true);
-        layout->addWidget(open, 0, Qt::AlignLeft);
-        layout->addWidget(edit, 1);
+        panelLayout->addWidget(open, 0, Qt::AlignLeft);
+        panelLayout->addWidget(edit, 1);
+        panels->addWidget(panel);
         connect(open, &QPushButton::clicked, this,
                 [this, edit] { guarded(this, [this, edit] { ShowRtfEditor(this, *edit); }); });
     };
     addText(u"Vorspann-Text"_s, u"E_Head"_s, u"DBRichEdit1"_s);
     addText(u"Nachspann-Text"_s, u"E_Foot"_s, u"DBRichEdit2"_s);
+    // The height of the lower panel is kept between runs.
+    auto* storage = new FormStorage(this, kPlacementFile03, u"Bericht_Zusatz"_s, 0);
+    storage->setStoredProperties({u"Splitter1.sizes"_s});
     auto* close = new QPushButton(u"S&chließen"_s, this);
     close->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;

@@ -5,15 +5,46 @@
 #include <QDate>
 #include <QDialog>
 #include <QList>
+#include <functional>
 #include <memory>
 
+class QAbstractButton;
 class QCheckBox;
+class QSplitter;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
+class GridNavigator;
+
+namespace table {
+class Table;
+}
+namespace widgets {
+class DataSource;
+class DbRichEdit;
+} // namespace widgets
+
+// First, prior, next, last, delete and refresh on the report window's grid
+// that last had the focus.
+class GridNavigator : public QWidget {
+public:
+    enum Button { First, Prior, Next, Last, Delete, Refresh, ButtonCount };
+    explicit GridNavigator(QWidget* parent = nullptr);
+
+    void setGrid(QTableWidget* grid);
+    QTableWidget* grid() const { return m_grid; }
+    QAbstractButton* button(Button which) const { return m_buttons[which]; }
+    void click(Button which);
+    std::function<void()> onDelete;
+    std::function<void()> onRefresh;
+
+private:
+    QTableWidget* m_grid = nullptr;
+    QAbstractButton* m_buttons[ButtonCount] = {};
+};
 
 // "Kontrollberichte": the reports per object with their lines, building
 // them from the daily lists, marking, deleting and moving them into the
@@ -22,11 +53,19 @@ class TF_Bericht : public QDialog {
     Q_OBJECT
 public:
     explicit TF_Bericht(QWidget* parent = nullptr);
+    ~TF_Bericht() override;
 
     QTableWidget* objectGrid() const { return m_objects; }
     QTableWidget* headGrid() const { return m_heads; }
     QTableWidget* lineGrid() const { return m_lines; }
     QTableWidget* markGrid() const { return m_mark; }
+    widgets::DbRichEdit* controlText() const { return m_controlText; }
+    GridNavigator* navigator() const { return m_navigator; }
+    // "Kontrolltext": the memo editor on the current line's control text.
+    void editControlText();
+    // "Überneh&men" / "&Abbrechen": the pending change of the control text.
+    void postLine();
+    void cancelLine();
     bool markMode() const { return m_markMode; }
     void setMarkMode(bool on);
     void createReports();
@@ -51,6 +90,7 @@ private:
     void hideState();
     void search(const QString& text);
     void markMenu(const QPoint& pos);
+    void positionLine();
 
     QTableWidget* m_objects = nullptr;
     QTableWidget* m_heads = nullptr;
@@ -62,6 +102,13 @@ private:
     QPushButton* m_create = nullptr;
     QPushButton* m_markButton = nullptr;
     QPushButton* m_texts = nullptr;
+    QPushButton* m_controlLabel = nullptr;
+    GridNavigator* m_navigator = nullptr;
+    // The current line, the one record the control-text memo shows; the
+    // source goes before its table.
+    std::unique_ptr<table::Table> m_lineTable;
+    std::unique_ptr<widgets::DataSource> m_lineSource;
+    widgets::DbRichEdit* m_controlText = nullptr;
     bool m_markMode = false;
 };
 
@@ -97,7 +144,9 @@ public:
 
     QTableWidget* objectGrid() const { return m_objects; }
     QTableWidget* headGrid() const { return m_heads; }
+    QTableWidget* lineGrid() const { return m_lines; }
     QTableWidget* markGrid() const { return m_mark; }
+    GridNavigator* navigator() const { return m_navigator; }
     void reload();
     void deleteUpTo(const QDate& limit);
     void setMarkMode(bool on);
@@ -113,14 +162,16 @@ private:
     void loadLines();
     void deleteClicked();
     void deleteCurrentHead();
+    void showNavigatorOn(QTableWidget* grid);
 
     QTableWidget* m_objects = nullptr;
     QTableWidget* m_heads = nullptr;
     QTableWidget* m_lines = nullptr;
     QTableWidget* m_mark = nullptr;
     QWidget* m_mainArea = nullptr;
+    QLineEdit* m_search = nullptr;
     QPushButton* m_markButton = nullptr;
-    QPushButton* m_deleteHead = nullptr;
+    GridNavigator* m_navigator = nullptr;
     bool m_markMode = false;
     bool m_printing = false;
 };

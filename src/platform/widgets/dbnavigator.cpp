@@ -33,20 +33,25 @@ const ButtonLook kLooks[DbNavigator::ButtonCount] = {
 
 } // namespace
 
+QToolButton* DbNavigator::makeButton(Button which, QWidget* parent) {
+    auto* b = new QToolButton(parent);
+    const QIcon icon = parent->style()->standardIcon(kLooks[which].icon);
+    if (icon.isNull())
+        b->setText(QString::fromUtf8(kLooks[which].symbol));
+    else
+        b->setIcon(icon);
+    b->setToolTip(QString::fromUtf8(kLooks[which].hint));
+    b->setAccessibleName(b->toolTip());
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
 DbNavigator::DbNavigator(DataSource& source, QWidget* parent) : QWidget(parent), m_source(&source) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);
     for (int i = 0; i < ButtonCount; ++i) {
-        auto* b = new QToolButton(this);
-        const QIcon icon = style()->standardIcon(kLooks[i].icon);
-        if (icon.isNull())
-            b->setText(QString::fromUtf8(kLooks[i].symbol));
-        else
-            b->setIcon(icon);
-        b->setToolTip(QString::fromUtf8(kLooks[i].hint));
-        b->setAccessibleName(b->toolTip());
-        b->setFocusPolicy(Qt::NoFocus);
+        QToolButton* b = makeButton(Button(i), this);
         connect(b, &QToolButton::clicked, this, [this, i] { click(Button(i)); });
         layout->addWidget(b);
         m_buttons[i] = b;

@@ -27,6 +27,9 @@ public:
     };
 
     explicit DbNavigator(DataSource& source, QWidget* parent = nullptr);
+    // One button in the navigator's look, for rows of buttons that move
+    // through something other than a data source.
+    static QToolButton* makeButton(Button which, QWidget* parent);
 
     QToolButton* button(Button which) const { return m_buttons[which]; }
     void setButtonVisible(Button which, bool visible);

@@ -5,6 +5,7 @@
 #include "core/data/dbhelpers.h"
 #include "platform/errors.h"
 #include "platform/table/table.h"
+#include "platform/table/tableerror.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,42 @@ TEST_F(DeliveryNotes, ADailyListNoteUnlinksItsDailyObject) {
     DeleteDeliveryNote(dm->TabLSKopf(), dm->TabLSSatz());
     EXPECT_EQ(valueOf(u"TglObj.DB"_s, u"A_TOID"_s, 12, u"A_LsID"_s).toInt(), 0);
     EXPECT_EQ(rows(kHeads, u"R_ID"_s, id), 0);
+}
+
+// A run of deletions holds the tables it writes: another workstation cannot
+// write them until the run ends, and one whose record another workstation
+// holds in edit stays with the record locks of its rows.
+TEST_F(DeliveryNotes, ARunOfDeletionsKeepsOtherWorkstationsOffItsTablesUntilItEnds) {
+    addRow(u"TglObj.DB"_s, {{u"A_TOID"_s, 12}, {u"A_LsID"_s, 0}});
+    const double stock = totalStock();
+    const int id = newNote();
+    Table& head = dm->TabLSKopf();
+    Table& lines = dm->TabLSSatz();
+    ASSERT_EQ(CopyIntoDeliveryNote(TDocSource::Auftrag, u"AU-1"_s, head, lines), 1);
+    linkAppointment(id);
+    datatest::HeldElsewhere daily(u"TglObj.DB"_s, u"A_TOID"_s, 12);
+    Table appointments(daily.db, u"TermObj.DB"_s);
+    appointments.open();
+    ASSERT_TRUE(appointments.locate({u"T_ID"_s}, {7}));
+    {
+        const DeliveryNoteDeletionRun run;
+        try {
+            appointments.edit();
+            FAIL() << "the appointment could be edited during the run";
+        } catch (const table::TableError& e) {
+            EXPECT_EQ(e.kind(), table::TableError::RecordLocked);
+        }
+        ASSERT_TRUE(head.locate({u"R_ID"_s}, {id}));
+        DeleteDeliveryNote(head, lines);
+    }
+    EXPECT_EQ(appointmentLink(), 0);
+    EXPECT_DOUBLE_EQ(orderDelivered(), 4.0);
+    EXPECT_DOUBLE_EQ(totalStock(), stock);
+    EXPECT_EQ(rows(kHeads, u"R_ID"_s, id), 0);
+    appointments.refresh();
+    ASSERT_TRUE(appointments.locate({u"T_ID"_s}, {7}));
+    appointments.edit();
+    appointments.cancel();
 }
 
 TEST_F(DeliveryNotes, OpenQuantitiesDecideTheSelectionsAndTheArchiveCheck) {

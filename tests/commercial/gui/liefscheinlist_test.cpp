@@ -1,12 +1,17 @@
 // The delivery-note and order lists on the document-list host: the
 // delivered colour, the mark commands, the deletion through the delivery
 // note's own entry and the archive check.
+#include "commercial/gui/angebotlist.h"
 #include "commercial/gui/auftraglist.h"
 #include "commercial/gui/doclisthead.h"
 #include "commercial/gui/liefscheinlist.h"
 #include "commercial/gui/tf_doclist.h"
+#include "core/datagui/tf_selform.h"
 #include "core/rights/rights.h"
+#include "platform/report/report.h"
 #include "platform/widgets/datagrid.h"
+#include "printing/printingsetup.h"
+#include "printing/reportentry.h"
 #include "rgeditfixture.h"
 
 #include <QAction>
@@ -24,8 +29,8 @@ class DeliveryLists : public rgedittest::RgEdit {
 protected:
     void TearDown() override {
         form.reset();
-        for (const char* name :
-             {"TabLSSatz", "TabLSKopf", "TabAuftSatz", "TabAuftKopf", "TabPosArt"})
+        for (const char* name : {"TabLSSatz", "TabLSKopf", "TabAuftSatz", "TabAuftKopf",
+                                 "TabAngSatz", "TabAngKopf", "TabCalcIV", "TabPosArt"})
             if (dm->table(QString::fromLatin1(name)).isOpen())
                 dm->table(QString::fromLatin1(name)).close();
         CurrentUser = saved;
@@ -85,6 +90,70 @@ TEST_F(DeliveryLists, DeliveredLinesOfKindZeroTurnLightGreen) {
     // The order list's columns as its users know them.
     EXPECT_EQ(f.headGrid().gridModel().columnOf(u"R_KMatch"_s), 5);
     EXPECT_EQ(f.headGrid().gridModel().columnOf(u"R_Selected"_s), 7);
+}
+
+// Without a form of its type chosen, neither list prints anything: the
+// marks and the print counts stay as they were.
+TEST_F(DeliveryLists, ACancelledFormChoicePrintsNothingAndKeepsTheMarks) {
+    // Each type has a form of the user's, so the choice is asked for.
+    for (const int formId : {13001, 40001})
+        addRow(u"QrFrmDef.DB"_s, {{u"QF_ID"_s, formId},
+                                  {u"Q_FormType"_s, formId - 1},
+                                  {u"Q_Protect"_s, false},
+                                  {u"Q_Comment"_s, u"Eigenes Formular"_s}});
+    InitPrinting();
+    int printed = 0;
+    const ReportOutput previous =
+        SetReportOutput([&](report::Report&, bool, QWidget*) { ++printed; });
+    const struct {
+        QString heads, lines;
+        std::function<TDocListDecl()> decl;
+    } cases[] = {
+        {u"Auftkopf.DB"_s, u"Auftsatz.DB"_s, &AuftragListDeclaration},
+        {kHeads, u"LSsatz.DB"_s, &LiefscheinListDeclaration},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.heads.toStdString());
+        addDocument(c.heads, c.lines, 1, true, {{2, 0, 0}}, {{u"R_PrintFormNo"_s, 0}});
+        TF_DocList& f = open(c.decl());
+        bool chooserShown = false;
+        rgedittest::WhenModal<TF_SelForm>([&](TF_SelForm& d) {
+            chooserShown = true;
+            d.reject();
+        });
+        presenter.answers = {true};
+        f.button(u"btnDrucken"_s)->click();
+        EXPECT_EQ(presenter.texts(Kind::Question).value(0),
+                  c.heads == kHeads ? u"Sie haben 1 Lieferscheine gewählt.\rMöchten Sie diese "
+                                      u"Lieferscheine wirklich drucken?"_s
+                                    : u"Es sind 1 Einträge markiert.\rMöchten Sie diese "
+                                      u"Aufträge wirklich drucken?"_s);
+        presenter.boxes.clear();
+        EXPECT_TRUE(chooserShown);
+        EXPECT_EQ(printed, 0);
+        EXPECT_TRUE(headValue(c.heads, 1, u"R_Selected"_s).toBool());
+        EXPECT_EQ(headValue(c.heads, 1, u"R_Drucke"_s).toInt(), 0);
+        EXPECT_TRUE(presenter.texts(Kind::Info).filter(u"gedruckt"_s).isEmpty());
+        form.reset();
+        CurrentUser = saved;
+    }
+    SetReportOutput(previous);
+}
+
+// The order list keeps its marking mode apart from the offer list's.
+TEST_F(DeliveryLists, OrderAndOfferListsMarkOnTheirOwn) {
+    TF_DocList& orders = open(AuftragListDeclaration());
+    orders.button(u"btnWaehlen"_s)->click();
+    EXPECT_TRUE(orders.head().markMode());
+    form.reset();
+    CurrentUser = saved;
+    EXPECT_FALSE(open(AngebotListDeclaration()).head().markMode());
+    form.reset();
+    CurrentUser = saved;
+    TF_DocList& again = open(AuftragListDeclaration());
+    EXPECT_TRUE(again.head().markMode());
+    again.button(u"btnWaehlen"_s)->click();
+    EXPECT_FALSE(again.head().markMode());
 }
 
 TEST_F(DeliveryLists, TheMarkCommandsMarkAllOpenFinishedOrNone) {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -94,6 +95,53 @@ TEST_F(FormStorageTest, PositionOnlyFormsDoNotStoreTheirState) {
     ASSERT_TRUE(ini.load());
     EXPECT_TRUE(ini.valueExists(QStringLiteral("Adress"), QStringLiteral("Width")));
     EXPECT_FALSE(ini.valueExists(QStringLiteral("Adress"), QStringLiteral("WindowState")));
+}
+
+TEST_F(FormStorageTest, SplitterSizesSurviveAndDamagedValuesLeaveTheDesign) {
+    struct SplitForm {
+        QWidget form;
+        QSplitter* splitter;
+        SplitForm() {
+            auto* layout = new QVBoxLayout(&form);
+            splitter = new QSplitter(Qt::Vertical, &form);
+            splitter->setObjectName(QStringLiteral("Splitter1"));
+            splitter->addWidget(new QWidget);
+            splitter->addWidget(new QWidget);
+            layout->addWidget(splitter);
+            form.resize(400, 400);
+            auto* storage = new FormStorage(&form, kPlacementFile02, QStringLiteral("Bericht"), 0);
+            storage->setStoredProperties({QStringLiteral("Splitter1.sizes")});
+        }
+    };
+    QList<int> stored;
+    {
+        SplitForm first;
+        first.form.show();
+        first.splitter->setSizes({90, 250});
+        stored = first.splitter->sizes();
+        first.form.close();
+    }
+    IniFile ini(FormPlacementFilePath(kPlacementFile02));
+    ASSERT_TRUE(ini.load());
+    EXPECT_EQ(ini.readString(QStringLiteral("Bericht"), QStringLiteral("Splitter1.sizes"), {}),
+              QStringLiteral("%1,%2").arg(stored[0]).arg(stored[1]));
+    EXPECT_FALSE(ini.valueExists(QStringLiteral("Bericht"), QStringLiteral("Width")));
+    {
+        SplitForm second;
+        second.form.show();
+        EXPECT_EQ(second.splitter->sizes(), stored);
+    }
+    for (const char* damaged : {"12,x", "-5,300", "100"}) {
+        ini.writeString(QStringLiteral("Bericht"), QStringLiteral("Splitter1.sizes"),
+                        QString::fromLatin1(damaged));
+        ini.save();
+        SplitForm third;
+        third.form.show();
+        EXPECT_NE(third.splitter->sizes(), stored) << damaged;
+        EXPECT_EQ(third.splitter->count(), 2);
+        third.form.hide();
+        ASSERT_TRUE(ini.load());
+    }
 }
 
 class RecordingPresenter : public MessagePresenter {

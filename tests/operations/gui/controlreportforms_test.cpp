@@ -2,14 +2,22 @@
 #include "core/rights/rights.h"
 #include "masterdata/gui/tableformfixture.h"
 #include "operations/gui/tf_bericht.h"
+#include "platform/richtext/rtf.h"
 #include "platform/table/database.h"
+#include "platform/table/table.h"
+#include "platform/widgets/dbrichedit.h"
+#include "printing/printingsetup.h"
+#include "printing/reportentry.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QItemSelectionModel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTableWidget>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 using Kind = MessagePresenter::Kind;
@@ -49,6 +57,38 @@ protected:
     }
     QPushButton* button(QWidget& form, const QString& name) {
         return form.findChild<QPushButton*>(name);
+    }
+
+    // One report of object 10 with two lines, in the working tables or the archive.
+    void addReport(const QString& alias) {
+        const QDate date(2026, 3, 31);
+        addRow(u"BerKopf.db"_s,
+               {{u"B_ID"_s, 1},
+                {u"B_ObjektNr"_s, 10},
+                {u"B_DruckDatum"_s, date},
+                {u"B_Positionen"_s, 2}},
+               alias);
+        for (int id : {1, 2})
+            addRow(u"BerSatz.db"_s,
+                   {{u"B_SID"_s, id},
+                    {u"B_ObjektNr"_s, 10},
+                    {u"B_DruckTermin"_s, date},
+                    {u"B_TaetigNr"_s, id + 6},
+                    {u"B_State"_s, 4},
+                    {u"B_WieOft"_s, 1},
+                    {u"B_KontrollText"_s, id == 1 ? u"Treppe gewischt"_s : u"Fenster geputzt"_s}},
+                   alias);
+    }
+    QString storedControlText(int lineId) {
+        auto lines = open(u"BerSatz.db"_s);
+        EXPECT_TRUE(lines->locate({u"B_SID"_s}, {lineId}));
+        return richtext::fromRtfOrPlainText(lines->value(u"B_KontrollText"_s).toByteArray())
+            ->toPlainText()
+            .trimmed();
+    }
+    static void focus(QWidget* widget) {
+        widget->setFocus();
+        QApplication::processEvents();
     }
 
     const QDate lastWeek = QDate::currentDate().addDays(-7);
@@ -98,6 +138,149 @@ TEST_F(ControlReportForms, TheReportWindowShowsOnlyTheButtonsOfTheUsersRights) {
     button(form, u"sbtnDel"_s)->click();
     EXPECT_EQ(presenter.texts(Kind::Info), QStringList{u"Es sind keine Sätze markiert!"_s});
     EXPECT_FALSE(form.markMode());
+}
+
+TEST_F(ControlReportForms, TheControlTextOfTheCurrentLineIsEditedWithTheEditRightOnly) {
+    addReport(u"LumoDB"_s);
+    CurrentUser.rights.set(19, rbAllRights);
+    {
+        TF_Bericht form;
+        formtest::ShowActive(form);
+        ASSERT_EQ(form.lineGrid()->rowCount(), 2);
+        EXPECT_EQ(form.controlText()->toPlainText(), u"Treppe gewischt"_s);
+        form.lineGrid()->setCurrentCell(1, 0);
+        EXPECT_EQ(form.controlText()->toPlainText(), u"Fenster geputzt"_s);
+        EXPECT_TRUE(button(form, u"lbKontrollText"_s)->isEnabled());
+
+        // Typed in place: "Überneh&men" keeps it, "&Abbrechen" drops it.
+        focus(form.controlText());
+        form.controlText()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(form.controlText(), u" und Rahmen"_s);
+        button(form, u"SpeedButton1"_s)->click();
+        EXPECT_EQ(storedControlText(2), u"Fenster geputzt und Rahmen"_s);
+        focus(form.controlText());
+        QTest::keyClicks(form.controlText(), u"XYZ"_s);
+        button(form, u"SpeedButton2"_s)->click();
+        EXPECT_EQ(form.controlText()->toPlainText(), u"Fenster geputzt und Rahmen"_s);
+        // Moving to another line keeps what was typed there.
+        focus(form.controlText());
+        form.controlText()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(form.controlText(), u"!"_s);
+        form.lineGrid()->setCurrentCell(0, 0);
+        EXPECT_EQ(storedControlText(2), u"Fenster geputzt und Rahmen!"_s);
+        EXPECT_EQ(storedControlText(1), u"Treppe gewischt"_s);
+    }
+    CurrentUser.rights.set(19, rbView);
+    TF_Bericht form;
+    formtest::ShowActive(form);
+    EXPECT_TRUE(form.controlText()->isReadOnly());
+    EXPECT_FALSE(button(form, u"lbKontrollText"_s)->isEnabled());
+    focus(form.controlText());
+    QTest::keyClicks(form.controlText(), u"XYZ"_s);
+    button(form, u"SpeedButton1"_s)->click();
+    EXPECT_EQ(storedControlText(1), u"Treppe gewischt"_s);
+}
+
+TEST_F(ControlReportForms, TheReportWindowKeepsItsPanelsAndTheNavigatorMovesTheFocusedGrid) {
+    addReport(u"LumoDB"_s);
+    CurrentUser.rights.set(19, rbAllRights);
+    QList<int> sizes;
+    {
+        TF_Bericht form;
+        formtest::ShowActive(form);
+        auto* splitter = form.findChild<QSplitter*>(u"Splitter1"_s);
+        splitter->setSizes({250, 600});
+        sizes = splitter->sizes();
+        // The navigator works on the grid that last got the focus; it never deletes here.
+        EXPECT_TRUE(form.navigator()->button(GridNavigator::Delete)->isHidden());
+        focus(form.lineGrid());
+        form.navigator()->click(GridNavigator::Last);
+        EXPECT_EQ(form.lineGrid()->currentRow(), 1);
+        EXPECT_EQ(form.controlText()->toPlainText(), u"Fenster geputzt"_s);
+        form.navigator()->click(GridNavigator::Prior);
+        EXPECT_EQ(form.lineGrid()->currentRow(), 0);
+        form.close();
+    }
+    TF_Bericht form;
+    formtest::ShowActive(form);
+    EXPECT_EQ(form.findChild<QSplitter*>(u"Splitter1"_s)->sizes(), sizes);
+}
+
+TEST_F(ControlReportForms, TheArchiveNavigatorDeletesOnlyAWholeReport) {
+    CreateArchiveBerichtTables();
+    addReport(u"AblageDB"_s);
+    const ReportDatabaseScope archive(u"AblageDB"_s);
+    TF_BerAblage form;
+    formtest::ShowActive(form);
+    QAbstractButton* del = form.navigator()->button(GridNavigator::Delete);
+    focus(form.objectGrid());
+    EXPECT_TRUE(del->isHidden());
+    focus(form.lineGrid());
+    EXPECT_TRUE(del->isHidden());
+    focus(form.headGrid());
+    ASSERT_FALSE(del->isHidden());
+    ASSERT_EQ(form.headGrid()->rowCount(), 1);
+
+    presenter.answers = {false};
+    del->click();
+    EXPECT_EQ(form.headGrid()->rowCount(), 1);
+    presenter.answers = {true};
+    del->click();
+    EXPECT_EQ(form.headGrid()->rowCount(), 0);
+    EXPECT_TRUE(open(u"BerKopf.db"_s, u"AblageDB"_s)->isEmpty());
+    EXPECT_TRUE(open(u"BerSatz.db"_s, u"AblageDB"_s)->isEmpty());
+    EXPECT_FALSE(del->isEnabled());
+}
+
+TEST_F(ControlReportForms, APrintRunSkipsReportsWithoutFormOrObjectAndKeepsTheirMarks) {
+    InitPrinting();
+    QStringList printed;
+    const ReportOutput previous = SetReportOutput([&](report::Report&, bool preview, QWidget*) {
+        printed << (preview ? u"Vorschau"_s : u"Druck"_s);
+    });
+    struct Restore {
+        ReportOutput output;
+        ~Restore() { SetReportOutput(output); }
+    } restore{previous};
+    // Object 10 prints summarised with its form; object 11 counts, and no
+    // form of that type exists; object 99 is gone. All three are marked.
+    addRow(u"Objekte.DB"_s, {{u"O_ID"_s, 11},
+                             {u"O_Nr"_s, 11},
+                             {u"O_Match"_s, u"HAUS B"_s},
+                             {u"O_BerichtModus"_s, 2},
+                             {u"O_KopienKB"_s, 2}});
+    addRow(u"QrFrmDef.DB"_s, {{u"QF_ID"_s, 26001},
+                              {u"Q_FormType"_s, 26000},
+                              {u"Q_Protect"_s, false},
+                              {u"Q_Comment"_s, u"Kontrollbericht summarisch"_s}});
+    const QDate date(2026, 3, 31);
+    for (int objekt : {10, 11, 99}) {
+        addRow(u"BerKopf.db"_s, {{u"B_ID"_s, objekt},
+                                 {u"B_ObjektNr"_s, objekt},
+                                 {u"B_DruckDatum"_s, date},
+                                 {u"B_Selected"_s, true},
+                                 {u"B_Gedruckt"_s, 0}});
+        addRow(u"BerSatz.db"_s, {{u"B_SID"_s, objekt},
+                                 {u"B_ObjektNr"_s, objekt},
+                                 {u"B_DruckTermin"_s, date},
+                                 {u"B_TaetigNr"_s, 7},
+                                 {u"B_State"_s, 4},
+                                 {u"B_WieOft"_s, 1}});
+    }
+    CurrentUser.rights.set(19, rbAllRights);
+    TF_Bericht form;
+    formtest::ShowActive(form);
+    EXPECT_EQ(form.printMarked(true), 1);
+    EXPECT_EQ(printed, QStringList{u"Druck"_s});
+    EXPECT_TRUE(presenter.texts(Kind::Info).contains(u"Es wurden 1 Berichte gedruckt."_s));
+    auto heads = open(u"BerKopf.db"_s);
+    const std::pair<int, std::pair<bool, int>> expected[] = {
+        {10, {false, 1}}, {11, {true, 0}}, {99, {true, 0}}};
+    for (const auto& [id, state] : expected) {
+        ASSERT_TRUE(heads->locate({u"B_ID"_s}, {id}));
+        EXPECT_EQ(heads->value(u"B_Selected"_s).toBool(), state.first) << id;
+        EXPECT_EQ(heads->value(u"B_Gedruckt"_s).toInt(), state.second) << id;
+    }
 }
 
 TEST_F(ControlReportForms, TheArchiveWindowReadsTheArchiveOnlyWhileItIsOpen) {

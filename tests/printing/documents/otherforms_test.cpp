@@ -110,6 +110,27 @@ TEST_F(OtherForms, TheCarryOverIsTheNetOfNormalLinesAlsoWithTheGrossColumnOn) {
     }
 }
 
+// A delivery note carries over the net of its normal lines only: neither the
+// alternative, on-demand and subtotal lines nor its gross column add to it.
+TEST_F(OtherForms, TheDeliveryNoteCarriesOverTheNetOfNormalLinesOnly) {
+    addHead(u"LSkopf.DB"_s, 1, u"LS-1"_s);
+    addLines(u"LSsatz.DB"_s, 1,
+             {{1000000, 0, u"Glasreiniger"_s, 2, 50, 100},
+              {2000000, 1, u"Alternative"_s, 1, 50, 50},
+              {3000000, 2, u"Bei Bedarf"_s, 1, 30, 30},
+              {4000000, 4, u"Zwischensumme"_s, 0, 0, 100},
+              {5000000, 0, u"Fremdleistung"_s, 1, 20, 20}});
+    for (const QStringList& on :
+         {QStringList{u"L_Uebertrag0"_s, u"lb_Uebertrag0"_s},
+          QStringList{u"S_Brutto"_s, u"L_Uebertrag0"_s, u"lb_Uebertrag0"_s}}) {
+        SCOPED_TRACE(on.join(u',').toStdString());
+        PrintDeliveryNote(1, false, layoutOf(40000, on));
+        EXPECT_DOUBLE_EQ(DocumentPrintStateOf(40000).carryOver, 120.0);
+        ASSERT_EQ(printed.of(u"S_Netto"_s).size(), 5);
+        EXPECT_EQ(printed.of(u"S_Netto"_s)[4], money(20));
+    }
+}
+
 TEST_F(OtherForms, TheIncomingInvoiceReadsTheOpenOnesForAnySourceButZero) {
     addHead(u"ERKopf.DB"_s, 3, u"ER-Liste"_s);
     addLines(u"ERSatz.DB"_s, 3,

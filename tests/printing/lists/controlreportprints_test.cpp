@@ -1,8 +1,15 @@
+#include "core/data/layoutfiles.h"
+#include "core/data/printforms.h"
 #include "core/data/reportsource.h"
+#include "core/files/programdirs.h"
 #include "listfixture.h"
 #include "platform/table/table.h"
 #include "printing/controlreportprints.h"
+#include "printing/defaultprintforms.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -147,6 +154,68 @@ TEST_F(ControlReportPrints, WhileTheArchiveIsOpenHeadsAndLinesComeFromIt) {
         EXPECT_TRUE(allTexts().contains(u"Archiviert"_s));
     }
     EXPECT_EQ(ReportDatabaseName, u"LumoDB"_s);
+}
+
+} // namespace
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A client made before the control reports had their shipped forms.
+TEST_F(ControlReportPrints, AnOlderClientGetsTheShippedFormsOnceAndKeepsItsOwn) {
+    struct Restore {
+        QString programDir = ProgramDir;
+        QString qrfd = QrfdDir;
+        ~Restore() {
+            SetProgramDir(programDir);
+            QrfdDir = qrfd;
+        }
+    } restore;
+    SetProgramDir(path(u"prog"_s));
+    QrfdDir = GetMandantQrfdDir(1);
+    // The template's summary layout as the firm changed it; the client's own
+    // counted layout, not yet registered; its own form of the complete report.
+    writeFile(GetMandantQrfdDir(0) + u"ORM26001.QFD"_s, "FRMTITLE:Vorlage der Firma\r\n");
+    writeFile(QrfdDir + u"orm27001.qfd"_s, "FRMTITLE:Eigener Bericht\r\n");
+    addRow(u"QrFrmDef.DB"_s, {{u"QF_ID"_s, 28005},
+                              {u"Q_FormType"_s, 28000},
+                              {u"Q_Protect"_s, false},
+                              {u"Q_Comment"_s, u"Komplett eigen"_s}});
+
+    EXPECT_EQ(EnsureClientDefaultPrintForms({26000, 27000, 28000}), 2);
+    EXPECT_EQ(FirstUserPrintForm(26000), 26001);
+    EXPECT_EQ(FirstUserPrintForm(27000), 27001);
+    EXPECT_EQ(FirstUserPrintForm(28000), 28005);
+    EXPECT_EQ(GetPrintFormComment(26001), u"Kontrollbericht summarisch"_s);
+    EXPECT_EQ(fileBytes(QrfdDir + u"ORM26001.QFD"_s), "FRMTITLE:Vorlage der Firma\r\n");
+    EXPECT_EQ(fileBytes(QrfdDir + u"orm27001.qfd"_s), "FRMTITLE:Eigener Bericht\r\n");
+    EXPECT_FALSE(QFileInfo::exists(QrfdDir + u"ORM27001.QFD"_s));
+    EXPECT_FALSE(QFileInfo::exists(QrfdDir + u"ORM28001.QFD"_s));
+    {
+        auto forms = open(u"QrFrmDef.DB"_s);
+        ASSERT_TRUE(forms->locate({u"QF_ID"_s}, {27001}));
+        EXPECT_EQ(forms->value(u"Q_Filename"_s).toString(), u"orm27001.qfd"_s);
+    }
+
+    // Repeated: nothing more. Without a template layout the designed one is written.
+    EXPECT_EQ(EnsureClientDefaultPrintForms({26000, 27000, 28000}), 0);
+    {
+        auto forms = open(u"QrFrmDef.DB"_s);
+        ASSERT_TRUE(forms->locate({u"QF_ID"_s}, {28005}));
+        forms->deleteRecord();
+    }
+    EXPECT_EQ(EnsureClientDefaultPrintForms({28000}), 1);
+    EXPECT_EQ(ReadLayoutTitle(u"ORM28001.QFD"_s), u"Kontrollbericht komplett"_s);
 }
 
 } // namespace
