@@ -52,12 +52,13 @@ private:
 class ObjectRows {
 public:
     ObjectRows() : m_rows(OpenTempTable(kDb, kObjects, u"I_TourID"_s)) {}
+    // Sets the range, which moves to its first row.
     table::Table& of(int tglTourId) {
         m_rows->setRange({tglTourId}, {tglTourId});
-        m_rows->first();
         return *m_rows;
     }
-    bool more() { return !m_rows->eof() && !m_rows->isEmpty(); }
+    // An empty range is at its end at once.
+    bool more() const { return !m_rows->eof(); }
 
 private:
     std::unique_ptr<table::Table> m_rows;
@@ -73,8 +74,8 @@ void addObjectDay(QList<MonthEntry>& list, ObjectNames& names, table::Table& o, 
 
 void addActivityDays(QList<MonthActivityEntry>& list, table::Table& rows, int tglTourId,
                      int objektNr, int day) {
-    rows.setRange({tglTourId, objektNr}, {tglTourId, objektNr});
-    for (rows.first(); !rows.eof() && !rows.isEmpty(); rows.next()) {
+    // Setting the range moves to its first row; an empty one is at its end.
+    for (rows.setRange({tglTourId, objektNr}, {tglTourId, objektNr}); !rows.eof(); rows.next()) {
         MonthActivityEntry& e =
             findOrAppend(list, FieldInt(rows, u"A_TaetigNr"_s), FieldText(rows, u"A_ZusatzText"_s));
         const int backlog = FieldInt(rows, u"A_Rueckstand"_s);
@@ -149,10 +150,11 @@ bool MonthHasDailyLists(int year, int month) {
     const QDate first(year, month, 1);
     if (!first.isValid())
         return false;
-    auto tours = OpenTempTable(kDb, kTours, u"I_DateTour"_s);
-    tours->setRange({first}, {first.addMonths(1).addDays(-1)});
-    tours->first();
-    return !tours->eof() && !tours->isEmpty();
+    table::Table tours(table::aliases::database(kDb), kTours);
+    tours.setIndexName(u"I_DateTour"_s);
+    tours.openForSearch();
+    tours.setRange({first}, {first.addMonths(1).addDays(-1)});
+    return !tours.eof();
 }
 
 void MonthTourModel::setMonth(int year, int month, const QDate& today) {
@@ -164,8 +166,10 @@ void MonthTourModel::setMonth(int year, int month, const QDate& today) {
     m_todayCol = today >= m_first && today <= m_last ? today.day() : 0;
     const QDate before = m_first.addDays(-1);
     const QDate after = m_last.addDays(1);
+    table::Transaction read(*table::aliases::database(kDb), table::TransactionLock::Deferred);
     m_hasPrevious = MonthHasDailyLists(before.year(), before.month());
     m_hasNext = MonthHasDailyLists(after.year(), after.month());
+    read.commit();
 }
 
 void MonthTourModel::previousMonth(const QDate& today) {
@@ -189,11 +193,16 @@ QString MonthTourModel::weekdayInitials() const {
     return initials;
 }
 
+// The month's lists read once, and every read of one reload or selection in
+// one read transaction: the builds see one state of the file, and the engine
+// takes its shared lock once instead of once per statement.
 class MonthTourModel::WalkScope {
 public:
     explicit WalkScope(const MonthTourModel& model) : m_model(model), m_owner(!model.m_walk) {
-        if (m_owner)
-            m_model.m_walk = m_model.monthTours();
+        if (!m_owner)
+            return;
+        m_read.emplace(*table::aliases::database(kDb), table::TransactionLock::Deferred);
+        m_model.m_walk = m_model.monthTours();
     }
     ~WalkScope() {
         if (m_owner)
@@ -201,10 +210,17 @@ public:
     }
     WalkScope(const WalkScope&) = delete;
     WalkScope& operator=(const WalkScope&) = delete;
+    // Ends the read transaction; left without it (an exception), the scope
+    // rolls the transaction back, which changes nothing.
+    void finish() {
+        if (m_read)
+            m_read->commit();
+    }
 
 private:
     const MonthTourModel& m_model;
     bool m_owner;
+    std::optional<table::Transaction> m_read;
 };
 
 QList<MonthTourModel::DailyTour> MonthTourModel::monthTours() const {
@@ -268,20 +284,24 @@ void MonthTourModel::buildTaetigList(int tourNr, int objektNr) {
 }
 
 QList<MonthEntry> MonthTourModel::objectsOfAllTours() const {
+    WalkScope walk(*this);
     QList<MonthEntry> list;
     ObjectNames names;
     ObjectRows objects;
     for (const DailyTour& t : monthTours())
         for (table::Table& o = objects.of(t.id); objects.more(); o.next())
             addObjectDay(list, names, o, t.date.day());
+    walk.finish();
     return list;
 }
 
 QList<MonthActivityEntry> MonthTourModel::activitiesOfAllTours(int objektNr) const {
+    WalkScope walk(*this);
     QList<MonthActivityEntry> list;
     auto rows = OpenTempTable(kDb, kActivities, u"I_TourObjTaetig"_s);
     for (const DailyTour& t : monthTours())
         addActivityDays(list, *rows, t.id, objektNr, t.date.day());
+    walk.finish();
     return list;
 }
 
@@ -302,20 +322,22 @@ int MonthTourModel::selectedTaetigNr() const {
 }
 
 void MonthTourModel::selectTour(int row) {
-    const WalkScope walk(*this);
+    WalkScope walk(*this);
     selTour = row >= 0 && row < m_tours.size() ? row : 0;
     buildObjektList(selectedTourNr());
     selectObjekt(0);
+    walk.finish();
 }
 
 void MonthTourModel::selectObjekt(int row) {
-    const WalkScope walk(*this);
+    WalkScope walk(*this);
     selObj = row >= 0 && row < m_objects.size() ? row : 0;
     selTaetig = 0;
     if (m_objects.isEmpty())
         m_activities.clear();
     else
         buildTaetigList(selectedTourNr(), selectedObjektNr());
+    walk.finish();
 }
 
 void MonthTourModel::rememberSelection() {
@@ -329,10 +351,11 @@ void MonthTourModel::setRemembered(int tourNr, int objektNr, int taetigNr) {
 }
 
 bool MonthTourModel::reload() {
-    const WalkScope walk(*this);
+    WalkScope walk(*this);
     buildTourList();
     if (m_tours.isEmpty()) {
         selTour = selObj = selTaetig = 0;
+        walk.finish();
         return false;
     }
     selTour = indexOfNr(m_tours, m_rememberTour);
@@ -343,6 +366,7 @@ bool MonthTourModel::reload() {
         buildTaetigList(selectedTourNr(), selectedObjektNr());
         selTaetig = indexOfNr(m_activities, m_rememberTaetig);
     }
+    walk.finish();
     return true;
 }
 

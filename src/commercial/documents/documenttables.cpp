@@ -33,7 +33,8 @@ const OfferField kOfferFields[] = {
 
 TDocumentLine ReadLine(table::Table& lines, bool isOffer) {
     TDocumentLine line;
-    line.PosNr = lines.field(QStringLiteral("S_PosNr")).asInteger();
+    // Incoming-invoice lines have no position numbers: they keep their order.
+    line.PosNr = GetFieldIntOrDefault(lines.findField(QStringLiteral("S_PosNr")), 0);
     line.PosArt = lines.field(QStringLiteral("S_PosArt")).asIntegerOr(PosArtNormal);
     table::Field& code = lines.field(QStringLiteral("S_MwstKz"));
     if (!code.isNull())

@@ -43,11 +43,12 @@
 // - "Überneh&men" (F10) and "&Abbrechen" (Alt+Backspace) beside the
 //   navigator; "&?Info?" opens helpPage.
 // - what some editors do differently, when declared: headButtons beside
-//   "&?Info?"; linesAllowed refusing the grid (linesRefusal shown, the
-//   focus back on firstField); swallowedKeys eaten in the grid; the copy
-//   menu only while copyEnabled says so and its key only outside the grid
-//   (copyKeyOutsideGrid); Ctrl+PgDn from the grid to the line text
-//   (lineTextKey); the position menu's copy items always enabled.
+//   "&?Info?"; toolButtons after the line buttons; linesAllowed refusing the grid (linesRefusal
+//   shown, the focus back on firstField); swallowedKeys eaten in the grid; the copy menu only while
+//   copyEnabled says so and its key only outside the grid (copyKeyOutsideGrid), its button only
+//   while copyButtonEnabled says so, the menu as the pop-up of copyMenuFields; Ctrl+PgDn from the
+//   grid to the line text (lineTextKey); the position menu's copy items always enabled; the
+//   placement kept in placementFile/placementSection.
 // Declarations keep their own state in TF_DocEdit::state() and reach the
 // tables, widgets and commands through TF_DocEdit's public members.
 
@@ -160,6 +161,9 @@ struct TDocEditDecl {
     QList<TDocField> lineFields;
 
     QList<TDocLineButton> lineButtons;
+    // Buttons after the line buttons that work whether or not the grid has
+    // the focus (a command on the whole document).
+    QList<TDocAction> toolButtons;
     QString copyButton; // empty: no copy menu
     int copyKey = 0;
     // The copy key works in the head fields, not in the grid.
@@ -170,6 +174,11 @@ struct TDocEditDecl {
     std::function<bool(TF_DocEdit&)> copyKeyEnabled;
     QList<TDocCopySource> copySources;
     std::function<void(TF_DocEdit&, TDocSource)> copyFrom;
+    // The copy button works only while this says so as well; the key and the
+    // fields' pop-ups do not ask it. Empty: always.
+    std::function<bool(TF_DocEdit&)> copyButtonEnabled;
+    // Head fields whose pop-up menu is the copy menu.
+    QList<QString> copyMenuFields;
 
     bool positionMenu = true;
     // "Satz kopieren" and "Satz einfügen" are always enabled ("Satz
@@ -202,4 +211,8 @@ struct TDocEditDecl {
     std::function<bool(TF_DocEdit&)> finish;
 
     QSize designSize{928, 600};
+    // Where the window keeps its placement between sessions (a form-placement
+    // file and its section); empty: placed below the main window each time.
+    QString placementFile;
+    QString placementSection;
 };

@@ -9,9 +9,14 @@
 #include "core/data/dbhelpers.h"
 #include "core/data/lookups.h"
 #include "core/data/printforms.h"
+#include "core/datagui/tf_selform.h"
 #include "core/messages/messages.h"
+#include "core/values/datetimevalue.h"
+#include "masterdata/dialogs/datepickers.h"
 #include "masterdata/dialogs/pickers.h"
 #include "platform/table/table.h"
+
+#include <QDate>
 
 using namespace Qt::StringLiterals;
 using table::Table;
@@ -123,6 +128,28 @@ QList<TDocAction> HeadAddressActions() {
         actions.append(
             {command.caption, [run = command.run](TF_DocEdit& form) { run(form.head()); }});
     return actions;
+}
+
+void PickHeadDate(TF_DocEdit& form, QWidget& editor, const QString& field) {
+    Table& head = form.head();
+    const table::Field& f = head.field(field);
+    TDateTime date = DateTimeOfDate(f.isNull() ? QDate::currentDate() : f.asDate());
+    if (!PickDateBelow(editor, date))
+        return;
+    CancelEditOnError(head, [&] {
+        EnsureEditOrInsert(head);
+        head.field(field).setValue(DateOfDateTime(date));
+        head.post();
+    });
+}
+
+DocPick HeadDatePick(const QString& field) {
+    return [field](TF_DocEdit& form, QWidget& editor) { PickHeadDate(form, editor, field); };
+}
+
+void ChooseHeadPrintForm(TF_DocEdit& form, QWidget* near, int formType) {
+    ChoosePrintFormForField(near ? near : &form, &form.head().field(u"R_PrintFormNo"_s), formType,
+                            true);
 }
 
 void PickZahlbed(TF_DocEdit& form, QWidget&) {

@@ -46,6 +46,14 @@ QList<TDocField> DocumentSumsFooter();
 // The seven address commands of the head's pop-up, posting.
 QList<TDocAction> HeadAddressActions();
 
+// A date from the calendar under the head field's editor; the chosen day
+// goes into the head, posted.
+void PickHeadDate(TF_DocEdit& form, QWidget& editor, const QString& field);
+DocPick HeadDatePick(const QString& field);
+// "Druck&formular": a print form of the type chosen into R_PrintFormNo,
+// posted; the choice opens at near (the form itself when none).
+void ChooseHeadPrintForm(TF_DocEdit& form, QWidget* near, int formType);
+
 // "Zahlbed.": the payment-term picker; a choice goes into the head, posted.
 void PickZahlbed(TF_DocEdit& form, QWidget& editor);
 // "Sachbearb.": the staff picker into R_Betreuer.

@@ -2,6 +2,7 @@
 
 #include "commercial/gui/doclistdecl.h"
 #include "commercial/gui/tf_doclist.h"
+#include "commercial/gui/tf_eredit.h"
 #include "commercial/purchasing/ertransfer.h"
 #include "core/data/datamodule.h"
 #include "core/messages/messages.h"
@@ -56,6 +57,9 @@ TDocListDecl RechEinListDeclaration() {
     d.print = [](int id, bool preview, const QString& layout, QWidget* parent) {
         PrintIncomingInvoice(id, preview, layout, parent);
     };
+    d.openEditor = [](const QString& nr) { ShowEREditForm(nr); };
+    d.editHint = u"Gewählte Eingangsrechnung bearbeiten"_s;
+    d.newHint = u"Neue Eingangsrechnung erfassen"_s;
     d.noun = u"Eingangsrechnungen"_s;
     d.markedCommands = false;
     d.extraPages = false;

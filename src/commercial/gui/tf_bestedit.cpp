@@ -12,10 +12,7 @@
 #include "core/data/lookups.h"
 #include "core/data/printforms.h"
 #include "core/data/worktable.h"
-#include "core/datagui/tf_selform.h"
 #include "core/messages/messages.h"
-#include "core/values/datetimevalue.h"
-#include "masterdata/dialogs/datepickers.h"
 #include "masterdata/dialogs/pickers.h"
 #include "platform/errors.h"
 #include "platform/table/table.h"
@@ -133,31 +130,12 @@ void pickLieferant(TF_DocEdit& form, QWidget&) {
     form.state().insert(kLiefId, id);
 }
 
-void pickDatum(TF_DocEdit& form, QWidget& editor, const QString& field) {
-    Table& head = form.head();
-    const table::Field& f = head.field(field);
-    TDateTime date = DateTimeOfDate(f.isNull() ? QDate::currentDate() : f.asDate());
-    if (!PickDateBelow(editor, date))
-        return;
-    CancelEditOnError(head, [&] {
-        EnsureEditOrInsert(head);
-        head.field(field).setValue(DateOfDateTime(date));
-        head.post();
-    });
-}
-
-DocPick datePick(const QString& field) {
-    return [field](TF_DocEdit& form, QWidget& editor) { pickDatum(form, editor, field); };
-}
-
 void pickPrintForm(TF_DocEdit& form, QWidget& editor) {
-    ChoosePrintFormForField(&editor, &form.head().field(u"R_PrintFormNo"_s), kFormType, true);
+    ChooseHeadPrintForm(form, &editor, kFormType);
 }
 
 void choosePrintForm(TF_DocEdit& form) {
-    QWidget* editor = form.fieldEditor(u"R_PrintFormNo"_s);
-    ChoosePrintFormForField(editor ? editor : &form, &form.head().field(u"R_PrintFormNo"_s),
-                            kFormType, true);
+    ChooseHeadPrintForm(form, form.fieldEditor(u"R_PrintFormNo"_s), kFormType);
 }
 
 // Lines.
@@ -318,7 +296,7 @@ void setup(TF_DocEdit& form) {
     QObject::connect(calendar, &QShortcut::activated, &form, [&form] {
         for (const QString& field : {u"R_DatumErstell"_s, u"R_DatumDruck"_s, u"R_FaelligDatum"_s})
             if (QWidget* editor = form.fieldEditor(field); editor && editor->hasFocus()) {
-                form.run([&] { pickDatum(form, *editor, field); });
+                form.run([&] { PickHeadDate(form, *editor, field); });
                 return;
             }
     });
@@ -388,10 +366,10 @@ TDocEditDecl BestEditDeclaration() {
         {Grouped(u"Bestellung"_s,
                  {DocFieldOf(u"Bestell-Nr."_s, u"R_Nr"_s, 10),
                   Hinted(DocFieldOf(u"Erstell-Datum"_s, u"R_DatumErstell"_s, 10,
-                                    datePick(u"R_DatumErstell"_s)),
+                                    HeadDatePick(u"R_DatumErstell"_s)),
                          calendar),
                   Hinted(DocFieldOf(u"Bestell-Datum"_s, u"R_DatumDruck"_s, 10,
-                                    datePick(u"R_DatumDruck"_s)),
+                                    HeadDatePick(u"R_DatumDruck"_s)),
                          calendar),
                   Hinted(DocFieldOf(u"&Zahlbed."_s, u"R_ZahlBed"_s, 0, PickZahlbed), choose),
                   DocFieldOf(u"Skonto Tage"_s, u"R_ZahlBedTage"_s, 3),
@@ -400,7 +378,7 @@ TDocEditDecl BestEditDeclaration() {
                   SameLine(DocFieldOf(u"%"_s, u"R_ZahlBedSkonto2"_s, 5)),
                   DocFieldOf(u"Netto Tage"_s, u"R_ZahlBedNettoTage"_s, 3),
                   Hinted(DocFieldOf(u"Fälligkeit zum"_s, u"R_FaelligDatum"_s, 10,
-                                    datePick(u"R_FaelligDatum"_s)),
+                                    HeadDatePick(u"R_FaelligDatum"_s)),
                          calendar)}),
          6},
         {Grouped(u"Sonstiges"_s,

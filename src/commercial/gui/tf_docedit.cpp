@@ -9,6 +9,7 @@
 #include "core/data/timerworkpause.h"
 #include "core/datagui/gridservices.h"
 #include "core/datagui/moduleopener.h"
+#include "core/gui/formstorage.h"
 #include "core/gui/placement.h"
 #include "core/messages/manuals.h"
 #include "core/messages/messages.h"
@@ -22,6 +23,7 @@
 #include "platform/widgets/dbrichedit.h"
 #include "platform/widgets/fieldform.h"
 #include "platform/widgets/rowreader.h"
+#include "platform/widgets/screenfit.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
@@ -214,9 +216,17 @@ void TF_DocEdit::buildToolRow(QVBoxLayout& layout) {
         connect(b, &QPushButton::clicked, this,
                 [this, caption = line.caption] { runLineButton(caption); });
     }
+    for (const TDocAction& action : m_decl.toolButtons) {
+        QPushButton* b = add(action.caption, false);
+        connect(b, &QPushButton::clicked, this,
+                [this, action] { run([&] { action.run(*this); }); });
+    }
     if (!m_decl.copyButton.isEmpty()) {
         m_copyButton = add(m_decl.copyButton, false);
-        connect(m_copyButton, &QPushButton::clicked, this, [this] { showCopyMenu(); });
+        connect(m_copyButton, &QPushButton::clicked, this, [this] {
+            if (copyButtonEnabled())
+                showCopyMenu();
+        });
     }
     row->addStretch(1);
     m_navigator = new DbNavigator(*m_lineSource, this);
@@ -315,6 +325,14 @@ void TF_DocEdit::buildMenus() {
                 m_copyMenu->setDefaultAction(a);
         }
         m_copyMenu->addAction(u"A&bbruch"_s);
+        for (const QString& field : m_decl.copyMenuFields) {
+            QWidget* editor = fieldEditor(field);
+            if (!editor)
+                continue;
+            editor->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(editor, &QWidget::customContextMenuRequested, this,
+                    [this, editor](const QPoint& at) { showCopyMenuAt(editor->mapToGlobal(at)); });
+        }
     }
     if (m_decl.positionMenu) {
         m_positionMenu = new QMenu(this);
@@ -381,7 +399,7 @@ bool TF_DocEdit::run(const std::function<void()>& command) {
 
 void TF_DocEdit::showTablesAgain() {
     if (m_copyButton)
-        m_copyButton->setEnabled(copyEnabled());
+        m_copyButton->setEnabled(copyButtonEnabled());
     const QString field = m_grid->selectedField();
     m_headSource->notifyRecordChanged();
     m_lineSource->notifyViewChanged();
@@ -466,6 +484,10 @@ bool TF_DocEdit::copyEnabled() {
     return m_copyMenu && (!m_decl.copyEnabled || m_decl.copyEnabled(*this));
 }
 
+bool TF_DocEdit::copyButtonEnabled() {
+    return copyEnabled() && (!m_decl.copyButtonEnabled || m_decl.copyButtonEnabled(*this));
+}
+
 bool TF_DocEdit::linesAllowed() {
     return !m_decl.linesAllowed || m_decl.linesAllowed(*this);
 }
@@ -480,12 +502,16 @@ void TF_DocEdit::refuseLines() {
 }
 
 void TF_DocEdit::showCopyMenu() {
+    const QWidget* anchor = m_copyButton ? static_cast<QWidget*>(m_copyButton) : m_grid;
+    showCopyMenuAt(anchor->mapToGlobal(QPoint(0, anchor->height())));
+}
+
+void TF_DocEdit::showCopyMenuAt(const QPoint& globalPos) {
     if (!copyEnabled())
         return;
     // Copied lines come after the last line.
     SetLastLineKey(0);
-    const QWidget* anchor = m_copyButton ? static_cast<QWidget*>(m_copyButton) : m_grid;
-    m_copyMenu->exec(anchor->mapToGlobal(QPoint(0, anchor->height())));
+    m_copyMenu->exec(globalPos);
 }
 
 void TF_DocEdit::runCopy(TDocSource source) {
@@ -832,6 +858,10 @@ int OpenDocumentEditorOn(const TDocEditDecl& decl, table::Table& head, table::Ta
         }
         form->setCaption(isNew ? decl.newCaption : decl.editCaption);
         placeEditor(*form, decl.designSize);
+        if (!decl.placementFile.isEmpty()) {
+            new FormStorage(form.get(), decl.placementFile, decl.placementSection);
+            widgets::KeepOnScreen(*form);
+        }
         form->showTablesAgain();
         if (isNew) {
             form->focusField(decl.firstField);

@@ -10,6 +10,7 @@
 
 class QAction;
 class QMenu;
+class QPoint;
 class QPushButton;
 
 namespace table {
@@ -86,7 +87,11 @@ public:
     bool runColumnAction(const QString& field);
     // The copy menu (when copyEnabled allows it).
     void showCopyMenu();
+    // The copy menu at a point of the screen (a field's pop-up).
+    void showCopyMenuAt(const QPoint& globalPos);
     bool copyEnabled();
+    // Whether the copy button works now (copyEnabled and the button's own rule).
+    bool copyButtonEnabled();
     // Whether the declaration lets the grid be entered now.
     bool linesAllowed();
     void runCopy(TDocSource source);

@@ -15,6 +15,7 @@
 #include "core/datagui/tf_selform.h"
 #include "core/messages/messages.h"
 #include "core/messages/syslog.h"
+#include "core/settings/formplacement.h"
 #include "core/settings/programsettings.h"
 #include "masterdata/dialogs/pickers.h"
 #include "platform/errors.h"
@@ -25,7 +26,6 @@
 #include <QAction>
 #include <QDate>
 #include <QMenu>
-#include <QPushButton>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -51,8 +51,6 @@ void showCopyState(TF_DocEdit& form) {
     for (const QString& caption : kNewInvoiceCopies)
         if (QAction* a = TF_DocEdit::menuAction(form.copyMenu(), caption))
             a->setEnabled(isNew);
-    if (QPushButton* b = form.button(u"Vorlage(F6)"_s))
-        b->setEnabled(isNew);
 }
 
 void copyIntoGutschrift(TF_DocEdit& form, TDocSource source) {
@@ -101,8 +99,16 @@ TDocEditDecl GsEditDeclaration() {
         Hinted(DocFieldOf(u"Zahlbed."_s, u"R_ZahlBedID"_s, 4, PickZahlbed),
                u"Auswahl: Doppelclick"_s),
         SameLine(DocFieldOf({}, u"R_ZahlBed"_s)),
-        DocFieldOf(u"Buchungstext"_s, u"R_Buchtext"_s),
-        DocFieldOf(u"Erlöskonto"_s, u"R_FibuKonto2"_s, 8),
+        DocFieldOf(u"Skonto Tage"_s, u"R_ZahlBedTage"_s, 3),
+        SameLine(DocFieldOf(u"Skonto %"_s, u"R_ZahlBedSkonto"_s, 5)),
+        DocFieldOf(u"Skonto Tage"_s, u"R_ZahlBedTage2"_s, 3),
+        SameLine(DocFieldOf(u"Skonto %"_s, u"R_ZahlBedSkonto2"_s, 5)),
+        DocFieldOf(u"netto"_s, u"R_ZahlBedNettoTage"_s, 3),
+    };
+    d.otherFields = {
+        Hinted(DocFieldOf(u"Buchungstext"_s, u"R_Buchtext"_s), u"Buchungstext für Fibu-Übergabe"_s),
+        Hinted(DocFieldOf(u"Erlöskonto"_s, u"R_FibuKonto2"_s, 7),
+               u"Erlös-(Gegen-)Konto für Fibu-Übergabe"_s),
     };
     d.objektRefusal = [](TF_DocEdit& form) {
         return InvoiceObjektRefusal(isManual(form), form.hasLines());
@@ -171,6 +177,12 @@ TDocEditDecl GsEditDeclaration() {
                                      &PutBackGutschriftNr);
     };
     TDocEditDecl decl = LsEditDeclaration(d);
+    // The button only while new; F6 in the grid and the pop-ups of the
+    // customer number and the object name for any note.
+    decl.copyButtonEnabled = stillNew;
+    decl.copyMenuFields = {u"R_KundenNr"_s, u"R_OMatch"_s};
+    decl.placementFile = kPlacementFile02;
+    decl.placementSection = u"GsEdit"_s;
     const auto ownSetup = decl.setup;
     decl.setup = [ownSetup](TF_DocEdit& form) {
         if (ownSetup)

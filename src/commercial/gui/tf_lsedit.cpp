@@ -282,22 +282,22 @@ TDocEditDecl LsEditDeclaration(const TLsEditDesign& design) {
                            choose));
     document.append(SameLine(DocFieldOf({}, u"R_KMatch"_s)));
     document.append(d->documentFields);
+    QList<TDocField> other = {
+        Hinted(DocFieldOf(u"Sachbearb."_s, u"R_Betreuer"_s, 0, PickBetreuer), choose),
+        Hinted(
+            DocFieldOf(u"Formular"_s, u"R_PrintFormNo"_s, 6,
+                       [d](TF_DocEdit& form, QWidget& editor) { pickPrintForm(d, form, editor); }),
+            choose),
+        PrintFormNameField(
+            [d](TF_DocEdit& form, QWidget& editor) { pickPrintForm(d, form, editor); })};
+    other.append(d->otherFields);
+    other.append(DocFieldOf(u"Beschreibung"_s, u"R_Beschreibung"_s));
     decl.head = {
         {Grouped(d->addressGroup,
                  ObjectAddressGroup([d](TF_DocEdit& form, QWidget&) { pickObjekt(d, form); })),
          6},
         {Grouped(d->documentGroup, document), 5},
-        {Grouped(u"Sonstiges"_s,
-                 {Hinted(DocFieldOf(u"Sachbearb."_s, u"R_Betreuer"_s, 0, PickBetreuer), choose),
-                  Hinted(DocFieldOf(u"Formular"_s, u"R_PrintFormNo"_s, 6,
-                                    [d](TF_DocEdit& form, QWidget& editor) {
-                                        pickPrintForm(d, form, editor);
-                                    }),
-                         choose),
-                  PrintFormNameField(
-                      [d](TF_DocEdit& form, QWidget& editor) { pickPrintForm(d, form, editor); }),
-                  DocFieldOf(u"Beschreibung"_s, u"R_Beschreibung"_s)}),
-         5},
+        {Grouped(u"Sonstiges"_s, other), 5},
     };
     decl.headFooter = DocumentSumsFooter();
     decl.addressMenu = HeadAddressActions();

@@ -48,6 +48,9 @@ struct TLsEditDesign {
     // Further fields of the document group after the customer (delivery
     // notes: the billing invoice and "Automatische Rechnung").
     QList<TDocField> documentFields;
+    // Further fields of the group "Sonstiges" after "Formular" (credit
+    // notes: the accounting text and account).
+    QList<TDocField> otherFields;
 
     // Object and customer. objektRefusal: the message refusing another
     // object now, empty when allowed. The customer needs an object first

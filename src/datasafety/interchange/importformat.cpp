@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -102,6 +103,17 @@ double ImportFloat(const QString& text) {
 
 namespace {
 
+// A whole number as ImportFloat reads it, rounded; plain digits (the common
+// case of a number column) are read without the float conversion.
+double wholeNumber(const QString& text) {
+    const QStringView t = QStringView(text).trimmed();
+    const qsizetype sign = !t.isEmpty() && t.front() == u'-' ? 1 : 0;
+    if (t.size() > sign && t.size() <= 15 &&
+        std::all_of(t.begin() + sign, t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return double(t.toLongLong());
+    return std::round(ImportFloat(text));
+}
+
 int numberOrZero(const QString& text) {
     bool ok = false;
     const int n = text.trimmed().toInt(&ok);
@@ -183,7 +195,7 @@ ImportValue ConvertImportText(FieldType type, const QString& text) {
     }
     case FieldType::Smallint:
     case FieldType::Integer: {
-        const double number = std::round(ImportFloat(text));
+        const double number = wholeNumber(text);
         // The field's own range, so that nothing is stored but what was read.
         const double low = type == FieldType::Smallint ? std::numeric_limits<qint16>::min()
                                                        : std::numeric_limits<qint32>::min();

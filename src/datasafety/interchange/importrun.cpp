@@ -243,14 +243,18 @@ namespace {
 // Writes the records of the work table: each value checked and stored as a
 // cursor would (a value the field cannot take raises), without a cursor's
 // events and read-back, which the connection's own work table does not need.
+// Only the given fields are written; the others stay null.
 class WorkTableWriter {
 public:
-    WorkTableWriter(table::Database& db, const table::TableDef& def) : m_db(db), m_def(def) {
-        QStringList marks;
-        for (qsizetype i = 0; i < def.fields.size(); ++i)
+    WorkTableWriter(table::Database& db, const table::TableDef& def, std::vector<int> fields)
+        : m_db(db), m_def(def), m_fields(std::move(fields)) {
+        QStringList columns, marks;
+        for (const int f : m_fields) {
+            columns << table::quoted(def.fields.at(f).name);
             marks << u"?"_s;
-        m_insert = db.connection().prepare(u"INSERT INTO %1 VALUES(%2)"_s.arg(
-            table::quoted(table::physicalName(def.name)), marks.join(u',')));
+        }
+        m_insert = db.connection().prepare(u"INSERT INTO %1(%2) VALUES(%3)"_s.arg(
+            table::quoted(table::physicalName(def.name)), columns.join(u','), marks.join(u',')));
     }
     ~WorkTableWriter() {
         // Cursors opened on the work table later read it anew.
@@ -260,10 +264,11 @@ public:
     WorkTableWriter& operator=(const WorkTableWriter&) = delete;
 
     void write(const QVariantList& record) {
-        for (qsizetype f = 0; f < m_def.fields.size(); ++f) {
+        int index = 0;
+        for (const int f : m_fields) {
             const table::FieldDef& field = m_def.fields.at(f);
             const QVariant& value = record.at(f);
-            table::bindTyped(*m_insert, int(f) + 1, field,
+            table::bindTyped(*m_insert, ++index, field,
                              value.isValid() ? table::toTyped(field, value) : QVariant());
         }
         m_insert->step();
@@ -273,6 +278,7 @@ public:
 private:
     table::Database& m_db;
     const table::TableDef& m_def;
+    std::vector<int> m_fields;
     std::unique_ptr<table::Statement> m_insert;
 };
 
@@ -283,16 +289,24 @@ bool ImportRun::readData(const QStringList& lines) {
     const table::TableDef def = db.tableDef(kWorkTable);
     const int fieldCount = int(m_mapping->entries.size());
     QString failure;
+    // The line number and the fields a column or a constant fills; no other
+    // field of a record is ever set.
+    std::vector<int> filled{0};
+    for (int f = 1; f < fieldCount; ++f)
+        if (m_mapping->entries[f].column != 0)
+            filled.push_back(f);
     {
         table::Transaction tx(db);
-        WorkTableWriter work(db, def);
-        QVariantList record;
+        WorkTableWriter work(db, def, filled);
+        QVariantList record(fieldCount);
         for (qsizetype i = 1; i < lines.size() && failure.isEmpty(); ++i) {
             const QStringList values =
                 SplitDelimitedLine(lines.at(i), m_mapping->separator, m_mapping->delimiter);
-            record.fill(QVariant(), fieldCount);
             record[0] = int(i);
-            for (int f = 1; f < fieldCount; ++f) {
+            for (const int f : filled) {
+                if (f == 0)
+                    continue;
+                record[f] = QVariant();
                 const Mapping::Entry& entry = m_mapping->entries[f];
                 QString text;
                 if (entry.column > 0)
@@ -388,14 +402,57 @@ bool ImportRun::merge() {
     return true;
 }
 
+namespace {
+
+// A record of the work table: its line number and the values of the fields
+// a column or a constant fills (the others are null in every record).
+struct WorkRecord {
+    int line = 0;
+    QVariantList values;
+};
+
+// The work table's records in the order of its primary index, as a cursor
+// on it walks them, read before the merge writes anything.
+std::vector<WorkRecord> readWorkRecords(table::Database& db, const table::TableDef& def,
+                                        const std::vector<int>& fields) {
+    QStringList columns{table::quoted(def.fields.at(0).name)};
+    for (const int f : fields)
+        columns << table::quoted(def.fields.at(f).name);
+    const auto select = db.connection().prepare(u"SELECT %1 FROM %2 ORDER BY %3, rowid"_s.arg(
+        columns.join(u','), table::quoted(table::physicalName(def.name)), columns.first()));
+    std::vector<WorkRecord> records;
+    while (select->step()) {
+        WorkRecord record;
+        record.line = table::readTyped(*select, 0, def.fields.at(0).type).toInt();
+        record.values.reserve(qsizetype(fields.size()));
+        for (size_t i = 0; i < fields.size(); ++i)
+            record.values.append(
+                table::readTyped(*select, int(i) + 1, def.fields.at(fields[i]).type));
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+} // namespace
+
 ImportRun::PassEnd ImportRun::mergePass(const QSet<int>& skipped, QList<Failure>& failures,
                                         int total) {
     table::Database& db = *m_target.database();
-    table::Table work(m_target.sharedDatabase(), kWorkTable);
-    work.open();
-    const int keyIndex = work.field(m_target.field(m_keyField).name()).index();
-    const QString keyName = work.field(keyIndex).name();
+    const table::TableDef def = db.tableDef(kWorkTable);
+    const QString keyName = m_target.field(m_keyField).name();
     const int fieldCount = int(m_mapping->entries.size());
+    // The fields a record can fill, the key among them unless it is never filled.
+    std::vector<int> filled;
+    int keyAt = -1;
+    for (int f = 1; f < fieldCount; ++f) {
+        if (m_mapping->entries[f].column == 0)
+            continue;
+        if (m_mapping->entries[f].name == keyName)
+            keyAt = int(filled.size());
+        filled.push_back(f);
+    }
+    const table::FieldType keyType = m_mapping->find(keyName)->type;
+    const std::vector<WorkRecord> records = readWorkRecords(db, def, filled);
     int count = 0;
     std::vector<QString> notices;
     {
@@ -416,14 +473,14 @@ ImportRun::PassEnd ImportRun::mergePass(const QSet<int>& skipped, QList<Failure>
             }
         } release{m_target};
         table::Transaction tx(db);
-        for (work.first(); !work.eof(); work.next()) {
-            const table::Field& keyValue = work.field(keyIndex);
-            if (keyValue.isNull())
+        for (const WorkRecord& record : records) {
+            const QVariant keyValue = keyAt < 0 ? QVariant() : record.values.at(keyAt);
+            if (!keyValue.isValid() || keyValue.isNull())
                 continue;
-            const int line = work.field(0).asInteger();
+            const int line = record.line;
             if (skipped.contains(line))
                 continue;
-            const QString keyText = keyValue.asString();
+            const QString keyText = table::shownText(keyType, keyValue);
             if (m_observer.setRecordLabel)
                 m_observer.setRecordLabel(u"Satz"_s + IntToStrWidth(count, 5) + u" von"_s +
                                           IntToStrWidth(total, 5) + u" : ["_s + keyText + u']');
@@ -432,18 +489,18 @@ ImportRun::PassEnd ImportRun::mergePass(const QSet<int>& skipped, QList<Failure>
             poll();
             if (m_cancelled)
                 return PassEnd::Cancelled;
-            const bool found = m_target.locate({keyName}, {keyValue.value()});
+            const bool found = m_target.locate({keyName}, {keyValue});
             table::Transaction savepoint(db);
             try {
                 if (found)
                     m_target.edit();
                 else
                     m_target.append();
-                for (int f = 1; f < fieldCount; ++f) {
-                    const int targetIndex = m_mapping->entries[f].targetIndex;
-                    const table::Field& value = work.field(f);
-                    if (targetIndex > 0 && !value.isNull())
-                        m_target.field(targetIndex).setValue(value.value());
+                for (size_t i = 0; i < filled.size(); ++i) {
+                    const int targetIndex = m_mapping->entries[size_t(filled[i])].targetIndex;
+                    const QVariant& value = record.values.at(qsizetype(i));
+                    if (targetIndex > 0 && value.isValid() && !value.isNull())
+                        m_target.field(targetIndex).setValue(value);
                 }
                 m_target.post();
                 savepoint.commit();

@@ -111,6 +111,13 @@ int SelectLiefArtikelById(int startLiefArtId, int lieferantId, int gridHeight, Q
     return pick(u"SelectLiefArtikelById"_s, call, &sortField).toInt();
 }
 
+int SelectBestellung(int startId, int lieferantNr, int gridHeight, QString& sortField, int top,
+                     int left) {
+    PickerCall call = callOf(startId, gridHeight, left, top);
+    call.supplierNr = lieferantNr;
+    return pick(u"SelectBestellung"_s, call, &sortField).toInt();
+}
+
 bool SelectVorlage(TDocSource source, int gridHeight, int left, int top, const QString& unused,
                    const QString& caption, int objectNr, QString& docNr) {
     Q_UNUSED(unused);

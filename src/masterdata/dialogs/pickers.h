@@ -49,6 +49,11 @@ QString SelectArtikelNr(int objectId, const QString& startArtNo, int gridHeight,
 int SelectLiefArtikelById(int startLiefArtId, int lieferantId, int gridHeight, QString& sortField,
                           int top, int left);
 
+// "Bestellung auswählen": one of the supplier's (K_Nr) purchase orders that
+// went out, by its R_ID; the start id when cancelled.
+int SelectBestellung(int startId, int lieferantNr, int gridHeight, QString& sortField, int top,
+                     int left);
+
 // A document of the source to copy from, never the current one (docNr); with
 // an object number other than 0 only that object's. True with docNr set to
 // the chosen number. The source must lie in 0 to 255; Left is at most 80.

@@ -59,6 +59,11 @@ QString articlesOfSupplier(const PickerCall& call) {
     return u"A_LieferantID="_s + QString::number(call.supplierId);
 }
 
+// The supplier's orders that went out (printed at least once).
+QString printedOrdersOfSupplier(const PickerCall& call) {
+    return u"R_LiefNr="_s + QString::number(call.supplierNr) + u" AND R_RgState>0"_s;
+}
+
 QString unbilledServices(const PickerCall& call) {
     return UnbilledServicesFilter(call.objectId);
 }
@@ -242,6 +247,21 @@ QList<PickerRow> buildTable() {
          .keyField = u"A_ID"_s,
          .captionMessage = 65148,
          .filter = articlesOfSupplier,
+         .sort = PickerSort::InOut},
+        {.name = u"SelectBestellung"_s,
+         .form = u"TF_SelBestell"_s,
+         .columns = {{u"R_Nr"_s, u"Bestellung Nr."_s, 12},
+                     {u"R_DatumDruck"_s, u"Bestell-Datum"_s, 10},
+                     {u"R_LiefNr"_s, u"Lief-Nr."_s, 7},
+                     {u"R_Lname1"_s, u"Lieferant"_s, 24},
+                     {u"R_LStrasse"_s, u"Straße"_s, 20},
+                     {u"R_LOrt"_s, u"Ort"_s, 16},
+                     {u"R_Brutto"_s, u"Brutto"_s, 11}},
+         .databaseName = kLumo,
+         .tableName = u"bestkopf.db"_s,
+         .keyField = u"R_ID"_s,
+         .caption = u"Bestellung auswählen"_s,
+         .filter = printedOrdersOfSupplier,
          .sort = PickerSort::InOut},
         {.name = u"SelectPlzOrt"_s,
          .form = u"TF_SelPlz"_s,

@@ -89,14 +89,28 @@ QVariant Table::stored(int fieldIndex, const QVariant& value) const {
 }
 
 Table::Condition Table::viewCondition(int bounds, int* rangeFields, int* present) const {
-    QStringList parts;
-    QVariantList params;
+    // Built on every change of a range, so for a cursor stepped from range to
+    // range: pieces are appended in place, and the index's columns are those
+    // of the view's order where it has them.
+    Condition result;
+    QString& sql = result.sql;
+    QVariantList& params = result.params;
+    auto and_ = [&sql] {
+        if (!sql.isEmpty())
+            sql += QLatin1String(" AND ");
+    };
     if (m_hasRange) {
-        const QStringList names = indexFieldNames();
+        const int names = int(m_indexFields.size());
         const IndexDef* idx = currentIndex();
         const bool desc = idx && idx->descending;
+        auto col = [&](int i) {
+            const int fi = m_indexFields[size_t(i)];
+            return i < int(m_keyParts.size()) && m_keyParts[size_t(i)].field == fi
+                       ? m_keyParts[size_t(i)].expr
+                       : columnExpr(fi, true);
+        };
         auto bound = [&](const QVariantList& values, bool lower) {
-            const int n = int(std::min<qsizetype>(values.size(), names.size()));
+            const int n = int(std::min<qsizetype>(values.size(), names));
             if (n == 0 || std::all_of(values.begin(), values.begin() + n,
                                       [](const QVariant& v) { return v.isNull(); }))
                 return;
@@ -105,20 +119,20 @@ Table::Condition Table::viewCondition(int bounds, int* rangeFields, int* present
                 *present |= which;
             if (!(bounds & which))
                 return;
-            QStringList cols, marks;
+            and_();
+            sql += QLatin1Char('(');
             for (int i = 0; i < n; ++i) {
-                const int fi = m_fieldIndex.value(names[i].toLower());
-                cols.append(columnExpr(fi, true));
-                marks.append(QStringLiteral("?"));
-                params.append(stored(fi, values[i]));
+                if (i > 0)
+                    sql += QLatin1String(", ");
+                sql += col(i);
+                params.append(stored(m_indexFields[size_t(i)], values[i]));
             }
+            sql += lower != desc ? QLatin1String(") >= (") : QLatin1String(") <= (");
+            for (int i = 0; i < n; ++i)
+                sql += i > 0 ? QLatin1String(", ?") : QLatin1String("?");
+            sql += QLatin1Char(')');
             if (rangeFields)
                 *rangeFields = std::max(*rangeFields, n);
-            const bool greater = lower != desc;
-            parts.append(QStringLiteral("(%1) %2 (%3)")
-                             .arg(join(cols, ", "),
-                                  greater ? QStringLiteral(">=") : QStringLiteral("<="),
-                                  join(marks, ", ")));
         };
         bound(m_rangeStart, true);
         bound(m_rangeEnd, false);
@@ -126,24 +140,26 @@ Table::Condition Table::viewCondition(int bounds, int* rangeFields, int* present
         // and the next one between them. The engine seeks on these where it
         // would scan the index for the comparisons of whole rows; every row
         // of the view passes them, so they hold for each band as well.
-        const int both = int(std::min({m_rangeStart.size(), m_rangeEnd.size(), names.size()}));
+        const int both = int(std::min<qsizetype>({m_rangeStart.size(), m_rangeEnd.size(), names}));
         for (int i = 0; i < both; ++i) {
             const QVariant& from = m_rangeStart[i];
             const QVariant& to = m_rangeEnd[i];
             if (from.isNull() || to.isNull())
                 break;
-            const int fi = m_fieldIndex.value(names[i].toLower());
+            const int fi = m_indexFields[size_t(i)];
             const QVariant low = stored(fi, from);
             const QVariant high = stored(fi, to);
-            const QString col = columnExpr(fi, true);
+            const QString column = col(i);
+            and_();
             if (low == high) {
-                parts.append(col + QStringLiteral(" = ?"));
+                sql += column + QLatin1String(" = ?");
                 params.append(low);
                 continue;
             }
-            parts.append(col + (desc ? QStringLiteral(" <= ?") : QStringLiteral(" >= ?")));
+            sql += column + (desc ? QLatin1String(" <= ?") : QLatin1String(" >= ?"));
             params.append(low);
-            parts.append(col + (desc ? QStringLiteral(" >= ?") : QStringLiteral(" <= ?")));
+            sql += QLatin1String(" AND ") + column +
+                   (desc ? QLatin1String(" >= ?") : QLatin1String(" <= ?"));
             params.append(high);
             break;
         }
@@ -152,19 +168,21 @@ Table::Condition Table::viewCondition(int bounds, int* rangeFields, int* present
         for (int i = 0; i < m_detailFields.size(); ++i) {
             const int fi = m_fieldIndex.value(m_detailFields[i].toLower(), -1);
             Field* mf = m_master->isOpen() ? m_master->findField(m_masterFields.value(i)) : nullptr;
+            and_();
             if (fi < 0 || !mf || (!m_master->m_rowId && m_master->m_state != TableState::Insert)) {
-                parts.append(QStringLiteral("0"));
+                sql += QLatin1Char('0');
                 break;
             }
-            parts.append(seekExpr(fi) + QStringLiteral(" = ?"));
+            sql += seekExpr(fi) + QLatin1String(" = ?");
             params.append(stored(fi, mf->value()));
         }
     }
     if (m_filtered && !m_filterCondition.sql.isEmpty()) {
-        parts.append(QLatin1Char('(') + m_filterCondition.sql + QLatin1Char(')'));
+        and_();
+        sql += QLatin1Char('(') + m_filterCondition.sql + QLatin1Char(')');
         params.append(m_filterCondition.params);
     }
-    return {join(parts, " AND "), params};
+    return result;
 }
 
 const Table::Condition& Table::condition() {

@@ -108,6 +108,11 @@ Database::Database(const QString& directory, Options options) : m_directory(dire
     m_lockKey = QFileInfo(fileIn(directory)).canonicalFilePath();
     if (!options.syncToDisk)
         m_connection->exec(QStringLiteral("PRAGMA synchronous=OFF"));
+    // Savepoints journal the pages they change: a data run that keeps one
+    // per record would otherwise write each page into a scratch file again.
+    // The connection's temporary tables (work tables of runs) live in memory
+    // as well; they end with the connection either way.
+    m_connection->exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
     if (options.journalMode)
         m_connection->exec(*options.journalMode == JournalMode::Wal
                                ? QStringLiteral("PRAGMA journal_mode=WAL")

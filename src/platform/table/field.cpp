@@ -1,6 +1,7 @@
 #include "platform/table/field.h"
 
 #include "platform/table/table.h"
+#include "platform/table/values.h"
 
 #include <QLocale>
 
@@ -21,27 +22,10 @@ const QLocale& german() {
 
 } // namespace
 
-Field::Field(Table& table, FieldDef def, int index, bool calculated)
-    : m_table(table), m_def(std::move(def)), m_index(index), m_calculated(calculated) {}
-
-bool Field::isNull() const {
-    const QVariant& v = m_table.m_values[m_index];
-    return !v.isValid() || v.isNull();
-}
-
-QVariant Field::value() const {
-    return m_table.m_values[m_index];
-}
-
-void Field::setValue(const QVariant& value) {
-    m_table.setBufferValue(m_index, value);
-}
-
-QString Field::asString() const {
-    const QVariant v = value();
+QString shownText(FieldType type, const QVariant& v) {
     if (!v.isValid() || v.isNull())
         return {};
-    switch (m_def.type) {
+    switch (type) {
     case FieldType::Date:
         return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
     case FieldType::Time:
@@ -56,6 +40,28 @@ QString Field::asString() const {
     default:
         return v.toString();
     }
+}
+
+Field::Field(Table& table, FieldDef def, int index, bool calculated)
+    : m_table(table), m_def(std::move(def)), m_index(index), m_calculated(calculated) {}
+
+// Read through at(): the record's values are shared with the rows read
+// ahead, and reading must not copy them.
+bool Field::isNull() const {
+    const QVariant& v = m_table.m_values.at(m_index);
+    return !v.isValid() || v.isNull();
+}
+
+QVariant Field::value() const {
+    return m_table.m_values.at(m_index);
+}
+
+void Field::setValue(const QVariant& value) {
+    m_table.setBufferValue(m_index, value);
+}
+
+QString Field::asString() const {
+    return shownText(m_def.type, value());
 }
 
 int Field::asInteger() const {

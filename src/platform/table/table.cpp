@@ -319,6 +319,12 @@ void Table::dropWindow() {
 }
 
 void Table::clearBuffer() {
+    // Values shared with a row read ahead or kept for cancel are left to
+    // them, not copied only to be emptied.
+    if (!m_values.isDetached()) {
+        m_values = QVariantList(m_values.size());
+        return;
+    }
     for (auto& v : m_values)
         v = QVariant();
 }
@@ -1036,7 +1042,7 @@ void Table::writeRecord() {
                 .arg(quoted(m_physical), join(cols, ", "), join(marks, ", "));
         }));
         for (int i = 0; i < n; ++i)
-            bindTyped(*s, i + 1, m_def.fields[i], m_values[i]);
+            bindTyped(*s, i + 1, m_def.fields[i], m_values.at(i));
         s->step();
         m_rowId = c.lastInsertRowId();
         return;
@@ -1061,7 +1067,7 @@ void Table::writeRecord() {
     int index = 0;
     for (int i = 0; i < n; ++i)
         if (m_dirty[size_t(i)])
-            bindTyped(*s, ++index, m_def.fields[i], m_values[i]);
+            bindTyped(*s, ++index, m_def.fields[i], m_values.at(i));
     s->bindInt64(++index, *m_rowId);
     s->step();
     if (c.changes() == 0)
@@ -1120,7 +1126,7 @@ void Table::afterOwnPost(bool wasInsert, bool viewWasCurrent) {
         for (int p = 0; p < keys; ++p) {
             const int fi = m_keyParts[size_t(p)].field;
             if (wasInsert || m_dirty[size_t(fi)])
-                m_key[p] = stored(fi, m_values[fi]);
+                m_key[p] = stored(fi, m_values.at(fi));
         }
         m_rowMissing = false;
         m_rowTransaction = transactionNow();
@@ -1128,7 +1134,7 @@ void Table::afterOwnPost(bool wasInsert, bool viewWasCurrent) {
     // An integer key is the row id: a changed key moved the record.
     const bool moved = !wasInsert && m_keyIsRowId && m_dirty[0];
     if (moved)
-        m_rowId = m_values.first().toLongLong();
+        m_rowId = m_values.constFirst().toLongLong();
     std::fill(m_dirty.begin(), m_dirty.end(), 0);
     // The fields not written may have been changed by others meanwhile.
     if (!viewWasCurrent)

@@ -25,6 +25,10 @@ class Statement;
 QVariant readTyped(const Cell& cell, FieldType type);
 QVariant readTyped(const Statement& statement, int column, FieldType type);
 
+// A typed value as text, as Field::asString shows it: dates "dd.MM.yyyy",
+// Booleans "True"/"False", floats in German notation; null gives "".
+QString shownText(FieldType type, const QVariant& typed);
+
 // Binds a typed value (as toTyped gives it) in its stored form.
 void bindTyped(Statement& statement, int index, const FieldDef& field, const QVariant& typed);
 

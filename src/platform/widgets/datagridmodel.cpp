@@ -129,6 +129,9 @@ QVariant DataGridModel::cellData(const QModelIndex& index, int role) const {
         if (boolean)
             return {};
         const GridColumn& column = m_columns[index.column()];
+        if (column.display)
+            return column.display(buffer ? field->value()
+                                         : m_source.rows().value(index.row(), name));
         if (column.values.isEmpty())
             return buffer ? field->text() : m_source.rows().text(index.row(), name);
         const QVariant value = buffer ? field->value() : m_source.rows().value(index.row(), name);
@@ -199,7 +202,8 @@ Qt::ItemFlags DataGridModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     if (!index.isValid())
         return f;
-    if (index.column() < m_columns.size() && m_columns[index.column()].readOnly)
+    if (index.column() < m_columns.size() &&
+        (m_columns[index.column()].readOnly || m_columns[index.column()].display))
         return f;
     const table::Field* field = m_source.table().findField(fieldAt(index.column()));
     if (!field || field->isCalculated() || field->type() == table::FieldType::AutoInc ||

@@ -27,6 +27,9 @@ struct GridColumn {
     // value without a text shows as stored.
     QStringList items;
     QVariantList values;
+    // A looked-up column: the text shown for the stored value (an object's
+    // number for its id); such a column is never edited in the grid.
+    std::function<QString(const QVariant& value)> display;
 };
 
 // The rows of a data source's table as a Qt model: rows are read on demand

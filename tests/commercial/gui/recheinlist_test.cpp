@@ -1,5 +1,6 @@
 // The incoming-invoice list on the document-list host: rights of 27, no mark
-// mode, only the lines' tab, and the commands on the current invoice.
+// mode, only the lines' tab, and the commands on the current invoice; and the
+// incoming-invoice editor it opens.
 #include "commercial/gui/doclistdecl.h"
 #include "commercial/gui/recheinlist.h"
 #include "commercial/gui/tf_doclist.h"
@@ -66,12 +67,15 @@ TEST_F(RechEinList, TheRightsOf27DecideWhichCommandsShowAndNothingMarks) {
         int rights;
         QStringList visible;
     };
-    const QStringList ruled{u"btnDruck"_s, u"btnLoeschen"_s, u"btnOpUeberg"_s};
+    const QStringList ruled{u"btnDruck"_s, u"btnLoeschen"_s, u"btnOpUeberg"_s, u"btnEditor"_s,
+                            u"btnNeu"_s};
     const Case cases[] = {
         {rbView, {}},
         {rbView | rbPrint, {u"btnDruck"_s}},
         {rbView | rbDelete, {u"btnLoeschen"_s}},
         {rbView | rbExport, {u"btnOpUeberg"_s}},
+        {rbView | rbEdit, {u"btnEditor"_s}},
+        {rbView | rbCreate, {u"btnNeu"_s}},
         {rbAllRights, ruled},
     };
     for (const Case& c : cases) {
@@ -81,7 +85,7 @@ TEST_F(RechEinList, TheRightsOf27DecideWhichCommandsShowAndNothingMarks) {
                 << name.toStdString() << " with rights " << c.rights;
         for (const QString& name : {u"btnVorschau"_s, u"btnRaListe"_s, u"btnListe"_s, u"btnInfo"_s})
             EXPECT_TRUE(f.button(name)->isVisible()) << name.toStdString();
-        for (const QString& name : {u"btnWaehlen"_s, u"btnDrucken"_s, u"btnEditor"_s, u"btnNeu"_s})
+        for (const QString& name : {u"btnWaehlen"_s, u"btnDrucken"_s})
             EXPECT_EQ(f.button(name), nullptr) << name.toStdString();
         EXPECT_EQ(f.pages().count(), 1);
         form.reset();

@@ -83,6 +83,12 @@ protected:
     // Opens the invoice (a new one for an empty number), runs the script on
     // the editor and closes it.
     void edit(const QString& nr, std::function<void(TF_DocEdit&)> script) {
+        editWith([&] { ShowRgEditForm(nr); }, script);
+    }
+    // Runs the script on the document editor that open brings up, then
+    // closes it.
+    static void editWith(const std::function<void()>& open,
+                         const std::function<void(TF_DocEdit&)>& script) {
         bool ran = false;
         WhenModal<TF_DocEdit>([&](TF_DocEdit& form) {
             ran = true;
@@ -90,7 +96,7 @@ protected:
             if (form.isVisible())
                 form.accept();
         });
-        ShowRgEditForm(nr);
+        open();
         EXPECT_TRUE(ran);
     }
 

@@ -84,6 +84,15 @@ protected:
         // Supplier 1 has two articles, supplier 2 one.
         for (const auto& [id, supplier] : {std::pair{1, 1}, std::pair{2, 1}, std::pair{3, 2}})
             addRow(u"Liefart.db"_s, {{u"A_ID"_s, id}, {u"A_LieferantID"_s, supplier}});
+        // Supplier 501's orders 1 and 2 went out, 3 did not; 4 is another supplier's.
+        const struct {
+            int id, supplier, state;
+        } orders[] = {{1, 501, 1}, {2, 501, 1}, {3, 501, 0}, {4, 502, 1}};
+        for (const auto& o : orders)
+            addRow(u"bestkopf.db"_s, {{u"R_ID"_s, o.id},
+                                      {u"R_Nr"_s, u"B-%1"_s.arg(o.id)},
+                                      {u"R_LiefNr"_s, o.supplier},
+                                      {u"R_RgState"_s, o.state}});
         // Sorted by search term, the numbers run the other way.
         addRow(u"Notdnst.DB"_s, {{u"ND_ID"_s, 1}, {u"ND_Nr"_s, 501}, {u"ND_Match"_s, u"ZINK"_s}});
         addRow(u"Notdnst.DB"_s, {{u"ND_ID"_s, 2}, {u"ND_Nr"_s, 502}, {u"ND_Match"_s, u"ABEL"_s}});
@@ -213,6 +222,12 @@ TEST_F(PickerTest, EveryPickerGivesItsOkAndCancelResultsAndListsWhatItsFilterAll
          {u"1"_s, u"2"_s}},
         {u"SelectLiefArtikelById"_s,
          [&] { return QVariant(SelectLiefArtikelById(1, 1, 200, sort, 0, 0)); },
+         2,
+         2,
+         1,
+         {u"1"_s, u"2"_s}},
+        {u"SelectBestellung"_s,
+         [&] { return QVariant(SelectBestellung(1, 501, 200, sort, 0, 0)); },
          2,
          2,
          1,
