@@ -1,10 +1,14 @@
 #include "core/data/dailylistfixture.h"
 #include "operations/controlreports.h"
 #include "platform/errors.h"
+#include "platform/table/backend.h"
 #include "platform/table/database.h"
 #include "platform/table/values.h"
 
+#include <algorithm>
+#include <future>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -410,6 +414,51 @@ TEST_F(ControlReports, ArchiveDeleteUpToADateKeepsLaterHeadsWhole) {
     DeleteBericht(u"AblageDB"_s, 2);
     EXPECT_EQ(countIn(ablage(), u"BerKopf.db"_s), 0);
     EXPECT_EQ(countIn(ablage(), u"BerSatz.db"_s), 0);
+}
+
+TEST_F(ControlReports, TwoWorkstationsCompletingAtOnceDrawDifferentLineKeys) {
+    addObject(20, 3);
+    addList(1, 4, QDate(2026, 2, 15), 20);
+    addRowOf(1, 1, 20, 8, 0);
+    const QList<OpenActivity> open = OpenActivitiesBefore(day(20));
+    ASSERT_EQ(open.size(), 1);
+    const QString file =
+        lumo()
+            .selectValue(u"SELECT file FROM pragma_database_list WHERE name = 'main'"_s)
+            .toString();
+    const QString insert =
+        u"INSERT INTO %1(\"B_SID\", \"B_ObjektNr\", \"B_TaetigNr\", \"B_WieOft\") "
+        "SELECT COALESCE(MAX(\"B_SID\"), 0) + 1, 30, 9, 1 FROM %1"_s.arg(
+            table::quoted(table::physicalName(lumo().tableDef(u"BerSatz.db"_s).name)));
+    // The other workstation writes its line and holds its transaction a moment longer, while
+    // this one completes its row: the key must be drawn after the other one committed.
+    std::promise<void> written;
+    QString otherError;
+    std::thread other([&] {
+        bool signalled = false;
+        try {
+            table::Connection db(file, 5000, false);
+            db.exec(u"BEGIN IMMEDIATE"_s);
+            db.exec(insert);
+            signalled = true;
+            written.set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            db.exec(u"COMMIT"_s);
+        } catch (const std::exception& e) {
+            otherError = QString::fromUtf8(e.what());
+            if (!signalled)
+                written.set_value();
+        }
+    });
+    written.get_future().wait();
+    EXPECT_NO_THROW(CompleteOpenActivity(open[0], QDate()));
+    other.join();
+    EXPECT_EQ(otherError, QString());
+    QList<int> keys;
+    for (const QVariantMap& line : lines())
+        keys.append(line.value("B_SID").toInt());
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (QList<int>{1, 2}));
 }
 
 } // namespace
