@@ -198,6 +198,21 @@ ExportLineBuilder::ExportLineBuilder(const ExportDefinitionText& definition, tab
     }
 }
 
+QStringList ExportLineBuilder::fieldNames() const {
+    QStringList names;
+    auto add = [&](const table::Field* field) {
+        if (field && !names.contains(field->name()))
+            names.append(field->name());
+    };
+    for (const Step& step : m_steps) {
+        add(step.field);
+        add(step.days);
+        for (const auto& part : step.parts)
+            add(part.first);
+    }
+    return names;
+}
+
 QString ExportLineBuilder::header() const {
     QString line;
     for (const ExportItem& item : m_def.items)

@@ -74,6 +74,8 @@ public:
     // The current record's text, possibly several lines joined by CR LF, with
     // one trailing separator removed.
     QString line();
+    // The names of the table's fields the lines read.
+    QStringList fieldNames() const;
 
 private:
     enum class Kind { Field, IfVal, IfNul, EndIf, Ctrl, Const, Var, Expr, Nothing };

@@ -70,6 +70,8 @@ int ExportRun::writeRecords(table::Table& cursor, const ExportDefinitionText& de
         return 0;
     }
     ExportLineBuilder builder(def, cursor);
+    // The walk reads only what the lines write: a customer has many more fields.
+    cursor.setReadFields(builder.fieldNames());
     if (def.writeHeader && !file.writeLine(builder.header())) {
         ShowError(u"Kann nicht in Datei "_s + m_outputPath + u" schreiben!"_s);
         return 0;

@@ -347,7 +347,7 @@ QString Table::viewSql(quint32 signature) const {
     }
     const bool counting = kind == sig::BandCount || kind == sig::CountAll;
     QString sql = (counting ? QStringLiteral("SELECT count(*) FROM ")
-                            : QStringLiteral("SELECT rowid, * FROM ")) +
+                            : QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ")) +
                   quoted(m_physical);
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + join(where, " AND ");
@@ -410,7 +410,23 @@ void Table::clearSlots() {
     m_insertSlot = StatementSlot{};
 }
 
-// A row of a "SELECT rowid, *" result.
+QString Table::selectList() const {
+    if (m_readMask.empty())
+        return QStringLiteral("rowid, *");
+    // Every column keeps its place; one not read is a constant null, which the
+    // engine does not take out of the record.
+    std::vector<char> read = m_readMask;
+    for (const KeyPart& part : m_keyParts)
+        if (part.field >= 0)
+            read[size_t(part.field)] = 1;
+    QString list = QStringLiteral("rowid");
+    for (size_t i = 0; i < read.size(); ++i)
+        list += read[i] ? QStringLiteral(", ") + quoted(m_def.fields[i].name)
+                        : QStringLiteral(", NULL");
+    return list;
+}
+
+// A row of a "SELECT rowid, <every stored field>" result.
 void Table::readRow(const Statement& s, Row& row) const {
     const int n = int(m_def.fields.size());
     const Statement::RowLock lock(s);
@@ -419,13 +435,17 @@ void Table::readRow(const Statement& s, Row& row) const {
     // current record can share the row instead of copying it.
     row.values.resize(qsizetype(m_fields.size()));
     for (int i = 0; i < n; ++i)
-        row.values[i] = readTyped(s.cell(i + 1), m_def.fields[i].type);
+        row.values[i] = readsField(i) ? readTyped(s.cell(i + 1), m_def.fields[i].type) : QVariant();
     const int keys = int(m_keyParts.size()) - 1;
     row.key.resize(keys);
     for (int p = 0; p < keys; ++p) {
         const int fi = m_keyParts[size_t(p)].field;
+        const FieldType type = m_def.fields[fi].type;
         // Text reads the same typed or stored; other kinds as the file holds them.
-        row.key[p] = isTextType(m_def.fields[fi].type) ? row.values[fi] : s.cell(fi + 1).value();
+        if (!isTextType(type))
+            row.key[p] = s.cell(fi + 1).value();
+        else
+            row.key[p] = readsField(fi) ? row.values[fi] : readTyped(s.cell(fi + 1), type);
     }
 }
 
@@ -651,8 +671,8 @@ bool Table::findFirst(const Condition& extra, Row& row, quint32 signature) {
         where = where.isEmpty() ? extra.sql
                                 : QLatin1Char('(') + where + QStringLiteral(") AND ") + extra.sql;
     const QString sql =
-        QStringLiteral("SELECT rowid, * FROM %1%2 ORDER BY %3 LIMIT ?")
-            .arg(quoted(m_physical),
+        QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ?")
+            .arg(selectList(), quoted(m_physical),
                  where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, orderBy());
     return read(m_db->connection().cached(sql));
 }

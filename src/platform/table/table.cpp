@@ -61,6 +61,21 @@ void Table::setReadOnly(bool readOnly) {
     m_readOnly = readOnly;
 }
 
+void Table::setReadFields(const QStringList& names) {
+    std::vector<char> mask;
+    if (!names.isEmpty()) {
+        mask.assign(m_def.fields.size(), 0);
+        for (const QString& name : names) {
+            const int i = field(name).index();
+            if (i < int(mask.size()))
+                mask[size_t(i)] = 1;
+        }
+    }
+    m_readMask = std::move(mask);
+    // The view statements name the columns they select.
+    clearSlots();
+}
+
 void Table::setExclusive(bool exclusive) {
     m_exclusive = exclusive;
 }
@@ -953,7 +968,7 @@ void Table::unlockTable() {
 
 void Table::insert() {
     checkBrowseMode();
-    if (m_readOnly)
+    if (isReadOnly())
         throw TableError(TableError::InvalidState,
                          QStringLiteral("Die Tabelle %1 ist schreibgeschützt.").arg(m_tableName));
     beforeInsert(*this);
@@ -999,7 +1014,7 @@ void Table::edit() {
     checkOpen();
     if (isEditing())
         return;
-    if (m_readOnly)
+    if (isReadOnly())
         throw TableError(TableError::InvalidState,
                          QStringLiteral("Die Tabelle %1 ist schreibgeschützt.").arg(m_tableName));
     syncWrites();
@@ -1193,7 +1208,7 @@ void Table::cancel() {
 
 void Table::deleteRecord() {
     checkOpen();
-    if (m_readOnly)
+    if (isReadOnly())
         throw TableError(TableError::InvalidState,
                          QStringLiteral("Die Tabelle %1 ist schreibgeschützt.").arg(m_tableName));
     if (m_state == TableState::Insert) {

@@ -70,7 +70,13 @@ public:
     const QString& tableName() const { return m_tableName; }
     void setTableName(const QString& name);
     void setReadOnly(bool readOnly);
-    bool isReadOnly() const { return m_readOnly; }
+    bool isReadOnly() const { return m_readOnly || !m_readMask.empty(); }
+    // For a long read-only walk: only these stored fields (and those of the
+    // current index) are read from rows read from now on; the others read as
+    // null. While a subset is set the cursor refuses edits, inserts and
+    // deletes. An empty list reads every field again. Raises NotFound for an
+    // unknown name.
+    void setReadFields(const QStringList& names);
     void setExclusive(bool exclusive); // open() then fails while another session has the table open
 
     // Calculated fields are declared before open and filled by onCalcFields.
@@ -243,6 +249,10 @@ private:
     std::vector<Band> bandsFrom(bool backward, const Row& from) const;
     void clearSlots();
     void readRow(const Statement& s, Row& row) const;
+    QString selectList() const; // "rowid" and the stored fields, in definition order
+    bool readsField(int fieldIndex) const {
+        return m_readMask.empty() || m_readMask[size_t(fieldIndex)];
+    }
     bool accepts(const Row& row);
     bool readCandidates(bool backward, const Row* from, int want, std::vector<Row>& out);
     void fetch(bool backward, const Row* from, int limit, std::vector<Row>& out);
@@ -307,6 +317,7 @@ private:
     std::vector<char> m_dirty; // stored fields set since edit or insert began
     TableState m_state = TableState::Inactive;
     bool m_readOnly = false;
+    std::vector<char> m_readMask; // stored fields read; empty: all
     bool m_exclusive = false;
     bool m_inCalc = false;
     bool m_registered = false;

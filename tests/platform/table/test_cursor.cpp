@@ -225,6 +225,47 @@ TEST_F(TableTest, WritingFieldsOutsideEditModeOrReadOnlyIsRefused) {
     EXPECT_THROW(ro.deleteRecord(), TableError);
 }
 
+// A walk reading only some fields keeps the index order past its read-ahead
+// blocks, reads the others as null, refuses writes, and reads every field
+// again once the subset is cleared.
+TEST_F(TableTest, ReadFieldsSubsetWalksInOrderAndRefusesWrites) {
+    Table t(db, "Kunden");
+    t.open();
+    QList<int> expected;
+    for (int nr = 1; nr <= 60; ++nr) {
+        t.append();
+        t["Nr"] = nr;
+        t["Name"] = QStringLiteral("Name%1").arg(100 - nr);
+        t["Ort"] = QStringLiteral("Ort%1").arg(nr % 3);
+        t["Umsatz"] = nr * 10;
+        t.post();
+    }
+    for (int ort = 0; ort < 3; ++ort)
+        for (int nr = 60; nr >= 1; --nr)
+            if (nr % 3 == ort)
+                expected.append(nr * 10);
+    Table walk(db, "Kunden");
+    walk.setIndexName("IOrtName");
+    walk.open();
+    walk.setReadFields({"Umsatz"});
+    EXPECT_TRUE(walk.isReadOnly());
+    QList<int> seen;
+    for (walk.first(); !walk.eof(); walk.next()) {
+        seen.append(walk["Umsatz"].asInteger());
+        EXPECT_TRUE(walk["Nr"].isNull());
+    }
+    EXPECT_EQ(seen, expected);
+    EXPECT_THROW(walk.edit(), TableError);
+    EXPECT_THROW(walk.append(), TableError);
+    EXPECT_THROW(walk.deleteRecord(), TableError);
+    EXPECT_THROW(walk.setReadFields({"Unbekannt"}), TableError);
+    walk.setReadFields({});
+    EXPECT_FALSE(walk.isReadOnly());
+    walk.first();
+    EXPECT_EQ(walk["Nr"].asInteger(), 60);
+    EXPECT_EQ(walk["Name"].asString(), "Name40");
+}
+
 TEST_F(TableTest, DuplicatePrimaryKeyIsKeyViolationAndStaysInInsert) {
     Table t(db, "Kunden");
     t.open();
