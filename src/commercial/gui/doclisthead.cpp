@@ -30,7 +30,14 @@ TDocListHead::TDocListHead(TDocListHeadDecl decl, widgets::DataSource& source, Q
     m_grid->setObjectName(m_decl.gridName);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setColumns(m_decl.columns);
+    // A click on a row toggles its mark through the list's own rule (see the
+    // clicked handler); a check box the grid toggled by itself would mark the
+    // row and the click would at once unmark it.
+    QList<widgets::GridColumn> columns = m_decl.columns;
+    for (widgets::GridColumn& c : columns)
+        if (c.field.compare(m_decl.markField, Qt::CaseInsensitive) == 0)
+            c.readOnly = true;
+    m_grid->setColumns(columns);
     if (m_decl.rowBrush)
         m_grid->gridModel().setRowBrush(
             [this](int row) { return m_decl.rowBrush(m_source.rows(), row); });

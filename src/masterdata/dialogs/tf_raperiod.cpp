@@ -7,6 +7,7 @@
 #include "platform/table/database.h"
 #include "platform/table/table.h"
 #include "platform/table/values.h"
+#include "platform/widgets/screenfit.h"
 
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -81,7 +82,7 @@ TF_RaPeriod::TF_RaPeriod(QWidget* parent) : QDialog(parent) {
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     // Wide enough for the whole caption.
-    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 120);
+    setMinimumWidth(widgets::CaptionWidth(*this));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(dates);
     layout->addWidget(scope);

@@ -1,6 +1,7 @@
 #include "operations/gui/tf_choosekey.h"
 
 #include "operations/overheaddistribution.h"
+#include "platform/widgets/screenfit.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -35,8 +36,7 @@ TF_ChooseKey::TF_ChooseKey(QWidget* parent) : QDialog(parent) {
     layout->addWidget(m_list);
     layout->addWidget(buttons);
     // Room for the whole title in the frame.
-    setMinimumWidth(
-        std::max(sizeHint().width(), fontMetrics().horizontalAdvance(windowTitle()) + 120));
+    setMinimumWidth(std::max(sizeHint().width(), widgets::CaptionWidth(*this)));
 }
 
 int TF_ChooseKey::chosen() const {

@@ -631,12 +631,17 @@ void Table::refresh() {
             return;
         }
     }
+    // The current record is gone: whatever follows it (details, forms) moves
+    // with the cursor to the record that took its place, or to none.
     if (*m_count == 0) {
+        const bool hadRecord = m_rowId.has_value();
         m_rowId.reset();
         m_key.clear();
         m_place = Place::Outside;
         m_bof = m_eof = true;
         clearBuffer();
+        if (hadRecord)
+            scrolled();
         return;
     }
     // The record that took the place of the current one, else the last.
@@ -652,6 +657,7 @@ void Table::refresh() {
     if (rows.empty())
         return;
     showWindow(rows, false, 0);
+    scrolled();
 }
 
 void Table::invalidate(bool rowIdsChanged) {

@@ -5,6 +5,10 @@
 #include "platform/widgets/readonlylook.h"
 #include "platform/widgets/typedinput.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
 namespace widgets {
 
 DbEdit::DbEdit(DataSource& source, const QString& field, QWidget* parent)
@@ -14,7 +18,10 @@ DbEdit::DbEdit(DataSource& source, const QString& field, QWidget* parent)
         const table::Field* f = m_link->field();
         setMaxLength(f && f->type() == table::FieldType::String && f->size() > 0 ? f->size()
                                                                                  : 32767);
-        setText(f ? f->text() : QString());
+        // While the user is in the box a number shows as it is typed.
+        const bool editing =
+            f && hasFocus() && !m_alwaysReadOnly && m_link->editable() && isNumberField();
+        setText(!f ? QString() : editing ? FieldEditText(*f) : f->text());
         setCursorPosition(0);
         setReadOnly(m_alwaysReadOnly || !m_link->editable());
         setEnabled(f != nullptr);
@@ -42,11 +49,72 @@ void DbEdit::setAlwaysReadOnly(bool on) {
     setReadOnly(m_alwaysReadOnly || !m_link->editable());
 }
 
-void DbEdit::commit() {
-    if (!isModified() || isReadOnly())
+bool DbEdit::isNumberField() const {
+    const table::Field* f = m_link->field();
+    return f && NumberInputOf(*f) != NumberInput::None;
+}
+
+void DbEdit::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    if (isReadOnly() || !isNumberField())
         return;
+    if (!isModified())
+        m_link->refresh();
+    selectAll();
+    // A click places the cursor after the focus came; the release selects again.
+    m_selectOnRelease = event->reason() == Qt::MouseFocusReason;
+}
+
+void DbEdit::focusOutEvent(QFocusEvent* event) {
+    m_selectOnRelease = false;
+    QLineEdit::focusOutEvent(event);
+    // The taken value shows in its display form again.
+    if (!isModified() && !m_committing && isNumberField())
+        m_link->refresh();
+}
+
+void DbEdit::mouseReleaseEvent(QMouseEvent* event) {
+    QLineEdit::mouseReleaseEvent(event);
+    if (m_selectOnRelease && !hasSelectedText())
+        selectAll();
+    m_selectOnRelease = false;
+}
+
+void DbEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && isModified() &&
+        !isReadOnly()) {
+        setModified(false);
+        m_link->refresh();
+        selectAll();
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void DbEdit::commit() {
+    // The message about a refused value takes the focus, which ends editing
+    // once more: that is the same value, refused already.
+    if (m_committing || !isModified() || isReadOnly())
+        return;
+    const QString typed = text();
+    m_committing = true;
     setModified(false);
-    m_link->write(text());
+    bool taken = false;
+    try {
+        taken = m_link->write(typed);
+    } catch (...) {
+        m_committing = false;
+        throw;
+    }
+    m_committing = false;
+    if (taken)
+        return;
+    // Refused (and told): the typed text stays for correcting it.
+    setText(typed);
+    setModified(true);
+    selectAll();
+    setFocus();
 }
 
 } // namespace widgets

@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QWidget>
 
 namespace widgets {
@@ -132,6 +133,20 @@ QStringList OffScreenParts(const QWidget& window) {
             outside.append(button->text().isEmpty() ? button->objectName() : button->text());
     }
     return outside;
+}
+
+int CaptionWidth(const QWidget& window) {
+    QFont bold = window.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    // The icon and the minimise, maximise and close buttons are about as wide
+    // as the title bar is high; a few characters of padding keep the title
+    // clear of them.
+    const int bar =
+        std::max(window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window),
+                 metrics.height() + 4);
+    return metrics.horizontalAdvance(window.windowTitle()) + 4 * bar +
+           6 * metrics.averageCharWidth();
 }
 
 } // namespace widgets

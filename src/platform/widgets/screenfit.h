@@ -21,6 +21,11 @@ void FitToScreen(QWidget& window);
 // for windows that are not built on the table-form host.
 void KeepOnScreen(QWidget& window);
 
+// The width a top-level window needs for its whole caption in the title bar:
+// the title in the bold face window managers use, beside the window icon and
+// the three frame buttons.
+int CaptionWidth(const QWidget& window);
+
 // What of a shown window lies off the room: "Fenster" for its frame, else
 // "Inhalt" when its layout is squeezed below what it needs, and the texts of
 // the buttons outside the room or outside the window (buttons inside a

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QRegularExpression>
 
 namespace widgets {
@@ -85,6 +86,16 @@ NumberInput NumberInputOf(const table::Field& field) {
     default:
         return NumberInput::None;
     }
+}
+
+QString FieldEditText(const table::Field& field) {
+    if (NumberInputOf(field) != NumberInput::Fractions || field.isNull())
+        return field.text();
+    QLocale german(QLocale::German, QLocale::Germany);
+    german.setNumberOptions(QLocale::OmitGroupSeparator);
+    const double value = field.asFloat();
+    return field.type() == table::FieldType::Currency ? german.toString(value, 'f', 2)
+                                                      : german.toString(value, 'g', 15);
 }
 
 NumberValidator::NumberValidator(NumberInput input, QObject* parent)

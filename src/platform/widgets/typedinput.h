@@ -33,6 +33,11 @@ QVariant TypedFieldValue(const table::Field& field, const QVariant& typed);
 enum class NumberInput { None, Whole, Fractions };
 NumberInput NumberInputOf(const table::Field& field);
 
+// The text of a field as the user edits it: a number field's value without
+// thousands separators ("1234,50" for the shown "1.234,50"), every other
+// field's shown text.
+QString FieldEditText(const table::Field& field);
+
 // Keeps letters out of a number field while they are typed: digits, blanks,
 // a sign and, with fractions, the decimal and thousands separators. Whatever
 // passes is acceptable here; the field itself still checks the whole value.

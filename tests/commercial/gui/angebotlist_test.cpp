@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -119,6 +120,40 @@ TEST_F(AngebotList, MarkModeShowsWahlAndNarrowsTheCustomerNameBy40Pixels) {
     f.button(u"btnWaehlen"_s)->click();
     EXPECT_TRUE(g.isColumnHidden(mark));
     EXPECT_EQ(g.columnWidth(name), width);
+}
+
+// Where a view draws the check box of a cell.
+QRect checkBoxOf(const QAbstractItemView& view, const QModelIndex& index) {
+    struct Probe : QStyledItemDelegate {
+        using QStyledItemDelegate::initStyleOption;
+    } probe;
+    QStyleOptionViewItem option;
+    option.initFrom(view.viewport());
+    option.rect = view.visualRect(index);
+    probe.initStyleOption(&option, index);
+    return view.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &view);
+}
+
+TEST_F(AngebotList, AClickOnTheWahlCheckBoxOrTheRowTogglesTheMarkOnce) {
+    addOffer(1, u"A-1"_s, false);
+    addOffer(2, u"A-2"_s, false);
+    TF_DocList& f = open();
+    widgets::DataGrid& g = f.headGrid();
+    f.button(u"btnWaehlen"_s)->click();
+    const int mark = g.gridModel().columnOf(u"R_Selected"_s);
+    const QModelIndex box = g.gridModel().index(1, mark);
+    const QPoint onBox = checkBoxOf(g, box).center();
+    ASSERT_TRUE(g.visualRect(box).contains(onBox));
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, onBox);
+    EXPECT_EQ(headValue(u"Angkopf.DB"_s, 2, u"R_Selected"_s).toBool(), true);
+    EXPECT_EQ(box.data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, onBox);
+    EXPECT_EQ(headValue(u"Angkopf.DB"_s, 2, u"R_Selected"_s).toBool(), false);
+    // Elsewhere on the row.
+    const QModelIndex name = g.gridModel().index(0, g.gridModel().columnOf(u"R_KMatch"_s));
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(name).center());
+    EXPECT_EQ(headValue(u"Angkopf.DB"_s, 1, u"R_Selected"_s).toBool(), true);
+    EXPECT_EQ(headValue(u"Angkopf.DB"_s, 2, u"R_Selected"_s).toBool(), false);
 }
 
 TEST_F(AngebotList, DeleteWithNothingMarkedTellsSoAndLeavesMarkModeOff) {

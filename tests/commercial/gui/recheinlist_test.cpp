@@ -6,6 +6,10 @@
 #include "commercial/gui/tf_doclist.h"
 #include "core/rights/rights.h"
 #include "core/rights/rightsfile.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/datagridmodel.h"
+#include "platform/widgets/datasource.h"
+#include "platform/widgets/rowreader.h"
 #include "rgeditfixture.h"
 
 #include <QPushButton>
@@ -113,6 +117,47 @@ TEST_F(RechEinList, HandOverAndDeleteWorkOnTheCurrentInvoice) {
     EXPECT_EQ(rows(u"ERsatz.db"_s), 0);
     EXPECT_TRUE(presenter.texts(Kind::Error).isEmpty())
         << presenter.texts(Kind::Error).join(u'|').toStdString();
+}
+
+TEST_F(RechEinList, AfterTheHandOverTheLinesFollowTheInvoiceThatTookItsPlace) {
+    // One list after another: the transferred invoice is the first, the
+    // last, then the only one of the list.
+    struct Case {
+        QList<int> added;
+        int transferred;
+        int shown; // 0: none left
+    };
+    const Case cases[] = {{{1, 2}, 1, 2}, {{3}, 3, 2}, {{}, 2, 0}};
+    auto shown = [](widgets::DataGrid& g, const QString& field) {
+        QStringList values;
+        const int column = g.gridModel().columnOf(field);
+        for (int row = 0; row < g.gridModel().rowCount(); ++row)
+            values.append(g.gridModel().index(row, column).data().toString());
+        return values;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.transferred);
+        for (const int id : c.added)
+            addInvoice(id, u"ER-%1"_s.arg(id));
+        TF_DocList& f = open();
+        auto* lines = f.findChild<widgets::DataGrid*>(u"GridSatz"_s);
+        ASSERT_NE(lines, nullptr);
+        ASSERT_TRUE(f.headTable().locate({u"R_ID"_s}, {c.transferred}));
+        ASSERT_EQ(lines->gridModel().rowCount(), 1);
+        presenter.answers = {true};
+        f.button(u"btnOpUeberg"_s)->click();
+        const QStringList left = c.shown ? QStringList{u"ER-%1"_s.arg(c.shown)} : QStringList{};
+        EXPECT_EQ(shown(f.headGrid(), u"R_Nr"_s), left);
+        if (c.shown) {
+            ASSERT_EQ(lines->gridModel().rowCount(), 1);
+            EXPECT_EQ(lines->source().rows().value(0, u"S_ID"_s).toInt(), c.shown * 10);
+        } else {
+            EXPECT_EQ(lines->gridModel().rowCount(), 0);
+        }
+        form.reset();
+        for (const char* name : {"TabERSatz", "TabERKopf"})
+            dm->table(QString::fromLatin1(name)).close();
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "dialogfixture.h"
 #include "masterdata/dialogs/tf_raperiod.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -55,6 +56,26 @@ TEST_F(RaPeriod, TheCurrentMonthAndTheKindArePresetAWrongOrderIsRefused) {
     EXPECT_EQ(from, QDate(2024, 3, 1));
     EXPECT_EQ(to, QDate(2024, 3, 31));
     EXPECT_EQ(kind, 2);
+}
+
+TEST_F(RaPeriod, TheDialogIsWideEnoughForItsWholeCaption) {
+    addJournalRow(1, QDate(2024, 3, 15));
+    dialogtest::WhenShown<TF_RaPeriod>([&](TF_RaPeriod& d) {
+        EXPECT_EQ(d.windowTitle(), u"RA-Liste erstellen für den Zeitraum"_s);
+        // Window managers draw the caption bold, beside the window icon and
+        // the minimise, maximise and close buttons, each a line high or more.
+        QFont bold = d.font();
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        const int line = metrics.height() + 4;
+        const int needed =
+            metrics.horizontalAdvance(d.windowTitle()) + 4 * line + 4 * metrics.averageCharWidth();
+        EXPECT_GE(d.width(), needed);
+        d.reject();
+    });
+    QDate from, to;
+    int kind = 3;
+    EXPECT_FALSE(AskRaListePeriod(from, to, kind));
 }
 
 } // namespace

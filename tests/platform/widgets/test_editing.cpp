@@ -172,7 +172,7 @@ TEST_F(WidgetTest, AFieldRuleRefusingAValueEndsTheEditItBegan) {
     type(anzahl, QStringLiteral("-3"));
     EXPECT_EQ(errors, QStringList{QStringLiteral("Die Anzahl darf nicht negativ sein.")});
     EXPECT_EQ(kunden->state(), table::TableState::Browse);
-    EXPECT_TRUE(anzahl.text().isEmpty()) << "the editor shows the field again";
+    EXPECT_EQ(anzahl.text(), QStringLiteral("-3")) << "the typed text stays for correcting";
 }
 
 // Values a field cannot take are refused at the widget with the table's German
@@ -203,8 +203,7 @@ TEST_P(BadInputTest, IsRefusedWithAMessageAndNothingPosted) {
         type(edit, QString::fromUtf8(c.text));
         ASSERT_EQ(errors.size(), 2);
         EXPECT_EQ(errors[1], errors[0]);
-        EXPECT_EQ(edit.text(), (*kunden)[field].text())
-            << "the editor shows the stored value again";
+        EXPECT_EQ(edit.text(), QString::fromUtf8(c.text)) << "the typed text stays for correcting";
     }
     EXPECT_EQ(kunden->state(), table::TableState::Browse);
     EXPECT_EQ(log.edits, 0);

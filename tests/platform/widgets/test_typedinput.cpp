@@ -11,6 +11,7 @@
 #include "platform/widgets/typedinput.h"
 #include "widgetfixture.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
@@ -188,6 +189,65 @@ TEST_F(WidgetTest, RefusalsOfTypedValuesNameTheCaption) {
                   QStringLiteral("'zwei' ist kein gültiger Wert für das Feld Anzahl."));
         EXPECT_EQ(e.fieldName(), QStringLiteral("Anzahl"));
     }
+}
+
+// Entering a money box by click or by key selects its value as it is typed
+// ("1234,50" for the shown "1.234,50"), so what the user types replaces it
+// rather than landing before "0,00".
+TEST_F(WidgetTest, TypingIntoAMoneyFieldReplacesItsValueARefusalKeepsTheText) {
+    kunden->edit();
+    (*kunden)["Umsatz"] = 1234.5;
+    kunden->post();
+    widgets::DataSource ds(*kunden);
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* fields = new widgets::FieldForm(
+        ds, {{QStringLiteral("Jahres&umsatz"), "Umsatz"}, {QStringLiteral("Na&me"), "Name"}},
+        &form);
+    layout->addWidget(fields);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto* umsatz = fields->editorAs<QLineEdit>(QStringLiteral("Umsatz"));
+    auto* name = fields->editorAs<QLineEdit>(QStringLiteral("Name"));
+    ASSERT_TRUE(umsatz && name);
+    name->setFocus();
+    EXPECT_EQ(umsatz->text(), QStringLiteral("1.234,50"));
+    // At the left edge, where the cursor went before the shown text.
+    QTest::mouseClick(umsatz, Qt::LeftButton, {}, QPoint(3, umsatz->height() / 2));
+    ASSERT_TRUE(umsatz->hasFocus());
+    EXPECT_EQ(umsatz->selectedText(), QStringLiteral("1234,50"));
+    QTest::keyClicks(umsatz, QStringLiteral("4,00"));
+    name->setFocus();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    EXPECT_DOUBLE_EQ((*kunden)["Umsatz"].asFloat(), 4.0);
+    EXPECT_EQ(umsatz->text(), QStringLiteral("4,00"));
+    kunden->edit();
+    (*kunden)["Umsatz"] = 5000.0;
+    ds.notifyRecordChanged();
+    EXPECT_EQ(umsatz->text(), QStringLiteral("5.000,00"));
+    kunden->post();
+
+    // A message box takes the focus from the box it speaks of.
+    widgets::setErrorPresenter([this](QWidget*, const QString& m) {
+        errors.append(m);
+        if (QWidget* focused = QApplication::focusWidget())
+            focused->clearFocus();
+    });
+    umsatz->setFocus();
+    EXPECT_EQ(umsatz->selectedText(), QStringLiteral("5000,00"));
+    QTest::keyClicks(umsatz, QStringLiteral("4,000,00"));
+    name->setFocus();
+    EXPECT_EQ(errors, QStringList{QStringLiteral(
+                          "'4,000,00' ist kein gültiger Wert für das Feld Jahresumsatz.")});
+    EXPECT_EQ(umsatz->text(), QStringLiteral("4,000,00")) << "kept for correcting";
+    EXPECT_TRUE(umsatz->hasFocus());
+    EXPECT_DOUBLE_EQ((*kunden)["Umsatz"].asFloat(), 5000.0);
+    QTest::keyClick(umsatz, Qt::Key_Escape);
+    EXPECT_EQ(umsatz->text(), QStringLiteral("5000,00")) << "Escape brings the value back";
+    name->setFocus();
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(umsatz->text(), QStringLiteral("5.000,00"));
 }
 
 TEST_F(WidgetTest, GridRefusalsNameTheColumnTitle) {
