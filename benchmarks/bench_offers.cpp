@@ -1,13 +1,14 @@
 // The offer list's delete of marked offers ("&Löschen", each offer with its
 // five lines in a transaction of its own) over 1,000 and 2,000 offers, and
-// the editor's copy of an offer of 200 and 400 lines into an order
+// the editor's copy of an offer of 200, 1,000 and 4,000 lines into an order
 // ("Vorlage", one transaction). Each is compared with the very row changes
 // it made, recorded through the engine's hooks and replayed with prepared
 // SQLite statements, one transaction per transaction of the run, on the same
 // database file; every iteration puts the tables back and times both in
 // turns. "ratio" is the run's time over the replay's, "per_row_us" the run's
-// time per offer or copied line (equal at both sizes when it is linear). By
-// default only the smaller sizes run; --benchmark_filter=VsRaw runs both.
+// time per offer or copied line (equal at every size when it is linear). By
+// default only 1,000 offers and 200 and 1,000 lines run; --benchmark_filter=VsRaw
+// runs every size.
 #include "benchclient.h"
 #include "commercial/commercialrules.h"
 #include "commercial/documents/documentlists.h"
@@ -199,9 +200,10 @@ BENCHMARK(BM_DeleteMarkedOffersVsRaw)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyOfferIntoOrderVsRaw)
     ->Arg(200)
-    ->Arg(400)
+    ->Arg(1000)
+    ->Arg(4000)
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -1,5 +1,6 @@
 #include "commercial/commercialrules.h"
 
+#include "commercial/accounts/oeraccounts.h"
 #include "commercial/accounts/paymentrules.h"
 #include "commercial/documents/documentrules.h"
 #include "commercial/purchasing/purchasingrules.h"
@@ -10,5 +11,6 @@ void InstallCommercialRules(TDataModule1& dm) {
     InstallDocumentRules(dm);
     InstallPurchasingRules(dm);
     InstallOpenItemAccountRules(dm);
+    InstallOerAccountRules(dm);
     (void)dm;
 }

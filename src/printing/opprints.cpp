@@ -30,15 +30,6 @@ table::Table& currentItem() {
     return items;
 }
 
-// Limits a dataset to the one item by its key.
-void limitToItem(report::Report& rep, const QString& dataset, int id) {
-    report::DatasetDef& d = rep.datasetDef(dataset);
-    d.index.clear();
-    d.hasRange = true;
-    d.rangeFrom = id;
-    d.rangeTo = id;
-}
-
 // The lists filter their items as the open-items window did, on the run's own cursor.
 void filterItems(report::RunContext& ctx) {
     const TOpFilterParams params = OpFilterParams();
@@ -74,7 +65,7 @@ PrintedTotalsPlan listTotals(QHash<QString, QString> amounts) {
 void printStatement(ReportEntryBusy& busy, int formType, bool preview, const QString& layoutFile,
                     QWidget* parent) {
     runList(busy, formType, preview, layoutFile, parent, [](report::Report& rep) {
-        limitToItem(rep, u"TabAkt"_s, FieldInt(currentItem(), u"R_ID"_s));
+        LimitDatasetToKey(rep, u"TabAkt"_s, FieldInt(currentItem(), u"R_ID"_s));
         InstallPrintedTotals(rep, listTotals({{u"R_Netto"_s, u"Netto"_s},
                                               {u"R_Mwst"_s, u"Mwst"_s},
                                               {u"R_Brutto"_s, u"Brutto"_s},
@@ -109,7 +100,7 @@ void PrintOpZahlungen(bool preview, const QString& layoutFile, QWidget* parent) 
     static ReportEntryBusy busy;
     runList(busy, 67000, preview, layoutFile, parent, [](report::Report& rep) {
         table::Table& item = currentItem();
-        limitToItem(rep, u"TabOP"_s, FieldInt(item, u"R_ID"_s));
+        LimitDatasetToKey(rep, u"TabOP"_s, FieldInt(item, u"R_ID"_s));
         report::DatasetDef& payments = rep.datasetDef(u"TabZahl"_s);
         payments.hasRange = true;
         payments.rangeFrom = payments.rangeTo = FieldText(item, u"R_Nr"_s);

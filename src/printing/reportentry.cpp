@@ -88,3 +88,13 @@ ReportOutput SetReportOutput(ReportOutput out) {
     output() = out ? std::move(out) : ReportOutput(engineOutput);
     return previous;
 }
+
+void LimitDatasetToKey(report::Report& rep, const QString& dataset, const QVariant& key,
+                       bool primaryIndex) {
+    report::DatasetDef& d = rep.datasetDef(dataset);
+    if (primaryIndex)
+        d.index.clear();
+    d.hasRange = true;
+    d.rangeFrom = key;
+    d.rangeTo = key;
+}

@@ -15,6 +15,7 @@
 //   }
 
 #include <QString>
+#include <QVariant>
 #include <functional>
 
 class QWidget;
@@ -49,6 +50,11 @@ struct ReportEntryCall {
 // Thrown by a preparation that finds nothing to print (a document that does
 // not exist): the entry cleans up and ends without output and without a message.
 struct ReportNothingToPrint {};
+
+// Limits a dataset of the report to the row whose current index's first
+// field is key (the primary key when the index is cleared).
+void LimitDatasetToKey(report::Report& rep, const QString& dataset, const QVariant& key,
+                       bool primaryIndex = true);
 
 // False when the entry was busy and nothing was done.
 bool RunReportEntry(ReportEntryBusy& busy, const ReportEntryCall& call);

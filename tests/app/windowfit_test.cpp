@@ -77,6 +77,10 @@ protected:
         addRow(u"OpKopf.DB"_s,
                {{u"R_ID"_s, 1}, {u"R_Nr"_s, u"RE-00001"_s}, {u"R_KundenNr"_s, 1001}});
         addRow(u"Liefrnt.DB"_s, {{u"K_ID"_s, 1}, {u"K_Nr"_s, 2001}, {u"K_Match"_s, u"BAUHOF"_s}});
+        addRow(u"OERkopf.DB"_s, {{u"R_ID"_s, 1},
+                                 {u"R_Nr"_s, u"ER-1"_s},
+                                 {u"R_KundenNr"_s, 2001},
+                                 {u"R_Brutto"_s, 1.0}});
         addRow(u"Objekte.DB"_s,
                {{u"O_ID"_s, 1}, {u"O_Nr"_s, 3001}, {u"O_Match"_s, u"PARKSTRASSE"_s}});
         addRow(u"Personal.DB"_s, {{u"P_ID"_s, 1}, {u"P_Nr"_s, 1}, {u"P_Match"_s, u"KRAUSE"_s}});

@@ -1,3 +1,5 @@
+#include "support/testdirs.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -5,6 +7,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const testsupport::PrivateWindowDirectory windowDirectory;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

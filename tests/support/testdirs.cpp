@@ -1,6 +1,7 @@
 #include "support/testdirs.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QtGlobal>
 
 namespace testsupport {
@@ -10,6 +11,13 @@ QString sourceDir() {
     return fromEnvironment.isEmpty() ? QStringLiteral(DOMVERA_TEST_SOURCE_DIR) : fromEnvironment;
 }
 
-bool runningInCi() { return qEnvironmentVariable("CI") == QLatin1String("true"); }
+bool runningInCi() {
+    return qEnvironmentVariable("CI") == QLatin1String("true");
+}
+
+PrivateWindowDirectory::PrivateWindowDirectory() {
+    if (qEnvironmentVariableIsEmpty("DOMVERA_WINDIR") && m_dir.isValid())
+        qputenv("DOMVERA_WINDIR", QFile::encodeName(m_dir.path()));
+}
 
 } // namespace testsupport

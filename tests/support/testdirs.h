@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTemporaryDir>
 
 namespace testsupport {
 
@@ -10,5 +11,16 @@ QString sourceDir();
 // True when running under CI, where a test whose peer is missing must fail
 // instead of skipping.
 bool runningInCi();
+
+// The window placements and settings a test process writes go to a directory of its own for
+// the life of this object, so tests running side by side never read each other's placements.
+// A directory the caller chose through DOMVERA_WINDIR is kept.
+class PrivateWindowDirectory {
+public:
+    PrivateWindowDirectory();
+
+private:
+    QTemporaryDir m_dir;
+};
 
 } // namespace testsupport

@@ -3,11 +3,17 @@
 #include "commercial/documents/documentsums.h"
 #include "commercial/documents/vatrates.h"
 #include "core/data/dbhelpers.h"
+#include "core/data/numericseek.h"
 #include "platform/errors.h"
+#include "platform/table/backend.h"
 #include "platform/table/table.h"
+#include "platform/table/values.h"
 
 #include <QDate>
 #include <algorithm>
+#include <array>
+#include <functional>
+#include <memory>
 #include <numeric>
 
 namespace {
@@ -31,21 +37,41 @@ const OfferField kOfferFields[] = {
     {"S_Gesamtzeit", &TDocumentLine::Gesamtzeit},
 };
 
-TDocumentLine ReadLine(table::Table& lines, bool isOffer) {
+// The fields a recalculation reads of every line, resolved once for all lines.
+struct LineFields {
+    LineFields(table::Table& lines, bool isOffer)
+        : id(lines.field(QStringLiteral("S_ID"))), ref(lines.field(QStringLiteral("S_Ref"))),
+          posNr(lines.findField(QStringLiteral("S_PosNr"))),
+          posArt(lines.field(QStringLiteral("S_PosArt"))),
+          code(lines.field(QStringLiteral("S_MwstKz"))),
+          mwst(lines.findField(QStringLiteral("S_Mwst"))),
+          mwstBetrag(lines.findField(QStringLiteral("S_MwstBetrag"))),
+          netto(lines.findField(QStringLiteral("S_Netto"))),
+          brutto(lines.findField(QStringLiteral("S_Brutto"))) {
+        if (isOffer)
+            for (const OfferField& f : kOfferFields)
+                offer.push_back(lines.findField(QString::fromLatin1(f.name)));
+    }
+    table::Field &id, &ref;
+    table::Field* posNr;
+    table::Field &posArt, &code;
+    table::Field *mwst, *mwstBetrag, *netto, *brutto;
+    std::vector<table::Field*> offer; // as kOfferFields
+};
+
+TDocumentLine ReadLine(const LineFields& fields) {
     TDocumentLine line;
     // Incoming-invoice lines have no position numbers: they keep their order.
-    line.PosNr = GetFieldIntOrDefault(lines.findField(QStringLiteral("S_PosNr")), 0);
-    line.PosArt = lines.field(QStringLiteral("S_PosArt")).asIntegerOr(PosArtNormal);
-    table::Field& code = lines.field(QStringLiteral("S_MwstKz"));
-    if (!code.isNull())
-        line.MwstKz = code.asInteger();
-    line.Mwst = FieldFloat(lines, QStringLiteral("S_Mwst"));
-    line.MwstBetrag = FieldFloat(lines, QStringLiteral("S_MwstBetrag"));
-    line.Netto = FieldFloat(lines, QStringLiteral("S_Netto"));
-    line.Brutto = FieldFloat(lines, QStringLiteral("S_Brutto"));
-    if (isOffer)
-        for (const OfferField& f : kOfferFields)
-            line.*f.member = FieldFloat(lines, QString::fromLatin1(f.name));
+    line.PosNr = GetFieldIntOrDefault(fields.posNr, 0);
+    line.PosArt = fields.posArt.asIntegerOr(PosArtNormal);
+    if (!fields.code.isNull())
+        line.MwstKz = fields.code.asInteger();
+    line.Mwst = GetFieldFloatOrDefault(fields.mwst, 0.0);
+    line.MwstBetrag = GetFieldFloatOrDefault(fields.mwstBetrag, 0.0);
+    line.Netto = GetFieldFloatOrDefault(fields.netto, 0.0);
+    line.Brutto = GetFieldFloatOrDefault(fields.brutto, 0.0);
+    for (std::size_t i = 0; i < fields.offer.size(); ++i)
+        line.*kOfferFields[i].member = GetFieldFloatOrDefault(fields.offer[i], 0.0);
     return line;
 }
 
@@ -75,52 +101,42 @@ void WriteLineAmounts(table::Table& lines, const TDocumentLine& line, bool isOff
             SetFieldIfPresent(lines, QString::fromLatin1(f.name), line.*f.member);
 }
 
-TDocumentSums RecalcDocumentTables(table::Table& lines, table::Table& head,
-                                   const std::vector<TVatRateRow>& vatRates, TDateTime today,
-                                   bool withRates) {
-    const bool isOffer =
-        lines.tableName().compare(QStringLiteral("AngSatz.DB"), Qt::CaseInsensitive) == 0;
-    const TDateTime date =
-        DocumentVatDate(DateField(head, QStringLiteral("R_DatumDruck")),
-                        DateField(head, QStringLiteral("R_DatumErstell")), today);
-    const std::array<double, 3> rates = VatRatesAt(vatRates, date);
-    const int headId = head.field(QStringLiteral("R_ID")).asInteger();
+namespace {
 
-    if (lines.state() != table::TableState::Browse)
-        lines.post();
-    const bool hadLine = !lines.isEmpty();
-    const int currentId = hadLine ? lines.field(QStringLiteral("S_ID")).asInteger() : 0;
+// The lines of a document as read for its recalculation, in the order read.
+struct ReadLines {
     std::vector<int> ids;
-    std::vector<TDocumentLine> read;
-    for (lines.first(); !lines.eof(); lines.next()) {
-        if (lines.field(QStringLiteral("S_Ref")).asInteger() != headId)
-            continue;
-        ids.push_back(lines.field(QStringLiteral("S_ID")).asInteger());
-        read.push_back(ReadLine(lines, isOffer));
-    }
-    // Position-number order, lines of equal number in cursor order.
-    std::vector<std::size_t> order(read.size());
+    std::vector<TDocumentLine> lines;
+};
+
+// Sums the lines, writes the lines whose amounts change through the cursor
+// lines() gives (opened only when one changes) and the sums into the head.
+TDocumentSums applySums(const ReadLines& read, const std::function<table::Table&()>& lines,
+                        table::Table& head, const std::array<double, 3>& rates, bool withRates,
+                        bool isOffer) {
+    // Position-number order, lines of equal number in the order read.
+    std::vector<std::size_t> order(read.lines.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return read[a].PosNr < read[b].PosNr; });
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return read.lines[a].PosNr < read.lines[b].PosNr;
+    });
     std::vector<TDocumentLine> sorted;
-    sorted.reserve(read.size());
+    sorted.reserve(read.lines.size());
     for (std::size_t index : order)
-        sorted.push_back(read[index]);
+        sorted.push_back(read.lines[index]);
 
     const TDocumentSums sums = RecalcDocument(sorted, rates, withRates, isOffer);
 
     for (std::size_t i = 0; i < order.size(); ++i) {
         const std::size_t index = order[i];
-        if (SameAmounts(sorted[i], read[index]))
+        if (SameAmounts(sorted[i], read.lines[index]))
             continue;
-        if (!lines.locate({QStringLiteral("S_ID")}, {ids[index]}))
+        table::Table& cursor = lines();
+        if (!cursor.locate({QStringLiteral("S_ID")}, {read.ids[index]}))
             throw DbError(
                 QStringLiteral("Die Position wurde von einem anderen Benutzer gelöscht."));
-        WriteLine(lines, sorted[i], isOffer);
+        WriteLine(cursor, sorted[i], isOffer);
     }
-    if (hadLine)
-        lines.locate({QStringLiteral("S_ID")}, {currentId});
 
     if (head.state() == table::TableState::Browse)
         head.edit();
@@ -144,4 +160,107 @@ TDocumentSums RecalcDocumentTables(table::Table& lines, table::Table& head,
         SetFieldIfPresent(head, QStringLiteral("GewinnEinsatz"), sums.GewinnEinsatz);
     }
     return sums;
+}
+
+bool isOfferLines(const QString& tableName) {
+    return tableName.compare(QStringLiteral("AngSatz.DB"), Qt::CaseInsensitive) == 0;
+}
+
+std::array<double, 3> ratesOfHead(table::Table& head, const std::vector<TVatRateRow>& vatRates,
+                                  TDateTime today) {
+    const TDateTime date =
+        DocumentVatDate(DateField(head, QStringLiteral("R_DatumDruck")),
+                        DateField(head, QStringLiteral("R_DatumErstell")), today);
+    return VatRatesAt(vatRates, date);
+}
+
+} // namespace
+
+TDocumentSums RecalcDocumentTables(table::Table& lines, table::Table& head,
+                                   const std::vector<TVatRateRow>& vatRates, TDateTime today,
+                                   bool withRates) {
+    const bool isOffer = isOfferLines(lines.tableName());
+    const std::array<double, 3> rates = ratesOfHead(head, vatRates, today);
+    const int headId = head.field(QStringLiteral("R_ID")).asInteger();
+
+    if (lines.state() != table::TableState::Browse)
+        lines.post();
+    const bool hadLine = !lines.isEmpty();
+    const int currentId = hadLine ? lines.field(QStringLiteral("S_ID")).asInteger() : 0;
+    ReadLines read;
+    const LineFields fields(lines, isOffer);
+    for (lines.first(); !lines.eof(); lines.next()) {
+        if (fields.ref.asInteger() != headId)
+            continue;
+        read.ids.push_back(fields.id.asInteger());
+        read.lines.push_back(ReadLine(fields));
+    }
+    const TDocumentSums sums = applySums(
+        read, [&]() -> table::Table& { return lines; }, head, rates, withRates, isOffer);
+    if (hadLine)
+        lines.locate({QStringLiteral("S_ID")}, {currentId});
+    return sums;
+}
+
+TDocumentSums RecalcStoredDocument(const QString& databaseName, const QString& lineTable,
+                                   table::Table& head, const std::vector<TVatRateRow>& vatRates,
+                                   TDateTime today, bool withRates) {
+    const auto db = table::aliases::database(databaseName);
+    const table::TableDef def = db->tableDef(lineTable);
+    const bool isOffer = isOfferLines(def.name);
+    const std::array<double, 3> rates = ratesOfHead(head, vatRates, today);
+    const int headId = head.field(QStringLiteral("R_ID")).asInteger();
+
+    // One statement reads what the sums need of every line, on the document's
+    // index; the lines are read in key order, as a cursor on the key shows them.
+    QStringList columns{QStringLiteral("S_ID"),     QStringLiteral("S_PosNr"),
+                        QStringLiteral("S_PosArt"), QStringLiteral("S_MwstKz"),
+                        QStringLiteral("S_Mwst"),   QStringLiteral("S_MwstBetrag"),
+                        QStringLiteral("S_Netto"),  QStringLiteral("S_Brutto")};
+    if (isOffer)
+        for (const OfferField& f : kOfferFields)
+            columns.append(QString::fromLatin1(f.name));
+    QStringList selected;
+    for (const QString& c : columns) {
+        const bool present = std::any_of(def.fields.begin(), def.fields.end(), [&](const auto& f) {
+            return f.name.compare(c, Qt::CaseInsensitive) == 0;
+        });
+        selected.append(present ? table::quoted(c) : QStringLiteral("NULL"));
+    }
+    const QString ref = NumericSeekExpr(def, QStringLiteral("S_Ref"))
+                            .value_or(table::quoted(QStringLiteral("S_Ref")));
+    ReadLines read;
+    {
+        table::StatementUse s(
+            db->connection().cached(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4")
+                                        .arg(selected.join(QStringLiteral(", ")),
+                                             table::quoted(table::physicalName(def.name)), ref,
+                                             table::quoted(QStringLiteral("S_ID")))));
+        s->bindInt64(1, headId);
+        while (s->step()) {
+            read.ids.push_back(int(s->int64(0)));
+            TDocumentLine line;
+            line.PosNr = int(s->int64(1));
+            line.PosArt = s->isNull(2) ? PosArtNormal : int(s->int64(2));
+            if (!s->isNull(3))
+                line.MwstKz = int(s->int64(3));
+            line.Mwst = s->real(4);
+            line.MwstBetrag = s->real(5);
+            line.Netto = s->real(6);
+            line.Brutto = s->real(7);
+            if (isOffer)
+                for (std::size_t i = 0; i < std::size(kOfferFields); ++i)
+                    line.*kOfferFields[i].member = s->real(8 + int(i));
+            read.lines.push_back(line);
+        }
+    }
+    std::unique_ptr<table::Table> cursor;
+    return applySums(
+        read,
+        [&]() -> table::Table& {
+            if (!cursor)
+                cursor = OpenTempTable(databaseName, lineTable);
+            return *cursor;
+        },
+        head, rates, withRates, isOffer);
 }

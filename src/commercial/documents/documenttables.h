@@ -2,6 +2,7 @@
 
 #include "core/values/datetimevalue.h"
 
+#include <QString>
 #include <vector>
 
 struct TDocumentLine;
@@ -20,6 +21,14 @@ class Table;
 TDocumentSums RecalcDocumentTables(table::Table& lines, table::Table& head,
                                    const std::vector<TVatRateRow>& vatRates, TDateTime today,
                                    bool withRates);
+
+// The same for the lines stored in lineTable of the database under
+// databaseName: they are read through one statement on the document's
+// index instead of a cursor, and only the lines whose amounts change are
+// written (through a cursor of their own).
+TDocumentSums RecalcStoredDocument(const QString& databaseName, const QString& lineTable,
+                                   table::Table& head, const std::vector<TVatRateRow>& vatRates,
+                                   TDateTime today, bool withRates);
 
 // Writes a line's computed amounts (and an offer line's calculation values)
 // into the fields the line table has; the table is in edit or insert state.

@@ -5,9 +5,14 @@
 #include "commercial/documents/positiontable.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
+#include "core/data/numericseek.h"
+#include "core/data/runtablelocks.h"
 #include "platform/errors.h"
+#include "platform/table/backend.h"
 #include "platform/table/table.h"
+#include "platform/table/values.h"
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <utility>
@@ -186,7 +191,34 @@ bool quelleBooksLink(int quelle) {
     return quelle == 2 || quelle == 4 || quelle == 5;
 }
 
-void linkCopy(Table& line, const CopyRules& r, TDocSource source, const QString& sourceNr,
+// A target field resolved once for a copy of many lines; absent fields are
+// passed over, as SetFieldIfPresent does.
+struct TargetField {
+    Field* field = nullptr;
+    void set(const QVariant& value) const {
+        if (field)
+            field->setValue(value);
+    }
+    int asInteger(int fallback) const { return field ? field->asIntegerOr(fallback) : fallback; }
+};
+
+// The fields the linking of a copied line writes and reads, resolved once.
+struct LinkFields {
+    explicit LinkFields(Table& line)
+        : quellNr{line.findField(QStringLiteral("S_QuellNr"))},
+          refId{line.findField(QStringLiteral("S_RefID"))}, quelle{line.findField(
+                                                                QStringLiteral("S_Quelle"))},
+          menge{line.findField(QStringLiteral("S_Menge"))}, posTyp{line.findField(
+                                                                QStringLiteral("S_PosTyp"))} {
+        for (const char* name :
+             {"S_OldQuelle", "S_OldMenge", "S_OldMatID", "S_OldRefID", "S_OldPosTyp"})
+            old.push_back({line.findField(QLatin1String(name))});
+    }
+    TargetField quellNr, refId, quelle, menge, posTyp;
+    std::vector<TargetField> old;
+};
+
+void linkCopy(const LinkFields& f, const CopyRules& r, TDocSource source, const QString& sourceNr,
               int sourceLineId, double open) {
     int quelle = quelleOf(source);
     if (quelle < 0)
@@ -194,57 +226,162 @@ void linkCopy(Table& line, const CopyRules& r, TDocSource source, const QString&
     if (quelle < 0) {
         // The copied code would book against a row that the new link does
         // not name (an archived line, a line of another kind).
-        quelle = FieldInt(line, QStringLiteral("S_Quelle"));
+        quelle = f.quelle.asInteger(0);
         if (quelleBooksLink(quelle))
             quelle = 3;
     }
     int refId = sourceLineId;
     // An external service is billed by its first document; a copy of that
     // line must not mark another service billed.
-    if (FieldInt(line, QStringLiteral("S_PosTyp"), 4) == 2 &&
+    if (f.posTyp.asInteger(4) == 2 &&
         (r.refIdNamesFremdLeistAlways || (r.refIdNamesFremdLeist && quelle != 4)))
         refId = 0;
-    SetFieldsIfPresent(line, {{QStringLiteral("S_QuellNr"), sourceNr},
-                              {QStringLiteral("S_RefID"), refId},
-                              {QStringLiteral("S_Quelle"), quelle},
-                              {QStringLiteral("S_Menge"), open},
-                              {QStringLiteral("S_OldQuelle"), 0},
-                              {QStringLiteral("S_OldMenge"), 0},
-                              {QStringLiteral("S_OldMatID"), 0},
-                              {QStringLiteral("S_OldRefID"), 0},
-                              {QStringLiteral("S_OldPosTyp"), 0}});
+    f.quellNr.set(sourceNr);
+    f.refId.set(refId);
+    f.quelle.set(quelle);
+    f.menge.set(open);
+    for (const TargetField& old : f.old)
+        old.set(0);
 }
 
-} // namespace
+// The index of a field in a table's definition; -1 when it has none.
+int fieldIndexOf(const table::TableDef& def, const QString& name) {
+    for (qsizetype i = 0; i < def.fields.size(); ++i)
+        if (def.fields.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
 
-bool AppendLineCopy(Table& source, Table& target, int posOffset, int newRef, QString* error) {
-    try {
+// Which source field fills which target field: every target field but the
+// key and the calculated ones whose namesake the source has; S_Ref and
+// S_PosNr are given by the copy. Resolved once, not by name for every line.
+class LineCopyPlan {
+public:
+    LineCopyPlan(const table::TableDef& source, Table& target) {
+        for (int i = 1; i < target.fieldCount(); ++i) {
+            const Field& to = target.field(i);
+            const int from = fieldIndexOf(source, to.name());
+            if (to.isCalculated() || from < 0)
+                continue;
+            Role role = Role::Value;
+            if (to.name().compare(kRef, Qt::CaseInsensitive) == 0)
+                role = Role::Ref;
+            else if (to.name().compare(kPosNr, Qt::CaseInsensitive) == 0)
+                role = Role::PosNr;
+            m_pairs.push_back({i, from, role});
+            m_read.push_back(from);
+        }
+    }
+
+    // The source fields the copy reads (by index in the source's definition).
+    const std::vector<int>& fieldsRead() const { return m_read; }
+
+    // Appends a row to target and fills it from the source values; the row
+    // is left in insert state for the caller to link and post. The record
+    // rules stay silent while the values go in; on a failure the row is
+    // cancelled and the error goes on.
+    void append(const QVariantList& from, Table& target, int posOffset, int newRef) const {
         target.append();
         CancelEditOnError(target, [&] {
             SilentFill silent;
-            for (int i = 1; i < target.fieldCount(); ++i) {
-                Field& to = target.field(i);
-                Field* from = source.findField(to.name());
-                if (to.isCalculated() || !from || from->isNull())
+            for (const Pair& p : m_pairs) {
+                const QVariant& value = from[p.from];
+                if (value.isNull())
                     continue;
-                if (to.name().compare(kRef, Qt::CaseInsensitive) == 0)
+                Field& to = target.field(p.to);
+                switch (p.role) {
+                case Role::Ref:
                     to.setValue(newRef);
-                else if (to.name().compare(kPosNr, Qt::CaseInsensitive) == 0)
-                    to.setValue(AppendedPosNr(from->asInteger(), posOffset));
-                else
-                    to.setValue(from->value());
+                    break;
+                case Role::PosNr:
+                    to.setValue(AppendedPosNr(value.toInt(), posOffset));
+                    break;
+                case Role::Value:
+                    to.setValue(value);
+                    break;
+                }
             }
             ensureKey(target);
         });
-        return true;
-    } catch (const Abort&) {
-        return false;
-    } catch (const std::exception& e) {
-        if (error)
-            *error = errorText(e);
-        return false;
     }
+
+private:
+    enum class Role { Value, Ref, PosNr };
+    struct Pair {
+        int to;
+        int from;
+        Role role;
+    };
+    std::vector<Pair> m_pairs;
+    std::vector<int> m_read;
+};
+
+// A source line as read before the copy writes anything: the copy's own
+// writes (and the bookings of its posts) then cannot make the source cursor
+// read its lines again.
+struct SourceLine {
+    QVariantList values;
+    int id = 0;
+    int posArt = 0;
+    double menge = 0;
+    double geliefert = 0;
+    int intervall = 0;
+};
+
+// The lines of the source document in position order, read through one
+// statement on the document's index: the fields the plan copies, typed as a
+// cursor gives them, and those the copy rules look at.
+std::vector<SourceLine> readSourceLines(table::Database& db, const table::TableDef& def,
+                                        int sourceId, const LineCopyPlan& plan) {
+    std::vector<int> columns = plan.fieldsRead();
+    const auto column = [&](const QString& name) {
+        const int index = fieldIndexOf(def, name);
+        if (index < 0)
+            return -1;
+        const auto at = std::find(columns.begin(), columns.end(), index);
+        if (at != columns.end())
+            return int(at - columns.begin());
+        columns.push_back(index);
+        return int(columns.size()) - 1;
+    };
+    const int id = column(kId), posArt = column(QStringLiteral("S_PosArt")),
+              menge = column(QStringLiteral("S_Menge")),
+              geliefert = column(QStringLiteral("S_MengeGeliefert")),
+              intervall = column(QStringLiteral("S_Intervall"));
+    const int posNr = fieldIndexOf(def, kPosNr);
+    QStringList selected;
+    for (int index : columns)
+        selected.append(table::quoted(def.fields.at(index).name));
+    const QString ref = NumericSeekExpr(def, kRef).value_or(table::quoted(kRef));
+    table::StatementUse s(db.connection().cached(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4rowid")
+            .arg(selected.isEmpty() ? QStringLiteral("NULL") : selected.join(QStringLiteral(", ")),
+                 table::quoted(table::physicalName(def.name)), ref,
+                 posNr < 0 ? QString() : table::quoted(def.fields.at(posNr).name) + u',')));
+    s->bindInt64(1, sourceId);
+    std::vector<SourceLine> result;
+    while (s->step()) {
+        SourceLine line;
+        line.values = QVariantList(def.fields.size());
+        for (int c = 0; c < int(columns.size()); ++c)
+            line.values[columns[size_t(c)]] =
+                table::readTyped(*s, c, def.fields.at(columns[size_t(c)]).type);
+        const auto number = [&](int c) {
+            return c < 0 || line.values[columns[size_t(c)]].isNull()
+                       ? 0.0
+                       : line.values[columns[size_t(c)]].toDouble();
+        };
+        line.id = int(number(id));
+        line.posArt = int(number(posArt));
+        line.menge = number(menge);
+        line.geliefert = number(geliefert);
+        line.intervall = int(number(intervall));
+        result.push_back(std::move(line));
+    }
+    return result;
 }
+
+} // namespace
 
 void CopyDocumentLines(Table& source, Table& target, int newRef) {
     const table::Bookmark mark = source.bookmark();
@@ -297,39 +434,48 @@ TLineCopyResult CopyDocumentPositions(TLineCopyTarget target, TDocSource source,
     });
 
     postPending(targetLines);
-    // The target's sums once at the end, not again after every copied line.
+    // The target's sums once at the end, not again after every copied line;
+    // the rate table read once and the keys counted on for the run's new lines.
     DeferredDocumentSums sums;
     const RunNumbersLines numbered;
+    const RunKeepsVatRates rates;
+    const RunCountsKeys keys;
+    // The copy writes many lines of one table: its write lock covers them
+    // all, instead of a check in the lock registry for every line.
+    const RunTableLocks locks(kLumo, {targetLines.tableName()});
     const int base = LastPosNrBaseOfDocument(targetLines.tableName(), targetHeadId);
-    auto lines = OpenTempTable(GetDocSourceAlias(source), GetDocSourceSatzTable(source),
-                               QStringLiteral("S_IRef"));
-    lines->setRange({sourceId}, {sourceId});
-    for (lines->first(); !lines->eof() && !lines->isEmpty(); lines->next()) {
-        const int posArt = FieldInt(*lines, QStringLiteral("S_PosArt"));
-        double open = FieldFloat(*lines, QStringLiteral("S_Menge"));
+    const auto sourceDb = table::aliases::database(GetDocSourceAlias(source));
+    const table::TableDef sourceDef = sourceDb->tableDef(GetDocSourceSatzTable(source));
+    const LineCopyPlan plan(sourceDef, targetLines);
+    const std::vector<SourceLine> sourceLines =
+        readSourceLines(*sourceDb, sourceDef, sourceId, plan);
+    const LinkFields link(targetLines);
+    std::vector<std::pair<TargetField, QVariant>> fixed;
+    for (const auto& [name, value] : r.fixed)
+        fixed.push_back({{targetLines.findField(name)}, value});
+    const TargetField ausfInterv{r.ausfInterv && source == TDocSource::Angebot
+                                     ? targetLines.findField(QStringLiteral("S_AusfInterv"))
+                                     : nullptr};
+    for (const SourceLine& line : sourceLines) {
+        double open = line.menge;
         if (r.openLinesOnly) {
-            if (posArt == 1 || posArt == 2)
+            if (line.posArt == 1 || line.posArt == 2)
                 continue;
             if (r.deliveredCounts(source))
-                open -= FieldFloat(*lines, QStringLiteral("S_MengeGeliefert"));
-            if (open <= 0 && posArt == 0)
+                open -= line.geliefert;
+            if (open <= 0 && line.posArt == 0)
                 continue;
         }
-        if (!AppendLineCopy(*lines, targetLines, base, targetHeadId, &result.Error)) {
-            result.Complete = false;
-            break;
-        }
         try {
+            plan.append(line.values, targetLines, base, targetHeadId);
             CancelEditOnError(targetLines, [&] {
                 {
                     SilentFill silent;
                     if (r.linkToSource)
-                        linkCopy(targetLines, r, source, sourceNr,
-                                 FieldInt(*lines, QStringLiteral("S_ID")), open);
-                    SetFieldsIfPresent(targetLines, r.fixed);
-                    if (r.ausfInterv && source == TDocSource::Angebot)
-                        SetFieldIfPresent(targetLines, QStringLiteral("S_AusfInterv"),
-                                          FieldInt(*lines, QStringLiteral("S_Intervall")));
+                        linkCopy(link, r, source, sourceNr, line.id, open);
+                    for (const auto& [field, value] : fixed)
+                        field.set(value);
+                    ausfInterv.set(line.intervall);
                 }
                 targetLines.post();
             });

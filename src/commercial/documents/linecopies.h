@@ -12,16 +12,6 @@ class Table;
 // (the editors' "Vorlage" menus), whole line sets (the hand-over of invoices
 // and incoming invoices) and the editors' "Satz einfügen".
 
-// Appends a row to target and fills it from the current source line: every
-// target field but the key whose namesake in source holds a value; S_Ref
-// takes newRef and S_PosNr the normalized source number plus posOffset
-// (at most 99999999). The row is left in insert state for the caller to
-// link and post. The record rules stay silent while the values go in. On a
-// failure the row is cancelled, error (when given) gets the reason and the
-// result is false.
-bool AppendLineCopy(table::Table& source, table::Table& target, int posOffset, int newRef,
-                    QString* error = nullptr);
-
 // Copies every row the source cursor shows, from the first, into target
 // (fields by name, S_Ref := newRef, position numbers unchanged), posting
 // each; the source cursor returns to its row, also when an error ends the

@@ -14,6 +14,8 @@
 #include <QDate>
 #include <QScopeGuard>
 #include <algorithm>
+#include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -36,9 +38,22 @@ TDateTime today() {
     return DateTimeOfDate(QDate::currentDate());
 }
 
+// The rates a living RunKeepsVatRates read, once it needed them.
+struct KeptVatRates {
+    int depth = 0;
+    std::optional<std::vector<TVatRateRow>> rows;
+    std::optional<double> defaultRate; // today's rate of the default code
+};
+KeptVatRates g_keptVatRates;
+
 std::vector<TVatRateRow> readVatRates() {
+    if (g_keptVatRates.depth > 0 && g_keptVatRates.rows)
+        return *g_keptVatRates.rows;
     auto rates = OpenTempTable(kDb, QStringLiteral("Mwstsatz.db"));
-    return ReadVatRateRows(*rates);
+    std::vector<TVatRateRow> rows = ReadVatRateRows(*rates);
+    if (g_keptVatRates.depth > 0)
+        g_keptVatRates.rows = rows;
+    return rows;
 }
 
 TDateTime dateOf(Table& t, const QString& name) {
@@ -84,10 +99,7 @@ void recalcDocument(Table& line, Table& head, bool withRates) {
         return;
     // The other lines are written through a cursor of their own, so that
     // their bookings and rules do not run again.
-    auto lines = OpenTempTableWhere(
-        kDb, line.tableName(),
-        QStringLiteral("S_Ref=%1").arg(own->field(QStringLiteral("R_ID")).asInteger()));
-    RecalcDocumentTables(*lines, *own, readVatRates(), today(), withRates);
+    RecalcStoredDocument(kDb, line.tableName(), *own, readVatRates(), today(), withRates);
     RefreshIfActive(line);
 }
 
@@ -180,10 +192,35 @@ void setPosNrBoundsFor(Table& line) {
     SetPosNrBounds(bounds);
 }
 
+// The keys a living RunCountsKeys handed out, by line object.
+struct KeyCounter {
+    int depth = 0;
+    std::map<const Table*, int> last;
+};
+KeyCounter g_keyCounter;
+
+void keyTaken(const Table& t, int key) {
+    if (g_keyCounter.depth == 0)
+        return;
+    int& last = g_keyCounter.last[&t];
+    last = std::max(last, key);
+}
+
+int nextLineKey(Table& t) {
+    if (g_keyCounter.depth > 0) {
+        const auto it = g_keyCounter.last.find(&t);
+        if (it != g_keyCounter.last.end() && it->second < std::numeric_limits<int>::max())
+            return ++it->second;
+    }
+    const int key = GetNextId(t, kId);
+    keyTaken(t, key);
+    return key;
+}
+
 void newLine(TDataModule1& dm, Table& t, const LineTableRules& r) {
     dm.SetInitNewRecord(true);
     try {
-        t.field(kId).setValue(GetNextId(t, kId));
+        t.field(kId).setValue(nextLineKey(t));
         if (r.positionNumbers && !RunNumbersLines::active()) {
             const int posNr = NextFreePosNr();
             if (posNr < 0) {
@@ -233,7 +270,9 @@ table::PostErrorAction linePostError(Table& t, const TableError& e) {
     // again; the bookings already made stay in the open transaction.
     if (e.kind() == TableError::KeyViolation && t.state() == table::TableState::Insert &&
         IntValueExists(kDb, t.tableName(), kId, GetFieldIntOrDefault(t.findField(kId), 0))) {
-        t.field(kId).setValue(GetNextId(t, kId));
+        const int key = GetNextId(t, kId);
+        t.field(kId).setValue(key);
+        keyTaken(t, key);
         return table::PostErrorAction::Retry;
     }
     closePending(t, false);
@@ -275,6 +314,26 @@ namespace {
 bool g_runNumbersLines = false;
 } // namespace
 
+RunCountsKeys::RunCountsKeys() {
+    ++g_keyCounter.depth;
+}
+
+RunCountsKeys::~RunCountsKeys() {
+    if (--g_keyCounter.depth == 0)
+        g_keyCounter.last.clear();
+}
+
+RunKeepsVatRates::RunKeepsVatRates() {
+    ++g_keptVatRates.depth;
+}
+
+RunKeepsVatRates::~RunKeepsVatRates() {
+    if (--g_keptVatRates.depth == 0) {
+        g_keptVatRates.rows.reset();
+        g_keptVatRates.defaultRate.reset();
+    }
+}
+
 RunNumbersLines::RunNumbersLines() : m_was(g_runNumbersLines) {
     g_runNumbersLines = true;
 }
@@ -294,11 +353,14 @@ DeferredDocumentSums* g_deferredSums = nullptr;
 bool DeferredDocumentSums::leave(Table& line, Table& head) {
     if (!g_deferredSums)
         return false;
-    auto& left = g_deferredSums->m_left;
-    const std::pair<Table*, Table*> pair{&line, &head};
-    if (std::find(left.begin(), left.end(), pair) == left.end())
-        left.push_back(pair);
+    g_deferredSums->keep(line, head);
     return true;
+}
+
+void DeferredDocumentSums::keep(Table& line, Table& head) {
+    const std::pair<Table*, Table*> pair{&line, &head};
+    if (std::find(m_left.begin(), m_left.end(), pair) == m_left.end())
+        m_left.push_back(pair);
 }
 
 DeferredDocumentSums::DeferredDocumentSums() : m_outer(g_deferredSums) {
@@ -311,12 +373,18 @@ DeferredDocumentSums::~DeferredDocumentSums() {
     // change and with it the sums written so far.
     if (m_outer)
         for (const auto& [line, head] : m_left)
-            leave(*line, *head);
+            m_outer->keep(*line, *head);
 }
 
 void DeferredDocumentSums::finish() {
     std::vector<std::pair<Table*, Table*>> left;
     left.swap(m_left);
+    if (m_outer) {
+        // The outer run sums them once with its own.
+        for (const auto& [line, head] : left)
+            m_outer->keep(*line, *head);
+        return;
+    }
     DeferredDocumentSums* const self = g_deferredSums;
     g_deferredSums = m_outer;
     const auto back = qScopeGuard([self] { g_deferredSums = self; });
@@ -346,7 +414,12 @@ std::vector<std::pair<QString, QVariant>> NewLineValues() {
 }
 
 double CurrentDefaultVatRate() {
-    return DefaultVatRate(readVatRates(), today());
+    if (g_keptVatRates.depth > 0 && g_keptVatRates.defaultRate)
+        return *g_keptVatRates.defaultRate;
+    const double rate = DefaultVatRate(readVatRates(), today());
+    if (g_keptVatRates.depth > 0)
+        g_keptVatRates.defaultRate = rate;
+    return rate;
 }
 
 DocumentFormHooks& DocumentFormHooksRegistry() {

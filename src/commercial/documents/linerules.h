@@ -75,13 +75,15 @@ public:
     ~DeferredDocumentSums();
     DeferredDocumentSums(const DeferredDocumentSums&) = delete;
     DeferredDocumentSums& operator=(const DeferredDocumentSums&) = delete;
-    // Sums the documents whose writes were left, once each.
+    // Sums the documents whose writes were left, once each; a nested scope
+    // hands them to the outer one instead.
     void finish();
     // Leaves the sums of the line's document to the innermost scope; false
     // when none lives.
     static bool leave(table::Table& line, table::Table& head);
 
 private:
+    void keep(table::Table& line, table::Table& head);
     DeferredDocumentSums* m_outer;
     std::vector<std::pair<table::Table*, table::Table*>> m_left; // line, head
 };
@@ -99,6 +101,31 @@ public:
 
 private:
     bool m_was;
+};
+
+// While one lives, the new lines of each line object take consecutive keys:
+// the first asks the table for its next free key, the others count on from
+// the last one handed out (a key another workstation took meanwhile makes
+// the post draw a fresh one, as it always does). For runs that append many
+// lines in one transaction.
+class RunCountsKeys {
+public:
+    RunCountsKeys();
+    ~RunCountsKeys();
+    RunCountsKeys(const RunCountsKeys&) = delete;
+    RunCountsKeys& operator=(const RunCountsKeys&) = delete;
+};
+
+// While one lives, the line rules read the client's VAT rates once and use
+// them for every line of the run (the defaults of each new line, the sums),
+// instead of reading the rate table again for each; for runs that do not
+// change the rates. Scopes nest; the outermost one reads.
+class RunKeepsVatRates {
+public:
+    RunKeepsVatRates();
+    ~RunKeepsVatRates();
+    RunKeepsVatRates(const RunKeepsVatRates&) = delete;
+    RunKeepsVatRates& operator=(const RunKeepsVatRates&) = delete;
 };
 
 void BindCommonLineRules(TDataModule1& dm, const LineTableRules& rules);

@@ -179,13 +179,16 @@ int CopyIntoNumberedDocument(const TNumberedHeadKind& kind, TDocSource source,
             }
             if (headChanged)
                 head.post();
+            // The document is summed once, with the sums the lines' rules left.
+            DeferredDocumentSums sums;
             copied = CopiedOrRaise(CopyDocumentPositions(kind.copyTarget, source, sourceId,
                                                          FieldInt(head, QStringLiteral("R_ID")),
                                                          sourceNr, lines));
             if (copied == 0)
                 return;
             RefreshIfActive(lines);
-            RecalcDocumentSums(lines, head);
+            DeferredDocumentSums::leave(lines, head);
+            sums.finish();
             if (head.isEditing())
                 head.post();
         });

@@ -14,6 +14,7 @@
 #include "commercial/gui/tf_calc.h"
 #include "commercial/gui/tf_editangnotes.h"
 #include "commercial/gui/tf_lsedit.h"
+#include "commercial/gui/tf_oper.h"
 #include "commercial/gui/tf_oposten.h"
 #include "commercial/gui/tf_rechhead.h"
 #include "commercial/gui/tf_rechint.h"
@@ -47,6 +48,8 @@ void RegisterCommercialModules(ModuleDispatcher& dispatcher) {
     dispatcher.setOpener(u"ShowRgvListForm"_s, [] { ShowRgvListForm(); });
     // "Datenbanken › Offene Ausgangsrechnungen" and the tool-bar button "Off. Post. AR".
     dispatcher.setOpener(u"ShowOpostenForm"_s, &ShowOpostenForm);
+    // "Datenbanken › Offene Eingangsrechnungen" and the tool-bar button "Off. Post. ER".
+    dispatcher.setOpener(u"ShowOpERForm"_s, &ShowOpERForm);
     // "Sonstiges › Rechnungsvorlagen konvertieren": the old billing
     // definitions of the objects become invoice templates.
     SetOtherMenuAction(u"Rechnungsvorlagen konvertieren"_s, [] {

@@ -110,19 +110,21 @@ QString positionText(const QString& caption, int value) {
     return caption + QString::number(value).rightJustified(5);
 }
 
+using RowDueDate = std::function<QVariant(int row)>;
+
 // The "Offen" cell shows how overdue an unsettled item is.
 class OverdueDelegate : public QStyledItemDelegate {
 public:
-    OverdueDelegate(widgets::DataSource& source, QObject* parent)
-        : QStyledItemDelegate(parent), m_source(source) {}
+    OverdueDelegate(widgets::DataSource& source, RowDueDate dueDate, QObject* parent)
+        : QStyledItemDelegate(parent), m_source(source), m_dueDate(std::move(dueDate)) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         const int row = index.row();
         const QVariant settled = m_source.rows().value(row, u"O_Erledigt"_s);
         if (!settled.toBool()) {
-            const QColor colour = OpOverdueColor(OpOverdueClass(
-                m_source.rows().value(row, u"R_FaelligDatum"_s), QDate::currentDate()));
+            const QColor colour =
+                OpOverdueColor(OpOverdueClass(m_dueDate(row), QDate::currentDate()));
             if (colour.isValid())
                 painter->fillRect(option.rect, colour);
         }
@@ -131,6 +133,24 @@ public:
 
 private:
     widgets::DataSource& m_source;
+    RowDueDate m_dueDate;
+};
+
+// The due-date cell shows the date the declaration derives from the row.
+class DueDateDelegate : public QStyledItemDelegate {
+public:
+    DueDateDelegate(RowDueDate dueDate, QObject* parent)
+        : QStyledItemDelegate(parent), m_dueDate(std::move(dueDate)) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QDate due = m_dueDate(index.row()).toDate();
+        option->text = due.isValid() ? due.toString(u"dd.MM.yyyy"_s) : QString();
+    }
+
+private:
+    RowDueDate m_dueDate;
 };
 
 QDate itemDate(Table& item) {
@@ -168,9 +188,8 @@ TF_Oposten::TF_Oposten(const OpenItemWindowDecl& decl, Table& items, QWidget* pa
     m_itemSource = std::make_unique<widgets::DataSource>(m_items);
     m_paymentSource = std::make_unique<widgets::DataSource>(*m_payments);
     // The grids read rows on cursors of their own: the filter and the link as the tables have them.
-    m_itemSource->rows().setSetup([](Table& reader) {
-        reader.setFilterFunction([](Table& t) { return OpostenFilterAccepts(t); });
-    });
+    if (decl.readerSetup)
+        m_itemSource->rows().setSetup(decl.readerSetup);
     m_paymentSource->rows().setSetup(
         [this](Table& reader) { reader.setMaster(&m_items, {u"R_Nr"_s}, {u"OZ_RgNo"_s}); });
 
@@ -274,9 +293,20 @@ void TF_Oposten::buildPanels(QVBoxLayout& layout) {
             return OpSettledRowColor();
         return Qt::NoBrush;
     });
+    RowDueDate dueDate = [this](int row) -> QVariant {
+        widgets::RowReader& rows = m_itemSource->rows();
+        if (!m_decl.dueDate)
+            return rows.value(row, u"R_FaelligDatum"_s);
+        return m_decl.dueDate(
+            [&rows, row](const QString& field) { return rows.value(row, field); });
+    };
     const int openColumn = m_grid->gridModel().columnOf(u"O_OffenSumme"_s);
     if (openColumn >= 0)
-        m_grid->setItemDelegateForColumn(openColumn, new OverdueDelegate(*m_itemSource, m_grid));
+        m_grid->setItemDelegateForColumn(openColumn,
+                                         new OverdueDelegate(*m_itemSource, dueDate, m_grid));
+    const int dueColumn = m_grid->gridModel().columnOf(u"R_FaelligDatum"_s);
+    if (dueColumn >= 0 && m_decl.dueDate)
+        m_grid->setItemDelegateForColumn(dueColumn, new DueDateDelegate(dueDate, m_grid));
     connect(m_grid, &DataGrid::titleClicked, this,
             [this](int column) { run([&] { sortByColumn(column); }); });
     m_gridSearch = new GridSearch(*m_search, *m_grid, [this] { return sortColumn(); });
@@ -999,6 +1029,9 @@ OpenItemWindowDecl OpostenDeclaration() {
                         {u"OZ_Comment"_s, u"Bemerkung"_s, 24}};
     d.filters = {u"Alle Rechnungen"_s,  u"Offene Rechnungen"_s, u"Erledigte Rechnungen"_s,
                  u"Aktuelles Objekt"_s, u"Aktueller Kunde"_s,   u"Aktueller Monat"_s};
+    d.readerSetup = [](Table& reader) {
+        reader.setFilterFunction([](Table& t) { return OpostenFilterAccepts(t); });
+    };
     d.applyFilter = [](TF_Oposten& form, int mode, const QString& search) {
         Table& items = form.items();
         int objekt = 0, kunde = 0, monat = 0, jahr = 0;

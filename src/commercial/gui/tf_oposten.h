@@ -65,6 +65,12 @@ struct OpenItemWindowDecl {
     std::function<QString(TF_Oposten& form, int mode, const QString& search)> applyFilter;
     // Shows every item again when the window has closed (the tables are still open).
     std::function<void()> resetFilter;
+    // The grid's own reading cursor: the filter of the items as the items
+    // table cannot pass it on itself (a filter function).
+    std::function<void(table::Table& reader)> readerSetup;
+    // The due date a row shows and its overdue colour follows, from the
+    // row's field values (empty: the stored R_FaelligDatum).
+    std::function<QVariant(const std::function<QVariant(const QString& field)>& row)> dueDate;
     // The sort field of the first showing when no sort column is known yet
     // (empty: the field stored with the placement).
     QString defaultSortField;

@@ -1,5 +1,6 @@
 #include "core/data/dbhelpers.h"
 
+#include "core/data/numericseek.h"
 #include "core/data/runtablelocks.h"
 #include "core/messages/messagecatalog.h"
 #include "core/messages/messages.h"
@@ -336,6 +337,10 @@ std::optional<bool> numberUsedByOther(table::Database& db, const table::TableDef
 }
 
 } // namespace
+
+std::optional<QString> NumericSeekExpr(const table::TableDef& def, const QString& fieldName) {
+    return numericSeekExpr(def, fieldName);
+}
 
 bool NrUsedByOtherRecord(const table::Table& table, const QString& nrField, const QString& idField,
                          const QVariant& nr, int id) {

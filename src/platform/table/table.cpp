@@ -126,12 +126,21 @@ Field* Table::findField(const QString& name) {
         m_values = QVariantList(i);
         m_oldValues = m_values;
     }
+    static_assert(sizeof(quint64) >= sizeof(quintptr));
+    const quint64 text = quintptr(name.constData());
+    NameSlot& slot = m_nameSlots[(text * 0x9E3779B97F4A7C15ull) >> 57]; // 128 slots
+    if (slot.text == name.constData() && size_t(slot.index) < m_fields.size()) {
+        Field* f = m_fields[size_t(slot.index)].get();
+        if (f->name() == name || f->name().compare(name, Qt::CaseInsensitive) == 0)
+            return f;
+    }
     auto it = m_fieldIndexExact.constFind(name);
     if (it == m_fieldIndexExact.cend()) {
         it = m_fieldIndex.constFind(name.toLower());
         if (it == m_fieldIndex.cend())
             return nullptr;
     }
+    slot = {name.constData(), *it};
     return m_fields[size_t(*it)].get();
 }
 

@@ -18,6 +18,7 @@
 #include "platform/table/tableerror.h"
 
 #include <QHash>
+#include <array>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -293,6 +294,13 @@ private:
     std::vector<std::unique_ptr<Field>> m_fields;
     QHash<QString, int> m_fieldIndex;      // lower-case name
     QHash<QString, int> m_fieldIndexExact; // as defined: most lookups need no lower-casing
+    // Rules look fields up by the same literal names row after row: recent
+    // lookups by the address of the name's text, each checked by name.
+    struct NameSlot {
+        const QChar* text = nullptr;
+        int index = -1;
+    };
+    std::array<NameSlot, 128> m_nameSlots;
     QList<FieldDef> m_calcDefs;
     QVariantList m_values; // typed values of the current record, stored fields first
     QVariantList m_oldValues;

@@ -1,5 +1,6 @@
 #include "commercial/documentrulesfixture.h"
 #include "commercial/documents/linecopies.h"
+#include "commercial/documents/offerediting.h"
 #include "platform/errors.h"
 
 using table::Table;
@@ -188,6 +189,59 @@ TEST_F(LineCopies, TemplatesOffersAndOrdersTakeEveryLineAsItStands) {
     EXPECT_EQ(order[QStringLiteral("S_AusfInterv")].asInteger(), 5);
     EXPECT_DOUBLE_EQ(num(order, "S_MengeGeliefert"), 0);
     EXPECT_DOUBLE_EQ(num(order, "S_Menge"), 3);
+}
+
+TEST_F(LineCopies, AnOfferCopiedIntoAnOrderLeavesTheOrderSummed) {
+    addRow(QStringLiteral("AngKopf.DB"),
+           {{QStringLiteral("R_ID"), 901}, {QStringLiteral("R_Nr"), QStringLiteral("AN-9")}});
+    // Given out of position order: the copy follows the numbers.
+    addSource(QStringLiteral("AngSatz.DB"), 901, {42, 2000000, 0, 4, 0});
+    addSource(QStringLiteral("AngSatz.DB"), 901, {41, 1000000, 0, 2, 0});
+    addSource(QStringLiteral("AngSatz.DB"), 901, {43, 3000000, 3, 0, 0});
+    {
+        // The offer lines' amounts as the offer editor stored them.
+        auto offer = open(QStringLiteral("AngSatz.DB"));
+        for (const int id : {41, 42}) {
+            ASSERT_TRUE(offer->locate({kId}, {id}));
+            offer->edit();
+            offer->field(QStringLiteral("S_Netto"))
+                .setValue(offer->field(QStringLiteral("S_Menge")).asFloat() * 2.5);
+            offer->post();
+        }
+    }
+    Table& head = dm->TabAuftKopf();
+    Table& lines = dm->TabAuftSatz();
+    const int orderId = newHead(head, lines);
+    const TNumberedHeadKind order{TDocKind::Auftrag, false, 12, TLineCopyTarget::Auftrag};
+    ASSERT_EQ(
+        CopyIntoNumberedDocument(order, TDocSource::Angebot, QStringLiteral("AN-9"), head, lines),
+        3);
+    const auto copied = linesOf(QStringLiteral("Auftsatz.DB"), orderId);
+    ASSERT_EQ(copied.size(), 3u);
+    EXPECT_EQ(copied[0].kurztext, QStringLiteral("Zeile 41"));
+    EXPECT_EQ(copied[1].kurztext, QStringLiteral("Zeile 42"));
+    // 6 units at 2.50.
+    EXPECT_DOUBLE_EQ(valueOf(QStringLiteral("Auftkopf.DB"), QStringLiteral("R_ID"), orderId,
+                             QStringLiteral("R_Netto"))
+                         .toDouble(),
+                     15.0);
+    EXPECT_FALSE(head.isEditing());
+}
+
+TEST_F(LineCopies, KeysOfARunCountOnAndStepOverAKeyTakenMeanwhile) {
+    Table& lines = dm->TabAuftSatz();
+    newHead(dm->TabAuftKopf(), lines);
+    const RunCountsKeys keys;
+    const int first = addLine(lines, 1, 1);
+    const int second = addLine(lines, 1, 1);
+    EXPECT_EQ(second, first + 1);
+    // Another workstation takes the next key meanwhile.
+    addSource(QStringLiteral("Auftsatz.DB"), 999, {second + 1, 1000000, 0, 1, 0});
+    const int third = addLine(lines, 1, 1);
+    EXPECT_GT(third, second + 1);
+    EXPECT_EQ(valueOf(QStringLiteral("Auftsatz.DB"), kId, third, QStringLiteral("S_Ref")).toInt(),
+              lines.field(QStringLiteral("S_Ref")).asInteger());
+    EXPECT_EQ(addLine(lines, 1, 1), third + 1);
 }
 
 TEST_F(LineCopies, ArchivedSourcesAreReadFromTheArchiveAndBookNoWorkingLine) {

@@ -253,3 +253,25 @@ TEST_F(TableTest, EventsAreReentrant) {
     a.first();
     EXPECT_GT(late, 0);
 }
+
+TEST(TableEvents, ChangesWhileFiringTakeEffectFromTheNextFiring) {
+    table::Event<int> event;
+    QStringList log;
+    event += [&](int round) {
+        log.append(QStringLiteral("a%1").arg(round));
+        if (round == 1)
+            event += [&](int r) { log.append(QStringLiteral("b%1").arg(r)); };
+        if (round == 2)
+            event = [&](int r) { log.append(QStringLiteral("c%1").arg(r)); };
+    };
+    event += [&](int round) { log.append(QStringLiteral("z%1").arg(round)); };
+    event(1);
+    event(2);
+    event(3);
+    // The copy an event was fired with keeps running to its end.
+    EXPECT_EQ(log, QStringList({"a1", "z1", "a2", "z2", "b2", "c3"}));
+    event.clear();
+    EXPECT_TRUE(event.empty());
+    event(4);
+    EXPECT_EQ(log.size(), 6);
+}

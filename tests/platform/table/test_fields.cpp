@@ -2,6 +2,7 @@
 #include "tablefixture.h"
 
 #include <QDate>
+#include <limits>
 
 using table::FieldType;
 using table::Table;
@@ -93,7 +94,7 @@ TEST_F(FieldTest, RangeAndFormErrorsKeepTheOldValue) {
         {"Si", 32768},   {"Si", -32769},      {"I", qint64(2147483648LL)},
         {"S", "sechs!"}, {"D", "31.02.2024"}, {"D", "morgen"},
         {"I", "12a"},    {"T", "25:00"},      {"B", "vielleicht"},
-        {"F", "1,2,3"},  {"Si", 1.5},
+        {"F", "1,2,3"},  {"Si", 1.5},         {"F", std::numeric_limits<double>::infinity()},
     };
     Table& r = *t;
     r["Si"] = 7;
@@ -188,4 +189,28 @@ TEST_F(TableTest, RefusedHugeValueIsQuotedShortly) {
         EXPECT_LT(e.message().size(), 200) << e.message().left(200).toStdString();
     }
     t.cancel();
+}
+
+TEST_F(FieldTest, FieldLookupsFollowTheNameAsItIsNow) {
+    Table t(db, "Kunden");
+    // A name whose text is changed in place keeps its address: the lookup
+    // must still go by what it says.
+    QString name = QString::fromLatin1("Name");
+    const QChar* text = name.constData();
+    EXPECT_EQ(t.findField(name)->index(), 1);
+    name[0] = u'n';
+    ASSERT_EQ(name.constData(), text);
+    EXPECT_EQ(t.findField(name)->index(), 1);
+    name.resize(2);
+    name[0] = u'N';
+    name[1] = u'r';
+    ASSERT_EQ(name.constData(), text);
+    EXPECT_EQ(t.findField(name)->index(), 0);
+    name[1] = u'x';
+    EXPECT_EQ(t.findField(name), nullptr);
+    // The same text on another table's fields.
+    const QString ort = QStringLiteral("Ort");
+    EXPECT_EQ(t.findField(ort)->index(), 2);
+    t.setTableName(QStringLiteral("Typen"));
+    EXPECT_EQ(t.findField(ort), nullptr);
 }
