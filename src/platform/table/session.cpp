@@ -351,7 +351,13 @@ bool Session::holdsTableLock(const QString& database, const QString& table) cons
 
 void Session::checkWritable(const QString& database, const QString& table) {
     // Only one session at a time can hold a table's write lock.
-    if (m_tableLocks.count({database, foldedName(table)}) && heartbeatFresh())
+    const QString folded = foldedName(table);
+    // Another session takes a table lock only on a table it holds open, and
+    // nobody else holds open a table this session opened exclusively: while
+    // the others cannot have taken this session for dead, its exclusive
+    // opening keeps them off as well, without asking the registry per row.
+    if ((m_tableLocks.count({database, folded}) || m_opens.count({database, folded, true})) &&
+        heartbeatFresh())
         return;
     auto lockedByOther = [&] {
         StatementUse s(m_db->cached(QStringLiteral("SELECT 1 FROM locks WHERE db = ? AND tab = ? "

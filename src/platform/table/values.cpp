@@ -337,8 +337,12 @@ void bindTyped(Statement& st, int index, const FieldDef& field, const QVariant& 
     case FieldType::Integer:
     case FieldType::AutoInc:
     case FieldType::Boolean:
-        if (typed.typeId() == QMetaType::Int || typed.typeId() == QMetaType::Bool) {
-            st.bindInt64(index, typed.toLongLong());
+        if (typed.typeId() == QMetaType::Int) {
+            st.bindInt64(index, held<int>(typed));
+            return;
+        }
+        if (typed.typeId() == QMetaType::Bool) {
+            st.bindInt64(index, held<bool>(typed) ? 1 : 0);
             return;
         }
         break;

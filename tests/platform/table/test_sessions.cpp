@@ -172,6 +172,27 @@ TEST_F(SessionTest, ExclusiveOpenFailsCleanlyWhileOthersUseTheTable) {
     EXPECT_NO_THROW(b2.open());
 }
 
+// An exclusive opening keeps the others off the table only while they do
+// not take its session for dead: then their table lock refuses its writes.
+TEST_F(SessionTest, ExclusiveOpeningTakenForDeadNoLongerWrites) {
+    Table a(db, "Kunden");
+    a.setExclusive(true);
+    a.open();
+    EXPECT_NO_THROW(addCustomer(a, 3, "Cäsar"));
+    clock.now = clock.now.addSecs(120);
+    sessionB->beat(); // bernd purges anna together with her exclusive opening
+    Table b(dbB, "Kunden");
+    b.open();
+    b.lockTable();
+    a.append();
+    a["Nr"] = 4;
+    EXPECT_EQ(kindOf([&] { a.post(); }), TableError::RecordLocked);
+    a.cancel();
+    b.unlockTable();
+    b.close();
+    EXPECT_NO_THROW(addCustomer(a, 4, "Dora"));
+}
+
 TEST_F(SessionTest, PackIsRefusedWhileAnotherSessionHasTheTableOpen) {
     Table b(dbB, "Kunden");
     b.open();
