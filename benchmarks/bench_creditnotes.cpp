@@ -71,6 +71,8 @@ void fillClient(int notes) {
 
 void run() {
     table::Table& heads = DataModule1().TabGsKopf();
+    // As the list's "Druc&ken" holds the run's tables.
+    const GutschriftRun held;
     BookMarkedGutschriften(heads, {});
     PrintMarkedDocuments(heads, [](int, int) {}, {});
     UnmarkAllGutschriften(heads);

@@ -100,6 +100,7 @@ void drucken(TF_DocList& list) {
     list.head().sortBy(u"R_ObjektNr"_s);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    const GutschriftRun run;
     BookMarkedGutschriften(gsHeads(), [](const QString& text) { ShowError(text); });
     list.refreshHeads();
     printMarked(list);

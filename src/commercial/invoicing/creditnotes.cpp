@@ -111,7 +111,19 @@ void BookGutschrift(Table& head) {
     tx.commit();
 }
 
+GutschriftRun::GutschriftRun()
+    : m_locks(kDb, {QStringLiteral("GSkopf.DB"), QStringLiteral("Kunden.DB"),
+                    QStringLiteral("KUmsatz.DB"), QStringLiteral("AUmsatz.DB"),
+                    QStringLiteral("KostSumH.db"), QStringLiteral("KostSumD.db")}) {
+    OpenKostSumTables();
+}
+
+GutschriftRun::~GutschriftRun() {
+    CloseKostSumTables();
+}
+
 int BookMarkedGutschriften(Table& head, const std::function<void(const QString& text)>& failedOne) {
+    const GutschriftRun run;
     int booked = 0;
     for (int id : MarkedDocumentIds(head)) {
         if (!locate(head, id) || buchung(head) != 0)
@@ -149,6 +161,7 @@ void UnmarkAllGutschriften(Table& head) {
     const QList<int> ids = MarkedDocumentIds(head);
     if (ids.isEmpty())
         return;
+    const RunTableLocks locks(kDb, {QStringLiteral("GSkopf.DB")});
     table::Transaction tx(*head.database());
     for (int id : ids)
         if (locate(head, id))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/runtablelocks.h"
+
 #include <QString>
 #include <functional>
 
@@ -48,6 +50,23 @@ void BookGutschrift(table::Table& head);
 // reason; the walk goes on. Returns the number of notes booked.
 int BookMarkedGutschriften(table::Table& head,
                            const std::function<void(const QString& text)>& failedOne);
+
+// Holds what booking and printing many credit notes writes, for the whole
+// run: the heads, the customers and their month turnover, the article
+// turnover and the cost sums, locked for writing where no other workstation
+// works in them (RunTableLocks), and the cost-sum tables kept open. Each note
+// then books without entering its rows in the shared lock registry and
+// without opening and counting the cost sums again. Given up when it goes.
+class GutschriftRun {
+public:
+    GutschriftRun();
+    ~GutschriftRun();
+    GutschriftRun(const GutschriftRun&) = delete;
+    GutschriftRun& operator=(const GutschriftRun&) = delete;
+
+private:
+    RunTableLocks m_locks;
+};
 
 // Clears the mark of every head in one transaction.
 void UnmarkAllGutschriften(table::Table& head);

@@ -5,6 +5,7 @@
 #include "core/data/customerbilling.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/lookups.h"
+#include "core/data/searchcursor.h"
 #include "core/data/turnover.h"
 #include "core/values/datetimevalue.h"
 #include "core/values/money.h"
@@ -52,7 +53,7 @@ void bookDeliveryNotes(Table& head, TInvoiceEffects mode) {
 void BookDocumentLineEffects(Table& head, const QString& lineTable, const QDate& datum,
                              double sign) {
     const int objektId = GetObjektIdByNr(FieldInt(head, QStringLiteral("R_ObjektNr")));
-    auto lines = OpenTempTable(kDb, lineTable, QStringLiteral("S_IRef"));
+    auto lines = OpenSearchTable(kDb, lineTable, QStringLiteral("S_IRef"));
     const QVariantList ref{FieldInt(head, QStringLiteral("R_ID"))};
     lines->setRange(ref, ref);
     const TPackedDate packed = DateToPacked(DateTimeOfDate(datum));

@@ -1,6 +1,7 @@
 #include "core/data/customerbilling.h"
 
 #include "core/data/dbhelpers.h"
+#include "core/data/searchcursor.h"
 #include "core/data/turnover.h"
 #include "core/values/money.h"
 #include "core/values/packeddate.h"
@@ -16,7 +17,7 @@ const QString kDb = QStringLiteral("LumoDB");
 const QString kKunden = QStringLiteral("Kunden.DB");
 
 std::unique_ptr<table::Table> customerCursor(int kundenNr) {
-    auto t = OpenTempTable(kDb, kKunden);
+    auto t = OpenSearchTable(kDb, kKunden);
     if (!t->locate({QStringLiteral("K_Nr")}, {kundenNr}))
         return nullptr;
     return t;

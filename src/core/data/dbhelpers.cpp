@@ -2,6 +2,7 @@
 
 #include "core/data/numericseek.h"
 #include "core/data/runtablelocks.h"
+#include "core/data/searchcursor.h"
 #include "core/messages/messagecatalog.h"
 #include "core/messages/messages.h"
 #include "core/messages/syslog.h"
@@ -42,9 +43,7 @@ std::unique_ptr<Table> openCursor(const QString& databaseName, const QString& ta
 // A cursor for a search alone: locate() finds its record without the rows
 // that first() would read ahead, which a record rule asks for on every post.
 std::unique_ptr<Table> openSearchCursor(const QString& databaseName, const QString& tableName) {
-    auto t = std::make_unique<Table>(table::aliases::database(databaseName), tableName);
-    t->openForSearch();
-    return t;
+    return OpenSearchTable(databaseName, tableName);
 }
 
 // A cursor of our own on the database of a caller's table. The caller's table
@@ -664,6 +663,14 @@ std::unique_ptr<Table> OpenTempTable(const QString& databaseName, const QString&
     auto t = std::make_unique<Table>(table::aliases::database(databaseName), tableName);
     t->setIndexName(indexName);
     t->open();
+    return t;
+}
+
+std::unique_ptr<Table> OpenSearchTable(const QString& databaseName, const QString& tableName,
+                                       const QString& indexName) {
+    auto t = std::make_unique<Table>(table::aliases::database(databaseName), tableName);
+    t->setIndexName(indexName);
+    t->openForSearch();
     return t;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
+#include "core/data/searchcursor.h"
 #include "core/values/calendar.h"
 #include "core/values/money.h"
 #include "core/values/packeddate.h"
@@ -24,7 +25,7 @@ void addTurnover(const QString& file, const QString& index, const QString& owner
     const int year = datum.Year;
     // The month rows and the booking land together.
     table::Transaction tx(*table::aliases::database(db));
-    auto t = OpenTempTable(db, file, index);
+    auto t = OpenSearchTable(db, file, index);
     const QStringList key{ownerField, QStringLiteral("U_Jahr"), QStringLiteral("U_Monat")};
     if (!t->locate(key, {owner, year, int(datum.Month)})) {
         for (int month = 1; month <= 12; ++month) {
