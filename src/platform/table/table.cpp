@@ -895,8 +895,11 @@ void Table::setMaster(Table* master, const QStringList& masterFields,
 void Table::notifyDetails() {
     if (m_detailsHeld > 0)
         return;
+    // A detail's own reaction may free another detail (a grid rebuilding its reader);
+    // such a one has left the list and is not called.
     for (Table* d : QList<Table*>(m_details))
-        d->masterChanged();
+        if (m_details.contains(d))
+            d->masterChanged();
 }
 
 void Table::releaseDetails() {

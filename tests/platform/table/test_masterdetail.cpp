@@ -126,3 +126,22 @@ TEST_F(MasterDetailTest, ASearchCursorReadsNothingUntilItSearches) {
     EXPECT_EQ(db->selectValue("SELECT max(Nr) FROM Kunden").toInt(), 2);
     EXPECT_FALSE(db->selectValue("SELECT Nr FROM Kunden WHERE Nr = ?", {5}).isValid());
 }
+
+TEST_F(MasterDetailTest, ADetailFreedByAnotherDetailsReactionIsNotCalled) {
+    // A grid rebuilding its reader frees a second detail of the same master while the master
+    // tells its details about a move.
+    auto second = std::make_unique<Table>(db, "Objekte");
+    second->setMaster(customers.get(), {"Nr"}, {"O_KuNr"});
+    second->open();
+    int reactions = 0;
+    objects->afterScroll += [&](Table&) {
+        ++reactions;
+        second.reset();
+    };
+    customers->first();
+    customers->next();
+    EXPECT_EQ(second, nullptr);
+    EXPECT_GE(reactions, 1);
+    customers->first();
+    EXPECT_EQ((*customers)["Nr"].asInteger(), 1);
+}
