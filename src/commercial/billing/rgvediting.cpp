@@ -217,26 +217,14 @@ void RecalcRgv(Table& head, Table& lines, const QDate& today) {
 }
 
 int CopyIntoRgv(TDocSource source, const QString& sourceNr, Table& head, Table& lines) {
-    int sourceId = 0;
-    if (!DataModule1().FindDocIdByNr(source, sourceNr, sourceId))
-        return -1;
-    postIfEditing(lines);
-    postIfEditing(head);
-    const int headId = FieldInt(head, QStringLiteral("R_ID"));
-    int copied = 0;
-    ChangeAllOrNothing(
-        QStringLiteral("Die Positionen konnten nicht übernommen werden."), {&lines, &head}, [&] {
-            if (FieldInt(head, QStringLiteral("R_ObjektNr")) == 0)
-                copyHeadFields(source, sourceId, head);
-            copied = CopiedOrRaise(CopyDocumentPositions(TLineCopyTarget::Rechnungsvorlage, source,
-                                                         sourceId, headId, sourceNr, lines));
-            if (copied == 0)
-                return;
-            RefreshIfActive(lines);
-            RecalcDocumentSums(lines, head);
-            postIfEditing(head);
-        });
-    return copied;
+    TDocumentCopySteps steps;
+    steps.postLinesFirst = true;
+    steps.beforeCopy = [&](int sourceId) {
+        if (FieldInt(head, QStringLiteral("R_ObjektNr")) == 0)
+            copyHeadFields(source, sourceId, head);
+    };
+    return CopyIntoDocument(TLineCopyTarget::Rechnungsvorlage, source, sourceNr, head, lines,
+                            steps);
 }
 
 void SetRgvNotBefore(Table& head, const QDate& date, const QDate& today) {

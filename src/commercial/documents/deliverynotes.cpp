@@ -141,25 +141,7 @@ void AssignDeliveryNoteObjekt(Table& head, int objektNr, int printFormNo) {
 }
 
 int CopyIntoDeliveryNote(TDocSource source, const QString& sourceNr, Table& head, Table& lines) {
-    int sourceId = 0;
-    if (!DataModule1().FindDocIdByNr(source, sourceNr, sourceId))
-        return -1;
-    if (head.isEditing())
-        head.post();
-    const int headId = FieldInt(head, QStringLiteral("R_ID"));
-    int copied = 0;
-    ChangeAllOrNothing(
-        QStringLiteral("Die Positionen konnten nicht übernommen werden."), {&lines, &head}, [&] {
-            copied = CopiedOrRaise(CopyDocumentPositions(TLineCopyTarget::Lieferschein, source,
-                                                         sourceId, headId, sourceNr, lines));
-            if (copied == 0)
-                return;
-            RefreshIfActive(lines);
-            RecalcDocumentSums(lines, head);
-            if (head.isEditing())
-                head.post();
-        });
-    return copied;
+    return CopyIntoDocument(TLineCopyTarget::Lieferschein, source, sourceNr, head, lines);
 }
 
 QString DeliveryNoteDeletionQuestion(Table& head) {

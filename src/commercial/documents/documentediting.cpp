@@ -1,6 +1,7 @@
 #include "commercial/documents/documentediting.h"
 
 #include "commercial/documents/documentservices.h"
+#include "commercial/documents/linecopies.h"
 #include "commercial/documents/linerules.h"
 #include "commercial/documents/vatrates.h"
 #include "core/data/datamodule.h"
@@ -257,4 +258,35 @@ void MarkDeliveryNoteBilled(int lsId, int invoiceId, const QString& invoiceNr,
         head.post();
     });
     open.close();
+}
+
+int CopyIntoDocument(TLineCopyTarget target, TDocSource source, const QString& sourceNr,
+                     table::Table& head, table::Table& lines, const TDocumentCopySteps& steps) {
+    int sourceId = 0;
+    if (!DataModule1().FindDocIdByNr(source, sourceNr, sourceId))
+        return -1;
+    if (steps.postLinesFirst && lines.isEditing())
+        lines.post();
+    if (head.isEditing())
+        head.post();
+    const int headId = FieldInt(head, QStringLiteral("R_ID"));
+    int copied = 0;
+    ChangeAllOrNothing(QStringLiteral("Die Positionen konnten nicht übernommen werden."),
+                       {&lines, &head}, [&] {
+                           if (steps.beforeCopy)
+                               steps.beforeCopy(sourceId);
+                           copied = CopiedOrRaise(CopyDocumentPositions(target, source, sourceId,
+                                                                        headId, sourceNr, lines));
+                           if (copied == 0)
+                               return;
+                           RefreshIfActive(lines);
+                           if (steps.beforeSums)
+                               steps.beforeSums();
+                           RecalcDocumentSums(lines, head);
+                           if (head.isEditing())
+                               head.post();
+                           if (steps.afterSums)
+                               steps.afterSums(sourceId);
+                       });
+    return copied;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "commercial/documents/linecopies.h"
+
 #include <QDate>
 #include <QString>
 #include <functional>
@@ -23,6 +25,22 @@ void ChangeAllOrNothing(const QString& what, std::initializer_list<table::Table*
                         const std::function<void()>& work);
 void ChangeAllOrNothing(const QString& what, const std::vector<table::Table*>& cursors,
                         const std::function<void()>& work);
+
+// What a "copy lines into this document" run does beside the copy itself, each inside its
+// transaction: beforeCopy (e.g. taking head fields) runs first, beforeSums once lines were
+// copied and refreshed, afterSums after the document was summed and its head posted.
+struct TDocumentCopySteps {
+    bool postLinesFirst = false; // a pending line edit is posted before the run starts
+    std::function<void(int sourceId)> beforeCopy;
+    std::function<void()> beforeSums;
+    std::function<void(int sourceId)> afterSums;
+};
+
+// Copies the lines of the source document sourceNr into the document of head as target
+// (CopyDocumentPositions) and sums it, all or nothing: -1 when there is no such source
+// document, else the number of lines copied.
+int CopyIntoDocument(TLineCopyTarget target, TDocSource source, const QString& sourceNr,
+                     table::Table& head, table::Table& lines, const TDocumentCopySteps& steps = {});
 
 // Whether the head's document has lines (its line cursor shows them).
 bool DocumentHasLines(table::Table& lines);

@@ -119,27 +119,13 @@ void ChangeInvoiceDate(Table& head, Table& lines, const QDate& date) {
 }
 
 int CopyIntoInvoice(TDocSource source, const QString& sourceNr, Table& head, Table& lines) {
-    int sourceId = 0;
-    if (!DataModule1().FindDocIdByNr(source, sourceNr, sourceId))
-        return -1;
-    if (head.isEditing())
-        head.post();
-    const int headId = FieldInt(head, QStringLiteral("R_ID"));
-    int copied = 0;
-    ChangeAllOrNothing(
-        QStringLiteral("Die Positionen konnten nicht übernommen werden."), {&lines, &head}, [&] {
-            copied = CopiedOrRaise(CopyDocumentPositions(TLineCopyTarget::Rechnung, source,
-                                                         sourceId, headId, sourceNr, lines));
-            if (copied == 0)
-                return;
-            RefreshIfActive(lines);
-            FillMissingErloesKonten(lines);
-            RecalcDocumentSums(lines, head);
-            if (head.isEditing())
-                head.post();
-            if (source == TDocSource::Lieferschein)
-                MarkDeliveryNoteBilled(sourceId, headId, FieldText(head, QStringLiteral("R_Nr")),
-                                       head.field(QStringLiteral("R_DatumDruck")).asDate());
-        });
-    return copied;
+    TDocumentCopySteps steps;
+    steps.beforeSums = [&] { FillMissingErloesKonten(lines); };
+    steps.afterSums = [&](int sourceId) {
+        if (source == TDocSource::Lieferschein)
+            MarkDeliveryNoteBilled(sourceId, FieldInt(head, QStringLiteral("R_ID")),
+                                   FieldText(head, QStringLiteral("R_Nr")),
+                                   head.field(QStringLiteral("R_DatumDruck")).asDate());
+    };
+    return CopyIntoDocument(TLineCopyTarget::Rechnung, source, sourceNr, head, lines, steps);
 }
