@@ -171,22 +171,12 @@ void DeleteDeliveryNote(Table& head, Table& lines) {
     });
 }
 
-DeliveryNoteDeletionRun::DeliveryNoteDeletionRun() {
-    for (const char* file :
-         {"LSkopf.DB", "LSsatz.DB", "Artikel.DB", "Auftsatz.DB", "Fremdlst.db", "TermObj.DB",
-          "TglObj.DB", "KostSumH.db", "KostSumD.db", "KUmsatz.DB"}) {
-        auto t = OpenTempTable(kLumo, QString::fromLatin1(file));
-        try {
-            t->lockTable();
-        } catch (const table::TableError& e) {
-            if (e.kind() != table::TableError::RecordLocked)
-                throw;
-        }
-        m_held.push_back(std::move(t));
-    }
-}
-
-DeliveryNoteDeletionRun::~DeliveryNoteDeletionRun() = default;
+DeliveryNoteDeletionRun::DeliveryNoteDeletionRun()
+    : m_locks(kLumo, {QStringLiteral("LSkopf.DB"), QStringLiteral("LSsatz.DB"),
+                      QStringLiteral("Artikel.DB"), QStringLiteral("Auftsatz.DB"),
+                      QStringLiteral("Fremdlst.db"), QStringLiteral("TermObj.DB"),
+                      QStringLiteral("TglObj.DB"), QStringLiteral("KostSumH.db"),
+                      QStringLiteral("KostSumD.db"), QStringLiteral("KUmsatz.DB")}) {}
 
 double OpenQuantitySum(int lsId) {
     auto lines = linesOf(lsId);

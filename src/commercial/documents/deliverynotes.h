@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/data/dockinds.h"
+#include "core/data/runtablelocks.h"
 
 #include <QDate>
 #include <QString>
@@ -54,21 +55,17 @@ void DeleteDeliveryNote(table::Table& head, table::Table& lines);
 
 // Holds the tables that deleting delivery notes writes (heads, lines, the
 // stock, order and external-service rows given back, the cost sums and the
-// creating rows) for a run of deletions over many notes: open, and locked
-// for writing where no other workstation holds one of their records, so that
-// no row of the run has to be locked in the shared registry on its own. A
-// table another workstation is working in is left unlocked; its rows are
-// then locked one by one as usual. Given up when it goes.
+// creating rows) locked for a run of deletions over many notes, as
+// RunTableLocks does, so that no row of the run has to be locked in the
+// shared registry on its own. Given up when it goes.
 class DeliveryNoteDeletionRun {
 public:
     DeliveryNoteDeletionRun();
-    ~DeliveryNoteDeletionRun();
-    DeliveryNoteDeletionRun(const DeliveryNoteDeletionRun&) = delete;
-    DeliveryNoteDeletionRun& operator=(const DeliveryNoteDeletionRun&) = delete;
 
 private:
-    std::vector<std::unique_ptr<table::Table>> m_held;
+    RunTableLocks m_locks;
 };
+
 // Sum over the note's lines of S_Menge - S_MengeGeliefert, a line's share
 // taken as 0 below 0.01 ("Offene wählen", "Erledigte wählen").
 double OpenQuantitySum(int lsId);

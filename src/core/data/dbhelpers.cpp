@@ -40,12 +40,6 @@ std::unique_ptr<Table> openCursor(const QString& databaseName, const QString& ta
     return t;
 }
 
-// A cursor for a search alone: locate() finds its record without the rows
-// that first() would read ahead, which a record rule asks for on every post.
-std::unique_ptr<Table> openSearchCursor(const QString& databaseName, const QString& tableName) {
-    return OpenSearchTable(databaseName, tableName);
-}
-
 // A cursor of our own on the database of a caller's table. The caller's table
 // keeps the database alive for the whole call, so the pointer need not own it.
 std::unique_ptr<Table> openCursorBeside(const Table& other) {
@@ -276,7 +270,7 @@ int GetNextId(const QString& databaseName, const QString& tableName, const QStri
 
 int GetFirstFreeNr(const QString& databaseName, const QString& tableName, const QString& fieldName,
                    int startNr) {
-    auto cursor = openSearchCursor(databaseName, tableName);
+    auto cursor = OpenSearchTable(databaseName, tableName);
     const QStringList fields{fieldName};
     int nr = startNr;
     while (cursor->locate(fields, {nr}))
@@ -367,7 +361,7 @@ bool NrUsedByOtherRecord(const QString& databaseName, const QString& tableName,
     auto db = table::aliases::database(databaseName);
     if (const auto used = numberUsedByOther(*db, db->tableDef(tableName), nrField, idField, nr, id))
         return *used;
-    auto cursor = openSearchCursor(databaseName, tableName);
+    auto cursor = OpenSearchTable(databaseName, tableName);
     if (!cursor->locate({nrField}, {nr}))
         return false; // the common case, answered by the engine
     Field& nrF = cursor->field(nrField);
@@ -380,12 +374,12 @@ bool NrUsedByOtherRecord(const QString& databaseName, const QString& tableName,
 
 bool IntValueExists(const QString& databaseName, const QString& tableName, const QString& fieldName,
                     int value) {
-    return openSearchCursor(databaseName, tableName)->locate({fieldName}, {value});
+    return OpenSearchTable(databaseName, tableName)->locate({fieldName}, {value});
 }
 
 bool StrValueExists(const QString& databaseName, const QString& tableName, const QString& fieldName,
                     const QString& value) {
-    return openSearchCursor(databaseName, tableName)->locate({fieldName}, {value});
+    return OpenSearchTable(databaseName, tableName)->locate({fieldName}, {value});
 }
 
 bool IntPairExists(const QString& databaseName, const QString& tableName, const QString& fieldNames,
@@ -393,7 +387,7 @@ bool IntPairExists(const QString& databaseName, const QString& tableName, const 
     const QStringList fields = fieldNames.split(u';');
     if (fields.size() != 2)
         throw DbError(QStringLiteral("Zwei Feldnamen erwartet: %1").arg(fieldNames));
-    return openSearchCursor(databaseName, tableName)->locate(fields, {value1, value2});
+    return OpenSearchTable(databaseName, tableName)->locate(fields, {value1, value2});
 }
 
 int CountRecordsWithValue(const QString& databaseName, const QString& tableName,
