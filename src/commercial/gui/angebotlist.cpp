@@ -21,9 +21,7 @@ TDocListDecl AngebotListDeclaration() {
     d.lineTable = u"TabAngSatz"_s;
     d.lookupTables = {u"TabCalcIV"_s, u"TabPosArt"_s};
     d.headGridName = u"GridAnKopf"_s;
-    widgets::GridColumn mark{u"R_Selected"_s, u"Wahl"_s, 4};
-    mark.items = {u"Ja"_s, u"Nein"_s};
-    mark.values = {true, false};
+    const widgets::GridColumn mark = DocumentMarkColumn();
     d.headColumns = {{u"R_Nr"_s, u"Angebots-Nr."_s, 10},
                      {u"R_DatumDruck"_s, u"Angeb.Dat."_s, 10},
                      {u"R_ObjektNr"_s, u"Obj-Nr."_s, 6},

@@ -21,9 +21,7 @@ TDocListDecl AuftragListDeclaration() {
     d.lineTable = u"TabAuftSatz"_s;
     d.lookupTables = {u"TabPosArt"_s};
     d.headGridName = u"GridAuftKopf"_s;
-    widgets::GridColumn mark{u"R_Selected"_s, u"Wahl"_s, 4};
-    mark.items = {u"Ja"_s, u"Nein"_s};
-    mark.values = {true, false};
+    const widgets::GridColumn mark = DocumentMarkColumn();
     d.headColumns = {
         {u"R_Nr"_s, u"Auftrags-Nr."_s, 10},    {u"R_DatumDruck"_s, u"Auftragsdatum"_s, 10},
         {u"R_ObjektNr"_s, u"Obj-Nr."_s, 6},    {u"R_OMatch"_s, u"Objekt-Bezeichnung"_s, 22},

@@ -35,9 +35,7 @@ TDocListDecl BestellungListDeclaration() {
     d.headTable = u"TabBestKopf"_s;
     d.lineTable = u"TabBestSatz"_s;
     d.headGridName = u"GridBestKopf"_s;
-    widgets::GridColumn mark{u"R_Selected"_s, u"Wahl"_s, 4};
-    mark.items = {u"Ja"_s, u"Nein"_s};
-    mark.values = {true, false};
+    const widgets::GridColumn mark = DocumentMarkColumn();
     d.headColumns = {
         {u"R_Nr"_s, u"Bestellung Nr."_s, 12}, {u"R_DatumErstell"_s, u"Bestell-Datum"_s, 10},
         {u"R_LiefNr"_s, u"Lief-Nr."_s, 7},    {u"R_LMatch"_s, u"Lieferant"_s, 22},

@@ -172,3 +172,7 @@ struct TDocListDecl {
 
 // Opens the list modally on its declaration (the caller checked the use right).
 void ShowDocumentList(const TDocListDecl& decl);
+
+// The head grid's mark column "R_Selected", shown as "Ja"/"Nein".
+widgets::GridColumn DocumentMarkColumn(const QString& title = QStringLiteral("Wahl"),
+                                       int width = 4);

@@ -236,9 +236,7 @@ TDocListDecl GutschriftListDeclaration() {
     d.lineTable = u"TabGsSatz"_s;
     d.lookupTables = {u"TabPosArt"_s};
     d.headGridName = u"GridGsKopf"_s;
-    widgets::GridColumn mark{u"R_Selected"_s, u"  Wahl  "_s, 6};
-    mark.items = {u"Ja"_s, u"Nein"_s};
-    mark.values = {true, false};
+    const widgets::GridColumn mark = DocumentMarkColumn(u"  Wahl  "_s, 6);
     d.headColumns = {
         {u"R_Nr"_s, u"Gutschr.-Nr."_s, 10}, {u"R_DatumDruck"_s, u"GS-Datum"_s, 10},
         {u"R_ObjektNr"_s, u"O-Nr."_s, 6},   {u"R_OMatch"_s, u"Objekt-Bezeichnung"_s, 24},

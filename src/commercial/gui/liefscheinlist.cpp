@@ -75,9 +75,7 @@ TDocListDecl LiefscheinListDeclaration() {
     d.lineTable = u"TabLSSatz"_s;
     d.lookupTables = {u"TabPosArt"_s};
     d.headGridName = u"GridLsKopf"_s;
-    widgets::GridColumn mark{u"R_Selected"_s, u"Wahl"_s, 4};
-    mark.items = {u"Ja"_s, u"Nein"_s};
-    mark.values = {true, false};
+    const widgets::GridColumn mark = DocumentMarkColumn();
     d.headColumns = {{u"R_Nr"_s, u"Lieferschein-Nr."_s, 12},
                      {u"R_DatumDruck"_s, u"LS-Datum."_s, 10},
                      {u"R_Lieftermin"_s, u"Liefertermin"_s, 10},

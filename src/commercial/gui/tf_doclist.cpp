@@ -695,6 +695,13 @@ void TF_DocList::ClearZusatzAdresse() {
     });
 }
 
+widgets::GridColumn DocumentMarkColumn(const QString& title, int width) {
+    widgets::GridColumn mark{u"R_Selected"_s, title, width};
+    mark.items = {u"Ja"_s, u"Nein"_s};
+    mark.values = {true, false};
+    return mark;
+}
+
 void ShowDocumentList(const TDocListDecl& decl) {
     TDataModule1& dm = DataModule1();
     TimerWorkPause pause(dm);
