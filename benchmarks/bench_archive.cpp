@@ -25,11 +25,7 @@ Golden& goldenOf(int documents) {
     auto& g = goldens[documents];
     if (g)
         return *g;
-    g = std::make_unique<Golden>();
-    g->data = g->root.filePath(u"data"_s);
-    g->archive = g->root.filePath(u"ablage"_s);
-    benchclient::buildDatabase(g->data, dbstructure::Database::Client);
-    benchclient::buildDatabase(g->archive, dbstructure::Database::Archive);
+    g = Golden::empty();
     auto db = table::Database::open(g->data);
     table::Transaction tx(*db);
     table::Table head(db, u"Angkopf.DB"_s), lines(db, u"AngSatz.DB"_s);

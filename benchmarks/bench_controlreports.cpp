@@ -24,11 +24,7 @@ Golden& goldenOf(int rows) {
     auto& g = goldens[rows];
     if (g)
         return *g;
-    g = std::make_unique<Golden>();
-    g->data = g->root.filePath(u"data"_s);
-    g->archive = g->root.filePath(u"ablage"_s);
-    benchclient::buildDatabase(g->data, dbstructure::Database::Client);
-    benchclient::buildDatabase(g->archive, dbstructure::Database::Archive);
+    g = Golden::empty();
     auto db = table::Database::open(g->data);
     table::Transaction tx(*db);
     table::Table objekte(db, u"Objekte.DB"_s), tours(db, u"TglTour.DB"_s),

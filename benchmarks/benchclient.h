@@ -416,6 +416,16 @@ struct ArchivePair {
                            ? QStringLiteral("/dev/shm/domvera-bench-XXXXXX")
                            : QDir::tempPath() + QStringLiteral("/domvera-bench-XXXXXX")};
     QString data, archive;
+
+    // A pair with a new, empty client and archive database, ready to be filled.
+    static std::unique_ptr<ArchivePair> empty() {
+        auto pair = std::make_unique<ArchivePair>();
+        pair->data = pair->root.filePath(QStringLiteral("data"));
+        pair->archive = pair->root.filePath(QStringLiteral("ablage"));
+        buildDatabase(pair->data, dbstructure::Database::Client);
+        buildDatabase(pair->archive, dbstructure::Database::Archive);
+        return pair;
+    }
 };
 
 // Both databases of the pair copied into dir + "/data" and dir + "/ablage".
