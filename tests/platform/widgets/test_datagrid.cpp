@@ -259,3 +259,20 @@ TEST_F(WidgetTest, AChoiceColumnShowsTextsAndWritesTheChosenValue) {
     EXPECT_EQ(storedValue(3, "Ort").toInt(), 2);
     EXPECT_TRUE(errors.isEmpty());
 }
+
+TEST_F(WidgetTest, ClickingARowWhileANewRecordIsFilledLandsOnTheRowClicked) {
+    kunden->setIndexName(QStringLiteral("IName"));
+    kunden->first();
+    DataSource ds(*kunden);
+    DataGrid grid(ds);
+    ds.insert();
+    (*kunden)["Nr"] = 4;
+    (*kunden)["Name"] = QStringLiteral("Aaron");
+    ASSERT_EQ(cell(grid, 1, "Name"), QStringLiteral("Berger"));
+    // The new record sorts in before the row clicked, which then moves down.
+    grid.setCurrentIndex(grid.gridModel().index(1, 0));
+    EXPECT_EQ(kunden->state(), table::TableState::Browse);
+    EXPECT_EQ((*kunden)["Name"].asString(), QStringLiteral("Berger"));
+    EXPECT_EQ(grid.currentIndex().row(), 2);
+    EXPECT_EQ(storedValue(4, QStringLiteral("Name")).toString(), QStringLiteral("Aaron"));
+}
