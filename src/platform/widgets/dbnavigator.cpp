@@ -130,7 +130,7 @@ void DbNavigator::updateButtons() {
     m_buttons[Prior]->setEnabled(movable && pos > 1);
     m_buttons[Next]->setEnabled(movable && pos > 0 && pos < count);
     m_buttons[Last]->setEnabled(movable && pos > 0 && pos < count);
-    m_buttons[Insert]->setEnabled(browsing && m_source->mayInsert());
+    m_buttons[Insert]->setEnabled(browsing && m_source->mayInsert() && m_source->masterHasRecord());
     m_buttons[Delete]->setEnabled(hasRecord && m_source->mayDelete());
     m_buttons[Edit]->setEnabled(hasRecord && m_source->mayEdit());
     m_buttons[Post]->setEnabled(editing);
