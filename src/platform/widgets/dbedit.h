@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QString>
 
 namespace widgets {
 
@@ -12,6 +13,13 @@ class FieldLink;
 // separators while the user is in the box, entered with the whole text
 // selected, by click or by key, so what the user types replaces it. A refused value stays in the
 // box, with the focus, for correcting; Escape brings the field's value back.
+// A button does not act while the box holds a value not yet written: the
+// value is written first (when clicking moved no focus), and a refused one
+// keeps the button from acting, after its one message.
+// A button with this property set (or captioned "Abbrechen") throws typed
+// values away and so acts whatever a box holds.
+inline constexpr char DiscardsEditsProperty[] = "discardsEdits";
+
 class DbEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -20,6 +28,9 @@ public:
     // Keeps the edit read-only through every change of the table's state.
     void setAlwaysReadOnly(bool on);
     bool isAlwaysReadOnly() const { return m_alwaysReadOnly; }
+    // Writes a typed value not yet written; false while the box holds a
+    // refused value (told once per value).
+    bool commitPending();
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
@@ -34,6 +45,7 @@ private:
     bool m_alwaysReadOnly = false;
     bool m_committing = false;
     bool m_selectOnRelease = false;
+    QString m_refused; // the text last refused while it stays in the box
 };
 
 } // namespace widgets

@@ -2,6 +2,7 @@
 
 #include "platform/table/table.h"
 #include "platform/widgets/datasource.h"
+#include "platform/widgets/dbedit.h"
 #include "platform/widgets/userprompts.h"
 
 #include <QHBoxLayout>
@@ -43,6 +44,8 @@ QToolButton* DbNavigator::makeButton(Button which, QWidget* parent) {
     b->setToolTip(QString::fromUtf8(kLooks[which].hint));
     b->setAccessibleName(b->toolTip());
     b->setFocusPolicy(Qt::NoFocus);
+    if (which == Cancel)
+        b->setProperty(DiscardsEditsProperty, true);
     return b;
 }
 

@@ -13,7 +13,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using widgets::DataGrid;
@@ -259,3 +261,63 @@ TEST_F(WidgetTest, GridRefusalsNameTheColumnTitle) {
               QStringList{QStringLiteral("'zwei' ist kein gültiger Wert für das Feld Stück.")});
     EXPECT_EQ(kunden->state(), table::TableState::Browse);
 }
+
+namespace {
+
+// A button pressed while a money box holds a value not yet written acts on
+// the written value, or, when the value is refused, not at all: by a click
+// on a button that takes the focus, on one that does not, or by its shortcut.
+TEST_F(WidgetTest, AButtonDoesNotActOnTheOldValueWhileABoxHoldsARefusedOne) {
+    widgets::DataSource ds(*kunden);
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* fields = new widgets::FieldForm(ds, {{QStringLiteral("Jahres&umsatz"), "Umsatz"}}, &form);
+    layout->addWidget(fields);
+    auto* go = new QPushButton(QStringLiteral("&Los"), &form);
+    auto* tool = new QToolButton(&form);
+    tool->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(go);
+    layout->addWidget(tool);
+    QList<double> actedOn;
+    const auto act = [&] { actedOn.append((*kunden)["Umsatz"].asFloat()); };
+    QObject::connect(go, &QPushButton::clicked, act);
+    QObject::connect(tool, &QToolButton::clicked, act);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto* umsatz = fields->editorAs<QLineEdit>(QStringLiteral("Umsatz"));
+    ASSERT_TRUE(umsatz);
+    const QString refused =
+        QStringLiteral("'1,2,3' ist kein gültiger Wert für das Feld Jahresumsatz.");
+
+    umsatz->setFocus();
+    QTest::keyClicks(umsatz, QStringLiteral("1,2,3"));
+    QTest::mouseClick(go, Qt::LeftButton);
+    EXPECT_EQ(errors, QStringList{refused});
+    EXPECT_TRUE(umsatz->hasFocus());
+    QTest::mouseClick(tool, Qt::LeftButton);
+    QTest::keyClick(umsatz, Qt::Key_L, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(actedOn.isEmpty()) << "the stored value was " << actedOn.value(0);
+    EXPECT_EQ(errors.size(), 1) << "one message for one refused value";
+
+    auto* cancel = new QPushButton(QStringLiteral("&Abbrechen"), &form);
+    QObject::connect(cancel, &QPushButton::clicked, [&] {
+        umsatz->setModified(false);
+        ds.notifyRecordChanged();
+    });
+    layout->addWidget(cancel);
+    cancel->show();
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_TRUE(umsatz->text().isEmpty()) << "cancelling needs no valid value";
+    EXPECT_EQ(errors.size(), 1);
+
+    umsatz->setFocus();
+    umsatz->selectAll();
+    QTest::keyClicks(umsatz, QStringLiteral("12,5"));
+    QTest::mouseClick(tool, Qt::LeftButton);
+    EXPECT_EQ(actedOn, QList<double>{12.5}) << "written before the button acts";
+    EXPECT_EQ(errors.size(), 1);
+}
+
+} // namespace
