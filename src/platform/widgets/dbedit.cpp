@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTimer>
 
 namespace widgets {
 
@@ -21,7 +22,8 @@ namespace {
 // first, and a refused one swallows the press (with its release) or the
 // shortcut, so the button never acts on the value stored before. A click on
 // a button that takes the focus has written the value already when the focus
-// left the box; the refusal brought the focus back, which is seen here.
+// left the box; its press arrives after the refusal's message, before the
+// window has its focus back, so the box that last refused is asked as well.
 class PendingEditGuard : public QObject {
 public:
     using QObject::QObject;
@@ -52,9 +54,13 @@ protected:
             return false;
         }
         auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button)
+            return false;
         auto* edit = qobject_cast<DbEdit*>(QApplication::focusWidget());
-        if (!button || !edit || edit->isAncestorOf(button) || discardsEdits(*button) ||
-            edit->commitPending())
+        const QPointer<DbEdit>& refused = DbEdit::lastRefusal();
+        if (!edit && refused && refused->window() == button->window())
+            edit = refused;
+        if (!edit || edit->isAncestorOf(button) || discardsEdits(*button) || edit->commitPending())
             return false;
         if (event->type() != QEvent::Shortcut)
             m_swallowed = button;
@@ -72,6 +78,11 @@ private:
 };
 
 } // namespace
+
+QPointer<DbEdit>& DbEdit::lastRefusal() {
+    static QPointer<DbEdit> edit;
+    return edit;
+}
 
 DbEdit::DbEdit(DataSource& source, const QString& field, QWidget* parent)
     : QLineEdit(parent), m_link(new FieldLink(source, field, this)) {
@@ -155,16 +166,17 @@ void DbEdit::keyPressEvent(QKeyEvent* event) {
     QLineEdit::keyPressEvent(event);
     // Enter passes on to the dialog's default button unless the value it
     // ended was refused.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isModified() &&
-        !m_refused.isNull() && text() == m_refused)
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_justRefused)
         event->accept();
 }
 
 bool DbEdit::commitPending() {
     if (!isModified() || isReadOnly())
         return true;
-    if (m_refused.isNull() || text() != m_refused)
-        commit();
+    // The press that took the focus from the box has just been told.
+    if (m_justRefused)
+        return false;
+    commit();
     return !isModified();
 }
 
@@ -184,12 +196,12 @@ void DbEdit::commit() {
         throw;
     }
     m_committing = false;
-    if (taken) {
-        m_refused = QString();
+    if (taken)
         return;
-    }
     // Refused (and told): the typed text stays for correcting it.
-    m_refused = typed;
+    lastRefusal() = this;
+    m_justRefused = true;
+    QTimer::singleShot(0, this, [this] { m_justRefused = false; });
     setText(typed);
     setModified(true);
     selectAll();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QString>
 
 namespace widgets {
@@ -15,7 +16,7 @@ class FieldLink;
 // box, with the focus, for correcting; Escape brings the field's value back.
 // A button does not act while the box holds a value not yet written: the
 // value is written first (when clicking moved no focus), and a refused one
-// keeps the button from acting, after its one message.
+// keeps the button from acting, with one message.
 // A button with this property set (or captioned "Abbrechen") throws typed
 // values away and so acts whatever a box holds.
 inline constexpr char DiscardsEditsProperty[] = "discardsEdits";
@@ -28,9 +29,11 @@ public:
     // Keeps the edit read-only through every change of the table's state.
     void setAlwaysReadOnly(bool on);
     bool isAlwaysReadOnly() const { return m_alwaysReadOnly; }
-    // Writes a typed value not yet written; false while the box holds a
-    // refused value (told once per value).
+    // Writes a typed value not yet written before a button acts; false when
+    // it is refused (told once for each action it stops).
     bool commitPending();
+    // The box whose value was refused last (it may have been corrected since).
+    static QPointer<DbEdit>& lastRefusal();
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
@@ -45,7 +48,7 @@ private:
     bool m_alwaysReadOnly = false;
     bool m_committing = false;
     bool m_selectOnRelease = false;
-    QString m_refused; // the text last refused while it stays in the box
+    bool m_justRefused = false; // until the event that ended editing is through
 };
 
 } // namespace widgets

@@ -293,13 +293,31 @@ TEST_F(WidgetTest, AButtonDoesNotActOnTheOldValueWhileABoxHoldsARefusedOne) {
     umsatz->setFocus();
     QTest::keyClicks(umsatz, QStringLiteral("1,2,3"));
     QTest::mouseClick(go, Qt::LeftButton);
-    EXPECT_EQ(errors, QStringList{refused});
+    EXPECT_EQ(errors, QStringList{refused}) << "one message for the click";
     EXPECT_TRUE(umsatz->hasFocus());
+    QApplication::processEvents();
     QTest::mouseClick(tool, Qt::LeftButton);
+    EXPECT_EQ(errors.size(), 2);
+    QApplication::processEvents();
     QTest::keyClick(umsatz, Qt::Key_L, Qt::AltModifier);
+    EXPECT_EQ(errors.size(), 3);
+    QApplication::processEvents();
+    // Leaving the box names it again and keeps the focus there.
+    go->setFocus();
+    EXPECT_EQ(errors.size(), 4);
+    EXPECT_TRUE(umsatz->hasFocus());
+    QApplication::processEvents();
+    // After a message the press on a button comes before the window has its
+    // focus back: the box that refused is asked all the same.
+    umsatz->blockSignals(true);
+    umsatz->clearFocus();
+    umsatz->blockSignals(false);
+    ASSERT_EQ(QApplication::focusWidget(), nullptr);
+    QTest::mouseClick(tool, Qt::LeftButton);
+    EXPECT_EQ(errors.size(), 5);
+    EXPECT_TRUE(umsatz->hasFocus());
     QApplication::processEvents();
     EXPECT_TRUE(actedOn.isEmpty()) << "the stored value was " << actedOn.value(0);
-    EXPECT_EQ(errors.size(), 1) << "one message for one refused value";
 
     auto* cancel = new QPushButton(QStringLiteral("&Abbrechen"), &form);
     QObject::connect(cancel, &QPushButton::clicked, [&] {
@@ -310,14 +328,15 @@ TEST_F(WidgetTest, AButtonDoesNotActOnTheOldValueWhileABoxHoldsARefusedOne) {
     cancel->show();
     QTest::mouseClick(cancel, Qt::LeftButton);
     EXPECT_TRUE(umsatz->text().isEmpty()) << "cancelling needs no valid value";
-    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.size(), 6) << "leaving the box named the value once more";
+    QApplication::processEvents();
 
     umsatz->setFocus();
     umsatz->selectAll();
     QTest::keyClicks(umsatz, QStringLiteral("12,5"));
     QTest::mouseClick(tool, Qt::LeftButton);
     EXPECT_EQ(actedOn, QList<double>{12.5}) << "written before the button acts";
-    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.size(), 6);
 }
 
 } // namespace
