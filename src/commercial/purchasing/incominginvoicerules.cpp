@@ -7,6 +7,7 @@
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/lookups.h"
+#include "core/data/supplierarticles.h"
 #include "core/messages/messages.h"
 #include "core/values/money.h"
 #include "platform/errors.h"
@@ -52,7 +53,7 @@ void articleNumberRule(TDataModule1& dm, Table& line, Field& artNo) {
         head.isOpen() && !head.isEmpty()
             ? GetFieldIntOrDefault(head.findField(QStringLiteral("R_KundenNr")), 0)
             : 0;
-    const QString liefArtNo = GetLiefArtLiefArtNo(GetLieferantIdByNr(supplierNr), number);
+    const QString liefArtNo = LiefArtLiefArtNoOf(GetLieferantIdByNr(supplierNr), number);
     setField(line, "S_LiefArtNr", liefArtNo);
     setField(line, "S_MatID", id);
     setField(line, "S_KostArt", kostart);

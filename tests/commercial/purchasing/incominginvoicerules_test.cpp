@@ -1,5 +1,6 @@
 #include "commercial/documentrulesfixture.h"
 #include "commercial/purchasing/incominginvoicerules.h"
+#include "core/data/supplierarticles.h"
 #include "core/files/programdirs.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
@@ -67,6 +68,26 @@ TEST_F(IncomingInvoiceRules, ArticleNumberFillsTheLineOrIsRefused) {
     EXPECT_EQ(lines().field(QStringLiteral("S_Text")).asString(),
               QStringLiteral("Fensterreinigung"));
     lines().cancel();
+}
+
+TEST_F(IncomingInvoiceRules, ArticleNumberTakesTheSuppliersNumberWhateverTheArticleWindowShows) {
+    addRow(QStringLiteral("Liefrnt.db"),
+           {{QStringLiteral("K_ID"), 20}, {QStringLiteral("K_Nr"), 70020}});
+    addRow(QStringLiteral("Liefart.db"), {{QStringLiteral("A_ID"), 5},
+                                          {QStringLiteral("A_LieferantID"), 20},
+                                          {QStringLiteral("A_ArtNo"), QStringLiteral("A7")},
+                                          {QStringLiteral("A_LiefArtNo"), QStringLiteral("R-5")}});
+    head().edit();
+    head().field(QStringLiteral("R_KundenNr")).setValue(70020);
+    head().post();
+    // The article window leaves the shared supplier articles narrowed to the
+    // article it showed last.
+    FilterLiefArtByArtNo(QStringLiteral("ZZ"));
+    lines().append();
+    lines().field(QStringLiteral("S_ArtNo")).setValue(QStringLiteral("A7"));
+    EXPECT_EQ(lines().field(QStringLiteral("S_LiefArtNr")).asString(), QStringLiteral("R-5"));
+    lines().cancel();
+    dm->TabLiefArt().close();
 }
 
 TEST_F(IncomingInvoiceRules, HeadAmountsFollowGrossAndVatParts) {
