@@ -1,6 +1,7 @@
 #include "core/gui/placement.h"
 
 #include <QGuiApplication>
+#include <QMargins>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
@@ -10,6 +11,23 @@ namespace {
 QPointer<QWidget>& mainFormRef() {
     static QPointer<QWidget> mainForm;
     return mainForm;
+}
+
+// The frame around the window's client area: its own when the window system
+// has told it, else the main window's for a framed window not yet mapped.
+QMargins frameMarginsOf(const QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    const QRect client = window.geometry();
+    const QMargins own(client.left() - frame.left(), client.top() - frame.top(),
+                       frame.right() - client.right(), frame.bottom() - client.bottom());
+    if (!own.isNull() || !window.isWindow() ||
+        window.windowFlags().testFlag(Qt::FramelessWindowHint) ||
+        window.windowType() == Qt::Popup || window.windowType() == Qt::ToolTip)
+        return own;
+    const QWidget* main = MainForm();
+    if (main == nullptr || main == &window || !main->isVisible())
+        return own;
+    return frameMarginsOf(*main);
 }
 } // namespace
 
@@ -26,10 +44,20 @@ void PlaceBelowMainForm(QWidget* form, int dx, int dy, int dw) {
     if (form == nullptr || main == nullptr)
         return;
     const QRect frame = main->frameGeometry();
-    form->move(frame.left() + dx, frame.top() + frame.height() + dy);
+    MoveFrameTo(*form, QPoint(frame.left() + dx, frame.top() + frame.height() + dy));
     // The widths are those of the whole windows, frames included.
-    const int formFrameExtra = form->frameGeometry().width() - form->width();
-    form->resize(frame.width() + dw - formFrameExtra, form->height());
+    const QMargins formFrame = frameMarginsOf(*form);
+    form->resize(frame.width() + dw - formFrame.left() - formFrame.right(), form->height());
+}
+
+void MoveFrameTo(QWidget& window, const QPoint& spot) {
+    const QMargins frame = frameMarginsOf(window);
+    if (frame.isNull() || !window.isWindow()) {
+        window.move(spot);
+        return;
+    }
+    // The geometry is the client area's: it lands where it is put.
+    window.setGeometry(QRect(spot + QPoint(frame.left(), frame.top()), window.size()));
 }
 
 int GetEditScreenX(const QWidget* control) {

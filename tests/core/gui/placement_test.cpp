@@ -33,6 +33,23 @@ TEST_F(MainFormPlacement, PlaceBelowMainForm) {
     }
 }
 
+// A window that was never shown has no frame yet: where the window system
+// adds one only when it maps the window (X11), the frame belongs to the spot
+// and the client area one frame further in, as the main window's frame shows.
+TEST_F(MainFormPlacement, ANewWindowsFrameTakesTheSpotBelowTheMainWindow) {
+    main.show();
+    const QRect frame = main.frameGeometry();
+    const QPoint inner = main.geometry().topLeft() - frame.topLeft();
+    ASSERT_NE(inner, QPoint(0, 0)) << "the test needs a main window with a frame";
+    QWidget form;
+    form.resize(300, 250);
+    ASSERT_EQ(form.frameGeometry(), form.geometry()) << "a new window's frame is not known";
+    PlaceBelowMainForm(&form, 0, 0, 0);
+    EXPECT_EQ(form.geometry().topLeft(), QPoint(frame.left(), frame.bottom() + 1) + inner);
+    form.show();
+    EXPECT_EQ(form.frameGeometry().topLeft(), QPoint(frame.left(), frame.bottom() + 1));
+}
+
 TEST_F(MainFormPlacement, WithoutMainFormNothingMoves) {
     SetMainForm(nullptr);
     QWidget form;
