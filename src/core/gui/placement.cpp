@@ -1,5 +1,6 @@
 #include "core/gui/placement.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMargins>
 #include <QPointer>
@@ -29,6 +30,43 @@ QMargins frameMarginsOf(const QWidget& window) {
         return own;
     return frameMarginsOf(*main);
 }
+
+// A form placed while the main window is not yet on the screen (the forms the
+// start-up creates) is placed against the main window's frame, which is not
+// known before that: the form is placed again when it is first shown, unless
+// something else (a stored placement) has moved it meanwhile.
+class PlaceBelowOnFirstShow : public QObject {
+public:
+    PlaceBelowOnFirstShow(QWidget* form, int dx, int dy, int dw)
+        : QObject(form), m_form(form), m_dx(dx), m_dy(dy), m_dw(dw), m_placedAt(form->pos()) {
+        setObjectName(QStringLiteral("PlaceBelowOnFirstShow"));
+        form->installEventFilter(this);
+    }
+
+    void update(int dx, int dy, int dw) {
+        m_dx = dx;
+        m_dy = dy;
+        m_dw = dw;
+        m_placedAt = m_form->pos();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_form && event->type() == QEvent::Show) {
+            m_form->removeEventFilter(this);
+            const QWidget* main = MainForm();
+            if (m_form->pos() == m_placedAt && main != nullptr && main->isVisible())
+                PlaceBelowMainForm(m_form, m_dx, m_dy, m_dw);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_form;
+    int m_dx, m_dy, m_dw;
+    QPoint m_placedAt;
+};
 } // namespace
 
 void SetMainForm(QWidget* mainForm) {
@@ -48,6 +86,14 @@ void PlaceBelowMainForm(QWidget* form, int dx, int dy, int dw) {
     // The widths are those of the whole windows, frames included.
     const QMargins formFrame = frameMarginsOf(*form);
     form->resize(frame.width() + dw - formFrame.left() - formFrame.right(), form->height());
+    if (!main->isVisible() && !form->isVisible()) {
+        auto* again = form->findChild<PlaceBelowOnFirstShow*>(
+            QStringLiteral("PlaceBelowOnFirstShow"), Qt::FindDirectChildrenOnly);
+        if (again)
+            again->update(dx, dy, dw);
+        else
+            new PlaceBelowOnFirstShow(form, dx, dy, dw);
+    }
 }
 
 void MoveFrameTo(QWidget& window, const QPoint& spot) {

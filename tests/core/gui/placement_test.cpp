@@ -50,6 +50,26 @@ TEST_F(MainFormPlacement, ANewWindowsFrameTakesTheSpotBelowTheMainWindow) {
     EXPECT_EQ(form.frameGeometry().topLeft(), QPoint(frame.left(), frame.bottom() + 1));
 }
 
+// The start-up creates forms before the main window is on the screen, so
+// before its frame is known: they take their place when they are first shown,
+// unless a stored placement has moved them meanwhile.
+TEST_F(MainFormPlacement, AFormPlacedBeforeTheMainWindowShowsTakesItsPlaceWhenShown) {
+    QWidget form;
+    form.resize(300, 250);
+    PlaceBelowMainForm(&form, 0, 0, 0);
+    QWidget stored;
+    stored.resize(300, 250);
+    PlaceBelowMainForm(&stored, 0, 0, 0);
+    stored.move(40, 400);
+    main.show();
+    form.show();
+    stored.show();
+    const QRect frame = main.frameGeometry();
+    EXPECT_EQ(form.frameGeometry().topLeft(), QPoint(frame.left(), frame.bottom() + 1));
+    EXPECT_EQ(form.frameGeometry().width(), frame.width());
+    EXPECT_EQ(stored.pos(), QPoint(40, 400));
+}
+
 TEST_F(MainFormPlacement, WithoutMainFormNothingMoves) {
     SetMainForm(nullptr);
     QWidget form;
