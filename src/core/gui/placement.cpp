@@ -83,9 +83,11 @@ void PlaceBelowMainForm(QWidget* form, int dx, int dy, int dw) {
         return;
     const QRect frame = main->frameGeometry();
     MoveFrameTo(*form, QPoint(frame.left() + dx, frame.top() + frame.height() + dy));
-    // The widths are those of the whole windows, frames included.
+    // The widths are those of the whole windows, frames included; a form
+    // whose content needs more keeps that much.
     const QMargins formFrame = frameMarginsOf(*form);
-    form->resize(frame.width() + dw - formFrame.left() - formFrame.right(), form->height());
+    const int width = frame.width() + dw - formFrame.left() - formFrame.right();
+    form->resize(std::max(width, form->minimumSizeHint().width()), form->height());
     if (!main->isVisible() && !form->isVisible()) {
         auto* again = form->findChild<PlaceBelowOnFirstShow*>(
             QStringLiteral("PlaceBelowOnFirstShow"), Qt::FindDirectChildrenOnly);

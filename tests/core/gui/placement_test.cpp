@@ -70,6 +70,19 @@ TEST_F(MainFormPlacement, AFormPlacedBeforeTheMainWindowShowsTakesItsPlaceWhenSh
     EXPECT_EQ(stored.pos(), QPoint(40, 400));
 }
 
+// A form whose content needs more than the main window's width keeps it:
+// a narrower form would squeeze its fields over each other.
+TEST_F(MainFormPlacement, AFormKeepsTheWidthItsContentNeeds) {
+    main.show();
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* wide = new QWidget(&form);
+    wide->setMinimumWidth(main.frameGeometry().width() + 40);
+    layout->addWidget(wide);
+    PlaceBelowMainForm(&form, 0, 0, -200);
+    EXPECT_EQ(form.width(), form.minimumSizeHint().width());
+}
+
 TEST_F(MainFormPlacement, WithoutMainFormNothingMoves) {
     SetMainForm(nullptr);
     QWidget form;
