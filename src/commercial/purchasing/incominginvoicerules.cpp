@@ -137,6 +137,16 @@ void BindIncomingInvoiceRules(TDataModule1& dm) {
                     {QStringLiteral("S_Netto"), netAmountRule},
                     {QStringLiteral("S_OldNetto"), netAmountRule}};
     r.booking = BookERSatzKosten;
+    // While the editor is open its totals follow the lines as in the other
+    // editors: the transfer hands the head's gross on as the amount owed.
+    r.afterWrite = [module = &dm] {
+        if (!DocumentFormHooksRegistry().FocusEREditColumn)
+            return;
+        Table& lines = module->TabERSatz();
+        Table& head = module->TabERKopf();
+        if (head.isOpen() && !head.isEmpty() && !DeferredDocumentSums::leave(lines, head))
+            RecalcDocumentSums(lines, head);
+    };
     BindCommonLineRules(dm, r);
 
     HeadTableRules h;

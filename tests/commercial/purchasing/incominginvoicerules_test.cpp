@@ -1,10 +1,13 @@
 #include "commercial/documentrulesfixture.h"
+#include "commercial/documents/linerules.h"
 #include "commercial/purchasing/incominginvoicerules.h"
 #include "core/data/supplierarticles.h"
 #include "core/files/programdirs.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
 #include "platform/table/session.h"
+
+#include <QScopeGuard>
 
 using table::Table;
 
@@ -100,6 +103,36 @@ TEST_F(IncomingInvoiceRules, HeadAmountsFollowGrossAndVatParts) {
     EXPECT_DOUBLE_EQ(num(head(), "R_Mwst"), 13.9);
     EXPECT_DOUBLE_EQ(num(head(), "R_Netto"), 105.1);
     head().post();
+}
+
+TEST_F(IncomingInvoiceRules, WhileTheEditorIsOpenTheHeadSumsFollowEveryWrittenOrDeletedLine) {
+    // The transfer hands the head's gross on as the amount owed: it follows
+    // the lines without the user pressing "Berechnen".
+    DocumentFormHooksRegistry().FocusEREditColumn = [](const QString&) {};
+    const auto closed =
+        qScopeGuard([] { DocumentFormHooksRegistry().FocusEREditColumn = nullptr; });
+    lines().append();
+    lines().field(QStringLiteral("S_Kurztext")).setValue(QStringLiteral("Reiniger"));
+    lines().field(QStringLiteral("S_Netto")).setValue(50.4);
+    lines().post();
+    EXPECT_DOUBLE_EQ(num(head(), "R_Brutto"), 59.98);
+    lines().append();
+    lines().field(QStringLiteral("S_Kurztext")).setValue(QStringLiteral("Entsorgung"));
+    lines().field(QStringLiteral("S_Netto")).setValue(15);
+    lines().post();
+    EXPECT_EQ(lines().field(QStringLiteral("S_Kurztext")).asString(), QStringLiteral("Entsorgung"));
+    EXPECT_DOUBLE_EQ(num(head(), "R_Netto"), 65.4);
+    EXPECT_DOUBLE_EQ(num(head(), "R_Mwst"), 12.43);
+    EXPECT_DOUBLE_EQ(num(head(), "R_Brutto"), 77.83);
+    lines().deleteRecord();
+    EXPECT_DOUBLE_EQ(num(head(), "R_Brutto"), 59.98);
+    // As the editor does when it closes.
+    if (head().isEditing())
+        head().post();
+    auto stored = open(QStringLiteral("ERkopf.DB"));
+    ASSERT_TRUE(
+        stored->locate({QStringLiteral("R_ID")}, {head().field(QStringLiteral("R_ID")).value()}));
+    EXPECT_DOUBLE_EQ(num(*stored, "R_Brutto"), 59.98);
 }
 
 TEST_F(IncomingInvoiceRules, HeadDeleteTakesItsLinesAlong) {
