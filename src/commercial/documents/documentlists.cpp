@@ -53,9 +53,12 @@ void WriteDocumentMark(Table& head, bool mark) {
 QList<int> MarkedDocumentIds(Table& head) {
     QList<int> ids;
     RefreshUnlessEditing(head);
+    // The lines shown under the heads need not follow every head read here.
+    DetailsHeld held(head);
     for (head.first(); !head.eof() && !head.isEmpty(); head.next())
         if (GetFieldBoolOrDefault(head.findField(kMark), false))
             ids.append(FieldInt(head, kKey));
+    held.release();
     return ids;
 }
 

@@ -652,6 +652,29 @@ void OpenForCall::close() {
         m_table.close();
 }
 
+DetailsHeld::DetailsHeld(Table& master) : m_master(master) {
+    master.holdDetails();
+}
+
+DetailsHeld::~DetailsHeld() {
+    try {
+        release();
+    } catch (const std::exception& e) {
+        // As OpenForCall: the error cannot go on from here; a detail shows its
+        // rows again when its master next moves.
+        try {
+            WriteLog(m_master.tableName() + QStringLiteral(": ERROR DETAILS ") +
+                     QString::fromUtf8(e.what()));
+        } catch (...) {
+        }
+    }
+}
+
+void DetailsHeld::release() {
+    if (std::exchange(m_held, false))
+        m_master.releaseDetails();
+}
+
 std::unique_ptr<Table> OpenTempTable(const QString& databaseName, const QString& tableName,
                                      const QString& indexName) {
     auto t = std::make_unique<Table>(table::aliases::database(databaseName), tableName);

@@ -162,6 +162,23 @@ private:
     bool m_opened;
 };
 
+// Holds a master's detail tables for a walk over many of its records (they do
+// not follow it record by record) and brings them to its current record once
+// at the end. release() does so on the normal path, where an error goes to
+// the caller; the destructor while another error is already on its way.
+class DetailsHeld {
+public:
+    explicit DetailsHeld(table::Table& master);
+    ~DetailsHeld();
+    DetailsHeld(const DetailsHeld&) = delete;
+    DetailsHeld& operator=(const DetailsHeld&) = delete;
+    void release();
+
+private:
+    table::Table& m_master;
+    bool m_held = true;
+};
+
 // A cursor of the caller's own, opened; the engine's error goes to the caller.
 std::unique_ptr<table::Table> OpenTempTable(const QString& databaseName, const QString& tableName,
                                             const QString& indexName = {});
