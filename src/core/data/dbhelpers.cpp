@@ -628,23 +628,33 @@ void DeleteShownRows(Table& table, const QString& refusedText,
     }
 }
 
+namespace {
+
+// The last step of a scope guard of table, run from its destructor. A
+// destructor cannot pass the error on (a caller that needs it calls the step
+// itself on the normal path), so it goes to the log instead of being lost.
+void finishInDestructor(const Table& table, const QString& what,
+                        const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        try {
+            WriteLog(table.tableName() + QStringLiteral(": ERROR ") + what + u' ' +
+                     QString::fromUtf8(e.what()));
+        } catch (...) {
+        }
+    }
+}
+
+} // namespace
+
 OpenForCall::OpenForCall(Table& table) : m_table(table), m_opened(!table.isOpen()) {
     if (m_opened)
         table.open();
 }
 
 OpenForCall::~OpenForCall() {
-    try {
-        close();
-    } catch (const std::exception& e) {
-        // A destructor cannot pass the error on (a caller that needs it calls
-        // close()), so it goes to the log instead of being lost.
-        try {
-            WriteLog(m_table.tableName() + QStringLiteral(": ERROR CLOSE ") +
-                     QString::fromUtf8(e.what()));
-        } catch (...) {
-        }
-    }
+    finishInDestructor(m_table, QStringLiteral("CLOSE"), [this] { close(); });
 }
 
 void OpenForCall::close() {
@@ -657,17 +667,9 @@ DetailsHeld::DetailsHeld(Table& master) : m_master(master) {
 }
 
 DetailsHeld::~DetailsHeld() {
-    try {
-        release();
-    } catch (const std::exception& e) {
-        // As OpenForCall: the error cannot go on from here; a detail shows its
-        // rows again when its master next moves.
-        try {
-            WriteLog(m_master.tableName() + QStringLiteral(": ERROR DETAILS ") +
-                     QString::fromUtf8(e.what()));
-        } catch (...) {
-        }
-    }
+    // Should the details fail to follow, they show their rows again when
+    // their master next moves.
+    finishInDestructor(m_master, QStringLiteral("DETAILS"), [this] { release(); });
 }
 
 void DetailsHeld::release() {
