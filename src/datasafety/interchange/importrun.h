@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace table {
 class Table;
@@ -64,6 +65,7 @@ public:
 
 private:
     struct Mapping;
+    struct WorkRecord;
     struct Failure {
         int line = 0;
         QString key;
@@ -86,6 +88,8 @@ private:
     QString m_keyField;
     ImportObserver m_observer;
     std::unique_ptr<Mapping> m_mapping;
+    // The records as written to the work table, in its order.
+    std::vector<WorkRecord> m_records;
     QString m_status;
     bool m_cancelled = false;
     int m_merged = 0;
