@@ -60,32 +60,36 @@ ImportDefinitionText ParseImportDefinition(const QStringList& lines) {
 
 QStringList SplitDelimitedLine(const QString& line, QChar separator,
                                std::optional<QChar> delimiter) {
+    const QChar* const text = line.constData();
+    const qsizetype size = line.size();
     // A line not closed by a separator is read as if it were.
-    const qsizetype size = line.endsWith(separator) ? line.size() : line.size() + 1;
+    const bool closed = line.endsWith(separator);
+    const bool delimited = delimiter.has_value();
+    const QChar quote = delimiter.value_or(QChar());
     QStringList values;
+    values.reserve(line.count(separator) + (closed ? 0 : 1));
     qsizetype start = 0;
-    while (start < size) {
+    while (start < size || (start == size && !closed)) {
         bool quoted = false;
-        qsizetype end = -1;
-        for (qsizetype i = start; i < size; ++i) {
-            const QChar c = i < line.size() ? line.at(i) : separator;
-            if (delimiter && c == *delimiter)
+        qsizetype end = start;
+        for (; end < size; ++end) {
+            const QChar c = text[end];
+            if (delimited && c == quote)
                 quoted = !quoted;
-            else if (c == separator && !quoted) {
-                end = i;
+            else if (c == separator && !quoted)
                 break;
-            }
         }
-        if (end < 0)
+        // Past the end only the added separator can close the value.
+        if (end == size && (closed || quoted))
             break;
-        QStringView value = QStringView(line).mid(start, end - start);
-        if (delimiter) {
-            if (value.startsWith(*delimiter))
-                value = value.mid(1);
-            if (value.endsWith(*delimiter))
-                value.chop(1);
+        qsizetype first = start, last = end;
+        if (delimited) {
+            if (first < last && text[first] == quote)
+                ++first;
+            if (first < last && text[last - 1] == quote)
+                --last;
         }
-        values.append(value.toString());
+        values.append(QString(text + first, last - first));
         start = end + 1;
     }
     return values;

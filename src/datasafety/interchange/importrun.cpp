@@ -13,6 +13,7 @@
 #include "platform/table/tableerror.h"
 #include "platform/table/values.h"
 
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -389,7 +390,16 @@ bool ImportRun::merge() {
     QSet<int> skipped;
     for (;;) {
         QList<Failure> failures;
-        const PassEnd end = mergePass(skipped, failures, total);
+        // A pass takes every record or none. It runs first without a
+        // savepoint per record, the dearest part of a record's write; a
+        // failing record ends it at once, rolled back, and the pass runs
+        // again with each record in a savepoint of its own, which notes
+        // every failing record and keeps the others apart from it.
+        PassEnd end = mergePass(skipped, failures, total, false);
+        if (end == PassEnd::RolledBack) {
+            failures.clear();
+            end = mergePass(skipped, failures, total, true);
+        }
         if (end == PassEnd::Cancelled) {
             m_status = kCancelled;
             return true;
@@ -421,7 +431,7 @@ bool ImportRun::merge() {
 }
 
 ImportRun::PassEnd ImportRun::mergePass(const QSet<int>& skipped, QList<Failure>& failures,
-                                        int total) {
+                                        int total, bool savepoints) {
     table::Database& db = *m_target.database();
     const QString keyName = m_target.field(m_keyField).name();
     const int fieldCount = int(m_mapping->entries.size());
@@ -473,7 +483,9 @@ ImportRun::PassEnd ImportRun::mergePass(const QSet<int>& skipped, QList<Failure>
             if (m_cancelled)
                 return PassEnd::Cancelled;
             const bool found = m_target.locate({keyName}, {keyValue});
-            table::Transaction savepoint(db);
+            std::optional<table::Transaction> savepoint;
+            if (savepoints)
+                savepoint.emplace(db);
             try {
                 if (found)
                     m_target.edit();
@@ -486,15 +498,20 @@ ImportRun::PassEnd ImportRun::mergePass(const QSet<int>& skipped, QList<Failure>
                         m_target.field(targetIndex).setValue(value);
                 }
                 m_target.post();
-                savepoint.commit();
+                if (savepoint)
+                    savepoint->commit();
                 ++count;
             } catch (const DbError& error) {
                 if (m_target.isEditing())
                     m_target.cancel();
+                if (!savepoint)
+                    return PassEnd::RolledBack;
                 failures.append({line, keyText, held.take(error.message())});
             } catch (const Abort&) {
                 if (m_target.isEditing())
                     m_target.cancel();
+                if (!savepoint)
+                    return PassEnd::RolledBack;
                 const QString reason = held.take(QString());
                 failures.append(
                     {line, keyText, reason.isEmpty() ? u"Der Satz wurde abgelehnt."_s : reason});

@@ -78,7 +78,11 @@ private:
     bool readHeader(const QStringList& lines);
     bool readData(const QStringList& lines);
     bool merge();
-    PassEnd mergePass(const QSet<int>& skipped, QList<Failure>& failures, int total);
+    // One pass over the records in one transaction; `savepoints` puts each
+    // record in a savepoint of its own, so that a failing one is noted and
+    // the pass goes on, else the first failure ends the pass.
+    PassEnd mergePass(const QSet<int>& skipped, QList<Failure>& failures, int total,
+                      bool savepoints);
     void setStep(const QString& text);
     void poll();
 
