@@ -328,11 +328,56 @@ std::optional<int> nextIntegerKey(table::Database& db, const table::TableDef& de
 
 } // namespace
 
-int GetNextId(Table& table, const QString& idFieldName) {
+namespace {
+
+// The keys GetNextId handed out while a RunCountsNextIds lives, by table
+// object (with its table's name, should another object take its place) and
+// field.
+struct HandedId {
+    const Table* object = nullptr;
+    QString table;
+    QString field;
+    int last = 0;
+};
+struct NextIdCounter {
+    int depth = 0;
+    std::vector<HandedId> handed;
+};
+NextIdCounter& nextIdCounter() {
+    static NextIdCounter counter;
+    return counter;
+}
+
+int askNextId(Table& table, const QString& idFieldName) {
     if (const auto next = nextIntegerKey(*table.database(), table.definition(), idFieldName))
         return *next;
     auto cursor = openCursorBeside(table);
     return nextIdOf(*cursor, idFieldName);
+}
+
+} // namespace
+
+RunCountsNextIds::RunCountsNextIds() {
+    ++nextIdCounter().depth;
+}
+
+RunCountsNextIds::~RunCountsNextIds() {
+    NextIdCounter& counter = nextIdCounter();
+    if (--counter.depth == 0)
+        counter.handed.clear();
+}
+
+int GetNextId(Table& table, const QString& idFieldName) {
+    NextIdCounter& counter = nextIdCounter();
+    if (counter.depth == 0)
+        return askNextId(table, idFieldName);
+    for (HandedId& handed : counter.handed)
+        if (handed.object == &table && handed.field == idFieldName &&
+            handed.table == table.tableName())
+            return handed.last = plusOne(handed.last, idFieldName);
+    const int next = askNextId(table, idFieldName);
+    counter.handed.push_back({&table, table.tableName(), idFieldName, next});
+    return next;
 }
 
 int GetNextId(const QString& databaseName, const QString& tableName, const QString& idFieldName) {

@@ -1,6 +1,7 @@
 #include "datasafety/interchange/importrun.h"
 
 #include "core/data/datamodule.h"
+#include "core/data/dbhelpers.h"
 #include "core/files/filehelpers.h"
 #include "core/importdefinitions.h"
 #include "core/messages/messages.h"
@@ -466,6 +467,8 @@ ImportRun::PassEnd ImportRun::mergePass(const QSet<int>& skipped, QList<Failure>
             }
         } release{m_target};
         table::Transaction tx(db);
+        // The new records' keys follow each other within the pass.
+        const RunCountsNextIds keys;
         for (const WorkRecord& record : m_records) {
             const QVariant keyValue = keyAt < 0 ? QVariant() : record.values.at(keyAt);
             if (!keyValue.isValid() || keyValue.isNull())

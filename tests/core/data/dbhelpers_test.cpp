@@ -83,6 +83,29 @@ TEST_F(DbHelpers, NextIdAndFirstFreeNumber) {
     EXPECT_THROW(GetNextId(kLumo, QStringLiteral("NoSuchTable"), QStringLiteral("K_ID")), DbError);
 }
 
+TEST_F(DbHelpers, NextIdsCountOnPerObjectWhileARunLives) {
+    const QString id = QStringLiteral("K_ID");
+    addCustomers({{3, 1}});
+    auto t = open(kKunden);
+    auto other = open(kKunden);
+    {
+        const RunCountsNextIds run;
+        EXPECT_EQ(GetNextId(*t, id), 4);
+        EXPECT_EQ(GetNextId(*t, id), 5);     // counted on, nothing written
+        EXPECT_EQ(GetNextId(*other, id), 4); // another object asks the table
+        {
+            const RunCountsNextIds nested;
+            EXPECT_EQ(GetNextId(*t, id), 6);
+        }
+        EXPECT_EQ(GetNextId(*t, id), 7);
+    }
+    EXPECT_EQ(GetNextId(*t, id), 4); // the run is over: the table is asked again
+    addCustomers({{std::numeric_limits<int>::max() - 1, 2}});
+    const RunCountsNextIds run;
+    EXPECT_EQ(GetNextId(*t, id), std::numeric_limits<int>::max());
+    EXPECT_THROW(GetNextId(*t, id), DbError);
+}
+
 // The questions record rules keep by table and fields follow a table built
 // anew under its name, its key no longer first.
 TEST_F(DbHelpers, KeptRuleQuestionsFollowATableBuiltAnew) {
