@@ -105,7 +105,21 @@ void TDocListHead::setMarkMode(bool on) {
         return;
     m_markMode = on;
     applyMarkLayout();
+    if (on)
+        scrollToMarkColumn();
     Q_EMIT markModeChanged(on);
+}
+
+void TDocListHead::scrollToMarkColumn() {
+    // The mark column often comes last: in a window narrower than the grid
+    // it would open outside the view, and the marks a click sets could not
+    // be seen.
+    const int mark = m_grid->gridModel().columnOf(m_decl.markField);
+    QAbstractItemModel* model = m_grid->model();
+    if (mark < 0 || model->rowCount() == 0)
+        return;
+    const int row = std::max(m_grid->currentIndex().row(), 0);
+    m_grid->scrollTo(model->index(row, mark), QAbstractItemView::EnsureVisible);
 }
 
 void TDocListHead::applyMarkLayout() {

@@ -161,6 +161,23 @@ TEST_F(RechnungForm, MarkModeShowsTheMarkColumnAndTheKeysMarkUnmarkAndAreAllCons
     EXPECT_EQ(f.headGrid().columnWidth(f.headGrid().gridModel().columnOf(u"R_OMatch"_s)), width);
 }
 
+TEST_F(RechnungForm, MarkModeBringsTheMarkColumnIntoViewInANarrowWindow) {
+    addInvoice({.id = 1, .marked = false});
+    addInvoice({.id = 2, .objekt = 600, .marked = false});
+    TF_Rechnung& f = open();
+    f.resize(640, 560);
+    QCoreApplication::processEvents();
+    widgets::DataGrid& g = f.headGrid();
+    const int mark = g.gridModel().columnOf(u"R_Selected"_s);
+
+    f.btnWaehlen->click();
+    QCoreApplication::processEvents();
+    const QRect cell = g.visualRect(g.model()->index(0, mark));
+    EXPECT_TRUE(g.viewport()->rect().contains(cell))
+        << "mark cell at " << cell.x() << ".." << cell.right() << ", view " << g.viewport()->width()
+        << " wide";
+}
+
 TEST_F(RechnungForm, PrintingWithNothingMarkedTellsAndStaysInMarkMode) {
     addInvoice({.id = 1, .marked = false});
     TF_Rechnung& f = open();
