@@ -172,10 +172,24 @@ TEST_F(RechnungForm, MarkModeBringsTheMarkColumnIntoViewInANarrowWindow) {
 
     f.btnWaehlen->click();
     QCoreApplication::processEvents();
-    const QRect cell = g.visualRect(g.model()->index(0, mark));
-    EXPECT_TRUE(g.viewport()->rect().contains(cell))
-        << "mark cell at " << cell.x() << ".." << cell.right() << ", view " << g.viewport()->width()
-        << " wide";
+    auto markInView = [&](int row) {
+        const QRect cell = g.visualRect(g.model()->index(row, mark));
+        return g.viewport()->rect().contains(cell);
+    };
+    EXPECT_TRUE(markInView(0));
+
+    // Marking by a click and by keys writes the mark and renews the view;
+    // the marks just set stay in sight.
+    const QRect clicked = g.visualRect(g.model()->index(1, mark - 1));
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, clicked.center());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(invoice(2, "R_Selected").toBool());
+    EXPECT_TRUE(markInView(1)) << "after a click";
+    dm->TabRechKopf().first();
+    key(Qt::Key_Space);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(invoice(1, "R_Selected").toBool());
+    EXPECT_TRUE(markInView(1)) << "after Space";
 }
 
 TEST_F(RechnungForm, PrintingWithNothingMarkedTellsAndStaysInMarkMode) {
