@@ -172,6 +172,7 @@ struct DocumentFormHooks {
     std::function<void(const QString& fieldObject)> FocusLSEditColumn;
     std::function<void(const QString& fieldObject)> FocusGsEditColumn;
     std::function<void(const QString& fieldObject)> FocusRgvEditColumn;
+    std::function<void(const QString& fieldObject)> FocusEREditColumn;
     // Whether the offer calculation form is open.
     std::function<bool()> CalcFormOpen;
     // The incoming-invoice form shows its record count after a scroll.

@@ -11,6 +11,7 @@
 #include "core/data/dbhelpers.h"
 #include "core/data/lookups.h"
 #include "core/data/printforms.h"
+#include "core/data/supplierarticles.h"
 #include "core/data/worktable.h"
 #include "core/messages/messages.h"
 #include "masterdata/dialogs/pickers.h"
@@ -182,7 +183,7 @@ void pickLiefArtikel(TF_DocEdit& form) {
                                          EditorLeft(form, 40));
     if (id == 0 || id == start)
         return;
-    const int artikelId = GetArtikelIdByArtNo(0, GetLiefArtArtNo(id));
+    const int artikelId = GetArtikelIdByArtNo(0, LiefArtArtNoById(id));
     setArticle(form, artikelId, true);
 }
 

@@ -242,6 +242,7 @@ TDocEditDecl EREditDeclaration() {
     d.editCaption = u"Eingangsrechnung bearbeiten"_s;
     d.headTable = u"TabERKopf"_s;
     d.lineTable = u"TabERSatz"_s;
+    d.focusHook = &DocumentFormHooks::FocusEREditColumn;
 
     const QString choose = u"Auswahl: Doppelclick oder Alt+W"_s;
     const QString calendar = u"Kalender: Doppelclick"_s;

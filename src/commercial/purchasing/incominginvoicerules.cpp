@@ -7,6 +7,7 @@
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/lookups.h"
+#include "core/data/supplierarticles.h"
 #include "core/messages/messages.h"
 #include "core/values/money.h"
 #include "platform/errors.h"
@@ -52,7 +53,7 @@ void articleNumberRule(TDataModule1& dm, Table& line, Field& artNo) {
         head.isOpen() && !head.isEmpty()
             ? GetFieldIntOrDefault(head.findField(QStringLiteral("R_KundenNr")), 0)
             : 0;
-    const QString liefArtNo = GetLiefArtLiefArtNo(GetLieferantIdByNr(supplierNr), number);
+    const QString liefArtNo = LiefArtLiefArtNoOf(GetLieferantIdByNr(supplierNr), number);
     setField(line, "S_LiefArtNr", liefArtNo);
     setField(line, "S_MatID", id);
     setField(line, "S_KostArt", kostart);
@@ -136,6 +137,16 @@ void BindIncomingInvoiceRules(TDataModule1& dm) {
                     {QStringLiteral("S_Netto"), netAmountRule},
                     {QStringLiteral("S_OldNetto"), netAmountRule}};
     r.booking = BookERSatzKosten;
+    // While the editor is open its totals follow the lines as in the other
+    // editors: the transfer hands the head's gross on as the amount owed.
+    r.afterWrite = [module = &dm] {
+        if (!DocumentFormHooksRegistry().FocusEREditColumn)
+            return;
+        Table& lines = module->TabERSatz();
+        Table& head = module->TabERKopf();
+        if (head.isOpen() && !head.isEmpty() && !DeferredDocumentSums::leave(lines, head))
+            RecalcDocumentSums(lines, head);
+    };
     BindCommonLineRules(dm, r);
 
     HeadTableRules h;

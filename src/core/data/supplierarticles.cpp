@@ -52,6 +52,18 @@ void FilterLiefArtByArtNo(const QString& artNo) {
     refilter(QStringLiteral("A_ArtNo='") + quoted + QLatin1Char('\''));
 }
 
+QString LiefArtArtNoById(int liefArtId) {
+    auto t = OpenTempTableWhere(kDb, QStringLiteral("Liefart.db"),
+                                QStringLiteral("A_ID=") + QString::number(liefArtId));
+    return t->isEmpty() ? QString() : text(*t, "A_ArtNo");
+}
+
+QString LiefArtLiefArtNoOf(int lieferantId, const QString& artNo) {
+    auto t = OpenTempTableWhere(kDb, QStringLiteral("Liefart.db"),
+                                QStringLiteral("A_LieferantID=") + QString::number(lieferantId));
+    return t->locate({QStringLiteral("A_ArtNo")}, {artNo}) ? text(*t, "A_LiefArtNo") : QString();
+}
+
 void CheckLiefArtArtikel(table::Table& liefArt) {
     if (DataModule1().IsInitNewRecord())
         return;

@@ -17,6 +17,11 @@ int LiefArtLieferantId();
 void FilterLiefArtByLieferant(int lieferantId);
 // Shows the rows of every supplier for the article number.
 void FilterLiefArtByArtNo(const QString& artNo);
+// Read past the filter above, which the article and assortment windows leave
+// on the shared object: the firm's article number of a supplier article, and
+// the supplier's own number for the firm's article number (empty when none).
+QString LiefArtArtNoById(int liefArtId);
+QString LiefArtLiefArtNoOf(int lieferantId, const QString& artNo);
 // The row's article number must be one of the article table's; otherwise
 // the error box is shown and the operation refused.
 void CheckLiefArtArtikel(table::Table& liefArt);

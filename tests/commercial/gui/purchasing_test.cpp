@@ -6,6 +6,7 @@
 #include "commercial/gui/tf_bestvor.h"
 #include "commercial/gui/tf_doclist.h"
 #include "commercial/purchasing/purchaseorders.h"
+#include "core/data/supplierarticles.h"
 #include "core/rights/rights.h"
 #include "core/rights/rightsfile.h"
 #include "platform/widgets/datagrid.h"
@@ -244,6 +245,42 @@ TEST_F(Purchasing, ProposalsKeepTheListWhenDeclinedAndColourTheirRows) {
     form.createProposals();
     EXPECT_EQ(open(u"BVliste.db"_s)->recordCount(), 1);
     EXPECT_FALSE(form.sumGesamt().isEmpty());
+}
+
+TEST_F(Purchasing, ASupplierArticleFillsTheLineWhileTheArticleWindowShowsAnotherArticle) {
+    addRow(u"Artikel.DB"_s, {{u"A_ID"_s, 902},
+                             {u"A_ArtNo"_s, u"P2"_s},
+                             {u"A_ObjID"_s, 0},
+                             {u"A_Bestandsfuehrung"_s, true},
+                             {u"A_SollBestand"_s, 4.0},
+                             {u"A_Bezeich1"_s, u"Schwamm"_s}});
+    addRow(u"Liefart.db"_s, {{u"A_ID"_s, 7},
+                             {u"A_LieferantID"_s, 1},
+                             {u"A_ArtNo"_s, u"P2"_s},
+                             {u"A_LiefArtNo"_s, u"SW-1"_s},
+                             {u"A_EkPreis"_s, 0.5}});
+    addRow(u"bestkopf.db"_s, {{u"R_ID"_s, 3}, {u"R_Nr"_s, u"B-3"_s}, {u"R_LiefNr"_s, 70001}});
+    dm->TabBestKopf().open();
+    ASSERT_TRUE(dm->TabBestKopf().locate({u"R_ID"_s}, {3}));
+    dm->TabBestSatz().open();
+    // The article window narrows the shared supplier articles to the article
+    // it shows, and leaves them so when it is closed.
+    FilterLiefArtByArtNo(u"P1"_s);
+    dm->TabLiefArt().close();
+    rgedittest::WhenModal<TF_DocEdit>([](TF_DocEdit& form) {
+        form.lines().append();
+        form.lines().post();
+        rgedittest::WhenModal<TF_DbSelect>([](TF_DbSelect& d) { d.btnOK()->click(); });
+        form.runColumnAction(u"S_LArtNr"_s);
+        form.accept();
+    });
+    ShowBestEditForm(u"B-3"_s);
+    EXPECT_TRUE(errors().isEmpty()) << errors().join(u'|').toStdString();
+    auto lines = open(u"bestsatz.db"_s);
+    ASSERT_TRUE(lines->locate({u"S_Ref"_s}, {3}));
+    EXPECT_EQ(lines->field(u"S_ArtNr"_s).asString(), u"P2"_s);
+    EXPECT_EQ(lines->field(u"S_LArtNr"_s).asString(), u"SW-1"_s);
+    EXPECT_DOUBLE_EQ(lines->field(u"S_Menge"_s).asFloat(), 4.0);
 }
 
 } // namespace

@@ -1,9 +1,13 @@
 #include "commercial/documentrulesfixture.h"
+#include "commercial/documents/linerules.h"
 #include "commercial/purchasing/incominginvoicerules.h"
+#include "core/data/supplierarticles.h"
 #include "core/files/programdirs.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
 #include "platform/table/session.h"
+
+#include <QScopeGuard>
 
 using table::Table;
 
@@ -69,6 +73,26 @@ TEST_F(IncomingInvoiceRules, ArticleNumberFillsTheLineOrIsRefused) {
     lines().cancel();
 }
 
+TEST_F(IncomingInvoiceRules, ArticleNumberTakesTheSuppliersNumberWhateverTheArticleWindowShows) {
+    addRow(QStringLiteral("Liefrnt.db"),
+           {{QStringLiteral("K_ID"), 20}, {QStringLiteral("K_Nr"), 70020}});
+    addRow(QStringLiteral("Liefart.db"), {{QStringLiteral("A_ID"), 5},
+                                          {QStringLiteral("A_LieferantID"), 20},
+                                          {QStringLiteral("A_ArtNo"), QStringLiteral("A7")},
+                                          {QStringLiteral("A_LiefArtNo"), QStringLiteral("R-5")}});
+    head().edit();
+    head().field(QStringLiteral("R_KundenNr")).setValue(70020);
+    head().post();
+    // The article window leaves the shared supplier articles narrowed to the
+    // article it showed last.
+    FilterLiefArtByArtNo(QStringLiteral("ZZ"));
+    lines().append();
+    lines().field(QStringLiteral("S_ArtNo")).setValue(QStringLiteral("A7"));
+    EXPECT_EQ(lines().field(QStringLiteral("S_LiefArtNr")).asString(), QStringLiteral("R-5"));
+    lines().cancel();
+    dm->TabLiefArt().close();
+}
+
 TEST_F(IncomingInvoiceRules, HeadAmountsFollowGrossAndVatParts) {
     head().edit();
     head().field(QStringLiteral("R_Mwst")).setValue(19);
@@ -79,6 +103,36 @@ TEST_F(IncomingInvoiceRules, HeadAmountsFollowGrossAndVatParts) {
     EXPECT_DOUBLE_EQ(num(head(), "R_Mwst"), 13.9);
     EXPECT_DOUBLE_EQ(num(head(), "R_Netto"), 105.1);
     head().post();
+}
+
+TEST_F(IncomingInvoiceRules, WhileTheEditorIsOpenTheHeadSumsFollowEveryWrittenOrDeletedLine) {
+    // The transfer hands the head's gross on as the amount owed: it follows
+    // the lines without the user pressing "Berechnen".
+    DocumentFormHooksRegistry().FocusEREditColumn = [](const QString&) {};
+    const auto closed =
+        qScopeGuard([] { DocumentFormHooksRegistry().FocusEREditColumn = nullptr; });
+    lines().append();
+    lines().field(QStringLiteral("S_Kurztext")).setValue(QStringLiteral("Reiniger"));
+    lines().field(QStringLiteral("S_Netto")).setValue(50.4);
+    lines().post();
+    EXPECT_DOUBLE_EQ(num(head(), "R_Brutto"), 59.98);
+    lines().append();
+    lines().field(QStringLiteral("S_Kurztext")).setValue(QStringLiteral("Entsorgung"));
+    lines().field(QStringLiteral("S_Netto")).setValue(15);
+    lines().post();
+    EXPECT_EQ(lines().field(QStringLiteral("S_Kurztext")).asString(), QStringLiteral("Entsorgung"));
+    EXPECT_DOUBLE_EQ(num(head(), "R_Netto"), 65.4);
+    EXPECT_DOUBLE_EQ(num(head(), "R_Mwst"), 12.43);
+    EXPECT_DOUBLE_EQ(num(head(), "R_Brutto"), 77.83);
+    lines().deleteRecord();
+    EXPECT_DOUBLE_EQ(num(head(), "R_Brutto"), 59.98);
+    // As the editor does when it closes.
+    if (head().isEditing())
+        head().post();
+    auto stored = open(QStringLiteral("ERkopf.DB"));
+    ASSERT_TRUE(
+        stored->locate({QStringLiteral("R_ID")}, {head().field(QStringLiteral("R_ID")).value()}));
+    EXPECT_DOUBLE_EQ(num(*stored, "R_Brutto"), 59.98);
 }
 
 TEST_F(IncomingInvoiceRules, HeadDeleteTakesItsLinesAlong) {
