@@ -79,6 +79,20 @@ protected:
                     {u"B_KontrollText"_s, id == 1 ? u"Treppe gewischt"_s : u"Fenster geputzt"_s}},
                    alias);
     }
+    // A marked, unprinted report of the object with one done line.
+    void addMarkedReport(int objekt, const QDate& date) {
+        addRow(u"BerKopf.db"_s, {{u"B_ID"_s, objekt},
+                                 {u"B_ObjektNr"_s, objekt},
+                                 {u"B_DruckDatum"_s, date},
+                                 {u"B_Selected"_s, true},
+                                 {u"B_Gedruckt"_s, 0}});
+        addRow(u"BerSatz.db"_s, {{u"B_SID"_s, objekt},
+                                 {u"B_ObjektNr"_s, objekt},
+                                 {u"B_DruckTermin"_s, date},
+                                 {u"B_TaetigNr"_s, 7},
+                                 {u"B_State"_s, 4},
+                                 {u"B_WieOft"_s, 1}});
+    }
     QString storedControlText(int lineId) {
         auto lines = open(u"BerSatz.db"_s);
         EXPECT_TRUE(lines->locate({u"B_SID"_s}, {lineId}));
@@ -254,19 +268,8 @@ TEST_F(ControlReportForms, APrintRunSkipsReportsWithoutFormOrObjectAndKeepsTheir
                               {u"Q_Protect"_s, false},
                               {u"Q_Comment"_s, u"Kontrollbericht summarisch"_s}});
     const QDate date(2026, 3, 31);
-    for (int objekt : {10, 11, 99}) {
-        addRow(u"BerKopf.db"_s, {{u"B_ID"_s, objekt},
-                                 {u"B_ObjektNr"_s, objekt},
-                                 {u"B_DruckDatum"_s, date},
-                                 {u"B_Selected"_s, true},
-                                 {u"B_Gedruckt"_s, 0}});
-        addRow(u"BerSatz.db"_s, {{u"B_SID"_s, objekt},
-                                 {u"B_ObjektNr"_s, objekt},
-                                 {u"B_DruckTermin"_s, date},
-                                 {u"B_TaetigNr"_s, 7},
-                                 {u"B_State"_s, 4},
-                                 {u"B_WieOft"_s, 1}});
-    }
+    for (int objekt : {10, 11, 99})
+        addMarkedReport(objekt, date);
     CurrentUser.rights.set(19, rbAllRights);
     TF_Bericht form;
     formtest::ShowActive(form);
@@ -300,18 +303,7 @@ TEST_F(ControlReportForms, ARunEndedAtItsFirstPrintSaysNothing) {
                               {u"Q_FormType"_s, 26000},
                               {u"Q_Protect"_s, false},
                               {u"Q_Comment"_s, u"Kontrollbericht summarisch"_s}});
-    const QDate date(2026, 3, 31);
-    addRow(u"BerKopf.db"_s, {{u"B_ID"_s, 10},
-                             {u"B_ObjektNr"_s, 10},
-                             {u"B_DruckDatum"_s, date},
-                             {u"B_Selected"_s, true},
-                             {u"B_Gedruckt"_s, 0}});
-    addRow(u"BerSatz.db"_s, {{u"B_SID"_s, 10},
-                             {u"B_ObjektNr"_s, 10},
-                             {u"B_DruckTermin"_s, date},
-                             {u"B_TaetigNr"_s, 7},
-                             {u"B_State"_s, 4},
-                             {u"B_WieOft"_s, 1}});
+    addMarkedReport(10, QDate(2026, 3, 31));
     CurrentUser.rights.set(19, rbAllRights);
     TF_Bericht form;
     formtest::ShowActive(form);
