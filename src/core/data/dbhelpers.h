@@ -60,6 +60,19 @@ void RefreshUnlessEditing(table::Table& table);
 // 0), 1 for an empty table. Raises when the key would pass the integer range.
 int GetNextId(table::Table& table, const QString& idFieldName);
 int GetNextId(const QString& databaseName, const QString& tableName, const QString& idFieldName);
+
+// While one lives, GetNextId on a table object counts on from the key it
+// handed out last for the same object and field, instead of asking the table
+// again: for a run that appends many records through one object in one
+// transaction (a key another workstation took meanwhile makes the post draw
+// a fresh one, as it always does). Scopes nest; the outermost one forgets.
+class RunCountsNextIds {
+public:
+    RunCountsNextIds();
+    ~RunCountsNextIds();
+    RunCountsNextIds(const RunCountsNextIds&) = delete;
+    RunCountsNextIds& operator=(const RunCountsNextIds&) = delete;
+};
 // The smallest value from startNr upwards that no record holds in fieldName.
 int GetFirstFreeNr(const QString& databaseName, const QString& tableName, const QString& fieldName,
                    int startNr);
@@ -165,7 +178,9 @@ private:
 // Keeps the detail tables of a master (its lines) from following the
 // master's moves record by record while it lives, for runs that walk or
 // delete many masters; they follow the master's current record once when it
-// goes. follow() brings them there at once, for a step that works through them.
+// goes. follow() brings them there at once, for a step that works through
+// them; release() ends the hold on the normal path, where an error goes to the
+// caller (the destructor logs one that happens while another is on its way).
 class HeldDetails {
 public:
     explicit HeldDetails(table::Table& master);
@@ -173,9 +188,11 @@ public:
     HeldDetails(const HeldDetails&) = delete;
     HeldDetails& operator=(const HeldDetails&) = delete;
     void follow();
+    void release();
 
 private:
     table::Table& m_master;
+    bool m_held = true;
 };
 
 // A cursor of the caller's own, opened; the engine's error goes to the caller.
