@@ -123,6 +123,8 @@ TMarkedRunOutcome PrintMarkedDocuments(Table& head,
         } catch (const DbError& e) {
             reason = e.message();
         } catch (const Abort&) {
+            outcome.ended = true;
+            break;
         }
         // The print may have moved the shared cursor.
         if (printed && !locate(head, id))

@@ -25,6 +25,9 @@ struct TMarkedRunOutcome {
     int done = 0;
     QStringList failed; // the numbers (R_Nr) of the documents left as they were
     QStringList reasons;
+    // The user ended the run (a silent Abort of a print, such as a cancelled
+    // file choice): the documents from there on were not printed.
+    bool ended = false;
 };
 
 // Deletes every marked head with its lines (the head's delete rule takes
@@ -42,6 +45,8 @@ QString DeletedDocumentsText(const TMarkedRunOutcome& outcome);
 // print the head's R_Drucke is raised by one and its mark cleared in one
 // transaction. A document whose print or update fails is reported through
 // failedOne (the run goes on) and stays marked with its counter unchanged.
+// A print that ends silently (Abort) ends the run there without a report:
+// that document and the ones after it stay as they were.
 // Nothing is written while a document prints. With firstPrintDateField a
 // document printed for the first time (R_Drucke 0) also gets today's date
 // there, in the same transaction.

@@ -21,6 +21,7 @@
 #include "datasafety/autobackup.h"
 #include "datasafety/documentarchive/archivewindows.h"
 #include "platform/errors.h"
+#include "platform/report/printjob.h"
 #include "platform/table/table.h"
 #include "platform/widgets/rowreader.h"
 #include "printing/documentprints.h"
@@ -76,6 +77,8 @@ int beginMarked(TF_DocList& list) {
 // Prints each marked note once; R_Drucke + 1 and unmarked after its print.
 void printMarked(TF_DocList& list) {
     const PrintLayout fallback = runLayout();
+    // One PDF file (or printer) for the whole run, asked for once.
+    report::PrintRun run;
     PrintMarkedDocuments(
         gsHeads(),
         [&](int id, int stored) {
@@ -84,6 +87,7 @@ void printMarked(TF_DocList& list) {
             QCoreApplication::processEvents();
         },
         [] { ShowError(u"Beim Drucken ist ein Fehler aufgetreten!"_s); });
+    run.finish();
 }
 
 void drucken(TF_DocList& list) {
@@ -117,6 +121,7 @@ void testdruck(TF_DocList& list) {
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        report::PrintRun run;
         // A test print changes nothing but the mark.
         for (int id : MarkedDocumentIds(gsHeads())) {
             Table& h = gsHeads();
@@ -130,6 +135,7 @@ void testdruck(TF_DocList& list) {
                 WriteDocumentMark(h, false);
             ++printed;
         }
+        run.finish();
     }
     list.refreshHeads();
     ShowInfo(u"Es wurden %1 Datensätze gedruckt."_s.arg(printed));

@@ -19,6 +19,7 @@
 #include "datasafety/documentarchive/archivewindows.h"
 #include "masterdata/gui/detailgridpage.h"
 #include "platform/errors.h"
+#include "platform/report/printjob.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datasource.h"
@@ -504,6 +505,8 @@ void TF_DocList::Drucken() {
             }
             WaitCursor wait;
             const int type = m_decl.formType;
+            // One PDF file (or printer) for the whole run, asked for once.
+            report::PrintRun printRun;
             const TMarkedRunOutcome outcome = PrintMarkedDocuments(
                 h,
                 [&](int id, int stored) {
@@ -515,8 +518,11 @@ void TF_DocList::Drucken() {
                 },
                 [] { ShowError(u"Beim Drucken ist ein Fehler aufgetreten!"_s); },
                 m_decl.firstPrintDateField, m_decl.afterPrinted);
+            printRun.finish();
             refreshHeads();
-            ShowInfo(u"Es wurden %1 Datensätze gedruckt."_s.arg(outcome.done));
+            // A run the user ended before anything was printed says nothing more.
+            if (!outcome.ended || outcome.done > 0)
+                ShowInfo(u"Es wurden %1 Datensätze gedruckt."_s.arg(outcome.done));
         }))
         refreshHeads();
 }

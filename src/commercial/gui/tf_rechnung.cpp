@@ -32,6 +32,7 @@
 #include "masterdata/dialogs/datepickers.h"
 #include "masterdata/dialogs/tf_daterange.h"
 #include "masterdata/gui/detailgridpage.h"
+#include "platform/report/printjob.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datasource.h"
@@ -489,7 +490,12 @@ void TF_Rechnung::btnBuchenClick() {
             f.PanelPrint->hide();
         }
     } hide{*this};
-    run(this, [&] { BookAndPrintMarkedInvoices(m_dm, runHooks()); });
+    run(this, [&] {
+        // One PDF file (or printer) for the whole run, asked for once.
+        report::PrintRun printRun;
+        BookAndPrintMarkedInvoices(m_dm, runHooks());
+        printRun.finish();
+    });
     refreshHeads();
 }
 
@@ -498,7 +504,11 @@ void TF_Rechnung::btnPrintClick() {
         return;
     m_cancel = false;
     GridSatz->commitEdit();
-    run(this, [&] { TestPrintMarkedInvoices(m_dm, runHooks()); });
+    run(this, [&] {
+        report::PrintRun printRun;
+        TestPrintMarkedInvoices(m_dm, runHooks());
+        printRun.finish();
+    });
     refreshHeads();
 }
 

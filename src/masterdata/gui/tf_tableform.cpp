@@ -179,8 +179,12 @@ void TF_TableForm::buildBottomRow(QVBoxLayout& layout) {
         if (print.tag == 1)
             MarkPreviewButton(b);
         if (listPrinter()) {
-            connect(b, &QPushButton::clicked, this,
-                    [this, print] { guarded(this, [&] { listPrinter()(*this, print); }); });
+            connect(b, &QPushButton::clicked, this, [this, print] {
+                guarded(this, [&] {
+                    postForPrint();
+                    listPrinter()(*this, print);
+                });
+            });
         } else {
             b->setEnabled(false);
             b->setToolTip(u"Der Druck dieser Liste folgt mit den Listen des Druckmoduls."_s);
@@ -254,6 +258,16 @@ void TF_TableForm::post() {
         if (t.isEditing())
             t.post();
     });
+}
+
+void TF_TableForm::postForPrint() {
+    // The report reads the tables through cursors of its own: what the form
+    // shows reaches them only when stored. A refused value raises here and
+    // nothing is printed. The detail row first, its master after it.
+    if (m_bound && &m_bound->table() != &m_table && m_bound->table().isEditing())
+        m_bound->table().post();
+    if (m_table.isOpen() && m_table.isEditing())
+        m_table.post();
 }
 
 void TF_TableForm::cancel() {

@@ -64,6 +64,9 @@ public:
     void bindActions(widgets::DataSource* source);
     // The actions behind the standard buttons and keys.
     void post();
+    // Stores the pending edits of the bound and the form's own record, as a
+    // print needs them; a refusal raises.
+    void postForPrint();
     void cancel();
     void showHelp();
     // Runs the action of the column showing field, on the current row, as a

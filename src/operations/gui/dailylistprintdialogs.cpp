@@ -9,7 +9,9 @@
 #include "core/values/datetext.h"
 #include "core/values/datetimevalue.h"
 #include "platform/errors.h"
-#include "platform/report/printersystem.h"
+#include "platform/report/pagemodel.h"
+#include "platform/report/printjob.h"
+#include "platform/report/report.h"
 #include "platform/richtext/rtf.h"
 
 #include <QCheckBox>
@@ -19,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrinter>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -153,9 +154,12 @@ void TF_ViewRtf::load(const QByteArray& text, const TTemplateValues& values) {
     richtext::readRtf(ExpandTemplateRichText(text, values), m_editor->document());
 }
 
-void TF_ViewRtf::printOn(QPrinter& printer) const {
-    printer.setDocName(QString());
-    m_editor->document()->print(&printer);
+void TF_ViewRtf::print() {
+    // The current printer, as the reports print; no progress window, no job
+    // title. In a print run it joins the run's file.
+    report::PrintSettings settings;
+    settings.showProgress = false;
+    report::printDocument(report::documentOfText(*m_editor->document()), settings, this);
 }
 
 void ShowListView(const QString& caption, const QByteArray& source, const QString& fileName,
@@ -181,14 +185,7 @@ void ShowListView(const QString& caption, const QByteArray& source, const QStrin
         printer(view);
         return;
     }
-    // The current printer, as the reports print; no dialog, no job title.
-    report::PrinterSystem& system = report::printerSystem();
-    report::PrinterRequest request;
-    request.printerName = system.currentPrinter();
-    const std::unique_ptr<QPrinter> printer = system.openPrinter(request);
-    if (!printer)
-        throw DbError(u"Der Drucker %1 ist nicht verfügbar."_s.arg(request.printerName));
-    view.printOn(*printer);
+    view.print();
 }
 
 ListViewPrinter SetListViewPrinter(ListViewPrinter printer) {

@@ -8,7 +8,6 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QPrinter;
 class QTextEdit;
 struct TTemplateValues;
 
@@ -61,8 +60,8 @@ public:
     QTextEdit& editor() const { return *m_editor; }
     // Loads the text (RTF or plain) and fills its placeholders.
     void load(const QByteArray& text, const TTemplateValues& values);
-    // On the printer as it is set up, with no dialog and no job title.
-    void printOn(QPrinter& printer) const;
+    // On the current printer, with no dialog and no job title.
+    void print();
 
 private:
     QTextEdit* m_editor = nullptr;

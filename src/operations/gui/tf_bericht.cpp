@@ -21,6 +21,7 @@
 #include "masterdata/dialogs/tf_daterangedlg.h"
 #include "masterdata/dialogs/tf_dbrtf.h"
 #include "platform/errors.h"
+#include "platform/report/printjob.h"
 #include "platform/richtext/rtf.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
@@ -861,6 +862,8 @@ int TF_Bericht::printMarked(bool clearMarks) {
     int printed = 0;
     auto report = [&] { ShowInfo(u"Es wurden %1 Berichte gedruckt."_s.arg(printed)); };
     try {
+        // One PDF file (or printer) for the whole run, asked for once.
+        report::PrintRun run;
         for (const ReportHead& head : ReportHeads(kLumo, -1)) {
             if (!head.selected)
                 continue;
@@ -883,6 +886,13 @@ int TF_Bericht::printMarked(bool clearMarks) {
             CountBerichtPrinted(head.id, clearMarks);
             ++printed;
         }
+        run.finish();
+    } catch (const Abort&) {
+        // A run the user ended before anything was printed says nothing more.
+        if (printed > 0)
+            report();
+        reload();
+        throw;
     } catch (...) {
         report();
         reload();
@@ -1206,14 +1216,17 @@ void TF_BerAblage::printMarked() {
     m_printing = true;
     const TimerWorkPause pause;
     int printed = 0;
-    auto finish = [&] {
+    // A run the user ended before anything was printed says nothing more.
+    auto finish = [&](bool say) {
         m_printing = false;
         QApplication::restoreOverrideCursor();
-        ShowInfo(u"Es wurden %1 Kontrollberichte gedruckt."_s.arg(printed));
+        if (say)
+            ShowInfo(u"Es wurden %1 Kontrollberichte gedruckt."_s.arg(printed));
         reload();
     };
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
+        report::PrintRun run;
         for (const ReportHead& head : ReportHeads(kAblage, -1)) {
             if (!head.selected)
                 continue;
@@ -1233,11 +1246,15 @@ void TF_BerAblage::printMarked() {
             SetArchivedBerichtPrinted(head.id);
             ++printed;
         }
+        run.finish();
+    } catch (const Abort&) {
+        finish(printed > 0);
+        throw;
     } catch (...) {
-        finish();
+        finish(true);
         throw;
     }
-    finish();
+    finish(true);
 }
 
 void TF_BerAblage::deleteCurrentHead() {

@@ -34,6 +34,7 @@
 #include "operations/gui/dailylistprintdialogs.h"
 #include "operations/gui/zeiterfparts.h"
 #include "platform/errors.h"
+#include "platform/report/printjob.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datasource.h"
@@ -63,6 +64,7 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using widgets::guarded;
@@ -1169,6 +1171,8 @@ void TF_Taglist::printRange() {
         ResolvePrintLayout({PrintVariant::F, 25000, options.taglistFormId}, choosers);
     const PrintLayout worklist =
         ResolvePrintLayout({PrintVariant::F, 35000, options.worklistFormId}, choosers);
+    // One PDF file (or printer) for the whole range, asked for once.
+    report::PrintRun run;
     for (const DailyListHead& list : DailyListsInRange(range)) {
         if (options.printTaglists && taglist.prints())
             PrintTagList(list.dateText, list.tourNrText, list.persName, false,
@@ -1179,6 +1183,7 @@ void TF_Taglist::printRange() {
         if (options.printExtraForms && HasDailyListFunctions(list.tourNr, list.date))
             runDailyListFunctions(list.tourNr, false, list.date);
     }
+    run.finish();
 }
 
 void TF_Taglist::showAppointments() {
@@ -1201,11 +1206,16 @@ void TF_Taglist::showAppointments() {
 void TF_Taglist::printAppointmentSheets(bool preview) {
     postPending();
     const PrintFormChoosers choosers = WindowPrintFormChoosers(this);
+    // The sheets and notes of a print share one PDF file (or printer); a
+    // preview's own print stays a print of its own.
+    std::optional<report::PrintRun> run;
+    if (!preview)
+        run.emplace();
     for (const DayWorkSheet& day : AppointmentWorkSheetsOfDay(m_day)) {
         // A cancelled or unfitting choice ends the run.
         const PrintLayout layout = ResolvePrintLayout({PrintVariant::A, 41000}, choosers);
         if (!layout.prints())
-            return;
+            break;
         PrintArbeitsschein(preview, day.sheet.filter, day.sheet.dateText, day.sheet.objektText,
                            day.sheet.address, layout.layoutPath());
         if (day.lsId == 0)
@@ -1222,6 +1232,8 @@ void TF_Taglist::printAppointmentSheets(bool preview) {
             MarkDeliveryNotePrinted(day.lsId, DailyListToday());
         PrintDeliveryNote(day.lsId, preview, note.layoutPath(), this);
     }
+    if (run)
+        run->finish();
 }
 
 // ---------------------------------------------------------------------------

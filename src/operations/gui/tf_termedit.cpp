@@ -25,6 +25,7 @@
 #include "operations/termdone.h"
 #include "operations/termfilter.h"
 #include "platform/errors.h"
+#include "platform/report/printjob.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datasource.h"
@@ -50,6 +51,7 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using widgets::FieldDecl;
@@ -588,6 +590,10 @@ void TF_TermEdit::printWorkSheets(bool preview) {
     const QList<TermWorkSheet> sheets =
         TermWorkSheetsOfDay(t.isFiltered() ? t.filter() : QString(), day, m_onlyOpen->isChecked());
     const PrintFormChoosers choosers = WindowPrintFormChoosers(this);
+    // The sheets of a print share one PDF file (or printer).
+    std::optional<report::PrintRun> run;
+    if (!preview)
+        run.emplace();
     for (const TermWorkSheet& sheet : sheets) {
         // Asked per object; a choice that is no work sheet ends the run.
         const PrintLayout layout = ResolvePrintLayout({PrintVariant::A, 41000}, choosers);
@@ -596,6 +602,8 @@ void TF_TermEdit::printWorkSheets(bool preview) {
         PrintArbeitsschein(preview, sheet.filter, sheet.dateText, sheet.objektText, sheet.address,
                            layout.layoutPath());
     }
+    if (run)
+        run->finish();
 }
 
 void TF_TermEdit::editDeliveryNote() {

@@ -265,4 +265,41 @@ TEST_F(DeliveryNotes, TheFirstPrintDatesTheNoteAReprintKeepsTheDate) {
     EXPECT_EQ(printed, 2);
 }
 
+// A print that ends silently (a cancelled file choice) ends the run: no
+// failure is reported, that note and the ones after it stay marked and
+// uncounted, the ones before stay printed.
+TEST_F(DeliveryNotes, ASilentlyEndedPrintEndsTheRunWithoutAReport) {
+    for (int id : {1, 2, 3}) {
+        addNote(id, {{1, 0}});
+        auto t = open(kHeads);
+        t->locate({u"R_ID"_s}, {id});
+        t->edit();
+        t->field(u"R_Selected"_s).setValue(true);
+        t->post();
+    }
+    Table& head = dm->TabLSKopf();
+    head.open();
+    head.refresh();
+    QList<int> asked;
+    int failures = 0;
+    const TMarkedRunOutcome outcome = PrintMarkedDocuments(
+        head,
+        [&](int id, int) {
+            asked.append(id);
+            if (id == 2)
+                throw Abort{};
+        },
+        [&] { ++failures; });
+    EXPECT_TRUE(outcome.ended);
+    EXPECT_EQ(outcome.done, 1);
+    EXPECT_TRUE(outcome.failed.isEmpty());
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(asked, (QList<int>{1, 2}));
+    EXPECT_FALSE(headValue(kHeads, 1, u"R_Selected"_s).toBool());
+    for (int id : {2, 3}) {
+        EXPECT_TRUE(headValue(kHeads, id, u"R_Selected"_s).toBool()) << id;
+        EXPECT_EQ(headValue(kHeads, id, u"R_Drucke"_s).toInt(), 0) << id;
+    }
+}
+
 } // namespace

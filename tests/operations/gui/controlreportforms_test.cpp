@@ -79,6 +79,20 @@ protected:
                     {u"B_KontrollText"_s, id == 1 ? u"Treppe gewischt"_s : u"Fenster geputzt"_s}},
                    alias);
     }
+    // A marked, unprinted report of the object with one done line.
+    void addMarkedReport(int objekt, const QDate& date) {
+        addRow(u"BerKopf.db"_s, {{u"B_ID"_s, objekt},
+                                 {u"B_ObjektNr"_s, objekt},
+                                 {u"B_DruckDatum"_s, date},
+                                 {u"B_Selected"_s, true},
+                                 {u"B_Gedruckt"_s, 0}});
+        addRow(u"BerSatz.db"_s, {{u"B_SID"_s, objekt},
+                                 {u"B_ObjektNr"_s, objekt},
+                                 {u"B_DruckTermin"_s, date},
+                                 {u"B_TaetigNr"_s, 7},
+                                 {u"B_State"_s, 4},
+                                 {u"B_WieOft"_s, 1}});
+    }
     QString storedControlText(int lineId) {
         auto lines = open(u"BerSatz.db"_s);
         EXPECT_TRUE(lines->locate({u"B_SID"_s}, {lineId}));
@@ -254,19 +268,8 @@ TEST_F(ControlReportForms, APrintRunSkipsReportsWithoutFormOrObjectAndKeepsTheir
                               {u"Q_Protect"_s, false},
                               {u"Q_Comment"_s, u"Kontrollbericht summarisch"_s}});
     const QDate date(2026, 3, 31);
-    for (int objekt : {10, 11, 99}) {
-        addRow(u"BerKopf.db"_s, {{u"B_ID"_s, objekt},
-                                 {u"B_ObjektNr"_s, objekt},
-                                 {u"B_DruckDatum"_s, date},
-                                 {u"B_Selected"_s, true},
-                                 {u"B_Gedruckt"_s, 0}});
-        addRow(u"BerSatz.db"_s, {{u"B_SID"_s, objekt},
-                                 {u"B_ObjektNr"_s, objekt},
-                                 {u"B_DruckTermin"_s, date},
-                                 {u"B_TaetigNr"_s, 7},
-                                 {u"B_State"_s, 4},
-                                 {u"B_WieOft"_s, 1}});
-    }
+    for (int objekt : {10, 11, 99})
+        addMarkedReport(objekt, date);
     CurrentUser.rights.set(19, rbAllRights);
     TF_Bericht form;
     formtest::ShowActive(form);
@@ -281,6 +284,37 @@ TEST_F(ControlReportForms, APrintRunSkipsReportsWithoutFormOrObjectAndKeepsTheir
         EXPECT_EQ(heads->value(u"B_Selected"_s).toBool(), state.first) << id;
         EXPECT_EQ(heads->value(u"B_Gedruckt"_s).toInt(), state.second) << id;
     }
+}
+
+// A print the user ends at once (a cancelled file choice) ends the run:
+// the report stays marked and unprinted, and no count is announced.
+TEST_F(ControlReportForms, ARunEndedAtItsFirstPrintSaysNothing) {
+    InitPrinting();
+    int printed = 0;
+    const ReportOutput previous = SetReportOutput([&](report::Report&, bool, QWidget*) {
+        ++printed;
+        throw Abort{};
+    });
+    struct Restore {
+        ReportOutput output;
+        ~Restore() { SetReportOutput(output); }
+    } restore{previous};
+    addRow(u"QrFrmDef.DB"_s, {{u"QF_ID"_s, 26001},
+                              {u"Q_FormType"_s, 26000},
+                              {u"Q_Protect"_s, false},
+                              {u"Q_Comment"_s, u"Kontrollbericht summarisch"_s}});
+    addMarkedReport(10, QDate(2026, 3, 31));
+    CurrentUser.rights.set(19, rbAllRights);
+    TF_Bericht form;
+    formtest::ShowActive(form);
+    EXPECT_THROW(form.printMarked(true), Abort);
+    EXPECT_EQ(printed, 1);
+    for (const QString& info : presenter.texts(Kind::Info))
+        EXPECT_FALSE(info.contains(u"gedruckt"_s)) << info.toStdString();
+    auto heads = open(u"BerKopf.db"_s);
+    ASSERT_TRUE(heads->locate({u"B_ID"_s}, {10}));
+    EXPECT_TRUE(heads->value(u"B_Selected"_s).toBool());
+    EXPECT_EQ(heads->value(u"B_Gedruckt"_s).toInt(), 0);
 }
 
 TEST_F(ControlReportForms, TheArchiveWindowReadsTheArchiveOnlyWhileItIsOpen) {

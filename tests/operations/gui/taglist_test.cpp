@@ -1,5 +1,6 @@
 #include "commercial/documents/deliverynoteentries.h"
 #include "commercial/documents/textplaceholders.h"
+#include "core/files/programdirs.h"
 #include "core/gui/modaldriver.h"
 #include "core/rights/rights.h"
 #include "datasafety/autobackup.h"
@@ -7,11 +8,14 @@
 #include "operations/dailylistfixture.h"
 #include "operations/gui/dailylistprintdialogs.h"
 #include "operations/gui/tf_taglist.h"
+#include "platform/report/printersystem.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/dbnavigator.h"
 #include "platform/widgets/userprompts.h"
+#include "printing/defaultprintforms.h"
+#include "printing/printingsetup.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
@@ -356,6 +361,101 @@ TEST_F(Taglist, TheListViewPrintsWithoutAnyDialogOrShows) {
     EXPECT_EQ(caption, u"Formular-Ansicht"_s);
     EXPECT_EQ(printed, 1);
     SetListViewPrinter(saved);
+}
+
+// A machine without printers: its one output is the PDF file, whose
+// choice is counted; a chosen file takes the pages, an empty name cancels.
+class PdfOnlyPrinters : public report::PrinterSystem {
+public:
+    explicit PdfOnlyPrinters(QString file) : m_file(std::move(file)) {}
+    int asked = 0;
+    bool cancel = false;
+
+    QStringList printerNames() override { return {report::pdfPrinterName()}; }
+    QString currentPrinter() override { return report::pdfPrinterName(); }
+    std::unique_ptr<QPrinter> openPrinter(const report::PrinterRequest&) override {
+        ++asked;
+        if (cancel)
+            throw Abort{};
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(m_file);
+        printer->setFullPage(true);
+        return printer;
+    }
+    bool setupPrinter(QWidget*, report::PrintSettings&) override { return false; }
+
+private:
+    QString m_file;
+};
+
+// The daily lists of a range with the shipped print forms, printed on a
+// machine without printers.
+class TaglistRangePrint : public Taglist {
+protected:
+    void SetUp() override {
+        Taglist::SetUp();
+        m_saved = {ProgramDir, TemplateDataDir, QrfdDir};
+        SetProgramDir(path(u"prog"_s));
+        TemplateDataDir = DataDir;
+        QrfdDir = GetMandantQrfdDir(0);
+        InitPrinting();
+        ASSERT_TRUE(EnsureDefaultPrintForms());
+        auto system = std::make_unique<PdfOnlyPrinters>(path(u"tageslisten.pdf"_s));
+        printers = system.get();
+        report::setPrinterSystem(std::move(system));
+    }
+    void TearDown() override {
+        report::setPrinterSystem(nullptr);
+        ProgramDir = m_saved[0];
+        TemplateDataDir = m_saved[1];
+        QrfdDir = m_saved[2];
+        Taglist::TearDown();
+    }
+    // "Dr&uck" over the proposed range (both lists), the options confirmed.
+    void printRange() {
+        WhenModalShown([](QWidget* range) {
+            ASSERT_NE(qobject_cast<TF_SelDateRange*>(range), nullptr);
+            WhenModalShown([](QWidget* options) {
+                ASSERT_NE(qobject_cast<TF_SelPrintOptions*>(options), nullptr);
+                qobject_cast<QDialog*>(options)->accept();
+            });
+            qobject_cast<TF_SelDateRange*>(range)->okButton()->click();
+        });
+        QPushButton* print = nullptr;
+        for (QPushButton* b : form->findChildren<QPushButton*>())
+            if (b->text() == u"Dr&uck"_s)
+                print = b;
+        ASSERT_NE(print, nullptr);
+        print->click();
+    }
+
+    PdfOnlyPrinters* printers = nullptr;
+
+private:
+    QStringList m_saved;
+};
+
+TEST_F(TaglistRangePrint, TheRangeGoesIntoOnePdfFileAskedForOnce) {
+    openForm();
+    printRange();
+    EXPECT_EQ(printers->asked, 1) << "one choice for the two lists and their work reports";
+    QFile file(path(u"tageslisten.pdf"_s));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.trimmed().endsWith("%%EOF"));
+    EXPECT_GE(bytes.count("/Type /Page") - bytes.count("/Type /Pages"), 4);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+}
+
+TEST_F(TaglistRangePrint, ACancelledFileChoicePrintsNothingAndSaysNothing) {
+    printers->cancel = true;
+    openForm();
+    printRange();
+    EXPECT_EQ(printers->asked, 1);
+    EXPECT_FALSE(QFile::exists(path(u"tageslisten.pdf"_s)));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+    EXPECT_TRUE(presenter.boxes.isEmpty());
 }
 
 } // namespace

@@ -18,9 +18,11 @@
 #include "platform/widgets/dbnavigator.h"
 #include "platform/widgets/userprompts.h"
 
+#include <QGroupBox>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QTime>
 #include <QToolButton>
@@ -342,6 +344,50 @@ TEST_F(TourForm, TheAppointmentPreviewOfAnActivityOnTheCurrentTour) {
     EXPECT_EQ(start, QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1));
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
     EXPECT_EQ(OpenTermPrev(), nullptr);
+}
+
+// A print reads Touren.db through a cursor of its own, as the reports do: a
+// next date moved on screen is stored before it, and a row the rules refuse
+// prints nothing.
+TEST_F(TourForm, APrintStoresTheShownRecordFirstAndARefusedRowPrintsNothing) {
+    QStringList printed;
+    SetListPrinter([&](TF_TableForm&, const PrintButtonDecl& button) {
+        auto own = open(u"Touren.db"_s);
+        EXPECT_TRUE(own->locate({u"TO_Nr"_s}, {4}));
+        printed << u"%1 %2"_s.arg(button.entry,
+                                  own->field(u"TO_NextDate"_s).asDate().toString(u"dd.MM.yyyy"_s));
+    });
+    form.reset(); // the print buttons take the printer when they are built
+    showForm(TourFormDecl());
+    ASSERT_TRUE(tours().locate({u"TO_Nr"_s}, {4}));
+    panel = TourPanelOf(*form);
+    // "Druck" of the tour list, then "Druck" of the group "Objekte".
+    const QList<QPushButton*>& buttons = form->printButtons();
+    ASSERT_EQ(buttons.size(), 4);
+    const auto printButton = [&](bool objects) { return buttons[objects ? 2 : 0]; };
+    ASSERT_EQ(printButton(false)->text(), u"Druck"_s);
+    ASSERT_EQ(printButton(true)->parentWidget(),
+              static_cast<QWidget*>(form->printGroup(u"Objekte"_s)));
+
+    const QDate later = QDate::currentDate().addDays(20);
+    form->source().startEdit();
+    tours().field(u"TO_NextDate"_s).setValue(later);
+    form->source().notifyRecordChanged();
+    printButton(false)->click();
+    EXPECT_EQ(printed, QStringList{u"PrintTourList "_s + later.toString(u"dd.MM.yyyy"_s)});
+    EXPECT_FALSE(tours().isEditing());
+
+    // A new tour object without an object: the rules refuse the row.
+    printed.clear();
+    panel->objects().setFocus();
+    WhenModalShown([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+    action(panel->objectMenu(), u"Objekt hinzufügen"_s)->trigger();
+    ASSERT_TRUE(visits().isEditing());
+    printButton(true)->click();
+    EXPECT_TRUE(printed.isEmpty());
+    EXPECT_EQ(errors, QStringList{u"Tour-Objekt: Sie müssen eine gültige Nummer eingeben"_s});
+    EXPECT_TRUE(visits().isEditing()) << "the row stays for the user to mend";
+    SetListPrinter({});
 }
 
 TEST_F(TourForm, TheOperationsModulesMakeTheMenuEntriesThePlanningCheckAndThePreviewLive) {

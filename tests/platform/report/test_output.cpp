@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 
@@ -361,4 +362,112 @@ TEST_F(OutputTest, ModalPreviewReturnsWhenClosed) {
     report::ReportPreview empty(report::Document{}, s);
     EXPECT_EQ(empty.pageLabelText(), QStringLiteral("Seite 0 von 0"));
     EXPECT_FALSE(empty.action(report::ReportPreview::Action::Print)->isEnabled());
+}
+
+// A run of several prints into the PDF output asks for the file once and
+// puts every document's pages into it in order; outside a run each print
+// asks for its own file.
+TEST_F(OutputTest, ARunOfPrintsSharesOnePdfFileAskedForOnce) {
+    report::setPrinterSystem(nullptr);
+    const int pdfIndex = int(QPrinterInfo::availablePrinterNames().size());
+    int asked = 0;
+    QString chosen = dir.filePath(QStringLiteral("lauf.pdf"));
+    report::setPdfFileChooser([&](QWidget*, const QString&) {
+        ++asked;
+        return chosen;
+    });
+    const report::Document doc = threePages();
+    report::Document landscape = doc;
+    landscape.landscape = true;
+    landscape.paperMm = landscape.paperMm.transposed();
+    report::PrintSettings settings;
+    settings.showProgress = false;
+    settings.printerIndex = pdfIndex;
+    {
+        report::PrintRun run;
+        for (const report::Document* d :
+             std::initializer_list<const report::Document*>{&doc, &landscape, &doc})
+            EXPECT_EQ(report::printDocument(*d, settings), report::PrintOutcome::Printed);
+        {
+            report::PrintRun inner; // joins the outer run
+            EXPECT_EQ(report::printDocument(doc, settings), report::PrintOutcome::Printed);
+            inner.finish();
+        }
+        run.finish();
+    }
+    EXPECT_EQ(asked, 1);
+    QFile file(chosen);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    EXPECT_TRUE(bytes.trimmed().endsWith("%%EOF")) << "the file is complete";
+    EXPECT_EQ(bytes.count("/Type /Page") - bytes.count("/Type /Pages"), int(4 * doc.pages.size()))
+        << "every page of the four documents";
+
+    // Without a run every print asks again.
+    asked = 0;
+    report::printDocument(doc, settings);
+    report::printDocument(doc, settings);
+    EXPECT_EQ(asked, 2);
+    report::setPdfFileChooser({});
+}
+
+// A cancelled file choice ends the run: nothing is printed and no later
+// print of the run asks again. Real printers are not part of it.
+TEST_F(OutputTest, ACancelledFileChoiceEndsTheRunAndPrintersPrintEachDocument) {
+    report::setPrinterSystem(nullptr);
+    const int pdfIndex = int(QPrinterInfo::availablePrinterNames().size());
+    int asked = 0;
+    report::setPdfFileChooser([&](QWidget*, const QString&) {
+        ++asked;
+        return QString();
+    });
+    const report::Document doc = threePages();
+    report::PrintSettings settings;
+    settings.showProgress = false;
+    settings.printerIndex = pdfIndex;
+    {
+        report::PrintRun run;
+        EXPECT_THROW(report::printDocument(doc, settings), Abort);
+        EXPECT_THROW(report::printDocument(doc, settings), Abort);
+        run.finish();
+    }
+    EXPECT_EQ(asked, 1);
+    {
+        report::PrintRun next; // a new run asks again
+        EXPECT_THROW(report::printDocument(doc, settings), Abort);
+    }
+    EXPECT_EQ(asked, 2);
+    report::setPdfFileChooser({});
+
+    auto fake = std::make_unique<FakePrinters>(dir.path());
+    FakePrinters* jobs = fake.get();
+    report::setPrinterSystem(std::move(fake));
+    settings.printerIndex = 0;
+    {
+        report::PrintRun run;
+        report::printDocument(doc, settings);
+        report::printDocument(doc, settings);
+        run.finish();
+    }
+    EXPECT_EQ(jobs->requests.size(), 2u) << "a printer gets a job per document";
+}
+
+// A rich text becomes A4 pages with 20 mm margins; a long text runs onto
+// further pages.
+TEST_F(OutputTest, ARichTextBecomesPagesOfItsOwn) {
+    QTextDocument text;
+    text.setPlainText(QStringLiteral("Erinnerung\n").repeated(200));
+    const report::Document doc = report::documentOfText(text);
+    ASSERT_GE(doc.pages.size(), 2u);
+    EXPECT_TRUE(doc.title.isEmpty());
+    const auto& item = std::get<report::RichTextItem>(doc.pages[1].items.at(0));
+    EXPECT_EQ(item.rect, QRectF(2000, 2000, 17000, 25700));
+    EXPECT_DOUBLE_EQ(item.docTop, 25700);
+    const QImage first = report::renderPage(doc, 0, 72);
+    int dark = 0;
+    for (int y = int(20 * 72 / 25.4); y < int(30 * 72 / 25.4); ++y)
+        for (int x = int(20 * 72 / 25.4); x < int(50 * 72 / 25.4); ++x)
+            dark += qGray(first.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 10) << "the first line sits inside the margins";
 }
