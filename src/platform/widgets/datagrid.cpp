@@ -30,6 +30,10 @@ public:
             auto* self = const_cast<ChoiceDelegate*>(this);
             Q_EMIT self->commitData(box);
             Q_EMIT self->closeEditor(box, QAbstractItemDelegate::NoHint);
+            // The list had the focus, not the box: the grid takes it back, so
+            // that typing and Tab go on in the row.
+            if (auto* grid = qobject_cast<QWidget*>(self->parent()))
+                grid->setFocus();
         });
         return box;
     }

@@ -5,8 +5,11 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
 
 using widgets::DataGrid;
 using widgets::DataSource;
@@ -257,5 +260,37 @@ TEST_F(WidgetTest, AChoiceColumnShowsTextsAndWritesTheChosenValue) {
     EXPECT_EQ(cell(grid, 2, "Ort"), QStringLiteral("Bonn"));
     kunden->post();
     EXPECT_EQ(storedValue(3, "Ort").toInt(), 2);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+// A text chosen with the mouse from the open list leaves the typing in the
+// grid: Tab goes on to the next column, not to the first field of the window.
+TEST_F(WidgetTest, ChoosingFromAChoiceColumnGivesTheFocusBackToTheGrid) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* other = new QLineEdit(&window);
+    layout->addWidget(other);
+    DataSource ds(*kunden);
+    auto* grid = new DataGrid(ds, &window);
+    layout->addWidget(grid);
+    grid->setColumns({{"Name", {}, 0}, {"Ort", "Ort", 0, false, {"Köln", "Bonn"}, {1, 2}}});
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QModelIndex ort = grid->gridModel().index(2, 1);
+    grid->setFocus();
+    grid->setCurrentIndex(ort);
+    grid->edit(ort);
+    auto* box = grid->findChild<QComboBox*>();
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    // As a line's kind does: the chosen value's rule posts the row, and the
+    // grid reads its rows again while the list is still open.
+    kunden->field("Ort").onChange += [](table::Field& f) { f.table().post(); };
+    box->setCurrentIndex(1);
+    Q_EMIT box->activated(1);
+    EXPECT_EQ(storedValue(3, "Ort").toInt(), 2);
+    EXPECT_TRUE(grid->hasFocus());
+    EXPECT_FALSE(other->hasFocus());
     EXPECT_TRUE(errors.isEmpty());
 }
