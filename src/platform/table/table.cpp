@@ -912,18 +912,13 @@ void Table::masterChanged() {
         return;
     checkBrowseMode();
     // A master posted or re-read on the same record leaves the detail on its
-    // row (the line being worked on stays current); another master record
-    // shows its details from the first.
+    // row (the line being worked on stays current): that row still belongs to
+    // the master. Another master record shows its details from the first.
     const Bookmark mark = bookmark();
-    const bool hadCondition = m_conditionValid;
-    const Condition before = hadCondition ? m_condition : Condition{};
     viewChanged();
-    if (mark.valid && hadCondition) {
-        const Condition& now = condition();
-        if (now.sql == before.sql && now.params == before.params && bookmarkValid(mark)) {
-            gotoBookmark(mark);
-            return;
-        }
+    if (mark.valid && bookmarkValid(mark)) {
+        gotoBookmark(mark);
+        return;
     }
     first();
 }

@@ -175,6 +175,13 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
     QTableView::currentChanged(current, previous);
     if (m_following || !current.isValid() || current.row() == previous.row())
         return;
+    // The rows changed under an open cell editor (its value posted the row)
+    // and the view picked a row of its own: the table stays where it is and
+    // the selection comes back to it.
+    if (!previous.isValid() && state() == QAbstractItemView::EditingState) {
+        QMetaObject::invokeMethod(this, &DataGrid::followCursor, Qt::QueuedConnection);
+        return;
+    }
     table::Table& t = m_source.table();
     if (m_model->isInsertRow(current.row()) || current.row() == m_model->cursorRow())
         return;

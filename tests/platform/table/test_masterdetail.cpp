@@ -157,6 +157,7 @@ TEST_F(MasterDetailTest, APostedMasterKeepsTheDetailRow) {
     objects->first();
     objects->next();
     ASSERT_EQ((*objects)["O_Nr"].asInteger(), 11);
+    objects->refresh();
     customers->edit();
     (*customers)["Name"] = "Abel & Co";
     customers->post();
