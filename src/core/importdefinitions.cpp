@@ -1,6 +1,10 @@
 #include "core/importdefinitions.h"
 
 #include "core/files/filehelpers.h"
+#include "core/files/paths.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -69,6 +73,13 @@ bool WriteSfileSetting(const QString& definitionFile, SfileSetting setting, cons
         return false;
     setting.lines[setting.line] = u"SFILE="_s + value;
     return WriteTextDataFile(definitionFile, setting.lines);
+}
+
+QString ImportFileDialogStart(const QString& current, const QString& imExDir) {
+    const QString file = QDir::fromNativeSeparators(current.trimmed());
+    if (!file.isEmpty() && file.contains(u'/') && DirExists(QFileInfo(file).path()))
+        return current;
+    return imExDir;
 }
 
 QString MissingImportDefinitionMessage(const QString& fullName) {

@@ -34,6 +34,10 @@ SfileSetting ReadSfileSetting(const QString& definitionFile);
 // Rewrites the "SFILE" line as "SFILE=" + value; false when it could not be
 // saved (or the setting has no such line).
 bool WriteSfileSetting(const QString& definitionFile, SfileSetting setting, const QString& value);
+// Where the data-file choice opens: at the file the definition names while its
+// directory exists, else in the client's import/export directory, where the
+// files to import are put (an empty value would open the working directory).
+QString ImportFileDialogStart(const QString& current, const QString& imExDir);
 // The message for a missing or empty definition file (full path for %s).
 QString MissingImportDefinitionMessage(const QString& fullName);
 QString MissingExportDefinitionMessage(const QString& fullName);

@@ -190,12 +190,12 @@ TEST_F(WindowFit, OversizedFormsAreCutToTheScreen) {
     dm->TabKunden().open();
     TF_TableForm form(decl, dm->TabKunden(), window.get());
     PlaceBelowMainForm(&form, 0, 0, 0);
-    const int top = form.y();
+    const int top = window->frameGeometry().bottom() + 1;
     form.show();
     QApplication::processEvents();
     EXPECT_TRUE(widgets::OffScreenParts(form).isEmpty())
         << widgets::OffScreenParts(form).join(u", "_s).toStdString();
-    EXPECT_EQ(form.y(), top) << "it stays below the main window";
+    EXPECT_EQ(form.frameGeometry().top(), top) << "it stays below the main window";
     EXPECT_LE(form.frameGeometry().bottom(), kRoom.height() - 1);
     form.hide();
     form.move(500, 900);

@@ -2,6 +2,8 @@
 #include "core/framefixture.h"
 #include "core/importdefinitions.h"
 
+#include <QDir>
+
 using namespace Qt::StringLiterals;
 using frametest::ProgramDirFixture;
 
@@ -46,6 +48,19 @@ TEST_F(SfileTest, MissingEmptyOrWithoutSfileLine) {
     EXPECT_EQ(MissingImportDefinitionMessage(u"/imex/Kunden.imp"_s),
               u"Datei /imex/Kunden.imp\rist nicht vorhanden!\r"
               u"Der Datenimport muss neu konfiguriert werden."_s);
+}
+
+// An empty or stale data-file setting opens the choice in the import/export
+// directory, not wherever the program happened to start.
+TEST_F(SfileTest, TheDataFileChoiceStartsAtTheFileOrInTheImportDirectory) {
+    const QString imex = root(u"IMEX0001/"_s);
+    QDir().mkpath(imex);
+    const QString present = root(u"Kunden.asc"_s);
+    EXPECT_EQ(ImportFileDialogStart(present, imex), present);
+    EXPECT_EQ(ImportFileDialogStart(QString(), imex), imex);
+    EXPECT_EQ(ImportFileDialogStart(u"  "_s, imex), imex);
+    EXPECT_EQ(ImportFileDialogStart(u"Kunden.asc"_s, imex), imex);
+    EXPECT_EQ(ImportFileDialogStart(root(u"fehlt/Kunden.asc"_s), imex), imex);
 }
 
 TEST(ImportDefinitionTable, ArticleImportUsesTheCustomerBackupComment) {

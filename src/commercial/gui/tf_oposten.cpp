@@ -187,6 +187,8 @@ TF_Oposten::TF_Oposten(const OpenItemWindowDecl& decl, Table& items, QWidget* pa
     m_payments->open();
     m_itemSource = std::make_unique<widgets::DataSource>(m_items);
     m_paymentSource = std::make_unique<widgets::DataSource>(*m_payments);
+    m_paymentSource->setNoMasterText(
+        u"Es ist keine Rechnung ausgewählt. Eine Zahlung wird immer zu einer Rechnung erfasst."_s);
     // The grids read rows on cursors of their own: the filter and the link as the tables have them.
     if (decl.readerSetup)
         m_itemSource->rows().setSetup(decl.readerSetup);

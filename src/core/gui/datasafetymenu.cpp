@@ -166,7 +166,8 @@ void chooseImportFile(const ImportDefinition& def, QWidget* owner) {
     }
     if (setting.state != SfileSetting::Found)
         return;
-    const QString chosen = QFileDialog::getOpenFileName(owner, QString(), setting.current);
+    const QString chosen = QFileDialog::getOpenFileName(
+        owner, QString(), ImportFileDialogStart(setting.current, ImExDir));
     if (chosen.isEmpty())
         return;
     if (!WriteSfileSetting(fileName, setting, QDir::toNativeSeparators(chosen)))

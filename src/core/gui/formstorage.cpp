@@ -1,5 +1,6 @@
 #include "core/gui/formstorage.h"
 
+#include "core/gui/placement.h"
 #include "core/messages/messages.h"
 #include "core/settings/formplacement.h"
 #include "platform/errors.h"
@@ -122,9 +123,9 @@ void FormStorage::restore() {
     if (placement->geometry) {
         const QRect& g = *placement->geometry;
         // A window left on a screen that is gone stays where the design put it.
-        if (onSomeScreen(g.topLeft()))
-            m_form->move(g.topLeft());
         m_form->resize(g.size());
+        if (onSomeScreen(g.topLeft()))
+            MoveFrameTo(*m_form, g.topLeft());
     }
     if (placement->state) {
         Qt::WindowStates states =

@@ -1,5 +1,6 @@
 #pragma once
 
+class QPoint;
 class QWidget;
 
 // The main window that forms and pop-ups are placed against. The main window
@@ -11,6 +12,14 @@ QWidget* MainForm();
 // window's left + DX, its top at the main window's bottom + DY, its width the
 // main window's width + DW. Does nothing while no main window is registered.
 void PlaceBelowMainForm(QWidget* form, int dx, int dy, int dw);
+
+// Moves a top-level window so that its frame's top-left corner lies at Spot.
+// Until a window is first shown the window system may not know its frame (X11
+// adds one when it maps the window), and a plain move would put the client
+// area at Spot: the title bar would cover what lies above, and a stored
+// placement would creep up by a title bar at every opening. The main window's
+// frame then stands in for the new window's.
+void MoveFrameTo(QWidget& window, const QPoint& spot);
 
 // Screen coordinates of the control's top-left inner corner, where pickers
 // and calendars open just below an edit field (0 for no control).

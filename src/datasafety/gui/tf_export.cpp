@@ -135,7 +135,7 @@ TF_Export::TF_Export(QWidget* parent)
     RadioGroup1->setObjectName(u"RadioGroup1"_s);
     RadioGroup1->addItem(u"Bewegungsdaten"_s);
     RadioGroup1->addItem(u"Ablagedaten"_s);
-    DBGrid1 = makeList({u"Tabellen-Name"_s, u"FILENAME"_s, u"EXTENSION"_s}, Panel1);
+    DBGrid1 = makeList({u"Tabellen-Name"_s, u"Dateiname"_s, u"Endung"_s}, Panel1);
     DBGrid1->setObjectName(u"DBGrid1"_s);
     DBGrid1->setColumnWidth(0, 150);
     DBGrid2 = makeList({u"Name"_s, u"Länge"_s, u"Typ"_s}, Panel1);

@@ -40,6 +40,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,6 +48,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -198,6 +200,35 @@ QList<FieldDecl> artikelFields() {
     };
 }
 
+// Leaving the sales price for another field of the form opens the
+// description once the box has written its value. Enter, a message box or
+// another window taking the focus do not leave the field.
+class DescriptionOnLeave : public QObject {
+public:
+    DescriptionOnLeave(TF_TableForm& form, QWidget& price) : QObject(&form), m_form(form) {
+        price.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::FocusOut)
+            return false;
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        QWidget* next = QApplication::focusWidget();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || !next ||
+            next == watched || !m_form.isAncestorOf(next))
+            return false;
+        QTimer::singleShot(0, &m_form, [form = &m_form] {
+            if (form->table().isOpen() && form->table().isEditing())
+                widgets::guarded(form, [form] { openDescription(*form); });
+        });
+        return false;
+    }
+
+private:
+    TF_TableForm& m_form;
+};
+
 // Leaving a price recalculates the other one; leaving the sales price then
 // opens the description. Only a record being edited is touched.
 void watchPrices(TF_TableForm& form) {
@@ -216,8 +247,8 @@ void watchPrices(TF_TableForm& form) {
     onLeave(u"A_Preis1"_s, [&form] {
         CalcArtikelAufschlag1();
         form.source().notifyRecordChanged();
-        openDescription(form);
     });
+    new DescriptionOnLeave(form, *form.fields()->editor(u"A_Preis1"_s));
 }
 
 // The stock field takes no typing, but a click and leaving it again sets the

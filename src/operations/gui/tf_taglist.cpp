@@ -431,6 +431,8 @@ void TF_Taglist::buildBottom(QVBoxLayout& layout) {
     // The appointment list of the day, over the grids while shown.
     m_termBox = new QGroupBox(this);
     m_termBox->setObjectName(u"GbTerminListe"_s);
+    // It lies over the activity grid: its caption row must hide the grid too.
+    m_termBox->setAutoFillBackground(true);
     auto* listColumn = new QVBoxLayout(m_termBox);
     m_termLines = new QListWidget(m_termBox);
     m_termLines->setObjectName(u"List1"_s);

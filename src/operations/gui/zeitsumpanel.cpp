@@ -5,10 +5,12 @@
 #include "operations/timerecordservice.h"
 #include "platform/table/table.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -16,6 +18,13 @@ namespace {
 
 QString hoursOf(double hours) {
     return QLocale(QLocale::German, QLocale::Germany).toString(hours, 'f', 2) + u" Std"_s;
+}
+
+// The dots of a capital umlaut ("Ü 25") reach above the font's ascent, and a
+// label as high as a line would cut them off: the caption gets that room.
+int RoomAboveCapitalUmlauts(const QFont& font) {
+    const QFontMetrics metrics(font);
+    return std::max(0, -metrics.tightBoundingRect(u"ÄÖÜ"_s).top() - metrics.ascent());
 }
 
 } // namespace
@@ -40,6 +49,7 @@ ZeitsumPanel::ZeitsumPanel(QWidget* parent) : QGroupBox(parent) {
         m_captions[c] = new QLabel(c == 8 ? u"Gesamt"_s : QString(), this);
         m_captions[c]->setObjectName(u"lbZeitart%1"_s.arg(c + 1));
         m_captions[c]->setAlignment(Qt::AlignCenter);
+        m_captions[c]->setContentsMargins(0, RoomAboveCapitalUmlauts(m_captions[c]->font()), 0, 0);
         m_hours[c] = ReadOnlyNumberEdit(this, 9);
         m_costs[c] = ReadOnlyNumberEdit(this, 9);
         grid->addWidget(m_captions[c], 0, int(c) + 1);

@@ -2,6 +2,7 @@
 
 #include "platform/table/table.h"
 #include "platform/widgets/datasource.h"
+#include "platform/widgets/rowreader.h"
 #include "platform/widgets/typedinput.h"
 #include "platform/widgets/userprompts.h"
 
@@ -186,8 +187,18 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
     if (m_model->isInsertRow(current.row()) || current.row() == m_model->cursorRow())
         return;
     // Leaving the row posts its changes; when the table refuses, the
-    // selection goes back to the record still being edited.
-    const bool moved = guarded(this, [&] { t.setRecNo(current.row() + 1); });
+    // selection goes back to the record still being edited. The post may
+    // give the rows another order (a new line sorts in by its number), so
+    // the cursor goes to the record that was clicked, not to its old row.
+    const table::Bookmark clicked{m_source.rows().rowId(current.row()), true};
+    const bool moved = guarded(this, [&] {
+        if (t.isEditing())
+            t.post();
+        if (t.bookmarkValid(clicked))
+            t.gotoBookmark(clicked);
+        else
+            t.setRecNo(current.row() + 1);
+    });
     if (!moved)
         followCursor();
 }

@@ -68,7 +68,9 @@ std::shared_ptr<DataSource::Hub> DataSource::hubOf(table::Table& t) {
 }
 
 DataSource::DataSource(table::Table& table, QObject* parent)
-    : QObject(parent), m_table(table), m_rows(std::make_unique<RowReader>(table)) {
+    : QObject(parent), m_table(table), m_rows(std::make_unique<RowReader>(table)),
+      m_noMasterText(QStringLiteral("Es ist kein Datensatz ausgewählt, zu dem ein neuer Eintrag "
+                                    "gehören könnte.")) {
     m_viewSignature = viewSignature(table);
     const auto hub = hubOf(table);
     hub->sources.append(this);
@@ -141,6 +143,11 @@ bool DataSource::mayDelete() const {
     return m_table.isOpen() && !m_table.isReadOnly() && (!m_rights || m_rights(EditAction::Delete));
 }
 
+bool DataSource::masterHasRecord() const {
+    table::Table* master = m_table.master();
+    return !master || !master->isOpen() || !master->isEmpty();
+}
+
 namespace {
 
 [[noreturn]] void refuse(const table::Table& t, const QString& what) {
@@ -162,12 +169,16 @@ void DataSource::startEdit() {
     if (inserting ? !mayInsert() : !mayEdit())
         refuse(m_table, inserting ? QStringLiteral("Datensätze anzulegen")
                                   : QStringLiteral("Datensätze zu ändern"));
+    if (inserting && !masterHasRecord())
+        throw DbError(m_noMasterText);
     m_table.edit();
 }
 
 void DataSource::insert() {
     if (!mayInsert())
         refuse(m_table, QStringLiteral("Datensätze anzulegen"));
+    if (!masterHasRecord())
+        throw DbError(m_noMasterText);
     m_table.insert();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -36,6 +37,11 @@ public:
     bool mayEdit() const;
     bool mayInsert() const;
     bool mayDelete() const;
+    // A detail's record belongs to the master's current record: while the
+    // master shows none (empty, or filtered to nothing) no detail record is
+    // started, and the text says why. Tables without a master always may.
+    bool masterHasRecord() const;
+    void setNoMasterText(const QString& text) { m_noMasterText = text; }
 
     // Typing into a bound widget starts editing the record (on by default).
     void setAutoEdit(bool autoEdit) { m_autoEdit = autoEdit; }
@@ -86,6 +92,7 @@ private:
     std::unique_ptr<RowReader> m_rows;
     RightsCheck m_rights;
     std::function<void()> m_deleteGuard;
+    QString m_noMasterText;
     bool m_autoEdit = true;
     QString m_viewSignature;
     int m_disabled = 0;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QPointer>
+#include <QString>
 
 namespace widgets {
 
@@ -12,6 +14,13 @@ class FieldLink;
 // separators while the user is in the box, entered with the whole text
 // selected, by click or by key, so what the user types replaces it. A refused value stays in the
 // box, with the focus, for correcting; Escape brings the field's value back.
+// A button does not act while the box holds a value not yet written: the
+// value is written first (when clicking moved no focus), and a refused one
+// keeps the button from acting, with one message.
+// A button with this property set (or captioned "Abbrechen") throws typed
+// values away and so acts whatever a box holds.
+inline constexpr char DiscardsEditsProperty[] = "discardsEdits";
+
 class DbEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -20,6 +29,11 @@ public:
     // Keeps the edit read-only through every change of the table's state.
     void setAlwaysReadOnly(bool on);
     bool isAlwaysReadOnly() const { return m_alwaysReadOnly; }
+    // Writes a typed value not yet written before a button acts; false when
+    // it is refused (told once for each action it stops).
+    bool commitPending();
+    // The box whose value was refused last (it may have been corrected since).
+    static QPointer<DbEdit>& lastRefusal();
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
@@ -34,6 +48,7 @@ private:
     bool m_alwaysReadOnly = false;
     bool m_committing = false;
     bool m_selectOnRelease = false;
+    bool m_justRefused = false; // until the event that ended editing is through
 };
 
 } // namespace widgets

@@ -2,6 +2,7 @@
 
 #include "platform/table/table.h"
 #include "platform/widgets/datasource.h"
+#include "platform/widgets/dbedit.h"
 #include "platform/widgets/userprompts.h"
 
 #include <QHBoxLayout>
@@ -43,6 +44,8 @@ QToolButton* DbNavigator::makeButton(Button which, QWidget* parent) {
     b->setToolTip(QString::fromUtf8(kLooks[which].hint));
     b->setAccessibleName(b->toolTip());
     b->setFocusPolicy(Qt::NoFocus);
+    if (which == Cancel)
+        b->setProperty(DiscardsEditsProperty, true);
     return b;
 }
 
@@ -130,7 +133,7 @@ void DbNavigator::updateButtons() {
     m_buttons[Prior]->setEnabled(movable && pos > 1);
     m_buttons[Next]->setEnabled(movable && pos > 0 && pos < count);
     m_buttons[Last]->setEnabled(movable && pos > 0 && pos < count);
-    m_buttons[Insert]->setEnabled(browsing && m_source->mayInsert());
+    m_buttons[Insert]->setEnabled(browsing && m_source->mayInsert() && m_source->masterHasRecord());
     m_buttons[Delete]->setEnabled(hasRecord && m_source->mayDelete());
     m_buttons[Edit]->setEnabled(hasRecord && m_source->mayEdit());
     m_buttons[Post]->setEnabled(editing);

@@ -86,7 +86,9 @@ void FitToScreen(QWidget& window) {
     // below the main window stays below it.
     const QPoint at = window.pos();
     const QSize least = window.minimumSizeHint().boundedTo(inner);
-    QSize size = window.size().boundedTo(inner);
+    // A window narrower or lower than its contents need (one placed at the
+    // main window's width, say) grows to them where the room allows.
+    QSize size = window.size().expandedTo(least).boundedTo(inner);
     const int roomRight = room.left() + room.width() - at.x() - frame.left() - frame.right();
     const int roomBelow = room.top() + room.height() - at.y() - frame.top() - frame.bottom();
     if (size.width() > roomRight && roomRight >= least.width()) {

@@ -35,6 +35,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -614,6 +615,30 @@ TEST_F(OpostenArchive, AbbruchAndAnEmptyRangeChangeNothing) {
     form->button(u"sbtnAuslag"_s)->click();
     EXPECT_EQ(presenter.texts(Kind::Info), QStringList{u"Keine Einträge gefunden!"_s});
     EXPECT_TRUE(moved.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OpostenForm, AnEmptyFilteredListStartsNoPaymentWithoutAnInvoice) {
+    form->applyFilter(2); // no item is settled
+    ASSERT_TRUE(dm->TabOposten().isEmpty());
+    form->paymentGrid().setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(form->navigator().button(widgets::DbNavigator::Insert)->isEnabled());
+    QTest::keyClick(&form->paymentGrid(), Qt::Key_Insert);
+    EXPECT_NE(form->payments().state(), table::TableState::Insert);
+    EXPECT_EQ(presenter.texts(Kind::Error),
+              QStringList{u"Es ist keine Rechnung ausgewählt. Eine Zahlung wird immer zu einer "
+                          u"Rechnung erfasst."_s});
+    form->navigator().click(widgets::DbNavigator::Insert);
+    EXPECT_NE(form->payments().state(), table::TableState::Insert);
+    EXPECT_EQ(CountRecordsFiltered(datatest::kDb, u"OPZahl.db"_s, u"OZ_RgNo=''"_s), 0);
+    form->applyFilter(0);
+    form->paymentGrid().setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(form->navigator().button(widgets::DbNavigator::Insert)->isEnabled());
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolButton>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -634,6 +635,36 @@ TEST_F(RgEditForm, TheGridShowsOnlyTheInvoicesOwnLines) {
     addLineRow(22, 2, 2000000);
     edit(u"*000002"_s, [&](TF_DocEdit& form) { EXPECT_EQ(form.grid().gridModel().rowCount(), 2); });
     edit(u"*000001"_s, [&](TF_DocEdit& form) { EXPECT_EQ(form.grid().gridModel().rowCount(), 1); });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RgEditForm, TheNavigatorsInsertGoesBeforeTheLineClickedWhileANewLineWasFilled) {
+    addInvoice(1, u"*000001"_s, 1);
+    addLineRow(11, 1, 10000000);
+    addLineRow(12, 1, 11000000);
+    edit(u"*000001"_s, [&](TF_DocEdit& form) {
+        form.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        Table& lines = form.lines();
+        form.focusGrid();
+        QTest::keyClick(&form.grid(), Qt::Key_Up);
+        ASSERT_EQ(FieldInt(lines, u"S_ID"_s), 11);
+        QToolButton* insert = form.navigator().button(widgets::DbNavigator::Insert);
+        QTest::mouseClick(insert, Qt::LeftButton);
+        ASSERT_EQ(lines.state(), table::TableState::Insert);
+        EXPECT_EQ(lines[u"S_PosNr"_s].asInteger(), 1000000) << "1, before the 10";
+        // The first row still shows the 10 while the new line is filled.
+        form.grid().setCurrentIndex(form.grid().gridModel().index(0, 0));
+        ASSERT_EQ(FieldInt(lines, u"S_ID"_s), 11) << "the line clicked";
+        QTest::mouseClick(insert, Qt::LeftButton);
+        EXPECT_TRUE(errors().isEmpty()) << errors().join(u"; "_s).toStdString();
+        ASSERT_EQ(lines.state(), table::TableState::Insert);
+        EXPECT_EQ(lines[u"S_PosNr"_s].asInteger(), 2000000) << "2, between the 1 and the 10";
+        lines.cancel();
+    });
 }
 
 } // namespace

@@ -190,6 +190,19 @@ TEST_F(GeneralExportFormTest, NewDefinitionLinesOrderAndRun) {
               QByteArray("\"K_Name1\";\"K_Nr\";\"K_Ort\"\r\n\"Meier\";1001;\"\"\r\n"));
 }
 
+// The lists speak German: no column shows a field name of the catalogue.
+TEST_F(GeneralExportFormTest, TheListsHaveGermanColumnCaptions) {
+    const auto captions = [](const QTableWidget* list) {
+        QStringList texts;
+        for (int c = 0; c < list->columnCount(); ++c)
+            texts << list->horizontalHeaderItem(c)->text();
+        return texts;
+    };
+    EXPECT_EQ(captions(form->DBGrid1),
+              QStringList({u"Tabellen-Name"_s, u"Dateiname"_s, u"Endung"_s}));
+    EXPECT_EQ(captions(form->DBGrid2), QStringList({u"Name"_s, u"Länge"_s, u"Typ"_s}));
+}
+
 TEST_F(GeneralExportFormTest, ExecuteShowsOnlyAFileThisRunWrote) {
     writeFile(u"Kunden.TXT"_s, "alte Datei\r\n");
     form->listTable(u"Kunden.DB"_s);

@@ -4,6 +4,7 @@
 #include "core/gui/modaldriver.h"
 #include "masterdata/dialogs/duallistdialog.h"
 #include "masterdata/dialogs/rtfeditor.h"
+#include "masterdata/dialogs/tf_dbrtf.h"
 #include "masterdata/gui/artikelform.h"
 #include "platform/table/table.h"
 #include "platform/widgets/dbcombobox.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -186,6 +188,42 @@ TEST_F(ArtikelForm, TheReservationMemoShowsOnADoubleClickOnTheReservations) {
     ok->click();
     EXPECT_TRUE(memo->isHidden());
     EXPECT_TRUE(ok->isHidden());
+}
+
+} // namespace
+
+namespace {
+
+// The description editor opens when the user leaves the sales price for
+// another field, not on Enter in it.
+TEST_F(ArtikelForm, EnterInTheSalesPriceKeepsTheDescriptionClosedLeavingOpensIt) {
+    showStock(0, 0);
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(form->table().locate({u"A_ArtNo"_s}, {u"000001"_s}));
+    int opened = 0;
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* editor = qobject_cast<TF_DbRtf*>(QApplication::activeModalWidget());
+        if (editor && editor->isVisible()) {
+            ++opened;
+            editor->reject();
+        }
+    });
+    closer.start();
+    auto* price = form->fields()->editorAs<QLineEdit>(u"A_Preis1"_s);
+    price->setFocus();
+    QTest::keyClicks(price, u"5,00"_s);
+    QTest::keyClick(price, Qt::Key_Return);
+    QTest::qWait(50);
+    EXPECT_TRUE(form->table().isEditing());
+    EXPECT_DOUBLE_EQ(FieldFloat(form->table(), u"A_Preis1"_s), 5.0);
+    EXPECT_EQ(opened, 0) << "Enter does not leave the field";
+    QTest::keyClick(price, Qt::Key_Tab);
+    QTest::qWait(50);
+    EXPECT_EQ(opened, 1);
 }
 
 } // namespace

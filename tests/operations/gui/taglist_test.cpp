@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QGroupBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -268,6 +270,33 @@ TEST_F(Taglist, TheNavigatorDeletesTheLastRowWithItsObjectAndDailyTour) {
     EXPECT_TRUE(valueOf(u"TglTour.DB"_s, u"A_TourID"_s, 2, u"A_TourID"_s).isNull());
     EXPECT_TRUE(dm->TabTglTour().isEmpty());
     EXPECT_FALSE(form->activityGrid().isEnabled());
+}
+
+// The day's appointment list lies over the activity grid: it covers it
+// wholly, its caption included, so no grid line shows through.
+TEST_F(Taglist, TheAppointmentListCoversTheGridItLiesOver) {
+    addRow(u"TermObj.DB"_s, {{u"T_ID"_s, 1},
+                             {u"T_Objekt"_s, 21},
+                             {u"T_ObjName"_s, u"OBJEKT 21"_s},
+                             {u"T_Date"_s, today},
+                             {u"T_Kurztext"_s, u"Fenster putzen"_s}});
+    openForm();
+    form->show();
+    form->showAppointments();
+    auto* box = form->findChild<QGroupBox*>(u"GbTerminListe"_s);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_EQ(box->title(), u"Terminliste für den "_s + today.toString(u"dd.MM.yyyy"_s));
+    // Drawn on a marker colour, a box that leaves its background unpainted
+    // lets the marker, and so the grid below it, through.
+    QImage image(box->size(), QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    box->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    int through = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            through += image.pixel(x, y) == QColor(Qt::magenta).rgb();
+    EXPECT_EQ(through, 0);
 }
 
 TEST_F(Taglist, PrintOptionsComeBackAndACancelKeepsTheCallersChoice) {

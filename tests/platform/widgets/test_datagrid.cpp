@@ -1,3 +1,4 @@
+#include "platform/errors.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/rowreader.h"
@@ -11,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 
 using widgets::DataGrid;
 using widgets::DataSource;
@@ -327,4 +329,41 @@ TEST_F(WidgetTest, ANewRowPostedByItsChoiceStaysCurrent) {
     EXPECT_EQ(storedValue(9, "Ort").toInt(), 2);
     EXPECT_EQ(w.grid->currentIndex().row(), kunden->recNo() - 1);
     EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(WidgetTest, ClickingARowWhileANewRecordIsFilledLandsOnTheRowClicked) {
+    kunden->setIndexName(QStringLiteral("IName"));
+    kunden->first();
+    DataSource ds(*kunden);
+    DataGrid grid(ds);
+    ds.insert();
+    (*kunden)["Nr"] = 4;
+    (*kunden)["Name"] = QStringLiteral("Aaron");
+    ASSERT_EQ(cell(grid, 1, "Name"), QStringLiteral("Berger"));
+    // The new record sorts in before the row clicked, which then moves down.
+    grid.setCurrentIndex(grid.gridModel().index(1, 0));
+    EXPECT_EQ(kunden->state(), table::TableState::Browse);
+    EXPECT_EQ((*kunden)["Name"].asString(), QStringLiteral("Berger"));
+    EXPECT_EQ(grid.currentIndex().row(), 2);
+    EXPECT_EQ(storedValue(4, QStringLiteral("Name")).toString(), QStringLiteral("Aaron"));
+}
+
+TEST_F(WidgetTest, ADetailOfAnEmptyMasterStartsNoRecord) {
+    const QStringList master{QStringLiteral("ONr")}, detail{QStringLiteral("Ort")};
+    kunden->setMaster(orte.get(), master, detail);
+    DataSource ds(*kunden);
+    orte->setFilter(QStringLiteral("ONr = 9"));
+    orte->setFiltered(true);
+    orte->first();
+    ASSERT_TRUE(kunden->isEmpty());
+    for (const auto& start : {std::function<void()>([&] { ds.insert(); }),
+                              std::function<void()>([&] { ds.startEdit(); })}) {
+        EXPECT_THROW(start(), DbError);
+        EXPECT_EQ(kunden->state(), table::TableState::Browse);
+    }
+    orte->setFiltered(false);
+    orte->first();
+    ds.insert();
+    EXPECT_EQ((*kunden)["Ort"].asInteger(), 1) << "linked to the master's record";
+    kunden->cancel();
 }

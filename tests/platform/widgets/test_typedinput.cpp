@@ -13,7 +13,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using widgets::DataGrid;
@@ -259,3 +261,82 @@ TEST_F(WidgetTest, GridRefusalsNameTheColumnTitle) {
               QStringList{QStringLiteral("'zwei' ist kein gültiger Wert für das Feld Stück.")});
     EXPECT_EQ(kunden->state(), table::TableState::Browse);
 }
+
+namespace {
+
+// A button pressed while a money box holds a value not yet written acts on
+// the written value, or, when the value is refused, not at all: by a click
+// on a button that takes the focus, on one that does not, or by its shortcut.
+TEST_F(WidgetTest, AButtonDoesNotActOnTheOldValueWhileABoxHoldsARefusedOne) {
+    widgets::DataSource ds(*kunden);
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* fields = new widgets::FieldForm(ds, {{QStringLiteral("Jahres&umsatz"), "Umsatz"}}, &form);
+    layout->addWidget(fields);
+    auto* go = new QPushButton(QStringLiteral("&Los"), &form);
+    auto* tool = new QToolButton(&form);
+    tool->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(go);
+    layout->addWidget(tool);
+    QList<double> actedOn;
+    const auto act = [&] { actedOn.append((*kunden)["Umsatz"].asFloat()); };
+    QObject::connect(go, &QPushButton::clicked, act);
+    QObject::connect(tool, &QToolButton::clicked, act);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto* umsatz = fields->editorAs<QLineEdit>(QStringLiteral("Umsatz"));
+    ASSERT_TRUE(umsatz);
+    const QString refused =
+        QStringLiteral("'1,2,3' ist kein gültiger Wert für das Feld Jahresumsatz.");
+
+    umsatz->setFocus();
+    QTest::keyClicks(umsatz, QStringLiteral("1,2,3"));
+    QTest::mouseClick(go, Qt::LeftButton);
+    EXPECT_EQ(errors, QStringList{refused}) << "one message for the click";
+    EXPECT_TRUE(umsatz->hasFocus());
+    QApplication::processEvents();
+    QTest::mouseClick(tool, Qt::LeftButton);
+    EXPECT_EQ(errors.size(), 2);
+    QApplication::processEvents();
+    QTest::keyClick(umsatz, Qt::Key_L, Qt::AltModifier);
+    EXPECT_EQ(errors.size(), 3);
+    QApplication::processEvents();
+    // Leaving the box names it again and keeps the focus there.
+    go->setFocus();
+    EXPECT_EQ(errors.size(), 4);
+    EXPECT_TRUE(umsatz->hasFocus());
+    QApplication::processEvents();
+    // After a message the press on a button comes before the window has its
+    // focus back: the box that refused is asked all the same.
+    umsatz->blockSignals(true);
+    umsatz->clearFocus();
+    umsatz->blockSignals(false);
+    ASSERT_EQ(QApplication::focusWidget(), nullptr);
+    QTest::mouseClick(tool, Qt::LeftButton);
+    EXPECT_EQ(errors.size(), 5);
+    EXPECT_TRUE(umsatz->hasFocus());
+    QApplication::processEvents();
+    EXPECT_TRUE(actedOn.isEmpty()) << "the stored value was " << actedOn.value(0);
+
+    auto* cancel = new QPushButton(QStringLiteral("&Abbrechen"), &form);
+    QObject::connect(cancel, &QPushButton::clicked, [&] {
+        umsatz->setModified(false);
+        ds.notifyRecordChanged();
+    });
+    layout->addWidget(cancel);
+    cancel->show();
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_TRUE(umsatz->text().isEmpty()) << "cancelling needs no valid value";
+    EXPECT_EQ(errors.size(), 6) << "leaving the box named the value once more";
+    QApplication::processEvents();
+
+    umsatz->setFocus();
+    umsatz->selectAll();
+    QTest::keyClicks(umsatz, QStringLiteral("12,5"));
+    QTest::mouseClick(tool, Qt::LeftButton);
+    EXPECT_EQ(actedOn, QList<double>{12.5}) << "written before the button acts";
+    EXPECT_EQ(errors.size(), 6);
+}
+
+} // namespace
