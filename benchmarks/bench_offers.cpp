@@ -1,5 +1,5 @@
 // The offer list's delete of marked offers ("&Löschen", each offer with its
-// five lines in a transaction of its own) over 1,000 and 2,000 offers, and
+// five lines in a transaction of its own) over 1,000 and 5,000 offers, and
 // the editor's copy of an offer of 200, 1,000 and 4,000 lines into an order
 // ("Vorlage", one transaction). Each is compared with the very row changes
 // it made, recorded through the engine's hooks and replayed with prepared
@@ -19,6 +19,7 @@
 #include "platform/table/backend.h"
 
 #include <QDate>
+#include <QDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -91,89 +92,37 @@ void fillClient(int key) {
     tx.commit();
 }
 
-benchclient::Client& clientFor(int key, QString& pristine) {
-    static std::map<int, QString> pristines;
-    benchclient::Client& client = benchclient::clientOf(key, fillClient, [](TDataModule1& dm) {
+benchclient::Client& clientFor(int key) {
+    return benchclient::clientOf(key, fillClient, [](TDataModule1& dm) {
         InstallRecordRules(dm);
         InstallCommercialRules(dm);
     });
-    QString& p = pristines[key];
-    if (p.isEmpty()) {
-        p = client.root.filePath(QStringLiteral("Pristine"));
-        table::aliases::database(QStringLiteral("LumoDB"))->backupTo(p);
-        p = table::Database::fileIn(p);
-    }
-    pristine = p;
-    return client;
-}
-
-void restore(const std::vector<QByteArray>& tables, const QString& pristine) {
-    auto db = table::aliases::database(QStringLiteral("LumoDB"));
-    db->execSql(QStringLiteral("ATTACH DATABASE ? AS snap"), {pristine});
-    for (const QByteArray& t : tables) {
-        const QString name = QString::fromUtf8(t);
-        db->execSql(QStringLiteral("DELETE FROM main.\"%1\"").arg(name));
-        db->execSql(QStringLiteral("INSERT INTO main.\"%1\" SELECT * FROM snap.\"%1\"").arg(name));
-    }
-    db->execSql(QStringLiteral("DETACH DATABASE snap"));
-    for (table::Table* t : DataModule1().tables())
-        RefreshUnlessEditing(*t);
-}
-
-std::map<QByteArray, std::map<qint64, benchclient::Row>>
-readTables(const std::vector<QByteArray>& tables) {
-    sqlite3* db = table::aliases::database(QStringLiteral("LumoDB"))->connection().handle();
-    std::map<QByteArray, std::map<qint64, benchclient::Row>> rows;
-    for (const QByteArray& t : tables)
-        rows[t] = benchclient::rowsById(db, t);
-    return rows;
 }
 
 void compare(benchmark::State& state, int key, int units, const QStringList& open,
              const std::function<void()>& run) {
-    QString pristine;
-    benchclient::Client& client = clientFor(key, pristine);
-    const QString file = table::Database::fileIn(client.data);
+    benchclient::Client& client = clientFor(key);
     Yes yes;
     MessagePresenter* previous = SetMessagePresenter(&yes);
     for (const QString& name : open)
         DataModule1().table(name).open();
     DataModule1().table(open.back()).setIndexName(QStringLiteral("S_IRef"));
-
-    std::vector<QByteArray> tables;
-    benchclient::ChangeRecorder::Transactions transactions;
-    {
-        auto db = table::aliases::database(QStringLiteral("LumoDB"));
-        benchclient::ChangeRecorder recorder(db->connection().handle());
-        run();
-        transactions = recorder.transactions();
-        tables = recorder.tables();
-    }
-    const auto after = readTables(tables);
-    restore(tables, pristine);
-    const auto before = readTables(tables);
-    benchclient::ChangeReplay replay(transactions, before, after);
-
-    const benchclient::TurnTimes times = benchclient::compareInTurns(
-        state, [&] { restore(tables, pristine); }, run, [&] { replay.run(file); });
-    restore(tables, pristine);
+    const benchclient::ReplayOutcome outcome = benchclient::compareWithReplay(state, client, run);
     for (auto it = open.rbegin(); it != open.rend(); ++it)
         DataModule1().table(*it).close();
     SetMessagePresenter(previous);
-
-    size_t changes = 0;
-    for (const auto& tx : transactions)
-        changes += tx.size();
-    state.counters["transactions"] = double(transactions.size());
-    state.counters["rows_changed"] = double(changes);
     state.counters["per_row_us"] =
-        benchmark::Counter(times.engine * 1e6 / units, benchmark::Counter::kAvgIterations);
+        benchmark::Counter(outcome.engineSeconds * 1e6 / units, benchmark::Counter::kAvgIterations);
 }
 
 void BM_DeleteMarkedOffersVsRaw(benchmark::State& state) {
     const int offers = int(state.range(0));
     compare(state, offers, offers, {QStringLiteral("TabAngKopf"), QStringLiteral("TabAngSatz")},
-            [] { DeleteMarkedDocuments(DataModule1().TabAngKopf()); });
+            [] {
+                // As the offer list's "&Löschen" runs it.
+                const OfferDeletionRun held;
+                DeleteMarkedDocuments(DataModule1().TabAngKopf());
+            });
 }
 
 void BM_CopyOfferIntoOrderVsRaw(benchmark::State& state) {
@@ -194,7 +143,7 @@ void BM_CopyOfferIntoOrderVsRaw(benchmark::State& state) {
 
 BENCHMARK(BM_DeleteMarkedOffersVsRaw)
     ->Arg(1000)
-    ->Arg(2000)
+    ->Arg(5000)
     ->UseManualTime()
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
@@ -207,5 +156,10 @@ BENCHMARK(BM_CopyOfferIntoOrderVsRaw)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    // The clients live on a memory file system where there is one: the synced
+    // writes of a commit then cost little, and what is compared is the work
+    // of both sides, not the disk's.
+    if (qEnvironmentVariableIsEmpty("TMPDIR") && QDir(QStringLiteral("/dev/shm")).exists())
+        qputenv("TMPDIR", "/dev/shm");
     return benchclient::runMain(argc, argv, "VsRaw/(1000|200)/");
 }

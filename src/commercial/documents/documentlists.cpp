@@ -53,6 +53,8 @@ void WriteDocumentMark(Table& head, bool mark) {
 QList<int> MarkedDocumentIds(Table& head) {
     QList<int> ids;
     RefreshUnlessEditing(head);
+    // The walk reads heads only: the lines follow once, at the end.
+    const HeldDetails held(head);
     for (head.first(); !head.eof() && !head.isEmpty(); head.next())
         if (GetFieldBoolOrDefault(head.findField(kMark), false))
             ids.append(FieldInt(head, kKey));
@@ -62,9 +64,13 @@ QList<int> MarkedDocumentIds(Table& head) {
 TMarkedRunOutcome DeleteMarkedDocuments(Table& head,
                                         const std::function<void(Table&)>& beforeDelete) {
     TMarkedRunOutcome outcome;
+    // The lines follow each head the run deletes (its rules delete them
+    // through the line object), not the heads it passes on the way.
+    HeldDetails held(head);
     for (int id : MarkedDocumentIds(head)) {
         if (!locate(head, id))
             continue;
+        held.follow();
         const QString nr = FieldText(head, QStringLiteral("R_Nr"));
         QString reason;
         if (changeInTransaction(

@@ -283,17 +283,15 @@ void bindDeliveryNote(TDataModule1& dm) {
 void bindOrder(TDataModule1& dm) {
     LineTableRules r = documentLineRules("TabAuftSatz", "TabAuftKopf");
     r.defaults = [](Table& line) {
-        std::vector<std::pair<QString, QVariant>> values = NewLineValues();
-        values.insert(values.end(), {
-                                        {QStringLiteral("S_MengeGeliefert"), 0},
-                                        {QStringLiteral("S_Kurztext"), QString()},
-                                        {QStringLiteral("S_Text"), QString()},
-                                        {QStringLiteral("S_SrcNr"), QString()},
-                                        {QStringLiteral("S_Origin"), 0},
-                                        {QStringLiteral("S_Calculated"), false},
-                                        {QStringLiteral("S_AusfInterv"), 0},
-                                    });
-        SetFieldsIfPresent(line, values);
+        SetFieldsIfPresent(line, NewLineValues());
+        // The same for every new line: built once.
+        static const std::vector<std::pair<QString, QVariant>> orderValues{
+            {QStringLiteral("S_MengeGeliefert"), 0}, {QStringLiteral("S_Kurztext"), QString()},
+            {QStringLiteral("S_Text"), QString()},   {QStringLiteral("S_SrcNr"), QString()},
+            {QStringLiteral("S_Origin"), 0},         {QStringLiteral("S_Calculated"), false},
+            {QStringLiteral("S_AusfInterv"), 0},
+        };
+        SetFieldsIfPresent(line, orderValues);
     };
     r.focusAfterNew = [] {
         focus(DocumentFormHooksRegistry().FocusAuftEditColumn, "TabAuftSatzS_Menge");

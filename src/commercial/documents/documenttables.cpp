@@ -212,7 +212,8 @@ TDocumentSums RecalcStoredDocument(const QString& databaseName, const QString& l
     const int headId = head.field(QStringLiteral("R_ID")).asInteger();
 
     // One statement reads what the sums need of every line, on the document's
-    // index; the lines are read in key order, as a cursor on the key shows them.
+    // index; the lines are summed in key order, as a cursor on the key shows
+    // them. They are put in that order here: the engine would sort whole rows.
     QStringList columns{QStringLiteral("S_ID"),     QStringLiteral("S_PosNr"),
                         QStringLiteral("S_PosArt"), QStringLiteral("S_MwstKz"),
                         QStringLiteral("S_Mwst"),   QStringLiteral("S_MwstBetrag"),
@@ -230,14 +231,15 @@ TDocumentSums RecalcStoredDocument(const QString& databaseName, const QString& l
     const QString ref = NumericSeekExpr(def, QStringLiteral("S_Ref"))
                             .value_or(table::quoted(QStringLiteral("S_Ref")));
     ReadLines read;
+    std::vector<std::pair<bool, qint64>> keys; // a null key first, as the engine orders it
     {
         table::StatementUse s(
-            db->connection().cached(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4")
+            db->connection().cached(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
                                         .arg(selected.join(QStringLiteral(", ")),
-                                             table::quoted(table::physicalName(def.name)), ref,
-                                             table::quoted(QStringLiteral("S_ID")))));
+                                             table::quoted(table::physicalName(def.name)), ref)));
         s->bindInt64(1, headId);
         while (s->step()) {
+            keys.emplace_back(!s->isNull(0), s->int64(0));
             read.ids.push_back(int(s->int64(0)));
             TDocumentLine line;
             line.PosNr = int(s->int64(1));
@@ -254,6 +256,18 @@ TDocumentSums RecalcStoredDocument(const QString& databaseName, const QString& l
             read.lines.push_back(line);
         }
     }
+    std::vector<std::size_t> order(keys.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    ReadLines sorted;
+    sorted.ids.reserve(order.size());
+    sorted.lines.reserve(order.size());
+    for (std::size_t i : order) {
+        sorted.ids.push_back(read.ids[i]);
+        sorted.lines.push_back(read.lines[i]);
+    }
+    read = std::move(sorted);
     std::unique_ptr<table::Table> cursor;
     return applySums(
         read,

@@ -349,6 +349,24 @@ std::vector<SourceLine> readSourceLines(table::Database& db, const table::TableD
               geliefert = column(QStringLiteral("S_MengeGeliefert")),
               intervall = column(QStringLiteral("S_Intervall"));
     const int posNr = fieldIndexOf(def, kPosNr);
+    // In the order of the document's index (reference, position under the
+    // index's collation, row id): the engine then reads the lines in place
+    // instead of sorting them all first. A collation orders texts only, so
+    // numbered positions keep their order.
+    QString posOrder;
+    if (posNr >= 0) {
+        posOrder = table::quoted(def.fields.at(posNr).name);
+        const QString type = table::sqlType(def.fields.at(posNr).type);
+        const bool numeric = type == u"INTEGER" || type == u"REAL";
+        for (const table::IndexDef& idx : def.indexes)
+            if (numeric && idx.caseInsensitive && idx.fields.size() >= 2 &&
+                idx.fields.at(0).compare(kRef, Qt::CaseInsensitive) == 0 &&
+                idx.fields.at(1).compare(kPosNr, Qt::CaseInsensitive) == 0) {
+                posOrder += QStringLiteral(" COLLATE DE");
+                break;
+            }
+        posOrder += u',';
+    }
     QStringList selected;
     for (int index : columns)
         selected.append(table::quoted(def.fields.at(index).name));
@@ -356,16 +374,19 @@ std::vector<SourceLine> readSourceLines(table::Database& db, const table::TableD
     table::StatementUse s(db.connection().cached(
         QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4rowid")
             .arg(selected.isEmpty() ? QStringLiteral("NULL") : selected.join(QStringLiteral(", ")),
-                 table::quoted(table::physicalName(def.name)), ref,
-                 posNr < 0 ? QString() : table::quoted(def.fields.at(posNr).name) + u',')));
+                 table::quoted(table::physicalName(def.name)), ref, posOrder)));
     s->bindInt64(1, sourceId);
     std::vector<SourceLine> result;
     while (s->step()) {
         SourceLine line;
         line.values = QVariantList(def.fields.size());
-        for (int c = 0; c < int(columns.size()); ++c)
-            line.values[columns[size_t(c)]] =
-                table::readTyped(*s, c, def.fields.at(columns[size_t(c)]).type);
+        {
+            // One hold of the connection's lock for the row, not one per cell.
+            const table::Statement::RowLock lock(*s);
+            for (int c = 0; c < int(columns.size()); ++c)
+                line.values[columns[size_t(c)]] =
+                    table::readTyped(s->cell(c), def.fields.at(columns[size_t(c)]).type);
+        }
         const auto number = [&](int c) {
             return c < 0 || line.values[columns[size_t(c)]].isNull()
                        ? 0.0

@@ -106,6 +106,9 @@ bool FillOfferLineFromTaetigkeit(Table& line, int taetigId) {
     return true;
 }
 
+OfferDeletionRun::OfferDeletionRun()
+    : m_locks(kLumo, {QStringLiteral("Angkopf.DB"), QStringLiteral("AngSatz.DB")}) {}
+
 const QStringList& CopiedHeadFields() {
     static const QStringList fields{QStringLiteral("R_KundenNr"),
                                     QStringLiteral("R_KMatch"),

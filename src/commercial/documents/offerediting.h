@@ -2,6 +2,7 @@
 
 #include "commercial/documents/linecopies.h"
 #include "core/data/dockinds.h"
+#include "core/data/runtablelocks.h"
 
 #include <QString>
 
@@ -52,3 +53,15 @@ const QStringList& CopiedHeadFields();
 // of lines copied; -1 when the source document is not there (nothing copied).
 int CopyIntoNumberedDocument(const TNumberedHeadKind& kind, TDocSource source,
                              const QString& sourceNr, table::Table& head, table::Table& lines);
+
+// Holds the offer heads and lines (what deleting offers writes) locked for a
+// run of deletions over many offers, as RunTableLocks does, so that no row of
+// the run has to be locked in the shared registry on its own. Given up when
+// it goes.
+class OfferDeletionRun {
+public:
+    OfferDeletionRun();
+
+private:
+    RunTableLocks m_locks;
+};

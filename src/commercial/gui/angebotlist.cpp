@@ -1,5 +1,6 @@
 #include "commercial/gui/angebotlist.h"
 
+#include "commercial/documents/offerediting.h"
 #include "commercial/gui/doceditdecl.h"
 #include "commercial/gui/rgvlistform.h"
 #include "commercial/gui/tf_angedit.h"
@@ -46,6 +47,7 @@ TDocListDecl AngebotListDeclaration() {
     d.archive = ArchiveFamily::Offers;
     d.listTitle = u"Angebote"_s;
     d.listTableName = u"Angkopf.DB"_s;
+    d.holdWhileDeleting = [] { return std::make_shared<OfferDeletionRun>(); };
     d.openEditor = [](const QString& nr) { ShowAngEditForm(nr); };
     d.editHint = u"Gewähltes Angebot bearbeiten"_s;
     d.newHint = u"Neues Angebot schreiben"_s;

@@ -141,7 +141,8 @@ struct TDocListDecl {
     // questions and messages its own); a head it leaves (false) is unmarked.
     // Empty: each marked document with its lines in one transaction.
     std::function<bool(TF_DocList&)> deleteCurrent;
-    // Held over a run of deleteCurrent calls: what the deletions write, kept
+    // Held over the run of "&Löschen" (its deleteCurrent calls or the
+    // deletions of the marked documents): what the deletions write, kept
     // open and locked for the run; empty: nothing held.
     std::function<std::shared_ptr<void>()> holdWhileDeleting;
     // "Ablage": the list's own check, count and question in place of the

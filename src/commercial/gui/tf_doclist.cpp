@@ -526,10 +526,10 @@ void TF_DocList::Loeschen() {
         if (!askMarked(u"löschen"_s))
             return;
         TMarkedRunOutcome outcome;
+        const std::shared_ptr<void> held =
+            m_decl.holdWhileDeleting ? m_decl.holdWhileDeleting() : nullptr;
         if (m_decl.deleteCurrent) {
             table::Table& h = headTable();
-            const std::shared_ptr<void> held =
-                m_decl.holdWhileDeleting ? m_decl.holdWhileDeleting() : nullptr;
             for (const int id : MarkedDocumentIds(h)) {
                 if (!h.locate({u"R_ID"_s}, {id}))
                     continue;

@@ -618,13 +618,18 @@ void WithOwnLock(Table& table, const std::function<void()>& work) {
 
 void DeleteShownRows(Table& table, const QString& refusedText,
                      const std::function<void(Table&)>& checkRow) {
-    for (table.first(); !table.isEmpty(); table.first()) {
+    table.first();
+    while (!table.isEmpty()) {
         if (checkRow)
             checkRow(table);
         const int before = table.recordCount();
         table.deleteRecord();
         if (table.recordCount() >= before)
             throw DbError(refusedText);
+        // The row that took the deleted one's place is the first one again,
+        // unless a rule of the delete moved the cursor elsewhere.
+        if (!table.isEmpty() && table.recNo() != 1)
+            table.first();
     }
 }
 
@@ -633,23 +638,46 @@ OpenForCall::OpenForCall(Table& table) : m_table(table), m_opened(!table.isOpen(
         table.open();
 }
 
-OpenForCall::~OpenForCall() {
+namespace {
+
+// The last step of a table helper run by its destructor: that cannot pass an
+// error on, so it goes to the log instead of being lost.
+void runInDestructor(const Table& table, const QString& what, const std::function<void()>& step) {
     try {
-        close();
+        step();
     } catch (const std::exception& e) {
-        // A destructor cannot pass the error on (a caller that needs it calls
-        // close()), so it goes to the log instead of being lost.
         try {
-            WriteLog(m_table.tableName() + QStringLiteral(": ERROR CLOSE ") +
+            WriteLog(table.tableName() + QStringLiteral(": ERROR ") + what + u' ' +
                      QString::fromUtf8(e.what()));
         } catch (...) {
         }
     }
 }
 
+} // namespace
+
+OpenForCall::~OpenForCall() {
+    // A caller that needs the error calls close() itself.
+    runInDestructor(m_table, QStringLiteral("CLOSE"), [this] { close(); });
+}
+
 void OpenForCall::close() {
     if (std::exchange(m_opened, false) && m_table.isOpen())
         m_table.close();
+}
+
+HeldDetails::HeldDetails(Table& master) : m_master(master) {
+    m_master.holdDetails();
+}
+
+HeldDetails::~HeldDetails() {
+    // After a failure the details show their rows again when the master next moves.
+    runInDestructor(m_master, QStringLiteral("DETAILS"), [this] { m_master.releaseDetails(); });
+}
+
+void HeldDetails::follow() {
+    m_master.releaseDetails();
+    m_master.holdDetails();
 }
 
 std::unique_ptr<Table> OpenTempTable(const QString& databaseName, const QString& tableName,

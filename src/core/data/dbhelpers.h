@@ -162,6 +162,22 @@ private:
     bool m_opened;
 };
 
+// Keeps the detail tables of a master (its lines) from following the
+// master's moves record by record while it lives, for runs that walk or
+// delete many masters; they follow the master's current record once when it
+// goes. follow() brings them there at once, for a step that works through them.
+class HeldDetails {
+public:
+    explicit HeldDetails(table::Table& master);
+    ~HeldDetails();
+    HeldDetails(const HeldDetails&) = delete;
+    HeldDetails& operator=(const HeldDetails&) = delete;
+    void follow();
+
+private:
+    table::Table& m_master;
+};
+
 // A cursor of the caller's own, opened; the engine's error goes to the caller.
 std::unique_ptr<table::Table> OpenTempTable(const QString& databaseName, const QString& tableName,
                                             const QString& indexName = {});

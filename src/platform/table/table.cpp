@@ -7,6 +7,7 @@
 #include "platform/table/values.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace table {
 
@@ -935,13 +936,17 @@ void Table::setBufferValue(int index, const QVariant& value) {
             QStringLiteral("Die Tabelle %1 ist nicht im Bearbeitungs- oder Einfügemodus.")
                 .arg(m_tableName));
     QVariant typed = toTyped(f.def(), value);
-    QVariant old = m_values[index];
-    m_values[index] = std::move(typed);
-    try {
-        f.onValidate(f);
-    } catch (...) {
-        m_values[index] = old;
-        throw;
+    if (f.onValidate.empty()) {
+        // Nothing can refuse the value: the old one need not be kept to put back.
+        m_values[index] = std::move(typed);
+    } else {
+        QVariant old = std::exchange(m_values[index], std::move(typed));
+        try {
+            f.onValidate(f);
+        } catch (...) {
+            m_values[index] = std::move(old);
+            throw;
+        }
     }
     m_dirty[size_t(index)] = 1;
     f.onChange(f);

@@ -249,6 +249,9 @@ QVariant toTyped(const FieldDef& field, const QVariant& value) {
     case FieldType::Currency:
         if (kind == QMetaType::Double && std::isfinite(held<double>(value)))
             return value;
+        // A whole number (a rule's default of 0 or 1) is exact as a double.
+        if (kind == QMetaType::Int)
+            return double(held<int>(value));
         break;
     case FieldType::Boolean:
         if (kind == QMetaType::Bool)

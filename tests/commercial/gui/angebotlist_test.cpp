@@ -1,5 +1,7 @@
 // The offer list on the document-list host: rights, marking, deleting with
 // a refused document, the head and foot text choice and the remembered sort.
+#include "commercial/documents/documentlists.h"
+#include "commercial/documents/offerediting.h"
 #include "commercial/gui/angebotlist.h"
 #include "commercial/gui/doclisthead.h"
 #include "commercial/gui/tf_doclist.h"
@@ -188,6 +190,34 @@ TEST_F(AngebotList, DeleteTakesEachOfferWithItsLinesAndNamesTheOneThatStays) {
     EXPECT_EQ(count(u"AngSatz.DB"_s, u"S_Ref"_s, 2), 2);
     EXPECT_EQ(headValue(u"Angkopf.DB"_s, 2, u"R_Selected"_s).toBool(), true);
     EXPECT_EQ(count(u"AngSatz.DB"_s, u"S_Ref"_s, 4), 2);
+}
+
+// The deletion run of "&Löschen" holds the offer lines for itself until it
+// ends; the heads, where another workstation edits a record, stay open to
+// it, and the run's own offers still go.
+TEST_F(AngebotList, ADeletionRunKeepsOtherWorkstationsOffTheOffersItCanHold) {
+    addOffer(1, u"A-1"_s, true);
+    addOffer(2, u"A-2"_s, false);
+    open();
+    datatest::HeldElsewhere held(u"Angkopf.DB"_s, u"R_ID"_s, 2);
+    table::Table otherLines(held.db, u"AngSatz.DB"_s);
+    otherLines.open();
+    ASSERT_TRUE(otherLines.locate({u"S_ID"_s}, {200}));
+    {
+        const OfferDeletionRun run;
+        try {
+            otherLines.edit();
+            FAIL() << "an offer line could be edited during the run";
+        } catch (const table::TableError& e) {
+            EXPECT_EQ(e.kind(), table::TableError::RecordLocked);
+        }
+        EXPECT_EQ(DeleteMarkedDocuments(dm->TabAngKopf()).done, 1);
+    }
+    EXPECT_EQ(count(u"Angkopf.DB"_s, u"R_ID"_s, 1) + count(u"AngSatz.DB"_s, u"S_Ref"_s, 1), 0);
+    EXPECT_EQ(count(u"AngSatz.DB"_s, u"S_Ref"_s, 2), 2);
+    otherLines.refresh();
+    otherLines.edit();
+    otherLines.cancel();
 }
 
 TEST_F(AngebotList, CancelInTheHeadAndFootTextChooserChangesNothing) {

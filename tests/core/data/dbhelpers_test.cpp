@@ -316,6 +316,63 @@ TEST_F(DbHelpers, DeleteShownRowsRunsEachDeleteAndStopsAtARefusedRow) {
     EXPECT_EQ(numbers(), (QList<int>{7, 5}));
 }
 
+// The row that takes a deleted one's place is the next to go; a rule that
+// moves the cursor away does not make the run skip or repeat a row.
+TEST_F(DbHelpers, DeleteShownRowsGoesFromTheTopAlsoWhenARuleMovesTheCursor) {
+    addCustomers({{1, 5}, {2, 7}, {3, 5}, {4, 5}, {5, 5}}, kZahlart);
+    auto t = open(kKunden);
+    t->setFilter(QStringLiteral("K_Zahlart=5"));
+    t->setFiltered(true);
+    QList<int> deleted;
+    t->beforeDelete += [&deleted](table::Table& row) {
+        deleted.append(row.field(QStringLiteral("K_ID")).asInteger());
+    };
+    int afterDeletes = 0;
+    t->afterDelete += [&afterDeletes](table::Table& row) {
+        if (++afterDeletes == 1)
+            row.last();
+    };
+    DeleteShownRows(*t, QStringLiteral("refused"));
+    EXPECT_EQ(deleted, (QList<int>{1, 3, 4, 5}));
+    EXPECT_EQ(numbers(), QList<int>{7});
+}
+
+// Held details stay on their rows while the master moves; follow() and the
+// end of the hold bring them to the master's current record.
+TEST_F(DbHelpers, HeldDetailsFollowTheMasterOnlyWhenAsked) {
+    auto heads = open(QStringLiteral("Angkopf.DB"));
+    auto lines = open(QStringLiteral("AngSatz.DB"));
+    for (int id : {1, 2, 3}) {
+        heads->append();
+        heads->field(QStringLiteral("R_ID")).setValue(id);
+        heads->post();
+        for (int l = 0; l < id; ++l) {
+            lines->append();
+            lines->field(QStringLiteral("S_ID")).setValue(id * 10 + l);
+            lines->field(QStringLiteral("S_Ref")).setValue(id);
+            lines->post();
+        }
+    }
+    lines->setIndexName(QStringLiteral("S_IRef"));
+    lines->setMaster(heads.get(), {QStringLiteral("R_ID")}, {QStringLiteral("S_Ref")});
+    heads->first();
+    ASSERT_EQ(lines->recordCount(), 1);
+    {
+        HeldDetails held(*heads);
+        heads->next();
+        EXPECT_EQ(lines->recordCount(), 1);
+        held.follow();
+        EXPECT_EQ(lines->recordCount(), 2);
+        heads->next();
+        EXPECT_EQ(lines->recordCount(), 2);
+        { const HeldDetails inner(*heads); }
+        EXPECT_EQ(lines->recordCount(), 2);
+    }
+    EXPECT_EQ(lines->recordCount(), 3);
+    heads->first();
+    EXPECT_EQ(lines->recordCount(), 1);
+}
+
 TEST_F(DbHelpers, OwnLockAndCancelOnErrorLeaveNoEditBehind) {
     addCustomers({{1, 5}}, kZahlart);
     auto t = open(kKunden);

@@ -169,6 +169,12 @@ TEST_F(TableTest, RefusalsLeaveStateAndData) {
     EXPECT_EQ(changes, 0);
     t["Name"] = "Berta";
     EXPECT_EQ(changes, 1);
+    // Without a check the value goes in as given, and OnChange runs.
+    t["Name"].onValidate.clear();
+    t["Name"] = "";
+    EXPECT_EQ(t["Name"].asString(), "");
+    EXPECT_EQ(changes, 2);
+    t["Name"] = "Berta";
 
     // An exception in OnNewRecord cancels the insert.
     t.post();

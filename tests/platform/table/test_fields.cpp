@@ -129,6 +129,23 @@ TEST_F(FieldTest, TextInputConvertsToTheFieldType) {
     EXPECT_TRUE(r["I"].isNull());
 }
 
+// A whole number in a floating field is held as the double the stored value
+// reads back as, extremes included.
+TEST_F(FieldTest, WholeNumbersInFloatingFieldsAreHeldAsDoubles) {
+    Table& r = *t;
+    for (int n : {0, 1, -7, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+        for (const char* name : {"F", "C"}) {
+            r[name] = n;
+            EXPECT_EQ(r[name].value().typeId(), QMetaType::Double) << name << n;
+            EXPECT_EQ(r[name].value().toDouble(), double(n)) << name << n;
+        }
+    }
+    r.post();
+    r.refresh();
+    EXPECT_EQ(r["F"].value(), QVariant(double(std::numeric_limits<int>::min())));
+    EXPECT_EQ(r["C"].value(), QVariant(double(std::numeric_limits<int>::min())));
+}
+
 TEST_F(FieldTest, NullSafeGettersGiveDefaults) {
     Table& r = *t;
     EXPECT_TRUE(r["I"].isNull());
