@@ -6,9 +6,10 @@
 // five lines each (two article lines, two service lines, a subtotal). The
 // run is compared with the very row changes it made, recorded and replayed
 // with prepared SQLite statements, one transaction per transaction of the
-// run, on the same database file; both are timed in turns, the tables put
-// back before each. "ratio" is the run's time over the replay's,
-// "per_note_us" the run's time per note (equal at both sizes when linear).
+// run, on the same database file (on a memory file system where there is
+// one); both are timed in turns, the tables put back before each. "ratio"
+// is the run's time over the replay's, "per_note_us" the run's time per note
+// (equal at both sizes when linear).
 // By default only 1,000 run; --benchmark_filter=VsRaw runs both sizes.
 #include "benchclient.h"
 #include "commercial/commercialrules.h"
@@ -104,5 +105,10 @@ BENCHMARK(BM_GutschriftDruckenVsRaw)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    // The client lives on a memory file system where there is one, as the
+    // archive pair does: both sides then pay little for the synced commit of
+    // each note's transaction, and what is compared is their work.
+    if (QDir(QStringLiteral("/dev/shm")).exists())
+        qputenv("TMPDIR", "/dev/shm");
     return benchclient::runMain(argc, argv, "VsRaw/1000/");
 }

@@ -82,6 +82,8 @@ QVariant kostartValue(int kostart, const QString& field) {
 int g_kostSumOpenCount = 0;
 bool g_kostSumOpenedD = false;
 bool g_kostSumOpenedH = false;
+// What keepsBestand read per cost type while the sums are held open.
+std::map<int, bool> g_keepsBestand;
 
 } // namespace
 
@@ -101,10 +103,16 @@ void OpenKostSumTables() {
                 dm.TabKostD().close();
             throw;
         }
+        // A form's open tables show what other workstations booked meanwhile.
+        // Bookings nested in this open (a run's, note by note) write through
+        // these very objects and find their rows by query, so they need not
+        // count the growing sums again each time.
+        if (!g_kostSumOpenedD)
+            RefreshUnlessEditing(dm.TabKostD());
+        if (!g_kostSumOpenedH)
+            RefreshUnlessEditing(dm.TabKostH());
     }
     ++g_kostSumOpenCount;
-    RefreshUnlessEditing(dm.TabKostD());
-    RefreshUnlessEditing(dm.TabKostH());
 }
 
 void CloseKostSumTables() {
@@ -112,6 +120,7 @@ void CloseKostSumTables() {
     if (g_kostSumOpenCount > 0)
         return;
     g_kostSumOpenCount = 0;
+    g_keepsBestand.clear();
     TDataModule1& dm = DataModule1();
     // Tables a form had open before stay open for it.
     if (g_kostSumOpenedD)
@@ -134,35 +143,60 @@ struct KostSumRow {
     int periode, jahr, monat, kostart, objektId;
 };
 
+// The cost-sum fields by name, kept as one text each: a run books many rows,
+// and the table finds a field it was asked for by the same text at once.
+namespace kostsum {
+const QString Jahr = QStringLiteral("K_Jahr");
+const QString Monat = QStringLiteral("K_Monat");
+const QString Periode = QStringLiteral("K_Periode");
+const QString Kostart = QStringLiteral("K_Kostart");
+const QString ObjektID = QStringLiteral("K_ObjektID");
+const QString ObjektNr = QStringLiteral("K_ObjektNr");
+const QString Zugang = QStringLiteral("K_Zugang");
+const QString Bestand = QStringLiteral("K_Bestand");
+const QString Erloes = QStringLiteral("K_Erloes");
+const QString Id = QStringLiteral("K_ID");
+const QStringList Key{Jahr, Monat, Kostart, ObjektID};
+} // namespace kostsum
+
 void bookKostSumRow(Table& t, const KostSumRow& row, int objektNr, double zugang, double bestand,
                     double erloes, bool keepBestand) {
-    const QStringList key{f("K_Jahr"), f("K_Monat"), f("K_Kostart"), f("K_ObjektID")};
-    if (t.locate(key, {row.jahr, row.monat, row.kostart, row.objektId})) {
+    using namespace kostsum;
+    if (t.locate(Key, {row.jahr, row.monat, row.kostart, row.objektId})) {
         t.edit();
-        t.field(f("K_ObjektNr")).setValue(objektNr);
-        t.field(f("K_Zugang")).setValue(FieldFloat(t, "K_Zugang") + zugang);
+        t.field(ObjektNr).setValue(objektNr);
+        t.field(Zugang).setValue(FieldFloat(t, Zugang) + zugang);
         if (!keepBestand)
-            t.field(f("K_Bestand")).setValue(FieldFloat(t, "K_Bestand") + bestand);
-        t.field(f("K_Erloes")).setValue(FieldFloat(t, "K_Erloes") + erloes);
+            t.field(Bestand).setValue(FieldFloat(t, Bestand) + bestand);
+        t.field(Erloes).setValue(FieldFloat(t, Erloes) + erloes);
     } else {
         t.append();
-        ensureKey(t, f("K_ID"));
-        t.field(f("K_Jahr")).setValue(row.jahr);
-        t.field(f("K_Monat")).setValue(row.monat);
-        t.field(f("K_Periode")).setValue(row.periode);
-        t.field(f("K_Kostart")).setValue(row.kostart);
-        t.field(f("K_ObjektID")).setValue(row.objektId);
-        t.field(f("K_ObjektNr")).setValue(objektNr);
-        t.field(f("K_Zugang")).setValue(zugang);
-        t.field(f("K_Erloes")).setValue(erloes);
-        t.field(f("K_Bestand")).setValue(keepBestand ? 0.0 : bestand);
+        ensureKey(t, Id);
+        t.field(Jahr).setValue(row.jahr);
+        t.field(Monat).setValue(row.monat);
+        t.field(Periode).setValue(row.periode);
+        t.field(Kostart).setValue(row.kostart);
+        t.field(ObjektID).setValue(row.objektId);
+        t.field(ObjektNr).setValue(objektNr);
+        t.field(Zugang).setValue(zugang);
+        t.field(Erloes).setValue(erloes);
+        t.field(Bestand).setValue(keepBestand ? 0.0 : bestand);
     }
     t.post();
 }
 
 // Whether the cost type keeps the stock column of its sums unchanged.
 bool keepsBestand(int kostart) {
-    return IsPersonalKostart(kostart) || IsRubrik1Kostart(kostart);
+    if (g_kostSumOpenCount < 1)
+        return IsPersonalKostart(kostart) || IsRubrik1Kostart(kostart);
+    // While the sums are held open (a run books many lines) each cost type
+    // is read once.
+    auto it = g_keepsBestand.find(kostart);
+    if (it == g_keepsBestand.end())
+        it =
+            g_keepsBestand.emplace(kostart, IsPersonalKostart(kostart) || IsRubrik1Kostart(kostart))
+                .first;
+    return it->second;
 }
 
 // The twelve rows a booking touches: all time, its year and its month, each
@@ -405,6 +439,20 @@ QDate headDate(Table& head, int headId, const QString& headFile, QString& rNr) {
     return d.isNull() ? QDate() : d.asDate();
 }
 
+// The object's number and customer, both read where the cursor stands on it.
+struct ObjektOfId {
+    int nr = 0, kunde = 0;
+};
+ObjektOfId objektOfId(int objektId) {
+    Table& t = DataModule1().TabLUObjekt();
+    static const QStringList key{QStringLiteral("O_ID")};
+    if (!t.isOpen() || !t.locate(key, {objektId}))
+        return {};
+    static const QString nr = QStringLiteral("O_Nr");
+    static const QString kunde = QStringLiteral("O_Kunde");
+    return {FieldInt(t, nr), FieldInt(t, kunde)};
+}
+
 } // namespace
 
 struct KostSumBatch::State {
@@ -420,9 +468,7 @@ struct KostSumBatch::State {
         int objektNr = 0;
         double zugang = 0, bestand = 0, erloes = 0;
     };
-    struct Objekt {
-        int nr = 0, kunde = 0;
-    };
+    using Objekt = ObjektOfId;
 
     void collect(int objektId, int kostart, const QDate& datum, double zugang, double bestand,
                  double erloes) {
@@ -449,11 +495,7 @@ struct KostSumBatch::State {
     const Objekt& objektOf(int objektId) {
         auto it = objekte.find(objektId);
         if (it == objekte.end()) {
-            RefreshUnlessEditing(DataModule1().TabLUObjekt());
-            it = objekte
-                     .emplace(objektId,
-                              Objekt{GetObjektNrById(objektId), GetObjektKundeById(objektId)})
-                     .first;
+            it = objekte.emplace(objektId, objektOfId(objektId)).first;
         }
         return it->second;
     }
@@ -502,8 +544,7 @@ void BookKostSum(int objektId, int kostart, const QDate& datum, double zugang, d
     TDataModule1& dm = DataModule1();
     const QDate day = bookingDate(datum);
     const bool keepBestand = keepsBestand(kostart);
-    RefreshUnlessEditing(dm.TabLUObjekt());
-    const int objektNr = GetObjektNrById(objektId);
+    const auto [objektNr, kunde] = objektOfId(objektId);
     table::Transaction tx = lumoTransaction();
     {
         KostSumScope scope;
@@ -513,7 +554,6 @@ void BookKostSum(int objektId, int kostart, const QDate& datum, double zugang, d
                 t, [&] { bookKostSumRow(t, p, objektNr, zugang, bestand, erloes, keepBestand); });
         });
     }
-    const int kunde = GetObjektKundeById(objektId);
     if (kunde != 0)
         AddKUmsatz(kunde, 0, keepBestand ? zugang : zugang - bestand, packed(day));
     tx.commit();

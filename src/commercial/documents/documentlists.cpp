@@ -58,6 +58,7 @@ QList<int> MarkedDocumentIds(Table& head) {
     for (head.first(); !head.eof() && !head.isEmpty(); head.next())
         if (GetFieldBoolOrDefault(head.findField(kMark), false))
             ids.append(FieldInt(head, kKey));
+    held.release();
     return ids;
 }
 

@@ -124,6 +124,9 @@ GutschriftRun::~GutschriftRun() {
 
 int BookMarkedGutschriften(Table& head, const std::function<void(const QString& text)>& failedOne) {
     const GutschriftRun run;
+    // Booking reads the lines through its own cursor: the lines shown under
+    // the heads follow once, at the end.
+    HeldDetails held(head);
     int booked = 0;
     for (int id : MarkedDocumentIds(head)) {
         if (!locate(head, id) || buchung(head) != 0)
@@ -154,6 +157,7 @@ int BookMarkedGutschriften(Table& head, const std::function<void(const QString& 
             failedOne(text);
     }
     head.refresh();
+    held.release();
     return booked;
 }
 
@@ -162,11 +166,13 @@ void UnmarkAllGutschriften(Table& head) {
     if (ids.isEmpty())
         return;
     const RunTableLocks locks(kDb, {QStringLiteral("GSkopf.DB")});
+    HeldDetails held(head);
     table::Transaction tx(*head.database());
     for (int id : ids)
         if (locate(head, id))
             WriteDocumentMark(head, false);
     tx.commit();
+    held.release();
 }
 
 void DeleteGutschrift(Table& head) {

@@ -633,16 +633,13 @@ void DeleteShownRows(Table& table, const QString& refusedText,
     }
 }
 
-OpenForCall::OpenForCall(Table& table) : m_table(table), m_opened(!table.isOpen()) {
-    if (m_opened)
-        table.open();
-}
-
 namespace {
 
-// The last step of a table helper run by its destructor: that cannot pass an
-// error on, so it goes to the log instead of being lost.
-void runInDestructor(const Table& table, const QString& what, const std::function<void()>& step) {
+// The last step of a scope guard of a table, run from its destructor. A
+// destructor cannot pass the error on (a caller that needs it calls the step
+// itself on the normal path), so it goes to the log instead of being lost.
+void finishInDestructor(const Table& table, const QString& what,
+                        const std::function<void()>& step) {
     try {
         step();
     } catch (const std::exception& e) {
@@ -656,9 +653,13 @@ void runInDestructor(const Table& table, const QString& what, const std::functio
 
 } // namespace
 
+OpenForCall::OpenForCall(Table& table) : m_table(table), m_opened(!table.isOpen()) {
+    if (m_opened)
+        table.open();
+}
+
 OpenForCall::~OpenForCall() {
-    // A caller that needs the error calls close() itself.
-    runInDestructor(m_table, QStringLiteral("CLOSE"), [this] { close(); });
+    finishInDestructor(m_table, QStringLiteral("CLOSE"), [this] { close(); });
 }
 
 void OpenForCall::close() {
@@ -672,12 +673,19 @@ HeldDetails::HeldDetails(Table& master) : m_master(master) {
 
 HeldDetails::~HeldDetails() {
     // After a failure the details show their rows again when the master next moves.
-    runInDestructor(m_master, QStringLiteral("DETAILS"), [this] { m_master.releaseDetails(); });
+    finishInDestructor(m_master, QStringLiteral("DETAILS"), [this] { release(); });
 }
 
 void HeldDetails::follow() {
+    if (!m_held)
+        return;
     m_master.releaseDetails();
     m_master.holdDetails();
+}
+
+void HeldDetails::release() {
+    if (std::exchange(m_held, false))
+        m_master.releaseDetails();
 }
 
 std::unique_ptr<Table> OpenTempTable(const QString& databaseName, const QString& tableName,

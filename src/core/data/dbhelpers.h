@@ -165,7 +165,9 @@ private:
 // Keeps the detail tables of a master (its lines) from following the
 // master's moves record by record while it lives, for runs that walk or
 // delete many masters; they follow the master's current record once when it
-// goes. follow() brings them there at once, for a step that works through them.
+// goes. follow() brings them there at once, for a step that works through
+// them; release() ends the hold on the normal path, where an error goes to the
+// caller (the destructor logs one that happens while another is on its way).
 class HeldDetails {
 public:
     explicit HeldDetails(table::Table& master);
@@ -173,9 +175,11 @@ public:
     HeldDetails(const HeldDetails&) = delete;
     HeldDetails& operator=(const HeldDetails&) = delete;
     void follow();
+    void release();
 
 private:
     table::Table& m_master;
+    bool m_held = true;
 };
 
 // A cursor of the caller's own, opened; the engine's error goes to the caller.

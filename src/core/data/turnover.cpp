@@ -17,6 +17,14 @@ int TodayYear = QDate::currentDate().year();
 
 namespace {
 
+// The month-row fields by name, kept as one text each: a run books many
+// rows, and the table finds a field it was asked for by the same text at once.
+const QString kId = QStringLiteral("U_ID");
+const QString kJahr = QStringLiteral("U_Jahr");
+const QString kMonat = QStringLiteral("U_Monat");
+const QString kBetrag = QStringLiteral("U_Betrag");
+const QString kKosten = QStringLiteral("U_Kosten");
+
 void addTurnover(const QString& file, const QString& index, const QString& ownerField, int owner,
                  double betrag, double kosten, TPackedDate datum) {
     if (datum.Month < 1 || datum.Month > 12)
@@ -26,32 +34,30 @@ void addTurnover(const QString& file, const QString& index, const QString& owner
     // The month rows and the booking land together.
     table::Transaction tx(*table::aliases::database(db));
     auto t = OpenSearchTable(db, file, index);
-    const QStringList key{ownerField, QStringLiteral("U_Jahr"), QStringLiteral("U_Monat")};
+    const QStringList key{ownerField, kJahr, kMonat};
     if (!t->locate(key, {owner, year, int(datum.Month)})) {
         for (int month = 1; month <= 12; ++month) {
             if (t->locate(key, {owner, year, month}))
                 continue;
             t->append();
-            t->field(QStringLiteral("U_ID")).setValue(GetNextId(db, file, QStringLiteral("U_ID")));
+            t->field(kId).setValue(GetNextId(db, file, kId));
             t->field(ownerField).setValue(owner);
-            t->field(QStringLiteral("U_Jahr")).setValue(year);
-            t->field(QStringLiteral("U_Monat")).setValue(month);
-            t->field(QStringLiteral("U_Betrag")).setValue(0.0);
-            t->field(QStringLiteral("U_Kosten")).setValue(0.0);
+            t->field(kJahr).setValue(year);
+            t->field(kMonat).setValue(month);
+            t->field(kBetrag).setValue(0.0);
+            t->field(kKosten).setValue(0.0);
             t->post();
         }
         if (!t->locate(key, {owner, year, int(datum.Month)}))
             throw DbError(QStringLiteral("Die Umsatzzeile konnte nicht angelegt werden."));
     }
-    double amount =
-        RoundCents(GetFieldFloatOrDefault(t->findField(QStringLiteral("U_Betrag")), 0) + betrag);
+    double amount = RoundCents(GetFieldFloatOrDefault(t->findField(kBetrag), 0) + betrag);
     if (std::fabs(amount) < 0.005)
         amount = 0;
-    const double costs =
-        RoundCents(GetFieldFloatOrDefault(t->findField(QStringLiteral("U_Kosten")), 0) + kosten);
+    const double costs = RoundCents(GetFieldFloatOrDefault(t->findField(kKosten), 0) + kosten);
     t->edit();
-    t->field(QStringLiteral("U_Betrag")).setValue(amount);
-    t->field(QStringLiteral("U_Kosten")).setValue(costs);
+    t->field(kBetrag).setValue(amount);
+    t->field(kKosten).setValue(costs);
     t->post();
     tx.commit();
 }

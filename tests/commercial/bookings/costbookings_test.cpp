@@ -127,6 +127,30 @@ TEST_F(CostBookings, CostTypeFlagsAndTheCountedOpen) {
     EXPECT_EQ(rowCount(QStringLiteral("KostSumH.db")), 12);
 }
 
+TEST_F(CostBookings, BookingsWithinAHeldOpenShowInTheFormsTablesAndForgetTheCostTypes) {
+    // A form shows the sums while a run holds them and books line by line.
+    dm->TabKostH().open();
+    OpenKostSumTables();
+    BookKostSum(7, kKostartWaren, kDay, 10, 4, 0);
+    BookKostSum(8, kKostartWaren, kDay, 10, 4, 0);
+    CloseKostSumTables();
+    EXPECT_TRUE(dm->TabKostH().isOpen());
+    EXPECT_EQ(dm->TabKostH().recordCount(), 12);
+    EXPECT_DOUBLE_EQ(sum("KostSumH.db", -1, -1, "K_Bestand"), 8);
+
+    // The cost type is read anew by the next run once the last close is done.
+    auto types = open(QStringLiteral("Kostart.DB"));
+    ASSERT_TRUE(types->locate({QStringLiteral("A_Nr")}, {kKostartWaren}));
+    types->edit();
+    types->field(QStringLiteral("A_Personal")).setValue(true);
+    types->post();
+    OpenKostSumTables();
+    BookKostSum(7, kKostartWaren, kDay, 10, 4, 0);
+    CloseKostSumTables();
+    EXPECT_DOUBLE_EQ(sum("KostSumH.db", -1, -1, "K_Zugang"), 30);
+    EXPECT_DOUBLE_EQ(sum("KostSumH.db", -1, -1, "K_Bestand"), 8);
+}
+
 TEST_F(CostBookings, AFailingRowLeavesAllSumsAsTheyWere) {
     BookKostSum(7, kKostartWaren, kDay, 10, 0, 0);
     auto d = open(QStringLiteral("KostSumD.db"));

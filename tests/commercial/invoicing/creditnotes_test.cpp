@@ -23,6 +23,34 @@ TEST_F(CreditNotes, BookingPutsTheNegativeAmountsAtTheCreditedInvoicesDate) {
     EXPECT_DOUBLE_EQ(objectRevenue(5, QDate(2026, 4, 2)), 0);
 }
 
+TEST_F(CreditNotes, TheLinesShownFollowTheCurrentNoteAfterBookingAndUnmarking) {
+    addNote({.id = 2});
+    addGsLine(21, 2, 100, 0, 0, 1, 8400);
+    refreshAll();
+    auto shownRefs = [&] {
+        QList<int> refs;
+        table::Table& lines = dm->TabGsSatz();
+        for (lines.first(); !lines.eof() && !lines.isEmpty(); lines.next())
+            refs.append(lines.field(QStringLiteral("S_Ref")).asInteger());
+        return refs;
+    };
+    const auto expectFollowing = [&](int id) {
+        EXPECT_EQ(heads().field(QStringLiteral("R_ID")).asInteger(), id);
+        const QList<int> refs = shownRefs();
+        EXPECT_FALSE(refs.isEmpty());
+        for (int ref : refs)
+            EXPECT_EQ(ref, id);
+    };
+    at(1);
+    expectFollowing(1);
+    EXPECT_EQ(BookMarkedGutschriften(heads(), {}), 2);
+    expectFollowing(2);
+    at(1);
+    UnmarkAllGutschriften(heads());
+    expectFollowing(2);
+    EXPECT_EQ(MarkedDocumentIds(heads()), QList<int>{});
+}
+
 TEST_F(CreditNotes, ABookedNoteIsNotBookedAgain) {
     BookMarkedGutschriften(heads(), {});
     at(1);
