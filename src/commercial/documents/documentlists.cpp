@@ -54,7 +54,7 @@ QList<int> MarkedDocumentIds(Table& head) {
     QList<int> ids;
     RefreshUnlessEditing(head);
     // The walk reads heads only: the lines follow once, at the end.
-    const HeldDetails held(head);
+    HeldDetails held(head);
     for (head.first(); !head.eof() && !head.isEmpty(); head.next())
         if (GetFieldBoolOrDefault(head.findField(kMark), false))
             ids.append(FieldInt(head, kKey));
