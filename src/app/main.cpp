@@ -1,3 +1,4 @@
+#include "commercial/accounts/dunningtemplates.h"
 #include "commercial/commercialrules.h"
 #include "commercial/gui/commercialmodules.h"
 #include "core/data/clientswitch.h"
@@ -192,6 +193,14 @@ int main(int argc, char** argv) {
         }
         // Before a first start builds its client from the template.
         EnsureDefaultPrintForms();
+        // New clients copy the template's letter directory: with these they
+        // can write dunning letters from the start. Without them the program
+        // still works, so a write error is only shown.
+        try {
+            EnsureDunningTemplates(GetMandantWordDir(0));
+        } catch (const DbError& error) {
+            ShowError(error.message());
+        }
         if (!PrepareStartMandant()) {
             FreeSplash();
             return 1;

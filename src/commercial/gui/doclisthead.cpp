@@ -55,8 +55,13 @@ TDocListHead::TDocListHead(TDocListHeadDecl decl, widgets::DataSource& source, Q
             Q_EMIT headActivated();
     });
     // A new view gives the columns their declared widths again.
-    connect(&m_grid->gridModel(), &QAbstractItemModel::modelReset, this,
-            [this] { applyMarkLayout(); });
+    // The grid follows its cursor to the first column after a new view; while
+    // marking, the mark column stays in sight.
+    connect(&m_grid->gridModel(), &QAbstractItemModel::modelReset, this, [this] {
+        applyMarkLayout();
+        if (m_markMode)
+            scrollToMarkColumn();
+    });
 
     m_searchLabel = new QLabel(u"&Suchen"_s, parent);
     m_search = new QLineEdit(parent);
@@ -105,7 +110,25 @@ void TDocListHead::setMarkMode(bool on) {
         return;
     m_markMode = on;
     applyMarkLayout();
+    if (on)
+        scrollToMarkColumn();
     Q_EMIT markModeChanged(on);
+}
+
+void TDocListHead::scrollToMarkColumn() {
+    // The mark column often comes last: in a window narrower than the grid
+    // it would open outside the view, and the marks a click sets could not
+    // be seen.
+    const int mark = m_grid->gridModel().columnOf(m_decl.markField);
+    QAbstractItemModel* model = m_grid->model();
+    if (mark < 0 || model->rowCount() == 0)
+        return;
+    const int row = m_grid->gridModel().cursorRow();
+    const QModelIndex cell = model->index(std::max(row, 0), mark);
+    // As the current column it also holds when the grid follows its cursor.
+    if (row >= 0)
+        m_grid->setCurrentIndex(cell);
+    m_grid->scrollTo(cell, QAbstractItemView::EnsureVisible);
 }
 
 void TDocListHead::applyMarkLayout() {
@@ -144,6 +167,8 @@ void TDocListHead::setMark(bool mark) {
         return;
     m_decl.setMark(t, mark);
     m_source.notifyRecordChanged();
+    if (m_markMode)
+        scrollToMarkColumn();
 }
 
 void TDocListHead::toggleMark() {

@@ -97,6 +97,7 @@ protected:
 private:
     void titleClicked(const QString& field);
     void applyMarkLayout();
+    void scrollToMarkColumn();
     void setMark(bool mark);
     void moveOn();
 

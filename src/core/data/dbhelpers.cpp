@@ -237,27 +237,147 @@ int nextIdOf(Table& cursor, const QString& idFieldName) {
 
 namespace {
 
+// The questions record rules put to the engine row after row, by table and
+// fields: a data run asks the same one for every record, so its text is built
+// once. An entry holds only while the table still has those fields, at the
+// same places and of the same types; its answer (a statement or none) is
+// otherwise built anew.
+struct RuleQuestion {
+    QString table;
+    QString field1, field2;
+    int index1 = -1, index2 = -1;
+    FieldType type1 = FieldType::String, type2 = FieldType::String;
+    std::optional<QString> sql;
+};
+
+class RuleQuestions {
+public:
+    // The question for the fields, built by `build` when none is held.
+    template <typename Build>
+    std::optional<QString> of(const table::TableDef& def, const QString& field1,
+                              const QString& field2, Build&& build) {
+        for (const RuleQuestion& q : m_questions)
+            if (q.field1 == field1 && q.field2 == field2 && q.table == def.name &&
+                holds(def, q.index1, q.field1, q.type1) && holds(def, q.index2, q.field2, q.type2))
+                return q.sql;
+        RuleQuestion q{def.name, field1, field2, indexOf(def, field1), indexOf(def, field2)};
+        if (q.index1 >= 0)
+            q.type1 = def.fields.at(q.index1).type;
+        if (q.index2 >= 0)
+            q.type2 = def.fields.at(q.index2).type;
+        q.sql = build();
+        const std::optional<QString> sql = q.sql;
+        if (m_questions.size() < kHeld)
+            m_questions.push_back(std::move(q));
+        else
+            m_questions[m_next++ % kHeld] = std::move(q);
+        return sql;
+    }
+
+private:
+    static constexpr size_t kHeld = 32;
+
+    static int indexOf(const table::TableDef& def, const QString& name) {
+        if (name.isEmpty())
+            return -1;
+        for (qsizetype i = 0; i < def.fields.size(); ++i)
+            if (def.fields.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+                return int(i);
+        return -1;
+    }
+    static bool holds(const table::TableDef& def, int index, const QString& name, FieldType type) {
+        if (index < 0)
+            return indexOf(def, name) < 0;
+        return index < def.fields.size() && def.fields.at(index).type == type &&
+               def.fields.at(index).name.compare(name, Qt::CaseInsensitive) == 0;
+    }
+
+    std::vector<RuleQuestion> m_questions;
+    size_t m_next = 0;
+};
+
+RuleQuestions& nextKeyQuestions() {
+    static RuleQuestions questions;
+    return questions;
+}
+
+RuleQuestions& usedNumberQuestions() {
+    static RuleQuestions questions;
+    return questions;
+}
+
 // An integer primary key orders the table itself: its last value is the
 // largest, which the engine finds in the key without reading a row.
 std::optional<int> nextIntegerKey(table::Database& db, const table::TableDef& def,
                                   const QString& idFieldName) {
-    if (def.fields.isEmpty() || def.fields.first().name.compare(idFieldName, Qt::CaseInsensitive) ||
-        (def.fields.first().type != FieldType::Integer &&
-         def.fields.first().type != FieldType::AutoInc))
+    const std::optional<QString> sql = nextKeyQuestions().of(def, idFieldName, QString(), [&] {
+        if (def.fields.isEmpty() ||
+            def.fields.first().name.compare(idFieldName, Qt::CaseInsensitive) ||
+            (def.fields.first().type != FieldType::Integer &&
+             def.fields.first().type != FieldType::AutoInc))
+            return std::optional<QString>();
+        return std::optional<QString>(
+            QStringLiteral("SELECT max(\"%1\") FROM \"%2\"")
+                .arg(def.fields.first().name, table::physicalName(def.name)));
+    });
+    if (!sql)
         return std::nullopt;
-    const QVariant last =
-        db.selectValue(QStringLiteral("SELECT max(\"%1\") FROM \"%2\"")
-                           .arg(def.fields.first().name, table::physicalName(def.name)));
+    const QVariant last = db.selectValue(*sql);
     return plusOne(last.isValid() && !last.isNull() ? last.toLongLong() : 0, idFieldName);
 }
 
 } // namespace
 
-int GetNextId(Table& table, const QString& idFieldName) {
+namespace {
+
+// The keys GetNextId handed out while a RunCountsNextIds lives, by table
+// object (with its table's name, should another object take its place) and
+// field.
+struct HandedId {
+    const Table* object = nullptr;
+    QString table;
+    QString field;
+    int last = 0;
+};
+struct NextIdCounter {
+    int depth = 0;
+    std::vector<HandedId> handed;
+};
+NextIdCounter& nextIdCounter() {
+    static NextIdCounter counter;
+    return counter;
+}
+
+int askNextId(Table& table, const QString& idFieldName) {
     if (const auto next = nextIntegerKey(*table.database(), table.definition(), idFieldName))
         return *next;
     auto cursor = openCursorBeside(table);
     return nextIdOf(*cursor, idFieldName);
+}
+
+} // namespace
+
+RunCountsNextIds::RunCountsNextIds() {
+    ++nextIdCounter().depth;
+}
+
+RunCountsNextIds::~RunCountsNextIds() {
+    NextIdCounter& counter = nextIdCounter();
+    if (--counter.depth == 0)
+        counter.handed.clear();
+}
+
+int GetNextId(Table& table, const QString& idFieldName) {
+    NextIdCounter& counter = nextIdCounter();
+    if (counter.depth == 0)
+        return askNextId(table, idFieldName);
+    for (HandedId& handed : counter.handed)
+        if (handed.object == &table && handed.field == idFieldName &&
+            handed.table == table.tableName())
+            return handed.last = plusOne(handed.last, idFieldName);
+    const int next = askNextId(table, idFieldName);
+    counter.handed.push_back({&table, table.tableName(), idFieldName, next});
+    return next;
 }
 
 int GetNextId(const QString& databaseName, const QString& tableName, const QString& idFieldName) {
@@ -313,20 +433,23 @@ std::optional<QString> numericSeekExpr(const table::TableDef& def, const QString
 std::optional<bool> numberUsedByOther(table::Database& db, const table::TableDef& def,
                                       const QString& nrField, const QString& idField,
                                       const QVariant& nr, int id) {
-    QString idName;
-    const auto nrExpr = numericSeekExpr(def, nrField);
-    const auto idExpr = numericSeekExpr(def, idField, &idName);
     bool isNumber = false;
     nr.toDouble(&isNumber);
-    if (!nrExpr || !idExpr || !isNumber)
+    if (!isNumber)
         return std::nullopt;
-    return db
-        .selectValue(
-            QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND coalesce(%3, 0) <> ? "
-                           "LIMIT 1")
-                .arg(table::quoted(table::physicalName(def.name)), *nrExpr, table::quoted(idName)),
-            {nr, id})
-        .isValid();
+    const std::optional<QString> sql = usedNumberQuestions().of(def, nrField, idField, [&] {
+        QString idName;
+        const auto nrExpr = numericSeekExpr(def, nrField);
+        const auto idExpr = numericSeekExpr(def, idField, &idName);
+        if (!nrExpr || !idExpr)
+            return std::optional<QString>();
+        return std::optional<QString>(
+            QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND coalesce(%3, 0) <> ? LIMIT 1")
+                .arg(table::quoted(table::physicalName(def.name)), *nrExpr, table::quoted(idName)));
+    });
+    if (!sql)
+        return std::nullopt;
+    return db.selectValue(*sql, {nr, id}).isValid();
 }
 
 } // namespace

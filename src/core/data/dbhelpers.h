@@ -60,6 +60,19 @@ void RefreshUnlessEditing(table::Table& table);
 // 0), 1 for an empty table. Raises when the key would pass the integer range.
 int GetNextId(table::Table& table, const QString& idFieldName);
 int GetNextId(const QString& databaseName, const QString& tableName, const QString& idFieldName);
+
+// While one lives, GetNextId on a table object counts on from the key it
+// handed out last for the same object and field, instead of asking the table
+// again: for a run that appends many records through one object in one
+// transaction (a key another workstation took meanwhile makes the post draw
+// a fresh one, as it always does). Scopes nest; the outermost one forgets.
+class RunCountsNextIds {
+public:
+    RunCountsNextIds();
+    ~RunCountsNextIds();
+    RunCountsNextIds(const RunCountsNextIds&) = delete;
+    RunCountsNextIds& operator=(const RunCountsNextIds&) = delete;
+};
 // The smallest value from startNr upwards that no record holds in fieldName.
 int GetFirstFreeNr(const QString& databaseName, const QString& tableName, const QString& fieldName,
                    int startNr);

@@ -9,6 +9,7 @@
 
 #include <QVariant>
 #include <initializer_list>
+#include <unordered_map>
 #include <utility>
 
 namespace rulebuilders {
@@ -59,10 +60,21 @@ inline CascadeStep ownedRows(const char* file, const char* ownerField, const cha
     return {text(file), text(ownerField), CascadeAction::Delete, byKey, {}, text(shownIn), false};
 }
 
+// A field name a rule gives as a literal, made into a text once: defaults
+// are set on every new record (an import appends thousands), and the table
+// finds a field fastest by a text it was asked for before.
+inline const QString& literalName(const char* literal) {
+    static std::unordered_map<const char*, QString> names; // literals outlive every rule
+    auto it = names.find(literal);
+    if (it == names.end())
+        it = names.emplace(literal, text(literal)).first;
+    return it->second;
+}
+
 inline void setFields(table::Table& t,
                       std::initializer_list<std::pair<const char*, QVariant>> values) {
     for (const auto& [name, value] : values)
-        t.field(text(name)).setValue(value);
+        t.field(literalName(name)).setValue(value);
 }
 
 } // namespace rulebuilders

@@ -202,9 +202,11 @@ bool ReadTextDataFile(const QString& name, QStringList& lines) {
     if (file.error() != QFileDevice::NoError)
         return false;
     QStringDecoder decoder("windows-1252");
-    QString text = decoder.decode(bytes);
-    text.replace(u"\r\n"_s, u"\n"_s);
-    lines = text.split(u'\n');
+    lines = QString(decoder.decode(bytes)).split(u'\n');
+    // A line ended by CR LF loses its CR; a CR anywhere else stays.
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        if (lines.at(i).endsWith(u'\r'))
+            lines[i].chop(1);
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return true;

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QTime>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -57,40 +58,87 @@ ImportDefinitionText ParseImportDefinition(const QStringList& lines) {
     return def;
 }
 
-QStringList SplitDelimitedLine(QString line, QChar separator, std::optional<QChar> delimiter) {
+QStringList SplitDelimitedLine(const QString& line, QChar separator,
+                               std::optional<QChar> delimiter) {
+    const QChar* const text = line.constData();
+    const qsizetype size = line.size();
+    // A line not closed by a separator is read as if it were.
+    const bool closed = line.endsWith(separator);
+    const bool delimited = delimiter.has_value();
+    const QChar quote = delimiter.value_or(QChar());
     QStringList values;
-    if (!line.endsWith(separator))
-        line.append(separator);
+    values.reserve(line.count(separator) + (closed ? 0 : 1));
     qsizetype start = 0;
-    while (start < line.size()) {
+    while (start < size || (start == size && !closed)) {
         bool quoted = false;
-        qsizetype end = -1;
-        for (qsizetype i = start; i < line.size(); ++i) {
-            const QChar c = line.at(i);
-            if (delimiter && c == *delimiter)
+        qsizetype end = start;
+        for (; end < size; ++end) {
+            const QChar c = text[end];
+            if (delimited && c == quote)
                 quoted = !quoted;
-            else if (c == separator && !quoted) {
-                end = i;
+            else if (c == separator && !quoted)
                 break;
-            }
         }
-        if (end < 0)
+        // Past the end only the added separator can close the value.
+        if (end == size && (closed || quoted))
             break;
-        QString value = line.mid(start, end - start);
-        if (delimiter) {
-            if (value.startsWith(*delimiter))
-                value.remove(0, 1);
-            if (value.endsWith(*delimiter))
-                value.chop(1);
+        qsizetype first = start, last = end;
+        if (delimited) {
+            if (first < last && text[first] == quote)
+                ++first;
+            if (first < last && text[last - 1] == quote)
+                --last;
         }
-        values.append(value);
+        values.append(QString(text + first, last - first));
         start = end + 1;
     }
     return values;
 }
 
+namespace {
+
+// A number of digits with a leading minus and one decimal separator at most,
+// thousands separators between (the common case of an amount column), read
+// without a string of its own; nullopt for anything else.
+std::optional<double> plainDecimal(QStringView text, QChar thousands, QChar decimal) {
+    constexpr qsizetype kLongest = 40;
+    char digits[kLongest];
+    qsizetype n = 0;
+    bool point = false, digit = false;
+    for (const QChar c : text) {
+        if (c == thousands)
+            continue;
+        if (n == kLongest)
+            return std::nullopt;
+        if (c >= u'0' && c <= u'9') {
+            digits[n++] = char(c.unicode());
+            digit = true;
+        } else if (c == u'-' && n == 0) {
+            digits[n++] = '-';
+        } else if (c == decimal && !point) {
+            digits[n++] = '.';
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digit || digits[n - 1] == '.' || (n > 1 && digits[0] == '-' && digits[1] == '.') ||
+        digits[0] == '.')
+        return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(digits, digits + n, value);
+    if (error != std::errc() || end != digits + n)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
 double ImportFloat(const QString& text) {
     const RegionalSettings& regional = Regional();
+    if (const auto plain = plainDecimal(QStringView(text).trimmed(), regional.thousandSeparator,
+                                        regional.decimalSeparator))
+        return *plain;
     QString t = text.trimmed();
     t.remove(regional.thousandSeparator);
     const qsizetype point = t.indexOf(regional.decimalSeparator);

@@ -40,7 +40,8 @@ bool IsDefinitionItemLine(const QString& line);
 // The values of one data-file line. A separator between two delimiters
 // belongs to the value; one delimiter at each end of a value is removed.
 // Text after the last separator is dropped, as when the line ends in one.
-QStringList SplitDelimitedLine(QString line, QChar separator, std::optional<QChar> delimiter);
+QStringList SplitDelimitedLine(const QString& line, QChar separator,
+                               std::optional<QChar> delimiter);
 
 // What a mapped field takes from its text.
 struct ImportValue {

@@ -1,6 +1,7 @@
 #include "datasafety/interchange/importrun.h"
 
 #include "core/data/datamodule.h"
+#include "core/data/dbhelpers.h"
 #include "core/files/filehelpers.h"
 #include "core/importdefinitions.h"
 #include "core/messages/messages.h"
@@ -13,6 +14,7 @@
 #include "platform/table/tableerror.h"
 #include "platform/table/values.h"
 
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -79,6 +81,13 @@ struct ImportRun::Mapping {
                 return &e;
         return nullptr;
     }
+};
+
+// A record of the work table: its line number and the values of the fields
+// a column or a constant fills (the others are null in every record).
+struct ImportRun::WorkRecord {
+    int line = 0;
+    QVariantList values;
 };
 
 ImportRun::ImportRun(table::Table& target, QString definitionPath, QString dataPath,
@@ -164,6 +173,7 @@ void ImportRun::run() {
         m_status = kFailed;
         ShowError(error.message());
     }
+    std::vector<WorkRecord>().swap(m_records);
     if (!wasOpen && m_target.isOpen())
         m_target.close();
     setStep(u"Datenimport "_s + m_status);
@@ -263,16 +273,22 @@ public:
     WorkTableWriter(const WorkTableWriter&) = delete;
     WorkTableWriter& operator=(const WorkTableWriter&) = delete;
 
-    void write(const QVariantList& record) {
+    // Writes the record; `typed` takes the values of the given fields as
+    // written, after the first (the line number).
+    void write(const QVariantList& record, QVariantList& typed) {
+        typed.clear();
+        typed.reserve(qsizetype(m_fields.size()) - 1);
+        table::StatementUse use(*m_insert);
         int index = 0;
         for (const int f : m_fields) {
             const table::FieldDef& field = m_def.fields.at(f);
             const QVariant& value = record.at(f);
-            table::bindTyped(*m_insert, ++index, field,
-                             value.isValid() ? table::toTyped(field, value) : QVariant());
+            const QVariant stored = value.isValid() ? table::toTyped(field, value) : QVariant();
+            table::bindTyped(*m_insert, ++index, field, stored);
+            if (index > 1)
+                typed.append(stored);
         }
         m_insert->step();
-        m_insert->reset();
     }
 
 private:
@@ -295,6 +311,7 @@ bool ImportRun::readData(const QStringList& lines) {
     for (int f = 1; f < fieldCount; ++f)
         if (m_mapping->entries[f].column != 0)
             filled.push_back(f);
+    m_records.clear();
     {
         table::Transaction tx(db);
         WorkTableWriter work(db, def, filled);
@@ -327,7 +344,9 @@ bool ImportRun::readData(const QStringList& lines) {
             }
             if (failure.isEmpty()) {
                 try {
-                    work.write(record);
+                    WorkRecord written{int(i), {}};
+                    work.write(record, written.values);
+                    m_records.push_back(std::move(written));
                 } catch (const DbError& error) {
                     failure = u"Zeile %1: %2"_s.arg(i).arg(error.message());
                 }
@@ -341,6 +360,7 @@ bool ImportRun::readData(const QStringList& lines) {
     }
     if (failure.isEmpty() && !m_cancelled)
         return true;
+    m_records.clear();
     m_status = kCancelled;
     ShowError(failure.isEmpty() ? kAborted : kAborted + u'\r' + failure);
     return false;
@@ -371,7 +391,16 @@ bool ImportRun::merge() {
     QSet<int> skipped;
     for (;;) {
         QList<Failure> failures;
-        const PassEnd end = mergePass(skipped, failures, total);
+        // A pass takes every record or none. It runs first without a
+        // savepoint per record, the dearest part of a record's write; a
+        // failing record ends it at once, rolled back, and the pass runs
+        // again with each record in a savepoint of its own, which notes
+        // every failing record and keeps the others apart from it.
+        PassEnd end = mergePass(skipped, failures, total, false);
+        if (end == PassEnd::RolledBack) {
+            failures.clear();
+            end = mergePass(skipped, failures, total, true);
+        }
         if (end == PassEnd::Cancelled) {
             m_status = kCancelled;
             return true;
@@ -402,43 +431,9 @@ bool ImportRun::merge() {
     return true;
 }
 
-namespace {
-
-// A record of the work table: its line number and the values of the fields
-// a column or a constant fills (the others are null in every record).
-struct WorkRecord {
-    int line = 0;
-    QVariantList values;
-};
-
-// The work table's records in the order of its primary index, as a cursor
-// on it walks them, read before the merge writes anything.
-std::vector<WorkRecord> readWorkRecords(table::Database& db, const table::TableDef& def,
-                                        const std::vector<int>& fields) {
-    QStringList columns{table::quoted(def.fields.at(0).name)};
-    for (const int f : fields)
-        columns << table::quoted(def.fields.at(f).name);
-    const auto select = db.connection().prepare(u"SELECT %1 FROM %2 ORDER BY %3, rowid"_s.arg(
-        columns.join(u','), table::quoted(table::physicalName(def.name)), columns.first()));
-    std::vector<WorkRecord> records;
-    while (select->step()) {
-        WorkRecord record;
-        record.line = table::readTyped(*select, 0, def.fields.at(0).type).toInt();
-        record.values.reserve(qsizetype(fields.size()));
-        for (size_t i = 0; i < fields.size(); ++i)
-            record.values.append(
-                table::readTyped(*select, int(i) + 1, def.fields.at(fields[i]).type));
-        records.push_back(std::move(record));
-    }
-    return records;
-}
-
-} // namespace
-
 ImportRun::PassEnd ImportRun::mergePass(const QSet<int>& skipped, QList<Failure>& failures,
-                                        int total) {
+                                        int total, bool savepoints) {
     table::Database& db = *m_target.database();
-    const table::TableDef def = db.tableDef(kWorkTable);
     const QString keyName = m_target.field(m_keyField).name();
     const int fieldCount = int(m_mapping->entries.size());
     // The fields a record can fill, the key among them unless it is never filled.
@@ -452,7 +447,6 @@ ImportRun::PassEnd ImportRun::mergePass(const QSet<int>& skipped, QList<Failure>
         filled.push_back(f);
     }
     const table::FieldType keyType = m_mapping->find(keyName)->type;
-    const std::vector<WorkRecord> records = readWorkRecords(db, def, filled);
     int count = 0;
     std::vector<QString> notices;
     {
@@ -473,7 +467,9 @@ ImportRun::PassEnd ImportRun::mergePass(const QSet<int>& skipped, QList<Failure>
             }
         } release{m_target};
         table::Transaction tx(db);
-        for (const WorkRecord& record : records) {
+        // The new records' keys follow each other within the pass.
+        const RunCountsNextIds keys;
+        for (const WorkRecord& record : m_records) {
             const QVariant keyValue = keyAt < 0 ? QVariant() : record.values.at(keyAt);
             if (!keyValue.isValid() || keyValue.isNull())
                 continue;
@@ -490,7 +486,9 @@ ImportRun::PassEnd ImportRun::mergePass(const QSet<int>& skipped, QList<Failure>
             if (m_cancelled)
                 return PassEnd::Cancelled;
             const bool found = m_target.locate({keyName}, {keyValue});
-            table::Transaction savepoint(db);
+            std::optional<table::Transaction> savepoint;
+            if (savepoints)
+                savepoint.emplace(db);
             try {
                 if (found)
                     m_target.edit();
@@ -503,15 +501,20 @@ ImportRun::PassEnd ImportRun::mergePass(const QSet<int>& skipped, QList<Failure>
                         m_target.field(targetIndex).setValue(value);
                 }
                 m_target.post();
-                savepoint.commit();
+                if (savepoint)
+                    savepoint->commit();
                 ++count;
             } catch (const DbError& error) {
                 if (m_target.isEditing())
                     m_target.cancel();
+                if (!savepoint)
+                    return PassEnd::RolledBack;
                 failures.append({line, keyText, held.take(error.message())});
             } catch (const Abort&) {
                 if (m_target.isEditing())
                     m_target.cancel();
+                if (!savepoint)
+                    return PassEnd::RolledBack;
                 const QString reason = held.take(QString());
                 failures.append(
                     {line, keyText, reason.isEmpty() ? u"Der Satz wurde abgelehnt."_s : reason});

@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace table {
 class Table;
@@ -64,6 +65,7 @@ public:
 
 private:
     struct Mapping;
+    struct WorkRecord;
     struct Failure {
         int line = 0;
         QString key;
@@ -76,7 +78,11 @@ private:
     bool readHeader(const QStringList& lines);
     bool readData(const QStringList& lines);
     bool merge();
-    PassEnd mergePass(const QSet<int>& skipped, QList<Failure>& failures, int total);
+    // One pass over the records in one transaction; `savepoints` puts each
+    // record in a savepoint of its own, so that a failing one is noted and
+    // the pass goes on, else the first failure ends the pass.
+    PassEnd mergePass(const QSet<int>& skipped, QList<Failure>& failures, int total,
+                      bool savepoints);
     void setStep(const QString& text);
     void poll();
 
@@ -86,6 +92,8 @@ private:
     QString m_keyField;
     ImportObserver m_observer;
     std::unique_ptr<Mapping> m_mapping;
+    // The records as written to the work table, in its order.
+    std::vector<WorkRecord> m_records;
     QString m_status;
     bool m_cancelled = false;
     int m_merged = 0;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QStringEncoder>
+#include <algorithm>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -28,48 +29,50 @@ QString engineMessage(sqlite3* db) {
 } // namespace
 
 Statement::Statement(Connection& connection, sqlite3_stmt* stmt)
-    : m_connection(connection), m_stmt(stmt) {}
+    : m_connection(connection), m_stmt(stmt),
+      m_given(size_t(sqlite3_bind_parameter_count(stmt)), 0) {}
 
 Statement::~Statement() {
     sqlite3_finalize(m_stmt);
 }
 
 void Statement::bind(int index, const QVariant& value) {
-    int rc = SQLITE_OK;
     if (!value.isValid() || value.isNull()) {
-        rc = sqlite3_bind_null(m_stmt, index);
-    } else {
-        switch (value.typeId()) {
-        case QMetaType::Bool:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::LongLong:
-        case QMetaType::Long:
-            rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
-            break;
-        case QMetaType::ULongLong:
-        case QMetaType::ULong:
-            if (value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
-                throw TableError(TableError::InvalidValue,
-                                 QStringLiteral("Der Zahlenwert ist zu groß."));
-            rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
-            break;
-        case QMetaType::QByteArray: {
-            const QByteArray b = value.toByteArray();
-            rc = sqlite3_bind_blob64(m_stmt, index, b.constData(), sqlite3_uint64(b.size()),
-                                     SQLITE_TRANSIENT);
-            break;
-        }
-        default:
-            bindText(index, value.toString());
-            return;
-        }
+        bindNull(index);
+        return;
+    }
+    given(index);
+    int rc = SQLITE_OK;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+        rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
+        break;
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+        if (value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+            throw TableError(TableError::InvalidValue,
+                             QStringLiteral("Der Zahlenwert ist zu groß."));
+        rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray b = value.toByteArray();
+        rc = sqlite3_bind_blob64(m_stmt, index, b.constData(), sqlite3_uint64(b.size()),
+                                 SQLITE_TRANSIENT);
+        break;
+    }
+    default:
+        bindText(index, value.toString());
+        return;
     }
     if (rc != SQLITE_OK)
         m_connection.raise(rc);
@@ -80,15 +83,28 @@ void Statement::check(int rc) {
         m_connection.raise(rc);
 }
 
+void Statement::given(int index) {
+    if (index >= 1 && size_t(index) <= m_given.size())
+        m_given[size_t(index) - 1] = 1;
+}
+
 void Statement::bindNull(int index) {
+    if (index >= 1 && size_t(index) <= m_given.size()) {
+        char& given = m_given[size_t(index) - 1];
+        if (!given)
+            return;
+        given = 0;
+    }
     check(sqlite3_bind_null(m_stmt, index));
 }
 
 void Statement::bindInt64(int index, qint64 value) {
+    given(index);
     check(sqlite3_bind_int64(m_stmt, index, value));
 }
 
 void Statement::bindDouble(int index, double value) {
+    given(index);
     check(sqlite3_bind_double(m_stmt, index, value));
 }
 
@@ -103,6 +119,7 @@ QByteArray& Statement::textBuffer(int index) {
 }
 
 void Statement::bindText(int index, const char* utf8, qsizetype length) {
+    given(index);
     QByteArray& buffer = textBuffer(index);
     buffer.resize(length);
     std::memcpy(buffer.data(), utf8, size_t(length));
@@ -111,6 +128,7 @@ void Statement::bindText(int index, const char* utf8, qsizetype length) {
 }
 
 void Statement::bindText(int index, QStringView text) {
+    given(index);
     QByteArray& buffer = textBuffer(index);
     buffer.resize(text.size() * 3);
     QStringEncoder encoder(QStringEncoder::Utf8);
@@ -121,6 +139,7 @@ void Statement::bindText(int index, QStringView text) {
 }
 
 void Statement::bindBlob(int index, const QByteArray& bytes) {
+    given(index);
     check(sqlite3_bind_blob64(m_stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()),
                               SQLITE_TRANSIENT));
 }
@@ -146,6 +165,7 @@ bool Statement::step() {
 void Statement::reset() {
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
+    std::fill(m_given.begin(), m_given.end(), 0);
 }
 
 int Statement::columnCount() const {

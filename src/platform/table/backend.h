@@ -79,10 +79,15 @@ public:
 private:
     void check(int rc);
     QByteArray& textBuffer(int index);
+    void given(int index);
 
     Connection& m_connection;
     sqlite3_stmt* m_stmt;
     std::vector<QByteArray> m_texts; // bound text, per parameter
+    // The parameters given a value since the last reset; every other one is
+    // null already (a reset clears them all), so binding it null again is
+    // left out: a data run writing wide records binds mostly nulls.
+    std::vector<char> m_given;
 };
 
 // Resets a cached statement when the scope ends, so it never keeps a read

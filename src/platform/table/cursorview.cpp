@@ -36,6 +36,7 @@ void Table::buildKeyParts() {
     m_keyParts.push_back({QStringLiteral("rowid"), false, -1});
     // Statements of the old order are of no use any more.
     m_viewSlots.clear();
+    m_locateSlots.clear();
 }
 
 QString Table::columnExpr(int fieldIndex, bool forIndex) const {
@@ -197,6 +198,7 @@ const Table::Condition& Table::condition() {
         m_conditionValid = true;
         if (m_condition.sql != m_slotCondition) {
             m_viewSlots.clear();
+            m_locateSlots.clear();
             m_slotCondition = m_condition.sql;
         }
     }
@@ -406,6 +408,7 @@ std::vector<Table::Band> Table::bandsFrom(bool backward, const Row& from) const 
 
 void Table::clearSlots() {
     m_viewSlots.clear();
+    m_locateSlots.clear();
     m_updateSlots.clear();
     m_insertSlot = StatementSlot{};
 }
@@ -635,46 +638,53 @@ bool Table::viewIsEmpty() {
 
 // The first row of the view in its order that also meets `extra`, into `row`.
 bool Table::findFirst(const Condition& extra, Row& row, quint32 signature) {
-    const Condition& cond = condition();
+    condition();
+    if (signature)
+        return readFirst(extra, row, viewStatement(signature));
+    return readFirst(extra, row, m_db->connection().cached(findSql(extra.sql)));
+}
+
+// The same through a statement of findSql's text; the condition is up to date.
+bool Table::readFirst(const Condition& extra, Row& row, Statement& statement) {
+    const Condition& cond = m_condition;
     const bool check = callbackFilter();
-    auto read = [&](Statement& statement) {
-        StatementUse s(statement);
-        s->bindAll(cond.params);
-        int index = int(cond.params.size());
-        for (const QVariant& p : extra.params)
-            s->bind(++index, p);
-        s->bindInt64(++index, check ? -1 : 1);
-        if (!check) {
-            if (!s->step())
-                return false;
-            readRow(*s, row);
+    StatementUse s(statement);
+    s->bindAll(cond.params);
+    int index = int(cond.params.size());
+    for (const QVariant& p : extra.params)
+        s->bind(++index, p);
+    s->bindInt64(++index, check ? -1 : 1);
+    if (!check) {
+        if (!s->step())
+            return false;
+        readRow(*s, row);
+        return true;
+    }
+    // The callback may read other tables: the statement is done first.
+    std::vector<Row> candidates;
+    while (s->step()) {
+        candidates.emplace_back();
+        readRow(*s, candidates.back());
+    }
+    s->reset();
+    for (const Row& candidate : candidates)
+        if (accepts(candidate)) {
+            row = candidate;
             return true;
         }
-        // The callback may read other tables: the statement is done first.
-        std::vector<Row> candidates;
-        while (s->step()) {
-            candidates.emplace_back();
-            readRow(*s, candidates.back());
-        }
-        s->reset();
-        for (const Row& candidate : candidates)
-            if (accepts(candidate)) {
-                row = candidate;
-                return true;
-            }
-        return false;
-    };
-    if (signature)
-        return read(viewStatement(signature));
-    QString where = cond.sql;
-    if (!extra.sql.isEmpty())
-        where = where.isEmpty() ? extra.sql
-                                : QLatin1Char('(') + where + QStringLiteral(") AND ") + extra.sql;
-    const QString sql =
-        QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ?")
-            .arg(selectList(), quoted(m_physical),
-                 where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, orderBy());
-    return read(m_db->connection().cached(sql));
+    return false;
+}
+
+// The first rows of the view in its order that also meet `extraSql`; the
+// condition is up to date.
+QString Table::findSql(const QString& extraSql) const {
+    QString where = m_condition.sql;
+    if (!extraSql.isEmpty())
+        where = where.isEmpty() ? extraSql
+                                : QLatin1Char('(') + where + QStringLiteral(") AND ") + extraSql;
+    return QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ?")
+        .arg(selectList(), quoted(m_physical),
+             where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, orderBy());
 }
 
 } // namespace table

@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QMutexLocker>
+#include <array>
 
 namespace table {
 
@@ -524,11 +525,28 @@ void runCached(Connection& connection, const QString& sql) {
     s->step();
 }
 
+// A savepoint statement of a nesting level: a data run opens one per record,
+// so the texts of the common levels are made once.
+QString savepointSql(bool release, int level) {
+    constexpr int kKept = 8;
+    static const auto kept = [] {
+        std::array<std::array<QString, kKept>, 2> texts;
+        for (int i = 0; i < kKept; ++i) {
+            texts[0][size_t(i)] = QStringLiteral("SAVEPOINT sp%1").arg(i);
+            texts[1][size_t(i)] = QStringLiteral("RELEASE sp%1").arg(i);
+        }
+        return texts;
+    }();
+    if (level >= 0 && level < kKept)
+        return kept[release ? 1 : 0][size_t(level)];
+    return (release ? QStringLiteral("RELEASE sp%1") : QStringLiteral("SAVEPOINT sp%1")).arg(level);
+}
+
 } // namespace
 
 Transaction::Transaction(Database& db, TransactionLock lock) : m_db(db), m_level(db.m_depth) {
     if (m_level > 0)
-        runCached(*db.m_connection, QStringLiteral("SAVEPOINT sp%1").arg(m_level));
+        runCached(*db.m_connection, savepointSql(false, m_level));
     else if (lock == TransactionLock::Deferred)
         db.m_connection->exec(QStringLiteral("BEGIN DEFERRED"));
     else
@@ -564,7 +582,7 @@ void Transaction::commit() {
     if (m_level == 0)
         m_db.m_connection->exec(QStringLiteral("COMMIT"));
     else
-        runCached(*m_db.m_connection, QStringLiteral("RELEASE sp%1").arg(m_level));
+        runCached(*m_db.m_connection, savepointSql(true, m_level));
     m_done = true;
     --m_db.m_depth;
 }

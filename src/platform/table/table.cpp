@@ -767,34 +767,51 @@ bool Table::locate(const QStringList& fields, const QVariantList& values, Locate
     if (fields.size() != values.size() || fields.isEmpty())
         throw TableError(TableError::InvalidValue,
                          QStringLiteral("Ungültige Anzahl von Suchwerten."));
+    // A data run locates by the same fields record after record: the
+    // statement is kept by the fields, the options and which values are null.
     Condition extra;
-    QStringList parts;
+    std::string slotKey{char(options.caseInsensitive ? 1 : 0), char(options.partialKey ? 1 : 0)};
+    std::vector<int> searched;
+    searched.reserve(size_t(fields.size()));
     for (int i = 0; i < fields.size(); ++i) {
         const Field& f = field(fields[i]);
         if (f.isCalculated())
             throw TableError(TableError::InvalidValue,
                              QStringLiteral("Feld '%1' ist kein Suchfeld.").arg(f.name()));
         const QVariant v = stored(f.index(), values[i]);
-        const QString col = quoted(f.name());
-        if (v.isNull()) {
-            parts.append(col + QStringLiteral(" IS NULL"));
+        const bool null = v.isNull();
+        searched.push_back(null ? -1 - f.index() : f.index());
+        slotKey.append(reinterpret_cast<const char*>(&searched.back()), sizeof(int));
+        if (null)
             continue;
-        }
-        const QString collate = options.caseInsensitive && isTextType(f.type())
-                                    ? QStringLiteral(" COLLATE DE")
-                                    : QString();
-        if (options.partialKey && isTextType(f.type())) {
-            parts.append(QStringLiteral("substr(%1, 1, ?) = ?%2").arg(col, collate));
+        if (options.partialKey && isTextType(f.type()))
             extra.params.append(qint64(v.toString().size()));
-        } else {
-            parts.append((collate.isEmpty() ? seekExpr(f.index()) : col) + QStringLiteral(" = ?") +
-                         collate);
-        }
         extra.params.append(v);
     }
-    extra.sql = join(parts, " AND ");
+    condition(); // the statements kept are those of the current view
+    Statement& statement = slotStatement(m_locateSlots[slotKey], [&] {
+        QStringList parts;
+        for (const int s : searched) {
+            const int index = s < 0 ? -1 - s : s;
+            const Field& f = *m_fields[size_t(index)];
+            const QString col = quoted(f.name());
+            if (s < 0) {
+                parts.append(col + QStringLiteral(" IS NULL"));
+                continue;
+            }
+            const QString collate = options.caseInsensitive && isTextType(f.type())
+                                        ? QStringLiteral(" COLLATE DE")
+                                        : QString();
+            if (options.partialKey && isTextType(f.type()))
+                parts.append(QStringLiteral("substr(%1, 1, ?) = ?%2").arg(col, collate));
+            else
+                parts.append((collate.isEmpty() ? seekExpr(index) : col) + QStringLiteral(" = ?") +
+                             collate);
+        }
+        return findSql(join(parts, " AND "));
+    });
     m_spare.resize(1);
-    if (!findFirst(extra, m_spare.front()))
+    if (!readFirst(extra, m_spare.front(), statement))
         return false;
     jumpToSpare();
     return true;

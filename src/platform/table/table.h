@@ -262,6 +262,8 @@ private:
     int countBefore();
     bool viewIsEmpty();
     bool findFirst(const Condition& extra, Row& row, quint32 signature = 0);
+    bool readFirst(const Condition& extra, Row& row, Statement& statement);
+    QString findSql(const QString& extraSql) const;
 
     // The current record.
     Row currentKey() const;
@@ -296,6 +298,7 @@ private:
     std::shared_ptr<Database> m_db;
     std::unordered_map<quint32, StatementSlot> m_viewSlots;       // by signature
     std::unordered_map<std::string, StatementSlot> m_updateSlots; // by the changed columns
+    std::unordered_map<std::string, StatementSlot> m_locateSlots; // by the searched fields and how
     StatementSlot m_insertSlot;
     QString m_slotCondition; // the view condition the view statements were built for
     QString m_tableName;

@@ -161,6 +161,37 @@ TEST_F(RechnungForm, MarkModeShowsTheMarkColumnAndTheKeysMarkUnmarkAndAreAllCons
     EXPECT_EQ(f.headGrid().columnWidth(f.headGrid().gridModel().columnOf(u"R_OMatch"_s)), width);
 }
 
+TEST_F(RechnungForm, MarkModeBringsTheMarkColumnIntoViewInANarrowWindow) {
+    addInvoice({.id = 1, .marked = false});
+    addInvoice({.id = 2, .objekt = 600, .marked = false});
+    TF_Rechnung& f = open();
+    f.resize(640, 560);
+    QCoreApplication::processEvents();
+    widgets::DataGrid& g = f.headGrid();
+    const int mark = g.gridModel().columnOf(u"R_Selected"_s);
+
+    f.btnWaehlen->click();
+    QCoreApplication::processEvents();
+    auto markInView = [&](int row) {
+        const QRect cell = g.visualRect(g.model()->index(row, mark));
+        return g.viewport()->rect().contains(cell);
+    };
+    EXPECT_TRUE(markInView(0));
+
+    // Marking by a click and by keys writes the mark and renews the view;
+    // the marks just set stay in sight.
+    const QRect clicked = g.visualRect(g.model()->index(1, mark - 1));
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, clicked.center());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(invoice(2, "R_Selected").toBool());
+    EXPECT_TRUE(markInView(1)) << "after a click";
+    dm->TabRechKopf().first();
+    key(Qt::Key_Space);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(invoice(1, "R_Selected").toBool());
+    EXPECT_TRUE(markInView(1)) << "after Space";
+}
+
 TEST_F(RechnungForm, PrintingWithNothingMarkedTellsAndStaysInMarkMode) {
     addInvoice({.id = 1, .marked = false});
     TF_Rechnung& f = open();

@@ -83,6 +83,68 @@ TEST_F(DbHelpers, NextIdAndFirstFreeNumber) {
     EXPECT_THROW(GetNextId(kLumo, QStringLiteral("NoSuchTable"), QStringLiteral("K_ID")), DbError);
 }
 
+TEST_F(DbHelpers, NextIdsCountOnPerObjectWhileARunLives) {
+    const QString id = QStringLiteral("K_ID");
+    addCustomers({{3, 1}});
+    auto t = open(kKunden);
+    auto other = open(kKunden);
+    {
+        const RunCountsNextIds run;
+        EXPECT_EQ(GetNextId(*t, id), 4);
+        EXPECT_EQ(GetNextId(*t, id), 5);     // counted on, nothing written
+        EXPECT_EQ(GetNextId(*other, id), 4); // another object asks the table
+        {
+            const RunCountsNextIds nested;
+            EXPECT_EQ(GetNextId(*t, id), 6);
+        }
+        EXPECT_EQ(GetNextId(*t, id), 7);
+    }
+    EXPECT_EQ(GetNextId(*t, id), 4); // the run is over: the table is asked again
+    addCustomers({{std::numeric_limits<int>::max() - 1, 2}});
+    const RunCountsNextIds run;
+    EXPECT_EQ(GetNextId(*t, id), std::numeric_limits<int>::max());
+    EXPECT_THROW(GetNextId(*t, id), DbError);
+}
+
+// The questions record rules keep by table and fields follow a table built
+// anew under its name, its key no longer first.
+TEST_F(DbHelpers, KeptRuleQuestionsFollowATableBuiltAnew) {
+    using table::FieldType;
+    const auto db = table::aliases::database(kLumo);
+    const QString name = QStringLiteral("Wechsel.DB");
+    const QString id = QStringLiteral("ID"), nr = QStringLiteral("Nr");
+    auto build = [&](const QList<table::FieldDef>& fields, const QList<QVariantList>& rows) {
+        if (db->exists(name))
+            db->dropTable(name);
+        table::TableDef def;
+        def.name = name;
+        def.fields = fields;
+        db->createTable(def);
+        auto t = std::make_unique<table::Table>(db, name);
+        t->open();
+        for (const QVariantList& r : rows) {
+            t->append();
+            for (int i = 0; i < r.size(); ++i)
+                t->field(i).setValue(r[i]);
+            t->post();
+        }
+        return t;
+    };
+    auto t = build({{id, FieldType::Integer, 0}, {nr, FieldType::Integer, 0}}, {{5, 1}, {9, 2}});
+    EXPECT_EQ(GetNextId(*t, id), 10);
+    EXPECT_TRUE(NrUsedByOtherRecord(*t, nr, id, 2, 5));
+    EXPECT_FALSE(NrUsedByOtherRecord(*t, nr, id, 2, 9));
+    t.reset();
+    // A text orders the table now: its last record holds ID 5.
+    t = build({{QStringLiteral("Code"), FieldType::String, 5},
+               {id, FieldType::Integer, 0},
+               {nr, FieldType::Integer, 0}},
+              {{QStringLiteral("B"), 5, 1}, {QStringLiteral("A"), 9, 2}});
+    EXPECT_EQ(GetNextId(*t, id), 6);
+    EXPECT_TRUE(NrUsedByOtherRecord(*t, nr, id, 1, 9));
+    EXPECT_FALSE(NrUsedByOtherRecord(*t, nr, id, 1, 5));
+}
+
 TEST_F(DbHelpers, ExistenceAndUniquenessQuestions) {
     addCustomers({{1, 10, QStringLiteral("Meier")},
                   {2, 20, QStringLiteral("Huber")},

@@ -96,6 +96,10 @@ TEST_F(FileHelpersTest, TextFilesAreWindows1252WithCrLf) {
     writeBytes(prog(u"lf.txt"_s), "a\nb\r\nc");
     ASSERT_TRUE(ReadTextDataFile(prog(u"lf.txt"_s), lines));
     EXPECT_EQ(lines, QStringList({u"a"_s, u"b"_s, u"c"_s}));
+    // Only the CR of a CR LF ends a line; others stay in it.
+    writeBytes(prog(u"cr.txt"_s), "a\rb\r\r\nc\r");
+    ASSERT_TRUE(ReadTextDataFile(prog(u"cr.txt"_s), lines));
+    EXPECT_EQ(lines, QStringList({u"a\rb\r"_s, u"c\r"_s}));
     EXPECT_FALSE(ReadTextDataFile(prog(u"none.txt"_s), lines));
     // A character the code page lacks is not silently replaced.
     EXPECT_FALSE(WriteTextDataFile(prog(u"x.txt"_s), {u"Ω"_s}));

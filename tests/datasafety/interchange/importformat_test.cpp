@@ -73,6 +73,8 @@ TEST(ImportSplitter, SeparatorsInsideDelimitersBelongToTheValue) {
         {u"a;;c", u';', quote, {u"a"_s, QString(), u"c"_s}},
         {u"", u';', quote, {QString()}},
         {u"a;\"offen;b", u';', quote, {u"a"_s}}, // an open quote drops the rest
+        {u"a;\"offen;", u';', quote, {u"a"_s}},
+        {u"\"\";x", u';', quote, {QString(), u"x"_s}},
         {u"\"a;b\";c", u';', std::nullopt, {u"\"a"_s, u"b\""_s, u"c"_s}},
         {u"1\tMeier GmbH\t10115", u'\t', quote, {u"1"_s, u"Meier GmbH"_s, u"10115"_s}},
     };
@@ -94,8 +96,10 @@ TEST(ImportConversion, NumbersFollowTheGermanSettings) {
         const char16_t* text;
         double value;
     } floats[] = {
-        {u"1.234,50", 1234.5}, {u"1234,50", 1234.5}, {u"1234.50", 123450.0},
-        {u" 12 ", 12.0},       {u"-0,5", -0.5},      {u"abc", 0.0},
+        {u"1.234,50", 1234.5}, {u"1234,50", 1234.5}, {u"1234.50", 123450.0}, {u" 12 ", 12.0},
+        {u"-0,5", -0.5},       {u"abc", 0.0},        {u"0,1", 0.1},          {u",5", 0.5},
+        {u"-,5", -0.5},        {u"12,", 12.0},       {u"1,2,3", 0.0},        {u"1,5e3", 1500.0},
+        {u"+3", 3.0},          {u"--1", 0.0},        {u"1-", 0.0},
     };
     for (const auto& c : floats) {
         const QString text = QString::fromUtf16(c.text);

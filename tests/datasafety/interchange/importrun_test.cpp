@@ -184,6 +184,43 @@ TEST_F(ImportRunTest, AFailingRecordAnsweredNoMergesTheOthersAndCommits) {
     EXPECT_FALSE(dm->TabKunden().isEditing());
 }
 
+// A pass that meets a failing record is made again with each record in a
+// savepoint of its own: every failing record is listed, and what a failing
+// record's rules wrote before it was refused goes with it.
+TEST_F(ImportRunTest, EveryFailingRecordIsListedAndTakesItsRulesWritesWithIt) {
+    table::TableDef trace;
+    trace.name = u"Spur.DB"_s;
+    trace.fields = {{u"Nr"_s, table::FieldType::Integer, 0},
+                    {u"Name"_s, table::FieldType::String, 20}};
+    table::aliases::database(u"LumoDB"_s)->createTable(trace);
+    dm->TabKunden().beforePost += [this](table::Table& t) {
+        auto written = open(u"Spur.DB"_s);
+        written->append();
+        written->field(u"Nr"_s).setValue(t.field(u"K_Nr"_s).value());
+        written->field(u"Name"_s).setValue(t.field(u"K_Name1"_s).value());
+        written->post();
+        // The rows written so far: a failed record's row is gone by the next record.
+        if (t.field(u"K_Name1"_s).asString().startsWith(u"Fehler"_s))
+            throw DbError(u"Name nicht erlaubt (%1 Spuren)"_s.arg(written->recordCount()));
+    };
+    writeLines(u"Kunden.asc"_s, {u"Nummer;Name"_s, u"1001;Neu"_s, u"1002;Fehler"_s,
+                                 u"1003;Dritter"_s, u"1004;Fehler auch"_s});
+    ImportRun& r = import({true, false});
+    EXPECT_EQ(r.status(), u"ist beendet"_s);
+    ASSERT_EQ(presenter.texts(Kind::Question).size(), 2);
+    EXPECT_EQ(presenter.texts(Kind::Question).at(1),
+              u"Beim Import ist ein Fehler aufgetreten:\rZeile 2 [1002]: Name nicht erlaubt "
+              u"(2 Spuren)\rZeile 4 [1004]: Name nicht erlaubt (3 Spuren)\rMöchten Sie den "
+              u"Import abbrechen?"_s);
+    EXPECT_EQ(r.merged(), 2);
+    EXPECT_EQ(customerTexts(u"K_Name1"_s), (QStringList{u"1001=Neu"_s, u"1003=Dritter"_s}));
+    QStringList traced;
+    auto written = open(u"Spur.DB"_s);
+    for (written->first(); !written->eof() && !written->isEmpty(); written->next())
+        traced << written->field(u"Nr"_s).asString() + u'=' + written->field(u"Name"_s).asString();
+    EXPECT_EQ(traced, (QStringList{u"1001=Neu"_s, u"1003=Dritter"_s}));
+}
+
 TEST_F(ImportRunTest, MissingFilesAndKeysFailWithTheirMessages) {
     writeLines(u"Kunden.asc"_s, {u"Nummer;Name"_s, u"1001;Neu"_s});
     ImportRun missingData(dm->TabKunden(), ImExDir + u"Kunden.imp"_s, ImExDir + u"Fehlt.asc"_s,

@@ -231,3 +231,33 @@ TEST_F(FieldTest, FieldLookupsFollowTheNameAsItIsNow) {
     t.setTableName(QStringLiteral("Typen"));
     EXPECT_EQ(t.findField(ort), nullptr);
 }
+
+// A statement leaves out binding null where the engine holds null already:
+// a parameter given a value and then null is null, one not given a value
+// since the last reset is null, and a wrong parameter number still raises.
+TEST_F(TableTest, StatementParametersAreNullUnlessGivenSinceTheReset) {
+    auto s = db->connection().prepare("SELECT ?1 IS NULL, ?2 IS NULL, ?3");
+    s->bindInt64(1, 5);
+    s->bindNull(1);
+    s->bindText(2, u"x");
+    s->bind(3, QVariant(7));
+    ASSERT_TRUE(s->step());
+    EXPECT_EQ(s->int64(0), 1);
+    EXPECT_EQ(s->int64(1), 0);
+    EXPECT_EQ(s->int64(2), 7);
+    s->reset();
+    s->bindNull(2);
+    s->bind(3, QVariant());
+    ASSERT_TRUE(s->step());
+    EXPECT_EQ(s->int64(0), 1);
+    EXPECT_EQ(s->int64(1), 1);
+    EXPECT_TRUE(s->isNull(2));
+    s->reset();
+    s->bindDouble(1, 1.5);
+    s->bind(1, QVariant());
+    ASSERT_TRUE(s->step());
+    EXPECT_EQ(s->int64(0), 1);
+    s->reset();
+    EXPECT_THROW(s->bindNull(4), TableError);
+    EXPECT_THROW(s->bindNull(0), TableError);
+}

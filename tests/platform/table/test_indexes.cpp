@@ -1,5 +1,7 @@
 #include "tablefixture.h"
 
+#include <QDate>
+
 using table::LocateOptions;
 using table::Table;
 using table::TableError;
@@ -166,6 +168,40 @@ TEST_F(IndexTest, LocateWithOptions) {
             EXPECT_EQ((*t)["Nr"].asInteger(), c.expectedNr) << c.name;
         }
     }
+}
+
+// A locate by the same fields reuses its statement: what it finds must still
+// follow the view's order, filter and range, the options and null values.
+TEST_F(IndexTest, RepeatedLocatesFollowTheViewAndTheirValues) {
+    auto at = [&](const QStringList& fields, const QVariantList& values,
+                  LocateOptions options = {}) {
+        return t->locate(fields, values, options) ? (*t)["Nr"].asInteger() : 0;
+    };
+    EXPECT_EQ(at({"Ort"}, {"Köln"}), 1); // first by Nr
+    t->setIndexName("IName");
+    EXPECT_EQ(at({"Ort"}, {"Köln"}), 6); // Abel comes first by name
+    t->setFilter("Nr > 3");
+    t->setFiltered(true);
+    EXPECT_EQ(at({"Ort"}, {"Köln"}), 6);
+    t->setFilter("Nr <> 6");
+    EXPECT_EQ(at({"Ort"}, {"Köln"}), 3); // ober
+    t->setFiltered(false);
+    t->setRange({"S"}, {"Z"});
+    EXPECT_EQ(at({"Ort"}, {"Köln"}), 8); // Strasser
+    EXPECT_EQ(at({"Ort"}, {"Aachen"}), 0);
+    t->cancelRange();
+    EXPECT_EQ(at({"Ort"}, {"Aachen"}), 5);
+    EXPECT_EQ(at({"Name"}, {"müller"}), 0);
+    EXPECT_EQ(at({"Name"}, {"müller"}, {true, false}), 4);
+    EXPECT_EQ(at({"Name"}, {"Straß"}, {false, true}), 7);
+    EXPECT_EQ(at({"Seit"}, {QVariant()}), 6);
+    t->edit();
+    (*t)["Seit"] = QDate(2020, 1, 1);
+    t->post();
+    EXPECT_EQ(at({"Seit"}, {QDate(2020, 1, 1)}), 6);
+    EXPECT_EQ(at({"Seit"}, {QVariant()}), 5);
+    EXPECT_EQ(at({"Ort", "Seit"}, {"Köln", QVariant()}), 3);
+    EXPECT_EQ(at({"Ort", "Seit"}, {"Köln", QDate(2020, 1, 1)}), 6);
 }
 
 TEST_F(IndexTest, LookupDoesNotMove) {

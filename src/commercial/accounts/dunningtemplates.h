@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// The three dunning-letter templates ("Mahnung1.rtf" to "Mahnung3.rtf") an
+// installation ships in the letter directory of its template client, so that
+// every client made from it can write dunning letters at once. Their markers
+// are those of the dunning letters; the address comes from the print form.
+QString DunningTemplateText(int level);
+// Writes the templates the directory lacks (a firm's own stay as they are);
+// gives how many were written. An error names the file.
+int EnsureDunningTemplates(const QString& wordDir);
