@@ -12,6 +12,7 @@
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/dbnavigator.h"
 #include "platform/widgets/dbrichedit.h"
+#include "platform/widgets/screenfit.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -149,6 +150,9 @@ void TF_DbSelect::showLookup(const LookupGrid& grid, int left, int top,
 
     move(left, top);
     resize(grid.width > 0 ? grid.width : gridWidthFor(*m_grid), clientHeight);
+    // Placed below a form low on the screen, the picker moves up so that its
+    // buttons stay above the task bar.
+    widgets::FitToScreen(*this);
     InstallKeyPreview(*this, *this);
 }
 
@@ -212,6 +216,8 @@ void TF_DbSelect::reject() {
 
 void TF_DbSelect::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // Now that its frame is known, the whole picker stays on the screen.
+    widgets::FitToScreen(*this);
     if (m_grid) {
         m_grid->setFocusPolicy(Qt::StrongFocus);
         setTabOrder(m_grid, m_editSearch);

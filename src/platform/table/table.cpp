@@ -929,7 +929,15 @@ void Table::masterChanged() {
     if (!isOpen())
         return;
     checkBrowseMode();
+    // A master posted or re-read on the same record leaves the detail on its
+    // row (the line being worked on stays current): that row still belongs to
+    // the master. Another master record shows its details from the first.
+    const Bookmark mark = bookmark();
     viewChanged();
+    if (mark.valid && bookmarkValid(mark)) {
+        gotoBookmark(mark);
+        return;
+    }
     first();
 }
 

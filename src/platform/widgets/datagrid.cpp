@@ -31,6 +31,10 @@ public:
             auto* self = const_cast<ChoiceDelegate*>(this);
             Q_EMIT self->commitData(box);
             Q_EMIT self->closeEditor(box, QAbstractItemDelegate::NoHint);
+            // The list had the focus, not the box: the grid takes it back, so
+            // that typing and Tab go on in the row.
+            if (auto* grid = qobject_cast<QWidget*>(self->parent()))
+                grid->setFocus();
         });
         return box;
     }
@@ -172,6 +176,13 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
     QTableView::currentChanged(current, previous);
     if (m_following || !current.isValid() || current.row() == previous.row())
         return;
+    // The rows changed under an open cell editor (its value posted the row)
+    // and the view picked a row of its own: the table stays where it is and
+    // the selection comes back to it.
+    if (!previous.isValid() && state() == QAbstractItemView::EditingState) {
+        QMetaObject::invokeMethod(this, &DataGrid::followCursor, Qt::QueuedConnection);
+        return;
+    }
     table::Table& t = m_source.table();
     if (m_model->isInsertRow(current.row()) || current.row() == m_model->cursorRow())
         return;

@@ -13,6 +13,7 @@
 #include "platform/widgets/dbmemo.h"
 #include "platform/widgets/dbrichedit.h"
 #include "platform/widgets/dbspinedit.h"
+#include "platform/widgets/readonlylook.h"
 #include "platform/widgets/rowreader.h"
 #include "platform/widgets/userprompts.h"
 
@@ -218,7 +219,8 @@ QWidget* FieldForm::createEditor(DataSource& source, const FieldDecl& decl) {
         return new DbImage(source, decl.field, this);
     case FieldKind::Display: {
         auto* line = new QLineEdit(this);
-        line->setReadOnly(true);
+        // Never typed into: it looks like the other read-only fields.
+        ShowAsReadOnly(*line, decl.pick ? decl.hint : QString());
         line->setFocusPolicy(Qt::NoFocus);
         const auto show = [line, &source, display = decl.display] {
             QString text;

@@ -4,9 +4,12 @@
 #include "platform/table/table.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbrichedit.h"
+#include "platform/widgets/screenfit.h"
 
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <climits>
 
@@ -216,6 +219,21 @@ TEST_F(SelectRecordTest, TheGridAndTheBarsSizeTheDialog) {
         d.btnCancel()->click();
     });
     lookup(key, sort, {}, grid);
+}
+
+// A picker asked for below a form low on the screen stays on the screen, its
+// buttons above the task bar.
+TEST_F(SelectRecordTest, APickerPlacedLowStaysOnTheScreen) {
+    QVariant key = 10;
+    QString sort;
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    WhenShown<TF_DbSelect>([](TF_DbSelect& d) {
+        EXPECT_TRUE(widgets::ScreenRoom(d).contains(d.geometry()))
+            << d.geometry().bottom() << " below " << widgets::ScreenRoom(d).bottom();
+        d.btnCancel()->click();
+    });
+    SelectRecord(kCustomerGrid, u"K_Nr"_s, key, 30, room.bottom() - 60, u"Kunden auswählen"_s,
+                 u"LumoDB"_s, u"Kunden.DB"_s, sort, {});
 }
 
 // A table with one indexed field of each searchable kind.

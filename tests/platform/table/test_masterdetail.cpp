@@ -145,3 +145,26 @@ TEST_F(MasterDetailTest, ADetailFreedByAnotherDetailsReactionIsNotCalled) {
     customers->first();
     EXPECT_EQ((*customers)["Nr"].asInteger(), 1);
 }
+
+// Posting the master (a head whose sums were written) keeps the detail on the
+// line being worked on; moving the master to another record starts its details
+// from the first.
+TEST_F(MasterDetailTest, APostedMasterKeepsTheDetailRow) {
+    customers->first();
+    addObject(10, "Haus Abel");
+    addObject(11, "Garage Abel");
+    addObject(12, "Hof Abel");
+    objects->first();
+    objects->next();
+    ASSERT_EQ((*objects)["O_Nr"].asInteger(), 11);
+    objects->refresh();
+    customers->edit();
+    (*customers)["Name"] = "Abel & Co";
+    customers->post();
+    EXPECT_EQ((*objects)["O_Nr"].asInteger(), 11);
+    customers->refresh();
+    EXPECT_EQ((*objects)["O_Nr"].asInteger(), 11);
+    customers->next();
+    customers->first();
+    EXPECT_EQ((*objects)["O_Nr"].asInteger(), 10);
+}

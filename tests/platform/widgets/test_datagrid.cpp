@@ -4,10 +4,14 @@
 #include "platform/widgets/rowreader.h"
 #include "widgetfixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
 #include <functional>
 
 using widgets::DataGrid;
@@ -259,6 +263,71 @@ TEST_F(WidgetTest, AChoiceColumnShowsTextsAndWritesTheChosenValue) {
     EXPECT_EQ(cell(grid, 2, "Ort"), QStringLiteral("Bonn"));
     kunden->post();
     EXPECT_EQ(storedValue(3, "Ort").toInt(), 2);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+namespace {
+
+// A window with a search line and a customer grid whose "Ort" is chosen from
+// a list; the chosen value posts the row at once and the grid reads its rows
+// again while the list is still open, as a document line's kind does.
+struct ChoiceWindow {
+    explicit ChoiceWindow(table::Table& kunden) : source(kunden) {
+        auto* layout = new QVBoxLayout(&window);
+        other = new QLineEdit(&window);
+        layout->addWidget(other);
+        grid = new DataGrid(source, &window);
+        layout->addWidget(grid);
+        grid->setColumns({{"Name", {}, 0}, {"Ort", "Ort", 0, false, {"Köln", "Bonn"}, {1, 2}}});
+        kunden.field("Ort").onChange += [](table::Field& f) { f.table().post(); };
+        window.show();
+        window.activateWindow();
+    }
+    // Opens the list on the row and chooses "Bonn" in it.
+    void chooseBonn(int row) {
+        const QModelIndex ort = grid->gridModel().index(row, 1);
+        grid->setFocus();
+        grid->setCurrentIndex(ort);
+        grid->edit(ort);
+        auto* box = grid->findChild<QComboBox*>();
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        box->setCurrentIndex(1);
+        Q_EMIT box->activated(1);
+        QApplication::processEvents();
+    }
+    QWidget window;
+    DataSource source;
+    QLineEdit* other = nullptr;
+    DataGrid* grid = nullptr;
+};
+
+} // namespace
+
+// A text chosen with the mouse from the open list leaves the typing in the
+// grid: Tab goes on to the next column, not to the first field of the window.
+TEST_F(WidgetTest, ChoosingFromAChoiceColumnGivesTheFocusBackToTheGrid) {
+    ChoiceWindow w(*kunden);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
+    w.chooseBonn(2);
+    EXPECT_EQ(storedValue(3, "Ort").toInt(), 2);
+    EXPECT_TRUE(w.grid->hasFocus());
+    EXPECT_FALSE(w.other->hasFocus());
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+// The new row's choice posts it: the grid and the table stay on the new row.
+TEST_F(WidgetTest, ANewRowPostedByItsChoiceStaysCurrent) {
+    ChoiceWindow w(*kunden);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
+    kunden->last();
+    w.source.insert();
+    (*kunden)["Nr"] = 9;
+    (*kunden)["Name"] = "Neu";
+    w.chooseBonn(w.grid->gridModel().rowCount() - 1);
+    EXPECT_EQ((*kunden)["Nr"].asInteger(), 9);
+    EXPECT_EQ(storedValue(9, "Ort").toInt(), 2);
+    EXPECT_EQ(w.grid->currentIndex().row(), kunden->recNo() - 1);
     EXPECT_TRUE(errors.isEmpty());
 }
 

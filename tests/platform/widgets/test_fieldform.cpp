@@ -122,6 +122,9 @@ TEST_F(WidgetTest, ADisplayLineShowsWhatItsFunctionMakesOfTheCurrentRecord) {
     ASSERT_NE(line, nullptr);
     EXPECT_TRUE(line->isReadOnly());
     EXPECT_EQ(line->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(line->palette().color(QPalette::Active, QPalette::Base),
+              line->palette().color(QPalette::Disabled, QPalette::Window))
+        << "it looks read-only as it is";
     EXPECT_EQ(line->text(), QStringLiteral("Köln"));
     kunden->next();
     EXPECT_EQ(line->text(), QStringLiteral("Bonn"));
