@@ -283,15 +283,28 @@ void bindDeliveryNote(TDataModule1& dm) {
 void bindOrder(TDataModule1& dm) {
     LineTableRules r = documentLineRules("TabAuftSatz", "TabAuftKopf");
     r.defaults = [](Table& line) {
-        SetFieldsIfPresent(line, NewLineValues());
-        // The same for every new line: built once.
-        static const std::vector<std::pair<QString, QVariant>> orderValues{
-            {QStringLiteral("S_MengeGeliefert"), 0}, {QStringLiteral("S_Kurztext"), QString()},
-            {QStringLiteral("S_Text"), QString()},   {QStringLiteral("S_SrcNr"), QString()},
-            {QStringLiteral("S_Origin"), 0},         {QStringLiteral("S_Calculated"), false},
-            {QStringLiteral("S_AusfInterv"), 0},
-        };
-        SetFieldsIfPresent(line, orderValues);
+        // Built once, not for every new line: the new-line values and then
+        // the order's own, in this order; only today's default VAT rate is
+        // looked up again for each line.
+        static const std::vector<std::pair<QString, QVariant>> values = [] {
+            std::vector<std::pair<QString, QVariant>> v = NewLineValues();
+            v.insert(v.end(), {
+                                  {QStringLiteral("S_MengeGeliefert"), 0},
+                                  {QStringLiteral("S_Kurztext"), QString()},
+                                  {QStringLiteral("S_Text"), QString()},
+                                  {QStringLiteral("S_SrcNr"), QString()},
+                                  {QStringLiteral("S_Origin"), 0},
+                                  {QStringLiteral("S_Calculated"), false},
+                                  {QStringLiteral("S_AusfInterv"), 0},
+                              });
+            return v;
+        }();
+        for (const auto& [name, value] : values) {
+            if (name == u"S_Mwst")
+                SetFieldIfPresent(line, name, CurrentDefaultVatRate());
+            else
+                SetFieldIfPresent(line, name, value);
+        }
     };
     r.focusAfterNew = [] {
         focus(DocumentFormHooksRegistry().FocusAuftEditColumn, "TabAuftSatzS_Menge");
