@@ -603,6 +603,22 @@ void TF_Oposten::updateButtons() {
         archive->setEnabled(m_mode == m_decl.archiveMode && m_mayExport);
 }
 
+void TF_Oposten::done(int result) {
+    // The window closes its payments table and the item table it opened,
+    // which would discard what is still typed in a cell or waits in an edit.
+    const bool ended = widgets::guarded(this, [&] {
+        m_paymentGrid->commitEdit();
+        m_grid->commitEdit();
+        if (m_payments->isOpen() && m_payments->isEditing())
+            m_payments->post();
+        if (m_items.isOpen() && m_items.isEditing())
+            m_items.post();
+    });
+    // A write that is refused keeps the window open; the error says why.
+    if (ended)
+        QDialog::done(result);
+}
+
 void TF_Oposten::showEvent(QShowEvent* event) {
     widgets::FitToScreen(*this);
     QDialog::showEvent(event);

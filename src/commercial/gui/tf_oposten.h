@@ -193,6 +193,7 @@ public:
     static FileChooser setFileChooser(FileChooser chooser);
 
 protected:
+    void done(int result) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -9,6 +9,7 @@
 #include "core/regionalguard.h"
 #include "datasafety/documentarchive/archiveconnection.h"
 #include "datasafety/documentarchive/archivewindows.h"
+#include "gridtyping.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datagridmodel.h"
 #include "platform/widgets/dbnavigator.h"
@@ -128,6 +129,38 @@ TEST_F(OpErForm, PaidInTwoPartsSettledAndTheSupplierOpenAmountFollows) {
     EXPECT_DOUBLE_EQ(stored(1, "O_OffenSumme").toDouble(), 38.0);
     EXPECT_TRUE(stored(1, "O_Erledigt").toBool());
     EXPECT_DOUBLE_EQ(supplierOpen(20), 38.0);
+}
+
+TEST_F(OpErForm, ARemarkTypedIntoThePaymentsGridIsStoredWithoutTouchingTheAmounts) {
+    const struct {
+        const char* name;
+        bool close;
+    } cases[] = {{"Enter", false}, {"closed after Enter", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString remark = u"Überwiesen %1"_s.arg(c.close ? 2 : 1);
+        if (!form)
+            openForm();
+        go(3);
+        widgets::DataGrid& grid = form->paymentGrid();
+        ASSERT_EQ(grid.gridModel().rowCount(), 1);
+        gridtyping::TypeIntoCell(
+            grid, grid.gridModel().index(0, grid.gridModel().columnOf(u"OZ_Comment"_s)), remark);
+        gridtyping::PressReturn();
+        if (c.close) {
+            QTest::mouseClick(form->button(u"btnClose"_s), Qt::LeftButton);
+            EXPECT_FALSE(form->isVisible());
+            form.reset();
+        } else {
+            gridtyping::PressReturn();
+        }
+        auto payment = open(u"ERZahl.db"_s);
+        ASSERT_TRUE(payment->locate({u"OZ_ID"_s}, {2}));
+        EXPECT_EQ(payment->field(u"OZ_Comment"_s).asString(), remark);
+        EXPECT_DOUBLE_EQ(payment->field(u"OZ_Betrag"_s).asFloat(), 100.0);
+        EXPECT_DOUBLE_EQ(stored(3, "O_OffenSumme").toDouble(), 19.0);
+        EXPECT_TRUE(presenter.texts(Kind::Error).isEmpty());
+    }
 }
 
 TEST_F(OpErForm, TheGridShowsTheDueDateFromCreationAndNetDays) {

@@ -13,6 +13,7 @@
 #include "core/rights/rights.h"
 #include "datasafety/documentarchive/archiveconnection.h"
 #include "datasafety/documentarchive/archivewindows.h"
+#include "gridtyping.h"
 #include "masterdata/dialogs/tf_daterange.h"
 #include "masterdata/dialogs/tf_daterangedlg.h"
 #include "platform/richtext/rtf.h"
@@ -639,6 +640,86 @@ TEST_F(OpostenForm, AnEmptyFilteredListStartsNoPaymentWithoutAnInvoice) {
     form->paymentGrid().setFocus();
     QApplication::processEvents();
     EXPECT_TRUE(form->navigator().button(widgets::DbNavigator::Insert)->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// Types into the remark cell of the first payment shown; gives its id.
+int typeRemark(TF_Oposten& form, const QString& remark) {
+    widgets::DataGrid& grid = form.paymentGrid();
+    gridtyping::TypeIntoCell(
+        grid, grid.gridModel().index(0, grid.gridModel().columnOf(u"OZ_Comment"_s)), remark);
+    return FieldInt(form.payments(), u"OZ_ID"_s);
+}
+
+// A remark typed into the payments grid is stored whichever way the user
+// leaves the cell: Enter, another row, or closing the window.
+TEST_F(OpostenForm, ARemarkTypedIntoThePaymentsGridIsStored) {
+    enum class Leave { Enter, OtherRow, CloseAfterEnter, CloseWhileTyping };
+    const struct {
+        const char* name;
+        Leave leave;
+    } cases[] = {{"Enter", Leave::Enter},
+                 {"another row", Leave::OtherRow},
+                 {"closed after Enter", Leave::CloseAfterEnter},
+                 {"closed while typing", Leave::CloseWhileTyping}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString remark = u"Bar bezahlt %1"_s.arg(++n);
+        if (!form) {
+            form = std::make_unique<TF_Oposten>(OpostenDeclaration(), dm->TabOposten());
+            form->applyFilter(0);
+            form->show();
+            QApplication::processEvents();
+        }
+        go(2);
+        widgets::DataGrid& grid = form->paymentGrid();
+        ASSERT_EQ(grid.gridModel().rowCount(), 2);
+        const int id = typeRemark(*form, remark);
+        switch (c.leave) {
+        case Leave::Enter:
+            gridtyping::PressReturn(); // the text goes into the record
+            gridtyping::PressReturn(); // the record is written
+            break;
+        case Leave::OtherRow: {
+            const QModelIndex other =
+                grid.gridModel().index(1, grid.gridModel().columnOf(u"OZ_Comment"_s));
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(other).center());
+            break;
+        }
+        case Leave::CloseAfterEnter:
+        case Leave::CloseWhileTyping:
+            if (c.leave == Leave::CloseAfterEnter)
+                gridtyping::PressReturn();
+            QTest::mouseClick(form->button(u"btnClose"_s), Qt::LeftButton);
+            EXPECT_FALSE(form->isVisible());
+            form.reset();
+            break;
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(valueOf(u"OPZahl.db"_s, u"OZ_ID"_s, id, "OZ_Comment").toString(), remark);
+        EXPECT_TRUE(presenter.texts(Kind::Error).isEmpty())
+            << presenter.texts(Kind::Error).join(u'\n').toStdString();
+    }
+}
+
+TEST_F(OpostenForm, AClosedWindowWhosePaymentCannotBeWrittenStaysOpenAndSaysWhy) {
+    go(2);
+    const int id = typeRemark(*form, u"Scheck"_s);
+    {
+        // Another workstation holds the customers: the open amount cannot be written.
+        LockedElsewhere customers(u"Kunden.DB"_s);
+        QTest::mouseClick(form->button(u"btnClose"_s), Qt::LeftButton);
+    }
+    EXPECT_EQ(presenter.texts(Kind::Error).size(), 1);
+    EXPECT_TRUE(form->isVisible());
+    // Nothing half-written: the payment keeps what it had.
+    EXPECT_EQ(valueOf(u"OPZahl.db"_s, u"OZ_ID"_s, id, "OZ_Comment").toString(), u"Teilzahlung"_s);
+    QTest::mouseClick(form->button(u"btnClose"_s), Qt::LeftButton);
+    EXPECT_FALSE(form->isVisible());
 }
 
 } // namespace
