@@ -460,7 +460,7 @@ TLineCopyResult CopyDocumentPositions(TLineCopyTarget target, TDocSource source,
     DeferredDocumentSums sums;
     const RunNumbersLines numbered;
     const RunKeepsVatRates rates;
-    const RunCountsKeys keys;
+    const RunCountsNextIds keys;
     // The copy writes many lines of one table: its write lock covers them
     // all, instead of a check in the lock registry for every line.
     const RunTableLocks locks(kLumo, {targetLines.tableName()});

@@ -192,35 +192,10 @@ void setPosNrBoundsFor(Table& line) {
     SetPosNrBounds(bounds);
 }
 
-// The keys a living RunCountsKeys handed out, by line object.
-struct KeyCounter {
-    int depth = 0;
-    std::map<const Table*, int> last;
-};
-KeyCounter g_keyCounter;
-
-void keyTaken(const Table& t, int key) {
-    if (g_keyCounter.depth == 0)
-        return;
-    int& last = g_keyCounter.last[&t];
-    last = std::max(last, key);
-}
-
-int nextLineKey(Table& t) {
-    if (g_keyCounter.depth > 0) {
-        const auto it = g_keyCounter.last.find(&t);
-        if (it != g_keyCounter.last.end() && it->second < std::numeric_limits<int>::max())
-            return ++it->second;
-    }
-    const int key = GetNextId(t, kId);
-    keyTaken(t, key);
-    return key;
-}
-
 void newLine(TDataModule1& dm, Table& t, const LineTableRules& r) {
     dm.SetInitNewRecord(true);
     try {
-        t.field(kId).setValue(nextLineKey(t));
+        t.field(kId).setValue(GetNextId(t, kId));
         if (r.positionNumbers && !RunNumbersLines::active()) {
             const int posNr = NextFreePosNr();
             if (posNr < 0) {
@@ -270,9 +245,7 @@ table::PostErrorAction linePostError(Table& t, const TableError& e) {
     // again; the bookings already made stay in the open transaction.
     if (e.kind() == TableError::KeyViolation && t.state() == table::TableState::Insert &&
         IntValueExists(kDb, t.tableName(), kId, GetFieldIntOrDefault(t.findField(kId), 0))) {
-        const int key = GetNextId(t, kId);
-        t.field(kId).setValue(key);
-        keyTaken(t, key);
+        t.field(kId).setValue(GetFreshNextId(t, kId));
         return table::PostErrorAction::Retry;
     }
     closePending(t, false);
@@ -313,15 +286,6 @@ void afterLineWrite(Table& t, Table* head, const LineTableRules& r) {
 namespace {
 bool g_runNumbersLines = false;
 } // namespace
-
-RunCountsKeys::RunCountsKeys() {
-    ++g_keyCounter.depth;
-}
-
-RunCountsKeys::~RunCountsKeys() {
-    if (--g_keyCounter.depth == 0)
-        g_keyCounter.last.clear();
-}
 
 RunKeepsVatRates::RunKeepsVatRates() {
     ++g_keptVatRates.depth;

@@ -103,19 +103,6 @@ private:
     bool m_was;
 };
 
-// While one lives, the new lines of each line object take consecutive keys:
-// the first asks the table for its next free key, the others count on from
-// the last one handed out (a key another workstation took meanwhile makes
-// the post draw a fresh one, as it always does). For runs that append many
-// lines in one transaction.
-class RunCountsKeys {
-public:
-    RunCountsKeys();
-    ~RunCountsKeys();
-    RunCountsKeys(const RunCountsKeys&) = delete;
-    RunCountsKeys& operator=(const RunCountsKeys&) = delete;
-};
-
 // While one lives, the line rules read the client's VAT rates once and use
 // them for every line of the run (the defaults of each new line, the sums),
 // instead of reading the rate table again for each; for runs that do not

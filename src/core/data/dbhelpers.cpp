@@ -380,6 +380,21 @@ int GetNextId(Table& table, const QString& idFieldName) {
     return next;
 }
 
+int GetFreshNextId(Table& table, const QString& idFieldName) {
+    const int next = askNextId(table, idFieldName);
+    NextIdCounter& counter = nextIdCounter();
+    if (counter.depth == 0)
+        return next;
+    for (HandedId& handed : counter.handed)
+        if (handed.object == &table && handed.field == idFieldName &&
+            handed.table == table.tableName()) {
+            handed.last = std::max(handed.last, next);
+            return next;
+        }
+    counter.handed.push_back({&table, table.tableName(), idFieldName, next});
+    return next;
+}
+
 int GetNextId(const QString& databaseName, const QString& tableName, const QString& idFieldName) {
     const auto db = table::aliases::database(databaseName);
     if (const auto next = nextIntegerKey(*db, db->tableDef(tableName), idFieldName))

@@ -61,6 +61,11 @@ void RefreshUnlessEditing(table::Table& table);
 int GetNextId(table::Table& table, const QString& idFieldName);
 int GetNextId(const QString& databaseName, const QString& tableName, const QString& idFieldName);
 
+// The next primary key asked of the table itself also while a
+// RunCountsNextIds lives, which then counts on from it: for a post whose
+// counted key another workstation took meanwhile.
+int GetFreshNextId(table::Table& table, const QString& idFieldName);
+
 // While one lives, GetNextId on a table object counts on from the key it
 // handed out last for the same object and field, instead of asking the table
 // again: for a run that appends many records through one object in one

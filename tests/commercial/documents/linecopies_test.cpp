@@ -231,7 +231,7 @@ TEST_F(LineCopies, AnOfferCopiedIntoAnOrderLeavesTheOrderSummed) {
 TEST_F(LineCopies, KeysOfARunCountOnAndStepOverAKeyTakenMeanwhile) {
     Table& lines = dm->TabAuftSatz();
     newHead(dm->TabAuftKopf(), lines);
-    const RunCountsKeys keys;
+    const RunCountsNextIds keys;
     const int first = addLine(lines, 1, 1);
     const int second = addLine(lines, 1, 1);
     EXPECT_EQ(second, first + 1);
