@@ -18,7 +18,9 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -65,14 +67,23 @@ TF_EditAngNotes::~TF_EditAngNotes() {
 void TF_EditAngNotes::editLetter() {
     RunShowingErrors([&] {
         // The memo editor takes the letter's place; this window goes out of
-        // sight meanwhile (hiding a modal dialog would end it).
+        // sight meanwhile (hiding a modal dialog would end it), once the
+        // editor has taken its place from where the letter is on the screen.
         const QPoint at = pos();
-        move(-10 * width(), -10 * height());
+        auto editing = std::make_shared<bool>(true);
+        QTimer::singleShot(0, this, [this, editing] {
+            if (*editing)
+                move(-10 * width(), -10 * height());
+        });
         struct ShowAgain {
             TF_EditAngNotes* form;
             QPoint at;
-            ~ShowAgain() { form->move(at); }
-        } showAgain{this, at};
+            std::shared_ptr<bool> editing;
+            ~ShowAgain() {
+                *editing = false;
+                form->move(at);
+            }
+        } showAgain{this, at, editing};
         ShowRtfEditor(this, *m_letter, QString(), false);
     });
     m_source->notifyRecordChanged();

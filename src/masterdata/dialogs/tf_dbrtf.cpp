@@ -20,6 +20,8 @@ TF_DbRtf::TF_DbRtf(QWidget* hostForm, widgets::DbRichEdit& richEdit, const QStri
     : TRtfEditorBase(hostForm, Qt::Dialog | Qt::FramelessWindowHint), m_host(hostForm),
       m_link(richEdit.link()), m_currencyField(currencyField) {
     setObjectName(u"F_DbRtf"_s);
+    if (hostForm)
+        m_hostBounds = hostForm->window()->frameGeometry();
     popupMenu().setObjectName(u"PopupCalc"_s);
     m_berechnen = popupMenu().addAction(u"Berechnen"_s, this, &TF_DbRtf::Berechnen1Click);
     m_berechnen->setObjectName(u"Berechnen1"_s);
@@ -47,7 +49,7 @@ TF_DbRtf::TF_DbRtf(QWidget* hostForm, widgets::DbRichEdit& richEdit, const QStri
 }
 
 QRect TF_DbRtf::largeBounds() const {
-    return m_host ? m_host->window()->frameGeometry() : frameGeometry();
+    return m_host && m_hostBounds.isValid() ? m_hostBounds : frameGeometry();
 }
 
 void TF_DbRtf::touchText() {

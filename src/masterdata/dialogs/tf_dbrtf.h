@@ -38,6 +38,9 @@ protected:
 
 private:
     QPointer<QWidget> m_host;
+    // The host window's place when the editor opened: a host that goes out of
+    // sight meanwhile is still covered where the user saw it.
+    QRect m_hostBounds;
     widgets::FieldLink& m_link;
     QString m_currencyField;
     QAction* m_berechnen = nullptr;

@@ -3,6 +3,7 @@
 #include "commercial/gui/tf_editangnotes.h"
 #include "core/data/reportsource.h"
 #include "core/datagui/tf_selform.h"
+#include "masterdata/dialogs/tf_dbrtf.h"
 #include "masterdata/dialogs/tf_dbselect.h"
 #include "platform/report/printersystem.h"
 #include "platform/report/report.h"
@@ -12,8 +13,11 @@
 #include "printing/reportentry.h"
 #include "rgeditfixture.h"
 
+#include <QAction>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 
@@ -208,6 +212,26 @@ TEST_F(CalcSheet, TheLetterPrintsAfterTheChoiceAndThePrinterDialog) {
     EXPECT_EQ(stored->field(u"R_Anschreiben"_s).asString(), u"Sehr geehrte Damen und Herren"_s);
     EXPECT_TRUE(ran);
     EXPECT_EQ(printed, (QStringList{u"TQRAngebot2 Druck"_s, u"TQRAngebot2 Vorschau"_s}));
+}
+
+TEST_F(CalcSheet, TheLetterEditorLiesOverTheLetterWhileItsWindowIsOutOfSight) {
+    bool seen = false;
+    WhenModal<TF_EditAngNotes>([&](TF_EditAngNotes& form) {
+        const QRect letter(form.letter()->mapToGlobal(QPoint(0, 0)), form.letter()->size());
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        WhenModal<TF_DbRtf>([&, letter, screen](TF_DbRtf& editor) {
+            seen = true;
+            EXPECT_TRUE(editor.frameGeometry().intersects(letter))
+                << "the editor lies where the letter was, not at the screen's corner";
+            EXPECT_FALSE(form.frameGeometry().intersects(screen)) << "the notes window is hidden";
+            editor.action(u"btnClose"_s)->trigger();
+        });
+        QTest::mouseClick(form.letter()->viewport(), Qt::LeftButton);
+        EXPECT_TRUE(form.frameGeometry().intersects(screen)) << "the notes window is back";
+        form.closeButton()->click();
+    });
+    ShowAngNotesForm(200, 150, 700, 500);
+    EXPECT_TRUE(seen);
 }
 
 } // namespace
