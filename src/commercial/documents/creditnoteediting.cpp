@@ -94,21 +94,7 @@ int CopyInvoiceIntoGutschrift(TDocSource source, const QString& nr, Table& head,
     auto sourceHead = OpenTempTable(GetDocSourceAlias(source), GetDocSourceKopfTable(source));
     if (!sourceHead->locate({QStringLiteral("R_ID")}, {sourceId}))
         return -1;
-    if (head.isEditing())
-        head.post();
-    const int headId = FieldInt(head, QStringLiteral("R_ID"));
-    int copied = 0;
-    ChangeAllOrNothing(QStringLiteral("Die Positionen konnten nicht übernommen werden."),
-                       {&lines, &head}, [&] {
-                           takeOverHead(*sourceHead, head, nr);
-                           copied = CopiedOrRaise(CopyDocumentPositions(
-                               TLineCopyTarget::Gutschrift, source, sourceId, headId, nr, lines));
-                           if (copied == 0)
-                               return;
-                           RefreshIfActive(lines);
-                           RecalcDocumentSums(lines, head);
-                           if (head.isEditing())
-                               head.post();
-                       });
-    return copied;
+    TDocumentCopySteps steps;
+    steps.beforeCopy = [&](int) { takeOverHead(*sourceHead, head, nr); };
+    return CopyIntoDocument(TLineCopyTarget::Gutschrift, source, nr, head, lines, steps);
 }
