@@ -129,6 +129,13 @@ TDunningValues dunningValues(Table& row) {
     v.Gross = FieldFloat(row, QStringLiteral("R_Brutto"));
     v.DueDate = dateOr(row, QStringLiteral("R_FaelligDatum"), EmptyDate);
     v.DocDate = dateOr(row, QStringLiteral("R_DatumDruck"), DateTimeOfDate(QDate::currentDate()));
+    v.Salutation = DunningSalutation(FieldText(row, QStringLiteral("R_KAnrede")));
+    auto firma = OpenTempTable(kDb, QStringLiteral("Firmen.DB"));
+    firma->first();
+    if (!firma->eof())
+        v.BankLine = DunningBankLine(FieldText(*firma, QStringLiteral("F_BankName")),
+                                     FieldText(*firma, QStringLiteral("F_Blz")),
+                                     FieldText(*firma, QStringLiteral("F_KontoNr")));
     return v;
 }
 
@@ -147,6 +154,23 @@ bool MayWriteDunning(Table& item) {
         return false;
     }
     return AskYesNo(QStringLiteral("Möchten Sie wirklich eine Mahnung schreiben?"));
+}
+
+QString DunningSalutation(const QString& customerSalutation) {
+    const QString text = customerSalutation.trimmed();
+    return text.isEmpty() ? QStringLiteral("Sehr geehrte Damen und Herren,") : text;
+}
+
+QString DunningBankLine(const QString& bankName, const QString& blz, const QString& kontoNr) {
+    QStringList parts;
+    if (!bankName.trimmed().isEmpty())
+        parts.append(bankName.trimmed());
+    if (!blz.trimmed().isEmpty())
+        parts.append(QStringLiteral("BLZ ") + blz.trimmed());
+    if (!kontoNr.trimmed().isEmpty())
+        parts.append(QStringLiteral("Konto-Nr. ") + kontoNr.trimmed());
+    return parts.isEmpty() ? QString()
+                           : QStringLiteral("Bankverbindung: ") + parts.join(QStringLiteral(", "));
 }
 
 int NextDunningLevel(Table& item) {

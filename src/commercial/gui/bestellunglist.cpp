@@ -64,6 +64,7 @@ TDocListDecl BestellungListDeclaration() {
         PrintBestellung(id, preview, layout, parent);
     };
     d.noun = u"Bestellung(en)"_s;
+    d.oneFormPerRun = true;
     d.archive = ArchiveFamily::PurchaseOrders;
     d.beforePrintOne = [](table::Table&) { DateOpenOrderForPrint(DataModule1()); };
     d.afterPrinted = [](table::Table&) { PlaceOrderOnFirstPrint(DataModule1()); };

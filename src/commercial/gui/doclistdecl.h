@@ -101,6 +101,11 @@ struct TDocListDecl {
     // Print the run even without a valid fallback form (each with its own
     // form when that is of the type, else with the fallback id as chosen).
     bool printWithoutFallback = false;
+    // One form for a whole run: "Druc&ken" asks once (ChoosePrintForm) and
+    // prints every marked document with the chosen form, whatever form a
+    // document names; the preview asks when the document's own form is not of
+    // the type and keeps the choice out of the document.
+    bool oneFormPerRun = false;
 
     // "Ablage": the family moved to the archive; none: no button.
     std::optional<ArchiveFamily> archive;

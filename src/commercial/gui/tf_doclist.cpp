@@ -495,9 +495,13 @@ void TF_DocList::Drucken() {
                 return;
             table::Table& h = headTable();
             table::Field& formNo = h.field(u"R_PrintFormNo"_s);
-            PrintLayout fallback = ResolvePrintLayout(
-                {PrintVariant::D, m_decl.formType, GetFieldIntOrDefault(&formNo, 0)},
-                WindowPrintFormChoosers(this, button(u"btnDrucken"_s), &formNo));
+            PrintLayout fallback =
+                m_decl.oneFormPerRun
+                    ? ResolvePrintLayout({PrintVariant::A, m_decl.formType},
+                                         WindowPrintFormChoosers(this))
+                    : ResolvePrintLayout(
+                          {PrintVariant::D, m_decl.formType, GetFieldIntOrDefault(&formNo, 0)},
+                          WindowPrintFormChoosers(this, button(u"btnDrucken"_s), &formNo));
             if (!fallback.prints()) {
                 if (!m_decl.printWithoutFallback)
                     return;
@@ -512,8 +516,10 @@ void TF_DocList::Drucken() {
                 [&](int id, int stored) {
                     if (m_decl.beforePrintOne)
                         m_decl.beforePrintOne(h);
-                    m_decl.print(id, false,
-                                 DocumentPrintLayout(stored, type, fallback).layoutPath(), this);
+                    const PrintLayout layout = m_decl.oneFormPerRun
+                                                   ? fallback
+                                                   : DocumentPrintLayout(stored, type, fallback);
+                    m_decl.print(id, false, layout.layoutPath(), this);
                     QCoreApplication::processEvents();
                 },
                 [] { ShowError(u"Beim Drucken ist ein Fehler aufgetreten!"_s); },
@@ -652,9 +658,11 @@ void TF_DocList::printCurrent(bool preview) {
         if (m_decl.beforePrintOne)
             m_decl.beforePrintOne(h);
         const int id = FieldInt(h, u"R_ID"_s);
-        const PrintLayout layout =
-            ResolvePrintLayout({PrintVariant::D, m_decl.formType, GetFieldIntOrDefault(&formNo, 0)},
-                               WindowPrintFormChoosers(this, nullptr, &formNo));
+        PrintFormChoosers choosers = WindowPrintFormChoosers(this, nullptr, &formNo);
+        if (m_decl.oneFormPerRun)
+            choosers.chooseForField = choosers.choose;
+        const PrintLayout layout = ResolvePrintLayout(
+            {PrintVariant::D, m_decl.formType, GetFieldIntOrDefault(&formNo, 0)}, choosers);
         if (layout.prints())
             m_decl.print(id, preview, layout.layoutPath(), this);
     });
