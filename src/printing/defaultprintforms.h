@@ -20,3 +20,9 @@ bool EnsureDefaultPrintForms();
 // its row. Repeating it adds nothing. The number of forms added; raises a
 // DbError when a file or the row cannot be written.
 int EnsureClientDefaultPrintForms(const QList<int>& formTypes);
+
+// A client's shipped form of these types whose layout file is still exactly
+// as an earlier version shipped it, with figures printed without their
+// captions, gets the current layout; a layout the firm has changed is kept.
+// The number of files rewritten; raises a DbError when one cannot be written.
+int RefreshShippedLayouts(const QList<int>& formTypes);

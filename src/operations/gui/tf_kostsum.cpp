@@ -14,6 +14,7 @@
 #include "operations/gui/tf_choosekey.h"
 #include "operations/gui/zeiterfparts.h"
 #include "operations/overheaddistribution.h"
+#include "platform/errors.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datagrid.h"
@@ -21,6 +22,7 @@
 #include "platform/widgets/rowreader.h"
 #include "platform/widgets/screenfit.h"
 #include "platform/widgets/userprompts.h"
+#include "printing/defaultprintforms.h"
 #include "printing/gui/printbutton.h"
 #include "printing/kostsumprints.h"
 
@@ -350,6 +352,13 @@ void TF_Kostsum::sbtnUmlageClick() {
 namespace {
 
 void showView(const KostsumViewDecl& decl) {
+    // A client made with the earlier shipped cost forms, which printed figures
+    // without their captions, gets the readable ones; the window works anyway.
+    try {
+        RefreshShippedLayouts({58000, 59000});
+    } catch (const DbError& error) {
+        ShowError(error.message());
+    }
     ModuleForm module;
     module.build = [&]() -> std::unique_ptr<QDialog> {
         auto form = std::make_unique<TF_Kostsum>(decl, QDate::currentDate(), MainForm());
