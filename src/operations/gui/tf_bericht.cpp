@@ -20,6 +20,7 @@
 #include "masterdata/dialogs/tf_daterange.h"
 #include "masterdata/dialogs/tf_daterangedlg.h"
 #include "masterdata/dialogs/tf_dbrtf.h"
+#include "operations/untakendays.h"
 #include "platform/errors.h"
 #include "platform/report/printjob.h"
 #include "platform/richtext/rtf.h"
@@ -745,6 +746,10 @@ void TF_Bericht::hideState() {
 
 void TF_Bericht::createReports() {
     if (!ConfirmCreateBerichte())
+        return;
+    // Building empties the daily lists that time entry's day records read.
+    const QString untaken = UntakenDaysQuestion(DaysNotTakenIntoTimeEntry());
+    if (!untaken.isEmpty() && !AskYesNo(untaken))
         return;
     WriteLog(u"Berichte:Create"_s);
     m_create->setEnabled(false);

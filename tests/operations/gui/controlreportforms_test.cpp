@@ -136,6 +136,38 @@ TEST_F(ControlReportForms, TheImmediateCompletionCompletesTheMarkedRowsAndLogsTh
     EXPECT_EQ(form.grid()->item(0, 5)->text(), u"7"_s);
 }
 
+// Building empties the daily lists that time entry's day records read: a
+// day time entry has not taken yet is named, and "Nein" builds nothing.
+TEST_F(ControlReportForms, BuildingAsksOnceBeforeItEmptiesDaysTimeEntryHasNotTaken) {
+    for (const char* file : {"Personal.DB", "Touren.db", "Zeiterf.DB"})
+        table::aliases::database(u"LumoDB"_s)->emptyTable(QString::fromLatin1(file));
+    addRow(
+        u"Personal.DB"_s,
+        {{u"P_ID"_s, 7}, {u"P_Nr"_s, 7}, {u"P_Match"_s, u"BERG"_s}, {u"P_StundenProTag"_s, 8.0}});
+    addRow(u"Touren.db"_s, {{u"TO_ID"_s, 3}, {u"TO_Nr"_s, 3}, {u"TO_Person"_s, 7}});
+    table::aliases::database(u"LumoDB"_s)->execSql(u"UPDATE \"TglTaet\" SET \"A_State\" = 4"_s);
+    CurrentUser.rights.set(19, rbAllRights);
+    TF_Bericht form;
+    formtest::ShowActive(form);
+    presenter.answers = {true, false};
+    form.createReports();
+    const QStringList asked = presenter.texts(Kind::Question);
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked[1].contains(lastWeek.toString(u"dd.MM.yyyy"_s) + u": BERG"_s))
+        << asked[1].toStdString();
+    EXPECT_EQ(open(u"TglTaet.DB"_s)->recordCount(), 2);
+    EXPECT_TRUE(open(u"BerKopf.db"_s)->isEmpty());
+
+    // Taken into time entry: no second question, the reports are built.
+    addRow(u"Zeiterf.DB"_s, {{u"Z_ID"_s, 1}, {u"Z_PersNr"_s, 7}, {u"Z_Datum"_s, lastWeek}});
+    presenter.boxes.clear();
+    presenter.answers = {true, false};
+    form.createReports();
+    for (const QString& question : presenter.texts(Kind::Question))
+        EXPECT_FALSE(question.contains(u"Zeiterfassung übernommen"_s)) << question.toStdString();
+    EXPECT_TRUE(open(u"TglTaet.DB"_s)->isEmpty());
+}
+
 TEST_F(ControlReportForms, TheReportWindowShowsOnlyTheButtonsOfTheUsersRights) {
     CurrentUser.rights.set(19, rbView);
     {
