@@ -163,12 +163,12 @@ QString UntakenDaysQuestion(const QList<UntakenDay>& days) {
         lines << days[i].date.toString(u"dd.MM.yyyy"_s) + u": "_s + days[i].staff.join(u", "_s);
     if (days.size() > kShown)
         lines << u"… und %1 weitere Tage"_s.arg(days.size() - kShown);
-    const QString intro =
-        days.size() == 1
-            ? u"Dieser Tag der Tageslisten ist noch nicht in die Zeiterfassung übernommen:"_s
-            : u"Diese Tage der Tageslisten sind noch nicht in die Zeiterfassung übernommen:"_s;
-    return intro + u'\r' + lines.join(u'\r') +
+    const bool one = days.size() == 1;
+    return (one ? u"Dieser Tag der Tageslisten ist noch nicht in die Zeiterfassung übernommen:"_s
+                : u"Diese Tage der Tageslisten sind noch nicht in die Zeiterfassung übernommen:"_s) +
+           u'\r' + lines.join(u'\r') +
            u"\rDas Erzeugen der Berichte nimmt die erledigten Einträge aus den Tageslisten; "
-           "„Zeit Pers. (F4)“ findet danach für diese Tage nichts mehr."
-           "\rMöchten Sie trotzdem jetzt Berichte erstellen?"_s;
+           "„Zeit Pers. (F4)“ findet danach für %1 nichts mehr."
+           "\rMöchten Sie trotzdem jetzt Berichte erstellen?"_s.arg(one ? u"diesen Tag"_s
+                                                                        : u"diese Tage"_s);
 }

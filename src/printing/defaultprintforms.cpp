@@ -45,7 +45,7 @@ struct RetiredLayout {
     std::vector<ColumnPlace> columns;
 };
 const std::vector<ColumnPlace> kCostColumnsThen = {
-    {0, 48, 0, 56},     {50, 162, 60, 236}, {216, 92, 300, 72}, {310, 92, 376, 72},
+    {0, 48, 0, 56},     {54, 158, 60, 236}, {216, 92, 300, 72}, {310, 92, 376, 72},
     {404, 92, 452, 72}, {498, 92, 528, 72}, {592, 92, 604, 72}};
 const RetiredLayout kRetiredLayouts[] = {
     {58000,

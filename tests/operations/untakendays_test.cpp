@@ -88,11 +88,15 @@ TEST_F(UntakenDays, TheQuestionNamesUpToTenDaysAndTheirStaff) {
     EXPECT_TRUE(one.startsWith(u"Dieser Tag der Tageslisten ist noch nicht in die Zeiterfassung "
                                u"übernommen:\r02.03.2026: BERG, HAHN\r"_s))
         << one.toStdString();
-    EXPECT_TRUE(one.endsWith(u"\rMöchten Sie trotzdem jetzt Berichte erstellen?"_s));
+    EXPECT_TRUE(one.endsWith(u"„Zeit Pers. (F4)“ findet danach für diesen Tag nichts mehr."
+                             u"\rMöchten Sie trotzdem jetzt Berichte erstellen?"_s))
+        << one.toStdString();
     QList<UntakenDay> many;
     for (int d = 1; d <= 12; ++d)
         many.append({day(d), {u"BERG"_s}});
-    const QStringList lines = UntakenDaysQuestion(many).split(u'\r');
+    const QString question = UntakenDaysQuestion(many);
+    EXPECT_TRUE(question.contains(u"für diese Tage nichts mehr"_s));
+    const QStringList lines = question.split(u'\r');
     EXPECT_EQ(lines.value(10), u"10.03.2026: BERG"_s);
     EXPECT_EQ(lines.value(11), u"… und 2 weitere Tage"_s);
 }
