@@ -1,5 +1,6 @@
 #include "printing/shippedlayouts.h"
 
+#include "core/data/layoutfiles.h"
 #include "core/files/filehelpers.h"
 #include "platform/errors.h"
 #include "platform/report/report.h"
@@ -10,6 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
+#include <iterator>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -39,10 +43,60 @@ void previousCreditNote(report::Report& rep) {
         setEnabled(rep, name, true);
 }
 
+// The cost forms of earlier versions printed figures without their captions,
+// names and line amounts: the controls they had switched off, and the columns
+// of their bands, since moved and widened so that every caption fits (left
+// and width now, then; design pixels).
+struct ColumnPlace {
+    int leftNow, widthNow, leftThen, widthThen;
+};
+struct CostFormThen {
+    int formType;
+    std::vector<const char*> offThen;
+};
+constexpr ColumnPlace kCostColumnsThen[] = {
+    {0, 48, 0, 56},     {54, 158, 60, 236}, {216, 92, 300, 72}, {310, 92, 376, 72},
+    {404, 92, 452, 72}, {498, 92, 528, 72}, {592, 92, 604, 72}};
+constexpr const char* kCostBandsMoved[] = {"QRGroup1", "SubDetail1"};
+const CostFormThen kCostFormsThen[] = {
+    {58000,
+     {"L_Zeitbereich", "L_GrpDiff", "L_GrpErloes", "L_GrpSaldo", "L_LineDiff", "D_ObjektName",
+      "D_Zugang", "D_Diff"}},
+    {59000,
+     {"L_Zeitbereich", "L_GrpDiff", "L_GrpErloes", "L_GrpSaldo", "L_LineDiff", "H_ObjektName",
+      "D_Zugang", "D_Diff"}},
+};
+
+bool previousCostForm(report::Report& rep) {
+    const CostFormThen* then = nullptr;
+    for (const CostFormThen& form : kCostFormsThen)
+        if (const FormTypeInfo* type = FindFormType(form.formType);
+            type && type->reportClass == rep.def().className)
+            then = &form;
+    if (!then)
+        return false;
+    for (report::Component& c : rep.def().components) {
+        const bool moved =
+            std::any_of(std::begin(kCostBandsMoved), std::end(kCostBandsMoved),
+                        [&](const char* band) { return c.parent == QLatin1StringView(band); });
+        if (!moved)
+            continue;
+        for (const ColumnPlace& place : kCostColumnsThen)
+            if (c.left == place.leftNow && c.width == place.widthNow) {
+                c.left = place.leftThen;
+                c.width = place.widthThen;
+                break;
+            }
+    }
+    for (const char* name : then->offThen)
+        setEnabled(rep, QString::fromLatin1(name), false);
+    return true;
+}
+
 // This version's changes of the designed report taken back; false when it
 // changed nothing in it.
 bool takeBackChanges(report::Report& rep) {
-    bool changed = false;
+    bool changed = previousCostForm(rep);
     if (report::Component* vat = rep.find(u"L_SummeMwst"_s); vat && vat->caption == kVatCaption) {
         vat->caption = kPreviousVatCaption.toString();
         changed = true;
@@ -88,11 +142,22 @@ bool RenewShippedLayout(const QString& path) {
     const QByteArray previous = PreviousShippedLayout(type->reportClass.toString(), title);
     if (previous.isEmpty())
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() != previous.size() ||
-        file.readAll() != previous)
+    // Compared as read, so the way the file was written (line ends, a copy
+    // through the template) does not matter.
+    QStringList lines;
+    if (!LoadLayoutLines(path, lines))
         return false;
-    file.close();
+    QString fileTitle;
+    for (const QString& line : lines)
+        if (line.startsWith(u"FRMTITLE:"_s, Qt::CaseInsensitive))
+            fileTitle = line.mid(9);
+    if (fileTitle != title)
+        return false;
+    const auto asRead = report::Report::create(type->reportClass.toString());
+    PrinterOptionValues options;
+    ReadFormLayout(lines, *asRead, options);
+    if (WriteFormLayout(*asRead, title, options) != previous)
+        return false;
     const auto current = report::Report::create(type->reportClass.toString());
     if (WriteDataFile(path, WriteFormLayout(*current, title, PrinterOptionValues{})) !=
         DataFileWrite::Written)

@@ -20,6 +20,7 @@
 #include "masterdata/dialogs/tf_daterange.h"
 #include "masterdata/dialogs/tf_daterangedlg.h"
 #include "masterdata/dialogs/tf_dbrtf.h"
+#include "operations/untakendays.h"
 #include "platform/errors.h"
 #include "platform/report/printjob.h"
 #include "platform/richtext/rtf.h"
@@ -44,11 +45,13 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using widgets::guarded;
@@ -133,15 +136,42 @@ QList<ReportHead> fillHeads(QTableWidget* grid, const QString& alias, int objekt
     return heads;
 }
 
+bool skippedIgnoredFor(int objektNr);
+
+// The lines of the report, as many columns as the grid has. A line the paper
+// leaves out under the object's setting is struck through, and the note
+// under the grid says why.
 void fillLines(QTableWidget* grid, const QString& alias, const ReportHead* head) {
     const QList<ReportLine> lines =
         head ? ReportLines(alias, head->objektNr, head->reportDate) : QList<ReportLine>{};
+    const bool skippedIgnored = head && skippedIgnoredFor(head->objektNr);
     grid->setRowCount(int(lines.size()));
-    for (int r = 0; r < lines.size(); ++r)
-        setRow(grid, r,
-               {QString::number(lines[r].taetigNr), lines[r].text, QString::number(lines[r].wieOft),
-                dateText(lines[r].tourDate)},
-               lines[r].id);
+    int leftOut = 0;
+    for (int r = 0; r < lines.size(); ++r) {
+        const QStringList cells{QString::number(lines[r].taetigNr), lines[r].text,
+                                QString::number(lines[r].wieOft), dateText(lines[r].tourDate)};
+        setRow(grid, r, cells.mid(0, grid->columnCount()), lines[r].id);
+        if (LinePrints(lines[r], skippedIgnored))
+            continue;
+        ++leftOut;
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            QTableWidgetItem* item = grid->item(r, c);
+            QFont font = item->font();
+            font.setStrikeOut(true);
+            item->setFont(font);
+            item->setForeground(grid->palette().color(QPalette::Disabled, QPalette::Text));
+            item->setToolTip(u"Ausgelassen: wird nicht gedruckt"_s);
+        }
+    }
+    if (auto* note = grid->parentWidget()->findChild<QLabel*>(u"lbNichtGedruckt"_s)) {
+        note->setText(leftOut == 0 ? QString()
+                      : leftOut == lines.size()
+                          ? u"Keine erledigte Tätigkeit: Der Bericht druckt keine Zeile, "
+                            u"denn beim Objekt steht „Unerledigte Positionen: ignorieren“."_s
+                          : u"Durchgestrichene Zeilen sind ausgelassen und werden nicht gedruckt, "
+                            u"denn beim Objekt steht „Unerledigte Positionen: ignorieren“."_s);
+        note->setVisible(leftOut > 0);
+    }
 }
 
 std::optional<ReportHead> headOf(const QString& alias, int objektNr, int headId) {
@@ -295,6 +325,11 @@ QSplitter* reportPanes(QWidget* form, QTableWidget* objects, QTableWidget* heads
     linesLayout->setContentsMargins(0, 0, 0, 0);
     linesLayout->addWidget(new QLabel(u"Keine Änderungen möglich"_s, linesPanel));
     linesLayout->addWidget(lines, 1);
+    auto* note = new QLabel(linesPanel);
+    note->setObjectName(u"lbNichtGedruckt"_s);
+    note->setWordWrap(true);
+    note->hide();
+    linesLayout->addWidget(note);
     right->addWidget(linesPanel);
     splitter->addWidget(right);
     splitter->setSizes({380, 560});
@@ -712,6 +747,10 @@ void TF_Bericht::hideState() {
 void TF_Bericht::createReports() {
     if (!ConfirmCreateBerichte())
         return;
+    // Building empties the daily lists that time entry's day records read.
+    const QString untaken = UntakenDaysQuestion(DaysNotTakenIntoTimeEntry());
+    if (!untaken.isEmpty() && !AskYesNo(untaken))
+        return;
     WriteLog(u"Berichte:Create"_s);
     m_create->setEnabled(false);
     struct Release {
@@ -833,6 +872,44 @@ ObjectReportSettings reportSettingsOf(int objektNr) {
     return r;
 }
 
+bool skippedIgnoredFor(int objektNr) {
+    return reportSettingsOf(objektNr).skippedIgnored;
+}
+
+QString noDoneActivitiesText(const ReportHead& head) {
+    return u"Bericht für Objekt %1 (%2) vom %3 enthält keine erledigten Tätigkeiten."_s.arg(
+        head.objektName, QString::number(head.objektNr), dateText(head.reportDate));
+}
+
+// Whether the report's paper shows a line under the object's setting.
+bool printsALine(const QString& alias, const ReportHead& head, bool skippedIgnored) {
+    const QList<ReportLine> lines = ReportLines(alias, head.objektNr, head.reportDate);
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const ReportLine& line) { return LinePrints(line, skippedIgnored); });
+}
+
+// The marked reports of existing objects whose paper would show no line are
+// named once before a print run and left out of it: a report without its
+// lines is neither printed nor counted as printed.
+QSet<int> nameReportsWithoutLines(const QString& alias, const QList<ReportHead>& heads) {
+    QSet<int> empty;
+    QStringList named;
+    for (const ReportHead& head : heads) {
+        if (!head.selected)
+            continue;
+        const ObjectReportSettings settings = reportSettingsOf(head.objektNr);
+        if (!settings.exists || printsALine(alias, head, settings.skippedIgnored))
+            continue;
+        empty.insert(head.id);
+        named << noDoneActivitiesText(head);
+    }
+    if (!named.isEmpty())
+        ShowInfo(named.join(u'\r') + (named.size() == 1
+                                          ? u"\rEr wird nicht gedruckt."_s
+                                          : u"\rDiese Berichte werden nicht gedruckt."_s));
+    return empty;
+}
+
 // "Vorschau" of one report of the alias's tables.
 void previewReport(QWidget* form, const QString& alias, int objektNr, int headId) {
     const std::optional<ReportHead> head = headOf(alias, objektNr, headId);
@@ -841,6 +918,10 @@ void previewReport(QWidget* form, const QString& alias, int objektNr, int headId
         return;
     }
     const ObjectReportSettings settings = reportSettingsOf(head->objektNr);
+    if (!printsALine(alias, *head, settings.skippedIgnored)) {
+        ShowInfo(noDoneActivitiesText(*head));
+        return;
+    }
     const int type = BerichtFormType(settings.mode);
     int chosen = ChoosePrintForm(type, 0, form->x() + 100, form->y() + 140);
     if (chosen == 0)
@@ -861,11 +942,13 @@ void TF_Bericht::preview() {
 int TF_Bericht::printMarked(bool clearMarks) {
     int printed = 0;
     auto report = [&] { ShowInfo(u"Es wurden %1 Berichte gedruckt."_s.arg(printed)); };
+    const QList<ReportHead> heads = ReportHeads(kLumo, -1);
+    const QSet<int> withoutLines = nameReportsWithoutLines(kLumo, heads);
     try {
         // One PDF file (or printer) for the whole run, asked for once.
         report::PrintRun run;
-        for (const ReportHead& head : ReportHeads(kLumo, -1)) {
-            if (!head.selected)
+        for (const ReportHead& head : heads) {
+            if (!head.selected || withoutLines.contains(head.id))
                 continue;
             const ObjectReportSettings settings = reportSettingsOf(head.objektNr);
             if (!settings.exists)
@@ -1154,14 +1237,7 @@ void TF_BerAblage::loadHeads() {
 void TF_BerAblage::loadLines() {
     const std::optional<ReportHead> head =
         headOf(kAblage, currentKey(m_objects), currentKey(m_heads));
-    const QList<ReportLine> lines =
-        head ? ReportLines(kAblage, head->objektNr, head->reportDate) : QList<ReportLine>{};
-    m_lines->setRowCount(int(lines.size()));
-    for (int r = 0; r < lines.size(); ++r)
-        setRow(
-            m_lines, r,
-            {QString::number(lines[r].taetigNr), lines[r].text, QString::number(lines[r].wieOft)},
-            lines[r].id);
+    fillLines(m_lines, kAblage, head ? &*head : nullptr);
 }
 
 void TF_BerAblage::setMarkMode(bool on) {
@@ -1224,11 +1300,13 @@ void TF_BerAblage::printMarked() {
             ShowInfo(u"Es wurden %1 Kontrollberichte gedruckt."_s.arg(printed));
         reload();
     };
+    const QList<ReportHead> heads = ReportHeads(kAblage, -1);
+    const QSet<int> withoutLines = nameReportsWithoutLines(kAblage, heads);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         report::PrintRun run;
-        for (const ReportHead& head : ReportHeads(kAblage, -1)) {
-            if (!head.selected)
+        for (const ReportHead& head : heads) {
+            if (!head.selected || withoutLines.contains(head.id))
                 continue;
             const ObjectReportSettings settings = reportSettingsOf(head.objektNr);
             if (!settings.exists)
