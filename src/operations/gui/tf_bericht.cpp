@@ -395,10 +395,12 @@ void GridNavigator::click(Button which) {
         m_grid->setCurrentCell(to, column);
         return;
     }
-    // Where rows are marked, moving must not touch the marks.
+    // Where rows are marked, moving must not touch the marks; the grid takes
+    // the focus so that its current row shows.
     const QModelIndex index = m_grid->model()->index(to, column);
     m_grid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     m_grid->scrollTo(index);
+    m_grid->setFocus();
 }
 
 // ---------------------------------------------------------------- TF_Bericht
