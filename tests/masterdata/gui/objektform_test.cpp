@@ -1134,6 +1134,70 @@ TEST_F(ObjektForm, TheEmergencyServiceNoteIsEditedWithTheTimerWorkPausedAsFound)
 
 namespace {
 
+// The check reads the stored rows: a weekday typed into the grid, entered
+// and taken over with "Übernehmen" is what it reads, without reopening.
+TEST_F(ObjektForm, ThePlanCheckReadsTheActivityJustTypedIn) {
+    addRow(u"Taetig.DB"_s, {{u"T_ID"_s, 1}, {u"T_Nr"_s, 7}});
+    addRow(u"ObjTaet.db"_s, {{u"TS_ID"_s, 4},
+                             {u"TS_Objekt"_s, 10},
+                             {u"TS_Taetigkeit"_s, 7},
+                             {u"TS_Wtag"_s, u"12345"_s}});
+    form.reset();
+    QPointer<TF_ListForm> shown;
+    const auto close = qScopeGuard([&] { delete shown.data(); });
+    ObjektTaetigPage* page = activitiesOfObject10(shown);
+    ASSERT_NE(page, nullptr);
+    const ObjektFormHooks saved = ObjektFormHooksRegistry();
+    const auto restore = qScopeGuard([&] { ObjektFormHooksRegistry() = saved; });
+    QStringList read;
+    ObjektFormHooksRegistry().showPlanCheck = [&] {
+        read << open(u"ObjTaet.db"_s)->lookup({u"TS_ID"_s}, {4}, u"TS_Wtag"_s).toString();
+    };
+    QAction* check = activityAction(*page, u"Kontroll-Liste erstellen"_s);
+    ASSERT_NE(check, nullptr);
+    widgets::DataGrid& grid = page->grid();
+    const int column = grid.gridModel().columnOf(u"TS_Wtag"_s);
+    ASSERT_GE(column, 0);
+
+    struct Step {
+        const char* name;
+        bool enter;    // Enter closes the cell editor
+        bool takeOver; // "Überneh&men" clicked after it
+        QString typed;
+    };
+    const Step steps[] = {{"Enter and Übernehmen", true, true, u"3"_s},
+                          {"Enter only", true, false, u"6"_s},
+                          {"still in the cell", false, false, u"7"_s}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        grid.setFocus();
+        const QModelIndex cell = grid.model()->index(0, column);
+        grid.setCurrentIndex(cell);
+        grid.edit(cell);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->selectAll();
+        QTest::keyClicks(editor, step.typed);
+        if (step.enter) {
+            QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents(); // the editor commits and closes queued
+        }
+        if (step.takeOver) {
+            QPushButton* post = nullptr;
+            for (QPushButton* b : shown->findChildren<QPushButton*>())
+                if (b->text() == u"Überneh&men"_s)
+                    post = b;
+            ASSERT_NE(post, nullptr);
+            post->click();
+        }
+        check->trigger();
+        ASSERT_FALSE(read.isEmpty());
+        EXPECT_EQ(read.last(), step.typed);
+        EXPECT_FALSE(dm->TabObjTaetig().isEditing());
+    }
+}
+
 TEST_F(ObjektForm, TheAppointmentPreviewOfTheCurrentActivityWhileTheOperationsSideIsInstalled) {
     addRow(u"Taetig.DB"_s, {{u"T_ID"_s, 1}, {u"T_Nr"_s, 7}});
     addRow(u"ObjTaet.db"_s, {{u"TS_ID"_s, 4}, {u"TS_Objekt"_s, 10}, {u"TS_Taetigkeit"_s, 7}});

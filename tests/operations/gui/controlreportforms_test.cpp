@@ -1,5 +1,7 @@
 #include "core/data/reportsource.h"
+#include "core/gui/modaldriver.h"
 #include "core/rights/rights.h"
+#include "masterdata/dialogs/tf_kalender.h"
 #include "masterdata/gui/tableformfixture.h"
 #include "operations/gui/tf_bericht.h"
 #include "platform/richtext/rtf.h"
@@ -11,15 +13,20 @@
 #include "printing/reportentry.h"
 
 #include <QAbstractButton>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using Kind = MessagePresenter::Kind;
@@ -168,6 +175,67 @@ TEST_F(ControlReportForms, BuildingAsksOnceBeforeItEmptiesDaysTimeEntryHasNotTak
     EXPECT_TRUE(open(u"TglTaet.DB"_s)->isEmpty());
 }
 
+// The completion date steps a day at a time and comes from the calendar on a
+// double-click; the navigator walks the list without losing the marks; the
+// tour text keeps its formatting.
+TEST_F(ControlReportForms, TheImmediateCompletionsDateNavigatorAndTourTextServeTheUser) {
+    {
+        auto rows = open(u"TglTaet.DB"_s);
+        ASSERT_TRUE(rows->locate({u"A_TOTID"_s}, {2}));
+        rows->edit();
+        rows->field(u"A_TourText"_s)
+            .setValue(QString::fromLatin1(
+                "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Nur {\\b Keller} fegen\\par}"));
+        rows->post();
+    }
+    TF_Openlist form;
+    formtest::ShowActive(form);
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(form.dateEdit()->text(), today.toString(u"dd.MM.yyyy"_s));
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{form.dateEdit(), form.dayUp(), form.dayDown()})
+        EXPECT_FALSE(w->isEnabled());
+    form.dateBox()->setChecked(true);
+    form.dayUp()->click();
+    form.dayUp()->click();
+    form.dayDown()->click();
+    EXPECT_EQ(form.completionDate(), today.addDays(1));
+    QTest::keyClick(form.dateEdit(), Qt::Key_Down);
+    EXPECT_EQ(form.completionDate(), today);
+    EXPECT_EQ(form.dateEdit()->text(), today.toString(u"dd.MM.yyyy"_s));
+
+    const QDate chosen = lastWeek.addDays(2);
+    bool calendarShown = false;
+    WhenModalOfTypeShown<TF_Kalender>([&](TF_Kalender* k) {
+        calendarShown = true;
+        k->calendar()->setSelectedDate(chosen);
+        k->okButton()->click();
+    });
+    QTest::mouseDClick(form.dateEdit(), Qt::LeftButton);
+    EXPECT_TRUE(calendarShown);
+    EXPECT_EQ(form.dateEdit()->text(), chosen.toString(u"dd.MM.yyyy"_s));
+
+    // Both rows marked; the navigator moves the current row, the marks stay.
+    form.grid()->selectAll();
+    form.navigator()->click(GridNavigator::Last);
+    EXPECT_EQ(form.grid()->currentRow(), 1);
+    EXPECT_EQ(form.grid()->selectionModel()->selectedRows().size(), 2);
+    // Row 2's tour text, its bold word bold.
+    QTextCursor find = form.tourText()->document()->find(u"Keller"_s);
+    ASSERT_FALSE(find.isNull()) << form.tourText()->toPlainText().toStdString();
+    EXPECT_GE(find.charFormat().fontWeight(), QFont::Bold);
+    form.navigator()->click(GridNavigator::First);
+    EXPECT_EQ(form.grid()->currentRow(), 0);
+    EXPECT_TRUE(form.tourText()->toPlainText().isEmpty());
+
+    // Completed on the chosen date.
+    button(form, u"btnErledigen"_s)->click();
+    EXPECT_EQ(form.grid()->rowCount(), 0);
+    auto lines = open(u"BerSatz.db"_s);
+    for (lines->first(); !lines->eof(); lines->next())
+        EXPECT_EQ(lines->field(u"B_TourDatum"_s).asDate(), chosen);
+}
+
 TEST_F(ControlReportForms, TheReportWindowShowsOnlyTheButtonsOfTheUsersRights) {
     CurrentUser.rights.set(19, rbView);
     {
@@ -309,7 +377,7 @@ TEST_F(ControlReportForms, APrintRunSkipsReportsWithoutFormOrObjectAndKeepsTheir
     formtest::ShowActive(form);
     EXPECT_EQ(form.printMarked(true), 1);
     EXPECT_EQ(printed, QStringList{u"Druck"_s});
-    EXPECT_TRUE(presenter.texts(Kind::Info).contains(u"Es wurden 1 Berichte gedruckt."_s));
+    EXPECT_TRUE(presenter.texts(Kind::Info).contains(u"Es wurde 1 Bericht gedruckt."_s));
     auto heads = open(u"BerKopf.db"_s);
     const std::pair<int, std::pair<bool, int>> expected[] = {
         {10, {false, 1}}, {11, {true, 0}}, {99, {true, 0}}};
