@@ -123,6 +123,22 @@ const FormTypeInfo* shippedFormOf(const QString& path) {
     return type;
 }
 
+// The layout lines as read onto the designed report and written again under
+// the title; empty when the lines carry another title.
+QByteArray asReadAndWritten(const QString& reportClass, const QStringList& lines,
+                            const QString& title) {
+    QString fileTitle;
+    for (const QString& line : lines)
+        if (line.startsWith(u"FRMTITLE:"_s, Qt::CaseInsensitive))
+            fileTitle = line.mid(9);
+    if (fileTitle != title)
+        return {};
+    const auto rep = report::Report::create(reportClass);
+    PrinterOptionValues options;
+    ReadFormLayout(lines, *rep, options);
+    return WriteFormLayout(*rep, title, options);
+}
+
 } // namespace
 
 QByteArray PreviousShippedLayout(const QString& reportClass, const QString& title) {
@@ -142,21 +158,12 @@ bool RenewShippedLayout(const QString& path) {
     const QByteArray previous = PreviousShippedLayout(type->reportClass.toString(), title);
     if (previous.isEmpty())
         return false;
-    // Compared as read, so the way the file was written (line ends, a copy
-    // through the template) does not matter.
+    // Both sides compared as read and written again, so the way the file was
+    // written (line ends, a copy through the template) does not matter.
     QStringList lines;
-    if (!LoadLayoutLines(path, lines))
-        return false;
-    QString fileTitle;
-    for (const QString& line : lines)
-        if (line.startsWith(u"FRMTITLE:"_s, Qt::CaseInsensitive))
-            fileTitle = line.mid(9);
-    if (fileTitle != title)
-        return false;
-    const auto asRead = report::Report::create(type->reportClass.toString());
-    PrinterOptionValues options;
-    ReadFormLayout(lines, *asRead, options);
-    if (WriteFormLayout(*asRead, title, options) != previous)
+    if (!LoadLayoutLines(path, lines) ||
+        asReadAndWritten(type->reportClass.toString(), lines, title) !=
+            asReadAndWritten(type->reportClass.toString(), LayoutLinesOf(previous), title))
         return false;
     const auto current = report::Report::create(type->reportClass.toString());
     if (WriteDataFile(path, WriteFormLayout(*current, title, PrinterOptionValues{})) !=
