@@ -99,6 +99,7 @@ protected:
         TDocListDecl decl = BestellungListDeclaration();
         decl.print = [this](int id, bool preview, const QString&, QWidget*) {
             printed.append({id, preview});
+            return true;
         };
         list = std::make_unique<TF_DocList>(decl);
         list->show();
@@ -147,9 +148,8 @@ TEST_F(Purchasing, PrintingTwiceRaisesTheQuantityOnOrderOnceAndCountsBoth) {
         setMark(1, true);
     }
     EXPECT_EQ(printed.size(), 2);
-    EXPECT_EQ(
-        presenter.texts(Kind::Question).value(0),
-        u"Es sind 1 Einträge markiert.\rMöchten Sie diese Bestellung(en) wirklich drucken?"_s);
+    EXPECT_EQ(presenter.texts(Kind::Question).value(0),
+              u"Es ist 1 Eintrag markiert.\rMöchten Sie diese Bestellung wirklich drucken?"_s);
     EXPECT_EQ(field(u"bestkopf.db"_s, u"R_ID"_s, 1, u"R_RgState"_s).toInt(), 1);
     EXPECT_EQ(field(u"bestkopf.db"_s, u"R_ID"_s, 1, u"R_DatumDruck"_s).toDate(),
               QDate::currentDate());
