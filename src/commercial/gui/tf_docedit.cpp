@@ -626,18 +626,24 @@ void TF_DocEdit::advanceOnEnter() {
         m_grid->selectField(model.fieldAt(column + 1));
         return;
     }
+    bool moved = false;
     run([&] {
         if (m_lines.isEditing())
             m_lines.post();
-        if (!m_lines.isEmpty())
-            m_lines.next();
-        // After the last line a new one follows.
-        if (m_lines.isEmpty() || m_lines.eof()) {
+        if (m_lines.isEmpty()) {
             SetLastLineKey(0);
             m_lineSource->insert();
+            moved = true;
+            return;
         }
+        // The last line stays current: what is typed next (its short text
+        // under the grid, say) belongs to it. A new line is started by Down
+        // or a double-click below the lines.
+        m_lines.next();
+        moved = !m_lines.eof();
     });
-    selectColumn(m_decl.quantityField);
+    if (moved)
+        selectColumn(m_decl.quantityField);
 }
 
 void TF_DocEdit::appendLine() {
