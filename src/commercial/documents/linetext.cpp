@@ -25,7 +25,8 @@ bool LineTextIsBlank(const QString& stored) {
 }
 
 QString PrintedLineText(const QString& text, const QString& shortText) {
-    return LineTextIsBlank(text) && !shortText.trimmed().isEmpty() ? shortText : text;
+    // The short text first: a line without one never needs its RTF read.
+    return !shortText.trimmed().isEmpty() && LineTextIsBlank(text) ? shortText : text;
 }
 
 bool FillEmptyLineText(table::Table& line) {
