@@ -1,6 +1,7 @@
 #include "printing/documentreport.h"
 
 #include "commercial/documents/documentsums.h"
+#include "commercial/documents/linetext.h"
 #include "commercial/documents/positionnumbers.h"
 #include "commercial/documents/textplaceholders.h"
 #include "commercial/documents/vatrates.h"
@@ -273,17 +274,21 @@ void installLineSteps(report::Report& rep, const DocumentForm& form, DocumentPri
             step(ctx, p, *it);
     });
 
-    if (form.atSigns) {
-        if (report::Component* text = rep.find(u"S_Bezeichnung"_s)) {
-            report::DatasetDef& lines = rep.datasetDef(kLines);
-            lines.calculated.append({kPrintedText, u"Memo"_s, 0});
-            lines.onCalcFields = u"DocLineText"_s;
-            text->field = kPrintedText;
-            hooks.onCalcFields(u"DocLineText"_s, [](report::RunContext&, table::Table& t) {
-                t.field(kPrintedText)
-                    .setValue(ReplaceAtSignsInRichText(t.value(u"S_Text"_s).toString()));
-            });
-        }
+    // "Bezeichnung" prints the line's long text, or the short text the grid
+    // shows where the long text shows nothing; with the form's "@" markers
+    // as blanks.
+    if (report::Component* text = rep.find(u"S_Bezeichnung"_s)) {
+        report::DatasetDef& lines = rep.datasetDef(kLines);
+        lines.calculated.append({kPrintedText, u"Memo"_s, 0});
+        lines.onCalcFields = u"DocLineText"_s;
+        text->field = kPrintedText;
+        hooks.onCalcFields(u"DocLineText"_s, [atSigns = form.atSigns](report::RunContext&,
+                                                                      table::Table& t) {
+            const table::Field* shortText = t.findField(u"S_Kurztext"_s);
+            const QString shown = PrintedLineText(t.value(u"S_Text"_s).toString(),
+                                                  shortText ? shortText->asString() : QString());
+            t.field(kPrintedText).setValue(atSigns ? ReplaceAtSignsInRichText(shown) : shown);
+        });
     }
 }
 
@@ -465,10 +470,13 @@ bool PrepareDocumentReport(report::Report& rep, const DocumentForm& form, Docume
     if (report::Component* copy = rep.find(u"L_Kopie"_s))
         copy->enabled = copy->enabled && form.copyMark && KopieVermerkOn() && head->drucke > 0;
     installHeadSteps(rep, form, state);
+    // A document goes out whole or not at all: no progress window whose
+    // cancel would cut a copy short that its caller then counts.
+    rep.printSettings().showProgress = false;
     return true;
 }
 
-void PrintDocument(int formType, const DocumentPrintRequest& request, QWidget* parent) {
+bool PrintDocument(int formType, const DocumentPrintRequest& request, QWidget* parent) {
     const DocumentForm* form = FindDocumentForm(formType);
     if (!form)
         throw DbError(u"Für das Formular %1 gibt es keinen Belegdruck."_s.arg(formType));
@@ -486,7 +494,7 @@ void PrintDocument(int formType, const DocumentPrintRequest& request, QWidget* p
             rep.printSettings().copies = request.printer->copies;
         }
     };
-    RunReportEntry(state.busy, call);
+    return RunReportEntry(state.busy, call);
 }
 
 void SetKopieVermerkSource(std::function<bool()> source) {

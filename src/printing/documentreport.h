@@ -48,14 +48,15 @@ DocumentPrintState& DocumentPrintStateOf(int formType);
 
 // Readies a report of the form, its layout applied, for the document of the
 // request: the tables by RgPrintSource in ReportDatabaseName, captions, logo,
-// copy mark and the print steps. False, with nothing changed that outlives
-// the report, when the head does not exist.
+// copy mark and the print steps; a print shows no progress window. False,
+// with nothing changed that outlives the report, when the head does not exist.
 bool PrepareDocumentReport(report::Report& report, const DocumentForm& form,
                            DocumentPrintState& state, const DocumentPrintRequest& request);
 
 // The entry of a document form: the life cycle of every report entry, the
-// form's own busy flag, nothing printed for a missing head.
-void PrintDocument(int formType, const DocumentPrintRequest& request, QWidget* parent);
+// form's own busy flag, nothing printed for a missing head. True when the
+// document was previewed or printed completely.
+bool PrintDocument(int formType, const DocumentPrintRequest& request, QWidget* parent);
 
 // The user setting "Zweitdruck mit Kopievermerk", read by the window library,
 // which installs itself here; off without one.

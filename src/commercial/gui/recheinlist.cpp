@@ -79,12 +79,13 @@ TDocListDecl RechEinListDeclaration() {
     d.searchLineWidget = &recordCount;
     d.formType = 57000;
     d.print = [](int id, bool preview, const QString& layout, QWidget* parent) {
-        PrintIncomingInvoice(id, preview, layout, parent);
+        return PrintIncomingInvoice(id, preview, layout, parent);
     };
     d.openEditor = [](const QString& nr) { ShowEREditForm(nr); };
     d.editHint = u"Gewählte Eingangsrechnung bearbeiten"_s;
     d.newHint = u"Neue Eingangsrechnung erfassen"_s;
     d.noun = u"Eingangsrechnungen"_s;
+    d.nounOne = u"diese Eingangsrechnung"_s;
     d.markedCommands = false;
     d.extraPages = false;
     d.listTitle = u"Eingangsrechnungen"_s;

@@ -104,6 +104,7 @@ protected:
         decl.print = [this](int id, bool preview, const QString& layout, QWidget*) {
             printed.append({id, preview});
             layouts.append(QFileInfo(layout).fileName());
+            return true;
         };
         list = std::make_unique<TF_DocList>(decl);
         list->show();
@@ -172,9 +173,8 @@ TEST_F(Purchasing, PrintingTwiceRaisesTheQuantityOnOrderOnceAndCountsBoth) {
         setMark(1, true);
     }
     EXPECT_EQ(printed.size(), 2);
-    EXPECT_EQ(
-        presenter.texts(Kind::Question).value(0),
-        u"Es sind 1 Einträge markiert.\rMöchten Sie diese Bestellung(en) wirklich drucken?"_s);
+    EXPECT_EQ(presenter.texts(Kind::Question).value(0),
+              u"Es ist 1 Eintrag markiert.\rMöchten Sie diese Bestellung wirklich drucken?"_s);
     EXPECT_EQ(field(u"bestkopf.db"_s, u"R_ID"_s, 1, u"R_RgState"_s).toInt(), 1);
     EXPECT_EQ(field(u"bestkopf.db"_s, u"R_ID"_s, 1, u"R_DatumDruck"_s).toDate(),
               QDate::currentDate());
