@@ -4,6 +4,7 @@
 #include "core/data/dbhelpers.h"
 #include "core/data/lookups.h"
 #include "core/data/temptablename.h"
+#include "core/data/worktable.h"
 #include "core/files/programdirs.h"
 #include "core/messages/messages.h"
 #include "core/messages/syslog.h"
@@ -73,21 +74,6 @@ table::TableDef printTableDef(const QString& name) {
              text("R_Betreuer", 40),
              table::FieldDef{QStringLiteral("R_Text"), FieldType::FmtMemo, 240}},
             {}};
-}
-
-// Makes the table under the first free name; a name another workstation
-// takes between the choice and the creation is passed over.
-QString createUnderFreeName(table::Database& db) {
-    for (int attempt = 0;; ++attempt) {
-        const QString name = GetTempTableName(QStringLiteral(".db")) + QStringLiteral(".db");
-        try {
-            db.createTable(printTableDef(name));
-            return name;
-        } catch (const DbError&) {
-            if (attempt >= 100 || !db.exists(name))
-                throw;
-        }
-    }
 }
 
 QString objectFax(int objektNr) {
@@ -205,21 +191,17 @@ bool ChangeDunningLevel(Table& item, int delta) {
 
 TDunningPrintTable::TDunningPrintTable() = default;
 
-TDunningPrintTable::~TDunningPrintTable() {
-    if (m_name.isEmpty())
-        return;
-    try {
-        drop();
-    } catch (const DbError& e) {
-        // A table left behind only takes a name; the next letter chooses another.
-        WriteLog(QStringLiteral("Drucktabelle %1 nicht gelöscht: %2").arg(m_name, e.message()));
-    }
-}
+// A table left behind only takes a name; the next start removes it.
+TDunningPrintTable::~TDunningPrintTable() = default;
 
 bool TDunningPrintTable::create(Table& item) {
     const auto db = table::aliases::database(kDb);
     try {
-        m_name = createUnderFreeName(*db);
+        // The print reads the table by its file name.
+        m_work = std::make_unique<WorkTable>(kDb, printTableDef(QString()), []() -> QString {
+            return GetTempTableName(QStringLiteral(".db")) + QStringLiteral(".db");
+        });
+        m_name = m_work->name();
         Table row(db, m_name);
         row.open();
         row.append();
@@ -287,9 +269,9 @@ bool TDunningPrintTable::saveLetter(const QString& letterFile) {
 }
 
 void TDunningPrintTable::drop() {
-    if (m_name.isEmpty())
+    if (!m_work)
         return;
-    const QString name = m_name;
     m_name.clear();
-    table::aliases::database(kDb)->dropTable(name);
+    const std::unique_ptr<WorkTable> work = std::move(m_work);
+    work->drop();
 }

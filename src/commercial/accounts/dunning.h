@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <memory>
+
+class WorkTable;
 
 namespace table {
 class Table;
@@ -61,5 +64,6 @@ public:
     void drop();
 
 private:
+    std::unique_ptr<WorkTable> m_work;
     QString m_name;
 };
