@@ -6,9 +6,6 @@
 // count. Every count other than one keeps the wording the users know; the
 // count one reads in the singular.
 
-// `many` for every count but one, `one` for one; %1 in either is the count.
-QString CountedText(int count, const QString& one, const QString& many);
-
 // "Es wurden 6 Zeitsätze in die Datenablage überstellt." after archiving
 // time records.
 QString ArchivedTimeRecordsText(int count);
