@@ -10,11 +10,11 @@
 #include "core/files/programdirs.h"
 #include "dbstructure/tablecreator.h"
 #include "dbstructure/tableschemas.h"
+#include "platform/sql/germancollation.h"
 #include "platform/table/backend.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
 
-#include <QCollator>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -45,23 +46,35 @@ inline void buildDatabase(const QString& dir, dbstructure::Database which) {
     }
 }
 
+// Where a benchmark keeps its databases: on a memory file system when asked
+// and there is one, so that the synced writes of a commit cost little and
+// what is compared is the work of both sides.
+inline QString scratchTemplate(bool inMemory) {
+    return inMemory && QDir(QStringLiteral("/dev/shm")).exists()
+               ? QStringLiteral("/dev/shm/domvera-bench-XXXXXX")
+               : QDir::tempPath() + QStringLiteral("/domvera-bench-XXXXXX");
+}
+
 struct Client {
+    explicit Client(bool inMemory) : root(scratchTemplate(inMemory)) {}
     QTemporaryDir root;
     QString data, archive;
 };
 
 // One client per size, kept for the whole run; the data module and the
 // aliases point at the size being measured. fill writes the masters of a new
-// client; setup prepares each new data module (rules).
+// client; setup prepares each new data module (rules); inMemory keeps a new
+// client's files on the memory file system.
 inline Client& clientOf(int size, const std::function<void(int size)>& fill,
-                        const std::function<void(TDataModule1&)>& setup = {}) {
+                        const std::function<void(TDataModule1&)>& setup = {},
+                        bool inMemory = false) {
     static std::map<int, std::unique_ptr<Client>> clients;
     static std::unique_ptr<TDataModule1> dm;
     static int active = 0;
     auto& client = clients[size];
     const bool fresh = !client;
     if (fresh) {
-        client = std::make_unique<Client>();
+        client = std::make_unique<Client>(inMemory);
         client->data = client->root.filePath(QStringLiteral("Data0001/"));
         client->archive = client->root.filePath(QStringLiteral("Ablg0001/"));
         buildDatabase(client->data, dbstructure::Database::Client);
@@ -155,24 +168,23 @@ inline std::vector<DocumentRows> readDocuments(const QString& file, const QByteA
     return documents;
 }
 
-// The indexes are ordered as the program orders texts: German, case-insensitive.
+// The indexes are ordered as the program orders texts: German, case-insensitive,
+// through the program's own comparison, so that both sides pay the same for it.
 inline int compareGerman(void* arg, int lenA, const void* a, int lenB, const void* b) {
-    const int r =
-        static_cast<QCollator*>(arg)->compare(QString::fromUtf8(static_cast<const char*>(a), lenA),
-                                              QString::fromUtf8(static_cast<const char*>(b), lenB));
-    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+    return static_cast<const sqltext::GermanCollation*>(arg)->compareUtf8(
+        static_cast<const char*>(a), lenA, static_cast<const char*>(b), lenB);
 }
 
 inline sqlite3* openRaw(const QString& file) {
-    static QCollator collator = [] {
-        QCollator c(QLocale(QLocale::German, QLocale::Germany));
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
+    static const sqltext::GermanCollation collation;
     sqlite3* db = nullptr;
     sqlite3_open_v2(file.toUtf8(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
     sqlite3_busy_timeout(db, 5000);
-    sqlite3_create_collation_v2(db, "DE", SQLITE_UTF8, &collator, compareGerman, nullptr);
+    sqlite3_create_collation_v2(db, "DE", SQLITE_UTF8,
+                                const_cast<sqltext::GermanCollation*>(&collation), compareGerman,
+                                nullptr);
+    // As the program's connections keep their temporary tables and journals.
+    sqlite3_exec(db, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
     return db;
 }
 
@@ -212,8 +224,9 @@ inline void insertRow(sqlite3* db, sqlite3_stmt* insert, const Row& row) {
             sqlite3_bind_null(insert, c + 1);
         }
     }
-    if (sqlite3_step(insert) != SQLITE_DONE)
-        throw std::runtime_error(sqlite3_errmsg(db));
+    if (const int rc = sqlite3_step(insert); rc != SQLITE_DONE)
+        throw std::runtime_error(std::string("insert: ") + sqlite3_errstr(rc) + ": " +
+                                 sqlite3_errmsg(db));
     sqlite3_reset(insert);
 }
 
@@ -412,9 +425,7 @@ private:
 // system where there is one: the synced writes of a commit then cost little,
 // and what is compared is the work of both sides.
 struct ArchivePair {
-    QTemporaryDir root{QDir(QStringLiteral("/dev/shm")).exists()
-                           ? QStringLiteral("/dev/shm/domvera-bench-XXXXXX")
-                           : QDir::tempPath() + QStringLiteral("/domvera-bench-XXXXXX")};
+    QTemporaryDir root{scratchTemplate(true)};
     QString data, archive;
 
     // A pair with a new, empty client and archive database, ready to be filled.
@@ -430,8 +441,11 @@ struct ArchivePair {
 
 // Both databases of the pair copied into dir + "/data" and dir + "/ablage".
 inline void copyPairInto(const ArchivePair& pair, const QString& dir) {
-    for (const auto& [from, to] : {std::pair{pair.data, dir + QStringLiteral("/data")},
-                                   std::pair{pair.archive, dir + QStringLiteral("/ablage")}}) {
+    // Spelled out as QString: a string builder would keep a reference to a
+    // temporary that is gone when the pair is read.
+    for (const auto& [from, to] :
+         {std::pair<QString, QString>{pair.data, dir + QStringLiteral("/data")},
+          std::pair<QString, QString>{pair.archive, dir + QStringLiteral("/ablage")}}) {
         QDir().mkpath(to);
         QFile::remove(table::Database::fileIn(to));
         QFile::copy(table::Database::fileIn(from), table::Database::fileIn(to));
@@ -440,13 +454,13 @@ inline void copyPairInto(const ArchivePair& pair, const QString& dir) {
 
 inline void exec(sqlite3* db, const char* sql) {
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(db));
+        throw std::runtime_error(std::string(sql) + ": " + sqlite3_errmsg(db));
 }
 
 inline sqlite3_stmt* prepare(sqlite3* db, const char* sql) {
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(db));
+        throw std::runtime_error(std::string(sql) + ": " + sqlite3_errmsg(db));
     return s;
 }
 
@@ -465,6 +479,104 @@ inline double secondsOf(const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Wall-clock and processor seconds of one piece of work (the processor time
+// of the whole process: the engine works on the calling thread alone).
+struct Cost {
+    double wall = 0, cpu = 0;
+};
+inline double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+inline Cost costOf(const std::function<void()>& work) {
+    const double cpu = processSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            processSeconds() - cpu};
+}
+
+// One size of a run compared with its raw counterpart: units (objects,
+// records) for the cost per unit, a reset before each run (not timed), the
+// engine's run and the raw run of the same work.
+struct SizedRun {
+    int units = 0;
+    std::function<void()> reset, engine, raw;
+};
+
+// The engine's and the raw run at a small and a large size, all four in
+// every iteration in an order that turns with the iteration, so none always
+// meets a warm or a cold cache. The iteration time is the engine's at the
+// large size; the counters give per size the wall and processor ratio of
+// engine over raw and the engine's microseconds per unit, and the growth of
+// the cost per unit from the small to the large size (wall and processor,
+// engine and raw).
+inline void compareAtTwoSizes(benchmark::State& state, const SizedRun& small,
+                              const SizedRun& large) {
+    struct Totals {
+        Cost engine, raw;
+    };
+    Totals totals[2];
+    const SizedRun* runs[2] = {&small, &large};
+    int turn = 0;
+    for (auto _ : state) {
+        Cost largeEngine;
+        // Four orders: small or large first, engine or raw first.
+        const int first = turn % 2;
+        const bool rawFirst = (turn / 2) % 2 == 1;
+        ++turn;
+        for (int k = 0; k < 2; ++k) {
+            const int i = (first + k) % 2;
+            const SizedRun& run = *runs[i];
+            auto engine = [&] {
+                run.reset();
+                const Cost c = costOf(run.engine);
+                totals[i].engine.wall += c.wall;
+                totals[i].engine.cpu += c.cpu;
+                if (i == 1)
+                    largeEngine = c;
+            };
+            auto raw = [&] {
+                run.reset();
+                const Cost c = costOf(run.raw);
+                totals[i].raw.wall += c.wall;
+                totals[i].raw.cpu += c.cpu;
+            };
+            if (rawFirst) {
+                raw();
+                engine();
+            } else {
+                engine();
+                raw();
+            }
+        }
+        state.SetIterationTime(largeEngine.wall);
+    }
+    auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
+    const char* names[2] = {"small", "large"};
+    double perUnit[2][4] = {};
+    for (int i = 0; i < 2; ++i) {
+        const Totals& t = totals[i];
+        const double units = double(runs[i]->units);
+        const std::string n = names[i];
+        state.counters[n + "_ratio"] = ratio(t.engine.wall, t.raw.wall);
+        state.counters[n + "_cpu_ratio"] = ratio(t.engine.cpu, t.raw.cpu);
+        state.counters[n + "_us_per_unit"] =
+            benchmark::Counter(t.engine.wall * 1e6 / units, benchmark::Counter::kAvgIterations);
+        state.counters[n + "_raw_us_per_unit"] =
+            benchmark::Counter(t.raw.wall * 1e6 / units, benchmark::Counter::kAvgIterations);
+        perUnit[i][0] = t.engine.wall / units;
+        perUnit[i][1] = t.engine.cpu / units;
+        perUnit[i][2] = t.raw.wall / units;
+        perUnit[i][3] = t.raw.cpu / units;
+    }
+    state.counters["growth"] = ratio(perUnit[1][0], perUnit[0][0]);
+    state.counters["cpu_growth"] = ratio(perUnit[1][1], perUnit[0][1]);
+    state.counters["raw_growth"] = ratio(perUnit[1][2], perUnit[0][2]);
+    state.counters["raw_cpu_growth"] = ratio(perUnit[1][3], perUnit[0][3]);
 }
 
 // Runs the two compared runs in turns, the first one first on even turns, so
