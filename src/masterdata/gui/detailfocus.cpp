@@ -3,7 +3,6 @@
 #include "masterdata/gui/tf_tableform.h"
 #include "platform/widgets/datagrid.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
@@ -24,8 +23,6 @@ void DetailFocus::watch(QWidget& control) {
 bool DetailFocus::borrows(const QWidget* next) const {
     if (!next)
         return false;
-    if (qobject_cast<const QAbstractButton*>(next) && m_form.isAncestorOf(next))
-        return true;
     for (const QPointer<QWidget>& control : m_controls)
         if (control && (control == next || control->isAncestorOf(next)))
             return true;

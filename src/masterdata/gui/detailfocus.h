@@ -18,9 +18,8 @@ class DataSource;
 // its controls has the focus, the form's navigator, "Überneh&men" and
 // "&Abbrechen" work on it, its grid is drawn in the tooltip colour and the
 // data module's timer work is held off; leaving gives all of it back. The
-// focus going on to the grid's own cell editor or to a button of the form
-// (clicking "Überneh&men" takes it) does not leave: the button acts on what
-// is being edited here.
+// focus going on to the grid's own cell editor does not leave: the row is
+// still being edited here, and "Überneh&men" (which takes no focus) posts it.
 class DetailFocus : public QObject {
     Q_OBJECT
 public:
@@ -42,7 +41,7 @@ private:
     widgets::DataGrid& m_grid;
     TimerWorkHold m_hold;
     QList<QPointer<QWidget>> m_controls;
-    // Cell editors and buttons the focus went to while holding: their leaving
-    // is watched, their getting the focus binds nothing.
+    // Cell editors the focus went to while holding: their leaving is
+    // watched, their getting the focus binds nothing.
     QSet<QObject*> m_borrowers;
 };

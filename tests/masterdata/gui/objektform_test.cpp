@@ -1245,11 +1245,11 @@ TEST_F(ObjektForm, TheAppointmentPreviewOfTheCurrentActivityWhileTheOperationsSi
 
 namespace {
 
-// "Überneh&men" clicked with the mouse takes the focus from the activity
-// grid; it still stores the row being edited there, also with the value
-// still in the cell editor, and a click into the object's fields afterwards
-// gives the navigator back to the object.
-TEST_F(ObjektForm, AMouseClickOnUebernehmenStoresTheActivityRowBeingEdited) {
+// "Überneh&men" and "&Abbrechen" clicked with the mouse leave the focus in
+// the activity grid: the first stores the row being edited there, also with
+// the value still in the cell editor, the second drops that value. The
+// object's page in front, the navigator works on the object again.
+TEST_F(ObjektForm, MouseClicksOnUebernehmenAndAbbrechenActOnTheActivityRowBeingEdited) {
     QPointer<TF_ListForm> shown;
     const auto close = qScopeGuard([&] { delete shown.data(); });
     ObjektTaetigPage* page = weekdayRowOfObject10(shown);
@@ -1257,7 +1257,12 @@ TEST_F(ObjektForm, AMouseClickOnUebernehmenStoresTheActivityRowBeingEdited) {
     shown->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
     QPushButton* post = postButton(*shown);
+    QPushButton* cancel = nullptr;
+    for (QPushButton* b : shown->findChildren<QPushButton*>())
+        if (b->text() == u"&Abbrechen"_s)
+            cancel = b;
     ASSERT_NE(post, nullptr);
+    ASSERT_NE(cancel, nullptr);
     widgets::DataGrid& grid = page->grid();
     const int column = grid.gridModel().columnOf(u"TS_Wtag"_s);
     ASSERT_GE(column, 0);
@@ -1267,23 +1272,28 @@ TEST_F(ObjektForm, AMouseClickOnUebernehmenStoresTheActivityRowBeingEdited) {
 
     const struct {
         const char* name;
-        bool enter; // Enter closes the cell editor before the click
+        bool enter;    // Enter closes the cell editor before the click
+        bool takeOver; // "Überneh&men", else "&Abbrechen"
         QString typed;
-    } cases[] = {{"entered", true, u"3"_s}, {"still in the cell", false, u"5"_s}};
+        QString kept;
+    } cases[] = {{"entered, Übernehmen", true, true, u"3"_s, u"3"_s},
+                 {"still in the cell, Übernehmen", false, true, u"5"_s, u"5"_s},
+                 {"entered, Abbrechen", true, false, u"6"_s, u"5"_s},
+                 {"still in the cell, Abbrechen", false, false, u"7"_s, u"5"_s}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         grid.setFocus(Qt::MouseFocusReason);
         ASSERT_NO_FATAL_FAILURE(typeWeekdays(grid, column, c.typed, c.enter));
-        QTest::mouseClick(post, Qt::LeftButton);
+        QTest::mouseClick(c.takeOver ? post : cancel, Qt::LeftButton);
         QApplication::processEvents();
-        EXPECT_EQ(QApplication::focusWidget(), post);
-        EXPECT_EQ(stored(), c.typed);
+        EXPECT_EQ(stored(), c.kept);
         EXPECT_FALSE(dm->TabObjTaetig().isEditing());
+        EXPECT_EQ(grid.model()->index(0, column).data().toString(), c.kept);
+        EXPECT_TRUE(grid.isAncestorOf(QApplication::focusWidget()) ||
+                    QApplication::focusWidget() == &grid);
+        EXPECT_EQ(&shown->navigator().dataSource().table(), &dm->TabObjTaetig());
     }
     shown->showPage(u"&Grunddaten"_s);
-    QWidget* name = shown->fields()->editor(u"O_Name1"_s);
-    ASSERT_NE(name, nullptr);
-    QTest::mouseClick(name, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(&shown->navigator().dataSource().table(), &dm->TabObjekt());
 }
