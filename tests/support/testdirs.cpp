@@ -16,8 +16,11 @@ bool runningInCi() {
 }
 
 PrivateWindowDirectory::PrivateWindowDirectory() {
-    if (qEnvironmentVariableIsEmpty("DOMVERA_WINDIR") && m_dir.isValid())
-        qputenv("DOMVERA_WINDIR", QFile::encodeName(m_dir.path()));
+    if (!qEnvironmentVariableIsEmpty("DOMVERA_WINDIR"))
+        return;
+    m_dir.emplace();
+    if (m_dir->isValid())
+        qputenv("DOMVERA_WINDIR", QFile::encodeName(m_dir->path()));
 }
 
 } // namespace testsupport

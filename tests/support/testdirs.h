@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <optional>
 
 namespace testsupport {
 
@@ -20,7 +21,9 @@ public:
     PrivateWindowDirectory();
 
 private:
-    QTemporaryDir m_dir;
+    // Made only where no directory was chosen: a child process a test kills on
+    // purpose inherits its parent's and would leave an empty one of its own behind.
+    std::optional<QTemporaryDir> m_dir;
 };
 
 } // namespace testsupport
