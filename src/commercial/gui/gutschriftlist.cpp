@@ -15,7 +15,6 @@
 #include "core/data/docnumbers.h"
 #include "core/data/printforms.h"
 #include "core/data/reportsource.h"
-#include "core/gui/mainform.h"
 #include "core/messages/countedtext.h"
 #include "core/messages/messages.h"
 #include "core/settings/formplacement.h"
@@ -285,13 +284,7 @@ TDocListDecl GutschriftListDeclaration() {
     d.headRowBrush = rowBrush;
     d.ownCommands = {
         {u"btnDrucken"_s, drucken}, {u"btnLoeschen"_s, loeschen}, {u"btnAblage"_s, ablage}};
-    d.searchLineWidget = [](TF_DocList& list) {
-        auto* kopie = new QCheckBox(u"Zweitdruck mit Kopievermerk"_s, &list);
-        kopie->setObjectName(u"cbKopie"_s);
-        kopie->setChecked(GetKopieVermerk());
-        QObject::connect(kopie, &QCheckBox::toggled, kopie, [](bool on) { SetKopieVermerk(on); });
-        return kopie;
-    };
+    d.searchLineWidget = [](TF_DocList& list) { return DocumentCopyMarkBox(list, u"cbKopie"_s); };
     return d;
 }
 
