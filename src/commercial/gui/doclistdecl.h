@@ -232,6 +232,11 @@ void ShowDocumentList(const TDocListDecl& decl);
 void ShowDocumentList(const TDocListDecl& decl,
                       const std::function<std::unique_ptr<TF_DocList>(QWidget* parent)>& makeForm);
 
+// The line grid's columns of the sold documents (offers, invoices, credit
+// notes): position, kind, source number, quantity and unit, short text, unit
+// price, VAT rate and net amount.
+QList<widgets::GridColumn> DocumentLineColumns();
+
 // The head grid's mark column "R_Selected", shown as "Ja"/"Nein".
 widgets::GridColumn DocumentMarkColumn(const QString& title = QStringLiteral("Wahl"),
                                        int width = 4);

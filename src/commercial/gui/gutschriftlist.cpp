@@ -2,7 +2,6 @@
 
 #include "commercial/companysettings.h"
 #include "commercial/documents/documentlists.h"
-#include "commercial/gui/doceditdecl.h"
 #include "commercial/gui/doclisthead.h"
 #include "commercial/gui/rgvlistform.h"
 #include "commercial/gui/tf_doclist.h"
@@ -257,11 +256,7 @@ TDocListDecl GutschriftListDeclaration() {
         {u"R_Brutto"_s, u"Brutto"_s, 10},   mark};
     d.hiddenWhileMarking = u"R_Brutto"_s;
     d.firstSortField = u"R_ObjektNr"_s;
-    d.lineColumns = {{u"S_PosNr"_s, u"Pos"_s, 6},          DocumentKindColumn(u"Art"_s, 9),
-                     {u"S_SrcNr"_s, u"Art./Lst-Nr"_s, 10}, {u"S_Menge"_s, u"Mge"_s, 7},
-                     {u"S_MengBez"_s, u"Einheit"_s, 7},    {u"S_Kurztext"_s, u"Kurztext"_s, 28},
-                     {u"S_EPreis"_s, u"E-Preis"_s, 9},     {u"S_Mwst"_s, u"Mwst %"_s, 6},
-                     {u"S_Netto"_s, u"Netto"_s, 10}};
+    d.lineColumns = DocumentLineColumns();
     d.formType = kFormType;
     d.print = printNote;
     d.noun = u"Gutschriften"_s;

@@ -811,6 +811,14 @@ void TF_DocList::ClearZusatzAdresse() {
     });
 }
 
+QList<widgets::GridColumn> DocumentLineColumns() {
+    return {{u"S_PosNr"_s, u"Pos"_s, 6},          DocumentKindColumn(u"Art"_s, 9),
+            {u"S_SrcNr"_s, u"Art./Lst-Nr"_s, 10}, {u"S_Menge"_s, u"Mge"_s, 7},
+            {u"S_MengBez"_s, u"Einheit"_s, 7},    {u"S_Kurztext"_s, u"Kurztext"_s, 28},
+            {u"S_EPreis"_s, u"E-Preis"_s, 9},     {u"S_Mwst"_s, u"Mwst %"_s, 6},
+            {u"S_Netto"_s, u"Netto"_s, 10}};
+}
+
 widgets::GridColumn DocumentMarkColumn(const QString& title, int width) {
     widgets::GridColumn mark{u"R_Selected"_s, title, width};
     mark.items = {u"Ja"_s, u"Nein"_s};

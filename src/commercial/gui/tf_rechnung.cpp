@@ -2,7 +2,6 @@
 
 #include "commercial/billing/recurringbilling.h"
 #include "commercial/documents/documentrules.h"
-#include "commercial/gui/doceditdecl.h"
 #include "commercial/gui/doclisthead.h"
 #include "commercial/gui/doclistrunpanels.h"
 #include "commercial/gui/f_createrg.h"
@@ -188,11 +187,7 @@ TDocListDecl RechnungListDeclaration(TDataModule1& dm) {
             return kBookedColour;
         return Qt::NoBrush;
     };
-    d.lineColumns = {{u"S_PosNr"_s, u"Pos"_s, 6},          DocumentKindColumn(u"Art"_s, 9),
-                     {u"S_SrcNr"_s, u"Art./Lst-Nr"_s, 10}, {u"S_Menge"_s, u"Mge"_s, 7},
-                     {u"S_MengBez"_s, u"Einheit"_s, 7},    {u"S_Kurztext"_s, u"Kurztext"_s, 28},
-                     {u"S_EPreis"_s, u"E-Preis"_s, 9},     {u"S_Mwst"_s, u"Mwst %"_s, 6},
-                     {u"S_Netto"_s, u"Netto"_s, 10}};
+    d.lineColumns = DocumentLineColumns();
     d.textFieldOrder = {u"R_VorspannText"_s, u"R_NachspannText"_s, u"R_KopfText"_s,
                         u"R_FussText"_s};
     d.kopfFussOnFootText = false;
