@@ -1,7 +1,6 @@
 #include "commercial/gui/angebotlist.h"
 
 #include "commercial/documents/offerediting.h"
-#include "commercial/gui/doceditdecl.h"
 #include "commercial/gui/rgvlistform.h"
 #include "commercial/gui/tf_angedit.h"
 #include "commercial/gui/tf_doclist.h"
@@ -34,11 +33,7 @@ TDocListDecl AngebotListDeclaration() {
                      mark};
     d.widenedWhileMarking = u"R_KMatch"_s;
     d.widenBy = -40;
-    d.lineColumns = {{u"S_PosNr"_s, u"Pos"_s, 6},          DocumentKindColumn(u"Art"_s, 9),
-                     {u"S_SrcNr"_s, u"Art./Lst-Nr"_s, 10}, {u"S_Menge"_s, u"Mge"_s, 7},
-                     {u"S_MengBez"_s, u"Einheit"_s, 7},    {u"S_Kurztext"_s, u"Kurztext"_s, 28},
-                     {u"S_EPreis"_s, u"E-Preis"_s, 9},     {u"S_Mwst"_s, u"Mwst %"_s, 6},
-                     {u"S_Netto"_s, u"Netto"_s, 10}};
+    d.lineColumns = DocumentLineColumns();
     d.formType = 12000;
     d.print = [](int id, bool preview, const QString& layout, QWidget* parent) {
         return PrintOffer(id, preview, layout, parent);

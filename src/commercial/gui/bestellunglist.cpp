@@ -6,6 +6,7 @@
 #include "commercial/purchasing/purchaseorders.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
+#include "core/messages/messages.h"
 #include "core/rights/rights.h"
 #include "core/settings/formplacement.h"
 #include "platform/table/table.h"
@@ -72,10 +73,11 @@ TDocListDecl BestellungListDeclaration() {
     d.beforeDelete = [](table::Table&) { ReleaseIfPrinted(DataModule1()); };
     d.beforeArchiveMove = [] { PrepareOrdersForArchive(DataModule1()); };
     d.afterArchive = [] { FinishOrdersArchive(DataModule1()); };
-    d.editRefusal = [](table::Table& head) {
-        return FieldInt(head, u"R_RgState"_s) == 1
-                   ? u"Gedruckte Bestellungen sind nicht mehr veränderbar!"_s
-                   : QString();
+    d.mayEdit = [](table::Table& head) {
+        if (FieldInt(head, u"R_RgState"_s) != 1)
+            return true;
+        ShowError(u"Gedruckte Bestellungen sind nicht mehr veränderbar!"_s);
+        return false;
     };
     d.openEditor = [](const QString& nr) { ShowBestEditForm(nr); };
     d.editHint = u"Gewählte Bestellung bearbeiten"_s;

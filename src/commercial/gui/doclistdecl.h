@@ -1,7 +1,7 @@
 #pragma once
 
-// A document list (offers, orders, delivery notes, credit notes, purchase
-// orders) is declared, not written: one TDocListDecl says what the list shows
+// A document list (offers, orders, delivery notes, invoices, credit notes,
+// purchase orders) is declared, not written: one TDocListDecl says what the list shows
 // and does differently, TF_DocList (tf_doclist.h) builds the window from it
 // and ShowDocumentList runs it. angebotlist.cpp declares the offer list and
 // is the example to follow.
@@ -25,7 +25,9 @@
 //   (delete right) each document in one transaction, "Ablage" (export
 //   right) through ArchiveDocuments, "&Editor" (edit right), "Neuanla&ge"
 //   (create right), "&Liste" and the preview (double-click, pop-up
-//   "Vorschau") always; extra buttons as declared.
+//   "Vorschau") always; extra buttons and pop-up items as declared.
+// - optional parts: the panels of a print run (runPanelCaption), a widget
+//   at the end of the search line, read-only head fields, two button rows.
 
 #include "datasafety/documentarchive/documentmove.h"
 #include "platform/widgets/datagridmodel.h"
@@ -58,6 +60,18 @@ struct TDocListButton {
     QString hint;
     TDocListRight right = TDocListRight::Always;
     std::function<void(TF_DocList&)> run;
+    // The button it follows (a host's button by its host name, or one
+    // declared before it); empty: after "&Liste". Not read for pop-up items.
+    QString after = {};
+    // Pop-up items of the head menu: enabled only with the right and when
+    // this says so (empty: always). Not read for buttons.
+    std::function<bool(TF_DocList&)> enabled = {};
+};
+
+// A host's button under the list's own object name and hint (empty: the host's).
+struct TDocListButtonName {
+    QString objectName;
+    QString hint;
 };
 
 struct TDocListDecl {
@@ -81,6 +95,11 @@ struct TDocListDecl {
     QString widenedWhileMarking;
     int widenBy = 0; // negative narrows
     QString firstSortField = QStringLiteral("R_Nr");
+    QString headGridHint = QStringLiteral("Vorschau : Doppelclick");
+    // true: the sort field and the head grid's columns are kept with the
+    // placement, and the mark mode starts off; false: the sort field and the
+    // mark mode are kept for the program run, in memory.
+    bool sortAndColumnsInPlacement = false;
 
     // Line grid; rows painted by line kind, a cell brush may paint one cell
     // (return Qt::NoBrush to keep the row's).
@@ -90,6 +109,11 @@ struct TDocListDecl {
     // The general head and foot texts are chosen by a double-click on their
     // captions; also on the general foot text itself when set.
     bool kopfFussOnFootText = true;
+    // The order of the four head texts on "Zusatztexte".
+    QStringList textFieldOrder{QStringLiteral("R_KopfText"), QStringLiteral("R_FussText"),
+                               QStringLiteral("R_VorspannText"), QStringLiteral("R_NachspannText")};
+    // The caption of the address number on the address tabs.
+    QString addressNumberCaption = QStringLiteral("AdressNr");
 
     // Preview and print: the print-form type and the print entry, true when
     // the document went out completely.
@@ -131,8 +155,17 @@ struct TDocListDecl {
     // contact addresses (incoming invoices, purchase orders).
     bool extraPages = true;
 
-    // Buttons of the list's own, after "&Liste".
+    // Buttons of the list's own, after "&Liste" or the button they follow.
     QList<TDocListButton> extraButtons;
+    // The host's buttons named as the list names them, by their host names
+    // ("btnDrucken", "btnLoeschen", "btnEditor").
+    QHash<QString, TDocListButtonName> buttonNames;
+    // The buttons from this one on in a second row (its object name as
+    // shown); empty: one row.
+    QString secondButtonRowFrom;
+    // The rights that show "W&ählen".
+    QList<TDocListRight> markingRights{TDocListRight::Print, TDocListRight::Delete,
+                                       TDocListRight::Export};
 
     // The list's own rule for marking a head (refusals, questions); true
     // when the mark was written. Empty: the mark is written as asked.
@@ -144,6 +177,13 @@ struct TDocListDecl {
     QHash<QString, std::function<void(TF_DocList&)>> ownCommands;
     // A widget of the list's own at the right end of the search line.
     std::function<QWidget*(TF_DocList&)> searchLineWidget;
+    // The print run's panels (TDocListRunPanels) with this caption on the
+    // print panel ("Rechnungsdruck"); empty: none.
+    QString runPanelCaption;
+    // Pop-up items of the head grid after "Vorschau", hidden in the mark mode.
+    QList<TDocListButton> headMenu;
+    // "Vorschau" in the pop-up enabled only while the list shows a head.
+    bool previewNeedsHead = false;
     // Pop-up items of the head grid shown only in the mark mode ("Alle
     // wählen", ...); their right is not read.
     QList<TDocListButton> markMenu;
@@ -177,12 +217,25 @@ struct TDocListDecl {
     // the dialog, also when it failed or was cancelled.
     std::function<void()> beforeArchiveMove;
     std::function<void()> afterArchive;
-    // "&Editor": a non-empty text is shown as an error and the editor stays shut.
-    std::function<QString(table::Table& head)> editRefusal;
+    // "&Editor": false keeps the editor shut (the list told the user why or
+    // asked); empty: every head may be edited.
+    std::function<bool(table::Table& head)> mayEdit;
+    // The list's own opening of its tables, closed again when what it gives
+    // goes; empty: the host opens the head, lookup and line tables.
+    std::function<std::shared_ptr<void>()> openTables;
 };
 
 // Opens the list modally on its declaration (the caller checked the use right).
 void ShowDocumentList(const TDocListDecl& decl);
+// The same for a window of the list's own class on the host, built by
+// makeForm with the main window as parent.
+void ShowDocumentList(const TDocListDecl& decl,
+                      const std::function<std::unique_ptr<TF_DocList>(QWidget* parent)>& makeForm);
+
+// The line grid's columns of the sold documents (offers, invoices, credit
+// notes): position, kind, source number, quantity and unit, short text, unit
+// price, VAT rate and net amount.
+QList<widgets::GridColumn> DocumentLineColumns();
 
 // The head grid's mark column "R_Selected", shown as "Ja"/"Nein".
 widgets::GridColumn DocumentMarkColumn(const QString& title = QStringLiteral("Wahl"),

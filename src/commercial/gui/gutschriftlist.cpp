@@ -2,7 +2,6 @@
 
 #include "commercial/companysettings.h"
 #include "commercial/documents/documentlists.h"
-#include "commercial/gui/doceditdecl.h"
 #include "commercial/gui/doclisthead.h"
 #include "commercial/gui/rgvlistform.h"
 #include "commercial/gui/tf_doclist.h"
@@ -15,7 +14,6 @@
 #include "core/data/docnumbers.h"
 #include "core/data/printforms.h"
 #include "core/data/reportsource.h"
-#include "core/gui/mainform.h"
 #include "core/messages/countedtext.h"
 #include "core/messages/messages.h"
 #include "core/settings/formplacement.h"
@@ -258,11 +256,7 @@ TDocListDecl GutschriftListDeclaration() {
         {u"R_Brutto"_s, u"Brutto"_s, 10},   mark};
     d.hiddenWhileMarking = u"R_Brutto"_s;
     d.firstSortField = u"R_ObjektNr"_s;
-    d.lineColumns = {{u"S_PosNr"_s, u"Pos"_s, 6},          DocumentKindColumn(u"Art"_s, 9),
-                     {u"S_SrcNr"_s, u"Art./Lst-Nr"_s, 10}, {u"S_Menge"_s, u"Mge"_s, 7},
-                     {u"S_MengBez"_s, u"Einheit"_s, 7},    {u"S_Kurztext"_s, u"Kurztext"_s, 28},
-                     {u"S_EPreis"_s, u"E-Preis"_s, 9},     {u"S_Mwst"_s, u"Mwst %"_s, 6},
-                     {u"S_Netto"_s, u"Netto"_s, 10}};
+    d.lineColumns = DocumentLineColumns();
     d.formType = kFormType;
     d.print = printNote;
     d.noun = u"Gutschriften"_s;
@@ -285,13 +279,7 @@ TDocListDecl GutschriftListDeclaration() {
     d.headRowBrush = rowBrush;
     d.ownCommands = {
         {u"btnDrucken"_s, drucken}, {u"btnLoeschen"_s, loeschen}, {u"btnAblage"_s, ablage}};
-    d.searchLineWidget = [](TF_DocList& list) {
-        auto* kopie = new QCheckBox(u"Zweitdruck mit Kopievermerk"_s, &list);
-        kopie->setObjectName(u"cbKopie"_s);
-        kopie->setChecked(GetKopieVermerk());
-        QObject::connect(kopie, &QCheckBox::toggled, kopie, [](bool on) { SetKopieVermerk(on); });
-        return kopie;
-    };
+    d.searchLineWidget = [](TF_DocList& list) { return DocumentCopyMarkBox(list, u"cbKopie"_s); };
     return d;
 }
 

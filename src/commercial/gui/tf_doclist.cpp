@@ -4,6 +4,7 @@
 #include "commercial/documents/kopffusstext.h"
 #include "commercial/gui/doceditdecl.h"
 #include "commercial/gui/doclisthead.h"
+#include "commercial/gui/doclistrunpanels.h"
 #include "commercial/gui/documentpickers.h"
 #include "commercial/gui/tf_rechhead.h"
 #include "core/data/datamodule.h"
@@ -34,6 +35,7 @@
 #include "printing/gui/printbutton.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -48,6 +50,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -186,28 +189,33 @@ TF_DocList::TF_DocList(TDocListDecl decl, QWidget* parent)
     };
     headDecl.rowBrush = m_decl.headRowBrush;
     m_head = new TDocListHead(std::move(headDecl), *m_headSource, this);
-    headGrid().setToolTip(u"Vorschau : Doppelclick"_s);
+    headGrid().setToolTip(m_decl.headGridHint);
     connect(m_head, &TDocListHead::headActivated, this, &TF_DocList::Vorschau);
     connect(m_head, &TDocListHead::markModeChanged, this, [this](bool on) {
-        rememberedMarkMode().insert(m_decl.formName, on);
-        m_actVorschau->setVisible(!on);
-        for (QAction* a : std::as_const(m_markActions))
-            a->setVisible(on);
+        if (!m_decl.sortAndColumnsInPlacement)
+            rememberedMarkMode().insert(m_decl.formName, on);
+        updateMenu();
     });
 
     m_headMenu = new QMenu(this);
     m_actVorschau = m_headMenu->addAction(u"Vorschau"_s, this, &TF_DocList::Vorschau);
+    for (const TDocListButton& item : m_decl.headMenu) {
+        auto runIt = item.run;
+        m_menuActions.append(
+            m_headMenu->addAction(item.caption, this, [this, runIt] { runCommand(runIt); }));
+    }
+    // Only one of the groups shows at a time; the menu hides the separator then.
+    m_headMenu->addSeparator();
     for (const TDocListButton& item : m_decl.markMenu) {
         auto runIt = item.run;
-        QAction* a = m_headMenu->addAction(item.caption, this, [this, runIt] {
-            run(this, [&] { runIt(*this); });
-            refreshHeads();
-        });
+        QAction* a =
+            m_headMenu->addAction(item.caption, this, [this, runIt] { runCommand(runIt); });
         a->setVisible(false);
         m_markActions.append(a);
     }
     headGrid().setContextMenuPolicy(Qt::CustomContextMenu);
     connect(&headGrid(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        updateMenu();
         if (!m_head->markMode() || !m_markActions.isEmpty())
             m_headMenu->popup(headGrid().viewport()->mapToGlobal(at));
     });
@@ -215,6 +223,9 @@ TF_DocList::TF_DocList(TDocListDecl decl, QWidget* parent)
     m_addressMenu->addAction(u"Adresseintrag löschen"_s, this, &TF_DocList::ClearZusatzAdresse);
 
     buildButtons();
+    QWidget* searchLineWidget = m_decl.searchLineWidget ? m_decl.searchLineWidget(*this) : nullptr;
+    if (!m_decl.runPanelCaption.isEmpty())
+        m_runPanels = new TDocListRunPanels(m_decl.runPanelCaption, *this);
 
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(u"PageControl1"_s);
@@ -236,9 +247,13 @@ TF_DocList::TF_DocList(TDocListDecl decl, QWidget* parent)
     auto* search = new QHBoxLayout;
     search->addWidget(&m_head->searchLabel());
     search->addWidget(&m_head->searchEdit());
+    if (m_runPanels) {
+        search->addSpacing(12);
+        search->addWidget(m_runPanels->lbCounter);
+    }
     search->addStretch(1);
-    if (m_decl.searchLineWidget)
-        search->addWidget(m_decl.searchLineWidget(*this));
+    if (searchLineWidget)
+        search->addWidget(searchLineWidget);
     if (!m_decl.headFields.isEmpty()) {
         // Shown, never changed here.
         auto* fields = new widgets::FieldForm(*m_headSource, m_decl.headFields, this);
@@ -255,22 +270,21 @@ TF_DocList::TF_DocList(TDocListDecl decl, QWidget* parent)
     splitter->setStretchFactor(1, 2);
     splitter->setChildrenCollapsible(false);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(4);
-    for (QPushButton* b : m_buttons)
-        if (b->objectName() != u"btnClose"_s)
-            buttons->addWidget(b);
-    buttons->addStretch(1);
-    buttons->addWidget(button(u"btnClose"_s));
-
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(search);
     layout->addWidget(splitter, 1);
-    layout->addLayout(buttons);
+    if (m_runPanels) {
+        layout->addWidget(m_runPanels->PanelPrint);
+        layout->addWidget(m_runPanels->PanelPause);
+    }
+    layOutButtons(*layout);
     resize(1100, 620);
 
     auto* storage = new FormStorage(this, m_decl.placementFile, m_decl.placementSection);
-    storage->setStoredProperties({u"Splitter1.sizes"_s, u"PageControl1.currentIndex"_s});
+    QStringList stored{u"Splitter1.sizes"_s, u"PageControl1.currentIndex"_s};
+    if (m_decl.sortAndColumnsInPlacement)
+        stored = QStringList{m_decl.headGridName + u".Columns"_s, u"lbSort.Caption"_s} + stored;
+    storage->setStoredProperties(stored);
     widgets::KeepOnScreen(*this);
     applyRights();
 }
@@ -296,6 +310,18 @@ QPushButton* TF_DocList::button(const QString& objectName) const {
         if (b->objectName() == objectName)
             return b;
     return nullptr;
+}
+
+QAction* TF_DocList::menuAction(const QString& caption) const {
+    for (QAction* a : m_headMenu->actions())
+        if (a->text() == caption)
+            return a;
+    return nullptr;
+}
+
+void TF_DocList::runCommand(const std::function<void(TF_DocList&)>& command) {
+    run(this, [&] { command(*this); });
+    refreshHeads();
 }
 
 QWidget* TF_DocList::buildLinePage() {
@@ -325,72 +351,85 @@ QWidget* TF_DocList::buildLinePage() {
 }
 
 QWidget* TF_DocList::buildTextsPage() {
-    return BuildDocumentTextsPage(
-        *m_headSource,
-        {u"R_KopfText"_s, u"R_FussText"_s, u"R_VorspannText"_s, u"R_NachspannText"_s},
-        m_decl.kopfFussOnFootText, this, m_kopfFussTargets);
+    return BuildDocumentTextsPage(*m_headSource, m_decl.textFieldOrder, m_decl.kopfFussOnFootText,
+                                  this, m_kopfFussTargets);
 }
 
 QWidget* TF_DocList::buildAddressPage(int index) {
-    const TDocAddressPage p =
-        BuildDocumentAddressPage(*m_headSource, index, u"AdressNr"_s, this, m_addressMenu);
+    const TDocAddressPage p = BuildDocumentAddressPage(
+        *m_headSource, index, m_decl.addressNumberCaption, this, m_addressMenu);
     m_addressNr[index] = p.number;
     m_addressText[index] = p.text;
     return p.page;
 }
 
 void TF_DocList::buildButtons() {
-    auto add = [this](const QString& caption, const QString& name, const QString& hint,
-                      TDocListRight right, const std::function<void()>& slot) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        b->setToolTip(hint);
+    struct Spec {
+        QString caption, name, hint;
+        TDocListRight right;
+        std::function<void()> slot;
+    };
+    QList<Spec> specs;
+    auto host = [&](const QString& caption, const QString& name, const QString& hint,
+                    TDocListRight right, const std::function<void()>& slot) {
         if (const auto own = m_decl.ownCommands.value(name))
-            connect(b, &QPushButton::clicked, this, [this, own] {
-                run(this, [&] { own(*this); });
-                refreshHeads();
-            });
+            specs.append({caption, name, hint, right, [this, own] { runCommand(own); }});
         else
-            connect(b, &QPushButton::clicked, this, slot);
-        m_buttons.append(b);
-        m_rightButtons.append(b);
-        m_buttonRights.append(right);
-        return b;
+            specs.append({caption, name, hint, right, slot});
     };
     const QString noun = m_decl.noun;
     if (m_decl.markedCommands) {
-        add(u"W&ählen"_s, u"btnWaehlen"_s, u"Markiermodus ein/aus"_s, TDocListRight::Always,
-            [this] { Waehlen(); });
+        host(u"W&ählen"_s, u"btnWaehlen"_s, u"Markiermodus ein/aus"_s, TDocListRight::Always,
+             [this] { Waehlen(); });
         if (m_decl.print)
-            add(u"Druc&ken"_s, u"btnDrucken"_s, u"Markierte %1 drucken"_s.arg(noun),
-                TDocListRight::Print, [this] { Drucken(); });
-        add(u"&Löschen"_s, u"btnLoeschen"_s, u"Markierte %1 löschen"_s.arg(noun),
-            TDocListRight::Delete, [this] { Loeschen(); });
+            host(u"Druc&ken"_s, u"btnDrucken"_s, u"Markierte %1 drucken"_s.arg(noun),
+                 TDocListRight::Print, [this] { Drucken(); });
+        host(u"&Löschen"_s, u"btnLoeschen"_s, u"Markierte %1 löschen"_s.arg(noun),
+             TDocListRight::Delete, [this] { Loeschen(); });
     }
     if (m_decl.archive)
-        add(u"Ablage"_s, u"btnAblage"_s, u"Markierte %1 in die Ablage verschieben"_s.arg(noun),
-            TDocListRight::Export, [this] { Ablage(); });
+        host(u"Ablage"_s, u"btnAblage"_s, u"Markierte %1 in die Ablage verschieben"_s.arg(noun),
+             TDocListRight::Export, [this] { Ablage(); });
     if (m_decl.openEditor) {
-        add(u"&Editor"_s, u"btnEditor"_s, m_decl.editHint, TDocListRight::Edit,
-            [this] { Editor(); });
-        add(u"Neuanla&ge"_s, u"btnNeu"_s, m_decl.newHint, TDocListRight::Create,
-            [this] { Neuanlage(); });
+        host(u"&Editor"_s, u"btnEditor"_s, m_decl.editHint, TDocListRight::Edit,
+             [this] { Editor(); });
+        host(u"Neuanla&ge"_s, u"btnNeu"_s, m_decl.newHint, TDocListRight::Create,
+             [this] { Neuanlage(); });
     }
     if (!m_decl.listTitle.isEmpty())
-        add(u"&Liste"_s, u"btnListe"_s, u"Liste der markierten %1 drucken"_s.arg(noun),
-            TDocListRight::Always, [this] { Liste(); });
+        host(u"&Liste"_s, u"btnListe"_s, u"Liste der markierten %1 drucken"_s.arg(noun),
+             TDocListRight::Always, [this] { Liste(); });
+    // A list's own buttons after the one they follow, in their order.
+    QHash<QString, QString> lastAfter;
     for (const TDocListButton& extra : m_decl.extraButtons) {
         auto runIt = extra.run;
-        add(extra.caption, extra.objectName, extra.hint, extra.right, [this, runIt] {
-            run(this, [&] { runIt(*this); });
-            refreshHeads();
-        });
+        const Spec spec{extra.caption, extra.objectName, extra.hint, extra.right,
+                        [this, runIt] { runCommand(runIt); }};
+        qsizetype at = specs.size();
+        if (!extra.after.isEmpty()) {
+            const QString behind = lastAfter.value(extra.after, extra.after);
+            for (qsizetype i = 0; i < specs.size(); ++i)
+                if (specs[i].name == behind)
+                    at = i + 1;
+            lastAfter.insert(extra.after, extra.objectName);
+        }
+        specs.insert(at, spec);
     }
     if (!m_decl.helpPage.isEmpty()) {
         const QString page = m_decl.helpPage;
-        add(u"&?Info?"_s, u"btnInfo"_s, u"Hilfe zu den %1"_s.arg(noun), TDocListRight::Always,
-            [page] { ShowHandbuchPage(page); });
+        host(u"&?Info?"_s, u"btnInfo"_s, u"Hilfe zu den %1"_s.arg(noun), TDocListRight::Always,
+             [page] { ShowHandbuchPage(page); });
+    }
+    for (const Spec& spec : std::as_const(specs)) {
+        const TDocListButtonName named = m_decl.buttonNames.value(spec.name);
+        auto* b = new QPushButton(spec.caption, this);
+        b->setObjectName(named.objectName.isEmpty() ? spec.name : named.objectName);
+        b->setAutoDefault(false);
+        b->setToolTip(named.hint.isEmpty() ? spec.hint : named.hint);
+        connect(b, &QPushButton::clicked, this, spec.slot);
+        m_buttons.append(b);
+        m_rightButtons.append(b);
+        m_buttonRights.append(spec.right);
     }
     auto* close = new QPushButton(u"S&chließen"_s, this);
     close->setObjectName(u"btnClose"_s);
@@ -399,20 +438,71 @@ void TF_DocList::buildButtons() {
     m_buttons.append(close);
 }
 
+void TF_DocList::layOutButtons(QBoxLayout& layout) {
+    QList<QPushButton*> rows[2];
+    int row = 0;
+    for (QPushButton* b : std::as_const(m_rightButtons)) {
+        if (b->objectName() == m_decl.secondButtonRowFrom)
+            row = 1;
+        rows[row].append(b);
+    }
+    QPushButton* close = button(u"btnClose"_s);
+    if (rows[1].isEmpty()) {
+        auto* buttons = new QHBoxLayout;
+        buttons->setSpacing(4);
+        for (QPushButton* b : std::as_const(rows[0]))
+            buttons->addWidget(b);
+        buttons->addStretch(1);
+        buttons->addWidget(close);
+        layout.addLayout(buttons);
+        return;
+    }
+    auto* buttons = new QGridLayout;
+    buttons->setSpacing(4);
+    for (int r = 0; r < 2; ++r)
+        for (int i = 0; i < rows[r].size(); ++i)
+            buttons->addWidget(rows[r][i], r, i);
+    const int columns = int(std::max(rows[0].size(), rows[1].size()));
+    buttons->setColumnStretch(columns, 1);
+    buttons->addWidget(close, 1, columns + 1);
+    layout.addLayout(buttons);
+}
+
 void TF_DocList::applyRights() {
     const int n = m_decl.right;
     for (int i = 0; i < m_rightButtons.size(); ++i)
         m_rightButtons[i]->setVisible(mayUse(m_buttonRights[i], n));
-    // Marking serves printing, deleting and archiving.
+    // Marking serves the commands over the marked heads.
     if (QPushButton* w = button(u"btnWaehlen"_s))
-        w->setVisible(HasPrintRight(n) || HasDeleteRight(n) || HasExportRight(n));
+        w->setVisible(std::any_of(m_decl.markingRights.cbegin(), m_decl.markingRights.cend(),
+                                  [n](TDocListRight r) { return mayUse(r, n); }));
+    updateMenu();
+}
+
+void TF_DocList::updateMenu() {
+    const bool marking = m_head->markMode();
+    table::Table& h = headTable();
+    m_actVorschau->setVisible(!marking);
+    m_actVorschau->setEnabled(!m_decl.previewNeedsHead || (h.isOpen() && !h.isEmpty()));
+    for (qsizetype i = 0; i < m_menuActions.size(); ++i) {
+        const TDocListButton& item = m_decl.headMenu[i];
+        m_menuActions[i]->setVisible(!marking);
+        m_menuActions[i]->setEnabled(mayUse(item.right, m_decl.right) &&
+                                     (!item.enabled || item.enabled(*this)));
+    }
+    for (QAction* a : std::as_const(m_markActions))
+        a->setVisible(marking);
 }
 
 void TF_DocList::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
-        m_head->sortBy(rememberedSort().value(m_decl.formName, m_decl.firstSortField));
-        m_head->setMarkMode(rememberedMarkMode().value(m_decl.formName, false));
+        if (m_decl.sortAndColumnsInPlacement) {
+            m_head->sortBy(m_head->sortField());
+        } else {
+            m_head->sortBy(rememberedSort().value(m_decl.formName, m_decl.firstSortField));
+            m_head->setMarkMode(rememberedMarkMode().value(m_decl.formName, false));
+        }
         headGrid().setFocus();
     }
 }
@@ -448,14 +538,15 @@ bool TF_DocList::eventFilter(QObject* watched, QEvent* event) {
 
 void TF_DocList::refreshHeads() {
     table::Table& h = headTable();
-    if (!h.isOpen())
-        return;
-    const int id = h.isEmpty() ? 0 : FieldInt(h, u"R_ID"_s);
-    RefreshUnlessEditing(h);
-    if (id != 0)
-        h.locate({u"R_ID"_s}, {id});
-    m_headSource->notifyViewChanged();
-    headGrid().followCursor();
+    if (h.isOpen()) {
+        const int id = h.isEmpty() ? 0 : FieldInt(h, u"R_ID"_s);
+        RefreshUnlessEditing(h);
+        if (id != 0)
+            h.locate({u"R_ID"_s}, {id});
+        m_headSource->notifyViewChanged();
+        headGrid().followCursor();
+    }
+    updateMenu();
 }
 
 bool TF_DocList::beginMarked() {
@@ -641,11 +732,11 @@ void TF_DocList::Editor() {
                   u"Button \"Neuanlage\"."_s);
         return;
     }
-    if (m_decl.editRefusal)
-        if (const QString refusal = m_decl.editRefusal(h); !refusal.isEmpty()) {
-            ShowError(refusal);
+    if (m_decl.mayEdit) {
+        bool may = false;
+        if (!run(this, [&] { may = m_decl.mayEdit(h); }) || !may)
             return;
-        }
+    }
     editWith(FieldText(h, u"R_Nr"_s));
 }
 
@@ -720,6 +811,14 @@ void TF_DocList::ClearZusatzAdresse() {
     });
 }
 
+QList<widgets::GridColumn> DocumentLineColumns() {
+    return {{u"S_PosNr"_s, u"Pos"_s, 6},          DocumentKindColumn(u"Art"_s, 9),
+            {u"S_SrcNr"_s, u"Art./Lst-Nr"_s, 10}, {u"S_Menge"_s, u"Mge"_s, 7},
+            {u"S_MengBez"_s, u"Einheit"_s, 7},    {u"S_Kurztext"_s, u"Kurztext"_s, 28},
+            {u"S_EPreis"_s, u"E-Preis"_s, 9},     {u"S_Mwst"_s, u"Mwst %"_s, 6},
+            {u"S_Netto"_s, u"Netto"_s, 10}};
+}
+
 widgets::GridColumn DocumentMarkColumn(const QString& title, int width) {
     widgets::GridColumn mark{u"R_Selected"_s, title, width};
     mark.items = {u"Ja"_s, u"Nein"_s};
@@ -727,13 +826,30 @@ widgets::GridColumn DocumentMarkColumn(const QString& title, int width) {
     return mark;
 }
 
-void ShowDocumentList(const TDocListDecl& decl) {
+QCheckBox* DocumentCopyMarkBox(TF_DocList& list, const QString& objectName) {
+    auto* box = new QCheckBox(u"Zweitdruck mit Kopievermerk"_s, &list);
+    box->setObjectName(objectName);
+    box->setChecked(GetKopieVermerk());
+    QObject::connect(box, &QCheckBox::toggled, box, [](bool on) { SetKopieVermerk(on); });
+    return box;
+}
+
+void ShowDocumentList(const TDocListDecl& decl,
+                      const std::function<std::unique_ptr<TF_DocList>(QWidget* parent)>& makeForm) {
     TDataModule1& dm = DataModule1();
     TimerWorkPause pause(dm);
     ListTables tables(dm);
-    if (!openListTables(tables, decl))
+    std::shared_ptr<void> ownTables;
+    if (decl.openTables)
+        ownTables = decl.openTables();
+    else if (!openListTables(tables, decl))
         return;
-    TF_DocList form(decl, MainForm());
-    PlaceBelowMainForm(&form, 0, 0, -32);
-    form.exec();
+    const std::unique_ptr<TF_DocList> form = makeForm(MainForm());
+    PlaceBelowMainForm(form.get(), 0, 0, -32);
+    form->exec();
+}
+
+void ShowDocumentList(const TDocListDecl& decl) {
+    ShowDocumentList(
+        decl, [&decl](QWidget* parent) { return std::make_unique<TF_DocList>(decl, parent); });
 }

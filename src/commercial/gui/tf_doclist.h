@@ -4,13 +4,17 @@
 
 #include <QDialog>
 #include <array>
+#include <functional>
 
 class QAction;
+class QBoxLayout;
+class QCheckBox;
 class QLabel;
 class QMenu;
 class QPushButton;
 class QTabWidget;
 class TDocListHead;
+class TDocListRunPanels;
 namespace table {
 class Table;
 }
@@ -38,6 +42,14 @@ public:
     // "btnLoeschen", "btnAblage", "btnListe", "btnEditor", "btnNeu", "btnInfo").
     QPushButton* button(const QString& objectName) const;
     QMenu& headMenu() const { return *m_headMenu; }
+    // The pop-up item of the head grid with this caption; nullptr when none.
+    QAction* menuAction(const QString& caption) const;
+    // The pop-up items of the mark mode, as declared.
+    const QList<QAction*>& markMenuActions() const { return m_markActions; }
+    // The print run's panels; nullptr when the list declares none.
+    TDocListRunPanels* runPanels() const { return m_runPanels; }
+    // Runs a command of the list with its error shown, then shows the heads again.
+    void runCommand(const std::function<void(TF_DocList&)>& command);
 
     void Waehlen();
     void Drucken();
@@ -66,7 +78,9 @@ private:
     QWidget* buildTextsPage();
     QWidget* buildAddressPage(int index);
     void buildButtons();
+    void layOutButtons(QBoxLayout& layout);
     void applyRights();
+    void updateMenu();
     void showAddress(int index);
     bool beginMarked();
     bool beginMarked(int& count);
@@ -81,6 +95,7 @@ private:
     QTabWidget* m_pages = nullptr;
     QMenu* m_headMenu = nullptr;
     QAction* m_actVorschau = nullptr;
+    QList<QAction*> m_menuActions;
     QList<QAction*> m_markActions;
     QMenu* m_addressMenu = nullptr;
     QList<QPushButton*> m_buttons;
@@ -89,4 +104,9 @@ private:
     std::array<QLabel*, 3> m_addressText{};
     std::array<widgets::DbEdit*, 3> m_addressNr{};
     QList<QWidget*> m_kopfFussTargets;
+    TDocListRunPanels* m_runPanels = nullptr;
 };
+
+// "Zweitdruck mit Kopievermerk" for the search line of a list that prints
+// documents with the copy mark: shows and stores the setting.
+QCheckBox* DocumentCopyMarkBox(TF_DocList& list, const QString& objectName);

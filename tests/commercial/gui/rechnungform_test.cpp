@@ -121,6 +121,39 @@ TEST_F(RechnungForm, TheRightsOf24DecideWhichCommandsShow) {
     }
 }
 
+TEST_F(RechnungForm, TheCommandsStandInTwoRowsInTheirOrder) {
+    TF_Rechnung& f = open();
+    QCoreApplication::processEvents();
+    const QList<std::pair<QPushButton*, QString>> rows[] = {{{f.btnWaehlen, u"W&ählen"_s},
+                                                             {f.btnBuchen, u"Druc&ken"_s},
+                                                             {f.btnPrint, u"Testdr&uck"_s},
+                                                             {f.btnDeleteRg, u"&Löschen"_s},
+                                                             {f.sbtnSetDate, u"Rg-&Datum"_s},
+                                                             {f.sbtnZeitraum, u"Zei&traum"_s},
+                                                             {f.sbtnEditRg, u"&Editor"_s},
+                                                             {f.btnNeu, u"Neuanla&ge"_s}},
+                                                            {{f.btnErzeugen, u"Er&zeugen"_s},
+                                                             {f.btnRg2OP, u"&OP-Überg."_s},
+                                                             {f.sBtnRAListe, u"&RA-Liste"_s},
+                                                             {f.btnListe, u"&Liste"_s},
+                                                             {f.btnRgv, u"RGV"_s},
+                                                             {f.btnInfo, u"&?Info?"_s}}};
+    for (const auto& row : rows)
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            QPushButton* b = row[i].first;
+            EXPECT_EQ(b->text(), row[i].second);
+            EXPECT_EQ(b->y(), row[0].first->y()) << b->objectName().toStdString();
+            if (i > 0) {
+                EXPECT_GT(b->x(), row[i - 1].first->x()) << b->objectName().toStdString();
+            }
+        }
+    EXPECT_GT(f.btnErzeugen->y(), f.btnWaehlen->y());
+    EXPECT_EQ(f.btnErzeugen->x(), f.btnWaehlen->x());
+    auto* close = f.findChild<QPushButton*>(u"btnClose"_s);
+    EXPECT_EQ(close->y(), f.btnErzeugen->y());
+    EXPECT_GT(close->x(), f.btnNeu->x()) << "after a gap, at the right";
+}
+
 TEST_F(RechnungForm, MarkModeShowsTheMarkColumnAndTheKeysMarkUnmarkAndAreAllConsumed) {
     addInvoice({.id = 1, .marked = false});
     addInvoice({.id = 2, .objekt = 600, .kunde = 200, .marked = false});
