@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -52,9 +53,11 @@ struct Client {
 
 // One client per size, kept for the whole run; the data module and the
 // aliases point at the size being measured. fill writes the masters of a new
-// client; setup prepares each new data module (rules).
+// client; setup prepares each new data module (rules). switched, when given,
+// tells whether the call brought up a new data module for the client.
 inline Client& clientOf(int size, const std::function<void(int size)>& fill,
-                        const std::function<void(TDataModule1&)>& setup = {}) {
+                        const std::function<void(TDataModule1&)>& setup = {},
+                        bool* switched = nullptr) {
     static std::map<int, std::unique_ptr<Client>> clients;
     static std::unique_ptr<TDataModule1> dm;
     static int active = 0;
@@ -69,6 +72,8 @@ inline Client& clientOf(int size, const std::function<void(int size)>& fill,
         QDir().mkpath(client->root.filePath(QStringLiteral("Netdir")));
         QDir().mkpath(client->root.filePath(QStringLiteral("Data0000")));
     }
+    if (switched)
+        *switched = active != size;
     if (active != size) {
         dm.reset();
         DataDir = client->data;
@@ -467,6 +472,104 @@ inline double secondsOf(const std::function<void()>& work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Wall-clock and processor seconds of one piece of work (the processor time
+// of the whole process: the engine works on the calling thread alone).
+struct Cost {
+    double wall = 0, cpu = 0;
+};
+inline double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+inline Cost costOf(const std::function<void()>& work) {
+    const double cpu = processSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            processSeconds() - cpu};
+}
+
+// One size of a run compared with its raw counterpart: units (objects,
+// records) for the cost per unit, a reset before each run (not timed), the
+// engine's run and the raw run of the same work.
+struct SizedRun {
+    int units = 0;
+    std::function<void()> reset, engine, raw;
+};
+
+// The engine's and the raw run at a small and a large size, all four in
+// every iteration in an order that turns with the iteration, so none always
+// meets a warm or a cold cache. The iteration time is the engine's at the
+// large size; the counters give per size the wall and processor ratio of
+// engine over raw and the engine's microseconds per unit, and the growth of
+// the cost per unit from the small to the large size (wall and processor,
+// engine and raw).
+inline void compareAtTwoSizes(benchmark::State& state, const SizedRun& small,
+                              const SizedRun& large) {
+    struct Totals {
+        Cost engine, raw;
+    };
+    Totals totals[2];
+    const SizedRun* runs[2] = {&small, &large};
+    int turn = 0;
+    for (auto _ : state) {
+        Cost large_engine;
+        // Four orders: small or large first, engine or raw first.
+        const int first = turn % 2;
+        const bool rawFirst = (turn / 2) % 2 == 1;
+        ++turn;
+        for (int k = 0; k < 2; ++k) {
+            const int i = (first + k) % 2;
+            const SizedRun& run = *runs[i];
+            auto engine = [&] {
+                run.reset();
+                const Cost c = costOf(run.engine);
+                totals[i].engine.wall += c.wall;
+                totals[i].engine.cpu += c.cpu;
+                if (i == 1)
+                    large_engine = c;
+            };
+            auto raw = [&] {
+                run.reset();
+                const Cost c = costOf(run.raw);
+                totals[i].raw.wall += c.wall;
+                totals[i].raw.cpu += c.cpu;
+            };
+            if (rawFirst) {
+                raw();
+                engine();
+            } else {
+                engine();
+                raw();
+            }
+        }
+        state.SetIterationTime(large_engine.wall);
+    }
+    auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
+    const char* names[2] = {"small", "large"};
+    double perUnit[2][4] = {};
+    for (int i = 0; i < 2; ++i) {
+        const Totals& t = totals[i];
+        const double units = double(runs[i]->units);
+        const std::string n = names[i];
+        state.counters[n + "_ratio"] = ratio(t.engine.wall, t.raw.wall);
+        state.counters[n + "_cpu_ratio"] = ratio(t.engine.cpu, t.raw.cpu);
+        state.counters[n + "_us_per_unit"] =
+            benchmark::Counter(t.engine.wall * 1e6 / units, benchmark::Counter::kAvgIterations);
+        state.counters[n + "_raw_us_per_unit"] =
+            benchmark::Counter(t.raw.wall * 1e6 / units, benchmark::Counter::kAvgIterations);
+        perUnit[i][0] = t.engine.wall / units;
+        perUnit[i][1] = t.engine.cpu / units;
+        perUnit[i][2] = t.raw.wall / units;
+        perUnit[i][3] = t.raw.cpu / units;
+    }
+    state.counters["growth"] = ratio(perUnit[1][0], perUnit[0][0]);
+    state.counters["cpu_growth"] = ratio(perUnit[1][1], perUnit[0][1]);
+    state.counters["raw_growth"] = ratio(perUnit[1][2], perUnit[0][2]);
+    state.counters["raw_cpu_growth"] = ratio(perUnit[1][3], perUnit[0][3]);
+}
+
 // Runs the two compared runs in turns, the first one first on even turns, so
 // neither always meets a warm or a cold cache.
 inline void takeTurns(int& turn, const std::function<void()>& a, const std::function<void()>& b) {
@@ -477,6 +580,14 @@ inline void takeTurns(int& turn, const std::function<void()>& a, const std::func
         b();
         a();
     }
+}
+
+// The clients of a benchmark program live on a memory file system where
+// there is one: the synced writes of a commit then cost little, and what is
+// compared is the work of both sides, not the disk's.
+inline void preferMemoryFileSystem() {
+    if (qEnvironmentVariableIsEmpty("TMPDIR") && QDir(QStringLiteral("/dev/shm")).exists())
+        qputenv("TMPDIR", "/dev/shm");
 }
 
 // The main of a benchmark program: without a filter of its own only the
@@ -552,17 +663,25 @@ inline TurnTimes compareInTurns(benchmark::State& state, const std::function<voi
     return total;
 }
 
-// The engine's run against the replay of the very row changes it made: a
-// first run records them, transaction by transaction (the database as
-// filled is kept aside the first time), then run and replay take turns,
-// the written tables put back before each. Counts the transactions and
-// changed rows into the state's counters.
-struct ReplayOutcome {
-    double engineSeconds = 0;
-    size_t transactions = 0;
+// A run recorded once on its client, transaction by transaction (the
+// database as filled is kept aside the first time), and the replay of its
+// row changes; reset puts the tables it wrote back as they were filled.
+struct RecordedRun {
+    std::vector<QByteArray> tables;
+    ChangeRecorder::Transactions transactions;
+    QString pristine, file;
+    std::unique_ptr<ChangeReplay> replay;
+
+    void reset() const { restoreTables(tables, pristine); }
+    void runRaw() const { replay->run(file); }
+    size_t changes() const {
+        size_t n = 0;
+        for (const auto& tx : transactions)
+            n += tx.size();
+        return n;
+    }
 };
-inline ReplayOutcome compareWithReplay(benchmark::State& state, Client& client,
-                                       const std::function<void()>& run) {
+inline std::shared_ptr<RecordedRun> recordRun(Client& client, const std::function<void()>& run) {
     static std::map<const Client*, QString> pristines;
     QString& pristine = pristines[&client];
     if (pristine.isEmpty()) {
@@ -570,29 +689,67 @@ inline ReplayOutcome compareWithReplay(benchmark::State& state, Client& client,
         table::aliases::database(QStringLiteral("LumoDB"))->backupTo(dir);
         pristine = table::Database::fileIn(dir);
     }
-    const QString file = table::Database::fileIn(client.data);
-    std::vector<QByteArray> tables;
-    ChangeRecorder::Transactions transactions;
+    auto recorded = std::make_shared<RecordedRun>();
+    recorded->pristine = pristine;
+    recorded->file = table::Database::fileIn(client.data);
     {
         auto db = table::aliases::database(QStringLiteral("LumoDB"));
         ChangeRecorder recorder(db->connection().handle());
         run();
-        transactions = recorder.transactions();
-        tables = recorder.tables();
+        recorded->transactions = recorder.transactions();
+        recorded->tables = recorder.tables();
     }
-    const auto after = readTables(tables);
-    restoreTables(tables, pristine);
-    const auto before = readTables(tables);
-    ChangeReplay replay(transactions, before, after);
+    const auto after = readTables(recorded->tables);
+    recorded->reset();
+    const auto before = readTables(recorded->tables);
+    recorded->replay = std::make_unique<ChangeReplay>(recorded->transactions, before, after);
+    return recorded;
+}
+
+// The engine's run against the replay of the very row changes it made: a
+// first run records them, then run and replay take turns, the written tables
+// put back before each. Counts the transactions and changed rows into the
+// state's counters.
+struct ReplayOutcome {
+    double engineSeconds = 0;
+    size_t transactions = 0;
+};
+inline ReplayOutcome compareWithReplay(benchmark::State& state, Client& client,
+                                       const std::function<void()>& run) {
+    const std::shared_ptr<RecordedRun> recorded = recordRun(client, run);
     const TurnTimes times = compareInTurns(
-        state, [&] { restoreTables(tables, pristine); }, run, [&] { replay.run(file); });
-    restoreTables(tables, pristine);
-    size_t changes = 0;
-    for (const auto& tx : transactions)
-        changes += tx.size();
-    state.counters["transactions"] = double(transactions.size());
-    state.counters["rows_changed"] = double(changes);
-    return {times.engine, transactions.size()};
+        state, [&] { recorded->reset(); }, run, [&] { recorded->runRaw(); });
+    recorded->reset();
+    state.counters["transactions"] = double(recorded->transactions.size());
+    state.counters["rows_changed"] = double(recorded->changes());
+    return {times.engine, recorded->transactions.size()};
+}
+
+// One size of compareAtTwoSizes for a run on a client of its own, against
+// the replay of its row changes. activate brings the client up and says
+// whether that took a new data module; the run is recorded there once. After
+// such a switch the run goes once untimed before it is timed, so that the
+// timed run meets what a working session has ready (statements prepared,
+// tables open), as it would at one size alone.
+inline SizedRun replayedSize(int units, const std::function<Client&(bool& switched)>& activate,
+                             const std::function<void()>& run) {
+    bool switched = false;
+    Client& client = activate(switched);
+    const std::shared_ptr<RecordedRun> recorded = recordRun(client, run);
+    SizedRun sized;
+    sized.units = units;
+    sized.reset = [recorded, activate, run] {
+        bool switched = false;
+        activate(switched);
+        recorded->reset();
+        if (switched) {
+            run();
+            recorded->reset();
+        }
+    };
+    sized.engine = run;
+    sized.raw = [recorded] { recorded->runRaw(); };
+    return sized;
 }
 
 } // namespace benchclient
