@@ -299,12 +299,13 @@ void bindOrder(TDataModule1& dm) {
                               });
             return v;
         }();
-        for (const auto& [name, value] : values) {
-            if (name == u"S_Mwst")
-                SetFieldIfPresent(line, name, CurrentDefaultVatRate());
-            else
-                SetFieldIfPresent(line, name, value);
-        }
+        std::vector<std::pair<int, QVariant>> present;
+        present.reserve(values.size());
+        for (const auto& [name, value] : values)
+            if (const Field* f = line.findField(name))
+                present.emplace_back(f->index(),
+                                     name == u"S_Mwst" ? QVariant(CurrentDefaultVatRate()) : value);
+        line.setValues(present);
     };
     r.focusAfterNew = [] {
         focus(DocumentFormHooksRegistry().FocusAuftEditColumn, "TabAuftSatzS_Menge");

@@ -269,38 +269,48 @@ public:
             else if (to.name().compare(kPosNr, Qt::CaseInsensitive) == 0)
                 role = Role::PosNr;
             m_pairs.push_back({i, from, role});
-            m_read.push_back(from);
         }
     }
 
-    // The source fields the copy reads (by index in the source's definition).
-    const std::vector<int>& fieldsRead() const { return m_read; }
+    // The source fields the copy reads (by index in the source's
+    // definition), in the order append() takes their values.
+    std::vector<int> fieldsRead() const {
+        std::vector<int> read;
+        read.reserve(m_pairs.size());
+        for (const Pair& p : m_pairs)
+            read.push_back(p.from);
+        return read;
+    }
 
-    // Appends a row to target and fills it from the source values; the row
-    // is left in insert state for the caller to link and post. The record
-    // rules stay silent while the values go in; on a failure the row is
-    // cancelled and the error goes on.
+    // Appends a row to target and fills it from the source values (as
+    // fieldsRead() names them, null where the source is null) in one pass;
+    // the row is left in insert state for the caller to link and post. The
+    // record rules stay silent while the values go in; on a failure the row
+    // is cancelled and the error goes on.
     void append(const QVariantList& from, Table& target, int posOffset, int newRef) const {
         target.append();
         CancelEditOnError(target, [&] {
             SilentFill silent;
-            for (const Pair& p : m_pairs) {
-                const QVariant& value = from[p.from];
+            std::vector<std::pair<int, QVariant>> values;
+            values.reserve(m_pairs.size());
+            for (size_t i = 0; i < m_pairs.size(); ++i) {
+                const QVariant& value = from[qsizetype(i)];
                 if (value.isNull())
                     continue;
-                Field& to = target.field(p.to);
+                const Pair& p = m_pairs[i];
                 switch (p.role) {
                 case Role::Ref:
-                    to.setValue(newRef);
+                    values.emplace_back(p.to, newRef);
                     break;
                 case Role::PosNr:
-                    to.setValue(AppendedPosNr(value.toInt(), posOffset));
+                    values.emplace_back(p.to, AppendedPosNr(value.toInt(), posOffset));
                     break;
                 case Role::Value:
-                    to.setValue(value);
+                    values.emplace_back(p.to, value);
                     break;
                 }
             }
+            target.setValues(values);
             ensureKey(target);
         });
     }
@@ -313,14 +323,13 @@ private:
         Role role;
     };
     std::vector<Pair> m_pairs;
-    std::vector<int> m_read;
 };
 
 // A source line as read before the copy writes anything: the copy's own
 // writes (and the bookings of its posts) then cannot make the source cursor
 // read its lines again.
 struct SourceLine {
-    QVariantList values;
+    QVariantList values; // the fields the plan copies, in its order
     int id = 0;
     int posArt = 0;
     double menge = 0;
@@ -334,6 +343,7 @@ struct SourceLine {
 std::vector<SourceLine> readSourceLines(table::Database& db, const table::TableDef& def,
                                         int sourceId, const LineCopyPlan& plan) {
     std::vector<int> columns = plan.fieldsRead();
+    const size_t copied = columns.size();
     const auto column = [&](const QString& name) {
         const int index = fieldIndexOf(def, name);
         if (index < 0)
@@ -379,18 +389,21 @@ std::vector<SourceLine> readSourceLines(table::Database& db, const table::TableD
     std::vector<SourceLine> result;
     while (s->step()) {
         SourceLine line;
-        line.values = QVariantList(def.fields.size());
-        {
-            // One hold of the connection's lock for the row, not one per cell.
-            const table::Statement::RowLock lock(*s);
-            for (int c = 0; c < int(columns.size()); ++c)
-                line.values[columns[size_t(c)]] =
-                    table::readTyped(s->cell(c), def.fields.at(columns[size_t(c)]).type);
-        }
+        line.values = QVariantList(qsizetype(copied));
+        // One hold of the connection's lock for the row, not one per cell.
+        const table::Statement::RowLock lock(*s);
+        for (size_t c = 0; c < copied; ++c)
+            line.values[qsizetype(c)] =
+                table::readTyped(s->cell(int(c)), def.fields.at(columns[c]).type);
+        // The numbers the copy rules look at, typed as a cursor reads them.
         const auto number = [&](int c) {
-            return c < 0 || line.values[columns[size_t(c)]].isNull()
-                       ? 0.0
-                       : line.values[columns[size_t(c)]].toDouble();
+            if (c < 0)
+                return 0.0;
+            const QVariant value =
+                size_t(c) < copied
+                    ? line.values[c]
+                    : table::readTyped(s->cell(c), def.fields.at(columns[size_t(c)]).type);
+            return value.isNull() ? 0.0 : value.toDouble();
         };
         line.id = int(number(id));
         line.posArt = int(number(posArt));
