@@ -106,6 +106,7 @@ private:
     void createInvoiceFromTemplate(int objektNr, int ivNr, const QString& rgvNr,
                                    const TBillingPeriod& period, bool hasLines, bool hasNotes);
     void fillHead(int objektNr, int ivNr, const QString& rgvNr, const TBillingPeriod& period);
+    const std::pair<QString, QString>& kopfFussText(int id);
     // A new invoice line of the current head on the run's own cursor, with
     // the defaults of an invoice line, in insert state.
     void appendLine();

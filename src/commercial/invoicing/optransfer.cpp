@@ -8,6 +8,7 @@
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/docnumbers.h"
+#include "core/data/searchcursor.h"
 #include "core/messages/messages.h"
 #include "datasafety/autobackup.h"
 #include "platform/table/database.h"
@@ -32,9 +33,11 @@ void transferOne(TDataModule1& dm, Table& invoice) {
     const int id = FieldInt(invoice, QStringLiteral("R_ID"));
     table::Transaction tx(*invoice.database());
     const int itemId = AppendOpenItemHead(invoice, QStringLiteral("OpKopf.DB"));
-    auto lines = OpenTempTable(kDb, QStringLiteral("Rechsatz.db"), QStringLiteral("S_IRef"));
+    // Cursors for the invoice's lines and for appending alone: a plain open
+    // would count and read ahead in the whole tables first.
+    auto lines = OpenSearchTable(kDb, QStringLiteral("Rechsatz.db"), QStringLiteral("S_IRef"));
     lines->setRange({id}, {id});
-    auto itemLines = OpenTempTable(kDb, QStringLiteral("OPSatz.db"));
+    auto itemLines = OpenSearchTable(kDb, QStringLiteral("OPSatz.db"));
     CopyDocumentLines(*lines, *itemLines, itemId);
     try {
         AppendRaListRow(dm, invoice, kRaSatzartRechnung);
@@ -54,7 +57,7 @@ void transferOne(TDataModule1& dm, Table& invoice) {
 } // namespace
 
 int AppendOpenItemHead(Table& invoice, const QString& itemTable) {
-    auto items = OpenTempTable(kDb, itemTable);
+    auto items = OpenSearchTable(kDb, itemTable);
     const int id = GetNextId(*items, QStringLiteral("R_ID"));
     CancelEditOnError(*items, [&] {
         items->append();
@@ -142,6 +145,9 @@ int TransferInvoicesToOP(TDataModule1& dm, const QList<int>& ids) {
                          QStringLiteral("Datenübertragung"),
                          AutoBackupComment(QStringLiteral("Autosicherung vor OP-Übergabe am ")));
     auto invoice = OpenTempTable(kDb, kHeads);
+    // The journal gets a row per invoice: open once for the run, not opened
+    // (and counted) and closed again for each.
+    OpenForCall journal(dm.TabRAListe());
     int transferred = 0;
     for (int id : ids) {
         // Gone or no longer booked since it was chosen: not this run's to move.
