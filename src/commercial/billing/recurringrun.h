@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+class RunTableLocks;
 class TDataModule1;
 class TGeneratedPosNrs;
 struct TRgPeriod;
@@ -137,6 +138,7 @@ private:
     std::unique_ptr<table::Table> m_heads; // invoice heads, written before they are booked
     std::unique_ptr<table::Table> m_lines; // and their lines
     std::unique_ptr<table::Table> m_plan;
+    std::unique_ptr<RunTableLocks> m_locks; // the tables each invoice writes besides its own
 
     bool m_begun = false;
     bool m_tablesHeld = false; // the invoice tables were open before the run

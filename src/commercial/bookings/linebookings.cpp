@@ -5,9 +5,10 @@
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/lookups.h"
-#include "core/data/searchcursor.h"
+#include "core/data/numericseek.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
+#include "platform/table/values.h"
 
 #include <QDate>
 
@@ -50,12 +51,21 @@ bool locateArticle(TDataModule1& dm, int id) {
     return id != 0 && art.locate({f("A_ID")}, {id});
 }
 
-// The field of the first row (in key order) whose keyField holds key, as an
-// integer; 0 when there is none. Read from the table itself: it sees rows
-// posted meanwhile, and a search reads one row where the lookup object
-// would read every key again.
+// The field of the first row (in key order) whose numeric keyField holds
+// key, as an integer; 0 when there is none. Asked of the table itself: it
+// sees rows posted meanwhile, and one kept statement reads the one value
+// where the lookup object would read every key again and a cursor of its
+// own would be made and registered for every line booked.
 int intOfFirst(const QString& file, const char* keyField, int key, const char* field) {
-    const QVariant value = OpenSearchTable(kLumo, file)->lookup({f(keyField)}, {key}, f(field));
+    table::Database& db = *table::aliases::database(kLumo);
+    const table::TableDef def = db.tableDef(file);
+    const QString keyName = f(keyField);
+    const QVariant value = db.selectValue(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4, rowid LIMIT 1")
+            .arg(table::quoted(f(field)), table::quoted(table::physicalName(def.name)),
+                 NumericSeekExpr(def, keyName).value_or(table::quoted(keyName)),
+                 table::quoted(def.fields.first().name)),
+        {key});
     return value.isNull() ? 0 : value.toInt();
 }
 

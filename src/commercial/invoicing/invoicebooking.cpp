@@ -68,12 +68,14 @@ bool BookMarkedInvoices(TDataModule1& dm, const TInvoiceRunHooks& hooks) {
                          AutoBackupComment(QStringLiteral("Autosicherung vor Rechnungsdruck am ")));
     TInvoiceRunOrder order(head);
     // Every invoice is numbered and adds to a dozen cost-sum rows, to its
-    // customer's month and to its articles' months: the cost sums stay open
-    // for the run instead of being opened and counted again for each line.
+    // customer and the customer's month, to its articles' months and marks
+    // its delivery notes: the cost sums stay open for the run instead of
+    // being opened and counted again for each line.
     const RunTableLocks locks(QStringLiteral("LumoDB"),
                               {QStringLiteral("Rechkopf.DB"), QStringLiteral("KostSumH.db"),
-                               QStringLiteral("KostSumD.db"), QStringLiteral("KUmsatz.DB"),
-                               QStringLiteral("AUmsatz.DB")});
+                               QStringLiteral("KostSumD.db"), QStringLiteral("Kunden.DB"),
+                               QStringLiteral("KUmsatz.DB"), QStringLiteral("AUmsatz.DB"),
+                               QStringLiteral("LSkopf.DB")});
     const KostSumTablesHeld sums;
     int booked = 0;
     QStringList inFibu;

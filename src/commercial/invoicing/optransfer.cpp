@@ -8,6 +8,7 @@
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/docnumbers.h"
+#include "core/data/runtablelocks.h"
 #include "core/data/searchcursor.h"
 #include "core/messages/messages.h"
 #include "datasafety/autobackup.h"
@@ -22,6 +23,16 @@ namespace {
 
 const QString kDb = QStringLiteral("LumoDB");
 const QString kHeads = QStringLiteral("Rechkopf.DB");
+
+// The tables the hand-over writes.
+QStringList handOverTables() {
+    return {kHeads,
+            QStringLiteral("Rechsatz.db"),
+            QStringLiteral("Fremdlst.db"),
+            QStringLiteral("OpKopf.DB"),
+            QStringLiteral("OPSatz.db"),
+            QStringLiteral("raliste.db")};
+}
 
 // The journal refused the row; the reason is told once the invoice's
 // transaction is rolled back, never while it is open.
@@ -77,6 +88,8 @@ int AppendOpenItemHead(Table& invoice, const QString& itemTable) {
 }
 
 QList<int> MarkBookedInvoicesUpTo(TDataModule1& dm, const QDate& limit) {
+    // Every head may be marked: held for the walk, not locked record by record.
+    const RunTableLocks locks(kDb, {kHeads});
     UnmarkAllInvoices(dm);
     auto heads = OpenTempTable(kDb, kHeads);
     QList<int> ids;
@@ -145,8 +158,12 @@ int TransferInvoicesToOP(TDataModule1& dm, const QList<int>& ids) {
                          QStringLiteral("Datenübertragung"),
                          AutoBackupComment(QStringLiteral("Autosicherung vor OP-Übergabe am ")));
     auto invoice = OpenTempTable(kDb, kHeads);
-    // The journal gets a row per invoice: open once for the run, not opened
-    // (and counted) and closed again for each.
+    // Each invoice becomes an open item with its lines and a journal row and
+    // leaves the invoice tables: the tables are held for the run, so that
+    // its records are not entered in the shared lock registry one by one,
+    // and the journal is opened once, not opened (and counted) and closed
+    // again for each invoice.
+    const RunTableLocks locks(kDb, handOverTables());
     OpenForCall journal(dm.TabRAListe());
     int transferred = 0;
     for (int id : ids) {
