@@ -961,7 +961,7 @@ void Table::setBufferValue(int index, const QVariant& value) {
         return;
     }
     checkEditing();
-    QVariant typed = toTyped(f.def(), value);
+    QVariant typed = isTypedFor(f.def(), value) ? value : toTyped(f.def(), value);
     if (f.onValidate.empty()) {
         // Nothing can refuse the value: the old one need not be kept to put back.
         m_values[index] = std::move(typed);
@@ -993,7 +993,11 @@ void Table::setValues(const std::vector<std::pair<int, QVariant>>& values) {
             continue;
         }
         checkEditing();
-        m_values[index] = toTyped(f.def(), value);
+        QVariant& slot = m_values[index];
+        if (isTypedFor(f.def(), value))
+            slot = value;
+        else
+            slot = toTyped(f.def(), value);
         m_dirty[size_t(index)] = 1;
         calcDue = calculates;
     }
