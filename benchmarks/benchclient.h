@@ -514,7 +514,7 @@ inline void compareAtTwoSizes(benchmark::State& state, const SizedRun& small,
     const SizedRun* runs[2] = {&small, &large};
     int turn = 0;
     for (auto _ : state) {
-        Cost large_engine;
+        Cost largeEngine;
         // Four orders: small or large first, engine or raw first.
         const int first = turn % 2;
         const bool rawFirst = (turn / 2) % 2 == 1;
@@ -528,7 +528,7 @@ inline void compareAtTwoSizes(benchmark::State& state, const SizedRun& small,
                 totals[i].engine.wall += c.wall;
                 totals[i].engine.cpu += c.cpu;
                 if (i == 1)
-                    large_engine = c;
+                    largeEngine = c;
             };
             auto raw = [&] {
                 run.reset();
@@ -544,7 +544,7 @@ inline void compareAtTwoSizes(benchmark::State& state, const SizedRun& small,
                 raw();
             }
         }
-        state.SetIterationTime(large_engine.wall);
+        state.SetIterationTime(largeEngine.wall);
     }
     auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
     const char* names[2] = {"small", "large"};
