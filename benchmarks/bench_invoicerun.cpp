@@ -125,7 +125,7 @@ benchclient::SizedRun runSize(int invoices, State start, const std::function<voi
                 InstallRecordRules(dm);
                 InstallCommercialRules(dm);
             },
-            &switched);
+            true, &switched);
         if (!DataModule1().TabRechKopf().isOpen())
             OpenRechnungTables(DataModule1(), false);
         return client;
@@ -163,6 +163,5 @@ BENCHMARK(BM_BookingVsRaw)->UseManualTime()->Iterations(3)->Unit(benchmark::kMil
 BENCHMARK(BM_HandOverVsRaw)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    benchclient::preferMemoryFileSystem();
     return benchclient::runMain(argc, argv, "VsRaw");
 }

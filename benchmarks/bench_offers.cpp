@@ -100,7 +100,7 @@ benchclient::Client& clientFor(int key, bool* switched = nullptr) {
             InstallRecordRules(dm);
             InstallCommercialRules(dm);
         },
-        switched);
+        true, switched);
 }
 
 void compare(benchmark::State& state, int key, int units, const QStringList& open,
@@ -176,6 +176,5 @@ BENCHMARK(BM_CopyOfferIntoOrderVsRaw)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    benchclient::preferMemoryFileSystem();
     return benchclient::runMain(argc, argv, "VsRaw/1000/|CopyOfferIntoOrder");
 }

@@ -128,7 +128,7 @@ benchclient::SizedRun runSize(int objects) {
                 InstallRecordRules(dm);
                 InstallCommercialRules(dm);
             },
-            &switched);
+            true, &switched);
     };
     const auto run = [objects] {
         const int invoices =
@@ -157,6 +157,5 @@ void BM_RecurringVsRaw(benchmark::State& state) {
 BENCHMARK(BM_RecurringVsRaw)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    benchclient::preferMemoryFileSystem();
     return benchclient::runMain(argc, argv, "BM_RecurringVsRaw");
 }

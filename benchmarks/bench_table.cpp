@@ -10,12 +10,11 @@
 // BM_DataRun grows the table instead: 10,000 times find a row by key, change
 // it, post and move on, at 1,000 and at 100,000 rows; "layer_us/post" must
 // stay flat where the keys come from the same 1,000 rows.
+#include "platform/sql/germancollation.h"
 #include "platform/table/table.h"
 
-#include <QCollator>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QLocale>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -144,17 +143,14 @@ const QStringList& fieldNames() {
     return names;
 }
 
+// The program's own comparison, so that both sides pay the same for it.
 int compareGerman(void* c, int la, const void* a, int lb, const void* b) {
-    return static_cast<QCollator*>(c)->compare(QString::fromUtf8(static_cast<const char*>(a), la),
-                                               QString::fromUtf8(static_cast<const char*>(b), lb));
+    return static_cast<sqltext::GermanCollation*>(c)->compareUtf8(static_cast<const char*>(a), la,
+                                                                  static_cast<const char*>(b), lb);
 }
 
-QCollator& collator() {
-    static QCollator c = [] {
-        QCollator x{QLocale(QLocale::German, QLocale::Germany)};
-        x.setCaseSensitivity(Qt::CaseInsensitive);
-        return x;
-    }();
+sqltext::GermanCollation& collator() {
+    static sqltext::GermanCollation c;
     return c;
 }
 

@@ -3,7 +3,9 @@
 //
 // Archive: every record up to the limit read in date order, inserted into the
 // archive under the next number, deleted from the client, and its cost entry
-// deleted, all in one transaction over both databases.
+// deleted, all in one transaction over both databases; at 1,000 and 10,000
+// records, and in BM_ArchiveAtTwoSizes at 10,000 and 100,000 with the growth
+// of the cost per record.
 // Month list: the month's records read once, summed per object, and one row
 // per object written into a temporary table.
 #include "benchclient.h"
@@ -15,7 +17,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <stdexcept>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -84,7 +89,17 @@ void bindDate(sqlite3_stmt* s, int index, const QDate& day) {
     sqlite3_bind_text(s, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 
-// The same records moved by hand.
+qint64 pragmaValue(sqlite3* db, const char* sql) {
+    sqlite3_stmt* s = benchclient::prepare(db, sql);
+    sqlite3_step(s);
+    const qint64 v = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    return v;
+}
+
+// The same records moved by hand: numbered, copied and deleted in date
+// order, their cost entries deleted in the order of their numbers, with a
+// page cache that holds the transaction.
 void archiveRaw(const QString& dir) {
     sqlite3* db = benchclient::openRaw(table::Database::fileIn(dir + u"/data"_s));
     benchclient::exec(db, QByteArray("ATTACH DATABASE '" +
@@ -92,37 +107,54 @@ void archiveRaw(const QString& dir) {
                                      "' AS ablage")
                               .constData());
     benchclient::exec(db, "BEGIN IMMEDIATE");
+    constexpr qint64 kMaxPages = 1 << 17;
+    const qint64 work = pragmaValue(db, "PRAGMA main.page_count");
+    const qint64 archive = pragmaValue(db, "PRAGMA ablage.page_count") + work;
+    benchclient::exec(
+        db, QByteArray("PRAGMA main.cache_size = " + QByteArray::number(std::min(work, kMaxPages)))
+                .constData());
+    benchclient::exec(db, QByteArray("PRAGMA ablage.cache_size = " +
+                                     QByteArray::number(std::min(archive, kMaxPages)))
+                              .constData());
     sqlite3_stmt* select =
-        benchclient::prepare(db, "SELECT * FROM main.Zeiterf WHERE Z_Datum IS NULL OR "
-                                 "Z_Datum <= ? ORDER BY Z_Datum, Z_PersNr, Z_ObjNr, rowid");
+        benchclient::prepare(db, "SELECT Z_ID, Z_KostID FROM main.Zeiterf WHERE Z_Datum IS NULL "
+                                 "OR Z_Datum <= ? ORDER BY Z_Datum, Z_PersNr, Z_ObjNr, rowid");
     bindDate(select, 1, kLimit);
-    std::vector<benchclient::Row> rows;
+    qint64 nextId = pragmaValue(db, "SELECT COALESCE(MAX(Z_ID), 0) FROM ablage.Zeiterf");
+    struct Moved {
+        qint64 id, archiveId, kostId;
+    };
+    std::vector<Moved> moved;
     while (sqlite3_step(select) == SQLITE_ROW)
-        rows.push_back(benchclient::rowOf(select));
+        moved.push_back(
+            {sqlite3_column_int64(select, 0), ++nextId, sqlite3_column_int64(select, 1)});
     sqlite3_finalize(select);
-    sqlite3_stmt* maxId =
-        benchclient::prepare(db, "SELECT COALESCE(MAX(Z_ID), 0) FROM ablage.Zeiterf");
-    sqlite3_step(maxId);
-    qint64 nextId = sqlite3_column_int64(maxId, 0);
-    sqlite3_finalize(maxId);
+    sqlite3_stmt* read = benchclient::prepare(db, "SELECT * FROM main.Zeiterf WHERE Z_ID = ?");
     sqlite3_stmt* insert = benchclient::prepareInsert(db, "ablage.Zeiterf");
     sqlite3_stmt* remove = benchclient::prepare(db, "DELETE FROM main.Zeiterf WHERE Z_ID = ?");
     sqlite3_stmt* removeCost = benchclient::prepare(db, "DELETE FROM main.Kosten WHERE K_ID = ?");
-    for (benchclient::Row& row : rows) {
-        const QByteArray id = row[0].second;
-        row[0] = {SQLITE_INTEGER, QByteArray::number(++nextId)};
+    for (const Moved& m : moved) {
+        sqlite3_bind_int64(read, 1, m.id);
+        sqlite3_step(read);
+        benchclient::Row row = benchclient::rowOf(read);
+        sqlite3_reset(read);
+        row[0] = {SQLITE_INTEGER, QByteArray::number(m.archiveId)};
         benchclient::insertRow(db, insert, row);
-        sqlite3_bind_int64(remove, 1, id.toLongLong());
+        sqlite3_bind_int64(remove, 1, m.id);
         sqlite3_step(remove);
         sqlite3_reset(remove);
     }
-    for (const benchclient::Row& row : rows) {
-        sqlite3_bind_int64(removeCost, 1, row[13].second.toLongLong()); // Z_KostID
+    std::vector<qint64> costs;
+    for (const Moved& m : moved)
+        costs.push_back(m.kostId);
+    std::sort(costs.begin(), costs.end());
+    for (const qint64 k : costs) {
+        sqlite3_bind_int64(removeCost, 1, k);
         sqlite3_step(removeCost);
         sqlite3_reset(removeCost);
     }
     benchclient::exec(db, "COMMIT");
-    for (sqlite3_stmt* s : {insert, remove, removeCost})
+    for (sqlite3_stmt* s : {read, insert, remove, removeCost})
         sqlite3_finalize(s);
     sqlite3_close_v2(db);
 }
@@ -149,6 +181,27 @@ void BM_ArchiveVsRaw(benchmark::State& state) {
         state.SkipWithError("the run left records behind");
     state.counters["per_record_us"] =
         benchmark::Counter(times.engine * 1e6 / records, benchmark::Counter::kAvgIterations);
+}
+
+// The run at 10,000 and 100,000 records (100 objects), each against the
+// raw run, all four in every iteration.
+void BM_ArchiveAtTwoSizes(benchmark::State& state) {
+    auto sized = [](int records) {
+        Golden* golden = &goldenOf(records, 100);
+        const QString engineDir = golden->root.filePath(u"engine"_s);
+        const QString rawDir = golden->root.filePath(u"raw"_s);
+        return benchclient::SizedRun{records,
+                                     [golden, engineDir, rawDir] {
+                                         benchclient::copyPairInto(*golden, engineDir);
+                                         benchclient::copyPairInto(*golden, rawDir);
+                                     },
+                                     [engineDir, records] {
+                                         if (archiveEngine(engineDir) != records)
+                                             throw std::runtime_error("records left behind");
+                                     },
+                                     [rawDir] { archiveRaw(rawDir); }};
+    };
+    benchclient::compareAtTwoSizes(state, sized(10000), sized(100000));
 }
 
 // The month list by hand: the month's records once, summed per object in
@@ -238,6 +291,7 @@ BENCHMARK(BM_ArchiveVsRaw)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArchiveAtTwoSizes)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MonthListVsRaw)
     ->Arg(1000)
     ->Arg(10000)

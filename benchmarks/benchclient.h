@@ -10,11 +10,11 @@
 #include "core/files/programdirs.h"
 #include "dbstructure/tablecreator.h"
 #include "dbstructure/tableschemas.h"
+#include "platform/sql/germancollation.h"
 #include "platform/table/backend.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
 
-#include <QCollator>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -46,25 +46,36 @@ inline void buildDatabase(const QString& dir, dbstructure::Database which) {
     }
 }
 
+// Where a benchmark keeps its databases: on a memory file system when asked
+// and there is one, so that the synced writes of a commit cost little and
+// what is compared is the work of both sides.
+inline QString scratchTemplate(bool inMemory) {
+    return inMemory && QDir(QStringLiteral("/dev/shm")).exists()
+               ? QStringLiteral("/dev/shm/domvera-bench-XXXXXX")
+               : QDir::tempPath() + QStringLiteral("/domvera-bench-XXXXXX");
+}
+
 struct Client {
+    explicit Client(bool inMemory) : root(scratchTemplate(inMemory)) {}
     QTemporaryDir root;
     QString data, archive;
 };
 
 // One client per size, kept for the whole run; the data module and the
 // aliases point at the size being measured. fill writes the masters of a new
-// client; setup prepares each new data module (rules). switched, when given,
-// tells whether the call brought up a new data module for the client.
+// client; setup prepares each new data module (rules); inMemory keeps a new
+// client's files on the memory file system. switched, when given, tells
+// whether the call brought up a new data module for the client.
 inline Client& clientOf(int size, const std::function<void(int size)>& fill,
                         const std::function<void(TDataModule1&)>& setup = {},
-                        bool* switched = nullptr) {
+                        bool inMemory = false, bool* switched = nullptr) {
     static std::map<int, std::unique_ptr<Client>> clients;
     static std::unique_ptr<TDataModule1> dm;
     static int active = 0;
     auto& client = clients[size];
     const bool fresh = !client;
     if (fresh) {
-        client = std::make_unique<Client>();
+        client = std::make_unique<Client>(inMemory);
         client->data = client->root.filePath(QStringLiteral("Data0001/"));
         client->archive = client->root.filePath(QStringLiteral("Ablg0001/"));
         buildDatabase(client->data, dbstructure::Database::Client);
@@ -160,24 +171,23 @@ inline std::vector<DocumentRows> readDocuments(const QString& file, const QByteA
     return documents;
 }
 
-// The indexes are ordered as the program orders texts: German, case-insensitive.
+// The indexes are ordered as the program orders texts: German, case-insensitive,
+// through the program's own comparison, so that both sides pay the same for it.
 inline int compareGerman(void* arg, int lenA, const void* a, int lenB, const void* b) {
-    const int r =
-        static_cast<QCollator*>(arg)->compare(QString::fromUtf8(static_cast<const char*>(a), lenA),
-                                              QString::fromUtf8(static_cast<const char*>(b), lenB));
-    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+    return static_cast<const sqltext::GermanCollation*>(arg)->compareUtf8(
+        static_cast<const char*>(a), lenA, static_cast<const char*>(b), lenB);
 }
 
 inline sqlite3* openRaw(const QString& file) {
-    static QCollator collator = [] {
-        QCollator c(QLocale(QLocale::German, QLocale::Germany));
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
+    static const sqltext::GermanCollation collation;
     sqlite3* db = nullptr;
     sqlite3_open_v2(file.toUtf8(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
     sqlite3_busy_timeout(db, 5000);
-    sqlite3_create_collation_v2(db, "DE", SQLITE_UTF8, &collator, compareGerman, nullptr);
+    sqlite3_create_collation_v2(db, "DE", SQLITE_UTF8,
+                                const_cast<sqltext::GermanCollation*>(&collation), compareGerman,
+                                nullptr);
+    // As the program's connections keep their temporary tables and journals.
+    sqlite3_exec(db, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
     return db;
 }
 
@@ -217,8 +227,9 @@ inline void insertRow(sqlite3* db, sqlite3_stmt* insert, const Row& row) {
             sqlite3_bind_null(insert, c + 1);
         }
     }
-    if (sqlite3_step(insert) != SQLITE_DONE)
-        throw std::runtime_error(sqlite3_errmsg(db));
+    if (const int rc = sqlite3_step(insert); rc != SQLITE_DONE)
+        throw std::runtime_error(std::string("insert: ") + sqlite3_errstr(rc) + ": " +
+                                 sqlite3_errmsg(db));
     sqlite3_reset(insert);
 }
 
@@ -417,9 +428,7 @@ private:
 // system where there is one: the synced writes of a commit then cost little,
 // and what is compared is the work of both sides.
 struct ArchivePair {
-    QTemporaryDir root{QDir(QStringLiteral("/dev/shm")).exists()
-                           ? QStringLiteral("/dev/shm/domvera-bench-XXXXXX")
-                           : QDir::tempPath() + QStringLiteral("/domvera-bench-XXXXXX")};
+    QTemporaryDir root{scratchTemplate(true)};
     QString data, archive;
 
     // A pair with a new, empty client and archive database, ready to be filled.
@@ -435,8 +444,11 @@ struct ArchivePair {
 
 // Both databases of the pair copied into dir + "/data" and dir + "/ablage".
 inline void copyPairInto(const ArchivePair& pair, const QString& dir) {
-    for (const auto& [from, to] : {std::pair{pair.data, dir + QStringLiteral("/data")},
-                                   std::pair{pair.archive, dir + QStringLiteral("/ablage")}}) {
+    // Spelled out as QString: a string builder would keep a reference to a
+    // temporary that is gone when the pair is read.
+    for (const auto& [from, to] :
+         {std::pair<QString, QString>{pair.data, dir + QStringLiteral("/data")},
+          std::pair<QString, QString>{pair.archive, dir + QStringLiteral("/ablage")}}) {
         QDir().mkpath(to);
         QFile::remove(table::Database::fileIn(to));
         QFile::copy(table::Database::fileIn(from), table::Database::fileIn(to));
@@ -445,13 +457,13 @@ inline void copyPairInto(const ArchivePair& pair, const QString& dir) {
 
 inline void exec(sqlite3* db, const char* sql) {
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(db));
+        throw std::runtime_error(std::string(sql) + ": " + sqlite3_errmsg(db));
 }
 
 inline sqlite3_stmt* prepare(sqlite3* db, const char* sql) {
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(db));
+        throw std::runtime_error(std::string(sql) + ": " + sqlite3_errmsg(db));
     return s;
 }
 
@@ -580,14 +592,6 @@ inline void takeTurns(int& turn, const std::function<void()>& a, const std::func
         b();
         a();
     }
-}
-
-// The clients of a benchmark program live on a memory file system where
-// there is one: the synced writes of a commit then cost little, and what is
-// compared is the work of both sides, not the disk's.
-inline void preferMemoryFileSystem() {
-    if (qEnvironmentVariableIsEmpty("TMPDIR") && QDir(QStringLiteral("/dev/shm")).exists())
-        qputenv("TMPDIR", "/dev/shm");
 }
 
 // The main of a benchmark program: without a filter of its own only the

@@ -133,7 +133,13 @@ int main(int argc, char** argv) {
     DenyOthersAccessToNewFiles();
 
     ReadProgramVersion();
-    SingleInstanceLock instance(WindowsDirectory(), VersionText);
+    // The lock lives in the program directory: a directory that cannot be
+    // made is said as such, not as a second start.
+    if (!QDir().mkpath(ProgramDir)) {
+        ShowError(LoadMessage(65100).replace(u"%s"_s, ProgramDir));
+        return 1;
+    }
+    SingleInstanceLock instance(ProgramDir, VersionText);
     if (!instance.tryAcquire()) {
         // A plain box without a beep.
         showPlainMessage(AlreadyRunningMessage());
@@ -141,10 +147,6 @@ int main(int argc, char** argv) {
     }
 
     ReadCommandLineSwitches(parameters);
-    if (!QDir().mkpath(ProgramDir)) {
-        ShowError(LoadMessage(65100).replace(u"%s"_s, ProgramDir));
-        return 1;
-    }
     installManual();
     MandantNr = ReadStartMandant();
     DbUpgraded = false;

@@ -19,9 +19,10 @@ QString fileSafe(const QString& text) {
 
 } // namespace
 
-SingleInstanceLock::SingleInstanceLock(const QString& lockDir, const QString& versionText)
-    : m_fileName(QDir(lockDir).filePath(u"Domvera"_s + fileSafe(versionText) + u'-' +
-                                        fileSafe(QSysInfo::machineHostName()) + u".lock"_s)) {}
+SingleInstanceLock::SingleInstanceLock(const QString& programDir, const QString& versionText)
+    : m_fileName(QDir(programDir)
+                     .filePath(u"Domvera"_s + fileSafe(versionText) + u'-' +
+                               fileSafe(QSysInfo::machineHostName()) + u".lock"_s)) {}
 
 SingleInstanceLock::~SingleInstanceLock() = default;
 

@@ -5,13 +5,15 @@
 
 class QLockFile;
 
-// Keeps a second instance of the same version from starting on this
-// workstation. The lock lives in a per-workstation directory (never in the
-// shared program directory), named after the product, the version text and
-// the host; a lock left by a process that no longer runs is taken over.
+// Keeps a second instance of the same version from starting on one program
+// directory from this workstation; installations in other program
+// directories run side by side. The lock lives in the program directory,
+// named after the product, the version text and the host, so that the
+// workstations sharing a network installation's directory do not block each
+// other; a lock left by a process that no longer runs is taken over.
 class SingleInstanceLock {
 public:
-    explicit SingleInstanceLock(const QString& lockDir, const QString& versionText);
+    explicit SingleInstanceLock(const QString& programDir, const QString& versionText);
     ~SingleInstanceLock();
     SingleInstanceLock(const SingleInstanceLock&) = delete;
     SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;

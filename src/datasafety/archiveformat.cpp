@@ -117,6 +117,38 @@ bool IsPlainStoredFileName(const QString& name) {
            !name.contains(u'\\') && !name.contains(u':');
 }
 
+QString StorableArchiveName(const QString& name, const QSet<QString>& takenLowerCase) {
+    // Extensions longer than this are taken for part of the name.
+    constexpr int kLongestExtension = 10;
+    QString plain;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate())
+            ++i; // one character outside the code page, one replacement
+        const QString one(c);
+        plain +=
+            (c == u'\\' || c == u':' || c.isSurrogate() || !IsStorableFileName(one)) ? u'_' : c;
+    }
+    const qsizetype dot = plain.lastIndexOf(u'.');
+    const bool hasExtension = dot > 0 && plain.size() - dot <= kLongestExtension + 1;
+    const QString extension = hasExtension ? plain.mid(dot) : QString();
+    const QString base = hasExtension ? plain.left(dot) : plain;
+    for (int n = 0;; ++n) {
+        const QString suffix = n == 0 ? QString() : u'~' + QString::number(n);
+        const QString candidate =
+            base.left(ArchiveNameLimit - extension.size() - suffix.size()) + suffix + extension;
+        if (!takenLowerCase.contains(candidate.toLower()))
+            return candidate;
+    }
+}
+
+QString RenamedFilesMessage(const QString& head, const QList<RenamedFile>& renamed) {
+    QString text = head;
+    for (const RenamedFile& file : renamed)
+        text += u"\r"_s + file.ownName + u"\r    als "_s + file.storedName;
+    return text;
+}
+
 bool ReadArchiveInfo(QIODevice& archive, TheaderRec& info) {
     char bytes[ArchiveRecordSize];
     if (archive.read(bytes, ArchiveRecordSize) != ArchiveRecordSize)
@@ -183,15 +215,10 @@ QString ArchiveDamage(const TheaderArray& header, qint64 archiveLength,
         return CannotReadMessage(archivePath);
     if (archiveLength > expected)
         return damaged(archivePath, u"Die Datei ist länger, als ihr Dateikopf angibt!"_s);
-    QSet<QString> seen;
     for (qsizetype i = 1; i < header.size(); ++i) {
         const QString& name = header.at(i).fileName;
         if (!IsPlainStoredFileName(name))
             return damaged(archivePath, u"Der Dateiname \""_s + name + u"\" ist unzulässig!"_s);
-        const QString key = name.toLower();
-        if (seen.contains(key))
-            return damaged(archivePath, u"Die Datei "_s + name + u" ist mehrfach enthalten!"_s);
-        seen.insert(key);
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 class QByteArray;
@@ -48,6 +49,24 @@ bool IsStorableFileName(const QString& name);
 // separator, drive colon or "..", not beginning with ".".
 bool IsPlainStoredFileName(const QString& name);
 
+// A name the archive can hold and restore for a file whose own name it
+// cannot (see IsPlainStoredFileName): characters Windows-1252 lacks, control
+// characters, "\\" and ":" become "_", and a name beyond 66 characters is
+// cut, keeping its extension. When `taken` holds the result (compared in
+// lower case, as names are in an archive), "~1", "~2" … go before the
+// extension until it is free. Also gives a free name for a plain one.
+QString StorableArchiveName(const QString& name, const QSet<QString>& takenLowerCase);
+
+// A file kept under another name than its own: the archive cannot hold the
+// own name, or a restore found it taken by another file of the archive.
+struct RenamedFile {
+    QString ownName;
+    QString storedName;
+    bool operator==(const RenamedFile&) const = default;
+};
+// The message that lists renamed files, one "own name" / "als stored name" pair each.
+QString RenamedFilesMessage(const QString& head, const QList<RenamedFile>& renamed);
+
 // Record 0 from the current position; true when 84 bytes could be read.
 bool ReadArchiveInfo(QIODevice& archive, TheaderRec& info);
 // The whole header from the start of the archive: N, or -1 when it cannot be
@@ -59,8 +78,10 @@ bool WriteArchiveHeader(QIODevice& archive, const TheaderArray& header);
 
 // Checks a header read by ReadArchiveHeader against the archive's length:
 // the streams exactly fill the file, no size is negative, record 0 holds the
-// sums, and every name is a plain file name that occurs once. Empty when the
-// archive is sound, else the German message naming the damage.
+// sums, and every name is a plain file name. A name that occurs twice (an
+// older writer stored long names cut) is no damage: the restore gives the
+// later file a free name. Empty when the archive is sound, else the German
+// message naming the damage.
 QString ArchiveDamage(const TheaderArray& header, qint64 archiveLength, const QString& archivePath);
 
 // Opens and checks a whole archive file the same way (used before an

@@ -61,14 +61,36 @@ RestoreOptions RestoreOptionsForKind(const QString& ext) {
     return {};
 }
 
+QStringList RestoredFileNames(const TheaderArray& header) {
+    QSet<QString> taken;
+    for (qsizetype i = 1; i < header.size(); ++i)
+        taken.insert(header.at(i).fileName.toLower());
+    QSet<QString> used;
+    QStringList names;
+    for (qsizetype i = 1; i < header.size(); ++i) {
+        QString name = header.at(i).fileName;
+        if (used.contains(name.toLower())) {
+            name = StorableArchiveName(name, taken);
+            taken.insert(name.toLower());
+        }
+        used.insert(name.toLower());
+        names.append(name);
+    }
+    return names;
+}
+
 bool ExtractArchiveFiles(const QString& targetDir, QFile& archive, const TheaderArray& header,
                          BackupObserver& observer, RestoreResult& result) {
     if (!archive.seek(qint64(header.size()) * ArchiveRecordSize)) {
         ShowError(CannotReadMessage(archive.fileName()));
         return false;
     }
+    const QStringList names = RestoredFileNames(header);
     for (qsizetype i = 1; i < header.size(); ++i) {
         const TheaderRec& record = header.at(i);
+        const QString& name = names.at(i - 1);
+        if (name != record.fileName)
+            result.renamed.append({record.fileName, name});
         const int row = observer.addRow({record.fileName, ByteColumn(record.fileSize), {}, {}});
         const auto writeFailed = [&] {
             observer.setCell(row, 2, u"FEHLER"_s);
@@ -78,7 +100,7 @@ bool ExtractArchiveFiles(const QString& targetDir, QFile& archive, const Theader
         if (RestoreFaultAt(RestoreStep::Stage, record.fileName))
             return writeFailed();
         // Unbuffered, so that the stored time is set after the last byte.
-        QFile out(QDir(targetDir).filePath(record.fileName));
+        QFile out(QDir(targetDir).filePath(name));
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
             return writeFailed();
         const qint64 before = result.bytes;
@@ -241,13 +263,22 @@ bool RestoreBackupArchives(const QList<RestoreItem>& items, BackupObserver& obse
         }
 
         switch (SwapInStagedFiles(group)) {
-        case SwapOutcome::Swapped:
-            for (const PreparedRestore& p : restores)
+        case SwapOutcome::Swapped: {
+            QList<RenamedFile> renamed;
+            for (const PreparedRestore& p : restores) {
                 observer.addRow({u"Es wurden %1 Dateien wiederhergestellt."_s.arg(p.result.files),
                                  ByteColumn(p.result.bytes),
                                  {},
                                  {}});
+                renamed += p.result.renamed;
+            }
+            if (!renamed.isEmpty())
+                ShowInfo(RenamedFilesMessage(
+                    u"Diese Dateien tragen in der Sicherungsdatei den Namen einer anderen Datei "
+                    u"und wurden unter einem freien Namen wiederhergestellt:"_s,
+                    renamed));
             return finish(true);
+        }
         case SwapOutcome::KeptOld:
             ShowError(u"Die wiederhergestellten Dateien konnten nicht in das Verzeichnis "_s +
                       group.first().target +

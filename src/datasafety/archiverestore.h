@@ -3,6 +3,7 @@
 #include "datasafety/archiveformat.h"
 
 #include <QString>
+#include <QStringList>
 
 class BackupObserver;
 class QFile;
@@ -20,7 +21,15 @@ struct RestoreResult {
     int files = 0;
     qint64 bytes = 0;
     int errors = 0; // files that could not be written
+    // Files whose stored name another file of the archive holds already
+    // (without regard to case): restored under a free name.
+    QList<RenamedFile> renamed;
 };
+
+// The name each stored file is restored under, in header order: its stored
+// name, or for the second and later of one name a free one that no stored
+// name takes.
+QStringList RestoredFileNames(const TheaderArray& header);
 
 // Restores the archive into targetDir. Nothing on disk is touched before the
 // whole archive was checked (length, sizes, sums, names); every file is then
@@ -48,7 +57,8 @@ bool RestoreBackupArchives(const QList<RestoreItem>& items, BackupObserver& obse
                            QList<RestoreResult>* results = nullptr);
 
 // Inflates the streams of an open archive, positioned after its header, into
-// targetDir: one row per file, "OK" or "FEHLER". Stops at the first failure.
+// targetDir under RestoredFileNames: one row per file, "OK" or "FEHLER".
+// Stops at the first failure.
 bool ExtractArchiveFiles(const QString& targetDir, QFile& archive, const TheaderArray& header,
                          BackupObserver& observer, RestoreResult& result);
 

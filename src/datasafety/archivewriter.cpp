@@ -1,5 +1,6 @@
 #include "datasafety/archivewriter.h"
 
+#include "core/files/datafileaccess.h"
 #include "core/messages/messages.h"
 #include "datasafety/archiveformat.h"
 #include "datasafety/archivestreams.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringEncoder>
 #include <QTemporaryFile>
 #include <limits>
@@ -24,6 +26,7 @@ constexpr qint64 kLimit = std::numeric_limits<qint32>::max();
 
 struct SourceFile {
     QString path;
+    QString ownName; // record.fileName differs when the archive cannot hold it
     TheaderRec record;
 };
 
@@ -47,26 +50,55 @@ QString storableComment(const QString& comment) {
     return text;
 }
 
+// The name each file is stored under: its own where the archive can hold
+// and restore it (unique without regard to case, as the restore demands),
+// else a free one of up to 66 characters. Own names are served first, so a
+// stored name never takes another file's own.
+QStringList storedNames(const QStringList& names) {
+    QSet<QString> taken;
+    QList<bool> own;
+    for (const QString& name : names) {
+        const bool keeps = IsPlainStoredFileName(name) && !taken.contains(name.toLower());
+        own.append(keeps);
+        if (keeps)
+            taken.insert(name.toLower());
+    }
+    QStringList stored;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (own.at(i)) {
+            stored.append(names.at(i));
+            continue;
+        }
+        const QString name = StorableArchiveName(names.at(i), taken);
+        taken.insert(name.toLower());
+        stored.append(name);
+    }
+    return stored;
+}
+
 // The files to store, in enumeration order; empty message when all can be stored.
 QString collectSources(const QString& mask, const QString& sourceDir,
                        const DatabaseSnapshot& snapshot, QList<SourceFile>& sources) {
     // "*.*" means every file, also those without an extension.
     const QString pattern = mask == u"*.*" ? u"*"_s : mask;
-    const QFileInfoList entries = QDir(sourceDir).entryInfoList(
-        {pattern}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    qint64 total = 0;
-    for (const QFileInfo& entry : entries) {
+    QFileInfoList entries;
+    for (const QFileInfo& entry : QDir(sourceDir).entryInfoList(
+             {pattern}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
         const QString name = entry.fileName();
-        if (name.startsWith(u'.') || name.endsWith(u".LCK") ||
-            DatabaseSnapshot::isJournalFile(name))
-            continue;
-        if (name.size() > ArchiveNameLimit)
-            return u"Der Dateiname "_s + name +
-                   u" ist länger als 66 Zeichen und kann nicht gesichert werden!"_s;
-        if (!IsStorableFileName(name))
-            return u"Der Dateiname "_s + name +
-                   u" enthält Zeichen, die eine Sicherungsdatei nicht speichern kann!"_s;
+        if (!name.startsWith(u'.') && !name.endsWith(u".LCK") &&
+            !DatabaseSnapshot::isJournalFile(name))
+            entries.append(entry);
+    }
+    QStringList names;
+    for (const QFileInfo& entry : entries)
+        names.append(entry.fileName());
+    const QStringList stored = storedNames(names);
+    qint64 total = 0;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QFileInfo& entry = entries.at(i);
+        const QString name = entry.fileName();
         SourceFile source;
+        source.ownName = name;
         source.path = entry.absoluteFilePath();
         qint64 size = entry.size();
         QDateTime written = entry.lastModified();
@@ -82,7 +114,7 @@ QString collectSources(const QString& mask, const QString& sourceDir,
         if (total > kLimit)
             return u"Die Dateien im Verzeichnis "_s + sourceDir + u" sind zusammen "_s +
                    tooLargeText() + u" und passen nicht in eine Sicherungsdatei!"_s;
-        source.record.fileName = name;
+        source.record.fileName = stored.at(i);
         source.record.fileSize = qint32(size);
         source.record.fileDate = ToDosDateTime(written);
         sources.append(source);
@@ -100,6 +132,7 @@ BackupTotals& BackupTotals::operator+=(const BackupTotals& other) {
     files += other.files;
     bytes += other.bytes;
     packed += other.packed;
+    renamed += other.renamed;
     return *this;
 }
 
@@ -163,7 +196,8 @@ bool WriteBackupArchive(const QString& mask, const QString& sourceDir, const QSt
     for (qsizetype i = 0; i < sources.size(); ++i) {
         TheaderRec& record = header[i + 1];
         const QString& path = sources.at(i).path;
-        const int row = observer.addRow({record.fileName, ByteColumn(record.fileSize), {}, {}});
+        const int row =
+            observer.addRow({sources.at(i).ownName, ByteColumn(record.fileSize), {}, {}});
         QFile in(path);
         if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             return fail(CannotOpenMessage(path));
@@ -200,14 +234,24 @@ bool WriteBackupArchive(const QString& mask, const QString& sourceDir, const QSt
     if (QFileInfo::exists(archivePath))
         return fail(u"Die Sicherungsdatei "_s + archivePath +
                     u" ist bereits vorhanden und wird nicht überschrieben!"_s);
-    // The working file is private to its creator; an archive is not.
-    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                       QFileDevice::ReadOther);
+    // The archive holds the whole client: it is as private as the databases.
+    if (!RestrictToDataFileAccess(out.fileName()))
+        return fail(u"Datei "_s + archivePath + u" kann nicht erzeugt werden!"_s);
     if (!out.rename(archivePath))
         return fail(u"Datei "_s + archivePath + u" kann nicht erzeugt werden!"_s);
     out.setAutoRemove(false);
+    QList<RenamedFile> renamed;
+    for (const SourceFile& source : sources)
+        if (source.ownName != source.record.fileName)
+            renamed.append({source.ownName, source.record.fileName});
+    if (!renamed.isEmpty())
+        ShowInfo(RenamedFilesMessage(
+            u"Diese Dateinamen kann eine Sicherungsdatei nicht aufnehmen (mehr als 66 Zeichen "
+            u"oder Zeichen außerhalb von Windows-1252). Die Dateien wurden unter diesen Namen "
+            u"gesichert und werden unter ihnen wiederhergestellt:"_s,
+            renamed));
     if (totals)
-        *totals = {int(sources.size()), info.fileSize, info.packedSize};
+        *totals = {int(sources.size()), info.fileSize, info.packedSize, renamed};
     return true;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "datasafety/archiveformat.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -9,6 +12,7 @@ struct BackupTotals {
     int files = 0;
     qint64 bytes = 0;
     qint64 packed = 0;
+    QList<RenamedFile> renamed;
     BackupTotals& operator+=(const BackupTotals& other);
 };
 
@@ -17,10 +21,13 @@ struct BackupTotals {
 // and the ".LCK" lock files are skipped; the program's database is taken
 // from a consistent snapshot, never with its journal files. The archive is
 // built under a hidden working name and renamed when complete, never over an
-// existing file; on any failure it is removed and the error shown. Names
-// beyond 66 characters or outside Windows-1252, and sizes beyond 32 bits, are
-// refused before anything is written. The comment is cut so that the info
-// text holds 66 characters. True when the archive was written completely.
+// existing file; on any failure it is removed and the error shown. A file
+// whose name the archive cannot hold (beyond 66 characters, characters
+// outside Windows-1252, or taken by another file without regard to case) is
+// stored under a free name of its own (StorableArchiveName) and listed in an
+// information box at the end; sizes beyond 32 bits are refused before
+// anything is written. The comment is cut so that the info text holds 66
+// characters. True when the archive was written completely.
 bool WriteBackupArchive(const QString& mask, const QString& sourceDir, const QString& archiveName,
                         const QString& comment, const QString& targetDir, int dbVersion,
                         BackupObserver& observer, BackupTotals* totals = nullptr);

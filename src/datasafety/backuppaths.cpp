@@ -16,6 +16,10 @@ namespace {
 
 constexpr int kMaxLineLength = 255;
 
+// The transport path last given as a default: a client without a path of its
+// own takes its own default, not the previous client's directory.
+QString g_defaultTransport;
+
 QString defaultPathSentence(const QString& purpose, const QString& defaultPath) {
     return u"\r\r"_s + purpose + u" wird der Standard-Sicherungspfad\r"_s + defaultPath +
            u"\rverwendet!"_s;
@@ -33,6 +37,10 @@ QString TransportPurpose() {
 
 QString SystemDrivePath() {
     return QDir::homePath() + u'/';
+}
+
+QString DefaultTransportPath() {
+    return ImExDir.isEmpty() ? SystemDrivePath() : ImExDir;
 }
 
 bool CheckBackupPath(const QString& path, const QString& purpose, const QString& defaultPath) {
@@ -60,8 +68,9 @@ bool CheckBackupPath(const QString& path, const QString& purpose, const QString&
 }
 
 void LoadBackupPaths() {
-    if (TransportDir.isEmpty() || HasDriveLetter(TransportDir) || !DriveExists(TransportDir))
-        TransportDir = SystemDrivePath();
+    if (TransportDir.isEmpty() || TransportDir == g_defaultTransport ||
+        HasDriveLetter(TransportDir) || !DriveExists(TransportDir))
+        TransportDir = g_defaultTransport = DefaultTransportPath();
     if (BackupDir.isEmpty() || HasDriveLetter(BackupDir) || !DriveExists(BackupDir))
         BackupDir = SystemDrivePath();
     QStringList lines;

@@ -13,8 +13,12 @@ QString TransportPurpose(); // "Zum Datenexport"
 // drive letter name no drive here), and a missing directory is created after
 // asking. A refusal is reported, except when the user declines creation.
 bool CheckBackupPath(const QString& path, const QString& purpose, const QString& defaultPath);
-// The fallback for a transport or backup path whose drive is gone.
+// The fallback for a backup path whose drive is gone.
 QString SystemDrivePath();
+// The transport path of a client that has set none: its import/export
+// directory, where the exports write and the imports read by default (the
+// user's home before the client's directories are known).
+QString DefaultTransportPath();
 
 bool SaveBackupPaths();
 

@@ -1,6 +1,7 @@
 #include "datasafety/ftpvault.h"
 
 #include "core/files/aesfile.h"
+#include "core/files/datafileaccess.h"
 #include "core/files/filehelpers.h"
 #include "core/files/programdirs.h"
 #include "core/messages/messages.h"
@@ -174,7 +175,9 @@ bool FtpVaultTransfer::prepareUpload(const QString& archivePath) {
         TheaderRec record;
         if (!file.open(QIODevice::ReadOnly) || !ReadArchiveInfo(file, record))
             return false;
-        m_rows.append({QFileInfo(path).fileName(), record.fileName, kYes, file.size()});
+        // The comment as the restore list shows it, without the version.
+        m_rows.append(
+            {QFileInfo(path).fileName(), ArchiveCommentOf(record.fileName), kYes, file.size()});
         return true;
     };
     if (!addRow(archivePath)) {
@@ -324,7 +327,7 @@ bool FtpVaultTransfer::downloadRow(int row, bool deleteAfterDownload, bool& dele
             if (const QString damage = CheckArchiveFile(plain); !damage.isEmpty())
                 error = u"Die entschlüsselte Datei ist keine lesbare Sicherungsdatei "_s +
                         u"(falscher Chiffrierschlüssel?)\r"_s + damage;
-            else if (!replaceFile(plain, local))
+            else if (!RestrictToDataFileAccess(plain) || !replaceFile(plain, local))
                 error = u"Datei "_s + local + u" kann nicht erzeugt werden!"_s;
         } catch (const DbError& e) {
             error = e.message();

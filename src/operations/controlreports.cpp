@@ -156,7 +156,11 @@ public:
                            "\"B_Selected\") VALUES(?, ?, ?, ?, ?, 0, 0, 0)"_s.arg(m_names(kHeads))),
           m_updateHead(db, u"UPDATE %1 SET \"B_TourFirst\" = ?, \"B_TourLast\" = ?, "
                            "\"B_Positionen\" = ? WHERE \"B_ID\" = ?"_s.arg(m_names(kHeads))),
-          m_countLine(db, u"UPDATE %1 SET \"B_WieOft\" = COALESCE(\"B_WieOft\", 0) + 1 "
+          // A done execution counted into the line of a skipped one makes the
+          // line done: otherwise the first skip of a period would keep every
+          // later execution off a report that leaves skipped activities out.
+          m_countLine(db, u"UPDATE %1 SET \"B_WieOft\" = COALESCE(\"B_WieOft\", 0) + 1, "
+                          "\"B_State\" = MAX(COALESCE(\"B_State\", 0), ?) "
                           "WHERE \"B_SID\" = ?"_s.arg(m_names(kLines))) {}
 
     table::Database& db() { return m_db; }
@@ -169,7 +173,7 @@ public:
         m_findLine.done();
         return id;
     }
-    void countIntoLine(int lineId) { m_countLine.run(m_db, {lineId}); }
+    void countIntoLine(int lineId, int state) { m_countLine.run(m_db, {state, lineId}); }
     int nextLineKey() { return nextKey(m_db, m_names(kLines), u"B_SID"_s); }
 
     // The head of (object, report date), made when missing, widened to the
@@ -427,7 +431,7 @@ ReportBuildResult CreateBerichte(const QDate& today, const ReportBuildProgress& 
             case DailyRowUse::Drop:
                 break;
             case DailyRowUse::Count:
-                writer.countIntoLine(lineId);
+                writer.countIntoLine(lineId, state);
                 writer.updateHead(row.objektNr, reportDate, tourDate, false);
                 break;
             case DailyRowUse::NewLine:
@@ -568,8 +572,12 @@ QString BerichtFilter(int objektNr, const QDate& reportDate, bool skippedIgnored
     QString filter = u"B_ObjektNr=%1 AND B_DruckTermin=%2"_s.arg(objektNr).arg(
         reportDate.toString(u"dd.MM.yyyy"_s));
     if (skippedIgnored)
-        filter += u" AND B_State>=4"_s;
+        filter += u" AND B_State>=%1"_s.arg(int(StateDone));
     return filter;
+}
+
+bool LinePrints(const ReportLine& line, bool skippedIgnored) {
+    return !skippedIgnored || line.state >= StateDone;
 }
 
 int BerichtFormType(int mode) {
@@ -649,7 +657,10 @@ void SetArchivedBerichtPrinted(int headId) {
     auto db = table::aliases::database(kArchiveDb);
     Names names(*db);
     table::Transaction tx(*db);
-    db->execSql(u"UPDATE %1 SET \"B_State\" = 5 WHERE EXISTS (SELECT 1 FROM %2 H WHERE "
+    // Only done lines become printed: a skipped one stays skipped, so that a
+    // reprint leaves it out again where the object leaves skipped ones out.
+    db->execSql(u"UPDATE %1 SET \"B_State\" = 5 WHERE COALESCE(\"B_State\", 0) >= 4 AND "
+                "EXISTS (SELECT 1 FROM %2 H WHERE "
                 "H.\"B_ID\" = ? AND H.\"B_ObjektNr\" = %1.\"B_ObjektNr\" AND "
                 "H.\"B_DruckDatum\" = %1.\"B_DruckTermin\")"_s.arg(names(kLines), names(kHeads)),
                 {headId});
@@ -908,15 +919,17 @@ QList<ReportLine> ReportLines(const QString& alias, int objektNr, const QDate& r
     QList<ReportLine> result;
     if (!db->exists(kLines))
         return result;
-    Query q(*db, u"SELECT \"B_SID\", \"B_TaetigNr\", \"B_ZusatzText\", \"B_WieOft\", "
-                 "\"B_TourDatum\" FROM %1 WHERE \"B_ObjektNr\" COLLATE DE = ? AND "
-                 "\"B_DruckTermin\" COLLATE DE = ? "
-                 "ORDER BY \"B_TaetigNr\", \"B_SID\""_s.arg(Names(*db)(kLines)));
+    Query q(
+        *db,
+        u"SELECT \"B_SID\", \"B_TaetigNr\", \"B_ZusatzText\", \"B_WieOft\", "
+        "\"B_TourDatum\", COALESCE(\"B_State\", 0) FROM %1 WHERE \"B_ObjektNr\" COLLATE DE = ? AND "
+        "\"B_DruckTermin\" COLLATE DE = ? "
+        "ORDER BY \"B_TaetigNr\", \"B_SID\""_s.arg(Names(*db)(kLines)));
     q.bind({objektNr, dateValue(reportDate)});
     while (q.next()) {
         const table::Statement& s = *q;
         result.append({readInt(s, 0), readInt(s, 1), s.isNull(2) ? QString() : s.text(2),
-                       readInt(s, 3), readDate(s, 4)});
+                       readInt(s, 3), readDate(s, 4), readInt(s, 5)});
     }
     return result;
 }

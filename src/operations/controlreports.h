@@ -55,7 +55,8 @@ struct ReportBuildResult {
 using ReportBuildProgress = std::function<void(int taken)>;
 
 // Takes every finished row of every daily list, date by date and tour by
-// tour, into the reports (rows of missing objects and open rows stay); then
+// tour, into the reports (rows of missing objects and open rows stay; a line
+// counting a done execution is done, whichever came first); then
 // deletes the special functions dated before today and, when a row was
 // taken, the daily objects and tours left empty.
 ReportBuildResult CreateBerichte(const QDate& today, const ReportBuildProgress& progress = {});
@@ -164,7 +165,10 @@ struct ReportLine {
     QString text;
     int wieOft = 0;
     QDate tourDate;
+    int state = 0; // B_State, 0 when empty
 };
+// Whether the line goes on paper: the state condition of BerichtFilter.
+bool LinePrints(const ReportLine& line, bool skippedIgnored);
 // Every object, inactive ones too, by number.
 QList<ReportObject> ReportObjects();
 // The heads of one object by report date, or of all objects (objektNr < 0)

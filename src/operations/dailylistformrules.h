@@ -19,7 +19,7 @@ struct DailyListRights {
     bool material = false; // "&Liefersch" shown
     bool overview = false; // "Übersicht" shown
     bool editable = false; // grids and rich-text panes writable
-    bool popups = false;   // the three popup menus open
+    bool popups = false;   // the three popup menus open and the state keys act
     bool deleting = false; // the navigator's delete shown
 };
 DailyListRights DailyListRightsFor(bool pastDay);
@@ -53,8 +53,8 @@ struct ActivityMenu {
 // state: the current row's A_State, -1 without a row.
 ActivityMenu ActivityMenuFor(ListDay day, bool hasObject, int state, bool hasFunction);
 
-// The keys of the activity grid. They act whatever the day; each that sets
-// a state then moves on as Down does.
+// The keys of the activity grid. They act whatever the day, with the rights
+// of the popup entries; each that sets a state then moves on as Down does.
 enum class StateKey { None, Skip, Done, Open, Move, Transfer };
 // A, E, O and V in either case; the transfer key is the one left of "1" and
 // "Ü" on a German keyboard ("^" comes as a dead key).

@@ -10,6 +10,7 @@
 #include "core/values/packeddate.h"
 #include "core/values/rangeerrors.h"
 #include "datasafety/autobackup.h"
+#include "operations/countedtexts.h"
 #include "operations/dailylistmasters.h"
 #include "operations/dailylistwriter.h"
 #include "platform/table/table.h"
@@ -138,7 +139,7 @@ int GenerateDailyLists(TDataModule1& dm, const QDate& from, const QDate& to, con
         call(hooks.showDay, shownDay);
         call(hooks.setRunning, false);
         writer.unlockActivities();
-        ShowInfo(QStringLiteral("Es wurden %1 Tageslisten erzeugt").arg(total));
+        ShowInfo(CreatedDailyListsText(total));
     };
     try {
         const QString caption = QStringLiteral("Tageslisten-Erstellung:");
@@ -173,12 +174,7 @@ int CreateDailyLists(TDataModule1& dm, const QDate& today, const QDate& shownDay
     if (!ChooseDailyListRange(today, hooks, from, to))
         return 0;
     if (const int existing = CountGeneratedDailyLists(from, to); existing > 0) {
-        if (!AskWarningOkCancel(
-                QStringLiteral("Es sind bereits %1 Tageslisten im ausgewählten Zeitraum "
-                               "vorhanden.\r\rBeachten Sie bitte, dass existierende Tageslisten "
-                               "NICHT überschrieben werden.\rSie müssen neu zu erstellende "
-                               "Tageslisten zuerst manuell löschen!")
-                    .arg(existing)))
+        if (!AskWarningOkCancel(ExistingDailyListsText(existing)))
             return 0;
     }
     table::Table& company = dm.TabFirmen();

@@ -1,18 +1,19 @@
 #include "operations/monthtour.h"
 
-#include "core/data/dbhelpers.h"
-#include "core/data/lookups.h"
 #include "core/values/calendar.h"
 #include "core/values/conversions.h"
 #include "operations/dailylistedits.h"
+#include "platform/table/backend.h"
 #include "platform/table/database.h"
-#include "platform/table/query.h"
-#include "platform/table/table.h"
+#include "platform/table/datetimecodec.h"
 #include "platform/table/values.h"
 
 #include <QHash>
 #include <QTime>
 #include <algorithm>
+#include <functional>
+#include <span>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -23,64 +24,165 @@ const QString kTours = u"TglTour.DB"_s;
 const QString kObjects = u"TglObj.DB"_s;
 const QString kActivities = u"TglTaet.DB"_s;
 
-template <typename Entry> Entry& findOrAppend(QList<Entry>& list, int nr, const QString& text) {
-    for (Entry& e : list)
-        if (e.nr == nr)
-            return e;
-    Entry e;
-    e.nr = nr;
-    e.text = text;
-    list.append(e);
-    return list.last();
-}
-
-// The object names of one build, read once per object.
-class ObjectNames {
+// The entries of a list by number: a later row of an entry finds it, a new
+// number appends one at the end, so the entries keep the order of the walk.
+template <typename Entry> class EntriesByNr {
 public:
-    QString operator()(int nr) {
-        auto it = m_names.constFind(nr);
-        if (it == m_names.constEnd())
-            it = m_names.insert(nr, GetObjektMatchByNr(nr));
-        return *it;
+    explicit EntriesByNr(QList<Entry>& list) : m_list(list) {
+        for (qsizetype i = 0; i < list.size(); ++i)
+            m_at.insert(list[i].nr, i);
+    }
+    // text() is asked only for a new entry.
+    Entry& of(int nr, const auto& text) {
+        auto it = m_at.constFind(nr);
+        if (it == m_at.constEnd()) {
+            Entry e;
+            e.nr = nr;
+            e.text = text();
+            m_list.append(std::move(e));
+            it = m_at.insert(nr, m_list.size() - 1);
+        }
+        return m_list[*it];
     }
 
 private:
-    QHash<int, QString> m_names;
+    QList<Entry>& m_list;
+    QHash<int, qsizetype> m_at;
 };
 
-// The object rows of the daily tours, by tour id, through one cursor.
-class ObjectRows {
-public:
-    ObjectRows() : m_rows(OpenTempTable(kDb, kObjects, u"I_TourID"_s)) {}
-    // Sets the range, which moves to its first row.
-    table::Table& of(int tglTourId) {
-        m_rows->setRange({tglTourId}, {tglTourId});
-        return *m_rows;
-    }
-    // An empty range is at its end at once.
-    bool more() const { return !m_rows->eof(); }
-
-private:
-    std::unique_ptr<table::Table> m_rows;
-};
-
-void addObjectDay(QList<MonthEntry>& list, ObjectNames& names, table::Table& o, int day) {
-    const int nr = FieldInt(o, u"A_ObjektNr"_s);
-    MonthEntry& e = findOrAppend(list, nr, names(nr));
-    e.days[day] =
-        PlannedMinutes(o.field(u"A_VonUhr"_s).isNull() ? QTime() : o.field(u"A_VonUhr"_s).asTime(),
-                       o.field(u"A_BisUhr"_s).isNull() ? QTime() : o.field(u"A_BisUhr"_s).asTime());
+QString sqlName(const QString& name) {
+    return table::quoted(table::physicalName(name));
 }
 
-void addActivityDays(QList<MonthActivityEntry>& list, table::Table& rows, int tglTourId,
-                     int objektNr, int day) {
-    // Setting the range moves to its first row; an empty one is at its end.
-    for (rows.setRange({tglTourId, objektNr}, {tglTourId, objektNr}); !rows.eof(); rows.next()) {
-        MonthActivityEntry& e =
-            findOrAppend(list, FieldInt(rows, u"A_TaetigNr"_s), FieldText(rows, u"A_ZusatzText"_s));
-        const int backlog = FieldInt(rows, u"A_Rueckstand"_s);
-        e.backlogs[day] = backlog;
-        e.letters[day] = TaetigLetter(FieldInt(rows, u"A_State"_s), backlog);
+// The lists from ?1 to ?2 in the daily tours' date index.
+QString monthRange() {
+    return u"\"A_Date\" >= ?1 COLLATE DE AND \"A_Date\" <= ?2 COLLATE DE"_s;
+}
+
+// The month's lists (of one tour, or of all) as a condition on the list
+// number of the rows below them; parameters ?1 and ?2 are the month's first
+// and last day, ?3 the tour.
+QString listsOfMonth(bool oneTour) {
+    return u"\"A_TourID\" COLLATE DE IN (SELECT \"A_TourID\" FROM "_s + sqlName(kTours) +
+           u" WHERE "_s + monthRange() +
+           (oneTour ? u" AND \"A_TourNr\" = ?3 COLLATE DE)"_s : u")"_s);
+}
+
+void bindMonth(table::Statement& s, const QDate& first, const QDate& last,
+               std::optional<int> tourNr) {
+    static const table::FieldDef date{u"A_Date"_s, table::FieldType::Date};
+    table::bindTyped(s, 1, date, first);
+    table::bindTyped(s, 2, date, last);
+    if (tourNr)
+        s.bindInt64(3, *tourNr);
+}
+
+int intOr0(const table::Cell& cell) {
+    return cell.isNull() ? 0 : int(cell.int64());
+}
+
+// The object's name as the lookup of object numbers gives it: O_Match of the
+// object with the number (unique in the index "O_INr"), empty without one.
+QString objectName(int nr) {
+    auto db = table::aliases::database(kDb);
+    table::StatementUse s(db->connection().cached(u"SELECT \"O_Match\" FROM "_s +
+                                                  sqlName(u"Objekte.DB"_s) +
+                                                  u" WHERE \"O_Nr\" = ? COLLATE DE"_s));
+    s->bindInt64(1, nr);
+    return s->step() && !s->isNull(0) ? s->text(0) : QString();
+}
+
+// Rows below the month's lists, read by one statement for the month (list
+// number first, in list order) and kept by list.
+template <typename Row> class RowsByList {
+public:
+    RowsByList(table::Statement& s, const std::function<Row(const table::Statement&)>& read) {
+        while (s.step()) {
+            const int id = int(s.int64(0));
+            if (m_rows.empty() || id != m_last) {
+                m_ranges.insert(id, {m_rows.size(), m_rows.size()});
+                m_last = id;
+            }
+            m_rows.push_back(read(s));
+            ++m_ranges[id].second;
+        }
+    }
+    // The rows of one list (none for a list without rows).
+    std::span<const Row> of(int listId) const {
+        const auto it = m_ranges.constFind(listId);
+        if (it == m_ranges.constEnd())
+            return {};
+        return std::span<const Row>(m_rows).subspan(it->first, it->second - it->first);
+    }
+
+private:
+    std::vector<Row> m_rows;
+    QHash<int, std::pair<size_t, size_t>> m_ranges;
+    int m_last = 0;
+};
+
+struct ObjectRow {
+    int objektNr = 0;
+    int minutes = 0;
+};
+
+// The object rows of the month's lists, each list's rows in the order of
+// the index "I_TourID" (the row number after the list).
+RowsByList<ObjectRow> objectRowsOfMonth(const QDate& first, const QDate& last,
+                                        std::optional<int> tourNr) {
+    auto db = table::aliases::database(kDb);
+    table::StatementUse s(db->connection().cached(
+        u"SELECT \"A_TourID\", \"A_ObjektNr\", \"A_VonUhr\", \"A_BisUhr\" FROM "_s +
+        sqlName(kObjects) + u" WHERE "_s + listsOfMonth(tourNr.has_value()) +
+        u" ORDER BY \"A_TourID\" COLLATE DE, rowid"_s));
+    bindMonth(*s, first, last, tourNr);
+    return RowsByList<ObjectRow>(*s, [](const table::Statement& r) {
+        const table::Statement::RowLock row(r);
+        auto time = [&](int column) {
+            const table::Cell cell = r.cell(column);
+            if (cell.isNull())
+                return QTime();
+            const QByteArrayView text = cell.utf8();
+            return table::codec::readTime(text.data(), text.size());
+        };
+        return ObjectRow{intOr0(r.cell(1)), PlannedMinutes(time(2), time(3))};
+    });
+}
+
+struct ActivityRow {
+    int taetigNr = 0;
+    int state = 0;
+    int backlog = 0;
+    QString text;
+};
+
+// The activity rows of one object on the month's lists, each list's rows in
+// the order of the index "I_TourObjTaetig" (the row number after the
+// activity).
+RowsByList<ActivityRow> activityRowsOfMonth(const QDate& first, const QDate& last,
+                                            std::optional<int> tourNr, int objektNr) {
+    auto db = table::aliases::database(kDb);
+    table::StatementUse s(db->connection().cached(
+        u"SELECT \"A_TourID\", \"A_TaetigNr\", \"A_State\", \"A_Rueckstand\", "
+        "\"A_ZusatzText\" FROM "_s +
+        sqlName(kActivities) + u" WHERE "_s + listsOfMonth(tourNr.has_value()) +
+        u" AND \"A_ObjNr\" = ?4 COLLATE DE ORDER BY \"A_TourID\" COLLATE DE, "
+        "\"A_TaetigNr\" COLLATE DE, rowid"_s));
+    bindMonth(*s, first, last, tourNr);
+    s->bindInt64(4, objektNr);
+    return RowsByList<ActivityRow>(*s, [](const table::Statement& r) {
+        const table::Statement::RowLock row(r);
+        return ActivityRow{intOr0(r.cell(1)), intOr0(r.cell(2)), intOr0(r.cell(3)),
+                           r.cell(4).isNull() ? QString() : r.cell(4).text()};
+    });
+}
+
+void addActivityDays(EntriesByNr<MonthActivityEntry>& list, std::span<const ActivityRow> rows,
+                     int day) {
+    for (const ActivityRow& r : rows) {
+        MonthActivityEntry& e = list.of(r.taetigNr, [&] { return r.text; });
+        e.backlogs[day] = r.backlog;
+        e.letters[day] = TaetigLetter(r.state, r.backlog);
     }
 }
 
@@ -150,11 +252,11 @@ bool MonthHasDailyLists(int year, int month) {
     const QDate first(year, month, 1);
     if (!first.isValid())
         return false;
-    table::Table tours(table::aliases::database(kDb), kTours);
-    tours.setIndexName(u"I_DateTour"_s);
-    tours.openForSearch();
-    tours.setRange({first}, {first.addMonths(1).addDays(-1)});
-    return !tours.eof();
+    auto db = table::aliases::database(kDb);
+    table::StatementUse s(db->connection().cached(u"SELECT 1 FROM "_s + sqlName(kTours) +
+                                                  u" WHERE "_s + monthRange() + u" LIMIT 1"_s));
+    bindMonth(*s, first, first.addMonths(1).addDays(-1), std::nullopt);
+    return s->step();
 }
 
 void MonthTourModel::setMonth(int year, int month, const QDate& today) {
@@ -229,15 +331,18 @@ QList<MonthTourModel::DailyTour> MonthTourModel::monthTours() const {
     QList<DailyTour> result;
     // One statement for the month's lists, read whole: the range walk of a
     // cursor costs several times the rows.
-    table::Query tours(table::aliases::database(kDb),
-                       u"SELECT A_TourID, A_TourNr, A_Date, A_Bezeichnung FROM TglTour.DB "
-                       u"WHERE A_Date >= '%1' AND A_Date <= '%2' ORDER BY A_Date, A_TourNr"_s.arg(
-                           m_first.toString(u"dd.MM.yyyy"_s), m_last.toString(u"dd.MM.yyyy"_s)));
-    tours.open();
-    result.reserve(tours.recordCount());
-    for (tours.first(); !tours.eof(); tours.next())
-        result.append({tours.value(0).toInt(), tours.value(1).toInt(), tours.value(2).toDate(),
-                       tours.value(3).toString()});
+    auto db = table::aliases::database(kDb);
+    table::StatementUse s(db->connection().cached(
+        u"SELECT \"A_TourID\", \"A_TourNr\", \"A_Date\", \"A_Bezeichnung\" FROM "_s +
+        sqlName(kTours) + u" WHERE "_s + monthRange() +
+        u" ORDER BY \"A_Date\" COLLATE DE, \"A_TourNr\" COLLATE DE, \"A_TourID\""_s));
+    bindMonth(*s, m_first, m_last, std::nullopt);
+    while (s->step()) {
+        const table::Statement::RowLock row(*s);
+        result.append({int(s->cell(0).int64()), int(s->cell(1).int64()),
+                       table::readTyped(s->cell(2), table::FieldType::Date).toDate(),
+                       s->cell(3).isNull() ? QString() : s->cell(3).text()});
+    }
     // Read by date through the range; the tour order is the same walk
     // through the tour-and-date index.
     if (!orderByDate)
@@ -251,56 +356,67 @@ void MonthTourModel::buildTourList() {
     m_tours.clear();
     m_objects.clear();
     m_activities.clear();
-    // One prepared count a list: a cursor per list would cost more than the rows.
-    auto db = table::aliases::database(kDb);
-    const QString count = u"SELECT COUNT(*) FROM "_s +
-                          table::quoted(table::physicalName(kObjects)) +
-                          u" WHERE \"A_TourID\" = ? COLLATE DE"_s;
-    for (const DailyTour& t : monthTours()) {
-        MonthEntry& e = findOrAppend(m_tours, t.tourNr, t.text);
-        const int objects = db->selectValue(count, {t.id}).toInt();
-        e.days[t.date.day()] = objects > 0 ? objects : 1;
+    // The object rows of every list of the month counted by one statement.
+    QHash<int, int> objectsOf;
+    {
+        auto db = table::aliases::database(kDb);
+        table::StatementUse s(db->connection().cached(
+            u"SELECT \"A_TourID\", COUNT(*) FROM "_s + sqlName(kObjects) + u" WHERE "_s +
+            listsOfMonth(false) + u" GROUP BY \"A_TourID\" COLLATE DE"_s));
+        bindMonth(*s, m_first, m_last, std::nullopt);
+        while (s->step())
+            objectsOf.insert(int(s->int64(0)), int(s->int64(1)));
     }
+    EntriesByNr<MonthEntry> tours(m_tours);
+    for (const DailyTour& t : monthTours()) {
+        MonthEntry& e = tours.of(t.tourNr, [&] { return t.text; });
+        e.days[t.date.day()] = std::max(objectsOf.value(t.id), 1);
+    }
+}
+
+QList<MonthEntry> MonthTourModel::objectEntries(std::optional<int> tourNr) const {
+    QList<MonthEntry> list;
+    EntriesByNr<MonthEntry> entries(list);
+    const RowsByList<ObjectRow> rows = objectRowsOfMonth(m_first, m_last, tourNr);
+    for (const DailyTour& t : monthTours()) {
+        if (tourNr && t.tourNr != *tourNr)
+            continue;
+        for (const ObjectRow& r : rows.of(t.id))
+            entries.of(r.objektNr, [&] { return objectName(r.objektNr); }).days[t.date.day()] =
+                r.minutes;
+    }
+    return list;
+}
+
+QList<MonthActivityEntry> MonthTourModel::activityEntries(std::optional<int> tourNr,
+                                                          int objektNr) const {
+    QList<MonthActivityEntry> list;
+    EntriesByNr<MonthActivityEntry> entries(list);
+    const RowsByList<ActivityRow> rows = activityRowsOfMonth(m_first, m_last, tourNr, objektNr);
+    for (const DailyTour& t : monthTours())
+        if (!tourNr || t.tourNr == *tourNr)
+            addActivityDays(entries, rows.of(t.id), t.date.day());
+    return list;
 }
 
 void MonthTourModel::buildObjektList(int tourNr) {
-    m_objects.clear();
-    ObjectNames names;
-    ObjectRows objects;
-    for (const DailyTour& t : monthTours()) {
-        if (t.tourNr != tourNr)
-            continue;
-        for (table::Table& o = objects.of(t.id); objects.more(); o.next())
-            addObjectDay(m_objects, names, o, t.date.day());
-    }
+    m_objects = objectEntries(tourNr);
 }
 
 void MonthTourModel::buildTaetigList(int tourNr, int objektNr) {
-    m_activities.clear();
-    auto rows = OpenTempTable(kDb, kActivities, u"I_TourObjTaetig"_s);
-    for (const DailyTour& t : monthTours())
-        if (t.tourNr == tourNr)
-            addActivityDays(m_activities, *rows, t.id, objektNr, t.date.day());
+    m_activities = activityEntries(tourNr, objektNr);
 }
 
 QList<MonthEntry> MonthTourModel::objectsOfAllTours() const {
     WalkScope walk(*this);
-    QList<MonthEntry> list;
-    ObjectNames names;
-    ObjectRows objects;
-    for (const DailyTour& t : monthTours())
-        for (table::Table& o = objects.of(t.id); objects.more(); o.next())
-            addObjectDay(list, names, o, t.date.day());
+    QList<MonthEntry> list = objectEntries(std::nullopt);
     walk.finish();
     return list;
 }
 
 QList<MonthActivityEntry> MonthTourModel::activitiesOfAllTours(int objektNr) const {
     WalkScope walk(*this);
-    QList<MonthActivityEntry> list;
-    auto rows = OpenTempTable(kDb, kActivities, u"I_TourObjTaetig"_s);
-    for (const DailyTour& t : monthTours())
-        addActivityDays(list, *rows, t.id, objektNr, t.date.day());
+    QList<MonthActivityEntry> list = activityEntries(std::nullopt, objektNr);
     walk.finish();
     return list;
 }

@@ -123,6 +123,10 @@ private:
         QString text;
     };
     QList<DailyTour> monthTours() const;
+    // The entries of one tour's lists (every tour's without a number), in
+    // the order of the walk: a later row of an entry and day overwrites.
+    QList<MonthEntry> objectEntries(std::optional<int> tourNr) const;
+    QList<MonthActivityEntry> activityEntries(std::optional<int> tourNr, int objektNr) const;
     // The month's lists read once for all builds of one reload or selection.
     class WalkScope;
     mutable std::optional<QList<DailyTour>> m_walk;

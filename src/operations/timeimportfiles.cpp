@@ -10,7 +10,9 @@
 #include "operations/timerecordservice.h"
 #include "platform/errors.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -83,6 +85,29 @@ std::optional<std::pair<int, int>> ParseZeiterfHeader(const QString& header) {
     return std::pair{year, month};
 }
 
+QString MissingImportFileText(const QString& name) {
+    const QString folder = QDir::toNativeSeparators(QDir::cleanPath(ImExDir));
+    return u"Die Arbeitszeit-Importdatei %1 wurde nicht gefunden"_s.arg(
+               QDir::toNativeSeparators(importPath(name))) +
+           u"\r\rLegen Sie die Datei \"%1\" in den Import-/Exportordner des Mandanten:\r%2"_s.arg(
+               name, folder);
+}
+
+QString DeleteExistingQuestion(const QDate& from, const QDate& to) {
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const bool wholeMonth = from.isValid() && to.isValid() && from.day() == 1 &&
+                            to == QDate(from.year(), from.month(), from.daysInMonth());
+    const QString period = wholeMonth
+                               ? QString(u"für "_s + german.standaloneMonthName(from.month()) +
+                                         u' ' + QString::number(from.year()))
+                               : QString(u"vom "_s + from.toString(u"dd.MM.yyyy"_s) + u" bis "_s +
+                                         to.toString(u"dd.MM.yyyy"_s));
+    return u"Möchten Sie vorhandene Datensätze löschen?\rBei Ja werden alle Zeitsätze aller "
+           u"Mitarbeiter "_s +
+           period +
+           u" gelöscht, auch die von Mitarbeitern, die in der Importdatei nicht vorkommen."_s;
+}
+
 struct TimeFileImport::Planned {
     TimeRecordValues values;
 };
@@ -92,7 +117,7 @@ TimeFileImport::TimeFileImport(TimeImportProgress progress) : m_progress(std::mo
 bool TimeFileImport::readFile(const QString& name) {
     const QString path = importPath(name);
     if (!QFileInfo(path).isFile()) {
-        ShowError(u"Die Arbeitszeit-Importdatei %1 wurde nicht gefunden"_s.arg(path));
+        ShowError(MissingImportFileText(name));
         return false;
     }
     if (!ReadTextDataFile(path, m_lines)) {

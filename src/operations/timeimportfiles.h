@@ -42,6 +42,13 @@ TimeImportLine ParseTimeImportLine(QString line);
 // four digits (1000 to 9999).
 std::optional<std::pair<int, int>> ParseZeiterfHeader(const QString& header);
 
+// The box for an import file missing from the client's import/export
+// directory: the file's path, and the name and folder it is expected under.
+QString MissingImportFileText(const QString& name);
+// The question before an import whether the period's records go first, with
+// whose records of which month (or period) it deletes.
+QString DeleteExistingQuestion(const QDate& from, const QDate& to);
+
 // The progress of the writing: start with the number of records, step after
 // each (false: the user cancelled), finish before any closing box.
 struct TimeImportProgress {

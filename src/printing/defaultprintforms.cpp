@@ -14,6 +14,7 @@
 #include "platform/table/table.h"
 #include "printing/formtypes.h"
 #include "printing/layoutfile.h"
+#include "printing/shippedlayouts.h"
 
 using namespace Qt::StringLiterals;
 
@@ -62,6 +63,10 @@ void ensureForms() {
                               u" kann nicht erstellt werden."_s);
             path = layoutDir + LayoutFileName(id);
             writeLayout(type, path);
+        } else {
+            // New clients copy the template's forms: they get today's design
+            // where the template's is an unchanged earlier one.
+            RenewShippedLayout(path);
         }
         if (!forms.findKey({id}))
             addRow(forms, type, id, path.mid(path.lastIndexOf(u'/') + 1));

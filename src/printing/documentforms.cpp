@@ -200,8 +200,12 @@ DocumentForm order() {
     return f;
 }
 
+// The credited invoice's number stands under the title.
+constexpr DocumentLabelFor kCreditNoteLabels[] = {{u"L_RechnungNr", u"R_RechnungNr"}};
+
 DocumentForm creditNote() {
     DocumentForm f = likeInvoice(14000, kCreditNoteTables, kCreditNoteColumns);
+    f.labelsFor = kCreditNoteLabels;
     f.suppressFlags = false;
     f.fontStyle = DocumentFontStyle::Italic;
     f.copyMark = true;

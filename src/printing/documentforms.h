@@ -73,6 +73,15 @@ enum class DocumentVatRates {
     DefaultAndReduced, // the default code and code 2 at the print date, today while it is empty
 };
 
+// A label that names what a data control prints ("Gutschrift zu Rechnung"
+// before the invoice number): it prints only where that control prints a text,
+// so a layout without the control, or a document without the value, shows no
+// caption standing alone.
+struct DocumentLabelFor {
+    QStringView label;
+    QStringView control;
+};
+
 struct DocumentForm {
     int formType = 0;
     DocumentSource source = DocumentSource::Fixed;
@@ -91,6 +100,7 @@ struct DocumentForm {
     DocumentVatRates vatRates = DocumentVatRates::None;
     QStringView paymentTermsDate; // the date of the payment terms; empty: no payment terms
     std::span<const DocumentColumn> columns;
+    std::span<const DocumentLabelFor> labelsFor;
 };
 
 // The forms of 10000, 11000, 12000, 13000, 14000, 40000, 57000 and 76000;

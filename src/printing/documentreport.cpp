@@ -1,6 +1,7 @@
 #include "printing/documentreport.h"
 
 #include "commercial/documents/documentsums.h"
+#include "commercial/documents/linetext.h"
 #include "commercial/documents/positionnumbers.h"
 #include "commercial/documents/textplaceholders.h"
 #include "commercial/documents/vatrates.h"
@@ -20,8 +21,10 @@
 #include <QHash>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -99,27 +102,33 @@ void setCaption(report::Report& rep, const QString& name, const QString& caption
         c->caption = caption;
 }
 
-void setVatCaptions(report::Report& rep, const DocumentForm& form, const HeadFacts& head) {
-    double full = 0;
-    double reduced = 0;
+// The rates of VAT codes 0, 1 and 2 as the form reads them for the head.
+std::array<double, 3> formVatRates(const DocumentForm& form, const HeadFacts& head) {
     switch (form.vatRates) {
     case DocumentVatRates::None:
-        return;
-    case DocumentVatRates::AtDocumentDate: {
-        const auto rates =
-            VatRatesAt(vatRateRows(), DocumentVatDate(head.datumDruck, head.datumErstell, today()));
-        full = rates[1];
-        reduced = rates[2];
         break;
-    }
+    case DocumentVatRates::AtDocumentDate:
+        return VatRatesAt(vatRateRows(),
+                          DocumentVatDate(head.datumDruck, head.datumErstell, today()));
     case DocumentVatRates::DefaultAndReduced: {
         const TDateTime date = head.datumDruck == EmptyDate ? today() : head.datumDruck;
         const std::vector<TVatRateRow> rows = vatRateRows();
-        full = LookupVatRate(rows, DefaultMwstKz, date).Rate;
-        reduced = LookupVatRate(rows, 2, date).Rate;
-        break;
+        std::array<double, 3> rates{};
+        for (int code = 0; code < 3; ++code)
+            rates[size_t(code)] = LookupVatRate(rows, code, date).Rate;
+        return rates;
     }
     }
+    return {};
+}
+
+void setVatCaptions(report::Report& rep, const DocumentForm& form,
+                    const std::array<double, 3>& rates) {
+    if (form.vatRates == DocumentVatRates::None)
+        return;
+    const double full =
+        rates[size_t(form.vatRates == DocumentVatRates::DefaultAndReduced ? DefaultMwstKz : 1)];
+    const double reduced = rates[2];
     for (const auto& [name, rate, sum] :
          {std::tuple{u"L_Mwst16"_s, full, false}, std::tuple{u"L_Mwst16_2"_s, full, false},
           std::tuple{u"L_Mwst16Summe"_s, full, true}, std::tuple{u"L_Mwst8"_s, reduced, false},
@@ -265,17 +274,21 @@ void installLineSteps(report::Report& rep, const DocumentForm& form, DocumentPri
             step(ctx, p, *it);
     });
 
-    if (form.atSigns) {
-        if (report::Component* text = rep.find(u"S_Bezeichnung"_s)) {
-            report::DatasetDef& lines = rep.datasetDef(kLines);
-            lines.calculated.append({kPrintedText, u"Memo"_s, 0});
-            lines.onCalcFields = u"DocLineText"_s;
-            text->field = kPrintedText;
-            hooks.onCalcFields(u"DocLineText"_s, [](report::RunContext&, table::Table& t) {
-                t.field(kPrintedText)
-                    .setValue(ReplaceAtSignsInRichText(t.value(u"S_Text"_s).toString()));
-            });
-        }
+    // "Bezeichnung" prints the line's long text, or the short text the grid
+    // shows where the long text shows nothing; with the form's "@" markers
+    // as blanks.
+    if (report::Component* text = rep.find(u"S_Bezeichnung"_s)) {
+        report::DatasetDef& lines = rep.datasetDef(kLines);
+        lines.calculated.append({kPrintedText, u"Memo"_s, 0});
+        lines.onCalcFields = u"DocLineText"_s;
+        text->field = kPrintedText;
+        hooks.onCalcFields(u"DocLineText"_s, [atSigns = form.atSigns](report::RunContext&,
+                                                                      table::Table& t) {
+            const table::Field* shortText = t.findField(u"S_Kurztext"_s);
+            const QString shown = PrintedLineText(t.value(u"S_Text"_s).toString(),
+                                                  shortText ? shortText->asString() : QString());
+            t.field(kPrintedText).setValue(atSigns ? ReplaceAtSignsInRichText(shown) : shown);
+        });
     }
 }
 
@@ -334,12 +347,67 @@ void installHeadSteps(report::Report& rep, const DocumentForm& form, DocumentPri
             });
     }
 
+    for (const DocumentLabelFor& pair : form.labelsFor) {
+        report::Component* label = rep.find(pair.label.toString());
+        const report::Component* control = rep.find(pair.control.toString());
+        if (!label)
+            continue;
+        if (!control || !control->enabled) {
+            label->enabled = false;
+            continue;
+        }
+        const QString hook = u"DocLabelFor "_s + label->name;
+        label->onPrint = hook;
+        hooks.onPrint(hook, [dataset = control->dataset, field = control->field](
+                                report::RunContext& ctx, report::ControlPrint& p) {
+            p.print = !ctx.value(dataset, field).toString().trimmed().isEmpty();
+        });
+    }
+
     setOnPrint(rep, u"R_RgDatumLang"_s, u"DocLongDate"_s);
     hooks.onPrint(u"DocLongDate"_s, [](report::RunContext&, report::ControlPrint& p) {
         const QDate date = p.value.toDate();
         p.text = date.isValid() ? report::formatDateTime(date.startOfDay(), u"dd.mmmm.yyyy"_s)
                                 : QString();
     });
+}
+
+// A VAT sum caption holding the rate marker prints one line per VAT code the
+// document uses, each with its rate, and its amount control the matching
+// amounts; both grow, so what stands below them moves down.
+void installVatLines(report::Report& rep, const std::array<double, 3>& rates) {
+    report::Component* caption = rep.find(u"L_SummeMwst"_s);
+    if (!caption || !caption->caption.contains(VatRateMarker, Qt::CaseInsensitive))
+        return;
+    report::Hooks& hooks = rep.hooks();
+    const auto linesOf = [rates](report::RunContext& ctx) {
+        const auto head = [&ctx](const QString& field) {
+            return ctx.value(kHead, field).toDouble();
+        };
+        return DocumentVatLines({head(u"R_Netto0"_s), head(u"R_Netto1"_s), head(u"R_Netto2"_s)},
+                                {head(u"R_Mwst0"_s), head(u"R_Mwst1"_s), head(u"R_Mwst2"_s)},
+                                head(u"R_Mwst"_s), rates);
+    };
+    caption->autoStretch = true;
+    caption->onPrint = u"DocVatLines"_s;
+    hooks.onPrint(u"DocVatLines"_s, [linesOf](report::RunContext& ctx, report::ControlPrint& p) {
+        QStringList texts;
+        for (const DocumentVatLine& line : linesOf(ctx))
+            texts.append(VatLineCaption(p.text, line.rate));
+        p.text = texts.join(u'\n');
+    });
+    if (report::Component* amount = rep.find(u"R_SummeMwst"_s)) {
+        amount->autoStretch = true;
+        amount->onPrint = u"DocVatAmounts"_s;
+        hooks.onPrint(u"DocVatAmounts"_s,
+                      [linesOf](report::RunContext& ctx, report::ControlPrint& p) {
+                          QStringList texts;
+                          for (const DocumentVatLine& line : linesOf(ctx))
+                              texts.append(report::displayText(
+                                  line.amount, table::FieldType::Currency, p.control.mask));
+                          p.text = texts.join(u'\n');
+                      });
+    }
 }
 
 std::array<DocumentPrintState, 8>& states() {
@@ -395,14 +463,20 @@ bool PrepareDocumentReport(report::Report& rep, const DocumentForm& form, Docume
 
     if (const report::Component* logo = rep.find(u"F_Logo"_s); logo && logo->enabled)
         ApplyFirmenLogo(rep, u"F_Logo"_s);
-    setVatCaptions(rep, form, *head);
+    const std::array<double, 3> rates = formVatRates(form, *head);
+    setVatCaptions(rep, form, rates);
+    if (form.vatRates != DocumentVatRates::None)
+        installVatLines(rep, rates);
     if (report::Component* copy = rep.find(u"L_Kopie"_s))
         copy->enabled = copy->enabled && form.copyMark && KopieVermerkOn() && head->drucke > 0;
     installHeadSteps(rep, form, state);
+    // A document goes out whole or not at all: no progress window whose
+    // cancel would cut a copy short that its caller then counts.
+    rep.printSettings().showProgress = false;
     return true;
 }
 
-void PrintDocument(int formType, const DocumentPrintRequest& request, QWidget* parent) {
+bool PrintDocument(int formType, const DocumentPrintRequest& request, QWidget* parent) {
     const DocumentForm* form = FindDocumentForm(formType);
     if (!form)
         throw DbError(u"Für das Formular %1 gibt es keinen Belegdruck."_s.arg(formType));
@@ -420,7 +494,7 @@ void PrintDocument(int formType, const DocumentPrintRequest& request, QWidget* p
             rep.printSettings().copies = request.printer->copies;
         }
     };
-    RunReportEntry(state.busy, call);
+    return RunReportEntry(state.busy, call);
 }
 
 void SetKopieVermerkSource(std::function<bool()> source) {
@@ -464,4 +538,27 @@ QString VatCaptionText(DocumentVatCaption style, double rate, bool sum) {
         return (sum ? u"Summe Mwst "_s : u"Mwst "_s) + number + u'%';
     }
     return number;
+}
+
+std::vector<DocumentVatLine> DocumentVatLines(const std::array<double, 3>& nets,
+                                              const std::array<double, 3>& vats, double total,
+                                              const std::array<double, 3>& rates) {
+    std::vector<DocumentVatLine> lines;
+    for (size_t code = 0; code < 3; ++code)
+        if (std::abs(nets[code]) >= 0.005 || std::abs(vats[code]) >= 0.005)
+            lines.push_back({int(code), rates[code], vats[code]});
+    if (lines.empty())
+        return {{DefaultMwstKz, rates[size_t(DefaultMwstKz)], total}};
+    // The full rate first, as a reader expects it.
+    std::ranges::stable_sort(lines, std::greater<>(), &DocumentVatLine::rate);
+    return lines;
+}
+
+QString VatLineCaption(const QString& caption, double rate) {
+    QString text = caption;
+    const qsizetype at = text.indexOf(VatRateMarker, 0, Qt::CaseInsensitive);
+    if (at >= 0)
+        text.replace(at, VatRateMarker.size(),
+                     VatCaptionText(DocumentVatCaption::Percent, rate, false));
+    return text;
 }

@@ -13,7 +13,9 @@
 #include "printing/reportentry.h"
 
 #include <QString>
+#include <array>
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -46,14 +48,15 @@ DocumentPrintState& DocumentPrintStateOf(int formType);
 
 // Readies a report of the form, its layout applied, for the document of the
 // request: the tables by RgPrintSource in ReportDatabaseName, captions, logo,
-// copy mark and the print steps. False, with nothing changed that outlives
-// the report, when the head does not exist.
+// copy mark and the print steps; a print shows no progress window. False,
+// with nothing changed that outlives the report, when the head does not exist.
 bool PrepareDocumentReport(report::Report& report, const DocumentForm& form,
                            DocumentPrintState& state, const DocumentPrintRequest& request);
 
 // The entry of a document form: the life cycle of every report entry, the
-// form's own busy flag, nothing printed for a missing head.
-void PrintDocument(int formType, const DocumentPrintRequest& request, QWidget* parent);
+// form's own busy flag, nothing printed for a missing head. True when the
+// document was previewed or printed completely.
+bool PrintDocument(int formType, const DocumentPrintRequest& request, QWidget* parent);
 
 // The user setting "Zweitdruck mit Kopievermerk", read by the window library,
 // which installs itself here; off without one.
@@ -66,3 +69,22 @@ QString ReplaceAtSignsInRichText(const QString& stored);
 
 // A VAT rate as the captions of a form write it.
 QString VatCaptionText(DocumentVatCaption style, double rate, bool sum);
+
+// The marker of a VAT sum caption ("zzgl. @MWSTSATZ MwSt") that asks for one
+// VAT line per rate the document uses; it is replaced by the rate ("19,0 %").
+inline constexpr QStringView VatRateMarker = u"@MWSTSATZ";
+
+struct DocumentVatLine {
+    int code = 0;
+    double rate = 0;
+    double amount = 0;
+};
+
+// The VAT lines of a head's buckets (net and VAT of codes 0, 1 and 2): one per
+// code that carries an amount, the highest rate first; a document without any
+// has one line of the default code with the total VAT.
+std::vector<DocumentVatLine> DocumentVatLines(const std::array<double, 3>& nets,
+                                              const std::array<double, 3>& vats, double total,
+                                              const std::array<double, 3>& rates);
+// The caption with its rate marker replaced by the rate.
+QString VatLineCaption(const QString& caption, double rate);

@@ -2,8 +2,10 @@
 
 #include "core/data/layoutfiles.h"
 #include "core/messages/messages.h"
+#include "platform/errors.h"
 #include "printing/layoutfile.h"
 #include "printing/printeroptions.h"
+#include "printing/shippedlayouts.h"
 
 using namespace Qt::StringLiterals;
 
@@ -16,6 +18,13 @@ void ApplyFormLayout(report::Report* report, const QString& layoutFile) {
     ResetPrinterOptions();
     if (!report)
         return;
+    // A shipped form the firm never changed prints as this version designs it.
+    try {
+        if (!layoutFile.isEmpty())
+            RenewShippedLayout(ExistingLayoutFile(layoutFile));
+    } catch (const DbError& error) {
+        ShowError(error.message());
+    }
     QStringList lines;
     if (!layoutFile.isEmpty() && !LoadLayoutLines(layoutFile, lines)) {
         ShowInfo(LayoutNotLoadedText(layoutFile));

@@ -1,5 +1,6 @@
 #include "printing/kalkprints.h"
 
+#include "commercial/documents/linetext.h"
 #include "commercial/documents/positionnumbers.h"
 #include "core/data/dbhelpers.h"
 #include "core/values/minutes.h"
@@ -236,14 +237,18 @@ void prepare(report::Report& rep, const KalkReportKind& kind, KalkPrintState& st
     }
     hooks.onPrint(u"KalkColumn"_s, KalkSteps(kind, state));
 
-    // The "@" markers become blanks in what prints only; the stored text stays.
+    // The "@" markers become blanks in what prints only; the stored text
+    // stays. A line without long text prints the short text its grid shows.
     if (report::Component* text = rep.find(u"K_AngebotText"_s)) {
         lines.calculated.append({kPrintedText, u"Memo"_s, 0});
         lines.onCalcFields = u"KalkLineText"_s;
         text->field = kPrintedText;
         hooks.onCalcFields(u"KalkLineText"_s, [](report::RunContext&, table::Table& t) {
+            const table::Field* shortText = t.findField(u"S_Kurztext"_s);
             t.field(kPrintedText)
-                .setValue(ReplaceAtSignsInRichText(t.value(u"S_Text"_s).toString()));
+                .setValue(ReplaceAtSignsInRichText(
+                    PrintedLineText(t.value(u"S_Text"_s).toString(),
+                                    shortText ? shortText->asString() : QString())));
         });
     }
 }

@@ -26,8 +26,8 @@ namespace {
 void engineOutput(report::Report& rep, bool preview, QWidget* parent) {
     if (preview)
         report::previewReport(rep, parent);
-    else
-        report::printReport(rep, parent); // a cancel in the progress window is the user's
+    else if (report::printReport(rep, parent) == report::PrintOutcome::Cancelled)
+        throw ReportPrintCancelled{};
 }
 
 ReportOutput& output() {
@@ -64,7 +64,11 @@ bool RunReportEntry(ReportEntryBusy& busy, const ReportEntryCall& call) {
     } catch (const ReportNothingToPrint&) {
         if (call.cleanup)
             call.cleanup();
-        return true;
+        return false;
+    } catch (const ReportPrintCancelled&) {
+        if (call.cleanup)
+            call.cleanup();
+        return false;
     } catch (...) {
         // The first error is the one the user needs; a failing clean-up after
         // it is only logged.

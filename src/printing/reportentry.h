@@ -50,17 +50,22 @@ struct ReportEntryCall {
 // Thrown by a preparation that finds nothing to print (a document that does
 // not exist): the entry cleans up and ends without output and without a message.
 struct ReportNothingToPrint {};
+// Thrown by the output when a print did not go out completely (the user
+// cancelled it while it printed): the entry cleans up and reports it.
+struct ReportPrintCancelled {};
 
 // Limits a dataset of the report to the row whose current index's first
 // field is key (the primary key when the index is cleared).
 void LimitDatasetToKey(report::Report& rep, const QString& dataset, const QVariant& key,
                        bool primaryIndex = true);
 
-// False when the entry was busy and nothing was done.
+// True when the report was previewed, or printed to its last page; false
+// when the entry was busy, there was nothing to print or the print did not
+// complete.
 bool RunReportEntry(ReportEntryBusy& busy, const ReportEntryCall& call);
 
-// The last step: the preview or the print of the prepared report. Tests
-// replace it; nullptr restores the engine's preview and print. Returns the
-// previous one.
+// The last step: the preview or the print of the prepared report; a print
+// that did not complete throws ReportPrintCancelled. Tests replace it;
+// nullptr restores the engine's preview and print. Returns the previous one.
 using ReportOutput = std::function<void(report::Report&, bool preview, QWidget* parent)>;
 ReportOutput SetReportOutput(ReportOutput output);

@@ -13,8 +13,9 @@ namespace {
 
 const QString kVersion = u"v2.40[7]"_s;
 
-// Runs in a child process started by the tests below: takes the lock of
-// $LOCK_DIR, says whether it got it, and holds it until its input closes.
+// Runs in a child process started by the tests below: takes the lock of the
+// program directory $LOCK_DIR, says whether it got it, and holds it until
+// its input closes.
 TEST(SingleInstanceChild, DISABLED_TakeAndHold) {
     SingleInstanceLock lock(qEnvironmentVariable("LOCK_DIR"), qEnvironmentVariable("LOCK_VERSION"));
     const bool locked = lock.tryAcquire();
@@ -91,7 +92,8 @@ TEST(SingleInstance, LockOfAKilledProcessDoesNotBlock) {
     EXPECT_TRUE(lock.tryAcquire());
 }
 
-TEST(SingleInstance, OtherSettingsDirectoryOrVersionDoesNotBlock) {
+// Two installations in different program directories run side by side.
+TEST(SingleInstance, OtherProgramDirectoryOrVersionDoesNotBlock) {
     QTemporaryDir dirA;
     QTemporaryDir dirB;
     SingleInstanceLock lock(dirA.path(), kVersion);

@@ -234,8 +234,8 @@ TEST(ArchiveFormat, DamageIsNamed) {
          damaged + u"Der Dateiname \".bashrc\" ist unzulässig!"},
         {"control character", [](TheaderArray& h, qint64&) { h[1].fileName = u"A\tB"_s; },
          damaged + u"Der Dateiname \"A\tB\" ist unzulässig!"},
-        {"twice", [](TheaderArray& h, qint64&) { h[2].fileName = u"a.db"_s; },
-         damaged + u"Die Datei a.db ist mehrfach enthalten!"},
+        // Long names cut by an older writer may meet: the restore renames.
+        {"twice", [](TheaderArray& h, qint64&) { h[2].fileName = u"A.DB"_s; }, QString()},
         {"no files",
          [](TheaderArray& h, qint64& length) {
              h.resize(1);
@@ -248,5 +248,35 @@ TEST(ArchiveFormat, DamageIsNamed) {
         qint64 length = 3 * 84 + 25;
         c.change(header, length);
         EXPECT_EQ(ArchiveDamage(header, length, path), c.expected) << c.what;
+    }
+}
+
+TEST(ArchiveFormat, StorableNamesKeepTheirExtensionAndAvoidTakenOnes) {
+    const QString longBase =
+        u"Mahnung an die Eigentümergemeinschaft Lindenallee 12 wegen der Rechnung"_s;
+    const struct {
+        QString name;
+        QSet<QString> taken;
+        QString expected;
+    } cases[] = {
+        {u"Kunden.DB"_s, {}, u"Kunden.DB"_s},
+        {longBase + u".rtf"_s, {}, longBase.left(62) + u".rtf"_s},
+        {longBase + u".rtf"_s,
+         {(longBase.left(62) + u".rtf"_s).toLower()},
+         longBase.left(60) + u"~1.rtf"_s},
+        {QString(70, u'x'), {}, QString(66, u'x')},
+        // An "extension" beyond ten characters is part of the name.
+        {QString(60, u'a') + u".abcdefghijkl"_s, {}, QString(60, u'a') + u".abcde"_s},
+        {u"日本.txt"_s, {}, u"__.txt"_s},
+        {u"Ziegel 🧱.txt"_s, {}, u"Ziegel _.txt"_s},
+        {u"Plan 10:30\\neu.txt"_s, {}, u"Plan 10_30_neu.txt"_s},
+        {u"Tab\tname"_s, {}, u"Tab_name"_s},
+        {u"GUT.TXT"_s, {u"gut.txt"_s}, u"GUT~1.TXT"_s},
+        {u"gut.txt"_s, {u"gut.txt"_s, u"gut~1.txt"_s}, u"gut~2.txt"_s},
+    };
+    for (const auto& c : cases) {
+        const QString stored = StorableArchiveName(c.name, c.taken);
+        EXPECT_EQ(stored, c.expected) << c.name.toStdString();
+        EXPECT_TRUE(IsPlainStoredFileName(stored)) << stored.toStdString();
     }
 }

@@ -116,6 +116,38 @@ TEST_F(ArchiveRestoreTest, RoundTripOfMixedFilesWithTheirDates) {
     EXPECT_FALSE(observer.progressWentBack);
 }
 
+TEST_F(ArchiveRestoreTest, AFileWithA70CharacterNameIsBackedUpAndRestored) {
+    const QString name =
+        u"Mahnung an die Eigentümergemeinschaft Lindenallee 1 wegen Rechnung.rtf"_s;
+    ASSERT_EQ(name.size(), 70);
+    const QString stored = name.left(62) + u".rtf"_s;
+    const QString archive = archiveOf({{name, "{\\rtf1 Mahnung}"}, {u"Kunden.DB"_s, "Kunden"}});
+    ASSERT_FALSE(archive.isEmpty()) << errors().join(u'|').toStdString();
+    EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Info).value(0).section(u'\r', 1),
+              name + u"\r    als "_s + stored);
+    const QString target = oldTarget();
+    ASSERT_TRUE(restore(target, archive));
+    EXPECT_EQ(filesOf(target), (Files{{stored, "{\\rtf1 Mahnung}"}, {u"Kunden.DB"_s, "Kunden"}}));
+    EXPECT_TRUE(result.renamed.isEmpty());
+    EXPECT_TRUE(errors().isEmpty());
+}
+
+TEST_F(ArchiveRestoreTest, ANameTheArchiveHoldsTwiceComesBackUnderAFreeName) {
+    // An older writer cut long names, so two files could share one.
+    const QString archive = archiveOf({{u"a.txt"_s, "erste"}, {u"b.txt"_s, "zweite"}});
+    patch(archive, 2 * 84 + 1, "A.TXT");
+    const QString target = oldTarget();
+    presenter.boxes.clear();
+    ASSERT_TRUE(restore(target, archive)) << errors().join(u'|').toStdString();
+    EXPECT_EQ(filesOf(target), (Files{{u"a.txt"_s, "erste"}, {u"A~1.TXT"_s, "zweite"}}));
+    EXPECT_EQ(result.renamed, (QList<RenamedFile>{{u"A.TXT"_s, u"A~1.TXT"_s}}));
+    EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Info),
+              QStringList{u"Diese Dateien tragen in der Sicherungsdatei den Namen einer anderen "
+                          u"Datei und wurden unter einem freien Namen wiederhergestellt:\r"
+                          u"A.TXT\r    als A~1.TXT"_s});
+    expectNoWorkLeft(target);
+}
+
 TEST_F(ArchiveRestoreTest, AMissingTargetDirectoryIsCreated) {
     const QString archive = archiveOf(kNew);
     const QString target = root(u"neu/tiefer"_s);

@@ -1,4 +1,5 @@
 #include "archivefixture.h"
+#include "core/startup.h"
 #include "datasafety/archiveformat.h"
 #include "datasafety/archiverestore.h"
 #include "datasafety/archivewriter.h"
@@ -7,6 +8,7 @@
 #include "platform/table/filelock.h"
 
 #include <QFile>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using backuptest::ArchiveTest;
@@ -120,24 +122,70 @@ TEST_F(ArchiveWriterTest, EmptyDirectoryGivesAHeaderOnlyArchive) {
     EXPECT_EQ(errors(), QStringList{u"Die Sicherungsdatei enthält keine Daten!"_s});
 }
 
-TEST_F(ArchiveWriterTest, RefusesNamesItCannotStoreAndWritesNothing) {
+TEST_F(ArchiveWriterTest, NamesTheArchiveCannotHoldAreStoredUnderFreeNames) {
+    const QString base = QString(62, u'n');
     const struct {
-        QString name;
-        QString message;
-    } cases[] = {
-        {QString(67, u'n'), u" ist länger als 66 Zeichen und kann nicht gesichert werden!"_s},
-        {u"日本.txt"_s, u" enthält Zeichen, die eine Sicherungsdatei nicht speichern kann!"_s},
+        QString own;
+        QString stored;
+    } files[] = {
+        {u"gut.txt"_s, u"gut.txt"_s},
+        {base + u"-eins.rtf"_s, base + u".rtf"_s},
+        {base + u"-zwei.rtf"_s, base.left(60) + u"~1.rtf"_s},
+        {u"日本.txt"_s, u"__~1.txt"_s}, // "__.txt" is another file's own name
+        {u"__.txt"_s, u"__.txt"_s},
+        {u"Plan 10:30.txt"_s, u"Plan 10_30.txt"_s},
     };
-    for (const auto& c : cases) {
-        const QString source = dir(u"src-"_s + QString::number(c.name.size()));
-        writeFile(source, u"gut.txt"_s, "gut");
-        writeFile(source, c.name, "x");
-        presenter.boxes.clear();
-        EXPECT_FALSE(write(source, kName));
-        EXPECT_EQ(errors(), QStringList{u"Der Dateiname "_s + c.name + c.message +
-                                        u"\rDie Datensicherung wird abgebrochen!"_s});
-        EXPECT_TRUE(backupDirEntries().isEmpty());
-    }
+    const QString source = dir(u"src"_s);
+    for (const auto& f : files)
+        writeFile(source, f.own, f.own.toUtf8());
+    ASSERT_TRUE(write(source, kName)) << errors().join(u'|').toStdString();
+    QStringList expected;
+    QList<RenamedFile> renamed;
+    for (const QString& own : QDir(source).entryList(QDir::Files, QDir::Name))
+        for (const auto& f : files)
+            if (f.own == own) {
+                expected << f.stored;
+                if (f.stored != f.own)
+                    renamed.append({f.own, f.stored});
+            }
+    EXPECT_EQ(storedNames(kName), expected);
+    EXPECT_EQ(totals.renamed, renamed);
+    EXPECT_EQ(totals.files, 6);
+    // The rows show the files as the directory names them.
+    QStringList rowNames;
+    for (const QStringList& row : observer.rows)
+        rowNames << row.value(0);
+    EXPECT_EQ(rowNames, QDir(source).entryList(QDir::Files, QDir::Name));
+    EXPECT_TRUE(errors().isEmpty());
+    const QStringList infos = presenter.texts(MessagePresenter::Kind::Info);
+    ASSERT_EQ(infos.size(), 1);
+    for (const RenamedFile& r : renamed)
+        EXPECT_TRUE(infos.first().contains(u"\r"_s + r.ownName + u"\r    als "_s + r.storedName))
+            << r.ownName.toStdString();
+    EXPECT_TRUE(infos.first().startsWith(u"Diese Dateinamen kann eine Sicherungsdatei nicht "_s));
+
+    // The restore gives each file back under its stored name with its content.
+    RecordingObserver restoreObserver;
+    const QString target = dir(u"target"_s);
+    ASSERT_TRUE(
+        RestoreBackupArchive(target, QDir(root(u"backup"_s)).filePath(kName), restoreObserver));
+    for (const auto& f : files)
+        EXPECT_EQ(readBytes(QDir(target).filePath(f.stored)), f.own.toUtf8())
+            << f.stored.toStdString();
+    EXPECT_EQ(QDir(target).entryList(QDir::Files).size(), 6);
+
+    // Names that differ in case only: the restore needs them unique without
+    // case, so the second in directory order is stored under a free name.
+    writeFile(source, u"GUT.TXT"_s, "gross");
+    const QString second = u"FB08.12.2026v001.CCL"_s;
+    ASSERT_TRUE(write(source, second));
+    const QStringList order = QDir(source).entryList({u"gut.txt"_s}, QDir::Files, QDir::Name);
+    ASSERT_EQ(order.size(), 2);
+    const QStringList stored = storedNames(second);
+    EXPECT_TRUE(stored.contains(order[0]));
+    EXPECT_TRUE(stored.contains(QFileInfo(order[1]).completeBaseName() + u"~1."_s +
+                                QFileInfo(order[1]).suffix()))
+        << stored.join(u' ').toStdString();
 }
 
 TEST_F(ArchiveWriterTest, AnUnreadableSourceLeavesNoArchive) {
@@ -247,4 +295,21 @@ TEST_F(ArchiveWriterTest, LeftoversOfAKilledBackupGoWithTheNextBackup) {
     RemoveLeftoverBackupWorkAtStart();
     BackupDir = saved;
     EXPECT_EQ(backupDirEntries().size(), 2);
+}
+
+TEST_F(ArchiveWriterTest, ArchivesAreAsPrivateAsTheDatabaseFiles) {
+    // The file-creation mask as the program's start sets it.
+    const mode_t savedMask = ::umask(022);
+    DenyOthersAccessToNewFiles();
+    const QString source = dir(u"src"_s);
+    table::Database::open(source)->exists(u"Firmen"_s);
+    const QString database = table::Database::fileIn(source);
+    writeFile(source, u"Kunden.txt"_s, "Bankverbindung");
+    const bool written = write(source, kName);
+    ::umask(savedMask);
+    ASSERT_TRUE(written);
+    const QFile::Permissions archive = QFile::permissions(QDir(root(u"backup"_s)).filePath(kName));
+    EXPECT_EQ(archive, QFile::permissions(database));
+    EXPECT_EQ(archive & (QFileDevice::ReadOther | QFileDevice::WriteOther), 0);
+    EXPECT_TRUE(archive & QFileDevice::ReadGroup);
 }

@@ -112,16 +112,18 @@ TEST_F(BackupEntriesTest, AnsweringYesGivesAPairWithOneNumberAndTheirTotals) {
 TEST_F(BackupEntriesTest, AFailedCompanionGivesResultTwoAndNoUpload) {
     int uploads = 0;
     DataSafetyWindowsRegistry().ftpUpload = [&](const QString&) { return ++uploads > 0; };
-    QFile tooLong(AblageDir + QString(70, u'x'));
-    ASSERT_TRUE(tooLong.open(QIODevice::WriteOnly));
-    tooLong.close();
+    // A file of the archive database that cannot be opened (a link that
+    // leads nowhere, which also the administrator cannot read) fails the
+    // companion archive.
+    const QString unreadable = AblageDir + u"verloren.dat"_s;
+    ASSERT_TRUE(QFile::link(path(u"gibt-es-nicht"_s), unreadable));
     startWith({true});
     BackupDatabases(VaultBackup, kComment);
     EXPECT_EQ(GetBackupResult(), 2);
     EXPECT_EQ(uploads, 0);
     EXPECT_EQ(errors().size(), 1);
     // A sound pair is sent.
-    QFile::remove(tooLong.fileName());
+    QFile::remove(unreadable);
     presenter.boxes.clear();
     startWith({true});
     BackupDatabases(VaultBackup, kComment);

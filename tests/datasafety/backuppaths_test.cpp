@@ -16,6 +16,8 @@ protected:
     void SetUp() override {
         ProgramDirFixture::SetUp();
         m_savedTransport = TransportDir;
+        m_savedImEx = ImExDir;
+        ImExDir = ProgramDir + u"IMEX0001/"_s;
         PfadeFileName = ProgramDir + u"Pfade.001"_s;
         BackupDir = ProgramDir + u"DTBU0001/"_s;
         TransportDir = u"A:\\"_s;
@@ -24,6 +26,7 @@ protected:
     void TearDown() override {
         SetBackupPathsLoader(m_loader);
         TransportDir = m_savedTransport;
+        ImExDir = m_savedImEx;
         ProgramDirFixture::TearDown();
     }
     QString existing(const QString& name) {
@@ -34,14 +37,16 @@ protected:
 
 private:
     QString m_savedTransport;
+    QString m_savedImEx;
     BackupPathsLoader m_loader;
 };
 
 TEST_F(BackupPathsTest, WithoutPathsFileTheDefaultsStay) {
     LoadBackupPaths();
     EXPECT_EQ(BackupDir, ProgramDir + u"DTBU0001/");
-    // The drive of "A:\" is not there: the system's own place is taken.
-    EXPECT_EQ(TransportDir, SystemDrivePath());
+    // The drive of "A:\" is not there: exports and imports go through the
+    // client's import/export directory.
+    EXPECT_EQ(TransportDir, ProgramDir + u"IMEX0001/");
     EXPECT_TRUE(presenter.boxes.isEmpty());
 }
 
@@ -121,6 +126,25 @@ TEST_F(BackupPathsTest, ClientDirectorySetCreatesTheBackupDirectoryOfThePathsFil
     EXPECT_EQ(BackupDir, backup);
     EXPECT_TRUE(QFileInfo(backup).isDir());
     EXPECT_FALSE(QFileInfo::exists(ProgramDir + u"DTBU0002"_s));
+}
+
+// A client without a transport path of its own takes its own import/export
+// directory, not the one of the client before; a path the user set stays
+// in force for a client that has none, as it did before.
+TEST_F(BackupPathsTest, TheDefaultTransportPathFollowsTheClient) {
+    BuildMandantDirs(1);
+    EXPECT_EQ(TransportDir, ProgramDir + u"IMEX0001/");
+    BuildMandantDirs(2);
+    EXPECT_EQ(TransportDir, ProgramDir + u"IMEX0002/");
+    EXPECT_TRUE(QFileInfo(TransportDir).isDir());
+
+    const QString stick = existing(u"stick"_s);
+    writeBytes(ProgramDir + u"Pfade.003"_s, (stick + u"\r\n"_s).toUtf8());
+    BuildMandantDirs(3);
+    EXPECT_EQ(TransportDir, stick);
+    BuildMandantDirs(4);
+    EXPECT_EQ(TransportDir, stick);
+    EXPECT_TRUE(presenter.boxes.isEmpty());
 }
 
 } // namespace

@@ -29,18 +29,25 @@ public:
     };
     FtpPeer() : FtpPeer(Options{}) {}
     explicit FtpPeer(const Options& options) : user(options.user), password(options.password) {
-        port = testsupport::FreePort();
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        // The server binds a port the system hands out and names it: a port
+        // picked here first could be taken by a passive data connection of an
+        // FTP test running beside this one before the server binds it.
         m_process.start(
             QStringLiteral("/usr/bin/python3"),
             {testsupport::sourceDir() + QStringLiteral("/tests/datasafety/ftpserver.py"),
-             QString::number(port), m_root.path(), user, password,
+             QStringLiteral("0"), m_root.path(), user, password,
              QString::number(options.bytesPerSecond), commandLog()});
-        while (m_process.waitForReadyRead(15000))
-            if (m_process.readAllStandardOutput().contains("ready")) {
-                m_ready = true;
-                break;
+        QByteArray output;
+        while (!m_ready && m_process.waitForReadyRead(15000)) {
+            output += m_process.readAllStandardOutput();
+            const qsizetype at = output.indexOf("ready ");
+            const qsizetype end = output.indexOf('\n', at);
+            if (at >= 0 && end > at) {
+                port = output.mid(at + 6, end - at - 6).trimmed().toInt();
+                m_ready = port > 0;
             }
+        }
     }
     ~FtpPeer() { stop(); }
     FtpPeer(const FtpPeer&) = delete;

@@ -2,7 +2,9 @@
 
 Arguments: port, root directory, user, password, bytes per second of a data
 connection (0: unthrottled), file receiving every command line the server
-got (empty: none). Prints "ready" once it listens.
+got (empty: none). Port 0 takes one the system hands out: a port picked
+before the server binds it may meanwhile go to a data connection of a test
+running beside this one. Prints "ready <port>" once it listens.
 """
 import sys
 
@@ -33,7 +35,7 @@ def main():
         Handler.dtp_handler = Throttled
 
     server = FTPServer(("127.0.0.1", int(port)), Handler)
-    print("ready", flush=True)
+    print("ready", server.address[1], flush=True)
     server.serve_forever()
 
 

@@ -135,7 +135,8 @@ TEST_F(FtpVaultTest, UploadSendsTheArchivePairIntoANewVaultDirectory) {
     FtpVaultTransfer transfer(observer, settings);
     ASSERT_TRUE(transfer.prepareUpload(archive));
     ASSERT_EQ(transfer.rows().size(), 2);
-    EXPECT_EQ(transfer.rows()[0].comment, u"240:Tresor");
+    // The comment as the restore list shows it, without the version.
+    EXPECT_EQ(transfer.rows()[0].comment, u"Tresor");
     EXPECT_EQ(choices(transfer), (QStringList{u"Ja"_s, u"Ja"_s}));
 
     EXPECT_TRUE(transfer.runUpload());
@@ -290,6 +291,13 @@ TEST_F(FtpVaultTest, ListAndDownloadWithAndWithoutDeletion) {
     EXPECT_TRUE(again.runDownload(true));
     EXPECT_EQ(readBytes(BackupDir + u"FB07.12.2026v003.CCB"_s), bytes);
     EXPECT_EQ(readBytes(BackupDir + u"FB08.12.2026v000.CCB"_s), bytes);
+    // A fetched archive holds the whole client: as private as the databases,
+    // also where it replaced a copy that everybody could read.
+    for (const QString& name : {u"FB07.12.2026v003.CCB"_s, u"FB08.12.2026v000.CCB"_s}) {
+        const QFile::Permissions mode = QFile::permissions(BackupDir + name);
+        EXPECT_EQ(mode & (QFileDevice::ReadOther | QFileDevice::WriteOther), 0);
+        EXPECT_TRUE(mode & QFileDevice::ReadGroup);
+    }
     EXPECT_EQ(again.firstFetched(), u"FB08.12.2026v000.CCB");
     EXPECT_EQ(vault(*peer), (QStringList{u".FB08.12.2026v009.CCB"_s, u"FB08.12.2026v001.CCL"_s,
                                          u"index.html"_s}));

@@ -162,6 +162,37 @@ TEST_F(ControlReports, CountsModeOneAndAddsLinesInModeThree) {
     EXPECT_EQ(count(u"TglTour.DB"_s), 0);
 }
 
+// The executions of one activity in one period, in the order of their days:
+// the counted line is done when any of them was, so a report that leaves
+// skipped activities out still shows it.
+TEST_F(ControlReports, ALineCountingADoneExecutionIsDoneWhicheverCameFirst) {
+    struct Case {
+        int mode;
+        QList<int> states;
+        int lineState;
+    };
+    const Case cases[] = {
+        {1, {2, 4, 4}, 4}, {2, {2, 4}, 4}, {1, {4, 2}, 4}, {2, {2, 2}, 2}, {1, {4, 4}, 4},
+    };
+    for (const Case& c : cases) {
+        for (const char* file : {"BerKopf.db", "BerSatz.db", "Objekte.DB"})
+            lumo().emptyTable(QString::fromLatin1(file));
+        addObject(10, c.mode);
+        int tour = 0;
+        for (int state : c.states) {
+            ++tour;
+            addList(tour, 4, day(2 + 7 * (tour - 1)), 10);
+            addRowOf(tour, tour, 10, 7, state);
+        }
+        EXPECT_EQ(CreateBerichte(day(31)).taken, c.states.size());
+        const auto l = lines();
+        ASSERT_EQ(l.size(), 1) << c.mode;
+        EXPECT_EQ(l[0].value("B_State").toInt(), c.lineState) << c.mode << " " << c.states.size();
+        EXPECT_EQ(l[0].value("B_WieOft").toInt(), c.states.size());
+        EXPECT_EQ(heads().value(0).value("B_Positionen").toInt(), 1);
+    }
+}
+
 TEST_F(ControlReports, DropsOtherStatesKeepsOpenRowsAndMissingObjects) {
     addObject(10, 1);
     addList(1, 4, day(2), 10);

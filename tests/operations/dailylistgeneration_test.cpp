@@ -178,7 +178,7 @@ TEST_F(DailyListRun, AFailureInsideATourLeavesThatTourAbsentAndARerunCompletesIt
     EXPECT_EQ(startDate(5), kFrom);
     EXPECT_FALSE(startDate(7).isValid());
     EXPECT_EQ(presenter.texts(Kind::Info),
-              QStringList{QStringLiteral("Es wurden 1 Tageslisten erzeugt")});
+              QStringList{QStringLiteral("Es wurde 1 Tagesliste erzeugt")});
     EXPECT_EQ(events, (QStringList{QStringLiteral("running"), QStringLiteral("stopped")}));
     EXPECT_EQ(shownDays.last(), shownDay);
     OtherWorkstation other;

@@ -476,5 +476,78 @@ TEST_F(MonthTour, ThePlansOverAllToursLeaveTheShownListsAlone) {
     EXPECT_EQ(m.activities()[0].letters[4], u'R');
 }
 
+// Object and activity entries appear in the order the lists are walked (by
+// tour number, or by date after a header click), within a list in the
+// order of its index, each name read for its entry; where two lists of one
+// day hold an object, the later one's value stands.
+TEST_F(MonthTour, TheListsOverAllToursFollowTheWalkAndTheIndexes) {
+    addActiveObject(12, 102, u"Haus C"_s);
+    addDailyTour(7, 3, QDate(2024, 3, 2));
+    addDailyTour(8, 2, QDate(2024, 3, 31));
+    // Row 0 of tour 3's list lies before row 3 (object 11) in that list.
+    addObjectRow(0, 3, 12, QTime(7, 0), QTime(7, 30));
+    addObjectRow(6, 7, 13, QTime(9, 0), QTime(11, 0));
+    addObjectRow(7, 8, 12, QTime(6, 0), QTime(6, 20));
+    table::aliases::database(datatest::kDb)
+        ->execSql(u"UPDATE \"TglObj\" SET \"A_VonUhr\" = '10:00:00.000', \"A_BisUhr\" = "
+                  "'10:45:00.000' WHERE \"A_TOID\" = 3"_s);
+    // Activities 5 and 4 of object 11 on tour 3's list, written in that order.
+    addTaet(20, 3, 11, 5, SourceAutomatic, StateDone, 0);
+    addTaet(21, 3, 11, 4, SourceAutomatic, StateSkipped, 0);
+    struct Case {
+        const char* what;
+        bool byDate;
+        QList<int> objects;
+    };
+    const Case cases[] = {
+        {"by tour number", false, {10, 11, 12, 13}},
+        {"by date", true, {13, 10, 11, 12}},
+    };
+    for (const Case& c : cases) {
+        MonthTourModel m = march();
+        m.orderByDate = c.byDate;
+        const QList<MonthEntry> all = m.objectsOfAllTours();
+        QList<int> nrs;
+        for (const MonthEntry& e : all)
+            nrs.append(e.nr);
+        EXPECT_EQ(nrs, c.objects) << c.what;
+        for (const MonthEntry& e : all) {
+            if (e.nr == 11) {
+                EXPECT_EQ(e.text, u"Haus B"_s) << c.what;
+                EXPECT_EQ(e.days[4], 45) << c.what << ": tour 3's row comes after tour 1's";
+            } else if (e.nr == 12) {
+                EXPECT_EQ(e.text, u"Haus C"_s) << c.what;
+                EXPECT_EQ(e.days[4], 30) << c.what;
+                EXPECT_EQ(e.days[31], 20) << c.what;
+            } else if (e.nr == 13) {
+                EXPECT_EQ(e.text, QString()) << c.what << ": no such object";
+                EXPECT_EQ(e.days[2], 120) << c.what;
+            }
+        }
+        const QList<MonthActivityEntry> of11 = m.activitiesOfAllTours(11);
+        QList<int> activities;
+        for (const MonthActivityEntry& e : of11)
+            activities.append(e.nr);
+        EXPECT_EQ(activities, (QList<int>{1, 2, 3, 4, 5})) << c.what;
+        ASSERT_EQ(of11.size(), 5) << c.what;
+        EXPECT_EQ(of11[3].letters[4], u'A') << c.what;
+        EXPECT_EQ(of11[4].letters[4], u'E') << c.what;
+        EXPECT_EQ(of11[4].text, u"Arbeit 5"_s) << c.what;
+    }
+    // The shown lists of tour 3: its own lists only, in its walk.
+    MonthTourModel m = march();
+    m.selectTour(2);
+    ASSERT_EQ(m.selectedTourNr(), 3);
+    QList<int> nrs;
+    for (const MonthEntry& e : m.objects())
+        nrs.append(e.nr);
+    EXPECT_EQ(nrs, (QList<int>{13, 12, 11}));
+    m.selectObjekt(2);
+    QList<int> activities;
+    for (const MonthActivityEntry& e : m.activities())
+        activities.append(e.nr);
+    EXPECT_EQ(activities, (QList<int>{1, 4, 5}));
+}
+
 } // namespace
 } // namespace operationstest

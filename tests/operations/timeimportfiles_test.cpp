@@ -3,6 +3,7 @@
 #include "timeimportfixture.h"
 
 #include <QDate>
+#include <QDir>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -182,7 +183,11 @@ TEST_F(ImportFiles, ARefusedHeaderOrAMissingFileChangesNothing) {
     } cases[] = {
         {{u"2023/13"_s, u"1;7;0;1;1;1;"_s}, u"Fehlerhafte Zeitangabe (Jahr/Monat): [2023/13]"_s},
         {{u"0023/05"_s}, u"Fehlerhafte Zeitangabe (Jahr/Monat): [0023/05]"_s},
-        {{}, u"Die Arbeitszeit-Importdatei "_s + ImExDir + u"Zeiterf.dat wurde nicht gefunden"_s},
+        {{},
+         u"Die Arbeitszeit-Importdatei "_s + ImExDir +
+             u"Zeiterf.dat wurde nicht gefunden\r\rLegen Sie die Datei \"Zeiterf.dat\" in den "
+             u"Import-/Exportordner des Mandanten:\r"_s +
+             QDir::cleanPath(ImExDir)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error.toStdString());
@@ -293,12 +298,35 @@ TEST_F(ImportFiles, AWeekdayOutsideOneToSevenAsksForEveryDayUntilYes) {
     EXPECT_EQ(infos(), QStringList{TimeFileImport::kCancelled});
 }
 
+// The deletion question keeps its words and says whose records of which
+// month, or of which days, go.
+TEST(ImportDeletionQuestion, NamesTheMonthOrThePeriodAndEveryEmployee) {
+    const QString lead = u"Möchten Sie vorhandene Datensätze löschen?\rBei Ja werden alle "
+                         u"Zeitsätze aller Mitarbeiter "_s;
+    const QString tail =
+        u" gelöscht, auch die von Mitarbeitern, die in der Importdatei nicht vorkommen."_s;
+    const struct {
+        QDate from, to;
+        QString period;
+    } cases[] = {
+        {QDate(2024, 3, 1), QDate(2024, 3, 31), u"für März 2024"_s},
+        {QDate(2024, 2, 1), QDate(2024, 2, 29), u"für Februar 2024"_s},
+        {QDate(2024, 2, 1), QDate(2024, 2, 28), u"vom 01.02.2024 bis 28.02.2024"_s},
+        {QDate(2024, 3, 2), QDate(2024, 4, 30), u"vom 02.03.2024 bis 30.04.2024"_s},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DeleteExistingQuestion(c.from, c.to), lead + c.period + tail);
+}
+
 TEST_F(ImportFiles, AMissingPatternFileDeletesNothing) {
     post(7, QDate(2024, 3, 2), 3, 10.0);
     EXPECT_EQ(ImportZewtagDat(true, QDate(2024, 3, 1), QDate(2024, 3, 31)),
               TimeImportResult::Failed);
-    EXPECT_EQ(errors(), QStringList{u"Die Arbeitszeit-Importdatei "_s + ImExDir +
-                                    u"Zewtag.dat wurde nicht gefunden"_s});
+    EXPECT_EQ(errors(),
+              QStringList{u"Die Arbeitszeit-Importdatei "_s + ImExDir +
+                          u"Zewtag.dat wurde nicht gefunden\r\rLegen Sie die Datei "
+                          u"\"Zewtag.dat\" in den Import-/Exportordner des Mandanten:\r"_s +
+                          QDir::cleanPath(ImExDir)});
     EXPECT_EQ(count(u"Zeiterf.DB"_s), 1);
 }
 

@@ -84,7 +84,8 @@ TEST(ProposedZeiterfArchiveLimitTest, TwoMonthsBackAtThatMonthsEnd) {
         {QDate(2024, 4, 1), QDate(2024, 2, 29)},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ProposedZeiterfArchiveLimit(c.today), c.expected) << c.today.toString().toStdString();
+        EXPECT_EQ(ProposedZeiterfArchiveLimit(c.today), c.expected)
+            << c.today.toString().toStdString();
 }
 
 TEST_F(TimeRecordArchive, MovesRecordsUpToTheLimitInDateOrderUnderNewNumbersAndOnlyTheirCosts) {
@@ -147,6 +148,37 @@ TEST_F(TimeRecordArchive, ALimitBeforeTheFirstRecordMovesOnlyRecordsWithoutDate)
     EXPECT_EQ(archive(QDate(2020, 12, 31)).moved, 1);
     EXPECT_EQ(records(), 1);
     EXPECT_EQ(records("AblageDB"), 2);
+}
+
+// An archive kept from an older layout: the fields of the same name travel
+// with their stored values, empty ones stay empty, a field the client lacks
+// stays empty and one the archive lacks is left behind.
+TEST_F(TimeRecordArchive, AnArchiveOfAnotherLayoutTakesTheFieldsOfTheSameName) {
+    using table::FieldType;
+    ablage().dropTable(u"Zeiterf.DB"_s);
+    ablage().createTable(
+        {u"Zeiterf.DB"_s,
+         {{u"Z_ID"_s, FieldType::Integer, 0},
+          {u"Z_Datum"_s, FieldType::Date, 0},
+          {u"Z_PersNr"_s, FieldType::Integer, 0},
+          {u"Z_Alt"_s, FieldType::String, 20},
+          {u"Z_Text"_s, FieldType::String, 40},
+          {u"Z_Stunden"_s, FieldType::Float, 0},
+          {u"Z_RgRef"_s, FieldType::Integer, 0}},
+         {{u"I_DatPersObj"_s, {u"Z_Datum"_s, u"Z_PersNr"_s}, true, false, false}}});
+    post(7, QDate(2026, 3, 20), 2.25, 12.0, 1, 10, u"Glasreinigung Süd"_s);
+    ASSERT_EQ(archive(kLimit).moved, 1);
+    auto a = open(u"Zeiterf.DB"_s, u"AblageDB"_s);
+    a->first();
+    ASSERT_FALSE(a->isEmpty());
+    EXPECT_EQ(a->field(u"Z_ID"_s).asInteger(), 1);
+    EXPECT_EQ(a->field(u"Z_Datum"_s).asDateOr(QDate()), QDate(2026, 3, 20));
+    EXPECT_EQ(a->field(u"Z_PersNr"_s).asInteger(), 7);
+    EXPECT_EQ(a->field(u"Z_Text"_s).asString(), u"Glasreinigung Süd"_s);
+    EXPECT_DOUBLE_EQ(a->field(u"Z_Stunden"_s).asFloatOr(0), 2.25);
+    EXPECT_TRUE(a->field(u"Z_Alt"_s).isNull());
+    EXPECT_TRUE(a->field(u"Z_RgRef"_s).isNull());
+    EXPECT_EQ(records(), 0);
 }
 
 TEST_F(TimeRecordArchive, AMissingArchiveTableIsCreatedInTheRunAndGoneWhenItFails) {

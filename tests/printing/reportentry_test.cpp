@@ -114,6 +114,24 @@ TEST_F(ReportEntryTest, ASecondCallWhileTheReportIsOpenDoesNothing) {
     EXPECT_TRUE(inner);
 }
 
+// A print that did not go out completely is no print: the caller hears of
+// it, without an error, after the clean-up; as when there was nothing to print.
+TEST_F(ReportEntryTest, APrintThatDidNotCompleteOrHadNothingToPrintIsReportedAsNotDone) {
+    onOutput = [] { throw ReportPrintCancelled{}; };
+    EXPECT_FALSE(RunReportEntry(busy, call(false)));
+    EXPECT_EQ(steps, QStringList({QStringLiteral("prepare Einheiten"),
+                                  QStringLiteral("print Einheiten"), QStringLiteral("cleanup")}));
+    EXPECT_FALSE(busy.isBusy());
+
+    steps.clear();
+    onOutput = {};
+    ReportEntryCall nothing = call(false);
+    nothing.prepare = [](report::Report&) { throw ReportNothingToPrint{}; };
+    EXPECT_FALSE(RunReportEntry(busy, nothing));
+    EXPECT_EQ(steps, QStringList{QStringLiteral("cleanup")});
+    EXPECT_TRUE(RunReportEntry(busy, call(false)));
+}
+
 TEST_F(ReportEntryTest, AnErrorAtAnyStepCleansUpAndReachesTheCaller) {
     const struct {
         const char* step;

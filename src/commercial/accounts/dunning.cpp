@@ -4,6 +4,7 @@
 #include "core/data/dbhelpers.h"
 #include "core/data/lookups.h"
 #include "core/data/temptablename.h"
+#include "core/data/worktable.h"
 #include "core/files/programdirs.h"
 #include "core/messages/messages.h"
 #include "core/messages/syslog.h"
@@ -75,21 +76,6 @@ table::TableDef printTableDef(const QString& name) {
             {}};
 }
 
-// Makes the table under the first free name; a name another workstation
-// takes between the choice and the creation is passed over.
-QString createUnderFreeName(table::Database& db) {
-    for (int attempt = 0;; ++attempt) {
-        const QString name = GetTempTableName(QStringLiteral(".db")) + QStringLiteral(".db");
-        try {
-            db.createTable(printTableDef(name));
-            return name;
-        } catch (const DbError&) {
-            if (attempt >= 100 || !db.exists(name))
-                throw;
-        }
-    }
-}
-
 QString objectFax(int objektNr) {
     auto objekte = OpenTempTable(kDb, QStringLiteral("Objekte.DB"));
     return objekte->locate({QStringLiteral("O_Nr")}, {objektNr})
@@ -129,6 +115,13 @@ TDunningValues dunningValues(Table& row) {
     v.Gross = FieldFloat(row, QStringLiteral("R_Brutto"));
     v.DueDate = dateOr(row, QStringLiteral("R_FaelligDatum"), EmptyDate);
     v.DocDate = dateOr(row, QStringLiteral("R_DatumDruck"), DateTimeOfDate(QDate::currentDate()));
+    v.Salutation = DunningSalutation(FieldText(row, QStringLiteral("R_KAnrede")));
+    auto firma = OpenTempTable(kDb, QStringLiteral("Firmen.DB"));
+    firma->first();
+    if (!firma->eof())
+        v.BankLine = DunningBankLine(FieldText(*firma, QStringLiteral("F_BankName")),
+                                     FieldText(*firma, QStringLiteral("F_Blz")),
+                                     FieldText(*firma, QStringLiteral("F_KontoNr")));
     return v;
 }
 
@@ -147,6 +140,23 @@ bool MayWriteDunning(Table& item) {
         return false;
     }
     return AskYesNo(QStringLiteral("Möchten Sie wirklich eine Mahnung schreiben?"));
+}
+
+QString DunningSalutation(const QString& customerSalutation) {
+    const QString text = customerSalutation.trimmed();
+    return text.isEmpty() ? QStringLiteral("Sehr geehrte Damen und Herren,") : text;
+}
+
+QString DunningBankLine(const QString& bankName, const QString& blz, const QString& kontoNr) {
+    QStringList parts;
+    if (!bankName.trimmed().isEmpty())
+        parts.append(bankName.trimmed());
+    if (!blz.trimmed().isEmpty())
+        parts.append(QStringLiteral("BLZ ") + blz.trimmed());
+    if (!kontoNr.trimmed().isEmpty())
+        parts.append(QStringLiteral("Konto-Nr. ") + kontoNr.trimmed());
+    return parts.isEmpty() ? QString()
+                           : QStringLiteral("Bankverbindung: ") + parts.join(QStringLiteral(", "));
 }
 
 int NextDunningLevel(Table& item) {
@@ -181,21 +191,17 @@ bool ChangeDunningLevel(Table& item, int delta) {
 
 TDunningPrintTable::TDunningPrintTable() = default;
 
-TDunningPrintTable::~TDunningPrintTable() {
-    if (m_name.isEmpty())
-        return;
-    try {
-        drop();
-    } catch (const DbError& e) {
-        // A table left behind only takes a name; the next letter chooses another.
-        WriteLog(QStringLiteral("Drucktabelle %1 nicht gelöscht: %2").arg(m_name, e.message()));
-    }
-}
+// A table left behind only takes a name; the next start removes it.
+TDunningPrintTable::~TDunningPrintTable() = default;
 
 bool TDunningPrintTable::create(Table& item) {
     const auto db = table::aliases::database(kDb);
     try {
-        m_name = createUnderFreeName(*db);
+        // The print reads the table by its file name.
+        m_work = std::make_unique<WorkTable>(kDb, printTableDef(QString()), []() -> QString {
+            return GetTempTableName(QStringLiteral(".db")) + QStringLiteral(".db");
+        });
+        m_name = m_work->name();
         Table row(db, m_name);
         row.open();
         row.append();
@@ -263,9 +269,9 @@ bool TDunningPrintTable::saveLetter(const QString& letterFile) {
 }
 
 void TDunningPrintTable::drop() {
-    if (m_name.isEmpty())
+    if (!m_work)
         return;
-    const QString name = m_name;
     m_name.clear();
-    table::aliases::database(kDb)->dropTable(name);
+    const std::unique_ptr<WorkTable> work = std::move(m_work);
+    work->drop();
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <memory>
+
+class WorkTable;
 
 namespace table {
 class Table;
@@ -14,6 +17,12 @@ class Table;
 bool MayWriteDunning(table::Table& item);
 // The level of the next letter: the current level (empty counts 0) plus one.
 int NextDunningLevel(table::Table& item);
+// What "@ANREDE" says: the customer's letter salutation, or "Sehr geehrte
+// Damen und Herren," for a customer without one.
+QString DunningSalutation(const QString& customerSalutation);
+// What "@BANKVERBINDUNG" says: "Bankverbindung: " with the bank's name, "BLZ"
+// and "Konto-Nr." of the company data, each only when given; empty without any.
+QString DunningBankLine(const QString& bankName, const QString& blz, const QString& kontoNr);
 // WordDir + "Mahnung1.rtf" to "Mahnung3.rtf"; every level from 3 on takes the third.
 QString DunningTemplateFile(int level);
 // The letter of one item and level: WordDir + "Mng" + the number without
@@ -55,5 +64,6 @@ public:
     void drop();
 
 private:
+    std::unique_ptr<WorkTable> m_work;
     QString m_name;
 };

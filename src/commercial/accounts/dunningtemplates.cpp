@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "platform/richtext/rtf.h"
 
+#include <QFile>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -18,9 +19,27 @@ const QString kFacts =
     u"bereits gezahlt: @ZAHLUNGEN[.@,@@] EUR\n"
     u"noch offen: @RESTBETRAG[.@,@@] EUR\n"_s;
 
+// The customer's own salutation opens the letter; the firm's bank line
+// from its company data closes it, so the reader knows where to pay.
 QString letter(const QString& title, const QString& opening, const QString& request) {
-    return title + u"\n\nSehr geehrte Damen und Herren,\n\n"_s + opening + u"\n\n"_s + kFacts +
-           u"\n"_s + request + u"\n\nMit freundlichen Grüßen\n"_s;
+    return title + u"\n\n@ANREDE\n\n"_s + opening + u"\n\n"_s + kFacts + u"\n"_s + request +
+           u"\n\nMit freundlichen Grüßen\n\n\n@BANKVERBINDUNG\n"_s;
+}
+
+// The templates as the program shipped them before they named the customer's
+// salutation and the firm's bank: a file still holding one of these was never
+// changed by the firm and takes the current text.
+QByteArray previousTemplate(int level) {
+    QString text = DunningTemplateText(level);
+    text.replace(u"\n\n@ANREDE\n\n"_s, u"\n\nSehr geehrte Damen und Herren,\n\n"_s);
+    text.replace(u"\n\n\n@BANKVERBINDUNG\n"_s, u"\n"_s);
+    return richtext::rtfFromPlainText(text);
+}
+
+void writeTemplate(const QString& path, int level) {
+    if (WriteDataFile(path, richtext::rtfFromPlainText(DunningTemplateText(level))) !=
+        DataFileWrite::Written)
+        throw DbError(u"Die Mahnungsvorlage "_s + path + u" kann nicht geschrieben werden."_s);
 }
 
 } // namespace
@@ -51,18 +70,31 @@ QString DunningTemplateText(int level) {
 }
 
 int EnsureDunningTemplates(const QString& wordDir) {
-    int written = 0;
+    int written = RenewShippedDunningTemplates(wordDir);
     for (int level = 1; level <= 3; ++level) {
         const QString name = u"Mahnung%1.rtf"_s.arg(level);
         if (!FindFileIgnoringCase(wordDir, name).isEmpty())
             continue;
         if (!EnsureDirectory(wordDir))
             throw DbError(u"Das Verzeichnis "_s + wordDir + u" kann nicht erstellt werden."_s);
-        const QString path = wordDir + name;
-        if (WriteDataFile(path, richtext::rtfFromPlainText(DunningTemplateText(level))) !=
-            DataFileWrite::Written)
-            throw DbError(u"Die Mahnungsvorlage "_s + path + u" kann nicht geschrieben werden."_s);
+        writeTemplate(wordDir + name, level);
         ++written;
     }
     return written;
+}
+
+int RenewShippedDunningTemplates(const QString& wordDir) {
+    int renewed = 0;
+    for (int level = 1; level <= 3; ++level) {
+        const QString path = FindFileIgnoringCase(wordDir, u"Mahnung%1.rtf"_s.arg(level));
+        if (path.isEmpty())
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || file.readAll() != previousTemplate(level))
+            continue;
+        file.close();
+        writeTemplate(path, level);
+        ++renewed;
+    }
+    return renewed;
 }

@@ -34,7 +34,12 @@ int CopiesForInvoice(int objektNr, const QString& templateNr) {
     auto t = OpenTempTable(kLumo, QStringLiteral("Rgvkopf.db"));
     if (!t->locate({QStringLiteral("R_Nr"), QStringLiteral("R_ObjektNr")}, {templateNr, objektNr}))
         return CopiesOfObjekt(objektNr);
-    return FieldInt(*t, QStringLiteral("R_Drucke"));
+    const int copies = FieldInt(*t, QStringLiteral("R_Drucke"));
+    if (copies > 0)
+        return copies;
+    // A template that names no count (its default "Kopien" 0) prints as its
+    // object asks, and at least once: an invoice made from it is a paper to send.
+    return std::max(CopiesOfObjekt(objektNr), 1);
 }
 
 void UpdateRgvPlanDatum(table::Table& tpl, const QDate& today) {

@@ -14,8 +14,9 @@ class Table;
 
 // O_KopienRG of the object; 1 when it is null or the object is unknown.
 int CopiesOfObjekt(int objektNr);
-// R_Drucke of the object's template templateNr (0 when null), else the
-// object's copy count.
+// R_Drucke of the object's template templateNr; a template's 0 (or null)
+// means the object's copy count, and 1 where that is 0 too. Without such a
+// template: the object's copy count as it stands (0 prints nothing).
 int CopiesForInvoice(int objektNr, const QString& templateNr);
 
 // The template's next plan date (R_PlanDatum, head left in edit state):

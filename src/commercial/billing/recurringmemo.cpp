@@ -1,5 +1,6 @@
 #include "commercial/billing/recurringmemo.h"
 
+#include "core/messages/countedtext.h"
 #include "core/values/conversions.h"
 #include "core/values/datetext.h"
 #include "core/values/datetimevalue.h"
@@ -7,7 +8,10 @@
 
 namespace {
 
-const QString kCreated = QStringLiteral("Rechnungen erstellt.");
+QString createdText(int count) {
+    return CountedText(count, QStringLiteral("Rechnungen erstellt."),
+                       QStringLiteral("Rechnung erstellt."));
+}
 
 QString dmy(const QDate& d) {
     return DateToStrDMY(DateTimeOfDate(d));
@@ -51,9 +55,9 @@ QString RecurringMemoPlanTotal(double total) {
 }
 
 QString RecurringCountText(int count) {
-    return IntToStrWidth(count, 3) + u' ' + kCreated;
+    return IntToStrWidth(count, 3) + u' ' + createdText(count);
 }
 
 QString RecurringSummaryText(int count) {
-    return QString::number(count) + u' ' + kCreated;
+    return QString::number(count) + u' ' + createdText(count);
 }

@@ -1,6 +1,7 @@
 #include "commercial/documents/documentlists.h"
 
 #include "core/data/dbhelpers.h"
+#include "core/messages/countedtext.h"
 #include "core/messages/messages.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
@@ -93,7 +94,8 @@ TMarkedRunOutcome DeleteMarkedDocuments(Table& head,
 }
 
 QString DeletedDocumentsText(const TMarkedRunOutcome& outcome) {
-    QString text = QStringLiteral("Es wurden %1 Datensätze gelöscht.").arg(outcome.done);
+    QString text = CountedText(outcome.done, QStringLiteral("Es wurden %1 Datensätze gelöscht."),
+                               QStringLiteral("Es wurde 1 Datensatz gelöscht."));
     if (!outcome.failed.isEmpty()) {
         text += QStringLiteral("\rNicht gelöscht: ") + outcome.failed.join(QStringLiteral(", "));
         QStringList reasons = outcome.reasons;

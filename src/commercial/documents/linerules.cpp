@@ -2,6 +2,7 @@
 
 #include "commercial/documents/documentsums.h"
 #include "commercial/documents/documenttables.h"
+#include "commercial/documents/linetext.h"
 #include "commercial/documents/positionnumbers.h"
 #include "commercial/documents/vatrates.h"
 #include "core/data/datamodule.h"
@@ -29,6 +30,8 @@ const QString kId = QStringLiteral("S_ID");
 const QString kRef = QStringLiteral("S_Ref");
 const QString kPosNr = QStringLiteral("S_PosNr");
 const QString kPosArt = QStringLiteral("S_PosArt");
+const QString kShortText = QStringLiteral("S_Kurztext");
+const QString kText = QStringLiteral("S_Text");
 
 bool isFile(const Table& t, const char* file) {
     return t.tableName().compare(QLatin1String(file), Qt::CaseInsensitive) == 0;
@@ -199,7 +202,7 @@ void newLine(TDataModule1& dm, Table& t, const LineTableRules& r) {
         if (r.positionNumbers && !RunNumbersLines::active()) {
             const int posNr = NextFreePosNr();
             if (posNr < 0) {
-                ShowError(NoFreePosNrText());
+                ShowError(NoFreePosNrInEditorText());
                 throw Abort{};
             }
             t.field(kPosNr).setValue(posNr);
@@ -227,6 +230,9 @@ void normalizePosNr(table::Field& f) {
 
 void beforeLinePost(TDataModule1& dm, Table& t, const LineTableRules& r) {
     closePending(t, false); // left over from a write that failed
+    // Whatever way the line was written (typed, copied, generated), it prints
+    // the text its grid shows.
+    FillEmptyLineText(t);
     if (r.beforePost)
         r.beforePost(dm, t);
     if (!r.booking)
@@ -530,6 +536,14 @@ void BindCommonLineRules(TDataModule1& dm, Table& t, Table* headTable,
                 rule(*module, *self, f);
         };
     }
+    // A short text typed into a line without long text is its long text too,
+    // at once, so the line's text panel shows what will print. Stored values
+    // going in (a copy) wait for the post.
+    if (t.findField(kShortText) && t.findField(kText))
+        t.field(kShortText).onChange += [module, self](table::Field&) {
+            if (self->isEditing() && !module->IsInitNewRecord())
+                FillEmptyLineText(*self);
+        };
 
     t.beforePost += [module, r](Table& line) { beforeLinePost(*module, line, r); };
     t.onPostError = [](Table& line, const TableError& e) { return linePostError(line, e); };

@@ -82,14 +82,6 @@ void intervalRule(TDataModule1&, Table& line, Field& interval) {
     line.field(QStringLiteral("S_Einsaetze")).setValue(uses);
 }
 
-// A line typed by hand, a text line above all, prints its long text: the
-// short text fills it while it is empty.
-void shortTextRule(TDataModule1&, Table& line, Field& shortText) {
-    Field* text = line.findField(QStringLiteral("S_Text"));
-    if (text && text->asString().isEmpty() && !shortText.asString().isEmpty())
-        text->setValue(shortText.asString());
-}
-
 QString minutesText(const Field& f) {
     if (f.isNull())
         return QString();
@@ -180,7 +172,6 @@ void BindOfferRules(TDataModule1& dm) {
         applyBasePriceRule(module, line);
     };
     r.fieldRules = {{QStringLiteral("S_Intervall"), intervalRule},
-                    {QStringLiteral("S_Kurztext"), shortTextRule},
                     {QStringLiteral("S_BasisVkpreis"), basePrice},
                     {QStringLiteral("S_Einsaetze"), basePrice}};
     BindCommonLineRules(dm, r);

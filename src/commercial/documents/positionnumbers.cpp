@@ -132,6 +132,15 @@ QString NoFreePosNrText() {
         "Für die Einfügeposition stehen keine freien Positionsnummern mehr zur Verfügung!");
 }
 
+QString NoFreePosNrInEditorText() {
+    return NoFreePosNrText() +
+           QStringLiteral("\rEine neue Zeile am Ende beginnen Sie mit der Pfeiltaste nach unten "
+                          "in der letzten Zeile oder mit einem Doppelklick unter die letzte "
+                          "Zeile.\rPlatz zwischen den Zeilen schafft „Neu nummerieren "
+                          "alles“ (rechte Maustaste in der Spalte „Pos“), vor der "
+                          "ersten Zeile mit dem Anfangswert 2.");
+}
+
 int LastPosNrBase(const std::vector<int>& posNrs) {
     if (posNrs.empty())
         return 0;

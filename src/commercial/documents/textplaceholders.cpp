@@ -260,8 +260,12 @@ Value dunningValue(int index, const TDunningValues& v) {
         return numberValue(v.Percent2);
     case 10:
         return textValue(v.InvoiceNr);
-    default:
+    case kZahlbedIndex:
         return textValue(v.PaymentTerms);
+    case 12:
+        return textValue(v.Salutation);
+    default:
+        return textValue(v.BankLine);
     }
 }
 
@@ -392,6 +396,8 @@ const QList<TPlaceholder>& DunningPlaceholders() {
         {QStringLiteral("@SKONTO2"), Kind::Number},
         {QStringLiteral("@RGNO"), Kind::Text},
         {QStringLiteral("@ZAHLBED"), Kind::Text},
+        {QStringLiteral("@ANREDE"), Kind::Text},
+        {QStringLiteral("@BANKVERBINDUNG"), Kind::Text},
     };
     return table;
 }

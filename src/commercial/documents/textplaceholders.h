@@ -57,6 +57,8 @@ struct TDunningValues {
     double Percent2 = 0;
     QString InvoiceNr;
     QString PaymentTerms; // its own payment-term markers are expanded too
+    QString Salutation;   // the customer's letter salutation, "Sehr geehrte Frau Berger,"
+    QString BankLine;     // the firm's bank line from its company data
 };
 
 // The values of one daily-list entry; weekday names follow from the dates.

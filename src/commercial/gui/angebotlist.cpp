@@ -41,9 +41,10 @@ TDocListDecl AngebotListDeclaration() {
                      {u"S_Netto"_s, u"Netto"_s, 10}};
     d.formType = 12000;
     d.print = [](int id, bool preview, const QString& layout, QWidget* parent) {
-        PrintOffer(id, preview, layout, parent);
+        return PrintOffer(id, preview, layout, parent);
     };
     d.noun = u"Angebote"_s;
+    d.nounOne = u"dieses Angebot"_s;
     d.archive = ArchiveFamily::Offers;
     d.listTitle = u"Angebote"_s;
     d.listTableName = u"Angkopf.DB"_s;

@@ -34,9 +34,10 @@ TDocListDecl AuftragListDeclaration() {
     d.kopfFussOnFootText = false;
     d.formType = 13000;
     d.print = [](int id, bool preview, const QString& layout, QWidget* parent) {
-        PrintOrder(id, preview, layout, parent);
+        return PrintOrder(id, preview, layout, parent);
     };
     d.noun = u"Aufträge"_s;
+    d.nounOne = u"diesen Auftrag"_s;
     d.archive = ArchiveFamily::Orders;
     d.listTitle = u"Aufträge"_s;
     d.listTableName = u"Auftkopf.DB"_s;

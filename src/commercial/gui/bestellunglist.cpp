@@ -61,9 +61,11 @@ TDocListDecl BestellungListDeclaration() {
     d.extraPages = false;
     d.formType = 76000;
     d.print = [](int id, bool preview, const QString& layout, QWidget* parent) {
-        PrintBestellung(id, preview, layout, parent);
+        return PrintBestellung(id, preview, layout, parent);
     };
     d.noun = u"Bestellung(en)"_s;
+    d.oneFormPerRun = true;
+    d.nounOne = u"diese Bestellung"_s;
     d.archive = ArchiveFamily::PurchaseOrders;
     d.beforePrintOne = [](table::Table&) { DateOpenOrderForPrint(DataModule1()); };
     d.afterPrinted = [](table::Table&) { PlaceOrderOnFirstPrint(DataModule1()); };

@@ -28,7 +28,9 @@
 //   Alt+W in their column; line buttons on a click or their key in the grid;
 //   both only on lines of kinds 0 to 2 unless anyKind. Enter moves to the next
 //   column and, from enterNextLineFrom on, to the quantity of the next line
-//   (a new line after the last). Plain keys are recorded for the position
+//   (on the last line it posts the line and stays there; Down there, or a
+//   double-click below the lines, starts a new one at the end; in an empty
+//   grid Enter starts the first). Plain keys are recorded for the position
 //   numbers (SetLastLineKey), so Insert and the navigator's insert put the
 //   new line before the current one. Entering textColumn, or a click on the
 //   line text, opens the rich-text editor on textField with priceField as

@@ -91,16 +91,26 @@ struct TDocListDecl {
     // captions; also on the general foot text itself when set.
     bool kopfFussOnFootText = true;
 
-    // Preview and print: the print-form type and the print entry.
+    // Preview and print: the print-form type and the print entry, true when
+    // the document went out completely.
     int formType = 0;
-    std::function<void(int id, bool preview, const QString& layoutPath, QWidget* parent)> print;
+    std::function<bool(int id, bool preview, const QString& layoutPath, QWidget* parent)> print;
     QString noun; // "Angebote": "Möchten Sie diese Angebote wirklich löschen?"
+    // One document as the questions name it: "dieses Angebot".
+    QString nounOne;
     // The count line of the print question ("%1" the count); empty: "Es sind
-    // %1 Einträge markiert." as for deleting.
+    // %1 Einträge markiert." as for deleting. For one document: the line of
+    // its own ("Sie haben 1 Lieferschein gewählt.").
     QString printCountText;
+    QString printCountTextOne;
     // Print the run even without a valid fallback form (each with its own
     // form when that is of the type, else with the fallback id as chosen).
     bool printWithoutFallback = false;
+    // One form for a whole run: "Druc&ken" asks once (ChoosePrintForm) and
+    // prints every marked document with the chosen form, whatever form a
+    // document names; the preview asks when the document's own form is not of
+    // the type and keeps the choice out of the document.
+    bool oneFormPerRun = false;
 
     // "Ablage": the family moved to the archive; none: no button.
     std::optional<ArchiveFamily> archive;

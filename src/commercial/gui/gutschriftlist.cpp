@@ -16,6 +16,7 @@
 #include "core/data/printforms.h"
 #include "core/data/reportsource.h"
 #include "core/gui/mainform.h"
+#include "core/messages/countedtext.h"
 #include "core/messages/messages.h"
 #include "core/settings/formplacement.h"
 #include "datasafety/autobackup.h"
@@ -46,8 +47,8 @@ Table& gsHeads() {
     return DataModule1().TabGsKopf();
 }
 
-void printNote(int id, bool preview, const QString& layout, QWidget* parent) {
-    PrintCreditNote(id, false, preview, layout, parent);
+bool printNote(int id, bool preview, const QString& layout, QWidget* parent) {
+    return PrintCreditNote(id, false, preview, layout, parent);
 }
 
 // The layout of a run: each note's own form of the type, else the default
@@ -57,8 +58,11 @@ PrintLayout runLayout() {
 }
 
 QString printQuestion(int count) {
-    return u"Sie haben %1 Gutschrift(en) gewählt.\rMöchten Sie diese Gutschrift(en) wirklich "
-           u"drucken?"_s.arg(count);
+    return CountedText(count,
+                       u"Sie haben %1 Gutschrift(en) gewählt.\rMöchten Sie diese Gutschrift(en) "
+                       u"wirklich drucken?"_s,
+                       u"Sie haben 1 Gutschrift gewählt.\rMöchten Sie diese Gutschrift wirklich "
+                       u"drucken?"_s);
 }
 
 // Mark mode on, the marked notes counted ("Es sind keine Sätze markiert!"
@@ -82,8 +86,10 @@ void printMarked(TF_DocList& list) {
     PrintMarkedDocuments(
         gsHeads(),
         [&](int id, int stored) {
-            printNote(id, false, DocumentPrintLayout(stored, kFormType, fallback).layoutPath(),
-                      &list);
+            // A note that did not go out whole is not counted; the run ends there.
+            if (!printNote(id, false, DocumentPrintLayout(stored, kFormType, fallback).layoutPath(),
+                           &list))
+                throw Abort{};
             QCoreApplication::processEvents();
         },
         [] { ShowError(u"Beim Drucken ist ein Fehler aufgetreten!"_s); });
@@ -138,7 +144,8 @@ void testdruck(TF_DocList& list) {
         run.finish();
     }
     list.refreshHeads();
-    ShowInfo(u"Es wurden %1 Datensätze gedruckt."_s.arg(printed));
+    ShowInfo(CountedText(printed, u"Es wurden %1 Datensätze gedruckt."_s,
+                         u"Es wurde 1 Datensatz gedruckt."_s));
 }
 
 void loeschen(TF_DocList& list) {
@@ -159,7 +166,8 @@ void loeschen(TF_DocList& list) {
         deleted = DeleteMarkedGutschriften(gsHeads());
     }
     list.refreshHeads();
-    ShowInfo(u"Es wurden %1 Datensätze gelöscht."_s.arg(deleted));
+    ShowInfo(CountedText(deleted, u"Es wurden %1 Datensätze gelöscht."_s,
+                         u"Es wurde 1 Datensatz gelöscht."_s));
 }
 
 void ablage(TF_DocList& list) {
@@ -258,6 +266,7 @@ TDocListDecl GutschriftListDeclaration() {
     d.formType = kFormType;
     d.print = printNote;
     d.noun = u"Gutschriften"_s;
+    d.nounOne = u"diese Gutschrift"_s;
     d.archive = ArchiveFamily::CreditNotes;
     d.listTitle = u"Gutschriften"_s;
     d.listTableName = u"GSkopf.DB"_s;

@@ -9,6 +9,7 @@
 #include "commercial/gui/tf_lsedit.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
+#include "core/messages/countedtext.h"
 #include "core/messages/messages.h"
 #include "core/settings/formplacement.h"
 #include "platform/table/table.h"
@@ -59,8 +60,11 @@ bool ConfirmDeliveryNoteArchive(TF_DocList& list) {
         ShowInfo(u"Es sind keine Sätze markiert!"_s);
         return false;
     }
-    return AskYesNo(u"Es sind %1 Einträge markiert.\rMöchten Sie diese Datensätze in die "
-                    u"Datenablage überstellen?"_s.arg(count));
+    return AskYesNo(CountedText(count,
+                                u"Es sind %1 Einträge markiert.\rMöchten Sie diese Datensätze in "
+                                u"die Datenablage überstellen?"_s,
+                                u"Es ist 1 Eintrag markiert.\rMöchten Sie diesen Datensatz in "
+                                u"die Datenablage überstellen?"_s));
 }
 
 TDocListDecl LiefscheinListDeclaration() {
@@ -91,10 +95,12 @@ TDocListDecl LiefscheinListDeclaration() {
     d.lineCellBrush = DeliveredCellBrush;
     d.formType = 40000;
     d.print = [](int id, bool preview, const QString& layout, QWidget* parent) {
-        PrintDeliveryNote(id, preview, layout, parent);
+        return PrintDeliveryNote(id, preview, layout, parent);
     };
     d.noun = u"Lieferscheine"_s;
+    d.nounOne = u"diesen Lieferschein"_s;
     d.printCountText = u"Sie haben %1 Lieferscheine gewählt."_s;
+    d.printCountTextOne = u"Sie haben 1 Lieferschein gewählt."_s;
     d.firstPrintDateField = u"R_DatumDruck"_s;
     d.archive = ArchiveFamily::DeliveryNotes;
     d.beforeArchive = ConfirmDeliveryNoteArchive;

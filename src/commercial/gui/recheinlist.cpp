@@ -1,5 +1,6 @@
 #include "commercial/gui/recheinlist.h"
 
+#include "commercial/documents/linerules.h"
 #include "commercial/gui/doclistdecl.h"
 #include "commercial/gui/tf_doclist.h"
 #include "commercial/gui/tf_eredit.h"
@@ -10,6 +11,8 @@
 #include "platform/table/table.h"
 #include "printing/documentprints.h"
 #include "printing/gui/ralistebutton.h"
+
+#include <QLabel>
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +29,23 @@ void DeleteCurrent(TF_DocList& list) {
         return;
     // The data module's rules take the lines along and reverse their bookings.
     head.deleteRecord();
+}
+
+// "Datensätze: 3" beside the search line: the incoming invoices recorded. The
+// head table's scroll rule renews it, so it follows new, deleted and
+// transferred invoices; it stops with the window.
+QWidget* recordCount(TF_DocList& list) {
+    auto* label = new QLabel(&list);
+    label->setObjectName(u"lbRecordCount"_s);
+    const auto show = [label, &list] {
+        table::Table& heads = list.headTable();
+        label->setText(u"Datensätze: %1"_s.arg(heads.isOpen() ? heads.recordCount() : 0));
+    };
+    DocumentFormHooksRegistry().ShowERRecordCount = show;
+    QObject::connect(label, &QObject::destroyed,
+                     [] { DocumentFormHooksRegistry().ShowERRecordCount = nullptr; });
+    show();
+    return label;
 }
 
 } // namespace
@@ -47,20 +67,25 @@ TDocListDecl RechEinListDeclaration() {
                      {u"R_DatumDruck"_s, u"Rechnungsdatum"_s, 12},
                      {u"R_FaelligDatum"_s, u"Fälligkeit zum"_s, 12},
                      {u"R_Brutto"_s, u"Bruttobetrag"_s, 12}};
-    d.lineColumns = {
-        {u"S_ObjID"_s, u"Obj-Nr"_s, 6},       {u"S_ArtNo"_s, u"Artikel-Nr"_s, 8},
-        {u"S_KostArt"_s, u"Kostenart"_s, 7},  {u"S_LiefArtNr"_s, u"Lief. Artikel-Nr"_s, 12},
-        {u"S_Kurztext"_s, u"Kurztext"_s, 28}, {u"S_Menge"_s, u"Menge"_s, 8},
-        {u"S_Netto"_s, u"Nettobetrag"_s, 10}, {u"S_Mwst"_s, u"Mwst%"_s, 6},
-        {u"S_MwstBetrag"_s, u"Mwst"_s, 9}};
+    d.lineColumns = {IncomingLineObjektColumn(u"Obj-Nr"_s, 6),
+                     {u"S_ArtNo"_s, u"Artikel-Nr"_s, 8},
+                     IncomingLineKostartColumn(u"Kostenart"_s, 12),
+                     {u"S_LiefArtNr"_s, u"Lief. Artikel-Nr"_s, 12},
+                     {u"S_Kurztext"_s, u"Kurztext"_s, 24},
+                     {u"S_Menge"_s, u"Menge"_s, 8},
+                     {u"S_Netto"_s, u"Nettobetrag"_s, 10},
+                     {u"S_Mwst"_s, u"Mwst%"_s, 6},
+                     {u"S_MwstBetrag"_s, u"Mwst"_s, 9}};
+    d.searchLineWidget = &recordCount;
     d.formType = 57000;
     d.print = [](int id, bool preview, const QString& layout, QWidget* parent) {
-        PrintIncomingInvoice(id, preview, layout, parent);
+        return PrintIncomingInvoice(id, preview, layout, parent);
     };
     d.openEditor = [](const QString& nr) { ShowEREditForm(nr); };
     d.editHint = u"Gewählte Eingangsrechnung bearbeiten"_s;
     d.newHint = u"Neue Eingangsrechnung erfassen"_s;
     d.noun = u"Eingangsrechnungen"_s;
+    d.nounOne = u"diese Eingangsrechnung"_s;
     d.markedCommands = false;
     d.extraPages = false;
     d.listTitle = u"Eingangsrechnungen"_s;

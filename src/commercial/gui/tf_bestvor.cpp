@@ -9,6 +9,7 @@
 #include "core/datagui/gridservices.h"
 #include "core/gui/mainform.h"
 #include "core/gui/placement.h"
+#include "core/messages/countedtext.h"
 #include "core/messages/manuals.h"
 #include "core/messages/messages.h"
 #include "core/rights/rights.h"
@@ -431,8 +432,8 @@ void TF_BestVor::orderSupplier() {
     if (!r.failed.isEmpty())
         ShowError(u"Folgende Artikel konnten nicht bestellt werden:\r"_s + r.failed.join(u'\r'));
     else if (!r.orderNr.isEmpty())
-        ShowInfo(
-            u"Die Bestellung %1 wurde mit %2 Position(en) angelegt."_s.arg(r.orderNr).arg(r.lines));
+        ShowInfo(u"Die Bestellung %1 wurde mit %2 angelegt."_s.arg(
+            r.orderNr, CountedText(r.lines, u"%1 Position(en)"_s, u"1 Position"_s)));
 }
 
 void TF_BestVor::changeSupplier() {

@@ -626,18 +626,42 @@ void TF_DocEdit::advanceOnEnter() {
         m_grid->selectField(model.fieldAt(column + 1));
         return;
     }
+    bool moved = false;
     run([&] {
         if (m_lines.isEditing())
             m_lines.post();
-        if (!m_lines.isEmpty())
-            m_lines.next();
-        // After the last line a new one follows.
-        if (m_lines.isEmpty() || m_lines.eof()) {
+        if (m_lines.isEmpty()) {
             SetLastLineKey(0);
             m_lineSource->insert();
+            moved = true;
+            return;
         }
+        // The last line stays current: what is typed next (its short text
+        // under the grid, say) belongs to it. A new line is started by Down
+        // or a double-click below the lines.
+        m_lines.next();
+        moved = !m_lines.eof();
+    });
+    if (moved)
+        selectColumn(m_decl.quantityField);
+}
+
+void TF_DocEdit::appendLine() {
+    run([&] {
+        if (m_lines.isEditing())
+            m_lines.post();
+        SetLastLineKey(0);
+        m_lineSource->insert();
     });
     selectColumn(m_decl.quantityField);
+}
+
+bool TF_DocEdit::belowLastLine(const QPoint& viewportPoint) const {
+    const int rows = m_grid->gridModel().rowCount();
+    if (rows == 0)
+        return true;
+    const QRect last = m_grid->visualRect(m_grid->gridModel().index(rows - 1, 0));
+    return viewportPoint.y() > last.bottom();
 }
 
 void TF_DocEdit::postAll() {
@@ -702,13 +726,7 @@ bool TF_DocEdit::eventFilter(QObject* watched, QEvent* event) {
                 if (key->key() == Qt::Key_Down &&
                     (m_lines.isEmpty() ||
                      m_grid->currentIndex().row() + 1 >= m_grid->gridModel().rowCount())) {
-                    run([&] {
-                        if (m_lines.isEditing())
-                            m_lines.post();
-                        SetLastLineKey(0);
-                        m_lineSource->insert();
-                    });
-                    selectColumn(m_decl.quantityField);
+                    appendLine();
                     return true;
                 }
             }
@@ -726,8 +744,19 @@ bool TF_DocEdit::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (watched == m_grid->viewport()) {
         if (event->type() == QEvent::MouseButtonDblClick) {
-            const QModelIndex at =
-                m_grid->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+            const QPoint point = static_cast<QMouseEvent*>(event)->position().toPoint();
+            const QModelIndex at = m_grid->indexAt(point);
+            // Below the last line (or in an empty grid) a double-click starts
+            // a new line at the end: the mouse's way to add one.
+            if (!at.isValid() && belowLastLine(point)) {
+                if (!linesAllowed()) {
+                    refuseLines();
+                    return true;
+                }
+                m_grid->setFocus();
+                appendLine();
+                return true;
+            }
             if (at.isValid()) {
                 const QString field = m_grid->gridModel().fieldAt(at.column());
                 if (columnAction(field)) {

@@ -104,6 +104,9 @@ public:
     void postAll();
     void cancelCurrent();
     void advanceOnEnter();
+    // Posts the current line and starts a new one after the last, at its
+    // quantity (Down on the last line, a double-click below it).
+    void appendLine();
 
     void done(int result) override;
 
@@ -125,6 +128,7 @@ private:
     bool askStartValue(QString& value);
     void watch(QWidget& w, bool headField);
     void refuseLines();
+    bool belowLastLine(const QPoint& viewportPoint) const;
 
     TDocEditDecl m_decl;
     table::Table& m_head;

@@ -12,6 +12,7 @@
 #include "core/gui/formstorage.h"
 #include "core/gui/mainform.h"
 #include "core/gui/placement.h"
+#include "core/messages/countedtext.h"
 #include "core/messages/manuals.h"
 #include "core/messages/messages.h"
 #include "core/messages/syslog.h"
@@ -479,9 +480,15 @@ bool TF_DocList::askMarked(const QString& verb, const QString& countText) {
     int count = 0;
     if (!beginMarked(count))
         return false;
-    const QString counted = countText.isEmpty() ? u"Es sind %1 Einträge markiert."_s : countText;
-    return AskYesNo(counted.arg(count) +
-                    u"\rMöchten Sie diese %1 wirklich %2?"_s.arg(m_decl.noun, verb));
+    const bool own = !countText.isEmpty();
+    const QString counted = CountedText(
+        count, own ? countText : u"Es sind %1 Einträge markiert."_s,
+        own ? (m_decl.printCountTextOne.isEmpty() ? countText : m_decl.printCountTextOne)
+            : u"Es ist 1 Eintrag markiert."_s);
+    const QString question = count == 1 && !m_decl.nounOne.isEmpty()
+                                 ? u"\rMöchten Sie %1 wirklich %2?"_s.arg(m_decl.nounOne, verb)
+                                 : u"\rMöchten Sie diese %1 wirklich %2?"_s.arg(m_decl.noun, verb);
+    return AskYesNo(counted + question);
 }
 
 void TF_DocList::Waehlen() {
@@ -495,9 +502,13 @@ void TF_DocList::Drucken() {
                 return;
             table::Table& h = headTable();
             table::Field& formNo = h.field(u"R_PrintFormNo"_s);
-            PrintLayout fallback = ResolvePrintLayout(
-                {PrintVariant::D, m_decl.formType, GetFieldIntOrDefault(&formNo, 0)},
-                WindowPrintFormChoosers(this, button(u"btnDrucken"_s), &formNo));
+            PrintLayout fallback =
+                m_decl.oneFormPerRun
+                    ? ResolvePrintLayout({PrintVariant::A, m_decl.formType},
+                                         WindowPrintFormChoosers(this))
+                    : ResolvePrintLayout(
+                          {PrintVariant::D, m_decl.formType, GetFieldIntOrDefault(&formNo, 0)},
+                          WindowPrintFormChoosers(this, button(u"btnDrucken"_s), &formNo));
             if (!fallback.prints()) {
                 if (!m_decl.printWithoutFallback)
                     return;
@@ -512,8 +523,13 @@ void TF_DocList::Drucken() {
                 [&](int id, int stored) {
                     if (m_decl.beforePrintOne)
                         m_decl.beforePrintOne(h);
-                    m_decl.print(id, false,
-                                 DocumentPrintLayout(stored, type, fallback).layoutPath(), this);
+                    const PrintLayout layout = m_decl.oneFormPerRun
+                                                   ? fallback
+                                                   : DocumentPrintLayout(stored, type, fallback);
+                    // A document that did not go out whole is not counted;
+                    // the run ends there.
+                    if (!m_decl.print(id, false, layout.layoutPath(), this))
+                        throw Abort{};
                     QCoreApplication::processEvents();
                 },
                 [] { ShowError(u"Beim Drucken ist ein Fehler aufgetreten!"_s); },
@@ -522,7 +538,8 @@ void TF_DocList::Drucken() {
             refreshHeads();
             // A run the user ended before anything was printed says nothing more.
             if (!outcome.ended || outcome.done > 0)
-                ShowInfo(u"Es wurden %1 Datensätze gedruckt."_s.arg(outcome.done));
+                ShowInfo(CountedText(outcome.done, u"Es wurden %1 Datensätze gedruckt."_s,
+                                     u"Es wurde 1 Datensatz gedruckt."_s));
         }))
         refreshHeads();
 }
@@ -652,9 +669,11 @@ void TF_DocList::printCurrent(bool preview) {
         if (m_decl.beforePrintOne)
             m_decl.beforePrintOne(h);
         const int id = FieldInt(h, u"R_ID"_s);
-        const PrintLayout layout =
-            ResolvePrintLayout({PrintVariant::D, m_decl.formType, GetFieldIntOrDefault(&formNo, 0)},
-                               WindowPrintFormChoosers(this, nullptr, &formNo));
+        PrintFormChoosers choosers = WindowPrintFormChoosers(this, nullptr, &formNo);
+        if (m_decl.oneFormPerRun)
+            choosers.chooseForField = choosers.choose;
+        const PrintLayout layout = ResolvePrintLayout(
+            {PrintVariant::D, m_decl.formType, GetFieldIntOrDefault(&formNo, 0)}, choosers);
         if (layout.prints())
             m_decl.print(id, preview, layout.layoutPath(), this);
     });

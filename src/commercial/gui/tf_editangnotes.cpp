@@ -13,14 +13,13 @@
 #include "platform/table/table.h"
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/dbrichedit.h"
+#include "platform/widgets/hideablemodal.h"
 #include "printing/documentprints.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -66,24 +65,9 @@ TF_EditAngNotes::~TF_EditAngNotes() {
 
 void TF_EditAngNotes::editLetter() {
     RunShowingErrors([&] {
-        // The memo editor takes the letter's place; this window goes out of
-        // sight meanwhile (hiding a modal dialog would end it), once the
-        // editor has taken its place from where the letter is on the screen.
-        const QPoint at = pos();
-        auto editing = std::make_shared<bool>(true);
-        QTimer::singleShot(0, this, [this, editing] {
-            if (*editing)
-                move(-10 * width(), -10 * height());
-        });
-        struct ShowAgain {
-            TF_EditAngNotes* form;
-            QPoint at;
-            std::shared_ptr<bool> editing;
-            ~ShowAgain() {
-                *editing = false;
-                form->move(at);
-            }
-        } showAgain{this, at, editing};
+        // The memo editor takes the letter's place; nothing of this window
+        // shows meanwhile.
+        const widgets::OutOfSight hidden(*this);
         ShowRtfEditor(this, *m_letter, QString(), false);
     });
     m_source->notifyRecordChanged();
@@ -131,5 +115,5 @@ void ShowAngNotesForm(int left, int top, int width, int height) {
     TF_EditAngNotes form(MainForm());
     form.resize(width, height);
     MoveOnScreen(form, left, top);
-    form.exec();
+    widgets::RunHideableModal(form);
 }

@@ -10,6 +10,7 @@
 #include "platform/table/table.h"
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/dbrichedit.h"
+#include "platform/widgets/hideablemodal.h"
 #include "platform/widgets/screenfit.h"
 #include "platform/widgets/userprompts.h"
 #include "printing/gui/printbutton.h"
@@ -102,16 +103,10 @@ void TF_EditMahnung::prepare() {
 void TF_EditMahnung::editLetter() {
     if (!m_letter)
         return;
-    // The memo editor takes the letter's place; this window goes out of sight
-    // meanwhile (hiding a modal dialog would end it).
+    // The memo editor takes the letter's place; nothing of this window shows
+    // meanwhile.
     auto editor = std::make_unique<TF_DbRtf>(this, *m_letter, QString());
-    const QPoint at = pos();
-    move(-10 * width(), -10 * height());
-    struct ShowAgain {
-        TF_EditMahnung* form;
-        QPoint at;
-        ~ShowAgain() { form->move(at); }
-    } showAgain{this, at};
+    const widgets::OutOfSight hidden(*this);
     editor->runModal();
     editor.reset();
     if (m_row && m_row->isOpen())
@@ -167,5 +162,5 @@ bool TF_EditMahnung::eventFilter(QObject* watched, QEvent* event) {
 int ShowEditMahnungForm(Table& item, const QString& templateFile, int level, const QRect& bounds) {
     TF_EditMahnung form(item, templateFile, level, MainForm());
     form.setGeometry(bounds);
-    return form.exec();
+    return widgets::RunHideableModal(form);
 }

@@ -234,6 +234,18 @@ QString kostartText(const QVariant& nr) {
 
 } // namespace
 
+widgets::GridColumn IncomingLineObjektColumn(const QString& title, int width) {
+    widgets::GridColumn column{u"S_ObjID"_s, title, width, true};
+    column.display = objektNrText;
+    return column;
+}
+
+widgets::GridColumn IncomingLineKostartColumn(const QString& title, int width) {
+    widgets::GridColumn column{u"S_KostArt"_s, title, width, true};
+    column.display = kostartText;
+    return column;
+}
+
 TDocEditDecl EREditDeclaration() {
     TDocEditDecl d;
     d.formClass = u"TF_EREdit"_s;
@@ -287,14 +299,10 @@ TDocEditDecl EREditDeclaration() {
     d.firstField = u"R_KundenNr"_s;
 
     d.gridName = u"GridER"_s;
-    widgets::GridColumn objekt{u"S_ObjID"_s, u"Obj-Nr."_s, 7, true};
-    objekt.display = objektNrText;
-    widgets::GridColumn kostart{u"S_KostArt"_s, u"Kostenart"_s, 12, true};
-    kostart.display = kostartText;
     d.columns = {
-        objekt,
+        IncomingLineObjektColumn(u"Obj-Nr."_s, 7),
         {u"S_ArtNo"_s, u"Artikel-Nr."_s, 8},
-        kostart,
+        IncomingLineKostartColumn(u"Kostenart"_s, 12),
         {u"S_LiefArtNr"_s, u"Lief. Artikel-Nr."_s, 10},
         {u"S_Kurztext"_s, u"Kurztext"_s, 18},
         {u"S_Menge"_s, u"Menge"_s, 7},

@@ -1,6 +1,7 @@
 #include "commercial/gui/tf_oposten.h"
 
 #include "commercial/accounts/dunning.h"
+#include "commercial/accounts/dunningtemplates.h"
 #include "commercial/accounts/oparchive.h"
 #include "commercial/accounts/opdisplay.h"
 #include "commercial/accounts/openitems.h"
@@ -748,6 +749,13 @@ void TF_Oposten::dunningClicked() {
     if (!MayWriteDunning(m_items))
         return;
     const int level = NextDunningLevel(m_items);
+    // A client made before the templates named the customer's salutation and
+    // the firm's bank gets the current ones where it never changed them.
+    try {
+        RenewShippedDunningTemplates(WordDir);
+    } catch (const DbError& error) {
+        ShowError(error.message());
+    }
     if (ShowEditMahnungForm(m_items, DunningTemplateFile(level), level, geometry()) ==
         QDialog::Accepted)
         SetDunningLevel(m_items, level);

@@ -432,7 +432,7 @@ void TF_Rechnung::btnWaehlenClick() {
 TInvoiceRunHooks TF_Rechnung::runHooks() {
     TInvoiceRunHooks hooks;
     hooks.printInvoice = [this](int id, bool mask, const QString& layout) {
-        PrintInvoice(id, mask, false, layout, this);
+        return PrintInvoice(id, mask, false, layout, this);
     };
     hooks.pause = [this](int seconds, bool cancellable) { printPause(seconds, cancellable); };
     hooks.cancelled = [this] { return m_cancel; };

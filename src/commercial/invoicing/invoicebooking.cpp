@@ -9,6 +9,7 @@
 #include "core/data/dbhelpers.h"
 #include "core/data/docnumbers.h"
 #include "core/data/runtablelocks.h"
+#include "core/messages/countedtext.h"
 #include "core/messages/messages.h"
 #include "core/values/datetimevalue.h"
 #include "datasafety/autobackup.h"
@@ -51,9 +52,11 @@ void reportFailure(Table& head, int id, const QString& oldNr, const QString& rea
 } // namespace
 
 QString InvoicePrintQuestion(int count) {
-    return QStringLiteral("Sie haben %1 Rechnungen gewählt.\rMöchten Sie diese Rechnung(en) "
-                          "wirklich drucken?")
-        .arg(count);
+    return CountedText(count,
+                       QStringLiteral("Sie haben %1 Rechnungen gewählt.\rMöchten Sie diese "
+                                      "Rechnung(en) wirklich drucken?"),
+                       QStringLiteral("Sie haben 1 Rechnung gewählt.\rMöchten Sie diese Rechnung "
+                                      "wirklich drucken?"));
 }
 
 bool BookMarkedInvoices(TDataModule1& dm, const TInvoiceRunHooks& hooks) {
@@ -99,7 +102,8 @@ bool BookMarkedInvoices(TDataModule1& dm, const TInvoiceRunHooks& hooks) {
         }
         ++booked;
         if (hooks.showCounter)
-            hooks.showCounter(QStringLiteral("%1 Rechnungen verbucht.").arg(booked, 3));
+            hooks.showCounter(CountedText(booked, QStringLiteral("%1 Rechnungen verbucht."),
+                                          QStringLiteral("%1 Rechnung verbucht."), 3));
     }
     order.restore();
     opened.close();

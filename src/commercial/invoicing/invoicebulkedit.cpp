@@ -5,6 +5,7 @@
 #include "commercial/invoicing/invoicemarks.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
+#include "core/messages/countedtext.h"
 #include "core/messages/messages.h"
 #include "datasafety/autobackup.h"
 #include "platform/table/database.h"
@@ -62,7 +63,8 @@ void unmark(Table& head) {
 }
 
 void reportEdited(int count) {
-    ShowInfo(QStringLiteral("Es wurden %1 Datensätze bearbeitet.").arg(count));
+    ShowInfo(CountedText(count, QStringLiteral("Es wurden %1 Datensätze bearbeitet."),
+                         QStringLiteral("Es wurde 1 Datensatz bearbeitet.")));
 }
 
 } // namespace
@@ -80,7 +82,8 @@ void DeleteMarkedInvoices(TDataModule1& dm) {
             h.deleteRecord();
         });
     opened.close();
-    ShowInfo(QStringLiteral("Es wurden %1 Datensätze gelöscht.").arg(outcome.done));
+    ShowInfo(CountedText(outcome.done, QStringLiteral("Es wurden %1 Datensätze gelöscht."),
+                         QStringLiteral("Es wurde 1 Datensatz gelöscht.")));
 }
 
 void SetMarkedInvoicesDate(TDataModule1& dm, const QDate& date) {

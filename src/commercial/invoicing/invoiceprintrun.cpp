@@ -9,8 +9,11 @@
 #include "core/data/dbhelpers.h"
 #include "core/data/layoutfiles.h"
 #include "core/data/printforms.h"
+#include "core/messages/countedtext.h"
 #include "core/messages/messages.h"
 #include "platform/table/table.h"
+
+#include <QStringList>
 
 using table::Table;
 
@@ -28,10 +31,13 @@ void show(const std::function<void(const QString&)>& target, const QString& text
         target(text);
 }
 
-void print(const TInvoiceRunHooks& hooks, Table& head, bool numberMask) {
-    if (hooks.printInvoice)
-        hooks.printInvoice(FieldInt(head, QStringLiteral("R_ID")), numberMask,
-                           InvoiceLayoutFile(head));
+// True when the invoice went out completely; a print that did not (the
+// print entry was busy, the output was cancelled) is not a copy.
+bool print(const TInvoiceRunHooks& hooks, Table& head, bool numberMask) {
+    if (!hooks.printInvoice)
+        return true;
+    return hooks.printInvoice(FieldInt(head, QStringLiteral("R_ID")), numberMask,
+                              InvoiceLayoutFile(head));
 }
 
 void pause(const TInvoiceRunHooks& hooks, int seconds, bool cancellable) {
@@ -48,29 +54,36 @@ void countCopy(Table& head) {
     });
 }
 
-// Prints the copies of the current invoice; true when all were printed.
-bool printCopies(const TInvoiceRunHooks& hooks, Table& head, int pauseSeconds) {
-    const int copies = CopiesForInvoice(FieldInt(head, QStringLiteral("R_ObjektNr")),
-                                        FieldText(head, QStringLiteral("R_ANr")));
+enum class CopiesOutcome { All, CutShort, Incomplete };
+
+// Prints the copies of the current invoice, counting each that went out.
+CopiesOutcome printCopies(const TInvoiceRunHooks& hooks, Table& head, int copies,
+                          int pauseSeconds) {
     for (int copy = 1; copy <= copies; ++copy) {
         if (cancelled(hooks))
-            return false;
+            return CopiesOutcome::CutShort;
         show(hooks.showCopy, QStringLiteral("Kopie %1 von %2 wird gedruckt").arg(copy).arg(copies));
-        print(hooks, head, false);
+        if (!print(hooks, head, false))
+            return CopiesOutcome::Incomplete;
         countCopy(head);
         if (cancelled(hooks))
-            return copy == copies;
+            return copy == copies ? CopiesOutcome::All : CopiesOutcome::CutShort;
         pause(hooks, pauseSeconds, true);
     }
-    return true;
+    return CopiesOutcome::All;
 }
 
 QString printedText(int printed, int count) {
-    return QStringLiteral("%1 von %2 Rechnungen gedruckt").arg(printed).arg(count);
+    return QStringLiteral("%1 von %2 gedruckt")
+        .arg(printed)
+        .arg(CountedText(count, QStringLiteral("%1 Rechnungen"), QStringLiteral("1 Rechnung")));
 }
 
-void reportPrinted(int printed) {
-    ShowInfo(QStringLiteral("Es wurden %1 Datensätze gedruckt.").arg(printed));
+void reportPrinted(int printed, const QStringList& notPrinted = {}) {
+    QStringList lines{CountedText(printed, QStringLiteral("Es wurden %1 Datensätze gedruckt."),
+                                  QStringLiteral("Es wurde 1 Datensatz gedruckt."))};
+    lines += notPrinted;
+    ShowInfo(lines.join(u'\r'));
 }
 
 } // namespace
@@ -78,6 +91,10 @@ void reportPrinted(int printed) {
 int InvoicePrintForm(Table& head) {
     const int form = FieldInt(head, QStringLiteral("R_PrintFormNo"));
     return SameFormType(form, kInvoiceFormType) ? form : DefaultPrintFormOfKind(kInvoiceKind);
+}
+
+QString ZeroCopiesText(const QString& invoiceNr) {
+    return QStringLiteral("Rechnung %1 hat 0 Exemplare und wurde nicht gedruckt.").arg(invoiceNr);
 }
 
 QString InvoiceLayoutFile(Table& head) {
@@ -95,21 +112,30 @@ void PrintMarkedInvoices(TDataModule1& dm, const TInvoiceRunHooks& hooks) {
     const int pauseSeconds = CompanyInt(dm, QStringLiteral("F_Printwait"));
     TInvoiceRunOrder order(head);
     int printed = 0;
+    QStringList notPrinted;
     for (int id : MarkedInvoiceIds(head)) {
         if (!LocateInvoice(head, id))
             continue;
-        if (printCopies(hooks, head, pauseSeconds)) {
+        const int copies = CopiesForInvoice(FieldInt(head, QStringLiteral("R_ObjektNr")),
+                                            FieldText(head, QStringLiteral("R_ANr")));
+        // Nothing to print is no print: the invoice stays marked and is named.
+        if (copies <= 0) {
+            notPrinted.append(ZeroCopiesText(FieldText(head, QStringLiteral("R_Nr"))));
+            continue;
+        }
+        const CopiesOutcome outcome = printCopies(hooks, head, copies, pauseSeconds);
+        if (outcome == CopiesOutcome::All) {
             SetInvoiceMark(head, false);
             ++printed;
             show(hooks.showCounter, printedText(printed, count));
         }
-        if (cancelled(hooks))
+        if (outcome == CopiesOutcome::Incomplete || cancelled(hooks))
             break;
     }
     order.restore();
     RefreshUnlessEditing(head);
     opened.close();
-    reportPrinted(printed);
+    reportPrinted(printed, notPrinted);
 }
 
 void BookAndPrintMarkedInvoices(TDataModule1& dm, const TInvoiceRunHooks& hooks) {
@@ -128,7 +154,8 @@ void TestPrintMarkedInvoices(TDataModule1& dm, const TInvoiceRunHooks& hooks) {
     for (int id : MarkedInvoiceIds(head)) {
         if (!LocateInvoice(head, id))
             continue;
-        print(hooks, head, true);
+        if (!print(hooks, head, true))
+            break;
         SetInvoiceMark(head, false);
         ++printed;
         pause(hooks, pauseSeconds, false);

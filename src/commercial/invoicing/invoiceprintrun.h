@@ -20,11 +20,17 @@ int InvoicePrintForm(table::Table& head);
 // is looked for.
 QString InvoiceLayoutFile(table::Table& head);
 
+// What the run says of an invoice that asks for no copy at all.
+QString ZeroCopiesText(const QString& invoiceNr);
+
 // Prints every marked invoice as many times as its template (else its
-// object) asks, counting each copy in R_Drucke, with the pause after each
-// copy. An invoice whose copies are all printed (also none) is unmarked;
-// "Druck abbrechen" ends the run and leaves the invoice whose copies were
-// cut short marked. Nothing happens without marked invoices.
+// object) asks, counting each copy that went out in R_Drucke, with the
+// pause after each copy. An invoice whose copies are all printed is
+// unmarked and counted; one that asks for none stays marked, is not counted
+// and is named in the closing message. "Druck abbrechen" ends the run and
+// leaves the invoice whose copies were cut short marked; a print that did
+// not complete ends it the same way, that copy not counted. Nothing happens
+// without marked invoices.
 void PrintMarkedInvoices(TDataModule1& dm, const TInvoiceRunHooks& hooks);
 
 // "Druc&ken": books the marked invoices and, when the user went on, prints them.
@@ -32,5 +38,5 @@ void BookAndPrintMarkedInvoices(TDataModule1& dm, const TInvoiceRunHooks& hooks)
 
 // "Testdr&uck": after the question, prints every marked invoice once with
 // its number masked, unmarks it and pauses (no cancel); nothing is booked
-// or counted in R_Drucke.
+// or counted in R_Drucke. A print that did not complete ends the run there.
 void TestPrintMarkedInvoices(TDataModule1& dm, const TInvoiceRunHooks& hooks);

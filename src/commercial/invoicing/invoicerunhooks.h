@@ -8,9 +8,10 @@
 // functions do nothing (no print, no pause, never cancelled).
 struct TInvoiceRunHooks {
     // Prints the invoice with key rId through the layout file of its print
-    // form; numberMask shows "*****" for the number (the test print). An
-    // error ends the run.
-    std::function<void(int rId, bool numberMask, const QString& layoutFile)> printInvoice;
+    // form; numberMask shows "*****" for the number (the test print). False
+    // when the print did not complete (nothing or not every page went out);
+    // an error ends the run.
+    std::function<bool(int rId, bool numberMask, const QString& layoutFile)> printInvoice;
     // Waits the seconds of the print pause; cancellable: "Druck abbrechen"
     // may end the pause (and sets the cancel flag the run asks).
     std::function<void(int seconds, bool cancellable)> pause;

@@ -10,6 +10,7 @@
 #include "core/data/docnumbers.h"
 #include "core/data/runtablelocks.h"
 #include "core/data/searchcursor.h"
+#include "core/messages/countedtext.h"
 #include "core/messages/messages.h"
 #include "datasafety/autobackup.h"
 #include "platform/table/database.h"
@@ -146,9 +147,11 @@ void TransferCurrentInvoice(TDataModule1& dm) {
 }
 
 int TransferInvoicesToOP(TDataModule1& dm, const QList<int>& ids) {
-    if (!AskYesNo(QStringLiteral("Es wurden %1 Datensätze gefunden.\rMöchten Sie diese "
-                                 "Rechnung(en) in die OP-Verwaltung übergeben?")
-                      .arg(ids.size()))) {
+    if (!AskYesNo(CountedText(ids.size(),
+                              QStringLiteral("Es wurden %1 Datensätze gefunden.\rMöchten Sie "
+                                             "diese Rechnung(en) in die OP-Verwaltung übergeben?"),
+                              QStringLiteral("Es wurde 1 Datensatz gefunden.\rMöchten Sie diese "
+                                             "Rechnung in die OP-Verwaltung übergeben?")))) {
         UnmarkAllInvoices(dm);
         return 0;
     }
@@ -197,7 +200,8 @@ int TransferInvoicesToOP(TDataModule1& dm, const QList<int>& ids) {
     for (Table* t : {&dm.TabRechKopf(), &dm.TabRechSatz()})
         if (t->isOpen())
             RefreshUnlessEditing(*t);
-    ShowInfo(QStringLiteral("Es wurden %1 Rechnungen\rin die OP-Verwaltung überstellt.")
-                 .arg(transferred));
+    ShowInfo(CountedText(
+        transferred, QStringLiteral("Es wurden %1 Rechnungen\rin die OP-Verwaltung überstellt."),
+        QStringLiteral("Es wurde 1 Rechnung\rin die OP-Verwaltung überstellt.")));
     return transferred;
 }

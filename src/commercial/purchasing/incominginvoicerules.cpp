@@ -62,11 +62,6 @@ void articleNumberRule(TDataModule1& dm, Table& line, Field& artNo) {
     setField(line, "S_MwstKz", mwstKz);
 }
 
-void shortTextRule(TDataModule1&, Table& line, Field& kurztext) {
-    if (FieldText(line, "S_Text").isEmpty())
-        setField(line, "S_Text", kurztext.asStringOr(QString()));
-}
-
 // A typed net amount gives the unit price, then the line is computed again.
 void netAmountRule(TDataModule1& dm, Table& line, Field&) {
     static bool running = false; // the computation writes the net amount again
@@ -133,8 +128,7 @@ void BindIncomingInvoiceRules(TDataModule1& dm) {
                                  });
     };
     r.fieldChecks = {{QStringLiteral("S_ArtNo"), articleNumberRule}};
-    r.fieldRules = {{QStringLiteral("S_Kurztext"), shortTextRule},
-                    {QStringLiteral("S_Netto"), netAmountRule},
+    r.fieldRules = {{QStringLiteral("S_Netto"), netAmountRule},
                     {QStringLiteral("S_OldNetto"), netAmountRule}};
     r.booking = BookERSatzKosten;
     // While the editor is open its totals follow the lines as in the other

@@ -3,6 +3,7 @@
 #include "core/connectedsessions.h"
 #include "core/data/datamoduletimer.h"
 #include "core/data/dbhelpers.h"
+#include "core/data/worktable.h"
 #include "core/files/programdirs.h"
 #include "core/messages/messagecatalog.h"
 #include "core/messages/messages.h"
@@ -25,6 +26,17 @@ TDataModule1* g_instance = nullptr;
 
 const QString kLumo = QStringLiteral("LumoDB");
 const QString kAblage = QStringLiteral("AblageDB");
+
+// Work tables of runs that were killed (on this or another workstation)
+// would stay in the client database for ever; the ones in use stay.
+void removeLeftoverWorkTables() {
+    try {
+        RemoveLeftoverWorkTables(kLumo);
+    } catch (const std::exception& e) {
+        WriteLog(QStringLiteral("Arbeitstabellen nicht aufgeräumt: ") +
+                 QString::fromUtf8(e.what()));
+    }
+}
 
 struct NamedTable {
     const char* name;
@@ -176,6 +188,7 @@ void TDataModule1::defineAlias(const QString& alias, const QString& dir, const Q
 void TDataModule1::SetupLumoAlias(const QString& dir) {
     dropTables();
     defineAlias(kLumo, dir, LoadMessage(65226));
+    removeLeftoverWorkTables();
     SetupAblageAlias(AblageDir);
     buildTables();
 }

@@ -63,14 +63,17 @@ bool LoadLayoutLines(const QString& path, QStringList& lines) {
     if (file.error() != QFileDevice::NoError || bytes.size() > kMaxLayoutBytes ||
         !isLayoutText(bytes))
         return false;
+    lines = LayoutLinesOf(bytes);
+    return true;
+}
+
+QStringList LayoutLinesOf(const QByteArray& bytes) {
     QStringDecoder decode("windows-1252");
     QString text = decode(bytes);
     text.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
     if (text.endsWith(u'\n'))
         text.chop(1);
-    if (!text.isEmpty())
-        lines = text.split(u'\n');
-    return true;
+    return text.isEmpty() ? QStringList{} : text.split(u'\n');
 }
 
 QString ReadLayoutTitle(const QString& fileName) {

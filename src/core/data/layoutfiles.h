@@ -23,6 +23,9 @@ QString ExistingLayoutFile(const QString& path);
 // be read or is no layout at all (binary content, far too large).
 bool LoadLayoutLines(const QString& path, QStringList& lines);
 
+// The lines of a layout file's bytes (Windows-1252, any line ends).
+QStringList LayoutLinesOf(const QByteArray& bytes);
+
 // The rest of the first line of the layout directory's file that starts with
 // "FRMTITLE:" in any case, untrimmed; empty when there is none or the file
 // cannot be read.

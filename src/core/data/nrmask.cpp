@@ -3,6 +3,7 @@
 #include "core/values/conversions.h"
 #include "core/values/numberparsing.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -139,4 +140,24 @@ int ParseNrByMask(const QString& mask, const QString& text) {
             break;
     }
     return StrToIntZero(text.mid(runs[numberRun].start, runs[numberRun].length));
+}
+
+QString NextNumberPreview(const QString& mask, qint64 counter, const QDate& date) {
+    QString number = FormatNrByMask(mask, std::max<qint64>(counter, 0), date.year(), date.month());
+    while (!number.isEmpty() && number.back() == u' ')
+        number.chop(1);
+    return QStringLiteral("Nächste Nummer: ") + number;
+}
+
+QString NrMaskPlaceholderHint() {
+    return QStringLiteral(
+        "Platzhalter der Nummernformatierung:\n"
+        "jj: Jahr zweistellig, jjjj: Jahr vierstellig\n"
+        "mm: Monat zweistellig\n"
+        "0000: laufende Nummer mit führenden Nullen\n"
+        "####: laufende Nummer rechtsbündig, vorn mit Leerzeichen\n"
+        "*: eine Leerstelle\n"
+        "Alle anderen Zeichen bleiben stehen. Nur die erste Folge jeder Art wird gefüllt,\n"
+        "jede weitere 0, #, j oder m bleibt leer (aus RE2026-0000 wird RE2126-).\n"
+        "Leer: die laufende Nummer fünfstellig mit Nullen (00001).");
 }

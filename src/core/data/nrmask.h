@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 // The number-mask language of document numbers:
@@ -20,3 +21,11 @@ QString FormatNrByMask(const QString& mask, qint64 nr, int year, int month);
 // 0 when the mask holds no number run; the whole text when the mask is empty.
 // A text that no number could have produced is read at the mask's positions.
 int ParseNrByMask(const QString& mask, const QString& text);
+
+// What stands beside a mask field of the company data: "Nächste Nummer: "
+// and the number the counter gives next with the mask at the date (a counter
+// below 0 gives 0, as drawing a number does). Blanks at the end are left off,
+// blanks inside stay.
+QString NextNumberPreview(const QString& mask, qint64 counter, const QDate& date);
+// The tool tip of a mask field: what its placeholders mean.
+QString NrMaskPlaceholderHint();

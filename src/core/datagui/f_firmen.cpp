@@ -4,6 +4,7 @@
 #include "core/data/companycosts.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
+#include "core/data/nrmask.h"
 #include "core/data/printforms.h"
 #include "core/datagui/logoimage.h"
 #include "core/datagui/moduleopener.h"
@@ -17,8 +18,10 @@
 #include "platform/widgets/dbnavigator.h"
 #include "platform/widgets/fieldform.h"
 
+#include <QDate>
 #include <QFile>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,6 +33,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
 using widgets::FieldDecl;
 using widgets::FieldKind;
 
@@ -118,6 +122,26 @@ const CostField kCosts[] = {
     {"Jahresstunden", "F_StundenproJahr", CalcAll},
 };
 
+// The number ranges: caption of the counter, counter, mask, caption of the mask.
+const char* const kCounters[][4] = {
+    {"Nächste &Lieferscheinnummer", "F_NextNr04", "F_FormatNr04", "Lieferschein"},
+    {"Nächste &Angebotsnummer", "F_NextNr02", "F_FormatNr02", "Angebot"},
+    {"Nächste A&uftragsnummer", "F_NextNr03", "F_FormatNr03", "Auftrag"},
+    {"Nächste &Rechnungsnummer", "F_NextNrRg", "F_FormatNrRg", "Rechnung"},
+    {"Nächste Gut&schriftnummer", "F_NextNr06", "F_FormatNr06", "Gutschrift"},
+    {"Nächste Eingangsrechnung", "F_NextNr05", "F_FormatNr05", "Eingangsrechnung"},
+    {"Nächste Bestellung", "F_NextNr07", "F_FormatNr07", "Bestellung"},
+};
+
+// A counter as its field shows it; what cannot be read counts as 0, as an
+// empty counter does when a number is drawn.
+qint64 counterOfText(QString text) {
+    text.remove(u'.').remove(u' ');
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok ? value : 0;
+}
+
 QList<FieldDecl> declarations(widgets::DataSource& banken, widgets::DataSource& zahlarten) {
     QList<FieldDecl> d = {
         edit(QStringLiteral("Mandanten-Name"), QStringLiteral("F_NameIntern"), kGrund),
@@ -175,19 +199,12 @@ QList<FieldDecl> declarations(widgets::DataSource& banken, widgets::DataSource& 
     };
     for (const auto& m : minimums)
         d.append(edit(QString::fromUtf8(m[0]), QString::fromLatin1(m[1]), kDiverses, 8));
-    const char* const counters[][4] = {
-        {"Nächste &Lieferscheinnummer", "F_NextNr04", "F_FormatNr04", "Lieferschein"},
-        {"Nächste &Angebotsnummer", "F_NextNr02", "F_FormatNr02", "Angebot"},
-        {"Nächste A&uftragsnummer", "F_NextNr03", "F_FormatNr03", "Auftrag"},
-        {"Nächste &Rechnungsnummer", "F_NextNrRg", "F_FormatNrRg", "Rechnung"},
-        {"Nächste Gut&schriftnummer", "F_NextNr06", "F_FormatNr06", "Gutschrift"},
-        {"Nächste Eingangsrechnung", "F_NextNr05", "F_FormatNr05", "Eingangsrechnung"},
-        {"Nächste Bestellung", "F_NextNr07", "F_FormatNr07", "Bestellung"},
-    };
-    for (const auto& c : counters)
+    for (const auto& c : kCounters)
         d.append(edit(QString::fromUtf8(c[0]), QString::fromLatin1(c[1]), kDiverses, 10));
-    for (const auto& c : counters)
+    for (const auto& c : kCounters) {
         d.append(edit(QString::fromUtf8(c[3]), QString::fromLatin1(c[2]), kDiverses, 16));
+        d.last().hint = NrMaskPlaceholderHint();
+    }
     for (const CostField& c : kCosts) {
         d.append(edit(QString::fromUtf8(c.caption), QString::fromLatin1(c.field), kKosten, 14));
         d.last().readOnly = !c.sum; // the sums are computed, never typed
@@ -260,6 +277,7 @@ TF_Firmen::TF_Firmen(table::Table& firmen, table::Table& banken, table::Table& z
         top->addWidget(b);
     buildLogoBox();
     buildPrintFormLine();
+    buildNumberPreviews();
     connectCostFields();
     // The client's name stands in the main window's title line.
     if (auto* nameIntern = m_fields->editorAs<QLineEdit>(QStringLiteral("F_NameIntern")))
@@ -358,6 +376,45 @@ void TF_Firmen::buildPrintFormLine() {
     line->addWidget(m_printFormName, 1);
     auto* page = static_cast<QVBoxLayout*>(m_fields->page(kDiverses)->layout());
     page->insertLayout(page->count() - 1, line);
+}
+
+// Beside each mask the number it gives next, from what the two fields show
+// (typed or stored), at today's date; so the result is seen before a document.
+void TF_Firmen::buildNumberPreviews() {
+    for (const auto& c : kCounters) {
+        const QString maskField = QString::fromLatin1(c[2]);
+        auto* mask = m_fields->editorAs<QLineEdit>(maskField);
+        auto* counter = m_fields->editorAs<QLineEdit>(QString::fromLatin1(c[1]));
+        auto* form = mask ? qobject_cast<QFormLayout*>(mask->parentWidget()->layout()) : nullptr;
+        if (!form || !counter)
+            continue;
+        int row = -1;
+        QFormLayout::ItemRole role{};
+        form->getWidgetPosition(mask, &row, &role);
+        if (row < 0)
+            continue;
+        auto* preview = new QLabel(mask->parentWidget());
+        preview->setObjectName(u"lbNext_"_s + maskField);
+        preview->setToolTip(NrMaskPlaceholderHint());
+        preview->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        form->removeWidget(mask);
+        auto* line = new QHBoxLayout;
+        line->addWidget(mask);
+        line->addWidget(preview, 1);
+        form->setLayout(row, QFormLayout::FieldRole, line);
+        m_numberPreviews.insert(maskField, preview);
+        const auto show = [mask, counter, preview] {
+            preview->setText(NextNumberPreview(mask->text(), counterOfText(counter->text()),
+                                               QDate::currentDate()));
+        };
+        connect(mask, &QLineEdit::textChanged, preview, show);
+        connect(counter, &QLineEdit::textChanged, preview, show);
+        show();
+    }
+}
+
+QLabel* TF_Firmen::numberPreview(const QString& maskField) const {
+    return m_numberPreviews.value(maskField);
 }
 
 void TF_Firmen::connectCostFields() {

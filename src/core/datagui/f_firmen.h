@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 #include <functional>
 #include <memory>
 
@@ -46,6 +47,8 @@ public:
     widgets::DataSource& source() const { return *m_source; }
     QLineEdit* printFormName() const { return m_printFormName; }
     QLabel* logo() const { return m_logo; }
+    // The label beside a mask field ("F_FormatNrRg") that shows the next number.
+    QLabel* numberPreview(const QString& maskField) const;
 
     // The actions of the form's buttons and the logo's menu.
     void FormShow();
@@ -73,6 +76,7 @@ private:
     void buildLogoBox();
     void buildPrintFormLine();
     void connectCostFields();
+    void buildNumberPreviews();
     void showLogo();
     void showPrintFormName();
 
@@ -88,6 +92,7 @@ private:
     QPushButton* m_selectForm = nullptr;
     QPushButton* m_print = nullptr;
     QPushButton* m_preview = nullptr;
+    QHash<QString, QLabel*> m_numberPreviews;
     Printer m_printer;
     PrintFormChooser m_chooser;
     LogoFileChooser m_logoChooser;

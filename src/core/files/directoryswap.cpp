@@ -1,5 +1,6 @@
 #include "core/files/directoryswap.h"
 
+#include "core/files/durablefileops.h"
 #include "core/files/filehelpers.h"
 #include "core/messages/messages.h"
 #include "platform/table/filelock.h"
@@ -40,28 +41,11 @@ QString freeName(const QString& parent, const QString& base, const QString& tag,
     }
 }
 
-void syncPath(const QString& path, bool directory) {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_CLOEXEC | (directory ? O_DIRECTORY : 0));
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 void removeOthersAccess(const QString& path) {
     struct stat info;
     const QByteArray name = QFile::encodeName(path);
     if (::lstat(name.constData(), &info) == 0 && !S_ISLNK(info.st_mode) && (info.st_mode & S_IRWXO))
         ::chmod(name.constData(), info.st_mode & ~S_IRWXO & 07777);
-}
-
-bool exists(const QString& path) {
-    return QFileInfo(path).exists() || QFileInfo(path).isSymLink();
-}
-
-bool renamePath(const QString& from, const QString& to) {
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 struct Journal {
@@ -95,26 +79,26 @@ bool applyJournal(const QString& parent, const QList<DirectorySwap::Entry>& entr
         const QString target = inParent(parent, e.target);
         const QString staged = inParent(parent, e.staged);
         const QString retired = inParent(parent, e.retired);
-        if (!exists(staged))
+        if (!PathExists(staged))
             continue; // swapped already
-        if (exists(target)) {
+        if (PathExists(target)) {
             // A target beside its retired copy came from elsewhere: it is
             // not ours to move or delete.
-            if (exists(retired) || !renamePath(target, retired)) {
+            if (PathExists(retired) || !RenameOver(target, retired)) {
                 ok = false;
                 continue;
             }
         }
-        if (!renamePath(staged, target))
+        if (!RenameOver(staged, target))
             ok = false;
     }
-    syncPath(parent, true);
+    SyncToDisk(parent, true);
     return ok;
 }
 
 void removeRetired(const QString& parent, const QList<DirectorySwap::Entry>& entries) {
     for (const DirectorySwap::Entry& e : entries)
-        if (exists(inParent(parent, e.retired)))
+        if (PathExists(inParent(parent, e.retired)))
             DeleteDirectoryTree(inParent(parent, e.retired));
 }
 
@@ -193,7 +177,7 @@ bool DirectorySwap::commit() {
         return false;
     for (const Entry& e : m_entries)
         SecureAndSyncTree(inParent(m_parent, e.staged));
-    syncPath(m_parent, true);
+    SyncToDisk(m_parent, true);
     if (!writeJournal(true)) {
         ShowError(u"Die Datei "_s + inParent(m_parent, kJournal) +
                   u"\rkann nicht geschrieben werden"_s);
@@ -207,7 +191,7 @@ bool DirectorySwap::commit() {
     }
     removeRetired(m_parent, m_entries);
     DeleteFileForced(inParent(m_parent, kJournal));
-    syncPath(m_parent, true);
+    SyncToDisk(m_parent, true);
     return true;
 }
 
@@ -233,7 +217,7 @@ QString RecoverDirectorySwap(const QString& parentDir) {
         return swapFailureText(parentDir);
     if (!journal->committed) {
         for (const DirectorySwap::Entry& e : journal->entries)
-            if (exists(inParent(parentDir, e.staged)))
+            if (PathExists(inParent(parentDir, e.staged)))
                 DeleteDirectoryTree(inParent(parentDir, e.staged));
     } else if (!applyJournal(parentDir, journal->entries)) {
         return swapFailureText(parentDir);
@@ -241,7 +225,7 @@ QString RecoverDirectorySwap(const QString& parentDir) {
         removeRetired(parentDir, journal->entries);
     }
     DeleteFileForced(inParent(parentDir, kJournal));
-    syncPath(parentDir, true);
+    SyncToDisk(parentDir, true);
     return {};
 }
 
@@ -254,8 +238,8 @@ void SecureAndSyncTree(const QString& dir) {
         if (info.isSymLink())
             continue;
         removeOthersAccess(path);
-        syncPath(path, info.isDir());
+        SyncToDisk(path, info.isDir());
     }
     removeOthersAccess(dir);
-    syncPath(dir, true);
+    SyncToDisk(dir, true);
 }

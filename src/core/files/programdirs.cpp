@@ -122,11 +122,12 @@ void BuildMandantDirs(int mandant) {
         throw DbError(directoryNotCreated(DataDir));
 
     BackupDir = GetMandantDtbuDir(mandant);
+    // The loader's default transport path is the client's import/export directory.
+    ImExDir = GetMandantImexDir(mandant);
     if (g_backupPathsLoader)
         g_backupPathsLoader();
     createOrReport(BackupDir);
 
-    ImExDir = GetMandantImexDir(mandant);
     createOrReport(ImExDir);
     WordDir = GetMandantWordDir(mandant);
     createOrReport(WordDir);

@@ -3,6 +3,7 @@
 #include "core/messages/messages.h"
 #include "core/messages/syslog.h"
 #include "platform/errors.h"
+#include "platform/widgets/wheelguard.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -20,6 +21,8 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
         installTranslator(translator);
     else
         delete translator;
+    // Scrolling a page never turns a box the pointer passes over.
+    widgets::InstallWheelGuard();
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

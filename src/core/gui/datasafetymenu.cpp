@@ -125,19 +125,9 @@ struct TransferMenu {
     QString verb;
     Service groupService;
     std::function<void()> groups[4];
+    bool needsFtp = false; // the vault: every entry needs the FTP access first
 };
 
-void addTransferMenu(QMenu* menu, const TransferMenu& t) {
-    QMenu* sub = menu->addMenu(t.title);
-    addItem(sub, t.databaseCaption, t.databaseService, t.databaseAction);
-    const QString names[4] = {u"Formular-Layouts"_s, u"Import/Export-Definitionen"_s,
-                              u"Mahnbrief-Vorlagen"_s, u"Textbausteine"_s};
-    for (int i = 0; i < 4; ++i)
-        addItem(sub, names[i] + u' ' + t.verb, t.groupService, t.groups[i]);
-    FinishMenu(sub);
-}
-
-// The vault's entries need the FTP access first.
 std::function<void()> withFtp(std::function<void()> action) {
     return [action = std::move(action)] {
         if (!IsFtpConfigured()) {
@@ -146,6 +136,19 @@ std::function<void()> withFtp(std::function<void()> action) {
         }
         action();
     };
+}
+
+void addTransferMenu(QMenu* menu, const TransferMenu& t) {
+    const auto guarded = [&t](const std::function<void()>& action) {
+        return t.needsFtp ? withFtp(action) : action;
+    };
+    QMenu* sub = menu->addMenu(t.title);
+    addItem(sub, t.databaseCaption, t.databaseService, guarded(t.databaseAction));
+    const QString names[4] = {u"Formular-Layouts"_s, u"Import/Export-Definitionen"_s,
+                              u"Mahnbrief-Vorlagen"_s, u"Textbausteine"_s};
+    for (int i = 0; i < 4; ++i)
+        addItem(sub, names[i] + u' ' + t.verb, t.groupService, guarded(t.groups[i]));
+    FinishMenu(sub);
 }
 
 // The import and export entries work on the client's definitions: those it
@@ -280,22 +283,24 @@ void FillDatensicherungMenu(QMenu* menu, QWidget* owner) {
         {u"Daten in Tresor ablegen"_s,
          u"Datenbanken versenden"_s,
          Service::Vault,
-         withFtp([] {
+         [] {
              BackupDatabases(VaultBackup,
                              withDateAndTime(u"Tresor-Datensicherung am %s um %s Uhr"_s));
-         }),
+         },
          u"versenden"_s,
          Service::Vault,
          {&BackupFormularLayoutsToVault, &BackupImportExportDefinitionenToVault,
-          &BackupMahnbriefVorlagenToVault, &BackupTextbausteineToVault}},
+          &BackupMahnbriefVorlagenToVault, &BackupTextbausteineToVault},
+         true},
         {u"Daten aus Tresor abrufen"_s,
          u"Datenbanken empfangen"_s,
          Service::Vault,
-         withFtp([] { RestoreDatabases(VaultRestore); }),
+         [] { RestoreDatabases(VaultRestore); },
          u"empfangen"_s,
          Service::Vault,
          {&RestoreFormularLayoutsFromVault, &RestoreImportExportDefinitionenFromVault,
-          &RestoreMahnbriefVorlagenFromVault, &RestoreTextbausteineFromVault}},
+          &RestoreMahnbriefVorlagenFromVault, &RestoreTextbausteineFromVault},
+         true},
     };
     for (const TransferMenu& transfer : transfers)
         addTransferMenu(menu, transfer);

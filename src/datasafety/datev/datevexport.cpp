@@ -8,6 +8,7 @@
 #include "core/values/money.h"
 #include "datasafety/accounting/journalselection.h"
 #include "datasafety/datasafety.h"
+#include "datasafety/filesetreplacement.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
 #include "platform/table/query.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <utility>
 #include <vector>
 
@@ -123,72 +123,38 @@ QString nativeName(const QString& path) {
 
 } // namespace
 
-// The files of one run: each data file and the control file are written
-// under a temporary name beside their final one. Only commit() gives them
-// their names; every other way out removes them.
+// The files of one run, replacing the previous run's set in the target
+// directory as a whole: the data files and the control file are staged, and
+// only commit() switches them in, the control file last. Every other way out
+// leaves the previous set as it was.
 struct DatevExport::Output {
-    struct File {
-        QString temporary;
-        QString final;
-    };
-    std::vector<File> files;
-    bool committed = false;
+    explicit Output(const QString& folder) : replacement(folder) {}
 
-    static QString temporaryOf(const QString& final) { return final + u".tmp"_s; }
+    FileSetReplacement replacement;
 
-    QString add(const QString& final) {
-        files.push_back({temporaryOf(final), final});
-        return files.back().temporary;
-    }
+    // The staged path of a file of the set; empty when it cannot be made.
+    QString add(const QString& final) { return replacement.stage(QFileInfo(final).fileName()); }
 
-    ~Output() {
-        if (committed)
-            return;
-        for (const File& f : files)
-            QFile::remove(f.temporary);
-    }
-
-    // The old control file goes first and the new one comes last, so no
-    // control file ever stands beside a mixed set of data files.
     bool commit(const Vorlauf& v, const QString& controlFinal) {
-        if (QFile::exists(controlFinal) && !QFile::remove(controlFinal))
-            return fail(controlFinal);
-        for (const File& f : files) {
-            if (f.final == controlFinal)
-                continue;
-            if (!replace(f))
-                return fail(f.final);
-        }
-        for (const File& f : files) {
-            if (f.final == controlFinal && !replace(f))
-                return fail(f.final);
-        }
-        committed = true;
+        replacement.setKeyFile(QFileInfo(controlFinal).fileName());
         removeLaterDataFiles(v);
-        return true;
-    }
-
-    static bool replace(const File& f) {
-        if (QFile::exists(f.final) && !QFile::remove(f.final))
-            return false;
-        return QFile::rename(f.temporary, f.final);
-    }
-
-    static bool fail(const QString& name) {
-        ShowError(u"Datei %1 kann nicht erzeugt werden!"_s.arg(nativeName(name)));
+        if (replacement.commit())
+            return true;
+        ShowError(
+            u"Datei %1 kann nicht erzeugt werden!"_s.arg(nativeName(replacement.failedFile())));
         return false;
     }
 
     // Data files of this format numbered above this run's count belong to an
-    // older, larger run; without them the directory holds one set.
-    static void removeLaterDataFiles(const Vorlauf& v) {
+    // older, larger run; they go with its set.
+    void removeLaterDataFiles(const Vorlauf& v) {
         const QDir dir(v.pfad);
         const QRegularExpression pattern(v.format == Format::Obe ? u"^DE(\\d{3})$"_s
                                                                  : u"^ED(\\d{5})$"_s);
         for (const QString& name : dir.entryList(QDir::Files)) {
             const QRegularExpressionMatch m = pattern.match(name);
             if (m.hasMatch() && m.captured(1).toInt() > v.dateiNr)
-                QFile::remove(dir.filePath(name));
+                replacement.removeWithOldSet(name);
         }
     }
 };
@@ -317,8 +283,8 @@ bool DatevExport::execute(table::Table& settings) {
     protocol(QString());
     bool ok = false;
     try {
-        m_output = std::make_unique<Output>();
-        ok = runKinds() && writeControlFile() &&
+        m_output = std::make_unique<Output>(m_vorlauf.pfad);
+        ok = m_output->replacement.begin() && runKinds() && writeControlFile() &&
              m_output->commit(m_vorlauf, GetControlFileName(m_vorlauf));
     } catch (const DbError& error) {
         m_output.reset();

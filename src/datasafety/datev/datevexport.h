@@ -34,9 +34,11 @@ struct ExportUi {
 enum class Kind { Buchungen, Debitoren, Kreditoren, Lohn };
 
 // One run of the DATEV export over the client database: the settings row of
-// ExpStamm.DB decides what is written where. Data files are written under
-// temporary names and take their names only when the whole run succeeded,
-// so a failed run leaves the files of the last one as they were.
+// ExpStamm.DB decides what is written where. The run's files replace the
+// previous set in the target directory as a whole, and only once the whole
+// run succeeded: a failed or killed run leaves the previous set (a kill
+// during the switch is completed by the next run), and the bookings are
+// marked exported only after the new set is in place.
 class DatevExport {
 public:
     explicit DatevExport(ExportUi ui, const QString& databaseName = QStringLiteral("LumoDB"));

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -91,6 +92,20 @@ table::TableDef ArchiveConnection::archiveDef(const QString& name) {
     if (!m_archive->exists(name))
         throw DbError(u"Die Tabelle %1 wurde in der Datenablage nicht gefunden."_s.arg(name));
     return m_archive->tableDef(name);
+}
+
+void ArchiveConnection::cacheWholeRun() {
+    // The engine takes cache pages only as it uses them; the bound keeps a
+    // huge archive from claiming memory it would never give back in the run.
+    constexpr qint64 kMaxPages = 1 << 17;
+    auto pages = [&](const char* schema) {
+        return m_work->selectValue(u"PRAGMA %1.page_count"_s.arg(QLatin1StringView(schema)))
+            .toLongLong();
+    };
+    const qint64 work = pages("main");
+    const qint64 archive = pages("ablage") + work;
+    m_work->execSql(u"PRAGMA main.cache_size = %1"_s.arg(std::min(work, kMaxPages)));
+    m_work->execSql(u"PRAGMA ablage.cache_size = %1"_s.arg(std::min(archive, kMaxPages)));
 }
 
 QString ArchiveJournalProblem(table::Database& work) {

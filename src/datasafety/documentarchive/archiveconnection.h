@@ -37,6 +37,12 @@ public:
     table::TableDef workingDef(const QString& name);
     table::TableDef archiveDef(const QString& name);
 
+    // A page cache for both files that holds a whole run's transaction, so
+    // that a long run does not write its changed pages out halfway and read
+    // them back: every page of the working database, and the archive's
+    // pages with as many again for what it gains.
+    void cacheWholeRun();
+
 private:
     std::shared_ptr<table::Database> m_work;
     std::shared_ptr<table::Database> m_archive; // read for definitions only

@@ -55,9 +55,7 @@ void RunImport(table::Table& target, const QString& caption, const QString& defi
         window->Label1->repaint();
     };
     observer.setRecordLabel = [&window](const QString& text) { window->Label2->setText(text); };
-    observer.setProgressMaximum = [&window](int maximum) {
-        window->ProgressBar1->setRange(0, std::max(1, maximum));
-    };
+    observer.setProgressMaximum = [&window](int maximum) { window->setProgressMaximum(maximum); };
     observer.setProgress = [&window](int value) { window->ProgressBar1->setValue(value); };
     observer.poll = [&window] { window->poll(); };
     observer.freezeTarget = [&frozen, &target] { frozen.emplace(target); };
@@ -85,6 +83,8 @@ bool RunExport(table::Table& table, const QString& caption, const QString& defin
         window->Label1->repaint();
     };
     observer.setRecordLabel = [&window](const QString& text) { window->Label2->setText(text); };
+    observer.setProgressMaximum = [&window](int maximum) { window->setProgressMaximum(maximum); };
+    observer.setProgress = [&window](int value) { window->ProgressBar1->setValue(value); };
     observer.poll = [&window] { window->poll(); };
     ExportRun run(table, ImExDir + definitionFile, ImExDir + outputFile, filter, observer);
     TF_RunWindow dialog(

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -94,6 +95,10 @@ void TF_RunWindow::poll() {
         return;
     m_sincePoll.restart();
     QApplication::processEvents();
+}
+
+void TF_RunWindow::setProgressMaximum(int maximum) {
+    ProgressBar1->setRange(0, std::max(1, maximum));
 }
 
 void TF_RunWindow::reject() {

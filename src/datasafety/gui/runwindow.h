@@ -31,6 +31,9 @@ public:
     // Lets the window repaint and hear "A&bbruch"; at most every few
     // milliseconds, so that a long run is not slowed by it.
     void poll();
+    // The bar runs from 0 to the number of records (an empty run keeps it
+    // at 0 instead of showing it busy).
+    void setProgressMaximum(int maximum);
     bool finished() const { return m_finished; }
 
 protected:

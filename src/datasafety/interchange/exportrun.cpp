@@ -24,6 +24,11 @@ void ExportRun::setStep(const QString& text) {
         m_observer.setStepLabel(text);
 }
 
+void ExportRun::setProgress(int value) {
+    if (m_observer.setProgress)
+        m_observer.setProgress(value);
+}
+
 void ExportRun::run() {
     try {
         table::Table cursor(m_table.sharedDatabase(), m_table.tableName());
@@ -78,6 +83,11 @@ int ExportRun::writeRecords(table::Table& cursor, const ExportDefinitionText& de
     }
     if (m_observer.setRecordLabel)
         m_observer.setRecordLabel(u"Exportiere..."_s);
+    int total = 0;
+    if (m_observer.setProgressMaximum) {
+        total = cursor.recordCount();
+        m_observer.setProgressMaximum(total);
+    }
     int count = 0;
     for (cursor.first(); !cursor.eof(); cursor.next()) {
         if (!file.writeLine(builder.line())) {
@@ -85,6 +95,10 @@ int ExportRun::writeRecords(table::Table& cursor, const ExportDefinitionText& de
             return 0;
         }
         ++count;
+        // Another workstation may have added records since they were counted.
+        if (count > total && m_observer.setProgressMaximum)
+            m_observer.setProgressMaximum(total = count);
+        setProgress(count);
         if (m_observer.poll)
             m_observer.poll();
         if (m_cancelled) {
@@ -96,6 +110,8 @@ int ExportRun::writeRecords(table::Table& cursor, const ExportDefinitionText& de
     if (count == 0)
         return 0;
     if (!file.commit()) {
+        // Nothing reached the output: the bar does not stand full.
+        setProgress(0);
         ShowError(u"Kann nicht in Datei "_s + m_outputPath + u" schreiben!"_s);
         return 0;
     }

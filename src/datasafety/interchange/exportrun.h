@@ -12,6 +12,10 @@ struct ExportObserver {
     std::function<void(const QString&)> setTopLabel;    // "Export in Datei ..."
     std::function<void(const QString&)> setStepLabel;   // the step, at the end the status
     std::function<void(const QString&)> setRecordLabel; // "Exportiere..."
+    // The records to write, then the records written: a finished export
+    // ends with the bar full.
+    std::function<void(int maximum)> setProgressMaximum;
+    std::function<void(int value)> setProgress;
     // Called after every record; lets the window handle the cancel button
     // (which calls ExportRun::cancel) and repaint.
     std::function<void()> poll;
@@ -45,6 +49,7 @@ public:
 private:
     int writeRecords(table::Table& cursor, const struct ExportDefinitionText& def);
     void setStep(const QString& text);
+    void setProgress(int value);
 
     table::Table& m_table;
     QString m_definitionPath;

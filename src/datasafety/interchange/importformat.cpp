@@ -1,6 +1,7 @@
 #include "datasafety/interchange/importformat.h"
 
 #include "core/settings/regionalsettings.h"
+#include "platform/errors.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -134,11 +135,11 @@ std::optional<double> plainDecimal(QStringView text, QChar thousands, QChar deci
 
 } // namespace
 
-double ImportFloat(const QString& text) {
+std::optional<double> ImportNumber(const QString& text) {
     const RegionalSettings& regional = Regional();
     if (const auto plain = plainDecimal(QStringView(text).trimmed(), regional.thousandSeparator,
                                         regional.decimalSeparator))
-        return *plain;
+        return plain;
     QString t = text.trimmed();
     t.remove(regional.thousandSeparator);
     const qsizetype point = t.indexOf(regional.decimalSeparator);
@@ -146,20 +147,25 @@ double ImportFloat(const QString& text) {
         t[point] = u'.';
     bool ok = false;
     const double value = t.toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 namespace {
 
-// A whole number as ImportFloat reads it, rounded; plain digits (the common
+// A whole number as ImportNumber reads it, rounded; plain digits (the common
 // case of a number column) are read without the float conversion.
-double wholeNumber(const QString& text) {
+std::optional<double> wholeNumber(const QString& text) {
     const QStringView t = QStringView(text).trimmed();
     const qsizetype sign = !t.isEmpty() && t.front() == u'-' ? 1 : 0;
     if (t.size() > sign && t.size() <= 15 &&
         std::all_of(t.begin() + sign, t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
         return double(t.toLongLong());
-    return std::round(ImportFloat(text));
+    const std::optional<double> number = ImportNumber(text);
+    if (!number)
+        return std::nullopt;
+    return std::round(*number);
 }
 
 int numberOrZero(const QString& text) {
@@ -179,7 +185,7 @@ int fullYear(int year) {
 }
 
 QDate importDate(const QString& text) {
-    const QString date = text.section(u' ', 0, 0);
+    const QString date = text.trimmed().section(u' ', 0, 0);
     const QChar separator = Regional().dateSeparator;
     int day = 0, month = 0, year = 0;
     if (date.contains(separator)) {
@@ -229,6 +235,10 @@ ImportValue set(QVariant value) {
     return {ImportValue::Set, std::move(value)};
 }
 
+ImportValue refused(ImportValue::Fault fault) {
+    return {ImportValue::Refused, QVariant(), fault};
+}
+
 } // namespace
 
 ImportValue ConvertImportText(FieldType type, const QString& text) {
@@ -241,30 +251,44 @@ ImportValue ConvertImportText(FieldType type, const QString& text) {
         plain.replace(u"***"_s, u"\n"_s);
         return set(plain);
     }
-    case FieldType::Smallint:
-    case FieldType::Integer: {
-        const double number = wholeNumber(text);
-        // The field's own range, so that nothing is stored but what was read.
-        const double low = type == FieldType::Smallint ? std::numeric_limits<qint16>::min()
-                                                       : std::numeric_limits<qint32>::min();
-        const double high = type == FieldType::Smallint ? std::numeric_limits<qint16>::max()
-                                                        : std::numeric_limits<qint32>::max();
-        if (number < low || number > high)
-            return {ImportValue::Refused, text};
-        return set(int(number));
-    }
     case FieldType::Boolean: {
         if (text.isEmpty())
             return {};
         const QChar first = text.front().toUpper();
         return set(!(first == u'0' || first == u'F' || first == u'N'));
     }
+    case FieldType::AutoInc:
+    case FieldType::Graphic:
+        return {};
+    default:
+        break;
+    }
+    // A column of blanks is as empty as an empty one: the field keeps its value.
+    if (text.trimmed().isEmpty())
+        return {};
+    switch (type) {
+    case FieldType::Smallint:
+    case FieldType::Integer: {
+        const std::optional<double> number = wholeNumber(text);
+        if (!number)
+            return refused(ImportValue::NotANumber);
+        // The field's own range, so that nothing is stored but what was read.
+        const double low = type == FieldType::Smallint ? std::numeric_limits<qint16>::min()
+                                                       : std::numeric_limits<qint32>::min();
+        const double high = type == FieldType::Smallint ? std::numeric_limits<qint16>::max()
+                                                        : std::numeric_limits<qint32>::max();
+        if (*number < low || *number > high)
+            return refused(ImportValue::OutOfRange);
+        return set(int(*number));
+    }
     case FieldType::Float:
-    case FieldType::Currency:
-        return set(ImportFloat(text));
+    case FieldType::Currency: {
+        const std::optional<double> number = ImportNumber(text);
+        return number ? set(*number) : refused(ImportValue::NotANumber);
+    }
     case FieldType::Date: {
         const QDate date = importDate(text);
-        return date.isValid() ? set(date) : ImportValue{};
+        return date.isValid() ? set(date) : refused(ImportValue::NotADate);
     }
     case FieldType::Time: {
         QString part = text;
@@ -272,17 +296,35 @@ ImportValue ConvertImportText(FieldType type, const QString& text) {
         if (blank >= 0 && blank < text.size() - 1)
             part = text.mid(blank + 1);
         const QTime time = importTime(part);
-        if (!time.isValid() || time == QTime(0, 0))
+        if (!time.isValid())
+            return refused(ImportValue::NotATime);
+        // Midnight is how an empty time column of another program reads.
+        if (time == QTime(0, 0))
             return {};
         return set(time);
     }
     case FieldType::DateTime: {
         const QDateTime moment = importDateTime(text);
-        return moment.isValid() ? set(moment) : ImportValue{};
+        return moment.isValid() ? set(moment) : refused(ImportValue::NotADate);
     }
-    case FieldType::AutoInc:
-    case FieldType::Graphic:
+    default:
         return {};
     }
-    return {};
+}
+
+QString ImportRefusal(ImportValue::Fault fault, const QString& text) {
+    const QString shown = ShownValue(text);
+    switch (fault) {
+    case ImportValue::OutOfRange:
+        return u"Der Wert \"%1\" liegt außerhalb des zulässigen Bereichs."_s.arg(shown);
+    case ImportValue::NotANumber:
+        return u"\"%1\" ist keine Zahl."_s.arg(shown);
+    case ImportValue::NotADate:
+        return u"\"%1\" ist kein Datum."_s.arg(shown);
+    case ImportValue::NotATime:
+        return u"\"%1\" ist keine Uhrzeit."_s.arg(shown);
+    case ImportValue::NoFault:
+        break;
+    }
+    return u"\"%1\" ist kein zulässiger Wert."_s.arg(shown);
 }

@@ -47,20 +47,35 @@ QStringList SplitDelimitedLine(const QString& line, QChar separator,
 struct ImportValue {
     enum Kind {
         Set,     // the field takes `value`
-        Skip,    // the field keeps its value (an unreadable date, a time 00:00:00)
-        Refused, // out of the field's range: the import stops
+        Skip,    // the field keeps its value (an empty text, a time 00:00:00)
+        Refused, // the text is no value of the field: the record is not taken over
+    };
+    // Why a text was refused.
+    enum Fault {
+        NoFault,
+        OutOfRange, // a number the field cannot hold
+        NotANumber,
+        NotADate,
+        NotATime,
     };
     Kind kind = Skip;
     QVariant value;
+    Fault fault = NoFault;
 };
 
 // The text of a data-file column converted for a field of the given type,
 // under the regional settings in force. Numbers are read with the regional
-// separators (a text that is not a number gives 0); dates as day, month and
-// year with two-digit years from 30 in the 1900s; booleans are false for a
-// first character "0", "F" or "N".
+// separators; dates as day, month and year with two-digit years from 30 in
+// the 1900s; booleans are false for a first character "0", "F" or "N". A
+// number, date or time field refuses a text that is none, so that a typing
+// error never overwrites a stored value; blanks alone count as empty.
 ImportValue ConvertImportText(table::FieldType type, const QString& text);
 
-// The float rule of the import: blanks and thousands separators removed, the
-// first decimal separator read as the point; 0 for a text that is no number.
-double ImportFloat(const QString& text);
+// The sentence that names a refused text, as the import's messages show it
+// after the line and the column, such as: "viel" ist keine Zahl.
+QString ImportRefusal(ImportValue::Fault fault, const QString& text);
+
+// The number rule of the import: blanks and thousands separators removed, the
+// first decimal separator read as the point; nothing for a text that is no
+// number.
+std::optional<double> ImportNumber(const QString& text);

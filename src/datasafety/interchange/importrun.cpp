@@ -305,6 +305,8 @@ bool ImportRun::readData(const QStringList& lines) {
     const table::TableDef def = db.tableDef(kWorkTable);
     const int fieldCount = int(m_mapping->entries.size());
     QString failure;
+    // Lines with a value their field cannot take: never taken over.
+    QStringList refused;
     // The line number and the fields a column or a constant fills; no other
     // field of a record is ever set.
     std::vector<int> filled{0};
@@ -320,6 +322,7 @@ bool ImportRun::readData(const QStringList& lines) {
             const QStringList values =
                 SplitDelimitedLine(lines.at(i), m_mapping->separator, m_mapping->delimiter);
             record[0] = int(i);
+            QString refusal;
             for (const int f : filled) {
                 if (f == 0)
                     continue;
@@ -334,15 +337,18 @@ bool ImportRun::readData(const QStringList& lines) {
                     continue;
                 const ImportValue value = ConvertImportText(entry.type, text);
                 if (value.kind == ImportValue::Refused) {
-                    failure = u"Zeile %1, Feld %2: Der Wert \"%3\" liegt außerhalb des "
-                              u"zulässigen Bereichs."_s.arg(i)
-                                  .arg(entry.name, ShownValue(text));
+                    // Named as the user knows it: by the data file's column.
+                    const QString name = entry.column > 0 ? entry.source : entry.name;
+                    refusal = u"Zeile %1, Feld %2: %3"_s.arg(i).arg(
+                        name, ImportRefusal(value.fault, text));
                     break;
                 }
                 if (value.kind == ImportValue::Set)
                     record[f] = value.value;
             }
-            if (failure.isEmpty()) {
+            if (!refusal.isEmpty()) {
+                refused.append(refusal);
+            } else {
                 try {
                     WorkRecord written{int(i), {}};
                     work.write(record, written.values);
@@ -358,12 +364,29 @@ bool ImportRun::readData(const QStringList& lines) {
         if (failure.isEmpty() && !m_cancelled)
             tx.commit();
     }
-    if (failure.isEmpty() && !m_cancelled)
-        return true;
+    if (failure.isEmpty() && !m_cancelled) {
+        // As with a record the merge refuses: the user stops the import,
+        // which leaves the target as it was, or goes on without those lines.
+        if (refused.isEmpty() || !askAbort(refused))
+            return true;
+        m_records.clear();
+        m_status = kCancelled;
+        return false;
+    }
     m_records.clear();
     m_status = kCancelled;
     ShowError(failure.isEmpty() ? kAborted : kAborted + u'\r' + failure);
     return false;
+}
+
+bool ImportRun::askAbort(QStringList failures) {
+    if (failures.size() > kListedFailures) {
+        const qsizetype more = failures.size() - kListedFailures;
+        failures.resize(kListedFailures);
+        failures.append(u"… und %1 weitere"_s.arg(more));
+    }
+    return AskYesNo(u"Beim Import ist ein Fehler aufgetreten:\r"_s + failures.join(u'\r') +
+                    u"\rMöchten Sie den Import abbrechen?"_s);
 }
 
 bool ImportRun::merge() {
@@ -408,15 +431,9 @@ bool ImportRun::merge() {
         if (end == PassEnd::Committed)
             break;
         QStringList listed;
-        for (const Failure& f : failures) {
-            if (listed.size() == kListedFailures) {
-                listed.append(u"… und %1 weitere"_s.arg(failures.size() - kListedFailures));
-                break;
-            }
+        for (const Failure& f : failures)
             listed.append(u"Zeile %1 [%2]: %3"_s.arg(f.line).arg(f.key, f.error));
-        }
-        if (AskYesNo(u"Beim Import ist ein Fehler aufgetreten:\r"_s + listed.join(u'\r') +
-                     u"\rMöchten Sie den Import abbrechen?"_s)) {
+        if (askAbort(listed)) {
             m_status = kCancelled;
             return true;
         }

@@ -36,7 +36,9 @@ struct ImportObserver {
 // Everything is all-or-nothing: the merge runs in one transaction with a
 // savepoint per record; records that fail are noted and the pass rolled back,
 // and the user decides whether to stop (the target stays as it was) or to
-// merge again without them. Messages go through the program's message boxes,
+// merge again without them. A line with a value its field cannot take (no
+// number, no date, out of range) is refused so before the merge: the user
+// stops the import or goes on without that line. Messages go through the program's message boxes,
 // never while a transaction is open.
 class ImportRun {
 public:
@@ -83,6 +85,9 @@ private:
     // the pass goes on, else the first failure ends the pass.
     PassEnd mergePass(const QSet<int>& skipped, QList<Failure>& failures, int total,
                       bool savepoints);
+    // Lists the failures (so many as a message box holds) and asks whether
+    // to stop the import; true to stop.
+    static bool askAbort(QStringList failures);
     void setStep(const QString& text);
     void poll();
 

@@ -1,20 +1,23 @@
 #include "datasafety/interchange/textfilewriter.h"
 
+#include <QFileInfo>
+
 namespace {
 // Lines are collected and written in blocks of about this size.
 constexpr qsizetype kBlock = 64 * 1024;
 } // namespace
 
 TextFileWriter::TextFileWriter(const QString& path)
-    : m_file(path), m_encoder("windows-1252", QStringConverter::Flag::Default) {}
+    : m_path(path), m_replacement(QFileInfo(path).absolutePath()),
+      m_encoder("windows-1252", QStringConverter::Flag::Default) {}
 
-TextFileWriter::~TextFileWriter() {
-    if (m_file.isOpen())
-        m_file.cancelWriting();
-}
+TextFileWriter::~TextFileWriter() = default;
 
 bool TextFileWriter::open() {
-    m_ok = m_file.open(QIODevice::WriteOnly);
+    const QString staged =
+        m_replacement.begin() ? m_replacement.stage(QFileInfo(m_path).fileName()) : QString();
+    m_file.setFileName(staged);
+    m_ok = !staged.isEmpty() && m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     return m_ok;
 }
 
@@ -34,10 +37,9 @@ bool TextFileWriter::flush() {
 }
 
 bool TextFileWriter::commit() {
-    if (!flush()) {
-        m_file.cancelWriting();
-        return false;
-    }
-    m_ok = m_file.commit();
+    if (!flush() || !m_file.flush())
+        m_ok = false;
+    m_file.close();
+    m_ok = m_ok && m_file.error() == QFileDevice::NoError && m_replacement.commit();
     return m_ok;
 }

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "datasafety/filesetreplacement.h"
+
 #include <QByteArray>
-#include <QSaveFile>
+#include <QFile>
 #include <QString>
 #include <QStringEncoder>
 
-// An export's output: Windows-1252 lines ended by CR LF, written under a
-// temporary name beside the file and put in its place by commit(). Destroyed
-// without commit, it leaves the previous file as it was.
+// An export's output: Windows-1252 lines ended by CR LF, written into the
+// hidden staging directory of the file's folder and put in the file's place
+// by commit() in one step. Destroyed without commit, or killed at any point,
+// it leaves the previous file as it was.
 class TextFileWriter {
 public:
     explicit TextFileWriter(const QString& path);
@@ -23,7 +26,9 @@ public:
 private:
     bool flush();
 
-    QSaveFile m_file;
+    QString m_path;
+    FileSetReplacement m_replacement;
+    QFile m_file;
     QStringEncoder m_encoder;
     QByteArray m_buffer;
     bool m_ok = true;

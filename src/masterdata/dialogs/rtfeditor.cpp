@@ -65,6 +65,25 @@ QString ForceRtfExtension(const QString& fileName) {
     return fileName.left(fileName.size() - name.size()) + stem + u".rtf"_s;
 }
 
+namespace {
+
+void setUpToolBar(QToolBar& bar) {
+    bar.setObjectName(u"EditToolBar"_s);
+    bar.setIconSize(QSize(20, 20));
+    bar.setFloatable(false);
+    bar.setMovable(false);
+}
+
+} // namespace
+
+int RtfEditorToolBarHeight() {
+    // Its buttons are all of one size: one of them gives the bar's height.
+    QToolBar bar;
+    setUpToolBar(bar);
+    bar.addAction(RtfEditorIconOf(RtfEditorIcon::Close, *bar.style()), QString());
+    return bar.sizeHint().height();
+}
+
 TRtfEditorBase::TRtfEditorBase(QWidget* parent, Qt::WindowFlags smallFlags)
     : QDialog(parent, smallFlags), m_smallFlags(smallFlags) {
     setWindowTitle(u"Texteditor"_s);
@@ -73,10 +92,7 @@ TRtfEditorBase::TRtfEditorBase(QWidget* parent, Qt::WindowFlags smallFlags)
     layout->setSpacing(0);
 
     m_toolBar = new QToolBar(this);
-    m_toolBar->setObjectName(u"EditToolBar"_s);
-    m_toolBar->setIconSize(QSize(20, 20));
-    m_toolBar->setFloatable(false);
-    m_toolBar->setMovable(false);
+    setUpToolBar(*m_toolBar);
     layout->addWidget(m_toolBar);
     using Icon = RtfEditorIcon;
     addButton("btnClose", u"Bearbeitung beenden"_s, int(Icon::Close),

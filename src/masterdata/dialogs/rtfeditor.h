@@ -23,6 +23,10 @@ QString ChooseRtfFile(QWidget* parent, bool save, const QString& directory);
 // ".rtf" (in any case) gets ".rtf" in place of its extension.
 QString ForceRtfExtension(const QString& fileName);
 
+// The height of the editors' tool bar, which the memo editor lays just above
+// the field it edits: a form keeps that much room free above such a field.
+int RtfEditorToolBarHeight();
+
 // What both text editors ("Texteditor") share: the tool bar, the editing area
 // in the print font, the style, alignment, clipboard and print functions, the
 // size toggle, the text-module functions and ending the editing once the focus

@@ -17,6 +17,16 @@ DetailFocus::~DetailFocus() = default;
 
 void DetailFocus::watch(QWidget& control) {
     control.installEventFilter(this);
+    m_controls.append(&control);
+}
+
+bool DetailFocus::borrows(const QWidget* next) const {
+    if (!next)
+        return false;
+    for (const QPointer<QWidget>& control : m_controls)
+        if (control && (control == next || control->isAncestorOf(next)))
+            return true;
+    return false;
 }
 
 void DetailFocus::enter() {
@@ -34,14 +44,27 @@ void DetailFocus::leave() {
 }
 
 bool DetailFocus::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn)
-        enter();
-    else if (event->type() == QEvent::FocusOut) {
+    if (event->type() == QEvent::FocusIn) {
+        if (!m_borrowers.contains(watched))
+            enter();
+    } else if (event->type() == QEvent::FocusOut) {
         // A modal editor, a menu or another window only borrows the focus; the
-        // hold ends when the focus moves on within the form.
+        // hold ends when the focus moves on within the form. The focus widget
+        // is already the one that gets the focus.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            return QObject::eventFilter(watched, event);
+        QWidget* next = QApplication::focusWidget();
+        if (m_hold.holding() && borrows(next)) {
+            if (!m_controls.contains(next) && !m_borrowers.contains(next)) {
+                m_borrowers.insert(next);
+                next->installEventFilter(this);
+                connect(next, &QObject::destroyed, this,
+                        [this](QObject* gone) { m_borrowers.remove(gone); });
+            }
+        } else {
             leave();
+        }
     }
     return QObject::eventFilter(watched, event);
 }

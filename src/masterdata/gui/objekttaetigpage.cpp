@@ -3,9 +3,9 @@
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/dockinds.h"
-#include "core/values/datetimevalue.h"
-#include "core/messages/messagecatalog.h"
 #include "core/files/programdirs.h"
+#include "core/messages/messagecatalog.h"
+#include "core/values/datetimevalue.h"
 #include "masterdata/dialogs/datepickers.h"
 #include "masterdata/dialogs/pickers.h"
 #include "masterdata/dialogs/selectrecord.h"
@@ -92,9 +92,11 @@ void ObjektTaetigPage::buildMenu() {
     m_menu->addSeparator();
     QAction* preview = add(u"Termin-Vorschau"_s, [this] { showTermPreview(); });
     add(u"Angebot übernehmen"_s, [this] { takeOverOffer(); });
-    QAction* plan = add(u"Kontroll-Liste erstellen"_s, [] {
-        if (const auto& show = ObjektFormHooksRegistry().showPlanCheck)
+    QAction* plan = add(u"Kontroll-Liste erstellen"_s, [this] {
+        if (const auto& show = ObjektFormHooksRegistry().showPlanCheck) {
+            postForCheck();
             show();
+        }
     });
     m_menu->addSeparator();
     add(u"Abbruch"_s, {});
@@ -107,6 +109,18 @@ void ObjektTaetigPage::buildMenu() {
                 preview->setEnabled(bool(ObjektFormHooksRegistry().showTermPreview));
                 m_menu->popup(m_grid->viewport()->mapToGlobal(at));
             });
+}
+
+void ObjektTaetigPage::postForCheck() {
+    // The check reads the stored rows: a value still in the cell editor or
+    // in a pending edit would be missing from its list. A refused value
+    // raises here and no list is made.
+    m_grid->commitEdit();
+    TDataModule1& dm = DataModule1();
+    for (table::Table* t : {&rows(), &dm.TabObjTour()})
+        if (t->isOpen() && t->isEditing())
+            t->post();
+    m_form.postForPrint();
 }
 
 void ObjektTaetigPage::showTermPreview() {

@@ -45,6 +45,9 @@ protected:
 private:
     void columnLeft(int previousColumn, int currentColumn);
     void buildMenu();
+    // Stores what the user typed (cell editor, activity, tour assignment and
+    // the object) before the planning check reads the tables.
+    void postForCheck();
 
     TF_ListForm& m_form;
     std::unique_ptr<widgets::DataSource> m_source;

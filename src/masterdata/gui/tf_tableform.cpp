@@ -100,6 +100,9 @@ void TF_TableForm::buildTopRow(QVBoxLayout& layout) {
         auto* cancel = new QPushButton(u"&Abbrechen"_s, this);
         for (QPushButton* b : {post, cancel}) {
             b->setAutoDefault(false);
+            // As the navigator's: a click leaves the focus, and with it the
+            // bound detail table, where it is.
+            b->setFocusPolicy(Qt::NoFocus);
             m_topRow->addWidget(b);
             m_buttons.append(b);
         }
@@ -252,8 +255,18 @@ void TF_TableForm::bindActions(widgets::DataSource* source) {
     m_navigator->setDataSource(source ? *source : *m_source);
 }
 
+widgets::DataGrid* TF_TableForm::editingGrid() const {
+    for (QWidget* w = QApplication::focusWidget(); w && w != this; w = w->parentWidget())
+        if (auto* grid = qobject_cast<widgets::DataGrid*>(w))
+            return isAncestorOf(grid) ? grid : nullptr;
+    return nullptr;
+}
+
 void TF_TableForm::post() {
     guarded(this, [this] {
+        // The value still in a cell editor belongs to the row posted.
+        if (widgets::DataGrid* grid = editingGrid())
+            grid->commitEdit();
         table::Table& t = m_bound ? m_bound->table() : m_table;
         if (t.isEditing())
             t.post();
@@ -272,6 +285,8 @@ void TF_TableForm::postForPrint() {
 
 void TF_TableForm::cancel() {
     guarded(this, [this] {
+        if (widgets::DataGrid* grid = editingGrid())
+            grid->cancelEdit();
         table::Table& t = m_bound ? m_bound->table() : m_table;
         if (t.isEditing())
             t.cancel();

@@ -94,6 +94,8 @@ private:
     void firstShow();
     void applySort(const QString& field);
     const ColumnAction* actionOf(const QString& field) const;
+    // The grid of the form whose cell editor has the focus; nullptr: none.
+    widgets::DataGrid* editingGrid() const;
 
     TableFormDecl m_decl;
     table::Table& m_table;

@@ -17,9 +17,13 @@
 #include "core/rights/rights.h"
 #include "core/values/datetimevalue.h"
 #include "datasafety/autobackup.h"
+#include "masterdata/dialogs/datepickers.h"
 #include "masterdata/dialogs/tf_daterange.h"
 #include "masterdata/dialogs/tf_daterangedlg.h"
 #include "masterdata/dialogs/tf_dbrtf.h"
+#include "operations/countedtexts.h"
+#include "operations/gui/zeiterfparts.h"
+#include "operations/untakendays.h"
 #include "platform/errors.h"
 #include "platform/report/printjob.h"
 #include "platform/richtext/rtf.h"
@@ -35,7 +39,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -44,11 +47,16 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using widgets::guarded;
@@ -133,15 +141,42 @@ QList<ReportHead> fillHeads(QTableWidget* grid, const QString& alias, int objekt
     return heads;
 }
 
+bool skippedIgnoredFor(int objektNr);
+
+// The lines of the report, as many columns as the grid has. A line the paper
+// leaves out under the object's setting is struck through, and the note
+// under the grid says why.
 void fillLines(QTableWidget* grid, const QString& alias, const ReportHead* head) {
     const QList<ReportLine> lines =
         head ? ReportLines(alias, head->objektNr, head->reportDate) : QList<ReportLine>{};
+    const bool skippedIgnored = head && skippedIgnoredFor(head->objektNr);
     grid->setRowCount(int(lines.size()));
-    for (int r = 0; r < lines.size(); ++r)
-        setRow(grid, r,
-               {QString::number(lines[r].taetigNr), lines[r].text, QString::number(lines[r].wieOft),
-                dateText(lines[r].tourDate)},
-               lines[r].id);
+    int leftOut = 0;
+    for (int r = 0; r < lines.size(); ++r) {
+        const QStringList cells{QString::number(lines[r].taetigNr), lines[r].text,
+                                QString::number(lines[r].wieOft), dateText(lines[r].tourDate)};
+        setRow(grid, r, cells.mid(0, grid->columnCount()), lines[r].id);
+        if (LinePrints(lines[r], skippedIgnored))
+            continue;
+        ++leftOut;
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            QTableWidgetItem* item = grid->item(r, c);
+            QFont font = item->font();
+            font.setStrikeOut(true);
+            item->setFont(font);
+            item->setForeground(grid->palette().color(QPalette::Disabled, QPalette::Text));
+            item->setToolTip(u"Ausgelassen: wird nicht gedruckt"_s);
+        }
+    }
+    if (auto* note = grid->parentWidget()->findChild<QLabel*>(u"lbNichtGedruckt"_s)) {
+        note->setText(leftOut == 0 ? QString()
+                      : leftOut == lines.size()
+                          ? u"Keine erledigte Tätigkeit: Der Bericht druckt keine Zeile, "
+                            u"denn beim Objekt steht „Unerledigte Positionen: ignorieren“."_s
+                          : u"Durchgestrichene Zeilen sind ausgelassen und werden nicht gedruckt, "
+                            u"denn beim Objekt steht „Unerledigte Positionen: ignorieren“."_s);
+        note->setVisible(leftOut > 0);
+    }
 }
 
 std::optional<ReportHead> headOf(const QString& alias, int objektNr, int headId) {
@@ -295,6 +330,11 @@ QSplitter* reportPanes(QWidget* form, QTableWidget* objects, QTableWidget* heads
     linesLayout->setContentsMargins(0, 0, 0, 0);
     linesLayout->addWidget(new QLabel(u"Keine Änderungen möglich"_s, linesPanel));
     linesLayout->addWidget(lines, 1);
+    auto* note = new QLabel(linesPanel);
+    note->setObjectName(u"lbNichtGedruckt"_s);
+    note->setWordWrap(true);
+    note->hide();
+    linesLayout->addWidget(note);
     right->addWidget(linesPanel);
     splitter->addWidget(right);
     splitter->setSizes({380, 560});
@@ -385,7 +425,17 @@ void GridNavigator::click(Button which) {
         to = last;
         break;
     }
-    m_grid->setCurrentCell(to, std::max(0, m_grid->currentColumn()));
+    const int column = std::max(0, m_grid->currentColumn());
+    if (m_grid->selectionMode() == QAbstractItemView::SingleSelection) {
+        m_grid->setCurrentCell(to, column);
+        return;
+    }
+    // Where rows are marked, moving must not touch the marks; the grid takes
+    // the focus so that its current row shows.
+    const QModelIndex index = m_grid->model()->index(to, column);
+    m_grid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    m_grid->scrollTo(index);
+    m_grid->setFocus();
 }
 
 // ---------------------------------------------------------------- TF_Bericht
@@ -712,6 +762,10 @@ void TF_Bericht::hideState() {
 void TF_Bericht::createReports() {
     if (!ConfirmCreateBerichte())
         return;
+    // Building empties the daily lists that time entry's day records read.
+    const QString untaken = UntakenDaysQuestion(DaysNotTakenIntoTimeEntry());
+    if (!untaken.isEmpty() && !AskYesNo(untaken))
+        return;
     WriteLog(u"Berichte:Create"_s);
     m_create->setEnabled(false);
     struct Release {
@@ -740,7 +794,7 @@ void TF_Bericht::createReports() {
         showState(u"Leersätze löschen"_s, result.taken);
     reload();
     QApplication::restoreOverrideCursor();
-    ShowInfo(u"Es wurden %1 Datensätze in die Berichtsdatei übernommen."_s.arg(result.taken));
+    ShowInfo(TakenIntoReportsText(result.taken));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     AdvanceFixTermine(DataModule1(), today);
 }
@@ -756,10 +810,7 @@ void TF_Bericht::printDeleteMove(int tag) {
     const int marked = CountMarkedBerichte();
     bool go = false;
     if (marked > 0)
-        go = AskYesNo(
-            u"Es sind %1 Berichte markiert\rMöchten Sie diese Kontrollberichte wirklich %2"_s
-                .arg(marked)
-                .arg(verb));
+        go = AskYesNo(MarkedReportsQuestion(marked, verb));
     else
         ShowInfo(u"Es sind keine Sätze markiert!"_s);
     setMarkMode(false);
@@ -782,7 +833,7 @@ void TF_Bericht::printDeleteMove(int tag) {
         hideState();
         QApplication::restoreOverrideCursor();
         reload();
-        ShowInfo(u"Es wurden %1 Berichtssätze"_s.arg(lines) + suffix);
+        ShowInfo(ReportLinesText(lines, suffix));
     };
     const TimerWorkPause pause;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -833,6 +884,44 @@ ObjectReportSettings reportSettingsOf(int objektNr) {
     return r;
 }
 
+bool skippedIgnoredFor(int objektNr) {
+    return reportSettingsOf(objektNr).skippedIgnored;
+}
+
+QString noDoneActivitiesText(const ReportHead& head) {
+    return u"Bericht für Objekt %1 (%2) vom %3 enthält keine erledigten Tätigkeiten."_s.arg(
+        head.objektName, QString::number(head.objektNr), dateText(head.reportDate));
+}
+
+// Whether the report's paper shows a line under the object's setting.
+bool printsALine(const QString& alias, const ReportHead& head, bool skippedIgnored) {
+    const QList<ReportLine> lines = ReportLines(alias, head.objektNr, head.reportDate);
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const ReportLine& line) { return LinePrints(line, skippedIgnored); });
+}
+
+// The marked reports of existing objects whose paper would show no line are
+// named once before a print run and left out of it: a report without its
+// lines is neither printed nor counted as printed.
+QSet<int> nameReportsWithoutLines(const QString& alias, const QList<ReportHead>& heads) {
+    QSet<int> empty;
+    QStringList named;
+    for (const ReportHead& head : heads) {
+        if (!head.selected)
+            continue;
+        const ObjectReportSettings settings = reportSettingsOf(head.objektNr);
+        if (!settings.exists || printsALine(alias, head, settings.skippedIgnored))
+            continue;
+        empty.insert(head.id);
+        named << noDoneActivitiesText(head);
+    }
+    if (!named.isEmpty())
+        ShowInfo(named.join(u'\r') + (named.size() == 1
+                                          ? u"\rEr wird nicht gedruckt."_s
+                                          : u"\rDiese Berichte werden nicht gedruckt."_s));
+    return empty;
+}
+
 // "Vorschau" of one report of the alias's tables.
 void previewReport(QWidget* form, const QString& alias, int objektNr, int headId) {
     const std::optional<ReportHead> head = headOf(alias, objektNr, headId);
@@ -841,6 +930,10 @@ void previewReport(QWidget* form, const QString& alias, int objektNr, int headId
         return;
     }
     const ObjectReportSettings settings = reportSettingsOf(head->objektNr);
+    if (!printsALine(alias, *head, settings.skippedIgnored)) {
+        ShowInfo(noDoneActivitiesText(*head));
+        return;
+    }
     const int type = BerichtFormType(settings.mode);
     int chosen = ChoosePrintForm(type, 0, form->x() + 100, form->y() + 140);
     if (chosen == 0)
@@ -860,12 +953,14 @@ void TF_Bericht::preview() {
 
 int TF_Bericht::printMarked(bool clearMarks) {
     int printed = 0;
-    auto report = [&] { ShowInfo(u"Es wurden %1 Berichte gedruckt."_s.arg(printed)); };
+    auto report = [&] { ShowInfo(PrintedReportsText(printed)); };
+    const QList<ReportHead> heads = ReportHeads(kLumo, -1);
+    const QSet<int> withoutLines = nameReportsWithoutLines(kLumo, heads);
     try {
         // One PDF file (or printer) for the whole run, asked for once.
         report::PrintRun run;
-        for (const ReportHead& head : ReportHeads(kLumo, -1)) {
-            if (!head.selected)
+        for (const ReportHead& head : heads) {
+            if (!head.selected || withoutLines.contains(head.id))
                 continue;
             const ObjectReportSettings settings = reportSettingsOf(head.objektNr);
             if (!settings.exists)
@@ -925,7 +1020,7 @@ void ShowBerichtForm() {
 
 // --------------------------------------------------------------- TF_Openlist
 
-TF_Openlist::TF_Openlist(QWidget* parent) : QDialog(parent) {
+TF_Openlist::TF_Openlist(QWidget* parent) : QDialog(parent), m_completion(QDate::currentDate()) {
     setObjectName(u"TF_Openlist"_s);
     setWindowTitle(u"Soforterledigung offener Tätigkeiten"_s);
     resize(900, 560);
@@ -940,15 +1035,27 @@ TF_Openlist::TF_Openlist(QWidget* parent) : QDialog(parent) {
     auto* top = new QHBoxLayout;
     m_useDate = new QCheckBox(u"Erledigungsdatum setzen auf den "_s, this);
     m_useDate->setObjectName(u"cbDate"_s);
-    m_date = new QDateEdit(QDate::currentDate(), this);
+    m_date = new QLineEdit(this);
     m_date->setObjectName(u"EditDate"_s);
-    m_date->setDisplayFormat(u"dd.MM.yyyy"_s);
-    m_date->setCalendarPopup(true);
-    m_date->setEnabled(false);
+    m_date->setReadOnly(true);
+    m_date->setFixedWidth(m_date->fontMetrics().horizontalAdvance(u"00.00.00000"_s) + 16);
+    m_date->setToolTip(u"Doppelklick: Kalender"_s);
+    m_date->installEventFilter(this);
+    m_dayUp = MakeArrowButton(this, u"UpDownDateUp"_s, Qt::UpArrow, u"Einen Tag später"_s);
+    m_dayDown = MakeArrowButton(this, u"UpDownDateDown"_s, Qt::DownArrow, u"Einen Tag früher"_s);
+    m_navigator = new GridNavigator(this);
+    m_navigator->button(GridNavigator::Delete)->hide();
+    m_navigator->button(GridNavigator::Refresh)->hide();
     top->addWidget(m_useDate);
     top->addWidget(m_date);
+    top->addWidget(m_dayUp);
+    top->addWidget(m_dayDown);
+    top->addSpacing(24);
+    top->addWidget(m_navigator);
     top->addStretch();
     layout->addLayout(top);
+    setDateEnabled(false);
+    showCompletionDate();
 
     m_grid = makeGrid(this, u"GridSelect"_s,
                       {u"Datum"_s, u"Tour-Nr."_s, u"Bezeichnung"_s, u"Obj-Nr."_s,
@@ -956,15 +1063,17 @@ TF_Openlist::TF_Openlist(QWidget* parent) : QDialog(parent) {
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->setColumnWidth(2, 140);
     m_grid->setColumnWidth(4, 200);
+    m_navigator->setGrid(m_grid);
     layout->addWidget(m_grid, 3);
     m_protocol = new QPlainTextEdit(this);
     m_protocol->setObjectName(u"Memo1"_s);
     m_protocol->setReadOnly(true);
     layout->addWidget(m_protocol, 1);
-    m_tourText = new QPlainTextEdit(this);
+    // The tour text with its formatting, as the daily list prints it.
+    m_tourText = new QTextEdit(this);
     m_tourText->setObjectName(u"DBRichEdit1"_s);
     m_tourText->setReadOnly(true);
-    m_tourText->setMaximumHeight(60);
+    m_tourText->setMaximumHeight(80);
     layout->addWidget(m_tourText);
 
     auto* buttons = new QHBoxLayout;
@@ -977,7 +1086,9 @@ TF_Openlist::TF_Openlist(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(close);
     layout->addLayout(buttons);
 
-    connect(m_useDate, &QCheckBox::toggled, m_date, &QWidget::setEnabled);
+    connect(m_useDate, &QCheckBox::toggled, this, [this](bool on) { setDateEnabled(on); });
+    connect(m_dayUp, &QToolButton::clicked, this, [this] { shiftDate(1); });
+    connect(m_dayDown, &QToolButton::clicked, this, [this] { shiftDate(-1); });
     connect(complete, &QPushButton::clicked, this,
             [this] { guarded(this, [this] { completeMarked(); }); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -985,11 +1096,51 @@ TF_Openlist::TF_Openlist(QWidget* parent) : QDialog(parent) {
         m_tourText->clear();
         if (row >= 0 && row < m_rows.size())
             guarded(this, [this, row] {
-                m_tourText->setPlainText(
-                    richtext::fromRtfOrPlainText(m_rows[row].tourText)->toPlainText());
+                const auto document = richtext::fromRtfOrPlainText(m_rows[row].tourText);
+                QTextCursor(m_tourText->document())
+                    .insertFragment(QTextDocumentFragment(document.get()));
             });
     });
     reload();
+}
+
+void TF_Openlist::setDateEnabled(bool on) {
+    for (QWidget* w : std::initializer_list<QWidget*>{m_date, m_dayUp, m_dayDown})
+        w->setEnabled(on);
+}
+
+void TF_Openlist::showCompletionDate() {
+    m_date->setText(dateText(m_completion));
+}
+
+void TF_Openlist::shiftDate(int days) {
+    m_completion = m_completion.addDays(days);
+    showCompletionDate();
+}
+
+void TF_Openlist::pickDate() {
+    TDateTime chosen = DateTimeOfDate(m_completion);
+    if (PickDateBeside(chosen, *this, 122, 128))
+        m_completion = DateOfDateTime(chosen);
+    showCompletionDate();
+}
+
+bool TF_Openlist::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_date && m_date->isEnabled()) {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            guarded(this, [this] { pickDate(); });
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            const auto* k = static_cast<QKeyEvent*>(event);
+            if (k->modifiers() == Qt::NoModifier &&
+                (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down)) {
+                shiftDate(k->key() == Qt::Key_Up ? 1 : -1);
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TF_Openlist::reload() {
@@ -1027,7 +1178,7 @@ void TF_Openlist::completeMarked() {
     };
     {
         Restore restore{this};
-        const QDate date = m_useDate->isChecked() ? m_date->date() : QDate();
+        const QDate date = m_useDate->isChecked() ? m_completion : QDate();
         for (int row : marked) {
             m_grid->setCurrentCell(row, 0);
             const CompletedActivity done = CompleteOpenActivity(m_rows[row], date);
@@ -1154,14 +1305,7 @@ void TF_BerAblage::loadHeads() {
 void TF_BerAblage::loadLines() {
     const std::optional<ReportHead> head =
         headOf(kAblage, currentKey(m_objects), currentKey(m_heads));
-    const QList<ReportLine> lines =
-        head ? ReportLines(kAblage, head->objektNr, head->reportDate) : QList<ReportLine>{};
-    m_lines->setRowCount(int(lines.size()));
-    for (int r = 0; r < lines.size(); ++r)
-        setRow(
-            m_lines, r,
-            {QString::number(lines[r].taetigNr), lines[r].text, QString::number(lines[r].wieOft)},
-            lines[r].id);
+    fillLines(m_lines, kAblage, head ? &*head : nullptr);
 }
 
 void TF_BerAblage::setMarkMode(bool on) {
@@ -1206,8 +1350,7 @@ void TF_BerAblage::printMarked() {
     const int marked = CountMarkedBerichte(kAblage);
     bool go = false;
     if (marked > 0)
-        go = AskYesNo(u"Es sind %1 Objekte markiert\rMöchten Sie diese Kontrollberichte wirklich "
-                      u"drucken?"_s.arg(marked));
+        go = AskYesNo(MarkedObjectsQuestion(marked));
     else
         ShowInfo(u"Es sind keine Objekte markiert!"_s);
     setMarkMode(false);
@@ -1221,14 +1364,16 @@ void TF_BerAblage::printMarked() {
         m_printing = false;
         QApplication::restoreOverrideCursor();
         if (say)
-            ShowInfo(u"Es wurden %1 Kontrollberichte gedruckt."_s.arg(printed));
+            ShowInfo(PrintedControlReportsText(printed));
         reload();
     };
+    const QList<ReportHead> heads = ReportHeads(kAblage, -1);
+    const QSet<int> withoutLines = nameReportsWithoutLines(kAblage, heads);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         report::PrintRun run;
-        for (const ReportHead& head : ReportHeads(kAblage, -1)) {
-            if (!head.selected)
+        for (const ReportHead& head : heads) {
+            if (!head.selected || withoutLines.contains(head.id))
                 continue;
             const ObjectReportSettings settings = reportSettingsOf(head.objektNr);
             if (!settings.exists)

@@ -11,12 +11,13 @@
 class QAbstractButton;
 class QCheckBox;
 class QSplitter;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
+class QTextEdit;
+class QToolButton;
 class GridNavigator;
 
 namespace table {
@@ -121,17 +122,36 @@ public:
 
     QTableWidget* grid() const { return m_grid; }
     QCheckBox* dateBox() const { return m_useDate; }
-    QDateEdit* dateEdit() const { return m_date; }
+    // The completion date, stepped a day at a time by the up-down and
+    // Up/Down, chosen in the calendar on a double-click.
+    QLineEdit* dateEdit() const { return m_date; }
+    QToolButton* dayUp() const { return m_dayUp; }
+    QToolButton* dayDown() const { return m_dayDown; }
+    QDate completionDate() const { return m_completion; }
+    GridNavigator* navigator() const { return m_navigator; }
     QPlainTextEdit* protocol() const { return m_protocol; }
+    QTextEdit* tourText() const { return m_tourText; }
     void reload();
     void completeMarked();
+    void shiftDate(int days);
+    void pickDate();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void setDateEnabled(bool on);
+    void showCompletionDate();
+
+    QDate m_completion;
     QCheckBox* m_useDate = nullptr;
-    QDateEdit* m_date = nullptr;
+    QLineEdit* m_date = nullptr;
+    QToolButton* m_dayUp = nullptr;
+    QToolButton* m_dayDown = nullptr;
+    GridNavigator* m_navigator = nullptr;
     QTableWidget* m_grid = nullptr;
     QPlainTextEdit* m_protocol = nullptr;
-    QPlainTextEdit* m_tourText = nullptr;
+    QTextEdit* m_tourText = nullptr;
     QList<OpenActivity> m_rows;
 };
 

@@ -9,6 +9,7 @@
 #include "core/values/calendar.h"
 #include "core/values/minutes.h"
 #include "masterdata/dialogs/pickers.h"
+#include "operations/gui/zeiterfparts.h"
 #include "operations/monthplantable.h"
 #include "platform/widgets/screenfit.h"
 #include "platform/widgets/userprompts.h"
@@ -112,14 +113,8 @@ void TF_EditMonTour::buildUi() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     auto* top = new QHBoxLayout;
-    m_back = new QToolButton(this);
-    m_back->setObjectName(u"ToolbtnBack"_s);
-    m_back->setArrowType(Qt::LeftArrow);
-    m_back->setToolTip(u"Vorheriger Monat"_s);
-    m_forward = new QToolButton(this);
-    m_forward->setObjectName(u"ToolBtnForward"_s);
-    m_forward->setArrowType(Qt::RightArrow);
-    m_forward->setToolTip(u"Nächster Monat"_s);
+    m_back = MakeArrowButton(this, u"ToolbtnBack"_s, Qt::LeftArrow, u"Vorheriger Monat"_s);
+    m_forward = MakeArrowButton(this, u"ToolBtnForward"_s, Qt::RightArrow, u"Nächster Monat"_s);
     m_edMonat = new QLineEdit(this);
     m_edMonat->setObjectName(u"edMonat"_s);
     m_edJahr = new QLineEdit(this);

@@ -14,6 +14,7 @@
 #include "operations/gui/tf_choosekey.h"
 #include "operations/gui/zeiterfparts.h"
 #include "operations/overheaddistribution.h"
+#include "platform/errors.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datagrid.h"

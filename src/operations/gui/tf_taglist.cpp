@@ -231,14 +231,10 @@ void TF_Taglist::buildTop(QVBoxLayout& layout) {
     label->setBuddy(m_dateEdit);
     connect(m_dateEdit, &QLineEdit::editingFinished, this,
             [this] { guarded(this, [&] { dateEntered(); }); });
-    auto* up = new QToolButton(this);
-    up->setObjectName(u"UpDownDateUp"_s);
-    up->setArrowType(Qt::UpArrow);
-    up->setToolTip(u"Nächster Tag (Alt+Pfeil oben)"_s);
-    auto* down = new QToolButton(this);
-    down->setObjectName(u"UpDownDateDown"_s);
-    down->setArrowType(Qt::DownArrow);
-    down->setToolTip(u"Voriger Tag (Alt+Pfeil unten)"_s);
+    auto* up =
+        MakeArrowButton(this, u"UpDownDateUp"_s, Qt::UpArrow, u"Nächster Tag (Alt+Pfeil oben)"_s);
+    auto* down = MakeArrowButton(this, u"UpDownDateDown"_s, Qt::DownArrow,
+                                 u"Voriger Tag (Alt+Pfeil unten)"_s);
     connect(up, &QToolButton::clicked, this, [this] { guarded(this, [&] { shiftDay(1); }); });
     connect(down, &QToolButton::clicked, this, [this] { guarded(this, [&] { shiftDay(-1); }); });
     m_weekday = new QLabel(this);
@@ -831,7 +827,10 @@ bool TF_Taglist::askMoveDate(QDate& date) {
 }
 
 void TF_Taglist::stateKey(StateKey key) {
-    if (key == StateKey::None || currentActivityId() == 0)
+    // The keys change the record that becomes the customer's control report:
+    // they need what the popup entries doing the same need, the edit right,
+    // on a past day also that of recording work done.
+    if (key == StateKey::None || !m_rights.popups || currentActivityId() == 0)
         return;
     postPending();
     const int tourId = currentTourId();

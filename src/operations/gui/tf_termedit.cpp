@@ -18,6 +18,7 @@
 #include "masterdata/dialogs/datepickers.h"
 #include "masterdata/dialogs/gridsearch.h"
 #include "masterdata/dialogs/pickers.h"
+#include "masterdata/dialogs/rtfeditor.h"
 #include "masterdata/dialogs/tf_seltour.h"
 #include "operations/gui/janeindelegate.h"
 #include "operations/gui/tf_multiterm.h"
@@ -38,6 +39,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -68,6 +70,7 @@ const QString kLsId = u"T_LsID"_s;
 const QString kTourNr = u"T_TourNr"_s;
 const QString kTaglist = u"T_Taglist"_s;
 const QString kAlarmDate = u"T_AlarmDate"_s;
+const QString kText = u"T_Text"_s;
 // The background of the rows of done appointments.
 const QColor kDoneColor(166, 252, 118);
 
@@ -213,8 +216,7 @@ TableFormDecl TermEditDecl() {
     amount.width = 12;
     amount.readOnly = true;
     amount.sameLine = true;
-    f.fields = {staff, name, amount,
-                FieldDecl{u"Arbeitsan&weisung"_s, u"T_Text"_s, FieldKind::RichText}};
+    f.fields = {staff, name, amount, FieldDecl{u"Arbeitsan&weisung"_s, kText, FieldKind::RichText}};
     f.contextMenu = {{u"Mehrfachtermin"_s, action(&TF_TermEdit::seriesOfCurrent)},
                      {u"Erledigt setzen"_s,
                       [](TF_TableForm& form) {
@@ -337,10 +339,36 @@ void TF_TermEdit::buildSplit() {
         split->setStretchFactor(1, 1);
         if (QWidget* staff = details->editor(u"T_PersNo"_s))
             staff->installEventFilter(this);
+        captionAboveText(*details);
     }
     split->setStretchFactor(0, 3);
     split->setChildrenCollapsible(false);
     layout->insertWidget(at, split, 1);
+}
+
+void TF_TermEdit::captionAboveText(widgets::FieldForm& details) {
+    // The editor of "Arbeitsanweisung" lays its tool bar just above the
+    // field: the caption goes there, on a line of the bar's height, so that
+    // the bar covers the caption and not the staff line above it.
+    QWidget* text = details.editor(kText);
+    QLabel* caption = details.label(kText);
+    if (!text || !caption)
+        return;
+    for (QFormLayout* form : details.findChildren<QFormLayout*>()) {
+        int row = -1;
+        QFormLayout::ItemRole role = QFormLayout::FieldRole;
+        form->getWidgetPosition(text, &row, &role);
+        if (row < 0)
+            continue;
+        const QFormLayout::TakeRowResult taken = form->takeRow(row);
+        delete taken.labelItem;
+        delete taken.fieldItem;
+        caption->setMinimumHeight(RtfEditorToolBarHeight());
+        caption->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+        form->insertRow(row, caption);
+        form->insertRow(row + 1, text);
+        return;
+    }
 }
 
 void TF_TermEdit::buildButtons() {

@@ -81,6 +81,7 @@ protected:
 private:
     void buildTopRow();
     void buildSplit();
+    void captionAboveText(widgets::FieldForm& details);
     void buildButtons();
     void buildOptionsPanel();
     void applyRights();

@@ -22,7 +22,9 @@
 #include "operations/gui/zeiterfparts.h"
 #include "operations/gui/zeitsumpanel.h"
 #include "operations/timerecordservice.h"
+#include "operations/unpricedtime.h"
 #include "platform/errors.h"
+#include "platform/table/database.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datasource.h"
@@ -41,6 +43,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -75,6 +78,15 @@ TF_Zeiterf::TF_Zeiterf(QWidget* parent) : QDialog(parent) {
     // Every change of the records shows in the sums and the week at once.
     for (auto* event : {&t.afterPost, &t.afterDelete})
         *event += [this](table::Table&) { UpdateSums(); };
+    // Said once the post has ended: the box must not interrupt the grid's
+    // move to another row.
+    t.afterPost += [this](table::Table& posted) {
+        const int persNr = FieldInt(posted, u"Z_PersNr"_s);
+        const QDate day = posted.field(u"Z_Datum"_s).asDateOr(QDate());
+        QTimer::singleShot(0, this, [this, persNr, day] {
+            guarded(this, [&] { sayUnpricedTime(day, day, persNr); });
+        });
+    };
 
     m_staffSource = std::make_unique<widgets::DataSource>(dm.TabPersonal());
     m_staffSource->setRightsCheck([](widgets::EditAction) { return false; });
@@ -379,6 +391,7 @@ void TF_Zeiterf::CreateDayRecordsPers() {
     });
     m_timeSource->refresh();
     UpdateSums();
+    guarded(this, [this] { sayUnpricedTime(m_day, m_day, SelectedStaffNr()); });
 }
 
 void TF_Zeiterf::CreateDayRecordsAll() {
@@ -394,6 +407,16 @@ void TF_Zeiterf::CreateDayRecordsAll() {
     });
     m_timeSource->refresh();
     UpdateSums();
+    guarded(this, [this] { sayUnpricedTime(m_day, m_day, 0); });
+}
+
+void TF_Zeiterf::sayUnpricedTime(const QDate& from, const QDate& to, int persNr) {
+    if (!m_records)
+        return;
+    const QString text = TimeEntryNotices().take(
+        UnpricedTime(table::aliases::database(u"LumoDB"_s), from, to, persNr));
+    if (!text.isEmpty())
+        ShowInfo(text);
 }
 
 void TF_Zeiterf::runHook(std::function<void(TF_Zeiterf&)> ZeiterfButtonHooks::*hook) {

@@ -84,6 +84,9 @@ private:
     void buildSums(QVBoxLayout& layout);
     void enterTimeGrid();
     void runHook(std::function<void(TF_Zeiterf&)> ZeiterfButtonHooks::*hook);
+    // Names, once per employee and month, whose time of the days is valued
+    // at 0,00 for want of a calculation price (persNr 0: every employee).
+    void sayUnpricedTime(const QDate& from, const QDate& to, int persNr);
     void chooseObjekt();
     void chooseTaetigkeit();
     void chooseKostart();

@@ -10,6 +10,7 @@
 #include "datasafety/documentarchive/archiveconnection.h"
 #include "masterdata/dialogs/tf_daterange.h"
 #include "operations/archivedtimerecords.h"
+#include "operations/countedtexts.h"
 #include "operations/gui/tf_zeiterf.h"
 #include "operations/timerecordarchive.h"
 #include "platform/widgets/datagrid.h"
@@ -124,7 +125,7 @@ void ArchiveZeiterfFrom(TF_Zeiterf& window, const QDate& limit) {
         });
     }
     window.SetDayFilter(window.formDate());
-    ShowInfo(u"Es wurden %1 Berichtssätze in die Datenablage überstellt."_s.arg(result.moved));
+    ShowInfo(ArchivedTimeRecordsText(result.moved));
 }
 
 void RunZeiterfArchive(TF_Zeiterf& window) {

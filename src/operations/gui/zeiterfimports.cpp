@@ -23,7 +23,8 @@ void askAndRun(TimeFileImport& import) {
     OfferAutomaticBackupAsking(AutoBackupSwitch::Ask, ImportBackupQuestion(),
                                u"Autosicherung vor Import der Arbeitszeiten am "_s + TodayStr());
     QCoreApplication::processEvents();
-    const bool deleteExisting = AskYesNo(u"Möchten Sie vorhandene Datensätze löschen?"_s);
+    const bool deleteExisting =
+        AskYesNo(DeleteExistingQuestion(import.periodFrom(), import.periodTo()));
     import.run(deleteExisting);
 }
 

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPushButton>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +29,15 @@ QPushButton* MakeFormButton(QWidget* parent, const QString& name, const QString&
     b->setAutoDefault(false);
     if (!hint.isEmpty())
         b->setToolTip(hint);
+    return b;
+}
+
+QToolButton* MakeArrowButton(QWidget* parent, const QString& name, Qt::ArrowType arrow,
+                             const QString& hint) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setArrowType(arrow);
+    b->setToolTip(hint);
     return b;
 }
 

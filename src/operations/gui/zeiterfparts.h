@@ -7,6 +7,7 @@
 class QDateEdit;
 class QEvent;
 class QPushButton;
+class QToolButton;
 class QWidget;
 
 namespace table {
@@ -19,7 +20,7 @@ struct GridColumn;
 } // namespace widgets
 
 // Pieces the time-recording windows share (time entry, its archive browser,
-// the monthly views, the cost views).
+// the monthly views, the cost views), some also the planning windows.
 
 // A key press of exactly key with exactly these modifiers.
 bool IsKeyPress(const QEvent* event, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
@@ -27,6 +28,9 @@ bool IsKeyPress(const QEvent* event, int key, Qt::KeyboardModifiers modifiers = 
 // A push button that never becomes the dialog's default, with its hint.
 QPushButton* MakeFormButton(QWidget* parent, const QString& name, const QString& caption,
                             const QString& hint = {});
+// A small arrow button (day or month up and down), with its hint.
+QToolButton* MakeArrowButton(QWidget* parent, const QString& name, Qt::ArrowType arrow,
+                             const QString& hint);
 
 // P_Nr of the data module's staff cursor; 0 when it is closed or empty.
 int SelectedStaffNr();

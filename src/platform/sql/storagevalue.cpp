@@ -1,11 +1,10 @@
 #include "platform/sql/storagevalue.h"
 
 #include "platform/errors.h"
+#include "platform/sql/germancollation.h"
 
-#include <QCollator>
 #include <QDate>
 #include <QDateTime>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QTime>
 
@@ -216,14 +215,12 @@ QVariant valueToStorage(const QVariant& value, FieldType type) {
 }
 
 struct StorageComparer::Collation {
-    QCollator collator{QLocale(QLocale::German, QLocale::Germany)};
+    GermanCollation german;
 };
 
 StorageComparer::StorageComparer(bool caseInsensitive) {
-    if (caseInsensitive) {
+    if (caseInsensitive)
         m_collation = std::make_unique<Collation>();
-        m_collation->collator.setCaseSensitivity(Qt::CaseInsensitive);
-    }
 }
 StorageComparer::~StorageComparer() = default;
 StorageComparer::StorageComparer(StorageComparer&&) noexcept = default;
@@ -253,10 +250,8 @@ int StorageComparer::compare(const QVariant& a, const QVariant& b) const {
         return na ? -1 : 1; // SQLite orders numbers before text
     const QString sa = a.toString();
     const QString sb = b.toString();
-    if (m_collation) {
-        const int r = m_collation->collator.compare(sa, sb);
-        return r < 0 ? -1 : (r > 0 ? 1 : 0);
-    }
+    if (m_collation)
+        return m_collation->german.compare(sa, sb);
     const int r = sa.toUtf8().compare(sb.toUtf8());
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }

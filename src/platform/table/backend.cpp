@@ -1,10 +1,9 @@
 #include "platform/table/backend.h"
 
+#include "platform/sql/germancollation.h"
 #include "platform/table/tableerror.h"
 
-#include <QCollator>
 #include <QFile>
-#include <QLocale>
 #include <QStringEncoder>
 #include <algorithm>
 #include <cstring>
@@ -15,11 +14,8 @@ namespace table {
 namespace {
 
 int compareGerman(void* arg, int lenA, const void* a, int lenB, const void* b) {
-    auto* collator = static_cast<QCollator*>(arg);
-    const QString sa = QString::fromUtf8(static_cast<const char*>(a), lenA);
-    const QString sb = QString::fromUtf8(static_cast<const char*>(b), lenB);
-    const int r = collator->compare(sa, sb);
-    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+    return static_cast<const sqltext::GermanCollation*>(arg)->compareUtf8(
+        static_cast<const char*>(a), lenA, static_cast<const char*>(b), lenB);
 }
 
 QString engineMessage(sqlite3* db) {
@@ -136,6 +132,16 @@ void Statement::bindText(int index, QStringView text) {
     buffer.resize(end - buffer.constData());
     check(sqlite3_bind_text64(m_stmt, index, buffer.constData(), sqlite3_uint64(buffer.size()),
                               SQLITE_STATIC, SQLITE_UTF8));
+}
+
+void Statement::bindColumn(int index, const Statement& source, int column) {
+    sqlite3_value* value = sqlite3_column_value(source.m_stmt, column);
+    if (sqlite3_value_type(value) == SQLITE_NULL) {
+        bindNull(index);
+        return;
+    }
+    given(index);
+    check(sqlite3_bind_value(m_stmt, index, value));
 }
 
 void Statement::bindBlob(int index, const QByteArray& bytes) {
@@ -286,17 +292,16 @@ Connection::Connection(const QString& file, int busyTimeoutMs, bool create) : m_
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, busyTimeoutMs);
-    auto* collator = new QCollator(QLocale(QLocale::German, QLocale::Germany));
-    collator->setCaseSensitivity(Qt::CaseInsensitive);
-    m_collator = collator;
-    sqlite3_create_collation_v2(m_db, "DE", SQLITE_UTF8, collator, compareGerman, nullptr);
+    auto* collation = new sqltext::GermanCollation;
+    m_collator = collation;
+    sqlite3_create_collation_v2(m_db, "DE", SQLITE_UTF8, collation, compareGerman, nullptr);
 }
 
 Connection::~Connection() {
     m_cache.clear();
     if (m_db)
         sqlite3_close_v2(m_db);
-    delete static_cast<QCollator*>(m_collator);
+    delete static_cast<sqltext::GermanCollation*>(m_collator);
 }
 
 void Connection::exec(const QString& sql) {

@@ -50,6 +50,9 @@ public:
     void bindText(int index, const char* utf8, qsizetype length);
     void bindText(int index, QStringView text);
     void bindBlob(int index, const QByteArray& bytes);
+    // The current value of a column of another statement on the same
+    // connection, as stored; the engine copies it.
+    void bindColumn(int index, const Statement& source, int column);
     bool step(); // true while a row is available; raises on engine errors
     void reset();
 

@@ -26,6 +26,8 @@ public:
     // Writes the text of an open cell editor into the record and closes the
     // editor, as leaving the cell would: a post by shortcut then takes it.
     void commitEdit();
+    // Closes an open cell editor without writing its text.
+    void cancelEdit();
 
     // The grid's background colour.
     void setGridColor(const QColor& color);

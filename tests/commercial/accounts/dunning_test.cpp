@@ -1,4 +1,5 @@
 #include "commercial/accounts/dunning.h"
+#include "commercial/accounts/dunningtemplates.h"
 #include "commercial/invoicerunfixture.h"
 #include "core/data/temptablename.h"
 #include "core/files/programdirs.h"
@@ -214,6 +215,50 @@ TEST_F(Dunning, TheLetterFileOrElseTheTemplateIsLoadedWithItsMarkersExpanded) {
     ASSERT_EQ(presenter.texts(Kind::Error).size(), 1);
     EXPECT_TRUE(presenter.texts(Kind::Error)[0].startsWith(QStringLiteral("Datei ")));
     EXPECT_TRUE(presenter.texts(Kind::Error)[0].contains(QStringLiteral("Mahnung2.rtf")));
+}
+
+// The shipped letter opens with the customer's own salutation and closes
+// with the firm's bank from its company data; a customer without a
+// salutation is addressed as "Damen und Herren".
+TEST_F(Dunning, TheShippedLetterAddressesTheCustomerAndNamesTheFirmsBank) {
+    RegionalGuard german;
+    ASSERT_EQ(EnsureDunningTemplates(WordDir), 3);
+    {
+        auto firma = open(QStringLiteral("Firmen.DB"));
+        firma->first();
+        ASSERT_FALSE(firma->eof());
+        firma->edit();
+        firma->field(QStringLiteral("F_BankName")).setValue(QStringLiteral("Sparkasse KölnBonn"));
+        firma->field(QStringLiteral("F_Blz")).setValue(QStringLiteral("37050198"));
+        firma->field(QStringLiteral("F_KontoNr")).setValue(QStringLiteral("1234567"));
+        firma->post();
+    }
+    const QString bank =
+        QStringLiteral("Bankverbindung: Sparkasse KölnBonn, BLZ 37050198, Konto-Nr. 1234567");
+    const struct {
+        const char* salutation;
+        const char* expected;
+    } cases[] = {{"Sehr geehrte Frau Meier,", "Sehr geehrte Frau Meier,"},
+                 {"", "Sehr geehrte Damen und Herren,"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        setCustomer(100, QStringLiteral("K_BriefAnrede"), QString::fromUtf8(c.salutation));
+        dm->TabOposten().locate({QStringLiteral("R_ID")}, {1});
+        TDunningPrintTable letter;
+        ASSERT_TRUE(letter.create(dm->TabOposten()));
+        ASSERT_TRUE(letter.loadLetter(DunningLetterFile(QStringLiteral("RE-00042"), 1),
+                                      DunningTemplateFile(1)));
+        const QStringList lines = letterText(letter).trimmed().split(u'\n');
+        ASSERT_GE(lines.size(), 3);
+        EXPECT_EQ(lines[0], QStringLiteral("Zahlungserinnerung"));
+        EXPECT_EQ(lines[2], QString::fromUtf8(c.expected));
+        EXPECT_EQ(lines.last(), bank);
+        EXPECT_TRUE(
+            letterText(letter).contains(QStringLiteral("Rechnung Nr. RE-00042 vom 10.03.2026")));
+    }
+    EXPECT_EQ(DunningBankLine({}, {}, {}), QString()) << "no bank, no line";
+    EXPECT_EQ(DunningBankLine(QStringLiteral("Volksbank"), {}, QStringLiteral("99")),
+              QStringLiteral("Bankverbindung: Volksbank, Konto-Nr. 99"));
 }
 
 } // namespace

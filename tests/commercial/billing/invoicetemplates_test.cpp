@@ -45,10 +45,29 @@ TEST_F(InvoiceTemplates, CopyCounts) {
     EXPECT_EQ(CopiesOfObjekt(700), 3);
     EXPECT_EQ(CopiesOfObjekt(800), 1); // null
     EXPECT_EQ(CopiesOfObjekt(999), 1); // unknown
-    EXPECT_EQ(CopiesForInvoice(700, QStringLiteral("RV700_01")), 0);
-    EXPECT_EQ(CopiesForInvoice(700, QStringLiteral("RV700_02")), 0); // null prints none
+    // A template's 0 (its default "Kopien") or null: the object's count.
+    EXPECT_EQ(CopiesForInvoice(700, QStringLiteral("RV700_01")), 3);
+    EXPECT_EQ(CopiesForInvoice(700, QStringLiteral("RV700_02")), 3);
     EXPECT_EQ(CopiesForInvoice(700, QStringLiteral("RV700_09")), 3);
     EXPECT_EQ(CopiesForInvoice(800, QStringLiteral("RV700_01")), 1);
+}
+
+// A template of its own count prints that; one that leaves it to an object
+// with 0 copies still prints once, while an invoice without template takes
+// the object's 0 as it stands (the print run names it).
+TEST_F(InvoiceTemplates, ATemplatesZeroCopiesFallBackToTheObjectAndAtLeastOne) {
+    auto objects = open(QStringLiteral("Objekte.DB"));
+    ASSERT_TRUE(objects->locate({QStringLiteral("O_Nr")}, {700}));
+    objects->edit();
+    objects->field(QStringLiteral("O_KopienRG")).setValue(0);
+    objects->post();
+    addRow(kTpl, {{QStringLiteral("R_ID"), 3},
+                  {QStringLiteral("R_Nr"), QStringLiteral("RV700_03")},
+                  {QStringLiteral("R_ObjektNr"), 700},
+                  {QStringLiteral("R_Drucke"), 2}});
+    EXPECT_EQ(CopiesForInvoice(700, QStringLiteral("RV700_03")), 2);
+    EXPECT_EQ(CopiesForInvoice(700, QStringLiteral("RV700_01")), 1);
+    EXPECT_EQ(CopiesForInvoice(700, QString()), 0);
 }
 
 TEST_F(InvoiceTemplates, NextPlanDate) {

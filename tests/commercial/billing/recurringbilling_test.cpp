@@ -48,7 +48,7 @@ TEST_F(RecurringBilling, OneMonthMakesOneInvoicePerActiveObjectAndTemplate) {
     EXPECT_EQ(memo, (QStringList{
                         made(500, QStringLiteral("RV500_1"), d(31, 3), d(25, 3), 23.8, period),
                         made(504, QStringLiteral("RV504_8"), d(31, 3), d(25, 3), 5.95, period)}));
-    EXPECT_EQ(counts, (QStringList{QStringLiteral("  1 Rechnungen erstellt."),
+    EXPECT_EQ(counts, (QStringList{QStringLiteral("  1 Rechnung erstellt."),
                                    QStringLiteral("  2 Rechnungen erstellt."), QString()}));
     EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Info),
               QStringList{QStringLiteral("2 Rechnungen erstellt.")});
@@ -431,7 +431,7 @@ TEST_F(RecurringBilling, AFailureInTheMiddleOfAnInvoiceLeavesTheInvoicesBeforeIt
         EXPECT_EQ(e.message(), QStringLiteral("Datenträger voll"));
     }
     EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Info),
-              QStringList{QStringLiteral("1 Rechnungen erstellt.")});
+              QStringList{QStringLiteral("1 Rechnung erstellt.")});
     EXPECT_EQ(invoiceKeys(), QStringList{QStringLiteral("500 RV500_1 25.03.2025")});
     EXPECT_EQ(rowCount(QStringLiteral("Rechsatz.db")), 2);
     EXPECT_EQ(posNrsOf(1), (QList<int>{1000000, 2000000}));

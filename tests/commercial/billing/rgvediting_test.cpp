@@ -62,6 +62,18 @@ TEST_F(RgvTemplateRules, ANewLineIsAManualFreeLineOfModeZeroAtTodaysDefaultRate)
     EXPECT_EQ(storedLine(id, u"S_Mwst"_s).toDouble(), 19.0);
 }
 
+// As on every document: a short text typed into a line without long text
+// is what the invoices made from the template print.
+TEST_F(RgvTemplateRules, AShortTextFillsTheEmptyLongTextOfATemplateLine) {
+    addTemplate(1, u"RV500_01"_s, 500);
+    openPair();
+    lines->append();
+    lines->field(u"S_Kurztext"_s).setValue(u"Winterdienst Pauschale"_s);
+    lines->post();
+    EXPECT_EQ(storedLine(FieldInt(*lines, u"S_ID"_s), u"S_Text"_s).toString(),
+              u"Winterdienst Pauschale"_s);
+}
+
 TEST_F(RgvTemplateRules, LineChangesRecalculateTheLineAndTheTemplateSums) {
     addTemplate(1, u"RV500_01"_s, 500, {{u"R_DatumDruck"_s, QDate(2006, 5, 1)}});
     openPair();

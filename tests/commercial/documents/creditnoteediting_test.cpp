@@ -77,6 +77,22 @@ TEST_F(CreditNoteEditing, AnInvoiceOfTheFifteenthIsTakenOverWithItsThreeLines) {
     EXPECT_DOUBLE_EQ(note(newId, "R_Netto").toDouble(), 60);
 }
 
+// The invoice's lines carry only a short text (free lines typed before their
+// text was kept twice): the credit note prints it as their text.
+TEST_F(CreditNoteEditing, TheTakenOverLinesCarryTheTextTheInvoiceShowed) {
+    ASSERT_EQ(CopyInvoiceIntoGutschrift(TDocSource::Rechnung, QStringLiteral("RE-7"), heads(),
+                                        dm->TabGsSatz()),
+              3);
+    auto lines = open(QStringLiteral("GSSatz.DB"));
+    QStringList texts;
+    for (lines->first(); !lines->eof() && !lines->isEmpty(); lines->next())
+        if (FieldInt(*lines, QStringLiteral("S_Ref")) == newId)
+            texts << FieldText(*lines, QStringLiteral("S_Text"));
+    texts.sort();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Zeile 1"), QStringLiteral("Zeile 2"),
+                                  QStringLiteral("Zeile 3")}));
+}
+
 TEST_F(CreditNoteEditing, AnUnknownInvoiceChangesNothing) {
     EXPECT_EQ(CopyInvoiceIntoGutschrift(TDocSource::Rechnung, QStringLiteral("RE-99"), heads(),
                                         dm->TabGsSatz()),

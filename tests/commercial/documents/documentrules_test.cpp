@@ -86,9 +86,16 @@ TEST_F(DocumentRulesTest, NoFreePositionNumberRefusesTheInsert) {
     addLine(lines, 1, 5);
     SetLastLineKey(InsertLineKey);
     EXPECT_THROW(lines.insert(), Abort);
-    EXPECT_EQ(presenter.texts(Kind::Error),
-              QStringList({"Für die Einfügeposition stehen keine freien Positionsnummern mehr "
-                           "zur Verfügung!"}));
+    // The message says what to do instead.
+    ASSERT_EQ(presenter.texts(Kind::Error).size(), 1);
+    const QString message = presenter.texts(Kind::Error).first();
+    EXPECT_TRUE(message.startsWith(u"Für die Einfügeposition stehen keine freien "
+                                   u"Positionsnummern mehr zur Verfügung!\r"))
+        << message.toStdString();
+    for (const char* help :
+         {"Pfeiltaste nach unten in der letzten Zeile", "Doppelklick unter die letzte Zeile",
+          "„Neu nummerieren alles“", "Anfangswert 2"})
+        EXPECT_TRUE(message.contains(QString::fromUtf8(help))) << help;
     EXPECT_FALSE(dm->IsInitNewRecord());
     EXPECT_FALSE(lines.isEditing());
     EXPECT_EQ(lines.recordCount(), 1);
@@ -585,6 +592,55 @@ TEST_F(DocumentRulesTest, CreditNoteTypedNetAmountIsComputedAgain) {
     EXPECT_DOUBLE_EQ(num(lines, "S_Netto"), 15.0);
     lines.post();
     EXPECT_DOUBLE_EQ(num(head, "R_Brutto"), 17.85);
+}
+
+} // namespace
+
+namespace {
+
+// A line typed by hand with only a short text (a free line whose text went
+// into "Kurztext" under the grid) prints that text: it fills the empty long
+// text at once when typed, and before the post when stored values went in
+// (a copy). A long text of its own is never overwritten.
+TEST_F(DocumentRulesTest, AShortTextFillsAnEmptyLongTextInEveryDocumentKind) {
+    const LineKind kinds[] = {
+        {"TabRechSatz", "TabRechKopf", 0}, {"TabGsSatz", "TabGsKopf", 0},
+        {"TabLSSatz", "TabLSKopf", 0},     {"TabAuftSatz", "TabAuftKopf", 0},
+        {"TabAngSatz", "TabAngKopf", 0},   {"TabBestSatz", "TabBestKopf", 0},
+        {"TabERSatz", "TabERKopf", 0},
+    };
+    const QString typed = QStringLiteral("Sonderreinigung Tiefgarage");
+    for (const LineKind& kind : kinds) {
+        SCOPED_TRACE(kind.line);
+        Table& lines = dm->table(QLatin1String(kind.line));
+        newHead(dm->table(QLatin1String(kind.head)), lines);
+        auto text = [&] { return lines.field(QStringLiteral("S_Text")).asString(); };
+
+        lines.append();
+        lines.field(QStringLiteral("S_Kurztext")).setValue(typed);
+        EXPECT_EQ(text(), typed) << "typed: at once";
+        lines.field(QStringLiteral("S_Kurztext")).setValue(QStringLiteral("anders"));
+        EXPECT_EQ(text(), typed) << "a filled text stays";
+        lines.post();
+        EXPECT_EQ(valueOf(lines.tableName(), QStringLiteral("S_ID"),
+                          FieldInt(lines, QStringLiteral("S_ID")), QStringLiteral("S_Text"))
+                      .toString(),
+                  typed);
+
+        lines.append();
+        dm->SetInitNewRecord(true);
+        lines.field(QStringLiteral("S_Kurztext")).setValue(typed);
+        dm->SetInitNewRecord(false);
+        EXPECT_TRUE(text().isEmpty()) << "stored values wait for the post";
+        lines.post();
+        EXPECT_EQ(text(), typed) << "filled before the post";
+
+        lines.append();
+        lines.field(QStringLiteral("S_Text")).setValue(QStringLiteral("Eigener Langtext"));
+        lines.field(QStringLiteral("S_Kurztext")).setValue(typed);
+        lines.post();
+        EXPECT_EQ(text(), QStringLiteral("Eigener Langtext"));
+    }
 }
 
 } // namespace

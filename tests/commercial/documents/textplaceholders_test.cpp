@@ -220,7 +220,7 @@ TEST_F(TextPlaceholders, RichTemplateExpandsEveryParagraph) {
 
 TEST_F(TextPlaceholders, MarkerTables) {
     EXPECT_EQ(PaymentTermPlaceholders().size(), 8);
-    EXPECT_EQ(DunningPlaceholders().size(), 12);
+    EXPECT_EQ(DunningPlaceholders().size(), 14);
     EXPECT_EQ(TemplatePlaceholders().size(), 29);
     EXPECT_EQ(TemplatePlaceholderIndex(QStringLiteral("@TBISUHR")), 28);
     EXPECT_EQ(TemplatePlaceholderIndex(QStringLiteral("@tnr")), -1);

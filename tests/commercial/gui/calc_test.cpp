@@ -223,11 +223,14 @@ TEST_F(CalcSheet, TheLetterEditorLiesOverTheLetterWhileItsWindowIsOutOfSight) {
             seen = true;
             EXPECT_TRUE(editor.frameGeometry().intersects(letter))
                 << "the editor lies where the letter was, not at the screen's corner";
-            EXPECT_FALSE(form.frameGeometry().intersects(screen)) << "the notes window is hidden";
+            // Moved away, a window manager would have put it back at the
+            // screen's corner: nothing of it may show.
+            EXPECT_FALSE(form.isVisible()) << "the notes window is hidden";
             editor.action(u"btnClose"_s)->trigger();
         });
         QTest::mouseClick(form.letter()->viewport(), Qt::LeftButton);
-        EXPECT_TRUE(form.frameGeometry().intersects(screen)) << "the notes window is back";
+        EXPECT_TRUE(form.isVisible()) << "the notes window is back";
+        EXPECT_TRUE(form.frameGeometry().intersects(screen)) << "where it was";
         form.closeButton()->click();
     });
     ShowAngNotesForm(200, 150, 700, 500);

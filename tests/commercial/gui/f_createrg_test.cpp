@@ -95,7 +95,7 @@ TEST_F(CreateRgForm, CreatesTheInvoicesOfTheEnteredRangeAndClosesItself) {
         QStringLiteral("Sie sollten vor der Rechnungserstellung eine Datensicherung")));
     EXPECT_EQ(backups, QStringList{QStringLiteral("Autosicherung vor Rechnungserstellung am ") +
                                    QDate::currentDate().toString(u"dd.MM.yyyy")});
-    EXPECT_EQ(presenter.texts(Kind::Info), QStringList{QStringLiteral("1 Rechnungen erstellt.")});
+    EXPECT_EQ(presenter.texts(Kind::Info), QStringList{QStringLiteral("1 Rechnung erstellt.")});
     EXPECT_EQ(invoiceKeys(), QStringList{QStringLiteral("500 RV500_1 25.03.2025")});
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

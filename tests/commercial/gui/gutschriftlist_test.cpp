@@ -119,7 +119,7 @@ TEST_F(GutschriftList, ATestPrintBooksNothingAndKeepsTheCounter) {
     EXPECT_EQ(note(1, "R_Drucke").toInt(), 0);
     EXPECT_FALSE(note(1, "R_Selected").toBool());
     EXPECT_EQ(effects(), CreditNotes::Effects{});
-    EXPECT_EQ(presenter.texts(Kind::Info).last(), u"Es wurden 1 Datensätze gedruckt."_s);
+    EXPECT_EQ(presenter.texts(Kind::Info).last(), u"Es wurde 1 Datensatz gedruckt."_s);
 }
 
 TEST_F(GutschriftList, MarkingRefusesNotesInTheAccountingAndAsksForBookedOnes) {

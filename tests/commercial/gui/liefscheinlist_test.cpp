@@ -124,10 +124,10 @@ TEST_F(DeliveryLists, ACancelledFormChoicePrintsNothingAndKeepsTheMarks) {
         presenter.answers = {true};
         f.button(u"btnDrucken"_s)->click();
         EXPECT_EQ(presenter.texts(Kind::Question).value(0),
-                  c.heads == kHeads ? u"Sie haben 1 Lieferscheine gewählt.\rMöchten Sie diese "
-                                      u"Lieferscheine wirklich drucken?"_s
-                                    : u"Es sind 1 Einträge markiert.\rMöchten Sie diese "
-                                      u"Aufträge wirklich drucken?"_s);
+                  c.heads == kHeads ? u"Sie haben 1 Lieferschein gewählt.\rMöchten Sie diesen "
+                                      u"Lieferschein wirklich drucken?"_s
+                                    : u"Es ist 1 Eintrag markiert.\rMöchten Sie diesen "
+                                      u"Auftrag wirklich drucken?"_s);
         presenter.boxes.clear();
         EXPECT_TRUE(chooserShown);
         EXPECT_EQ(printed, 0);

@@ -7,6 +7,7 @@
 #include "commercial/gui/tf_doclist.h"
 #include "commercial/purchasing/purchaseorders.h"
 #include "core/data/supplierarticles.h"
+#include "core/datagui/tf_selform.h"
 #include "core/rights/rights.h"
 #include "core/rights/rightsfile.h"
 #include "platform/widgets/datagrid.h"
@@ -14,8 +15,11 @@
 #include "rgeditfixture.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -97,8 +101,10 @@ protected:
             if (!dm->table(QString::fromLatin1(name)).isOpen())
                 dm->table(QString::fromLatin1(name)).open();
         TDocListDecl decl = BestellungListDeclaration();
-        decl.print = [this](int id, bool preview, const QString&, QWidget*) {
+        decl.print = [this](int id, bool preview, const QString& layout, QWidget*) {
             printed.append({id, preview});
+            layouts.append(QFileInfo(layout).fileName());
+            return true;
         };
         list = std::make_unique<TF_DocList>(decl);
         list->show();
@@ -107,7 +113,24 @@ protected:
     std::optional<RightsOf57> user;
     std::unique_ptr<TF_DocList> list;
     QList<std::pair<int, bool>> printed;
+    QStringList layouts;
 };
+
+// Answers the print-form choice with the form of that id, or cancels it for
+// 0; counts how often it was asked.
+QTimer* answerChoice(int formId, int* asked) {
+    return rgedittest::WhenModal<TF_SelForm>([formId, asked](TF_SelForm& choice) {
+        ++*asked;
+        if (formId == 0) {
+            choice.reject();
+            return;
+        }
+        for (int r = 0; r < choice.grid()->rowCount(); ++r)
+            if (choice.grid()->item(r, 0)->text().toInt() == formId)
+                choice.grid()->selectRow(r);
+        choice.accept();
+    });
+}
 
 TEST_F(Purchasing, TheRightsOf57DecideWhichCommandsShow) {
     struct Case {
@@ -142,18 +165,78 @@ TEST_F(Purchasing, PrintingTwiceRaisesTheQuantityOnOrderOnceAndCountsBoth) {
     TF_DocList& f = openList();
     for (int round = 1; round <= 2; ++round) {
         presenter.answers = {true};
+        int asked = 0;
+        answerChoice(76001, &asked);
         f.button(u"btnDrucken"_s)->click();
+        EXPECT_EQ(asked, 1);
         EXPECT_EQ(field(u"bestkopf.db"_s, u"R_ID"_s, 1, u"R_Drucke"_s).toInt(), round);
         setMark(1, true);
     }
     EXPECT_EQ(printed.size(), 2);
-    EXPECT_EQ(
-        presenter.texts(Kind::Question).value(0),
-        u"Es sind 1 Einträge markiert.\rMöchten Sie diese Bestellung(en) wirklich drucken?"_s);
+    EXPECT_EQ(presenter.texts(Kind::Question).value(0),
+              u"Es ist 1 Eintrag markiert.\rMöchten Sie diese Bestellung wirklich drucken?"_s);
     EXPECT_EQ(field(u"bestkopf.db"_s, u"R_ID"_s, 1, u"R_RgState"_s).toInt(), 1);
     EXPECT_EQ(field(u"bestkopf.db"_s, u"R_ID"_s, 1, u"R_DatumDruck"_s).toDate(),
               QDate::currentDate());
     EXPECT_EQ(field(u"Artikel.DB"_s, u"A_ID"_s, 901, u"A_Bestellt"_s).toDouble(), 5.0);
+}
+
+// A print run asks once for the form of the whole run and prints every marked
+// order with it, whatever form an order names; a cancelled choice prints
+// nothing and keeps the marks. The preview asks only for an order without a
+// form of the type and keeps its choice out of the order.
+TEST_F(Purchasing, APrintRunAsksOnceForItsFormAndThePreviewStoresNoChoice) {
+    addRow(u"QrFrmDef.DB"_s, {{u"QF_ID"_s, 76002},
+                              {u"Q_FormType"_s, 76000},
+                              {u"Q_Protect"_s, false},
+                              {u"Q_Comment"_s, u"Bestellung quer"_s}});
+    addOrder(1, 0, true);
+    addOrder(2, 0, true);
+    {
+        auto t = open(u"bestkopf.db"_s);
+        ASSERT_TRUE(t->locate({u"R_ID"_s}, {2}));
+        t->edit();
+        t->field(u"R_PrintFormNo"_s).setValue(0);
+        t->post();
+    }
+    RefreshIfActive(dm->TabBestKopf());
+    TF_DocList& f = openList();
+
+    int asked = 0;
+    presenter.answers = {true};
+    answerChoice(0, &asked);
+    f.button(u"btnDrucken"_s)->click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(printed.isEmpty());
+    EXPECT_TRUE(field(u"bestkopf.db"_s, u"R_ID"_s, 1, u"R_Selected"_s).toBool());
+    EXPECT_TRUE(field(u"bestkopf.db"_s, u"R_ID"_s, 2, u"R_Selected"_s).toBool());
+
+    asked = 0;
+    presenter.answers = {true};
+    answerChoice(76002, &asked);
+    f.button(u"btnDrucken"_s)->click();
+    EXPECT_EQ(asked, 1) << "once for the run";
+    EXPECT_EQ(printed.size(), 2);
+    EXPECT_EQ(layouts, (QStringList{u"ORM76002.QFD"_s, u"ORM76002.QFD"_s}));
+    EXPECT_EQ(field(u"bestkopf.db"_s, u"R_ID"_s, 1, u"R_PrintFormNo"_s).toInt(), 76001);
+    EXPECT_EQ(field(u"bestkopf.db"_s, u"R_ID"_s, 2, u"R_PrintFormNo"_s).toInt(), 0);
+
+    printed.clear();
+    layouts.clear();
+    ASSERT_TRUE(f.headTable().locate({u"R_ID"_s}, {2}));
+    asked = 0;
+    answerChoice(76002, &asked);
+    f.printCurrent(true);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(printed, (QList<std::pair<int, bool>>{{2, true}}));
+    EXPECT_EQ(layouts, QStringList{u"ORM76002.QFD"_s});
+    EXPECT_EQ(field(u"bestkopf.db"_s, u"R_ID"_s, 2, u"R_PrintFormNo"_s).toInt(), 0)
+        << "the preview stores no choice";
+    ASSERT_TRUE(f.headTable().locate({u"R_ID"_s}, {1}));
+    asked = 0;
+    f.printCurrent(true);
+    EXPECT_EQ(asked, 0) << "its own form, without a question";
+    EXPECT_EQ(layouts.last(), u"ORM76001.QFD"_s);
 }
 
 TEST_F(Purchasing, DeletingAPrintedOrderGivesBackItsQuantityOnOrder) {
@@ -161,7 +244,10 @@ TEST_F(Purchasing, DeletingAPrintedOrderGivesBackItsQuantityOnOrder) {
     addOrder(2, 0, false);
     TF_DocList& f = openList();
     presenter.answers = {true, true};
+    int asked = 0;
+    answerChoice(76001, &asked);
     f.button(u"btnDrucken"_s)->click();
+    EXPECT_EQ(asked, 1);
     setMark(1, true);
     setMark(2, true);
     EXPECT_EQ(field(u"Artikel.DB"_s, u"A_ID"_s, 901, u"A_Bestellt"_s).toDouble(), 5.0);

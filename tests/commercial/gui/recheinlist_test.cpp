@@ -1,6 +1,7 @@
 // The incoming-invoice list on the document-list host: rights of 27, no mark
 // mode, only the lines' tab, and the commands on the current invoice; and the
 // incoming-invoice editor it opens.
+#include "commercial/documents/linerules.h"
 #include "commercial/gui/doclistdecl.h"
 #include "commercial/gui/recheinlist.h"
 #include "commercial/gui/tf_doclist.h"
@@ -12,6 +13,7 @@
 #include "platform/widgets/rowreader.h"
 #include "rgeditfixture.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -158,6 +160,53 @@ TEST_F(RechEinList, AfterTheHandOverTheLinesFollowTheInvoiceThatTookItsPlace) {
         for (const char* name : {"TabERSatz", "TabERKopf"})
             dm->table(QString::fromLatin1(name)).close();
     }
+}
+
+// The lines show what the editor shows: the object's number for its key and
+// the cost type's name for its number; the count beside the search line
+// follows new, transferred and deleted invoices.
+TEST_F(RechEinList, LinesShowObjectNumberAndCostTypeNameAndTheCountFollowsTheList) {
+    addRow(u"Kostart.DB"_s,
+           {{u"A_ID"_s, 77}, {u"A_Nr"_s, 77}, {u"A_Text"_s, u"Reinigungsmittel"_s}});
+    // An object whose key and number differ, so the grid must look it up.
+    const int objektId = 9;
+    addRow(u"Objekte.DB"_s, {{u"O_ID"_s, objektId}, {u"O_Nr"_s, 612}, {u"O_Match"_s, u"LAGER"_s}});
+    addInvoice(1, u"ER-1"_s);
+    addInvoice(2, u"ER-2"_s);
+    {
+        auto lines = RgEdit::open(u"ERsatz.db"_s);
+        ASSERT_TRUE(lines->locate({u"S_ID"_s}, {10}));
+        lines->edit();
+        lines->field(u"S_ObjID"_s).setValue(objektId);
+        lines->field(u"S_KostArt"_s).setValue(77);
+        lines->post();
+    }
+    for (table::Table* t : dm->tables())
+        RefreshIfActive(*t);
+    TF_DocList& f = open();
+    ASSERT_TRUE(f.headTable().locate({u"R_ID"_s}, {1}));
+    auto* lines = f.findChild<widgets::DataGrid*>(u"GridSatz"_s);
+    ASSERT_NE(lines, nullptr);
+    ASSERT_EQ(lines->gridModel().rowCount(), 1);
+    const auto cell = [lines](const QString& field) {
+        const int column = lines->gridModel().columnOf(field);
+        return lines->gridModel().index(0, column).data().toString();
+    };
+    EXPECT_EQ(cell(u"S_ObjID"_s), u"612"_s);
+    EXPECT_EQ(cell(u"S_KostArt"_s), u"Reinigungsmittel"_s);
+
+    auto* count = f.findChild<QLabel*>(u"lbRecordCount"_s);
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->text(), u"Datensätze: 2"_s);
+    presenter.answers = {true};
+    f.button(u"btnOpUeberg"_s)->click();
+    EXPECT_EQ(count->text(), u"Datensätze: 1"_s);
+    presenter.answers = {true};
+    f.button(u"btnLoeschen"_s)->click();
+    EXPECT_EQ(count->text(), u"Datensätze: 0"_s);
+    form.reset();
+    EXPECT_FALSE(DocumentFormHooksRegistry().ShowERRecordCount)
+        << "the count stops with the window";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "commercial/documents/linerules.h"
 #include "commercial/invoicing/invoiceediting.h"
 #include "core/settings/programsettings.h"
+#include "gridtyping.h"
 #include "masterdata/dialogs/tf_checkpw.h"
 #include "masterdata/dialogs/tf_dbrtf.h"
 #include "masterdata/dialogs/tf_dbselect.h"
@@ -106,6 +107,10 @@ protected:
         return shown;
     }
     QVariant stored(const QString& field, int id = 1) { return headValue(kHeads, id, field); }
+    QVariant lineValue(int id, const QString& field) {
+        auto t = open(kLines);
+        return t->locate({u"S_ID"_s}, {id}) ? t->field(field).value() : QVariant();
+    }
     // The stock of article "A7" over the central article and the objects' copies.
     double totalStock() {
         auto articles = open(u"Artikel.DB"_s);
@@ -665,6 +670,81 @@ TEST_F(RgEditForm, TheNavigatorsInsertGoesBeforeTheLineClickedWhileANewLineWasFi
         EXPECT_EQ(lines[u"S_PosNr"_s].asInteger(), 2000000) << "2, between the 1 and the 10";
         lines.cancel();
     });
+}
+
+} // namespace
+
+namespace {
+
+// A one-line manual invoice (line 1): the navigator's insert finds no number
+// before the first line and says what to do instead; a double-click below
+// the line starts a new one at the end, numbered 2.
+TEST_F(RgEditForm, ALineIsAddedAtTheEndOfAOneLineInvoiceWhereNoNumberIsFreeBeforeIt) {
+    addInvoice(1, u"*000001"_s, 1);
+    addLineRow(11, 1, 1000000);
+    edit(u"*000001"_s, [&](TF_DocEdit& form) {
+        form.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        Table& lines = form.lines();
+        form.focusGrid();
+        QTest::mouseClick(form.navigator().button(widgets::DbNavigator::Insert), Qt::LeftButton);
+        ASSERT_EQ(errors().size(), 1);
+        EXPECT_TRUE(errors().first().contains(u"Doppelklick unter die letzte Zeile"_s))
+            << errors().first().toStdString();
+        EXPECT_NE(lines.state(), table::TableState::Insert);
+
+        widgets::DataGrid& grid = form.grid();
+        const QRect last = grid.visualRect(grid.gridModel().index(0, 0));
+        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {},
+                           QPoint(last.center().x(), last.bottom() + 20));
+        ASSERT_EQ(lines.state(), table::TableState::Insert);
+        EXPECT_EQ(lines[u"S_PosNr"_s].asInteger(), 2000000) << "after the last line";
+        EXPECT_EQ(grid.selectedField(), u"S_Menge"_s);
+        lines[u"S_EPreis"_s] = 30.0;
+        form.postAll();
+    });
+    const auto lines = invoiceLines(1);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].posNr, 2000000);
+}
+
+// Enter after the price of the last line writes the line and stays on it,
+// so the short text typed next under the grid goes into that line (and is
+// its printed text); on a line with one after it, Enter goes on to the next.
+TEST_F(RgEditForm, EnterAfterThePriceOfTheLastLineKeepsWhatIsTypedNextInThatLine) {
+    addInvoice(1, u"*000001"_s, 1);
+    addLineRow(11, 1, 1000000);
+    addLineRow(12, 1, 2000000, 0, 1, 0.0, {{u"S_Kurztext"_s, QString()}});
+    edit(u"*000001"_s, [&](TF_DocEdit& form) {
+        form.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        Table& lines = form.lines();
+        widgets::DataGrid& grid = form.grid();
+        const int price = grid.gridModel().columnOf(u"S_EPreis"_s);
+        gridtyping::TypeIntoCell(grid, grid.gridModel().index(0, price), u"12"_s);
+        gridtyping::PressReturn();
+        QApplication::processEvents();
+        EXPECT_EQ(FieldInt(lines, u"S_ID"_s), 12) << "the next line";
+        EXPECT_EQ(grid.selectedField(), u"S_Menge"_s);
+
+        gridtyping::TypeIntoCell(grid, grid.gridModel().index(1, price), u"30"_s);
+        gridtyping::PressReturn();
+        QApplication::processEvents();
+        EXPECT_NE(lines.state(), table::TableState::Insert) << "no new line after the last";
+        EXPECT_EQ(FieldInt(lines, u"S_ID"_s), 12);
+        auto* shortText = form.fieldEditorAs<widgets::DbEdit>(u"S_Kurztext"_s);
+        ASSERT_NE(shortText, nullptr);
+        shortText->setFocus();
+        QTest::keyClicks(shortText, u"Sonderreinigung"_s);
+        QTest::keyClick(shortText, Qt::Key_Tab);
+        form.postAll();
+    });
+    const auto lines = invoiceLines(1);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].kurztext, u"Sonderreinigung"_s);
+    EXPECT_DOUBLE_EQ(lineValue(12, u"S_EPreis"_s).toDouble(), 30.0);
+    EXPECT_EQ(lineValue(12, u"S_Text"_s).toString(), u"Sonderreinigung"_s);
+    EXPECT_DOUBLE_EQ(lineValue(11, u"S_EPreis"_s).toDouble(), 12.0);
 }
 
 } // namespace

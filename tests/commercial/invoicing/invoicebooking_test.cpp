@@ -70,7 +70,7 @@ TEST_F(InvoiceBooking, BookingWritesTheNumberStateAndEveryEffect) {
     EXPECT_TRUE(invoice(1, "R_Selected").toBool()) << "printing unmarks, not booking";
     EXPECT_EQ(invoice(2, "R_Nr").toString(), QStringLiteral("RE-00077"));
     EXPECT_EQ(invoice(3, "R_Nr").toString(), QStringLiteral("*000003"));
-    EXPECT_EQ(counterTexts, QStringList{QStringLiteral("  1 Rechnungen verbucht.")});
+    EXPECT_EQ(counterTexts, QStringList{QStringLiteral("  1 Rechnung verbucht.")});
     EXPECT_EQ(backups, QStringList{QStringLiteral("Autosicherung vor Rechnungsdruck am ") +
                                    QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))});
 
@@ -131,7 +131,7 @@ TEST_F(InvoiceBooking, DecliningChangesNothingAndTheCompanySwitchBacksUpUnasked)
     EXPECT_EQ(invoice(1, "R_Nr").toString(), QStringLiteral("*000001"));
     ASSERT_EQ(presenter.texts(Kind::Question).size(), 1);
     EXPECT_EQ(presenter.texts(Kind::Question)[0],
-              QStringLiteral("Sie haben 1 Rechnungen gewählt.\rMöchten Sie diese Rechnung(en) "
+              QStringLiteral("Sie haben 1 Rechnung gewählt.\rMöchten Sie diese Rechnung "
                              "wirklich drucken?"));
 
     setCompanyField(QStringLiteral("F_AutoSichernRechDruck"), true);

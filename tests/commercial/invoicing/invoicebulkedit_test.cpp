@@ -90,7 +90,7 @@ TEST_F(InvoiceBulkEdit, AnInvoiceWhoseReversalFailsStaysWholeAndIsNamed) {
     EXPECT_TRUE(errors[0].startsWith(
         QStringLiteral("Die Rechnung RE-00001 konnte nicht gelöscht werden.\r")));
     EXPECT_EQ(presenter.texts(Kind::Info),
-              QStringList{QStringLiteral("Es wurden 1 Datensätze gelöscht.")});
+              QStringList{QStringLiteral("Es wurde 1 Datensatz gelöscht.")});
 }
 
 TEST_F(InvoiceBulkEdit, ANewDateMovesTheEffectsOfABookedInvoiceAndKeepsItsNumber) {

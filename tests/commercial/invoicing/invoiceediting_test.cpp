@@ -1,4 +1,5 @@
 #include "commercial/documents/documentediting.h"
+#include "commercial/documents/documentsupport.h"
 #include "commercial/documents/positiontable.h"
 #include "commercial/invoiceeditfixture.h"
 #include "commercial/invoicing/invoiceediting.h"
@@ -91,6 +92,31 @@ TEST_F(InvoiceEditingTest, ObjectAndCustomerRules) {
     EXPECT_TRUE(InvoiceCustomerChangeable(true, false));
     EXPECT_FALSE(InvoiceCustomerChangeable(false, false));
     EXPECT_TRUE(InvoiceCustomerChangeable(false, true));
+}
+
+// A new client's net payment terms make an invoice due as their texts say,
+// not on its own date.
+TEST_F(InvoiceEditingTest, TheShippedNetTermsMakeAnInvoiceDueTheirDaysLater) {
+    const QDate invoiceDate(2026, 3, 2);
+    const int id = newInvoice(invoiceDate);
+    Table& head = dm->TabRechKopf();
+    const struct {
+        int term;
+        const char* text;
+        int days;
+    } cases[] = {{2, "Zahlbar innerhalb von 14 Tagen ohne Abzug", 14},
+                 {4, "Zahlbar innerhalb von 30 Tagen ohne Abzug", 30},
+                 {6, "Zahlbar innerhalb von  8 Tagen ohne Abzug", 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.term);
+        ASSERT_TRUE(ApplyZahlbedToKopf(c.term, head));
+        head.post();
+        EXPECT_EQ(headValue(kHeads, id, QStringLiteral("R_ZahlBed")).toString(),
+                  QString::fromUtf8(c.text));
+        EXPECT_EQ(headValue(kHeads, id, QStringLiteral("R_ZahlBedNettoTage")).toInt(), c.days);
+        EXPECT_EQ(headValue(kHeads, id, QStringLiteral("R_FaelligDatum")).toDate(),
+                  invoiceDate.addDays(c.days));
+    }
 }
 
 TEST_F(InvoiceEditingTest, ANewDateMarksTheHeadMovesTheDueDateAndTakesTheRatesOfTheNewYear) {

@@ -32,7 +32,10 @@ protected:
         hooks.printInvoice = [this](int id, bool masked, const QString& layout) {
             if (id == failingId)
                 throw DbError(QStringLiteral("Druckformular fehlt"));
+            if (++prints == incompletePrint)
+                return false;
             printed.append({id, masked, layout});
+            return true;
         };
         hooks.pause = [this](int seconds, bool cancellable) {
             pauses.append({seconds, cancellable});
@@ -56,6 +59,8 @@ protected:
     QStringList counters, copies;
     int cancelAfterPause = -1;
     int failingId = -1;
+    int prints = 0;
+    int incompletePrint = -1; // the print that does not go out whole
     bool cancel = false;
 };
 
@@ -87,15 +92,18 @@ TEST_F(InvoicePrintRun, EachInvoiceGetsItsCopiesCountedAndPausedAndIsUnmarked) {
 
     EXPECT_EQ(printed, (QList<Printed>{{1, false, defaultLayout()},
                                        {1, false, defaultLayout()},
+                                       {2, false, defaultLayout()},
                                        {3, false, LayoutFilePath(10007)}}));
     EXPECT_EQ(invoice(1, "R_Drucke").toInt(), 2);
-    EXPECT_EQ(invoice(2, "R_Drucke").toInt(), 0) << "no copies: unmarked without print";
+    EXPECT_EQ(invoice(2, "R_Drucke").toInt(), 1)
+        << "the template's 0 copies: the object's count, once where it has none";
     EXPECT_EQ(invoice(3, "R_Drucke").toInt(), 4) << "a booked invoice printed again";
     for (int id : {1, 2, 3})
         EXPECT_FALSE(invoice(id, "R_Selected").toBool()) << id;
-    EXPECT_EQ(pauses, (QList<std::pair<int, bool>>{{5, true}, {5, true}, {5, true}}));
+    EXPECT_EQ(pauses, (QList<std::pair<int, bool>>{{5, true}, {5, true}, {5, true}, {5, true}}));
     EXPECT_EQ(copies, (QStringList{QStringLiteral("Kopie 1 von 2 wird gedruckt"),
                                    QStringLiteral("Kopie 2 von 2 wird gedruckt"),
+                                   QStringLiteral("Kopie 1 von 1 wird gedruckt"),
                                    QStringLiteral("Kopie 1 von 1 wird gedruckt")}));
     EXPECT_EQ(counters.first(), QStringLiteral("0 von 3 Rechnungen gedruckt"));
     EXPECT_EQ(counters.last(), QStringLiteral("3 von 3 Rechnungen gedruckt"));
@@ -117,6 +125,66 @@ TEST_F(InvoicePrintRun, CancellingInThePauseAfterTheFirstOfTwoCopiesKeepsTheInvo
     EXPECT_TRUE(invoice(2, "R_Selected").toBool()) << "the run stopped";
     EXPECT_EQ(presenter.texts(Kind::Info),
               QStringList{QStringLiteral("Es wurden 0 Datensätze gedruckt.")});
+}
+
+// An invoice that asks for no copy is not printed: it is named, stays marked
+// and is not counted; one printed copy reads in the singular.
+TEST_F(InvoicePrintRun, AnInvoiceWithNoCopiesIsNamedLeftMarkedAndNotCounted) {
+    {
+        auto o = open(QStringLiteral("Objekte.DB"));
+        ASSERT_TRUE(o->locate({QStringLiteral("O_Nr")}, {500}));
+        o->edit();
+        o->field(QStringLiteral("O_KopienRG")).setValue(0);
+        o->post();
+    }
+    addInvoice({.id = 1, .buchung = 1, .nr = QStringLiteral("RE2126-")});
+    addInvoice(
+        {.id = 2, .objekt = 600, .kunde = 200, .buchung = 1, .nr = QStringLiteral("RE2226-")});
+    refreshAll();
+    dm->TabRechKopf().setIndexName(QStringLiteral("R_IObjektNr"));
+
+    PrintMarkedInvoices(*dm, hooks);
+
+    EXPECT_EQ(printed, (QList<Printed>{{2, false, defaultLayout()}}));
+    EXPECT_TRUE(invoice(1, "R_Selected").toBool());
+    EXPECT_EQ(invoice(1, "R_Drucke").toInt(), 0);
+    EXPECT_FALSE(invoice(2, "R_Selected").toBool());
+    EXPECT_EQ(counters.first(), QStringLiteral("0 von 2 Rechnungen gedruckt"));
+    EXPECT_EQ(counters.last(), QStringLiteral("1 von 2 Rechnungen gedruckt"));
+    EXPECT_EQ(presenter.texts(Kind::Info),
+              QStringList{QStringLiteral("Es wurde 1 Datensatz gedruckt.\rRechnung RE2126- hat 0 "
+                                         "Exemplare und wurde nicht gedruckt.")});
+}
+
+// A copy that did not go out whole (a print cancelled while it printed) is
+// not counted: the invoice stays marked, and the run ends there.
+TEST_F(InvoicePrintRun, ACopyThatDidNotCompleteIsNotCountedAndEndsTheRun) {
+    addInvoice({.id = 1, .buchung = 1, .nr = QStringLiteral("RE-00001")});
+    addInvoice(
+        {.id = 2, .objekt = 600, .kunde = 200, .buchung = 1, .nr = QStringLiteral("RE-00002")});
+    refreshAll();
+    dm->TabRechKopf().setIndexName(QStringLiteral("R_IObjektNr"));
+    incompletePrint = 2;
+    PrintMarkedInvoices(*dm, hooks);
+    EXPECT_EQ(printed.size(), 1);
+    EXPECT_EQ(invoice(1, "R_Drucke").toInt(), 1) << "only the copy that went out";
+    EXPECT_TRUE(invoice(1, "R_Selected").toBool());
+    EXPECT_TRUE(invoice(2, "R_Selected").toBool()) << "the run ended";
+    EXPECT_EQ(invoice(2, "R_Drucke").toInt(), 0);
+    EXPECT_EQ(presenter.texts(Kind::Info),
+              QStringList{QStringLiteral("Es wurden 0 Datensätze gedruckt.")});
+
+    // One invoice marked: the counter and the message read in the singular.
+    RunInvoiceMarkCommand(*dm, TInvoiceMarkCommand::AllOff);
+    addInvoice({.id = 3, .objekt = 600, .buchung = 1, .nr = QStringLiteral("RE-00003")});
+    refreshAll();
+    counters.clear();
+    presenter.boxes.clear();
+    PrintMarkedInvoices(*dm, hooks);
+    EXPECT_EQ(counters, (QStringList{QStringLiteral("0 von 1 Rechnung gedruckt"),
+                                     QStringLiteral("1 von 1 Rechnung gedruckt")}));
+    EXPECT_EQ(presenter.texts(Kind::Info),
+              QStringList{QStringLiteral("Es wurde 1 Datensatz gedruckt.")});
 }
 
 TEST_F(InvoicePrintRun, APrintErrorEndsTheRunAfterWhatWasPrinted) {

@@ -52,7 +52,9 @@ protected:
         return t->field(QString::fromLatin1(field)).value();
     }
     QString closing(int n) {
-        return QStringLiteral("Es wurden %1 Rechnungen\rin die OP-Verwaltung überstellt.").arg(n);
+        return n == 1 ? QStringLiteral("Es wurde 1 Rechnung\rin die OP-Verwaltung überstellt.")
+                      : QStringLiteral("Es wurden %1 Rechnungen\rin die OP-Verwaltung überstellt.")
+                            .arg(n);
     }
 };
 

@@ -3,9 +3,10 @@
 // Runs one disabled test of this test program as a child process (a start-up
 // that may be killed), with the environment given.
 #include "core/framefixture.h"
-#include "core/settings/programsettings.h"
 #include "core/rights/rights.h"
+#include "core/settings/programsettings.h"
 #include "startupsteps.h"
+#include "support/killpointchild.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -15,31 +16,8 @@
 
 namespace startuptest {
 
-struct ChildRun {
-    bool killed = false;
-    int exitCode = -1;
-    QString output;
-};
-
-inline ChildRun RunChildTest(const char* test, const QProcessEnvironment& env) {
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=") + QLatin1String(test),
-                 QStringLiteral("--gtest_also_run_disabled_tests")});
-    ChildRun run;
-    if (!child.waitForFinished(300000)) {
-        child.kill();
-        child.waitForFinished();
-        run.output = QStringLiteral("(hung)");
-        return run;
-    }
-    run.killed = child.exitStatus() == QProcess::CrashExit;
-    run.exitCode = child.exitCode();
-    run.output = QString::fromLocal8Bit(child.readAll());
-    return run;
-}
+using killpoint::ChildRun;
+using killpoint::RunChildTest;
 
 // The child's side: the start-up in the program directory prog, every
 // question answered "Ja", by a user who may create clients; the process ends

@@ -44,11 +44,7 @@ TEST(KillPointChild, DISABLED_StartUp) {
     startuptest::RunStartupAsChild(prog, qEnvironmentVariableIntValue("DOMVERA_KILLCHILD_CREATE"));
 }
 
-struct Call {
-    long number;
-    QString kind;
-    QString path;
-};
+using Call = killpoint::Call;
 
 using startuptest::ChildRun;
 
@@ -69,14 +65,7 @@ protected:
         env.insert(u"DOMVERA_WINDIR"_s, base + u"/win"_s);
         if (m_create)
             env.insert(u"DOMVERA_KILLCHILD_CREATE"_s, QString::number(m_create));
-        if (killAt > 0 || !log.isEmpty()) {
-            env.insert(u"LD_PRELOAD"_s, QStringLiteral(DOMVERA_KILLPOINT_LIBRARY));
-            env.insert(u"DOMVERA_KILL_ROOT"_s, base);
-            if (killAt > 0)
-                env.insert(u"DOMVERA_KILL_AT"_s, QString::number(killAt));
-            if (!log.isEmpty())
-                env.insert(u"DOMVERA_KILL_LOG"_s, log);
-        }
+        killpoint::Watch(env, base, killAt, log);
         return startuptest::RunChildTest(kChild, env);
     }
 
@@ -93,17 +82,7 @@ protected:
         QFile::remove(log);
         const ChildRun run = runChild(trial(), 0, log);
         EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-        QList<Call> calls;
-        QFile file(log);
-        if (!file.open(QIODevice::ReadOnly))
-            return calls;
-        for (const QByteArray& line : file.readAll().split('\n')) {
-            const QList<QByteArray> parts = line.split(' ');
-            if (parts.size() >= 2)
-                calls.append({parts[0].toLong(), QString::fromLatin1(parts[1]),
-                              QString::fromUtf8(line.mid(parts[0].size() + parts[1].size() + 2))});
-        }
-        return calls;
+        return killpoint::ReadLog(log);
     }
 
     // Where a call changes something: the work directories of the upgrade

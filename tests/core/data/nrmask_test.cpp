@@ -42,6 +42,29 @@ TEST(NrMask, FormatsTableOfMasks) {
             << "mask " << c.mask << " nr " << c.nr;
 }
 
+// What the company data shows beside a mask: the number its counter gives
+// next, as the mask rules make it, without the blanks at its end.
+TEST(NrMask, PreviewShowsTheNextNumberAsTheMaskMakesIt) {
+    const struct {
+        const char* mask;
+        qint64 counter;
+        const char* expected;
+    } cases[] = {
+        // The first "0" is the number's place; the later zeros stay blank.
+        {"RE2026-0000", 1, "Nächste Nummer: RE2126-"},
+        {"RE2026-0000", 2, "Nächste Nummer: RE2226-"},
+        {"AR0000", 1, "Nächste Nummer: AR0001"},
+        {"AR0000", -4, "Nächste Nummer: AR0000"}, // a counter below 0 draws 0
+        {"RE-jj-####", 17, "Nächste Nummer: RE-26-  17"},
+        {"jjjjmm-#", 5, "Nächste Nummer: 202603-5"},
+        {"", 42, "Nächste Nummer: 00042"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NextNumberPreview(QString::fromUtf8(c.mask), c.counter, QDate(2026, 3, 9)),
+                  QString::fromUtf8(c.expected))
+            << c.mask << " " << c.counter;
+}
+
 TEST(NrMask, ParsesEveryFormattedNumberBack) {
     const char* masks[] = {"",      "RE-jj-####",    "0000/jjjj", "jjmm###", "jjj-##", "#-00",
                            "00-##", "AB*##/mm.jjjj", "##",        "x0",      "jjjjj-0"};

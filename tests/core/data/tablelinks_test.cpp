@@ -45,6 +45,36 @@ TEST_F(TableLinks, DocumentLinesFollowTheirHead) {
     }
 }
 
+TEST_F(TableLinks, DocumentLinesComeInPositionOrder) {
+    // A line inserted between positions 1 and 2 gets 1.01 and a higher key;
+    // every list and print of the document shows it between them.
+    const std::pair<const char*, const char*> kinds[] = {
+        {"Rechkopf.DB", "Rechsatz.db"}, {"Angkopf.DB", "AngSatz.DB"},
+        {"Auftkopf.DB", "Auftsatz.DB"}, {"LSkopf.DB", "LSsatz.DB"},
+        {"GSkopf.DB", "GSSatz.DB"},     {"OpKopf.DB", "OPSatz.db"},
+        {"bestkopf.db", "bestsatz.db"}};
+    for (const auto& [headName, linesName] : kinds) {
+        SCOPED_TRACE(linesName);
+        const QString head = QString::fromLatin1(headName);
+        const QString lines = QString::fromLatin1(linesName);
+        addRow(head, {{QStringLiteral("R_ID"), 1}});
+        const int rows[][2] = {{10, 1000000}, {11, 2000000}, {12, 1010000}};
+        for (const auto& r : rows)
+            addRow(lines, {{QStringLiteral("S_ID"), r[0]},
+                           {QStringLiteral("S_Ref"), 1},
+                           {QStringLiteral("S_PosNr"), r[1]}});
+        table::Table& h = dm->table(head);
+        table::Table& l = dm->table(lines);
+        h.open();
+        if (!l.isOpen())
+            l.open();
+        ASSERT_TRUE(h.locate({QStringLiteral("R_ID")}, {1}));
+        EXPECT_EQ(keys(l, QStringLiteral("S_ID")), (QList<int>{10, 12, 11}));
+        l.close();
+        h.close();
+    }
+}
+
 TEST_F(TableLinks, DailyListsOpenAsAChainAndLinkOnTwoFields) {
     addRow(QStringLiteral("TglTour.DB"), {{QStringLiteral("A_TourID"), 1}});
     addRow(QStringLiteral("TglObj.DB"), {{QStringLiteral("A_TOID"), 5},

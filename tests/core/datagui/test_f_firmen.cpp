@@ -3,10 +3,12 @@
 #include "core/datagui/f_firmen.h"
 #include "platform/errors.h"
 #include "platform/table/table.h"
+#include "platform/widgets/datasource.h"
 #include "platform/widgets/fieldform.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -221,6 +223,44 @@ TEST_F(FirmenFormTest, EachCounterSitsBesideTheMaskOfItsDocumentKind) {
             QString(counter).replace(QStringLiteral("NextNr"), QStringLiteral("FormatNr"));
         EXPECT_TRUE(
             line(mask.toLatin1().constData())->text().startsWith(QString::fromLatin1(c.mask)));
+    }
+}
+
+// Beside each mask the number it gives next: from the stored record, and
+// again as the user types a mask or a counter, before anything is posted.
+TEST_F(FirmenFormTest, EachMaskShowsTheNumberItGivesNextAndNamesItsPlaceholders) {
+    const QString year = QString::number(QDate::currentDate().year() % 100).rightJustified(2, u'0');
+    firmen->edit();
+    (*firmen)[QStringLiteral("F_NextNrRg")] = 1;
+    (*firmen)[QStringLiteral("F_FormatNrRg")] = QStringLiteral("RE2026-0000");
+    (*firmen)[QStringLiteral("F_NextNr06")] = 17;
+    (*firmen)[QStringLiteral("F_FormatNr06")] = QStringLiteral("GS-jj-####");
+    firmen->post();
+    form->source().notifyRecordChanged();
+    QLabel* invoice = form->numberPreview(QStringLiteral("F_FormatNrRg"));
+    QLabel* credit = form->numberPreview(QStringLiteral("F_FormatNr06"));
+    ASSERT_NE(invoice, nullptr);
+    ASSERT_NE(credit, nullptr);
+    EXPECT_EQ(invoice->text(), QStringLiteral("Nächste Nummer: RE2126-"));
+    EXPECT_EQ(credit->text(),
+              QStringLiteral("Nächste Nummer: GS-") + year + QStringLiteral("-  17"));
+
+    line("F_FormatNrRg")->setText(QStringLiteral("AR0000"));
+    EXPECT_EQ(invoice->text(), QStringLiteral("Nächste Nummer: AR0001"));
+    line("F_NextNrRg")->setText(QStringLiteral("2126"));
+    EXPECT_EQ(invoice->text(), QStringLiteral("Nächste Nummer: AR2126"));
+    EXPECT_EQ(stored(QStringLiteral("F_FormatNrRg")).toString(), QStringLiteral("RE2026-0000"))
+        << "the preview changes nothing";
+
+    // Every mask field and its preview name the placeholders.
+    for (const char* mask : {"F_FormatNr02", "F_FormatNr03", "F_FormatNr04", "F_FormatNr05",
+                             "F_FormatNr06", "F_FormatNr07", "F_FormatNrRg"}) {
+        SCOPED_TRACE(mask);
+        ASSERT_NE(form->numberPreview(QString::fromLatin1(mask)), nullptr);
+        const QString tip = line(mask)->toolTip();
+        for (const char* placeholder : {"jj", "jjjj", "mm", "0000", "####", "*"})
+            EXPECT_TRUE(tip.contains(QString::fromLatin1(placeholder))) << placeholder;
+        EXPECT_EQ(form->numberPreview(QString::fromLatin1(mask))->toolTip(), tip);
     }
 }
 

@@ -50,11 +50,21 @@ private:
 TEST_F(DataSafetyMenuTest, VaultWithoutFtpSettingsShowsTheErrorAndStartsNothing) {
     ASSERT_FALSE(IsFtpConfigured());
     TF_LumoMain window(dispatcher);
-    run(window, u"Datensicherung"_s, u"Datenbanken versenden"_s);
-    run(window, u"Datensicherung"_s, u"Datenbanken empfangen"_s);
-    // Only the settings error: no backup or restore was reached.
-    EXPECT_EQ(presenter.texts(Kind::Error),
-              QStringList(2, u"Sie müssen zuerst Ihren Ftp-Zugang einrichten!"_s));
+    QStringList entries;
+    for (const QString& kind :
+         {u"Datenbanken"_s, u"Formular-Layouts"_s, u"Import/Export-Definitionen"_s,
+          u"Mahnbrief-Vorlagen"_s, u"Textbausteine"_s})
+        for (const QString& verb : {u" versenden"_s, u" empfangen"_s})
+            entries << kind + verb;
+    for (const QString& entry : entries) {
+        presenter.boxes.clear();
+        run(window, u"Datensicherung"_s, entry);
+        // Only the settings error: no backup, restore or connection was reached.
+        EXPECT_EQ(presenter.texts(Kind::Error),
+                  QStringList{u"Sie müssen zuerst Ihren Ftp-Zugang einrichten!"_s})
+            << entry.toStdString();
+        EXPECT_EQ(presenter.boxes.size(), 1) << entry.toStdString();
+    }
 }
 
 TEST_F(DataSafetyMenuTest, EntriesGiveAFreshClientTheShippedDefinitionsAndKeepItsOwn) {

@@ -10,6 +10,7 @@
 #include "platform/table/backend.h"
 #include "platform/table/database.h"
 #include "platform/table/values.h"
+#include "support/killpointchild.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,10 +51,7 @@ TEST(DocumentMoveKillChild, DISABLED_Move) {
     ::_exit(rc);
 }
 
-struct Call {
-    long number = 0;
-    QString kind, path;
-};
+using killpoint::Call;
 
 class DocumentMoveKill : public ::testing::Test {
 protected:
@@ -114,33 +112,18 @@ protected:
 
     // Returns whether the child was killed.
     bool runChild(const QString& base, long killAt = 0, const QString& log = {}) {
-        QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"DOMVERA_MOVECHILD"_s, base);
-        if (killAt > 0 || !log.isEmpty()) {
-            env.insert(u"LD_PRELOAD"_s, QStringLiteral(DOMVERA_KILLPOINT_LIBRARY));
-            env.insert(u"DOMVERA_KILL_ROOT"_s, base);
-            if (killAt > 0)
-                env.insert(u"DOMVERA_KILL_AT"_s, QString::number(killAt));
-            if (!log.isEmpty())
-                env.insert(u"DOMVERA_KILL_LOG"_s, log);
-        }
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(
-            QCoreApplication::applicationFilePath(),
-            {u"--gtest_filter="_s + QLatin1String(kChild), u"--gtest_also_run_disabled_tests"_s});
-        if (!child.waitForFinished(300000)) {
-            child.kill();
-            child.waitForFinished();
+        killpoint::Watch(env, base, killAt, log);
+        const killpoint::ChildRun run = killpoint::RunChildTest(kChild, env);
+        if (run.hung) {
             ADD_FAILURE() << "the move hung";
             return false;
         }
-        const bool killed = child.exitStatus() == QProcess::CrashExit;
-        if (!killed) {
-            EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+        if (!run.killed) {
+            EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
         }
-        return killed;
+        return run.killed;
     }
 
     QList<Call> countCalls() {
@@ -148,17 +131,7 @@ protected:
         copyTree(golden(), trial);
         const QString log = m_dir + u"/calls.log"_s;
         EXPECT_FALSE(runChild(trial, 0, log));
-        QList<Call> calls;
-        QFile file(log);
-        if (!file.open(QIODevice::ReadOnly))
-            return calls;
-        for (const QByteArray& text : file.readAll().split('\n')) {
-            const QList<QByteArray> parts = text.split(' ');
-            if (parts.size() >= 3)
-                calls.append({parts[0].toLong(), QString::fromLatin1(parts[1]),
-                              QString::fromUtf8(text.mid(parts[0].size() + parts[1].size() + 2))});
-        }
-        return calls;
+        return killpoint::ReadLog(log);
     }
 
     // The first call of every step (a run of calls of one kind on one file)

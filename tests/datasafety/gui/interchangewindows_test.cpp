@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -87,6 +88,34 @@ TEST_F(InterchangeWindowsTest, ExportWindowReportsItsOutcome) {
                            u"K_Nr>5000"_s, 0, 0));
     EXPECT_EQ(step, u"Datenexport fehlgeschlagen"_s);
     EXPECT_EQ(readFile(u"Kunden.out"_s), QByteArray("Meier\r\n"));
+}
+
+// The bar counts the records within the filter, so a finished export
+// leaves it full; one that wrote nothing leaves it empty.
+TEST_F(InterchangeWindowsTest, ExportWindowsBarEndsFullForTheRecordsWritten) {
+    for (int nr : {1001, 1002, 1003})
+        addRow(u"Kunden.DB"_s, {{u"K_ID"_s, nr - 1000}, {u"K_Nr"_s, nr}});
+    writeLines(u"Kunden.exp"_s, {u"1:K_Nr=Nummer>"_s});
+    const struct {
+        const char16_t* filter;
+        int maximum;
+        int value;
+    } cases[] = {{u"", 3, 3}, {u"K_Nr>1001", 2, 2}, {u"K_Nr>5000", 1, 0}};
+    for (const auto& c : cases) {
+        int maximum = -1, value = -1;
+        WhenModalShown([&maximum, &value](QWidget* modal) {
+            auto* window = qobject_cast<TF_RunWindow*>(modal);
+            ASSERT_NE(window, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([window] { return window->finished(); }, 20000));
+            maximum = window->ProgressBar1->maximum();
+            value = window->ProgressBar1->value();
+            window->btnClose->click();
+        });
+        RunExport(dm->TabKunden(), QString(), u"Kunden.exp"_s, u"Kunden.out"_s,
+                  QString::fromUtf16(c.filter), 0, 0);
+        EXPECT_EQ(maximum, c.maximum) << QString::fromUtf16(c.filter).toStdString();
+        EXPECT_EQ(value, c.value) << QString::fromUtf16(c.filter).toStdString();
+    }
 }
 
 TEST_F(InterchangeWindowsTest, DefinitionEditorSavesOnOkOnly) {

@@ -97,9 +97,8 @@ TEST(ImportConversion, NumbersFollowTheGermanSettings) {
         double value;
     } floats[] = {
         {u"1.234,50", 1234.5}, {u"1234,50", 1234.5}, {u"1234.50", 123450.0}, {u" 12 ", 12.0},
-        {u"-0,5", -0.5},       {u"abc", 0.0},        {u"0,1", 0.1},          {u",5", 0.5},
-        {u"-,5", -0.5},        {u"12,", 12.0},       {u"1,2,3", 0.0},        {u"1,5e3", 1500.0},
-        {u"+3", 3.0},          {u"--1", 0.0},        {u"1-", 0.0},
+        {u"-0,5", -0.5},       {u"0,1", 0.1},        {u",5", 0.5},           {u"-,5", -0.5},
+        {u"12,", 12.0},        {u"1,5e3", 1500.0},   {u"+3", 3.0},
     };
     for (const auto& c : floats) {
         const QString text = QString::fromUtf16(c.text);
@@ -117,7 +116,6 @@ TEST(ImportConversion, NumbersFollowTheGermanSettings) {
         {FieldType::Integer, u"2,5", 3},
         {FieldType::Smallint, u"-5", -5},
         {FieldType::Smallint, u"32767", 32767},
-        {FieldType::Smallint, u"x", 0},
         {FieldType::Integer, u"-2147483648", std::numeric_limits<qint32>::min()},
     };
     for (const auto& c : whole) {
@@ -139,7 +137,52 @@ TEST(ImportConversion, OutOfRangeNumbersAreRefusedNotCut) {
     for (const auto& c : refused) {
         const ImportValue value = ConvertImportText(c.type, QString::fromUtf16(c.text));
         EXPECT_EQ(value.kind, ImportValue::Refused) << QString::fromUtf16(c.text).toStdString();
+        EXPECT_EQ(value.fault, ImportValue::OutOfRange);
     }
+}
+
+// A typing error must not reach a stored number or date: what is no value
+// of its field is refused, never read as 0 or passed over.
+TEST(ImportConversion, TextsThatAreNoValueOfTheirFieldAreRefused) {
+    RegionalGuard german;
+    const struct {
+        FieldType type;
+        const char16_t* text;
+        ImportValue::Fault fault;
+        const char16_t* message;
+    } cases[] = {
+        {FieldType::Currency, u"viel", ImportValue::NotANumber, u"\"viel\" ist keine Zahl."},
+        {FieldType::Currency, u"1,2,3", ImportValue::NotANumber, u"\"1,2,3\" ist keine Zahl."},
+        {FieldType::Float, u"abc", ImportValue::NotANumber, nullptr},
+        {FieldType::Float, u"--1", ImportValue::NotANumber, nullptr},
+        {FieldType::Float, u"1-", ImportValue::NotANumber, nullptr},
+        {FieldType::Float, u"5 000", ImportValue::NotANumber, nullptr},
+        {FieldType::Smallint, u"x", ImportValue::NotANumber, nullptr},
+        {FieldType::Integer, u"abc", ImportValue::NotANumber, nullptr},
+        {FieldType::Integer, u"12abc", ImportValue::NotANumber, nullptr},
+        {FieldType::Date, u"31.02.2001", ImportValue::NotADate, u"\"31.02.2001\" ist kein Datum."},
+        {FieldType::Date, u"310201", ImportValue::NotADate, nullptr},
+        {FieldType::Date, u"Montag", ImportValue::NotADate, nullptr},
+        {FieldType::DateTime, u"gestern", ImportValue::NotADate, nullptr},
+        {FieldType::DateTime, u"31.02.2001 10:00", ImportValue::NotADate, nullptr},
+        {FieldType::Time, u"halb elf", ImportValue::NotATime, u"\"halb elf\" ist keine Uhrzeit."},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        const ImportValue value = ConvertImportText(c.type, text);
+        EXPECT_EQ(value.kind, ImportValue::Refused) << text.toStdString();
+        EXPECT_EQ(value.fault, c.fault) << text.toStdString();
+        if (c.message) {
+            EXPECT_EQ(ImportRefusal(value.fault, text), QString::fromUtf16(c.message));
+        }
+    }
+    // Blanks alone are an empty column: the field keeps its value.
+    for (const FieldType type : {FieldType::Currency, FieldType::Integer, FieldType::Date,
+                                 FieldType::Time, FieldType::DateTime})
+        EXPECT_EQ(ConvertImportText(type, u"   "_s).kind, ImportValue::Skip);
+    // A long value is cut in the message, which stays readable.
+    EXPECT_EQ(ImportRefusal(ImportValue::NotANumber, QString(100, u'x')),
+              u'"' + QString(60, u'x') + u"…\" ist keine Zahl."_s);
 }
 
 TEST(ImportConversion, BooleansAreFalseOnlyForZeroFAndN) {
@@ -154,7 +197,7 @@ TEST(ImportConversion, DatesWithAndWithoutSeparators) {
     RegionalGuard german;
     const struct {
         const char16_t* text;
-        QDate date; // invalid: the field keeps its value
+        QDate date; // invalid: refused as no date
     } cases[] = {
         {u"311201", QDate(2001, 12, 31)},
         {u"31.12.01", QDate(2001, 12, 31)},
@@ -164,6 +207,7 @@ TEST(ImportConversion, DatesWithAndWithoutSeparators) {
         {u"01.03.29", QDate(2029, 3, 1)},
         {u"01.03.1500", QDate(1899, 3, 1)},
         {u"3112", QDate(2000, 12, 31)}, // no year
+        {u" 01.03.45", QDate(1945, 3, 1)},
         {u"31.02.2001", QDate()},
         {u"310201", QDate()},
         {u"Montag", QDate()},
@@ -172,7 +216,7 @@ TEST(ImportConversion, DatesWithAndWithoutSeparators) {
         const QString text = QString::fromUtf16(c.text);
         const ImportValue value = ConvertImportText(FieldType::Date, text);
         if (!c.date.isValid()) {
-            EXPECT_EQ(value.kind, ImportValue::Skip) << text.toStdString();
+            EXPECT_EQ(value.kind, ImportValue::Refused) << text.toStdString();
             continue;
         }
         ASSERT_EQ(value.kind, ImportValue::Set) << text.toStdString();
@@ -185,12 +229,12 @@ TEST(ImportConversion, TimesDateTimesMemosAndOtherTypes) {
     EXPECT_EQ(setValue(FieldType::Time, u"10:30"_s).toTime(), QTime(10, 30));
     EXPECT_EQ(setValue(FieldType::Time, u"31.12.2001 10:30:15"_s).toTime(), QTime(10, 30, 15));
     EXPECT_EQ(ConvertImportText(FieldType::Time, u"00:00:00"_s).kind, ImportValue::Skip);
-    EXPECT_EQ(ConvertImportText(FieldType::Time, u"halb elf"_s).kind, ImportValue::Skip);
+    EXPECT_EQ(ConvertImportText(FieldType::Time, u"halb elf"_s).kind, ImportValue::Refused);
     EXPECT_EQ(setValue(FieldType::DateTime, u"31.12.2001 10:30:15"_s).toDateTime(),
               QDateTime(QDate(2001, 12, 31), QTime(10, 30, 15)));
     EXPECT_EQ(setValue(FieldType::DateTime, u"31.12.2001"_s).toDateTime(),
               QDateTime(QDate(2001, 12, 31), QTime(0, 0)));
-    EXPECT_EQ(ConvertImportText(FieldType::DateTime, u"gestern"_s).kind, ImportValue::Skip);
+    EXPECT_EQ(ConvertImportText(FieldType::DateTime, u"gestern"_s).kind, ImportValue::Refused);
     EXPECT_EQ(setValue(FieldType::FmtMemo, u"Zeile 1***Zeile 2"_s).toString(),
               u"Zeile 1\nZeile 2"_s);
     EXPECT_EQ(setValue(FieldType::Memo, u"a***b"_s).toString(), u"a***b"_s);

@@ -111,17 +111,73 @@ TEST_F(ImportRunTest, OnlyAHeaderLineTakesOverNothing) {
     EXPECT_EQ(recordLabel, u"0 Datensätze übernommen"_s);
 }
 
-TEST_F(ImportRunTest, AValueOutOfRangeStopsTheImportAndLeavesTheTarget) {
-    writeLines(u"Kunden.asc"_s,
-               {u"Nummer;Name;Bedingung"_s, u"1001;Neu;3"_s, u"1002;Zwei;70000"_s});
-    ImportRun& r = import({true});
-    EXPECT_EQ(r.status(), u"wurde abgebrochen"_s);
-    EXPECT_TRUE(presenter.texts(Kind::Question).isEmpty());
-    EXPECT_EQ(presenter.texts(Kind::Error),
-              QStringList{u"Der Datenimport wurde abgebrochen!\rZeile 2, Feld K_RechBed: Der "
-                          u"Wert \"70000\" liegt außerhalb des zulässigen Bereichs."_s});
-    EXPECT_EQ(customerTexts(u"K_Name1"_s), QStringList{u"1001=Alt"_s});
-    EXPECT_EQ(customerTexts(u"K_RechBed"_s), QStringList{u"1001=2"_s});
+// A value its field cannot take never replaces what is stored: the line is
+// named with its column and value, and the user stops the import, which
+// leaves the target as it was, or takes over the other lines without it.
+TEST_F(ImportRunTest, AValueThatIsNoValueOfItsFieldIsRefusedAndTheRecordKept) {
+    addRow(u"Kunden.DB"_s, {{u"K_ID"_s, 2},
+                            {u"K_Nr"_s, 1002},
+                            {u"K_Name1"_s, u"Zwei"_s},
+                            {u"K_RechBed"_s, 4},
+                            {u"K_Kreditmax"_s, 2500.50},
+                            {u"K_UmsLetztDat"_s, QDate(2024, 5, 31)}});
+    writeLines(u"Kunden.imp"_s,
+               {u"1:K_Nr=Nummer>"_s, u"2:K_Name1=Name>"_s, u"3:K_Kreditmax=Kreditlimit>"_s,
+                u"4:K_UmsLetztDat=Umsatzdatum>"_s, u"5:K_RechBed=Bedingung>"_s});
+    const struct {
+        const char16_t* line; // the second line of the data file
+        const char16_t* refusal;
+    } cases[] = {
+        {u"1002;Anders;viel;;", u"Zeile 2, Feld Kreditlimit: \"viel\" ist keine Zahl."},
+        {u"1002;Anders;1,2,3;;", u"Zeile 2, Feld Kreditlimit: \"1,2,3\" ist keine Zahl."},
+        {u"1002;Anders;;31.02.2024;", u"Zeile 2, Feld Umsatzdatum: \"31.02.2024\" ist kein Datum."},
+        {u"abc;Anders;;;", u"Zeile 2, Feld Nummer: \"abc\" ist keine Zahl."},
+        {u"1002;Anders;;;70000",
+         u"Zeile 2, Feld Bedingung: Der Wert \"70000\" liegt außerhalb des zulässigen "
+         u"Bereichs."},
+    };
+    const auto stored = [this] {
+        auto t = open(u"Kunden.DB"_s);
+        QStringList rows;
+        for (t->first(); !t->eof() && !t->isEmpty(); t->next())
+            rows << QStringList{t->field(u"K_Nr"_s).asString(), t->field(u"K_Name1"_s).asString(),
+                                QString::number(t->field(u"K_Kreditmax"_s).asFloat(), 'f', 2),
+                                t->field(u"K_UmsLetztDat"_s).asDate().toString(Qt::ISODate),
+                                t->field(u"K_RechBed"_s).asString()}
+                        .join(u'|');
+        return rows;
+    };
+    const QStringList before = stored();
+    ASSERT_EQ(before.at(1), u"1002|Zwei|2500.50|2024-05-31|4"_s);
+    for (const auto& c : cases) {
+        const QString line = QString::fromUtf16(c.line);
+        const QString question = u"Beim Import ist ein Fehler aufgetreten:\r"_s +
+                                 QString::fromUtf16(c.refusal) +
+                                 u"\rMöchten Sie den Import abbrechen?"_s;
+        // The first line sets a blank credit limit: blanks keep the stored amount.
+        writeLines(u"Kunden.asc"_s,
+                   {u"Nummer;Name;Kreditlimit;Umsatzdatum;Bedingung"_s, u"1001;Neu;   ;;"_s, line});
+        presenter.boxes.clear();
+        ImportRun& stopped = import({true});
+        EXPECT_EQ(stopped.status(), u"wurde abgebrochen"_s) << line.toStdString();
+        EXPECT_EQ(presenter.texts(Kind::Question), QStringList{question}) << line.toStdString();
+        EXPECT_TRUE(presenter.texts(Kind::Error).isEmpty()) << line.toStdString();
+        EXPECT_EQ(stored(), before) << line.toStdString();
+
+        presenter.boxes.clear();
+        ImportRun& goneOn = import({false, true});
+        EXPECT_EQ(goneOn.status(), u"ist beendet"_s) << line.toStdString();
+        EXPECT_EQ(presenter.texts(Kind::Question).value(1),
+                  u"Es wurden 1 Datensätze gefunden.\rSollen diese Sätze in Ihre Datenbank "
+                  u"eingefügt werden?"_s);
+        EXPECT_EQ(goneOn.merged(), 1);
+        EXPECT_EQ(stored(), (QStringList{u"1001|Neu|0.00||2"_s, before.at(1)}))
+            << line.toStdString();
+        // Back as it was for the next case.
+        customerWithNr(1001).edit();
+        dm->TabKunden().field(u"K_Name1"_s).setValue(u"Alt"_s);
+        dm->TabKunden().post();
+    }
 }
 
 TEST_F(ImportRunTest, ATextTooLongForItsFieldStopsTheImport) {

@@ -149,6 +149,9 @@ protected:
         form = std::make_unique<TF_ListForm>(ObjektListFormDecl(), dm->TabObjekt());
         form->show();
     }
+    // Object 10 with one activity row (id 4, weekdays "12345"), its activity
+    // page in front in a form of its own.
+    ObjektTaetigPage* weekdayRowOfObject10(QPointer<TF_ListForm>& shown);
     std::unique_ptr<TF_ListForm> form;
     QList<Print> printed;
 
@@ -1134,6 +1137,83 @@ TEST_F(ObjektForm, TheEmergencyServiceNoteIsEditedWithTheTimerWorkPausedAsFound)
 
 namespace {
 
+ObjektTaetigPage* ObjektForm::weekdayRowOfObject10(QPointer<TF_ListForm>& shown) {
+    addRow(u"Taetig.DB"_s, {{u"T_ID"_s, 1}, {u"T_Nr"_s, 7}});
+    addRow(u"ObjTaet.db"_s, {{u"TS_ID"_s, 4},
+                             {u"TS_Objekt"_s, 10},
+                             {u"TS_Taetigkeit"_s, 7},
+                             {u"TS_Wtag"_s, u"12345"_s}});
+    form.reset();
+    return activitiesOfObject10(shown);
+}
+
+QPushButton* postButton(QWidget& form) {
+    for (QPushButton* b : form.findChildren<QPushButton*>())
+        if (b->text() == u"Überneh&men"_s)
+            return b;
+    return nullptr;
+}
+
+// Types over the first row's cell of that column; Enter closes the editor.
+void typeWeekdays(widgets::DataGrid& grid, int column, const QString& typed, bool enter) {
+    const QModelIndex cell = grid.model()->index(0, column);
+    grid.setCurrentIndex(cell);
+    grid.edit(cell);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+        line->selectAll();
+    QTest::keyClicks(editor, typed);
+    if (enter) {
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents(); // the editor commits and closes queued
+    }
+}
+
+// The check reads the stored rows: a weekday typed into the grid, entered
+// and taken over with "Übernehmen" is what it reads, without reopening.
+TEST_F(ObjektForm, ThePlanCheckReadsTheActivityJustTypedIn) {
+    QPointer<TF_ListForm> shown;
+    const auto close = qScopeGuard([&] { delete shown.data(); });
+    ObjektTaetigPage* page = weekdayRowOfObject10(shown);
+    ASSERT_NE(page, nullptr);
+    const ObjektFormHooks saved = ObjektFormHooksRegistry();
+    const auto restore = qScopeGuard([&] { ObjektFormHooksRegistry() = saved; });
+    QStringList read;
+    ObjektFormHooksRegistry().showPlanCheck = [&] {
+        read << open(u"ObjTaet.db"_s)->lookup({u"TS_ID"_s}, {4}, u"TS_Wtag"_s).toString();
+    };
+    QAction* check = activityAction(*page, u"Kontroll-Liste erstellen"_s);
+    ASSERT_NE(check, nullptr);
+    widgets::DataGrid& grid = page->grid();
+    const int column = grid.gridModel().columnOf(u"TS_Wtag"_s);
+    ASSERT_GE(column, 0);
+
+    struct Step {
+        const char* name;
+        bool enter;    // Enter closes the cell editor
+        bool takeOver; // "Überneh&men" clicked after it
+        QString typed;
+    };
+    const Step steps[] = {{"Enter and Übernehmen", true, true, u"3"_s},
+                          {"Enter only", true, false, u"6"_s},
+                          {"still in the cell", false, false, u"7"_s}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        grid.setFocus();
+        ASSERT_NO_FATAL_FAILURE(typeWeekdays(grid, column, step.typed, step.enter));
+        if (step.takeOver) {
+            QPushButton* post = postButton(*shown);
+            ASSERT_NE(post, nullptr);
+            post->click();
+        }
+        check->trigger();
+        ASSERT_FALSE(read.isEmpty());
+        EXPECT_EQ(read.last(), step.typed);
+        EXPECT_FALSE(dm->TabObjTaetig().isEditing());
+    }
+}
+
 TEST_F(ObjektForm, TheAppointmentPreviewOfTheCurrentActivityWhileTheOperationsSideIsInstalled) {
     addRow(u"Taetig.DB"_s, {{u"T_ID"_s, 1}, {u"T_Nr"_s, 7}});
     addRow(u"ObjTaet.db"_s, {{u"TS_ID"_s, 4}, {u"TS_Objekt"_s, 10}, {u"TS_Taetigkeit"_s, 7}});
@@ -1159,6 +1239,63 @@ TEST_F(ObjektForm, TheAppointmentPreviewOfTheCurrentActivityWhileTheOperationsSi
     preview->trigger();
     EXPECT_EQ(asked, QList<int>{4});
     ObjektFormHooksRegistry() = saved;
+}
+
+} // namespace
+
+namespace {
+
+// "Überneh&men" and "&Abbrechen" clicked with the mouse leave the focus in
+// the activity grid: the first stores the row being edited there, also with
+// the value still in the cell editor, the second drops that value. The
+// object's page in front, the navigator works on the object again.
+TEST_F(ObjektForm, MouseClicksOnUebernehmenAndAbbrechenActOnTheActivityRowBeingEdited) {
+    QPointer<TF_ListForm> shown;
+    const auto close = qScopeGuard([&] { delete shown.data(); });
+    ObjektTaetigPage* page = weekdayRowOfObject10(shown);
+    ASSERT_NE(page, nullptr);
+    shown->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+    QPushButton* post = postButton(*shown);
+    QPushButton* cancel = nullptr;
+    for (QPushButton* b : shown->findChildren<QPushButton*>())
+        if (b->text() == u"&Abbrechen"_s)
+            cancel = b;
+    ASSERT_NE(post, nullptr);
+    ASSERT_NE(cancel, nullptr);
+    widgets::DataGrid& grid = page->grid();
+    const int column = grid.gridModel().columnOf(u"TS_Wtag"_s);
+    ASSERT_GE(column, 0);
+    const auto stored = [&] {
+        return open(u"ObjTaet.db"_s)->lookup({u"TS_ID"_s}, {4}, u"TS_Wtag"_s).toString();
+    };
+
+    const struct {
+        const char* name;
+        bool enter;    // Enter closes the cell editor before the click
+        bool takeOver; // "Überneh&men", else "&Abbrechen"
+        QString typed;
+        QString kept;
+    } cases[] = {{"entered, Übernehmen", true, true, u"3"_s, u"3"_s},
+                 {"still in the cell, Übernehmen", false, true, u"5"_s, u"5"_s},
+                 {"entered, Abbrechen", true, false, u"6"_s, u"5"_s},
+                 {"still in the cell, Abbrechen", false, false, u"7"_s, u"5"_s}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid.setFocus(Qt::MouseFocusReason);
+        ASSERT_NO_FATAL_FAILURE(typeWeekdays(grid, column, c.typed, c.enter));
+        QTest::mouseClick(c.takeOver ? post : cancel, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(stored(), c.kept);
+        EXPECT_FALSE(dm->TabObjTaetig().isEditing());
+        EXPECT_EQ(grid.model()->index(0, column).data().toString(), c.kept);
+        EXPECT_TRUE(grid.isAncestorOf(QApplication::focusWidget()) ||
+                    QApplication::focusWidget() == &grid);
+        EXPECT_EQ(&shown->navigator().dataSource().table(), &dm->TabObjTaetig());
+    }
+    shown->showPage(u"&Grunddaten"_s);
+    QApplication::processEvents();
+    EXPECT_EQ(&shown->navigator().dataSource().table(), &dm->TabObjekt());
 }
 
 } // namespace

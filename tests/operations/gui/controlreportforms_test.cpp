@@ -1,23 +1,32 @@
 #include "core/data/reportsource.h"
+#include "core/gui/modaldriver.h"
 #include "core/rights/rights.h"
+#include "masterdata/dialogs/tf_kalender.h"
 #include "masterdata/gui/tableformfixture.h"
 #include "operations/gui/tf_bericht.h"
 #include "platform/richtext/rtf.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
 #include "platform/widgets/dbrichedit.h"
+#include "printing/lists/listfixture.h"
 #include "printing/printingsetup.h"
 #include "printing/reportentry.h"
 
 #include <QAbstractButton>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using Kind = MessagePresenter::Kind;
@@ -132,6 +141,99 @@ TEST_F(ControlReportForms, TheImmediateCompletionCompletesTheMarkedRowsAndLogsTh
                   monthEnd.toString(u"dd.MM.yyyy"_s) + u"\nBeendet"_s);
     ASSERT_EQ(form.grid()->rowCount(), 1);
     EXPECT_EQ(form.grid()->item(0, 5)->text(), u"7"_s);
+}
+
+// Building empties the daily lists that time entry's day records read: a
+// day time entry has not taken yet is named, and "Nein" builds nothing.
+TEST_F(ControlReportForms, BuildingAsksOnceBeforeItEmptiesDaysTimeEntryHasNotTaken) {
+    for (const char* file : {"Personal.DB", "Touren.db", "Zeiterf.DB"})
+        table::aliases::database(u"LumoDB"_s)->emptyTable(QString::fromLatin1(file));
+    addRow(
+        u"Personal.DB"_s,
+        {{u"P_ID"_s, 7}, {u"P_Nr"_s, 7}, {u"P_Match"_s, u"BERG"_s}, {u"P_StundenProTag"_s, 8.0}});
+    addRow(u"Touren.db"_s, {{u"TO_ID"_s, 3}, {u"TO_Nr"_s, 3}, {u"TO_Person"_s, 7}});
+    table::aliases::database(u"LumoDB"_s)->execSql(u"UPDATE \"TglTaet\" SET \"A_State\" = 4"_s);
+    CurrentUser.rights.set(19, rbAllRights);
+    TF_Bericht form;
+    formtest::ShowActive(form);
+    presenter.answers = {true, false};
+    form.createReports();
+    const QStringList asked = presenter.texts(Kind::Question);
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked[1].contains(lastWeek.toString(u"dd.MM.yyyy"_s) + u": BERG"_s))
+        << asked[1].toStdString();
+    EXPECT_EQ(open(u"TglTaet.DB"_s)->recordCount(), 2);
+    EXPECT_TRUE(open(u"BerKopf.db"_s)->isEmpty());
+
+    // Taken into time entry: no second question, the reports are built.
+    addRow(u"Zeiterf.DB"_s, {{u"Z_ID"_s, 1}, {u"Z_PersNr"_s, 7}, {u"Z_Datum"_s, lastWeek}});
+    presenter.boxes.clear();
+    presenter.answers = {true, false};
+    form.createReports();
+    for (const QString& question : presenter.texts(Kind::Question))
+        EXPECT_FALSE(question.contains(u"Zeiterfassung übernommen"_s)) << question.toStdString();
+    EXPECT_TRUE(open(u"TglTaet.DB"_s)->isEmpty());
+}
+
+// The completion date steps a day at a time and comes from the calendar on a
+// double-click; the navigator walks the list without losing the marks; the
+// tour text keeps its formatting.
+TEST_F(ControlReportForms, TheImmediateCompletionsDateNavigatorAndTourTextServeTheUser) {
+    {
+        auto rows = open(u"TglTaet.DB"_s);
+        ASSERT_TRUE(rows->locate({u"A_TOTID"_s}, {2}));
+        rows->edit();
+        rows->field(u"A_TourText"_s)
+            .setValue(QString::fromLatin1(
+                "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Nur {\\b Keller} fegen\\par}"));
+        rows->post();
+    }
+    TF_Openlist form;
+    formtest::ShowActive(form);
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(form.dateEdit()->text(), today.toString(u"dd.MM.yyyy"_s));
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{form.dateEdit(), form.dayUp(), form.dayDown()})
+        EXPECT_FALSE(w->isEnabled());
+    form.dateBox()->setChecked(true);
+    form.dayUp()->click();
+    form.dayUp()->click();
+    form.dayDown()->click();
+    EXPECT_EQ(form.completionDate(), today.addDays(1));
+    QTest::keyClick(form.dateEdit(), Qt::Key_Down);
+    EXPECT_EQ(form.completionDate(), today);
+    EXPECT_EQ(form.dateEdit()->text(), today.toString(u"dd.MM.yyyy"_s));
+
+    const QDate chosen = lastWeek.addDays(2);
+    bool calendarShown = false;
+    WhenModalOfTypeShown<TF_Kalender>([&](TF_Kalender* k) {
+        calendarShown = true;
+        k->calendar()->setSelectedDate(chosen);
+        k->okButton()->click();
+    });
+    QTest::mouseDClick(form.dateEdit(), Qt::LeftButton);
+    EXPECT_TRUE(calendarShown);
+    EXPECT_EQ(form.dateEdit()->text(), chosen.toString(u"dd.MM.yyyy"_s));
+
+    // Both rows marked; the navigator moves the current row, the marks stay.
+    form.grid()->selectAll();
+    form.navigator()->click(GridNavigator::Last);
+    EXPECT_EQ(form.grid()->currentRow(), 1);
+    EXPECT_EQ(form.grid()->selectionModel()->selectedRows().size(), 2);
+    // Row 2's tour text, its bold word bold.
+    QTextCursor find = form.tourText()->document()->find(u"Keller"_s);
+    ASSERT_FALSE(find.isNull()) << form.tourText()->toPlainText().toStdString();
+    EXPECT_GE(find.charFormat().fontWeight(), QFont::Bold);
+    form.navigator()->click(GridNavigator::First);
+    EXPECT_EQ(form.grid()->currentRow(), 0);
+    EXPECT_TRUE(form.tourText()->toPlainText().isEmpty());
+
+    // Completed on the chosen date.
+    button(form, u"btnErledigen"_s)->click();
+    EXPECT_EQ(form.grid()->rowCount(), 0);
+    auto lines = open(u"BerSatz.db"_s);
+    for (lines->first(); !lines->eof(); lines->next())
+        EXPECT_EQ(lines->field(u"B_TourDatum"_s).asDate(), chosen);
 }
 
 TEST_F(ControlReportForms, TheReportWindowShowsOnlyTheButtonsOfTheUsersRights) {
@@ -275,7 +377,7 @@ TEST_F(ControlReportForms, APrintRunSkipsReportsWithoutFormOrObjectAndKeepsTheir
     formtest::ShowActive(form);
     EXPECT_EQ(form.printMarked(true), 1);
     EXPECT_EQ(printed, QStringList{u"Druck"_s});
-    EXPECT_TRUE(presenter.texts(Kind::Info).contains(u"Es wurden 1 Berichte gedruckt."_s));
+    EXPECT_TRUE(presenter.texts(Kind::Info).contains(u"Es wurde 1 Bericht gedruckt."_s));
     auto heads = open(u"BerKopf.db"_s);
     const std::pair<int, std::pair<bool, int>> expected[] = {
         {10, {false, 1}}, {11, {true, 0}}, {99, {true, 0}}};
@@ -315,6 +417,149 @@ TEST_F(ControlReportForms, ARunEndedAtItsFirstPrintSaysNothing) {
     ASSERT_TRUE(heads->locate({u"B_ID"_s}, {10}));
     EXPECT_TRUE(heads->value(u"B_Selected"_s).toBool());
     EXPECT_EQ(heads->value(u"B_Gedruckt"_s).toInt(), 0);
+}
+
+// March's daily lists of four objects that leave skipped activities out:
+// the first execution of stairs cleaning skipped, the next two done, in
+// the summary (11), counted (12) and complete (13) mode; object 14 (summary)
+// only skipped. Every report is built, marked and printed into pages.
+class ReportPaper : public ControlReportForms {
+protected:
+    void SetUp() override {
+        ControlReportForms::SetUp();
+        InitPrinting();
+        m_previous = SetReportOutput([this](report::Report& rep, bool, QWidget*) {
+            const report::Document document = report::paginate(rep);
+            QStringList texts;
+            for (const report::Page& page : document.pages)
+                texts += liststest::pageTexts(page);
+            papers.append(texts);
+        });
+        for (int type : {26000, 27000, 28000})
+            addRow(u"QrFrmDef.DB"_s, {{u"QF_ID"_s, type + 1},
+                                      {u"Q_FormType"_s, type},
+                                      {u"Q_Protect"_s, false},
+                                      {u"Q_Comment"_s, u"Kontrollbericht"_s}});
+        const std::pair<int, int> objects[] = {{11, 1}, {12, 2}, {13, 3}, {14, 1}};
+        int id = 10;
+        for (const auto& [nr, mode] : objects) {
+            addRow(u"Objekte.DB"_s, {{u"O_ID"_s, nr},
+                                     {u"O_Nr"_s, nr},
+                                     {u"O_Match"_s, u"HAUS %1"_s.arg(nr)},
+                                     {u"O_BerichtModus"_s, mode}});
+            for (int week = 0; week < 3; ++week) {
+                ++id;
+                addRow(u"TglTour.DB"_s,
+                       {{u"A_TourID"_s, id}, {u"A_TourNr"_s, 3}, {u"A_Date"_s, day(week)}});
+                addRow(u"TglObj.DB"_s,
+                       {{u"A_TOID"_s, id}, {u"A_TourID"_s, id}, {u"A_ObjektNr"_s, nr}});
+                addRow(u"TglTaet.DB"_s,
+                       {{u"A_TOTID"_s, id},
+                        {u"A_TourID"_s, id},
+                        {u"A_ObjNr"_s, nr},
+                        {u"A_TaetigNr"_s, 1},
+                        {u"A_State"_s, week == 0 || nr == 14 ? 2 : 4},
+                        {u"A_ZusatzText"_s, u"Treppenhaus"_s},
+                        {u"A_KontrollText"_s, u"Treppenhaus gewischt %1"_s.arg(nr)}});
+            }
+        }
+        CurrentUser.rights.set(19, rbAllRights);
+        CreateBerichte(QDate(2026, 4, 1));
+        MarkAllBerichte(true);
+    }
+    void TearDown() override {
+        SetReportOutput(m_previous);
+        ControlReportForms::TearDown();
+    }
+    static QDate day(int week) { return QDate(2026, 3, 2 + 7 * week); }
+
+    // What each report put on paper; which paper showed each object's line.
+    void expectTheDoneLinesOnPaper() {
+        ASSERT_EQ(papers.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const QStringList& paper = papers[i];
+            const QString line = u"Treppenhaus gewischt %1"_s.arg(11 + i);
+            EXPECT_TRUE(paper.contains(line)) << line.toStdString();
+            EXPECT_TRUE(paper.contains(u"HAUS %1"_s.arg(11 + i)));
+        }
+        EXPECT_TRUE(papers[1].contains(u"Anzahl"_s));
+        EXPECT_TRUE(papers[1].contains(u"3"_s)) << "the counted variant counts the line";
+        // The complete variant: a line per execution, the skipped one left out.
+        EXPECT_TRUE(papers[2].contains(day(1).toString(u"dd.MM.yyyy"_s)));
+        EXPECT_TRUE(papers[2].contains(day(2).toString(u"dd.MM.yyyy"_s)));
+        EXPECT_FALSE(papers[2].contains(day(0).toString(u"dd.MM.yyyy"_s)));
+        for (const QStringList& paper : papers)
+            EXPECT_FALSE(paper.contains(u"Treppenhaus gewischt 14"_s));
+    }
+    static QString namedWithoutLines() {
+        return u"Bericht für Objekt HAUS 14 (14) vom %1 enthält keine erledigten "
+               u"Tätigkeiten.\rEr wird nicht gedruckt."_s.arg(
+                   ReportDateForInterval(1, day(0)).toString(u"dd.MM.yyyy"_s));
+    }
+    // The information boxes but those on the layout files the test has none of.
+    QStringList reportInfos() const {
+        QStringList infos = presenter.texts(Kind::Info);
+        infos.removeIf([](const QString& text) { return text.startsWith(u"Formularlayout"_s); });
+        return infos;
+    }
+
+    QList<QStringList> papers;
+
+private:
+    ReportOutput m_previous;
+};
+
+TEST_F(ReportPaper, TheWindowsLinesAreOnThePaperOfEachVariantAndTheEmptyReportIsNamed) {
+    TF_Bericht form;
+    formtest::ShowActive(form);
+    // The window marks what the paper leaves out.
+    auto* note = form.findChild<QLabel*>(u"lbNichtGedruckt"_s);
+    ASSERT_NE(note, nullptr);
+    for (int row = 0; row < form.objectGrid()->rowCount(); ++row) {
+        form.objectGrid()->setCurrentCell(row, 0);
+        const int nr = form.objectGrid()->item(row, 0)->text().toInt();
+        if (nr < 11)
+            continue;
+        ASSERT_GE(form.lineGrid()->rowCount(), 1) << nr;
+        const bool struck = form.lineGrid()->item(0, 1)->font().strikeOut();
+        // Complete mode: the skipped first execution has a line of its own.
+        EXPECT_EQ(struck, nr == 13 || nr == 14) << nr;
+        EXPECT_EQ(note->isVisibleTo(&form), nr == 13 || nr == 14) << nr;
+        if (nr == 13) {
+            EXPECT_FALSE(form.lineGrid()->item(1, 1)->font().strikeOut());
+        }
+    }
+
+    EXPECT_EQ(form.printMarked(true), 3);
+    expectTheDoneLinesOnPaper();
+    const QStringList infos = reportInfos();
+    ASSERT_EQ(infos.size(), 2);
+    EXPECT_EQ(infos[0], namedWithoutLines()) << "named before printing";
+    EXPECT_EQ(infos[1], u"Es wurden 3 Berichte gedruckt."_s);
+    auto heads = open(u"BerKopf.db"_s);
+    ASSERT_TRUE(heads->locate({u"B_ObjektNr"_s}, {14}));
+    EXPECT_EQ(heads->value(u"B_Gedruckt"_s).toInt(), 0) << "not counted as printed";
+    EXPECT_TRUE(heads->value(u"B_Selected"_s).toBool());
+}
+
+TEST_F(ReportPaper, TheArchivedReportsPrintTheirLinesAgainAndAgain) {
+    MoveMarkedBerichte();
+    const ReportDatabaseScope archive(u"AblageDB"_s);
+    for (int run = 0; run < 2; ++run) {
+        table::aliases::database(u"AblageDB"_s)
+            ->execSql(u"UPDATE \"BerKopf\" SET \"B_Selected\" = 1"_s);
+        papers.clear();
+        presenter.boxes.clear();
+        TF_BerAblage form;
+        formtest::ShowActive(form);
+        presenter.answers = {true};
+        form.printMarked();
+        expectTheDoneLinesOnPaper();
+        const QStringList infos = reportInfos();
+        // The archive print leaves the skipped line skipped for the next one.
+        EXPECT_TRUE(infos.contains(namedWithoutLines())) << run;
+        EXPECT_TRUE(infos.contains(u"Es wurden 3 Kontrollberichte gedruckt."_s)) << run;
+    }
 }
 
 TEST_F(ControlReportForms, TheArchiveWindowReadsTheArchiveOnlyWhileItIsOpen) {

@@ -66,6 +66,9 @@ protected:
         tours->field(u"TO_NextDate"_s).setValue(today);
         tours->post();
         addActiveObject(21, 1, u"OBJEKT 21"_s);
+        layDailyLists();
+    }
+    void layDailyLists() {
         addDailyTour(1, 3, today);
         addDailyTour(2, 3, today.addDays(-7));
         addDailyObject(1, 1, 21);
@@ -206,6 +209,81 @@ TEST_F(Taglist, TheTransferKeysOfAGermanKeyboardMoveTheRowToTheNextRun) {
     }
     // Today's object was emptied and went with its last row.
     EXPECT_TRUE(open(u"TglObj.DB"_s)->lookup({u"A_TOID"_s}, {1}, u"A_TOID"_s).isNull());
+}
+
+// A key changes the record that becomes the customer's control report: it
+// needs the rights of the popup entry doing the same, the edit right of the
+// daily lists and, on a past day, that of recording work done.
+TEST_F(Taglist, TheStateKeysActOnlyWithTheRightsOfThePopupEntries) {
+    struct Rights {
+        const char* name;
+        quint8 lists; // function 15
+        quint8 past;  // function 16
+        bool pastDay;
+        bool acts;
+    };
+    const Rights rightsCases[] = {
+        {"editing today", rbAllRights, 0, false, true},
+        {"view only today", rbView | rbPrint, rbAllRights, false, false},
+        {"editing a past day without recording", rbAllRights, rbView, true, false},
+        {"editing a past day with recording", rbAllRights, rbView | rbEdit, true, true},
+        {"view only on a past day with recording", rbView, rbAllRights, true, false},
+    };
+    struct Key {
+        int key;
+        QString text;
+        int before; // the row's state before the key
+        int after;  // the state the key sets; -1: the row leaves the list
+        bool picker;
+    };
+    const Key keys[] = {
+        {Qt::Key_A, u"a"_s, 0, 2, false},
+        {Qt::Key_E, u"e"_s, 0, 4, false},
+        {Qt::Key_O, u"o"_s, 4, 0, false},
+        {Qt::Key_V, u"v"_s, 0, 0, true},
+        {Qt::Key_AsciiCircum, u"^"_s, 0, -1, false},
+        {Qt::Key_Udiaeresis, u"ü"_s, 0, -1, false},
+    };
+    for (const Rights& r : rightsCases) {
+        for (const Key& k : keys) {
+            SCOPED_TRACE(std::string(r.name) + " / " + k.text.toStdString());
+            // The lists as the fixture lays them out, the row in its state.
+            for (const char* file : {"TglTour.DB", "TglObj.DB", "TglTaet.DB"})
+                table::aliases::database(u"LumoDB"_s)->emptyTable(QString::fromLatin1(file));
+            layDailyLists();
+            const int totId = r.pastDay ? 3 : 1;
+            {
+                auto rows = open(u"TglTaet.DB"_s);
+                ASSERT_TRUE(rows->locate({u"A_TOTID"_s}, {totId}));
+                rows->edit();
+                rows->field(u"A_State"_s).setValue(k.before);
+                rows->post();
+            }
+            CurrentUser.rights.set(15, r.lists);
+            CurrentUser.rights.set(16, r.past);
+            openForm();
+            if (r.pastDay)
+                form->shiftDay(-7);
+            ASSERT_EQ(current(u"A_TOTID"_s), totId);
+            const int modals = modalsDuring([&] { press(k.key, k.text); });
+            const QVariant state = valueOf(u"TglTaet.DB"_s, u"A_TOTID"_s, totId, u"A_State"_s);
+            if (!r.acts) {
+                EXPECT_EQ(state.toInt(), k.before);
+                EXPECT_EQ(modals, 0);
+            } else if (k.picker) {
+                EXPECT_EQ(modals, 1) << "the tour picker, closed: nothing moves";
+                EXPECT_EQ(state.toInt(), k.before);
+            } else if (k.after < 0) {
+                EXPECT_TRUE(state.isNull()) << "moved to the tour's next run";
+            } else {
+                EXPECT_EQ(state.toInt(), k.after);
+            }
+            EXPECT_EQ(form->recorded(), r.acts && r.pastDay && !k.picker);
+            form->reject();
+            form.reset();
+            presenter.boxes.clear();
+        }
+    }
 }
 
 TEST_F(Taglist, TheGenerationGivesEverythingBackWhenCancelledOrLockedOut) {

@@ -8,6 +8,7 @@
 #include "core/gui/modaldriver.h"
 #include "core/rights/rights.h"
 #include "datasafety/autobackup.h"
+#include "masterdata/dialogs/tf_dbrtf.h"
 #include "masterdata/dialogs/tf_kalender.h"
 #include "masterdata/dialogs/tf_seltour.h"
 #include "masterdata/gui/tableformfixture.h"
@@ -18,6 +19,7 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/dbnavigator.h"
+#include "platform/widgets/dbrichedit.h"
 #include "platform/widgets/fieldform.h"
 #include "platform/widgets/rowreader.h"
 #include "platform/widgets/userprompts.h"
@@ -31,6 +33,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -217,6 +220,33 @@ TEST_F(TermEdit, TheFirstAppointmentOfAnEmptyTableWaitsForItsObjectUntilPosted) 
     EXPECT_EQ(FieldInt(t(), u"T_Kunde"_s), 2);
     EXPECT_EQ(FieldInt(t(), u"T_ID"_s), 2);
     t().cancel();
+}
+
+// The editor of "Arbeitsanweisung" lays its tool bar just above the field:
+// it covers the field's caption, never the staff line the user fills in.
+TEST_F(TermEdit, TheWorkInstructionsToolBarLeavesTheStaffLineFree) {
+    addAppointment(1, 21, today, false);
+    openForm();
+    widgets::FieldForm& details = *termForm->fields();
+    auto* text = details.editorAs<widgets::DbRichEdit>(u"T_Text"_s);
+    ASSERT_NE(text, nullptr);
+    TF_DbRtf editor(termForm.get(), *text, {}, false);
+    const QRect covered = editor.geometry(); // no frame: its outer bounds
+    const auto onScreen = [](const QWidget& w) { return QRect(w.mapToGlobal(QPoint()), w.size()); };
+    for (const char* field : {"T_PersNo", "T_Betreuer", "T_GPreis"}) {
+        SCOPED_TRACE(field);
+        QWidget* line = details.editor(QString::fromLatin1(field));
+        ASSERT_NE(line, nullptr);
+        EXPECT_FALSE(covered.intersects(onScreen(*line)));
+        if (QLabel* caption = details.label(QString::fromLatin1(field))) {
+            EXPECT_FALSE(covered.intersects(onScreen(*caption)));
+        }
+    }
+    EXPECT_TRUE(covered.contains(onScreen(*text).topLeft()));
+    // The caption stays readable while nobody edits: above the field.
+    QLabel* caption = details.label(u"T_Text"_s);
+    ASSERT_NE(caption, nullptr);
+    EXPECT_LE(onScreen(*caption).bottom(), onScreen(*text).top());
 }
 
 TEST_F(TermEdit, DailyListLinksThroughTheOptionsPanel) {

@@ -55,7 +55,7 @@ TEST_F(ZeiterfArchiveForms, AuslagernAsksForTheLimitAndMovesTheRecordsUpToIt) {
     EXPECT_EQ(rows(u"AblageDB"_s, u"Zeiterf.DB"_s), 1);
     EXPECT_EQ(rows(u"LumoDB"_s, u"Kosten.DB"_s), 1);
     EXPECT_EQ(presenter.texts(Kind::Info).value(0),
-              u"Es wurden 1 Berichtssätze in die Datenablage überstellt."_s);
+              u"Es wurde 1 Zeitsatz in die Datenablage überstellt."_s);
 }
 
 TEST_F(ZeiterfArchiveForms, ThePanelAndTheButtonsAreRestoredAlsoWhenTheRunFails) {

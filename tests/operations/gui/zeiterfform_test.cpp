@@ -4,6 +4,7 @@
 #include "core/gui/modaldriver.h"
 #include "core/moduleentries.h"
 #include "core/rights/rights.h"
+#include "core/values/money.h"
 #include "masterdata/dialogs/tf_dbselect.h"
 #include "masterdata/gui/tableformfixture.h"
 #include "operations/gui/operationsmodules.h"
@@ -11,10 +12,12 @@
 #include "operations/gui/zeiterfbuttons.h"
 #include "operations/gui/zeiterfformfixture.h"
 #include "operations/timerecordservice.h"
+#include "operations/unpricedtime.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datasource.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMenu>
@@ -155,6 +158,63 @@ TEST_F(ZeiterfForm, F4WritesTheSelectedEmployeesDayFromTheDailyLists) {
     EXPECT_EQ(records(), 1);
     EXPECT_TRUE(presenter.boxes.isEmpty());
     EXPECT_EQ(FieldInt(dm->TabPersonal(), u"P_Nr"_s), 7);
+}
+
+// The hourly rate is the calculation price; the cost price beside the
+// gross wage does not stand in for it. An employee without one has his time
+// valued at 0,00, and time entry says so once per employee and month.
+TEST_F(ZeiterfForm, TheRateIsTheCalculationPriceAndItsLackIsSaidOncePerEmployeeAndMonth) {
+    grant(kZeiterfRight);
+    TimeEntryNotices().forget();
+    {
+        auto staff = open(u"Personal.DB"_s);
+        for (const int nr : {7, 8}) {
+            ASSERT_TRUE(staff->locate({u"P_Nr"_s}, {nr}));
+            staff->edit();
+            staff->field(u"P_Bruttolohn"_s).setValue(14.0);
+            staff->field(u"P_Einstandspreis"_s).setValue(14.0);
+            if (nr == 7)
+                staff->field(u"P_Selbstkostenpreis"_s).clear();
+            else
+                staff->field(u"P_Selbstkostenpreis"_s).setValue(21.5);
+            staff->post();
+        }
+        dm->TabPersonal().refresh();
+        dm->TabPersonal().first();
+    }
+    const QString notice = u"Für Mitarbeiter 7 (BERG) ist kein Kalkulationspreis hinterlegt; die "
+                           u"Zeiten werden mit "_s +
+                           FormatMoney(1, 0.0) + u" bewertet."_s;
+    showForm();
+    const auto typeRecord = [&](double hours) {
+        form->timeGrid().setFocus();
+        if (!time().isEditing())
+            time().append();
+        time().field(u"Z_Stunden"_s).setValue(hours);
+        form->post();
+        QApplication::processEvents();
+    };
+
+    // From the daily lists (F4): the day of employee 7, valued at 0.
+    QTest::keyClick(&form->staffGrid(), Qt::Key_F4);
+    EXPECT_DOUBLE_EQ(FieldFloat(time(), u"Z_EkPreis"_s), 0.0);
+    EXPECT_EQ(presenter.texts(Kind::Info), QStringList{notice});
+    // Typed in the same month: nothing more.
+    typeRecord(1.5);
+    EXPECT_EQ(records(), 2);
+    EXPECT_EQ(presenter.texts(Kind::Info).size(), 1);
+    // The next month: once more.
+    form->datePicker().setDate(kDay.addMonths(1));
+    typeRecord(2.0);
+    EXPECT_EQ(presenter.texts(Kind::Info), (QStringList{notice, notice}));
+
+    // Employee 8 has a calculation price: it is the rate, and nothing is said.
+    dm->TabPersonal().next();
+    ASSERT_EQ(FieldInt(dm->TabPersonal(), u"P_Nr"_s), 8);
+    typeRecord(3.0);
+    EXPECT_DOUBLE_EQ(FieldFloat(time(), u"Z_EkPreis"_s), 21.5);
+    EXPECT_EQ(form->sumCostsText(1), FormatMoney(0, 64.5));
+    EXPECT_EQ(presenter.texts(Kind::Info).size(), 2);
 }
 
 TEST_F(ZeiterfForm, TheFocusChainRunsThroughTheGridsAndThePicker) {

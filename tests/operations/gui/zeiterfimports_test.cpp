@@ -81,7 +81,9 @@ TEST_F(ZeiterfImports, Import1TakesTheMonthAndTheWindowShowsItsDayAndEmployeeAga
     presenter.answers = {false}; // "vorhandene Datensätze löschen?"
     import->click();
     EXPECT_EQ(presenter.texts(Kind::Question),
-              QStringList{u"Möchten Sie vorhandene Datensätze löschen?"_s});
+              QStringList{u"Möchten Sie vorhandene Datensätze löschen?\rBei Ja werden alle "
+                          u"Zeitsätze aller Mitarbeiter für März 2026 gelöscht, auch die von "
+                          u"Mitarbeitern, die in der Importdatei nicht vorkommen."_s});
     EXPECT_EQ(presenter.texts(Kind::Info), QStringList{u"Der Datenimport ist beendet."_s});
     EXPECT_EQ(records(), 2);
     EXPECT_EQ(form->formDate(), kDay);

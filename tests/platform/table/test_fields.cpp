@@ -298,3 +298,29 @@ TEST_F(TableTest, SetValuesFillsARecordAsFieldByField) {
     EXPECT_EQ(t["Ort"].asString(), "Köln");
     EXPECT_EQ(t["Anzeige"].asString(), "7 Berta");
 }
+
+// A column of one statement's row bound into another keeps its stored kind
+// and bytes, a null column binds null even over an earlier value, and the
+// copy outlives the source row.
+TEST_F(TableTest, AColumnBoundFromAnotherStatementKeepsItsStoredValue) {
+    auto source =
+        db->connection().prepare("SELECT 42, 2.5, 'Grünfläche', x'00ff10', NULL, '2026-03-20'");
+    auto copy = db->connection().prepare("SELECT typeof(?1), ?1, typeof(?2), ?2, ?3, hex(?4), "
+                                         "?5 IS NULL, ?6");
+    copy->bindInt64(5, 9);
+    ASSERT_TRUE(source->step());
+    for (int c = 0; c < 6; ++c)
+        copy->bindColumn(c + 1, *source, c);
+    source->reset();
+    ASSERT_TRUE(copy->step());
+    EXPECT_EQ(copy->text(0), QStringLiteral("integer"));
+    EXPECT_EQ(copy->int64(1), 42);
+    EXPECT_EQ(copy->text(2), QStringLiteral("real"));
+    EXPECT_DOUBLE_EQ(copy->real(3), 2.5);
+    EXPECT_EQ(copy->text(4), QStringLiteral("Grünfläche"));
+    EXPECT_EQ(copy->text(5), QStringLiteral("00FF10"));
+    EXPECT_EQ(copy->int64(6), 1);
+    EXPECT_EQ(copy->text(7), QStringLiteral("2026-03-20"));
+    copy->reset();
+    EXPECT_THROW(copy->bindColumn(9, *source, 0), TableError);
+}

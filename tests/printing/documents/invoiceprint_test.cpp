@@ -241,7 +241,80 @@ TEST_F(InvoicePrint, VatCaptionsShowTheRatesAtTheDocumentDate) {
             EXPECT_EQ(printed.of(name),
                       QStringList{name.startsWith(u"L_Mwst16"_s) ? c.full : c.reduced})
                 << name.toStdString();
-        EXPECT_EQ(printed.of(u"L_SummeMwst"_s), QStringList{u"zzgl. gesetzl. Mwst"_s});
+        // The VAT sum of the shipped form names the same rate.
+        EXPECT_EQ(printed.of(u"L_SummeMwst"_s), QStringList{u"zzgl. "_s + c.full + u" MwSt"_s});
+    }
+}
+
+// The shipped invoice states each VAT amount beside its rate: one line per
+// rate the normal lines use, the full rate first, at the invoice's date.
+TEST_F(InvoicePrint, EachVatAmountPrintsBesideItsRate) {
+    using Values = QList<std::pair<QString, QVariant>>;
+    const struct {
+        const char* name;
+        Values values;
+        QStringList captions;
+        QList<double> amounts;
+    } cases[] = {
+        {"one rate",
+         {{u"R_Netto1"_s, 100.0}, {u"R_Mwst1"_s, 19.0}},
+         {u"zzgl. 19,0 % MwSt"_s},
+         {19.0}},
+        {"two rates",
+         {{u"R_Netto1"_s, 100.0},
+          {u"R_Mwst1"_s, 19.0},
+          {u"R_Netto2"_s, 50.0},
+          {u"R_Mwst2"_s, 3.5},
+          {u"R_Netto"_s, 150.0},
+          {u"R_Mwst"_s, 22.5},
+          {u"R_Brutto"_s, 172.5}},
+         {u"zzgl. 19,0 % MwSt"_s, u"zzgl. 7,0 % MwSt"_s},
+         {19.0, 3.5}},
+        {"reduced rate only",
+         {{u"R_Netto2"_s, 100.0}, {u"R_Mwst2"_s, 7.0}, {u"R_Mwst"_s, 7.0}, {u"R_Brutto"_s, 107.0}},
+         {u"zzgl. 7,0 % MwSt"_s},
+         {7.0}},
+        {"a tax-free part",
+         {{u"R_Netto0"_s, 20.0},
+          {u"R_Netto1"_s, 100.0},
+          {u"R_Mwst1"_s, 19.0},
+          {u"R_Netto"_s, 120.0},
+          {u"R_Brutto"_s, 139.0}},
+         {u"zzgl. 19,0 % MwSt"_s, u"zzgl. 0,0 % MwSt"_s},
+         {19.0, 0.0}},
+        {"dated 2005",
+         {{u"R_DatumDruck"_s, QDate(2005, 6, 1)},
+          {u"R_Netto1"_s, 100.0},
+          {u"R_Mwst1"_s, 16.0},
+          {u"R_Mwst"_s, 16.0},
+          {u"R_Brutto"_s, 116.0}},
+         {u"zzgl. 16,0 % MwSt"_s},
+         {16.0}},
+        {"no lines",
+         {{u"R_Netto"_s, 0.0}, {u"R_Mwst"_s, 0.0}, {u"R_Brutto"_s, 0.0}},
+         {u"zzgl. 19,0 % MwSt"_s},
+         {0.0}},
+    };
+    int id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++id;
+        addHead(u"Rechkopf.DB"_s, id, u"AR-%1"_s.arg(id), c.values);
+        PrintInvoice(id, false, false, {});
+        ASSERT_EQ(printed.of(u"L_SummeMwst"_s).size(), 1);
+        ASSERT_EQ(printed.of(u"R_SummeMwst"_s).size(), 1);
+        const QStringList captions = printed.of(u"L_SummeMwst"_s)[0].split(u'\n');
+        const QStringList amounts = printed.of(u"R_SummeMwst"_s)[0].split(u'\n');
+        EXPECT_EQ(captions, c.captions);
+        ASSERT_EQ(amounts.size(), c.amounts.size()) << "each rate beside its amount";
+        double vat = 0;
+        for (qsizetype i = 0; i < amounts.size(); ++i) {
+            EXPECT_EQ(amounts[i], money(c.amounts[i]));
+            vat += MoneyStrToFloat(amounts[i]);
+        }
+        // The lines add up: net, VAT lines and gross as printed.
+        EXPECT_NEAR(MoneyStrToFloat(printed.of(u"R_SummeNetto"_s).value(0)) + vat,
+                    MoneyStrToFloat(printed.of(u"R_SummeBrutto"_s).value(0)), 0.001);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "printing/formlayout.h"
 #include "printing/formtypes.h"
 #include "printing/printprotocol.h"
+#include "printing/shippedlayouts.h"
 
 #include <QCryptographicHash>
 #include <QTextCharFormat>
@@ -167,6 +168,121 @@ TEST_F(OtherForms, VatAmountColumnsSplitByTheDefaultCode) {
     PrintInvoice(1, false, false, layoutOf(10000, on));
     EXPECT_EQ(printed.of(u"S_MwstBetrag8"_s), (QStringList{QString(), money(7)}));
     EXPECT_EQ(printed.of(u"S_MwstBetrag16"_s), (QStringList{money(19), QString()}));
+}
+
+// Every document form that sums its lines states each VAT amount with its
+// rate, as the invoice does.
+TEST_F(OtherForms, EveryDocumentFormPrintsEachVatAmountWithItsRate) {
+    const struct {
+        int formType;
+        QString head;
+        std::function<void()> print;
+    } cases[] = {
+        {12000, u"Angkopf.DB"_s, [] { PrintOffer(1, false, {}); }},
+        {13000, u"Auftkopf.DB"_s, [] { PrintOrder(1, false, {}); }},
+        {14000, u"Gskopf.DB"_s, [] { PrintCreditNote(1, false, false, {}); }},
+        {40000, u"LSkopf.DB"_s, [] { PrintDeliveryNote(1, false, {}); }},
+        {57000, u"ERKopf.DB"_s, [] { PrintIncomingInvoice(1, false, {}); }},
+        {76000, u"Bestkopf.DB"_s, [] { PrintBestellung(1, false, {}); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.formType);
+        addHead(c.head, 1, u"NR-1"_s,
+                {{u"R_Netto1"_s, 100.0},
+                 {u"R_Mwst1"_s, 19.0},
+                 {u"R_Netto2"_s, 50.0},
+                 {u"R_Mwst2"_s, 3.5},
+                 {u"R_Netto"_s, 150.0},
+                 {u"R_Mwst"_s, 22.5},
+                 {u"R_Brutto"_s, 172.5}});
+        outputs = 0;
+        c.print();
+        ASSERT_EQ(outputs, 1);
+        EXPECT_EQ(printed.of(u"L_SummeMwst"_s),
+                  QStringList{u"zzgl. 19,0 % MwSt\nzzgl. 7,0 % MwSt"_s});
+        EXPECT_EQ(printed.of(u"R_SummeMwst"_s), QStringList{money(19) + u'\n' + money(3.5)});
+    }
+}
+
+// The shipped credit note says which invoice it credits and carries no
+// payment term; a typed note, or a layout that does not show the number,
+// prints no caption standing alone.
+TEST_F(OtherForms, ACreditNoteNamesTheInvoiceItCreditsAndNoPaymentTerm) {
+    const QString terms = u"Zahlbar innerhalb von 14 Tagen ohne Abzug"_s;
+    const QString numberOff =
+        writeLayoutOf(14002, u"TQR_Gutschrift1"_s, enable({u"R_RechnungNr"_s}, false));
+    const struct {
+        const char* name;
+        QVariant invoice;
+        QString layout;
+        QStringList caption, number;
+    } cases[] = {
+        {"taken over from an invoice",
+         u"RE2226-"_s,
+         {},
+         {u"Gutschrift zu Rechnung"_s},
+         {u"RE2226-"_s}},
+        {"typed", QVariant(), {}, {}, {QString()}},
+        {"layout without the number", u"RE2226-"_s, numberOff, {}, {}},
+    };
+    int id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++id;
+        addHead(u"Gskopf.DB"_s, id, u"GS-%1"_s.arg(id),
+                {{u"R_ANr"_s, c.invoice}, {u"R_ZahlBed"_s, terms}, {u"R_ZahlBedTage"_s, 14}});
+        PrintCreditNote(id, false, false, c.layout);
+        EXPECT_EQ(printed.of(u"L_RechnungNr"_s), c.caption);
+        EXPECT_EQ(printed.of(u"R_RechnungNr"_s), c.number);
+        EXPECT_FALSE(printed.has(terms)) << "no payment term on a credit note";
+        EXPECT_EQ(printed.of(u"L_Titel"_s), QStringList{u"Gutschrift"_s});
+    }
+}
+
+// A client's shipped credit-note form as the earlier version wrote it prints,
+// and stays, as this version designs it; a firm's own changes, or a user
+// form of its own, stay as they are and print as before.
+TEST_F(OtherForms, AnUnchangedShippedFormOfAnEarlierVersionTakesTheCurrentDesign) {
+    const QString title = FindFormType(14000)->catalogueName.toString();
+    const QByteArray previous = PreviousShippedLayout(u"TQR_Gutschrift1"_s, title);
+    ASSERT_FALSE(previous.isEmpty());
+    QByteArray changed = previous;
+    changed.replace("GsNr:", "Gutschrift-Nr.:");
+    ASSERT_NE(changed, previous);
+    const struct {
+        const char* name;
+        int formId;
+        QByteArray file;
+        bool renewed;
+    } cases[] = {{"shipped, unchanged", 14001, previous, true},
+                 {"shipped, changed by the firm", 14001, changed, false},
+                 {"a user form of its own", 14002, previous, false}};
+    addHead(u"Gskopf.DB"_s, 1, u"GS-1"_s,
+            {{u"R_ANr"_s, u"RE2226-"_s},
+             {u"R_ZahlBed"_s, u"Zahlbar sofort"_s},
+             {u"R_Netto1"_s, 100.0},
+             {u"R_Mwst1"_s, 19.0}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = LayoutFilePath(c.formId);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.file);
+        }
+        PrintCreditNote(1, false, false, path);
+        EXPECT_EQ(printed.of(u"L_SummeMwst"_s),
+                  QStringList{c.renewed ? u"zzgl. 19,0 % MwSt"_s : u"zzgl. gesetzl. Mwst"_s});
+        EXPECT_EQ(printed.of(u"L_RechnungNr"_s),
+                  c.renewed ? QStringList{u"Gutschrift zu Rechnung"_s} : QStringList{});
+        EXPECT_EQ(printed.has(u"Zahlbar sofort"_s), !c.renewed);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll() == c.file, !c.renewed);
+        QFile::remove(path);
+    }
+    EXPECT_TRUE(PreviousShippedLayout(u"TQRAngebot2"_s, u"x"_s).isEmpty())
+        << "a design this version left alone has no earlier layout";
 }
 
 TEST_F(OtherForms, EachFormWritesItsVatCaptionsItsOwnWay) {

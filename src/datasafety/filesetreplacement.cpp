@@ -1,0 +1,235 @@
+#include "datasafety/filesetreplacement.h"
+
+#include "core/files/durablefileops.h"
+#include "core/messages/messages.h"
+#include "platform/table/filelock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Hidden, so that neither the program that reads the folder nor a backup of
+// it takes them for files of the set.
+const QString kStaging = u".export-neu"_s;
+const QString kJournal = u".export-stand"_s;
+const QString kLock = u".export-sperre"_s;
+const QString kUnfinished = u".neu"_s;
+
+const QString kKeyLine = u"schluessel "_s;
+const QString kNewLine = u"neu "_s;
+const QString kGoneLine = u"weg "_s;
+
+QString in(const QString& dir, const QString& name) {
+    return QDir(dir).filePath(name);
+}
+
+bool removeFile(const QString& path) {
+    return ::unlink(QFile::encodeName(path).constData()) == 0 || !PathExists(path);
+}
+
+// A new file keeps the access of the one it replaces, as a saved file does.
+bool keepAccess(const QString& staged, const QString& old) {
+    struct stat info;
+    if (::stat(QFile::encodeName(old).constData(), &info) != 0)
+        return true;
+    return ::chmod(QFile::encodeName(staged).constData(), info.st_mode & 07777) == 0;
+}
+
+struct Journal {
+    QString key;
+    QStringList added;
+    QStringList removed;
+};
+
+QByteArray journalText(const Journal& j) {
+    QString text;
+    if (!j.key.isEmpty())
+        text += kKeyLine + j.key + u'\n';
+    for (const QString& name : j.added)
+        text += kNewLine + name + u'\n';
+    for (const QString& name : j.removed)
+        text += kGoneLine + name + u'\n';
+    return text.toUtf8();
+}
+
+std::optional<Journal> readJournal(const QString& folder) {
+    QFile file(in(folder, kJournal));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    Journal j;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(kKeyLine))
+            j.key = line.mid(kKeyLine.size());
+        else if (line.startsWith(kNewLine))
+            j.added << line.mid(kNewLine.size());
+        else if (line.startsWith(kGoneLine))
+            j.removed << line.mid(kGoneLine.size());
+    }
+    return j;
+}
+
+// The journal appears whole or not at all: written beside its name, brought
+// to disk, renamed, and the rename brought to disk.
+bool writeJournal(const QString& folder, const Journal& j) {
+    const QString temporary = in(folder, kJournal + kUnfinished);
+    {
+        QFile file(temporary);
+        const QByteArray bytes = journalText(j);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
+            file.close();
+            removeFile(temporary);
+            return false;
+        }
+    }
+    if (!RenameOver(temporary, in(folder, kJournal))) {
+        removeFile(temporary);
+        return false;
+    }
+    return SyncToDisk(folder, true);
+}
+
+// The switch as the journal records it. Every step looks at what is still
+// to do, so that a switch cut off anywhere is completed by running it again.
+// Empty when done, else the file that could not be handled.
+QString switchIn(const QString& folder, const Journal& j) {
+    const QString staging = in(folder, kStaging);
+    const bool keyPending = !j.key.isEmpty() && PathExists(in(staging, j.key));
+    if (keyPending && !removeFile(in(folder, j.key)))
+        return in(folder, j.key);
+    for (const QString& name : j.added)
+        if (name != j.key && PathExists(in(staging, name)) &&
+            !RenameOver(in(staging, name), in(folder, name)))
+            return in(folder, name);
+    for (const QString& name : j.removed)
+        if (!removeFile(in(folder, name)))
+            return in(folder, name);
+    if (keyPending && !RenameOver(in(staging, j.key), in(folder, j.key)))
+        return in(folder, j.key);
+    SyncToDisk(folder, true);
+    // The journal goes last: a cut clean-up is simply repeated.
+    QDir(staging).removeRecursively();
+    if (!removeFile(in(folder, kJournal)))
+        return in(folder, kJournal);
+    SyncToDisk(folder, true);
+    return {};
+}
+
+// Under the folder's lock: a recorded switch is completed, an unrecorded
+// staging directory (a replacement that never reached its switch) removed.
+bool finishUnderLock(const QString& folder) {
+    // A journal cut off before it took its name never counted.
+    if (PathExists(in(folder, kJournal + kUnfinished)))
+        removeFile(in(folder, kJournal + kUnfinished));
+    if (const std::optional<Journal> j = readJournal(folder)) {
+        const QString failed = switchIn(folder, *j);
+        if (failed.isEmpty())
+            return true;
+        ShowError(
+            u"Ein unterbrochener Datenexport im Verzeichnis %1 konnte nicht abgeschlossen werden: die Datei %2 lässt sich nicht ersetzen.\rBitte prüfen Sie die Zugriffsrechte des Verzeichnisses."_s
+                .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(failed)));
+        return false;
+    }
+    const QString staging = in(folder, kStaging);
+    if (PathExists(staging))
+        QDir(staging).removeRecursively();
+    return true;
+}
+
+std::unique_ptr<table::FileLock> lockFolder(const QString& folder) {
+    auto lock = std::make_unique<table::FileLock>(in(folder, kLock));
+    if (lock->tryLockExclusive())
+        return lock;
+    ShowError(
+        u"Im Verzeichnis %1 schreibt gerade ein anderer Arbeitsplatz einen Datenexport.\rBitte versuchen Sie es später noch einmal."_s
+            .arg(QDir::toNativeSeparators(folder)));
+    return nullptr;
+}
+
+} // namespace
+
+FileSetReplacement::FileSetReplacement(QString folder) : m_folder(std::move(folder)) {}
+
+FileSetReplacement::~FileSetReplacement() {
+    if (m_lock && !m_done)
+        QDir(in(m_folder, kStaging)).removeRecursively();
+}
+
+bool FileSetReplacement::begin() {
+    if (!QFileInfo(m_folder).isDir())
+        return true;
+    m_lock = lockFolder(m_folder);
+    return m_lock && finishUnderLock(m_folder);
+}
+
+QString FileSetReplacement::stage(const QString& name) {
+    const QString staging = in(m_folder, kStaging);
+    if (!m_lock || !QDir().mkpath(staging))
+        return {};
+    if (!m_staged.contains(name))
+        m_staged << name;
+    return in(staging, name);
+}
+
+void FileSetReplacement::setKeyFile(const QString& name) {
+    m_key = name;
+}
+
+void FileSetReplacement::removeWithOldSet(const QString& name) {
+    if (!m_removals.contains(name) && !m_staged.contains(name))
+        m_removals << name;
+}
+
+bool FileSetReplacement::commit() {
+    const QString staging = in(m_folder, kStaging);
+    if (!m_lock || m_staged.isEmpty()) {
+        m_failed = m_staged.isEmpty() ? m_folder : in(m_folder, m_staged.first());
+        return false;
+    }
+    for (const QString& name : m_staged) {
+        if (!keepAccess(in(staging, name), in(m_folder, name)) ||
+            !SyncToDisk(in(staging, name), false)) {
+            m_failed = in(m_folder, name);
+            return false;
+        }
+    }
+    if (!SyncToDisk(staging, true)) {
+        m_failed = in(m_folder, m_staged.first());
+        return false;
+    }
+    if (m_staged.size() == 1 && m_key.isEmpty() && m_removals.isEmpty()) {
+        const QString name = m_staged.first();
+        if (!RenameOver(in(staging, name), in(m_folder, name))) {
+            m_failed = in(m_folder, name);
+            return false;
+        }
+        m_done = true;
+        SyncToDisk(m_folder, true);
+        QDir(staging).removeRecursively();
+        return true;
+    }
+    const Journal j{m_key, m_staged, m_removals};
+    if (!writeJournal(m_folder, j)) {
+        m_failed = in(m_folder, m_key.isEmpty() ? m_staged.first() : m_key);
+        return false;
+    }
+    // From here on the new set is decided: whatever stops the switch, the
+    // next replacement in this folder completes it.
+    m_done = true;
+    m_failed = switchIn(m_folder, j);
+    return m_failed.isEmpty();
+}
+
+bool FinishInterruptedReplacement(const QString& folder) {
+    if (!QFileInfo(folder).isDir())
+        return true;
+    const std::unique_ptr<table::FileLock> lock = lockFolder(folder);
+    return lock && finishUnderLock(folder);
+}

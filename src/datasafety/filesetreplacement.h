@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace table {
+class FileLock;
+}
+
+// Replaces files of an export folder as one set, also when the process dies
+// at any point. The new files are written into a hidden staging directory
+// of the folder and brought to disk; with more than one file a journal then
+// records the switch before the first old file is touched, and the next
+// replacement in the folder completes a switch a kill interrupted. A set
+// with a key file (the control file of a DATEV transfer) loses its old key
+// first and gets its new key last, so a key always stands beside the
+// complete set it belongs to. One file alone simply takes the old one's
+// place in one step. The folder's export lock is held from begin() to the
+// end, so two workstations never replace in one folder at once.
+class FileSetReplacement {
+public:
+    explicit FileSetReplacement(QString folder);
+    ~FileSetReplacement(); // an uncommitted set is removed
+    FileSetReplacement(const FileSetReplacement&) = delete;
+    FileSetReplacement& operator=(const FileSetReplacement&) = delete;
+
+    // Takes the folder's lock and completes what an interrupted replacement
+    // left. False, after the message, when another workstation writes there
+    // or the folder cannot be brought into a sound state. A folder that does
+    // not exist is no failure here: its files cannot be staged.
+    bool begin();
+    // Where the new file `name` of the folder is written; empty when the
+    // staging directory cannot be made.
+    QString stage(const QString& name);
+    // The staged file whose old version goes first and which comes in last.
+    void setKeyFile(const QString& name);
+    // A file of the old set that the new one does not replace; it goes too.
+    void removeWithOldSet(const QString& name);
+    // Brings the staged files to disk and puts them in place of the old
+    // ones. False when that cannot be done; failedFile() names the file.
+    // After a failure before the switch the old files are untouched.
+    bool commit();
+    QString failedFile() const { return m_failed; }
+
+private:
+    QString m_folder;
+    QStringList m_staged;
+    QStringList m_removals;
+    QString m_key;
+    QString m_failed;
+    std::unique_ptr<table::FileLock> m_lock;
+    bool m_done = false;
+};
+
+// What an interrupted replacement left in the folder, completed under the
+// folder's lock; false, after the message, when that is not possible (also
+// while another workstation replaces files there).
+bool FinishInterruptedReplacement(const QString& folder);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QStringList>
+
+// Building the control reports takes the finished rows out of the daily
+// lists and then removes the daily objects and tours left empty; the day
+// records of time entry ("Zeit Pers. (F4)") are read from exactly those. So
+// a day whose lists building empties before time entry took it loses its
+// normal working time for good.
+
+// A day whose daily objects building would empty while employees of their
+// tours have no time record that day, although time entry would give them
+// one (daily hours, or the object's time window).
+struct UntakenDay {
+    QDate date;
+    QStringList staff; // search names (or numbers), in staff-number order
+};
+
+// Those days, by date; staff that does not exist is left out.
+QList<UntakenDay> DaysNotTakenIntoTimeEntry();
+
+// The question "Erzeugen" asks about them; empty for no day.
+QString UntakenDaysQuestion(const QList<UntakenDay>& days);

@@ -1,0 +1,126 @@
+// The replacement of an export's file set in its folder; killed runs are
+// tried in exportkill_test.
+#include "core/framefixture.h"
+#include "datasafety/filesetreplacement.h"
+#include "platform/table/filelock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class FileSetReplacementTest : public frametest::ProgramDirFixture {
+protected:
+    void SetUp() override {
+        ProgramDirFixture::SetUp();
+        folder = root(u"datev"_s);
+        QDir().mkpath(folder);
+        for (const char* name : {"DE001", "DE002", "DE003", "DV01"})
+            put(QString::fromLatin1(name), QByteArray("alt ") + name);
+        put(u"Notiz.txt"_s, "des Benutzers");
+    }
+    void put(const QString& name, const QByteArray& bytes) {
+        writeBytes(QDir(folder).filePath(name), bytes);
+    }
+    static void write(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    QMap<QString, QByteArray> files() const {
+        QMap<QString, QByteArray> map;
+        for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name))
+            map.insert(name, readBytes(QDir(folder).filePath(name)));
+        return map;
+    }
+    // What the replacement keeps in the folder besides the files: its lock file only.
+    QStringList workEntries() const {
+        QStringList entries =
+            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QString& name : QDir(folder).entryList(QDir::Files))
+            entries.removeAll(name);
+        entries.removeAll(u".export-sperre"_s);
+        return entries;
+    }
+    // Stages the new DATEV set of two data files.
+    void stageNewSet(FileSetReplacement& set) {
+        for (const char* name : {"DE001", "DE002", "DV01"}) {
+            const QString staged = set.stage(QString::fromLatin1(name));
+            ASSERT_FALSE(staged.isEmpty());
+            write(staged, QByteArray("neu ") + name);
+        }
+        set.setKeyFile(u"DV01"_s);
+        set.removeWithOldSet(u"DE003"_s);
+    }
+
+    QString folder;
+};
+
+TEST_F(FileSetReplacementTest, TheNewSetComesWholeOnlyWithCommit) {
+    const QMap<QString, QByteArray> before = files();
+    {
+        FileSetReplacement set(folder);
+        ASSERT_TRUE(set.begin());
+        stageNewSet(set);
+        EXPECT_EQ(files(), before) << "nothing shows before the commit";
+    }
+    EXPECT_EQ(files(), before) << "an uncommitted set leaves the old one";
+    EXPECT_TRUE(workEntries().isEmpty()) << workEntries().join(u' ').toStdString();
+
+    // A replaced file keeps the access its predecessor had.
+    ASSERT_TRUE(QFile::setPermissions(QDir(folder).filePath(u"DE001"_s),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    FileSetReplacement set(folder);
+    ASSERT_TRUE(set.begin());
+    stageNewSet(set);
+    ASSERT_TRUE(set.commit()) << set.failedFile().toStdString();
+    EXPECT_EQ(files(), (QMap<QString, QByteArray>{{u"DE001"_s, "neu DE001"},
+                                                  {u"DE002"_s, "neu DE002"},
+                                                  {u"DV01"_s, "neu DV01"},
+                                                  {u"Notiz.txt"_s, "des Benutzers"}}));
+    EXPECT_EQ(QFile::permissions(QDir(folder).filePath(u"DE001"_s)),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                  QFileDevice::WriteUser);
+    EXPECT_TRUE(workEntries().isEmpty()) << workEntries().join(u' ').toStdString();
+}
+
+TEST_F(FileSetReplacementTest, OneFileTakesTheOldOnesPlaceAndAMissingFolderStagesNothing) {
+    FileSetReplacement one(folder);
+    ASSERT_TRUE(one.begin());
+    write(one.stage(u"Notiz.txt"_s), "neu");
+    ASSERT_TRUE(one.commit());
+    EXPECT_EQ(files().value(u"Notiz.txt"_s), "neu");
+    EXPECT_TRUE(workEntries().isEmpty());
+
+    FileSetReplacement nowhere(root(u"fehlt"_s));
+    EXPECT_TRUE(nowhere.begin());
+    EXPECT_TRUE(nowhere.stage(u"DE001"_s).isEmpty());
+    EXPECT_FALSE(nowhere.commit());
+    EXPECT_FALSE(QFileInfo::exists(root(u"fehlt"_s)));
+}
+
+TEST_F(FileSetReplacementTest, AnotherWorkstationWritingThereKeepsTheFolderUntouched) {
+    const QMap<QString, QByteArray> before = files();
+    {
+        table::FileLock other(QDir(folder).filePath(u".export-sperre"_s));
+        ASSERT_TRUE(other.tryLockExclusive());
+        FileSetReplacement set(folder);
+        EXPECT_FALSE(set.begin());
+        EXPECT_TRUE(set.stage(u"DE001"_s).isEmpty());
+        EXPECT_FALSE(FinishInterruptedReplacement(folder));
+        EXPECT_EQ(
+            presenter.texts(MessagePresenter::Kind::Error),
+            QStringList(2, u"Im Verzeichnis "_s + folder +
+                               u" schreibt gerade ein anderer Arbeitsplatz einen "
+                               u"Datenexport.\rBitte versuchen Sie es später noch einmal."_s));
+    }
+    EXPECT_EQ(files(), before);
+    FileSetReplacement set(folder);
+    EXPECT_TRUE(set.begin());
+}
+
+} // namespace
