@@ -67,8 +67,8 @@ struct Client {
 // client's files on the memory file system. switched, when given, tells
 // whether the call brought up a new data module for the client.
 inline Client& clientOf(int size, const std::function<void(int size)>& fill,
-                        const std::function<void(TDataModule1&)>& setup = {},
-                        bool inMemory = false, bool* switched = nullptr) {
+                        const std::function<void(TDataModule1&)>& setup = {}, bool inMemory = false,
+                        bool* switched = nullptr) {
     static std::map<int, std::unique_ptr<Client>> clients;
     static std::unique_ptr<TDataModule1> dm;
     static int active = 0;
