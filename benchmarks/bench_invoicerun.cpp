@@ -119,13 +119,8 @@ benchclient::SizedRun runSize(int invoices, State start, const std::function<voi
     // Booking and hand-over use clients of their own: the key tells them apart.
     const int key = start == State::Booked ? -invoices : invoices;
     const auto activate = [key, start](bool& switched) -> benchclient::Client& {
-        benchclient::Client& client = benchclient::clientOf(
-            key, [start](int k) { fillClient(k < 0 ? -k : k, start); },
-            [](TDataModule1& dm) {
-                InstallRecordRules(dm);
-                InstallCommercialRules(dm);
-            },
-            true, &switched);
+        benchclient::Client& client = benchclient::commercialClientOf(
+            key, [start](int k) { fillClient(k < 0 ? -k : k, start); }, true, &switched);
         if (!DataModule1().TabRechKopf().isOpen())
             OpenRechnungTables(DataModule1(), false);
         return client;

@@ -94,13 +94,7 @@ void fillClient(int key) {
 }
 
 benchclient::Client& clientFor(int key, bool* switched = nullptr) {
-    return benchclient::clientOf(
-        key, fillClient,
-        [](TDataModule1& dm) {
-            InstallRecordRules(dm);
-            InstallCommercialRules(dm);
-        },
-        true, switched);
+    return benchclient::commercialClientOf(key, fillClient, true, switched);
 }
 
 void compare(benchmark::State& state, int key, int units, const QStringList& open,

@@ -122,13 +122,7 @@ void fillMasters(int objects) {
 // One size: the run over its own client of `objects` objects.
 benchclient::SizedRun runSize(int objects) {
     const auto activate = [objects](bool& switched) -> benchclient::Client& {
-        return benchclient::clientOf(
-            objects, fillMasters,
-            [](TDataModule1& dm) {
-                InstallRecordRules(dm);
-                InstallCommercialRules(dm);
-            },
-            true, &switched);
+        return benchclient::commercialClientOf(objects, fillMasters, true, &switched);
     };
     const auto run = [objects] {
         const int invoices =

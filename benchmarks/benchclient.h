@@ -5,8 +5,10 @@
 // client being measured, and raw SQLite access to the same file with the
 // program's own collation, for the comparison runs.
 
+#include "commercial/commercialrules.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
+#include "core/data/recordrules.h"
 #include "core/files/programdirs.h"
 #include "dbstructure/tablecreator.h"
 #include "dbstructure/tableschemas.h"
@@ -14,6 +16,7 @@
 #include "platform/table/backend.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
+#include "platform/table/values.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -103,6 +106,43 @@ inline Client& clientOf(int size, const std::function<void(int size)>& fill,
         active = size;
     }
     return *client;
+}
+
+// The rules a client's data module carries in the commercial runs: the
+// record rules, then the commercial ones.
+inline void installCommercialRules(TDataModule1& dm) {
+    InstallRecordRules(dm);
+    InstallCommercialRules(dm);
+}
+
+// clientOf for the commercial runs: each new data module gets their rules.
+inline Client& commercialClientOf(int size, const std::function<void(int size)>& fill,
+                                  bool inMemory = false, bool* switched = nullptr) {
+    return clientOf(size, fill, installCommercialRules, inMemory, switched);
+}
+
+// The client's data file as filled once (no rules).
+inline QString dataFileOf(int size, const std::function<void(int size)>& fill) {
+    return table::Database::fileIn(clientOf(size, fill).data);
+}
+
+// The golden copy of the client's database: its working database as filled,
+// copied aside the first time it is asked for (the client then being the one
+// brought up), for restoreTables to put back what a run wrote.
+inline QString pristineOf(const Client& client) {
+    static std::map<const Client*, QString> pristines;
+    QString& pristine = pristines[&client];
+    if (pristine.isEmpty()) {
+        const QString dir = client.root.filePath(QStringLiteral("Pristine"));
+        table::aliases::database(QStringLiteral("LumoDB"))->backupTo(dir);
+        pristine = table::Database::fileIn(dir);
+    }
+    return pristine;
+}
+
+// A table's name as stored in the database file.
+inline QByteArray physical(const char* name) {
+    return table::physicalName(QString::fromLatin1(name)).toUtf8();
 }
 
 // Writes the masters of a new client through one open cursor per table.
@@ -442,6 +482,19 @@ struct ArchivePair {
     }
 };
 
+// Golden archive pairs by key: each filled once by fill, then kept for the
+// whole program for runs on copies of it.
+template <typename Key>
+ArchivePair& archivePairOf(const Key& key, const std::function<void(ArchivePair&)>& fill) {
+    static std::map<Key, std::unique_ptr<ArchivePair>> pairs;
+    auto& pair = pairs[key];
+    if (!pair) {
+        pair = ArchivePair::empty();
+        fill(*pair);
+    }
+    return *pair;
+}
+
 // Both databases of the pair copied into dir + "/data" and dir + "/ablage".
 inline void copyPairInto(const ArchivePair& pair, const QString& dir) {
     // Spelled out as QString: a string builder would keep a reference to a
@@ -453,6 +506,15 @@ inline void copyPairInto(const ArchivePair& pair, const QString& dir) {
         QFile::remove(table::Database::fileIn(to));
         QFile::copy(table::Database::fileIn(from), table::Database::fileIn(to));
     }
+}
+
+// Takes the export marks off every row of the invoice journal, so that an
+// export run finds the rows it takes as the client was filled.
+inline void clearJournalMarks(const QString& file) {
+    sqlite3* db = openRaw(file);
+    sqlite3_exec(db, "UPDATE RAListe SET R_Selected = 0, R_Exported = 0", nullptr, nullptr,
+                 nullptr);
+    sqlite3_close(db);
 }
 
 inline void exec(sqlite3* db, const char* sql) {
@@ -686,15 +748,8 @@ struct RecordedRun {
     }
 };
 inline std::shared_ptr<RecordedRun> recordRun(Client& client, const std::function<void()>& run) {
-    static std::map<const Client*, QString> pristines;
-    QString& pristine = pristines[&client];
-    if (pristine.isEmpty()) {
-        const QString dir = client.root.filePath(QStringLiteral("Pristine"));
-        table::aliases::database(QStringLiteral("LumoDB"))->backupTo(dir);
-        pristine = table::Database::fileIn(dir);
-    }
     auto recorded = std::make_shared<RecordedRun>();
-    recorded->pristine = pristine;
+    recorded->pristine = pristineOf(client);
     recorded->file = table::Database::fileIn(client.data);
     {
         auto db = table::aliases::database(QStringLiteral("LumoDB"));
