@@ -47,17 +47,6 @@ void fill(int rows) {
     }
 }
 
-QString dataFile(int rows) {
-    return table::Database::fileIn(benchclient::clientOf(rows, fill).data);
-}
-
-void clearMarks(const QString& file) {
-    sqlite3* db = benchclient::openRaw(file);
-    sqlite3_exec(db, "UPDATE RAListe SET R_Selected = 0, R_Exported = 0", nullptr, nullptr,
-                 nullptr);
-    sqlite3_close(db);
-}
-
 // The same writes: a work table of the same 37 columns, one insert per
 // journal row taken and one update of its mark, in one transaction; the
 // journal read in key order, the table dropped at the end.
@@ -129,10 +118,10 @@ void buildRaw(const QString& file) {
 
 void BM_InvoiceExportTableVsRaw(benchmark::State& state) {
     const int rows = int(state.range(0));
-    const QString file = dataFile(rows);
+    const QString file = benchclient::dataFileOf(rows, fill);
     int taken = 0;
     const benchclient::TurnTimes times = benchclient::compareInTurns(
-        state, [&file] { clearMarks(file); },
+        state, [&file] { benchclient::clearJournalMarks(file); },
         // The work table is dropped with the result, inside the measure.
         [&taken] { taken = BuildInvoiceExportTable(u"LumoDB"_s, kFrom, kTo).count; },
         [&file] { buildRaw(file); });

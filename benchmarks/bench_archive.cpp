@@ -20,13 +20,8 @@ using Golden = benchclient::ArchivePair;
 
 // A client with `documents` marked offers of four lines each, with the
 // dates, amounts and rich texts documents carry.
-Golden& goldenOf(int documents) {
-    static std::map<int, std::unique_ptr<Golden>> goldens;
-    auto& g = goldens[documents];
-    if (g)
-        return *g;
-    g = Golden::empty();
-    auto db = table::Database::open(g->data);
+void fillGolden(Golden& g, int documents) {
+    auto db = table::Database::open(g.data);
     table::Transaction tx(*db);
     table::Table head(db, u"Angkopf.DB"_s), lines(db, u"AngSatz.DB"_s);
     head.open();
@@ -63,7 +58,11 @@ Golden& goldenOf(int documents) {
         }
     }
     tx.commit();
-    return *g;
+}
+
+Golden& goldenOf(int documents) {
+    return benchclient::archivePairOf<int>(documents,
+                                           [documents](Golden& g) { fillGolden(g, documents); });
 }
 
 // The same rows moved by hand: read, insert under the next keys, delete.

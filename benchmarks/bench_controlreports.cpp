@@ -19,13 +19,8 @@ using Golden = benchclient::ArchivePair;
 
 // A client with kObjects objects in summary mode and `rows` finished daily-list
 // rows: one daily tour a day with every object, five activities in turn.
-Golden& goldenOf(int rows) {
-    static std::map<int, std::unique_ptr<Golden>> goldens;
-    auto& g = goldens[rows];
-    if (g)
-        return *g;
-    g = Golden::empty();
-    auto db = table::Database::open(g->data);
+void fillGolden(Golden& g, int rows) {
+    auto db = table::Database::open(g.data);
     table::Transaction tx(*db);
     table::Table objekte(db, u"Objekte.DB"_s), tours(db, u"TglTour.DB"_s),
         objects(db, u"TglObj.DB"_s), activities(db, u"TglTaet.DB"_s);
@@ -67,7 +62,10 @@ Golden& goldenOf(int rows) {
         activities.post();
     }
     tx.commit();
-    return *g;
+}
+
+Golden& goldenOf(int rows) {
+    return benchclient::archivePairOf<int>(rows, [rows](Golden& g) { fillGolden(g, rows); });
 }
 
 // The same rows by hand: each row's line inserted and the row deleted in a

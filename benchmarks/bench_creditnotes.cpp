@@ -81,10 +81,7 @@ void run() {
 
 void BM_GutschriftDruckenVsRaw(benchmark::State& state) {
     const int notes = int(state.range(0));
-    benchclient::Client& client = benchclient::clientOf(notes, fillClient, [](TDataModule1& dm) {
-        InstallRecordRules(dm);
-        InstallCommercialRules(dm);
-    });
+    benchclient::Client& client = benchclient::commercialClientOf(notes, fillClient, true);
     TDataModule1& dm = DataModule1();
     dm.TabGsSatz().open();
     dm.TabGsKopf().open();
@@ -105,10 +102,5 @@ BENCHMARK(BM_GutschriftDruckenVsRaw)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    // The client lives on a memory file system where there is one, as the
-    // archive pair does: both sides then pay little for the synced commit of
-    // each note's transaction, and what is compared is their work.
-    if (QDir(QStringLiteral("/dev/shm")).exists())
-        qputenv("TMPDIR", "/dev/shm");
     return benchclient::runMain(argc, argv, "VsRaw/1000/");
 }

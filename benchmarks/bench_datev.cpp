@@ -68,17 +68,6 @@ void fill(int rows) {
                              {"E_DatevPfad", targetDir().path()}});
 }
 
-QString dataFile(int rows) {
-    return table::Database::fileIn(benchclient::clientOf(rows, fill).data);
-}
-
-void clearMarks(const QString& file) {
-    sqlite3* db = benchclient::openRaw(file);
-    sqlite3_exec(db, "UPDATE RAListe SET R_Selected = 0, R_Exported = 0", nullptr, nullptr,
-                 nullptr);
-    sqlite3_close(db);
-}
-
 // The same writes as the preparation: a work table of the same columns, one
 // insert per journal row taken and one update of each row's mark, in one
 // transaction; the journal is read in key order as the export reads it.
@@ -149,17 +138,17 @@ int prepareEngine() {
 
 void BM_PrepareVsRaw(benchmark::State& state) {
     const int rows = int(state.range(0));
-    const QString file = dataFile(rows);
+    const QString file = benchclient::dataFileOf(rows, fill);
     double engine = 0, raw = 0;
     int turn = 0, taken = 0;
     for (auto _ : state) {
         double engineNow = 0, rawNow = 0;
         auto runEngine = [&] {
-            clearMarks(file);
+            benchclient::clearJournalMarks(file);
             engineNow = benchclient::secondsOf([&] { taken = prepareEngine(); });
         };
         auto runRaw = [&] {
-            clearMarks(file);
+            benchclient::clearJournalMarks(file);
             rawNow = benchclient::secondsOf([&] { prepareRaw(file); });
         };
         benchclient::takeTurns(turn, runRaw, runEngine);
@@ -178,12 +167,12 @@ void BM_PrepareVsRaw(benchmark::State& state) {
 // A whole run with bookings and debtors: files written, counters and marks.
 void BM_WholeRun(benchmark::State& state) {
     const int rows = int(state.range(0));
-    const QString file = dataFile(rows);
+    const QString file = benchclient::dataFileOf(rows, fill);
     QuietPresenter quiet;
     MessagePresenter* previous = SetMessagePresenter(&quiet);
     double total = 0;
     for (auto _ : state) {
-        clearMarks(file);
+        benchclient::clearJournalMarks(file);
         datev::DatevExport exporter({});
         table::Table settings(table::aliases::database(u"LumoDB"_s), u"ExpStamm.DB"_s);
         settings.open();

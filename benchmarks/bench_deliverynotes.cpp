@@ -91,26 +91,6 @@ void fillClient(int notes) {
     tx.commit();
 }
 
-struct Size {
-    benchclient::Client* client = nullptr;
-    QString pristine; // a copy of the database as filled
-};
-
-Size& sizeOf(int notes) {
-    static std::map<int, Size> sizes;
-    Size& size = sizes[notes];
-    size.client = &benchclient::clientOf(notes, fillClient, [](TDataModule1& dm) {
-        InstallRecordRules(dm);
-        InstallCommercialRules(dm);
-    });
-    if (size.pristine.isEmpty()) {
-        size.pristine = size.client->root.filePath(QStringLiteral("Pristine"));
-        table::aliases::database(QStringLiteral("LumoDB"))->backupTo(size.pristine);
-        size.pristine = table::Database::fileIn(size.pristine);
-    }
-    return size;
-}
-
 // What "&Löschen" does once the question is answered: every marked note,
 // each in one transaction, with the tables the deletions write held for the run.
 int deleteMarked() {
@@ -129,46 +109,17 @@ int deleteMarked() {
 
 void BM_DeleteMarkedNotesVsRaw(benchmark::State& state) {
     const int notes = int(state.range(0));
-    Size& size = sizeOf(notes);
-    const QString file = table::Database::fileIn(size.client->data);
+    benchclient::Client& client = benchclient::commercialClientOf(notes, fillClient);
     TDataModule1& dm = DataModule1();
     dm.TabLSKopf().open();
     int deleted = 0;
-    const auto run = [&] { deleted = deleteMarked(); };
-
-    // A first run tells which rows the deletion changes, transaction by transaction.
-    std::vector<QByteArray> tables;
-    benchclient::ChangeRecorder::Transactions transactions;
-    std::map<QByteArray, std::map<qint64, benchclient::Row>> before, after;
-    {
-        auto db = table::aliases::database(QStringLiteral("LumoDB"));
-        benchclient::ChangeRecorder recorder(db->connection().handle());
-        run();
-        transactions = recorder.transactions();
-        tables = recorder.tables();
-    }
-    if (deleted != notes) {
-        state.SkipWithError("not every marked note was deleted");
-        return;
-    }
-    after = benchclient::readTables(tables);
-    benchclient::restoreTables(tables, size.pristine);
-    before = benchclient::readTables(tables);
-    benchclient::ChangeReplay replay(transactions, before, after);
-
-    const benchclient::TurnTimes times = benchclient::compareInTurns(
-        state, [&] { benchclient::restoreTables(tables, size.pristine); }, run,
-        [&] { replay.run(file); });
-    benchclient::restoreTables(tables, size.pristine);
+    const benchclient::ReplayOutcome outcome =
+        benchclient::compareWithReplay(state, client, [&] { deleted = deleteMarked(); });
     dm.TabLSKopf().close();
-
-    size_t changes = 0;
-    for (const auto& tx : transactions)
-        changes += tx.size();
-    state.counters["transactions"] = double(transactions.size());
-    state.counters["rows_changed"] = double(changes);
+    if (deleted != notes)
+        state.SkipWithError("not every marked note was deleted");
     state.counters["per_note_us"] =
-        benchmark::Counter(times.engine * 1e6 / notes, benchmark::Counter::kAvgIterations);
+        benchmark::Counter(outcome.engineSeconds * 1e6 / notes, benchmark::Counter::kAvgIterations);
 }
 
 } // namespace

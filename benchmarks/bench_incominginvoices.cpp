@@ -33,9 +33,7 @@ using namespace Qt::StringLiterals;
 
 const int kRecorded = 900000; // R_ID of the invoice that is handed over
 
-QByteArray physical(const char* table) {
-    return table::physicalName(QString::fromLatin1(table)).toUtf8();
-}
+using benchclient::physical;
 
 class YesPresenter : public MessagePresenter {
 public:
@@ -136,10 +134,7 @@ void fillClient(int invoices) {
 }
 
 benchclient::Client& clientOf(int invoices) {
-    return benchclient::clientOf(invoices, fillClient, [](TDataModule1& dm) {
-        InstallRecordRules(dm);
-        InstallCommercialRules(dm);
-    });
+    return benchclient::commercialClientOf(invoices, fillClient);
 }
 
 QString pristineOf(int invoices) {

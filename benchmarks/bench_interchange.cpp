@@ -29,9 +29,7 @@ public:
     bool show(Kind, const QString&, int, int) override { return true; }
 };
 
-QByteArray physical(const char* table) {
-    return table::physicalName(QString::fromLatin1(table)).toUtf8();
-}
+using benchclient::physical;
 
 benchclient::Client& clientOf(int size) {
     return benchclient::clientOf(

@@ -1,16 +1,15 @@
 // The invoice run's booking ("Druc&ken" without the print) and the hand-over
-// to the open items ("&OP-Überg."), each over 1,000 and 10,000 invoices of as
+// to the open items ("&OP-Überg."), each over 200 and 2,000 invoices of as
 // many objects and customers: an article line, a service line and a text
 // line per invoice, every fifth invoice billing a delivery note and carrying
 // an external service. Each is compared with the very row changes it made,
 // recorded through the engine's hooks and replayed with prepared SQLite
 // statements, one transaction per transaction of the run, on the same
-// database file. Every iteration puts the tables the run writes back as they
-// were and times both in turns. "ratio" is the run's time over the replay's,
-// "per_invoice_us" the run's time per invoice (equal at both sizes when the
-// run is linear). By default only 1,000 run;
-//   --benchmark_filter=VsRaw
-// runs both sizes.
+// database file (on a memory file system where there is one). Every iteration runs both sizes, the
+// run and the replay of each in turns, after putting the tables the run writes back as they were.
+// The counters give per size the wall and processor ratio of the run over
+// the replay and the run's time per invoice, and the growth of the time per
+// invoice from 200 to 2,000 invoices (1.0 when the run is linear).
 #include "benchclient.h"
 #include "commercial/commercialrules.h"
 #include "commercial/documents/documentrules.h"
@@ -114,27 +113,34 @@ void fillClient(int invoices, State state) {
     tx.commit();
 }
 
-void compare(benchmark::State& state, State start, const std::function<void()>& run) {
-    const int invoices = int(state.range(0));
+// One size of a run: its own client of `invoices` invoices in the given
+// state, with the invoice tables open as the invoice form holds them.
+benchclient::SizedRun runSize(int invoices, State start, const std::function<void()>& run) {
     // Booking and hand-over use clients of their own: the key tells them apart.
     const int key = start == State::Booked ? -invoices : invoices;
-    benchclient::Client& client = benchclient::clientOf(
-        key, [start](int k) { fillClient(k < 0 ? -k : k, start); },
-        [](TDataModule1& dm) {
-            InstallRecordRules(dm);
-            InstallCommercialRules(dm);
-        });
+    const auto activate = [key, start](bool& switched) -> benchclient::Client& {
+        benchclient::Client& client = benchclient::commercialClientOf(
+            key, [start](int k) { fillClient(k < 0 ? -k : k, start); }, true, &switched);
+        if (!DataModule1().TabRechKopf().isOpen())
+            OpenRechnungTables(DataModule1(), false);
+        return client;
+    };
+    return benchclient::replayedSize(invoices, activate, run);
+}
+
+void compare(benchmark::State& state, State start, const std::function<void()>& run) {
     Yes yes;
     MessagePresenter* previous = SetMessagePresenter(&yes);
     const AutoBackupService savedBackup = AutoBackupServiceRegistry();
     AutoBackupServiceRegistry() = {[] { return true; }, [](const QString&) {}};
-    OpenRechnungTables(DataModule1(), false);
-    const benchclient::ReplayOutcome outcome = benchclient::compareWithReplay(state, client, run);
+    const benchclient::SizedRun small = runSize(200, start, run);
+    const benchclient::SizedRun large = runSize(2000, start, run);
+    benchclient::compareAtTwoSizes(state, small, large);
+    small.reset();
+    large.reset();
     CloseRechnungTables(DataModule1());
     AutoBackupServiceRegistry() = savedBackup;
     SetMessagePresenter(previous);
-    state.counters["per_invoice_us"] = benchmark::Counter(outcome.engineSeconds * 1e6 / invoices,
-                                                          benchmark::Counter::kAvgIterations);
 }
 
 void BM_BookingVsRaw(benchmark::State& state) {
@@ -148,19 +154,9 @@ void BM_HandOverVsRaw(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_BookingVsRaw)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->UseManualTime()
-    ->Iterations(2)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HandOverVsRaw)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->UseManualTime()
-    ->Iterations(2)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BookingVsRaw)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HandOverVsRaw)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    return benchclient::runMain(argc, argv, "VsRaw/1000/");
+    return benchclient::runMain(argc, argv, "VsRaw");
 }

@@ -1,14 +1,16 @@
 // The offer list's delete of marked offers ("&Löschen", each offer with its
 // five lines in a transaction of its own) over 1,000 and 5,000 offers, and
-// the editor's copy of an offer of 200, 1,000 and 4,000 lines into an order
+// the editor's copy of an offer of 1,000 and of 4,000 lines into an order
 // ("Vorlage", one transaction). Each is compared with the very row changes
 // it made, recorded through the engine's hooks and replayed with prepared
 // SQLite statements, one transaction per transaction of the run, on the same
 // database file; every iteration puts the tables back and times both in
-// turns. "ratio" is the run's time over the replay's, "per_row_us" the run's
-// time per offer or copied line (equal at every size when it is linear). By
-// default only 1,000 offers and 200 and 1,000 lines run; --benchmark_filter=VsRaw
-// runs every size.
+// turns. For the delete "ratio" is the run's time over the replay's and
+// "per_row_us" the run's time per offer. The copy runs both sizes in every
+// iteration and reports per size the wall and processor ratios over the
+// replay and the time per copied line, and the growth of the time per line
+// from 1,000 to 4,000 lines (1.0 when it is linear). By default the delete
+// of 1,000 offers and the copy run; --benchmark_filter=VsRaw runs every size.
 #include "benchclient.h"
 #include "commercial/commercialrules.h"
 #include "commercial/documents/documentlists.h"
@@ -19,7 +21,6 @@
 #include "platform/table/backend.h"
 
 #include <QDate>
-#include <QDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -92,11 +93,8 @@ void fillClient(int key) {
     tx.commit();
 }
 
-benchclient::Client& clientFor(int key) {
-    return benchclient::clientOf(key, fillClient, [](TDataModule1& dm) {
-        InstallRecordRules(dm);
-        InstallCommercialRules(dm);
-    });
+benchclient::Client& clientFor(int key, bool* switched = nullptr) {
+    return benchclient::commercialClientOf(key, fillClient, true, switched);
 }
 
 void compare(benchmark::State& state, int key, int units, const QStringList& open,
@@ -125,18 +123,37 @@ void BM_DeleteMarkedOffersVsRaw(benchmark::State& state) {
             });
 }
 
+// The copy of an offer of `lines` lines into the order of its client, as
+// the order editor's "Vorlage" runs it with the order's tables open.
+benchclient::SizedRun copySize(int lines) {
+    const auto activate = [lines](bool& switched) -> benchclient::Client& {
+        benchclient::Client& client = clientFor(kCopyOffset + lines, &switched);
+        TDataModule1& dm = DataModule1();
+        for (table::Table* t : {&dm.TabAuftKopf(), &dm.TabAuftSatz()})
+            if (!t->isOpen())
+                t->open();
+        dm.TabAuftSatz().setIndexName(QStringLiteral("S_IRef"));
+        return client;
+    };
+    return benchclient::replayedSize(lines, activate, [] {
+        TDataModule1& dm = DataModule1();
+        table::Table& head = dm.TabAuftKopf();
+        head.first();
+        const TNumberedHeadKind order{TDocKind::Auftrag, false, 12, TLineCopyTarget::Auftrag};
+        CopyIntoNumberedDocument(order, TDocSource::Angebot, QStringLiteral("AN-00001"), head,
+                                 dm.TabAuftSatz());
+    });
+}
+
 void BM_CopyOfferIntoOrderVsRaw(benchmark::State& state) {
-    const int lines = int(state.range(0));
-    compare(
-        state, kCopyOffset + lines, lines,
-        {QStringLiteral("TabAuftKopf"), QStringLiteral("TabAuftSatz")}, [] {
-            TDataModule1& dm = DataModule1();
-            table::Table& head = dm.TabAuftKopf();
-            head.first();
-            const TNumberedHeadKind order{TDocKind::Auftrag, false, 12, TLineCopyTarget::Auftrag};
-            CopyIntoNumberedDocument(order, TDocSource::Angebot, QStringLiteral("AN-00001"), head,
-                                     dm.TabAuftSatz());
-        });
+    Yes yes;
+    MessagePresenter* previous = SetMessagePresenter(&yes);
+    const benchclient::SizedRun small = copySize(1000);
+    const benchclient::SizedRun large = copySize(4000);
+    benchclient::compareAtTwoSizes(state, small, large);
+    small.reset();
+    large.reset();
+    SetMessagePresenter(previous);
 }
 
 } // namespace
@@ -148,18 +165,10 @@ BENCHMARK(BM_DeleteMarkedOffersVsRaw)
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyOfferIntoOrderVsRaw)
-    ->Arg(200)
-    ->Arg(1000)
-    ->Arg(4000)
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    // The clients live on a memory file system where there is one: the synced
-    // writes of a commit then cost little, and what is compared is the work
-    // of both sides, not the disk's.
-    if (qEnvironmentVariableIsEmpty("TMPDIR") && QDir(QStringLiteral("/dev/shm")).exists())
-        qputenv("TMPDIR", "/dev/shm");
-    return benchclient::runMain(argc, argv, "VsRaw/(1000|200)/");
+    return benchclient::runMain(argc, argv, "VsRaw/1000/|CopyOfferIntoOrder");
 }

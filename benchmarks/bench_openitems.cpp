@@ -31,9 +31,7 @@ namespace {
 const QDate kFrom(2026, 3, 1);
 const QDate kTo(2026, 4, 30);
 
-QByteArray physical(const char* table) {
-    return table::physicalName(QString::fromLatin1(table)).toUtf8();
-}
+using benchclient::physical;
 
 void fillClient(int items) {
     auto db = table::aliases::database(QStringLiteral("LumoDB"));
@@ -87,38 +85,17 @@ void fillClient(int items) {
     tx.commit();
 }
 
-struct Size {
-    benchclient::Client* client = nullptr;
-    QString pristine;
-};
-
-Size& sizeOf(int items) {
-    static std::map<int, Size> sizes;
-    Size& size = sizes[items];
-    size.client = &benchclient::clientOf(items, fillClient, [](TDataModule1& dm) {
-        InstallRecordRules(dm);
-        InstallCommercialRules(dm);
-    });
-    if (size.pristine.isEmpty()) {
-        size.pristine = size.client->root.filePath(QStringLiteral("Pristine"));
-        table::aliases::database(QStringLiteral("LumoDB"))->backupTo(size.pristine);
-        size.pristine = table::Database::fileIn(size.pristine);
-    }
-    return size;
+// The client of `items` open items, its golden copy taken as filled.
+benchclient::Client& clientOf(int items) {
+    benchclient::Client& client = benchclient::commercialClientOf(items, fillClient);
+    benchclient::pristineOf(client);
+    return client;
 }
 
 // Puts the tables "Rechnen" writes back as they were filled.
-void restore(const QString& pristine) {
-    auto db = table::aliases::database(QStringLiteral("LumoDB"));
-    db->execSql(QStringLiteral("ATTACH DATABASE ? AS snap"), {pristine});
-    for (const char* t : {"OpKopf.DB", "Kunden.DB"}) {
-        const QString name = QString::fromUtf8(physical(t));
-        db->execSql(QStringLiteral("DELETE FROM main.\"%1\"").arg(name));
-        db->execSql(QStringLiteral("INSERT INTO main.\"%1\" SELECT * FROM snap.\"%1\"").arg(name));
-    }
-    db->execSql(QStringLiteral("DETACH DATABASE snap"));
-    for (table::Table* t : DataModule1().tables())
-        RefreshUnlessEditing(*t);
+void restore(const benchclient::Client& client) {
+    benchclient::restoreTables({physical("OpKopf.DB"), physical("Kunden.DB")},
+                               benchclient::pristineOf(client));
 }
 
 double roundCents(double v) {
@@ -304,14 +281,13 @@ QStringList rawPaymentList(const QString& file) {
 
 void BM_RecalcVsRaw(benchmark::State& state) {
     const int items = int(state.range(0));
-    Size& size = sizeOf(items);
-    const QString file = table::Database::fileIn(size.client->data);
+    benchclient::Client& client = clientOf(items);
+    const QString file = table::Database::fileIn(client.data);
     TDataModule1& dm = DataModule1();
     dm.TabOposten().open();
     const benchclient::TurnTimes times = benchclient::compareInTurns(
-        state, [&] { restore(size.pristine); }, [&] { RecalcOpItems(dm); },
-        [&] { rawRecalc(file); });
-    restore(size.pristine);
+        state, [&] { restore(client); }, [&] { RecalcOpItems(dm); }, [&] { rawRecalc(file); });
+    restore(client);
     dm.TabOposten().close();
     state.counters["per_item_us"] =
         benchmark::Counter(times.engine * 1e6 / items, benchmark::Counter::kAvgIterations);
@@ -319,8 +295,8 @@ void BM_RecalcVsRaw(benchmark::State& state) {
 
 void BM_PaymentListVsRaw(benchmark::State& state) {
     const int items = int(state.range(0));
-    Size& size = sizeOf(items);
-    const QString file = table::Database::fileIn(size.client->data);
+    benchclient::Client& client = clientOf(items);
+    const QString file = table::Database::fileIn(client.data);
     TDataModule1& dm = DataModule1();
     dm.TabOposten().open();
     QStringList program, raw;

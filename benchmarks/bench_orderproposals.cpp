@@ -74,15 +74,10 @@ void fillMasters(int articles) {
 }
 
 benchclient::Client& clientOf(int articles) {
-    return benchclient::clientOf(articles, fillMasters, [](TDataModule1& dm) {
-        InstallRecordRules(dm);
-        InstallCommercialRules(dm);
-    });
+    return benchclient::commercialClientOf(articles, fillMasters);
 }
 
-QByteArray physical(const char* table) {
-    return table::physicalName(QString::fromLatin1(table)).toUtf8();
-}
+using benchclient::physical;
 
 void emptyLists() {
     auto db = table::aliases::database(QStringLiteral("LumoDB"));

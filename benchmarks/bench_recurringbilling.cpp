@@ -1,40 +1,33 @@
-// The recurring-invoice run for one month over a client with 1,000 and
-// 10,000 objects (one template an object with a fixed line, a line
-// multiplied by the tour visits and a text line; every fifth object with an
-// open delivery note of two lines), against inserting the very heads and
-// lines it writes with raw prepared SQLite statements, one transaction per
-// invoice as the run commits them. Both write into the same database file
-// with the program's own settings (rollback journal, synchronous writes);
-// the run also has the workstation session and the record rules of the
-// program. Each iteration times both, in turns first, so they share the
-// machine's ups and downs; the reported time is the run's, "raw" the
-// inserts', "ratio" the run's over the inserts' and "per_object" the run's
-// time per object (equal at both sizes when the run is linear in objects).
-// 10,000 objects take minutes to set up and run: by default only 1,000 run;
-//   --benchmark_filter=BM_RecurringVsRaw
-// runs both sizes.
+// The recurring-invoice run for one month over a client with 200 and with
+// 2,000 objects (one template an object with a fixed line, a line multiplied
+// by the tour visits and a text line; every fifth object with an open
+// delivery note of two lines), against the very row changes it made
+// (invoices, lines, bookings, delivery-note marks, template dates), recorded
+// through the engine's hooks and replayed with prepared SQLite statements,
+// one transaction per transaction of the run, on the same database file with
+// the program's own settings (rollback journal, synchronous writes) on a
+// memory file system where there is one, so that what is compared is the
+// work of both sides, not the disk's. Every
+// iteration runs both sizes, the run and the replay of each in turns, after
+// putting the tables the run writes back as they were. The counters give per
+// size the wall and processor ratio of the run over the replay and the run's
+// time per invoice, and the growth of the time per invoice from 200 to 2,000
+// objects (1.0 when the run is linear).
 #include "benchclient.h"
 #include "commercial/billing/recurringbilling.h"
 #include "commercial/commercialrules.h"
 #include "core/data/recordrules.h"
 #include "platform/table/table.h"
-#include "platform/table/values.h"
 
-#include <QCoreApplication>
 #include <QDate>
-#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
-#include <functional>
-#include <string_view>
+#include <stdexcept>
 
 namespace {
 
 const QDate kToday(2026, 3, 2);
 const QDate kFrom(2026, 3, 1);
 const QDate kTo(2026, 3, 31);
-
-using benchclient::Row;
 
 void fillMasters(int objects) {
     auto db = table::aliases::database(QStringLiteral("LumoDB"));
@@ -126,104 +119,37 @@ void fillMasters(int objects) {
     tx.commit();
 }
 
-benchclient::Client& clientOf(int objects) {
-    return benchclient::clientOf(objects, fillMasters, [](TDataModule1& dm) {
-        InstallRecordRules(dm);
-        InstallCommercialRules(dm);
-    });
-}
-
-QByteArray physical(const char* table) {
-    return table::physicalName(QString::fromLatin1(table)).toUtf8();
-}
-
-// Back to before the run: no invoices, the delivery notes open again and the
-// templates without the dates a run stores.
-void resetRun() {
-    auto db = table::aliases::database(QStringLiteral("LumoDB"));
-    db->emptyTable(QStringLiteral("Rechkopf.DB"));
-    db->emptyTable(QStringLiteral("Rechsatz.db"));
-    db->execSql(QStringLiteral("UPDATE %1 SET S_MengeGeliefert = 0")
-                    .arg(table::physicalName(QStringLiteral("LSsatz.DB"))));
-    db->execSql(QStringLiteral("UPDATE %1 SET R_Buchung = NULL, R_RechNr = NULL, R_BuchDat = NULL")
-                    .arg(table::physicalName(QStringLiteral("LSkopf.DB"))));
-    db->execSql(QStringLiteral("UPDATE %1 SET R_DatumErstell = NULL, R_PlanDatum = NULL")
-                    .arg(table::physicalName(QStringLiteral("Rgvkopf.db"))));
-}
-
-using Invoice = benchclient::DocumentRows;
-
-// What the run wrote, one entry per invoice with its lines.
-std::vector<Invoice> capture(const QString& file) {
-    return benchclient::readDocuments(file, physical("Rechkopf.DB"), physical("Rechsatz.db"));
-}
-
-void insertRaw(const QString& file, const std::vector<Invoice>& invoices) {
-    sqlite3* db = benchclient::openRaw(file);
-    sqlite3_stmt* heads = benchclient::prepareInsert(db, physical("Rechkopf.DB"));
-    sqlite3_stmt* lines = benchclient::prepareInsert(db, physical("Rechsatz.db"));
-    for (const Invoice& invoice : invoices) {
-        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        benchclient::insertRow(db, heads, invoice.head);
-        for (const Row& line : invoice.lines)
-            benchclient::insertRow(db, lines, line);
-        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(db));
-    }
-    sqlite3_finalize(heads);
-    sqlite3_finalize(lines);
-    sqlite3_close(db);
+// One size: the run over its own client of `objects` objects.
+benchclient::SizedRun runSize(int objects) {
+    const auto activate = [objects](bool& switched) -> benchclient::Client& {
+        return benchclient::commercialClientOf(objects, fillMasters, true, &switched);
+    };
+    const auto run = [objects] {
+        const int invoices =
+            ProcessRecurringBilling(DataModule1(), RecurringCreateInvoices, kFrom, kTo, kToday, {});
+        // A run that made less is not the run measured.
+        if (invoices != objects)
+            throw std::runtime_error("the run did not make one invoice per object");
+    };
+    return benchclient::replayedSize(objects, activate, run);
 }
 
 void BM_RecurringVsRaw(benchmark::State& state) {
-    const int objects = int(state.range(0));
-    const QString file = table::Database::fileIn(clientOf(objects).data);
-    resetRun();
-    int invoices =
-        ProcessRecurringBilling(DataModule1(), RecurringCreateInvoices, kFrom, kTo, kToday, {});
-    const std::vector<Invoice> rows = capture(file);
-    if (invoices != objects || int(rows.size()) != objects) {
-        state.SkipWithError("the run did not make one invoice per object");
-        return;
+    try {
+        const benchclient::SizedRun small = runSize(200);
+        const benchclient::SizedRun large = runSize(2000);
+        benchclient::compareAtTwoSizes(state, small, large);
+        small.reset();
+        large.reset();
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
     }
-    double engine = 0, raw = 0;
-    int turn = 0;
-    for (auto _ : state) {
-        double engineNow = 0, rawNow = 0;
-        auto runEngine = [&] {
-            resetRun();
-            engineNow = benchclient::secondsOf([&] {
-                invoices = ProcessRecurringBilling(DataModule1(), RecurringCreateInvoices, kFrom,
-                                                   kTo, kToday, {});
-            });
-        };
-        auto runRaw = [&] {
-            resetRun();
-            rawNow = benchclient::secondsOf([&] { insertRaw(file, rows); });
-        };
-        benchclient::takeTurns(turn, runRaw, runEngine);
-        state.SetIterationTime(engineNow);
-        engine += engineNow;
-        raw += rawNow;
-    }
-    state.counters["invoices"] = invoices;
-    state.counters["raw_ms"] = benchmark::Counter(raw * 1000, benchmark::Counter::kAvgIterations);
-    state.counters["ratio"] = raw > 0 ? engine / raw : 0;
-    state.counters["per_object_us"] =
-        benchmark::Counter(engine * 1e6 / objects, benchmark::Counter::kAvgIterations);
-    state.counters["raw_per_object_us"] =
-        benchmark::Counter(raw * 1e6 / objects, benchmark::Counter::kAvgIterations);
 }
 
 } // namespace
 
-BENCHMARK(BM_RecurringVsRaw)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->UseManualTime()
-    ->Iterations(2)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecurringVsRaw)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    return benchclient::runMain(argc, argv, "BM_RecurringVsRaw/1000/");
+    return benchclient::runMain(argc, argv, "BM_RecurringVsRaw");
 }

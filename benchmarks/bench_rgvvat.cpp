@@ -99,15 +99,10 @@ void fillTemplates(int templates) {
 }
 
 benchclient::Client& clientOf(int templates) {
-    return benchclient::clientOf(templates, fillTemplates, [](TDataModule1& dm) {
-        InstallRecordRules(dm);
-        InstallCommercialRules(dm);
-    });
+    return benchclient::commercialClientOf(templates, fillTemplates);
 }
 
-QByteArray physical(const char* table) {
-    return table::physicalName(QString::fromLatin1(table)).toUtf8();
-}
+using benchclient::physical;
 
 // Back to before the walk: the old dates and the amounts at the old rate.
 void resetWalk() {

@@ -34,13 +34,8 @@ using Golden = benchclient::ArchivePair;
 // A client with `objects` objects and `records` time records spread over
 // 2025 and them (each with its cost entry), written through the table layer
 // with the values time entry writes.
-Golden& goldenOf(int records, int objects) {
-    static std::map<std::pair<int, int>, std::unique_ptr<Golden>> goldens;
-    auto& g = goldens[{records, objects}];
-    if (g)
-        return *g;
-    g = Golden::empty();
-    auto db = table::Database::open(g->data);
+void fillGolden(Golden& g, int records, int objects) {
+    auto db = table::Database::open(g.data);
     table::Transaction tx(*db);
     table::Table objekte(db, u"Objekte.DB"_s), zeiterf(db, u"Zeiterf.DB"_s),
         kosten(db, u"Kosten.DB"_s);
@@ -79,7 +74,12 @@ Golden& goldenOf(int records, int objects) {
         kosten.post();
     }
     tx.commit();
-    return *g;
+}
+
+Golden& goldenOf(int records, int objects) {
+    return benchclient::archivePairOf<std::pair<int, int>>(
+        std::pair{records, objects},
+        [records, objects](Golden& g) { fillGolden(g, records, objects); });
 }
 
 void bindDate(sqlite3_stmt* s, int index, const QDate& day) {

@@ -39,9 +39,7 @@ public:
     bool show(Kind, const QString&, int, int) override { return false; }
 };
 
-QByteArray physical(const char* table) {
-    return table::physicalName(QString::fromLatin1(table)).toUtf8();
-}
+using benchclient::physical;
 
 // Employees 1..25 (12.00 an hour, their own wage cost type 900), customers
 // and objects 1..40.

@@ -5,8 +5,10 @@
 // client being measured, and raw SQLite access to the same file with the
 // program's own collation, for the comparison runs.
 
+#include "commercial/commercialrules.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
+#include "core/data/recordrules.h"
 #include "core/files/programdirs.h"
 #include "dbstructure/tablecreator.h"
 #include "dbstructure/tableschemas.h"
@@ -14,6 +16,7 @@
 #include "platform/table/backend.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
+#include "platform/table/values.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -64,10 +67,11 @@ struct Client {
 // One client per size, kept for the whole run; the data module and the
 // aliases point at the size being measured. fill writes the masters of a new
 // client; setup prepares each new data module (rules); inMemory keeps a new
-// client's files on the memory file system.
+// client's files on the memory file system. switched, when given, tells
+// whether the call brought up a new data module for the client.
 inline Client& clientOf(int size, const std::function<void(int size)>& fill,
-                        const std::function<void(TDataModule1&)>& setup = {},
-                        bool inMemory = false) {
+                        const std::function<void(TDataModule1&)>& setup = {}, bool inMemory = false,
+                        bool* switched = nullptr) {
     static std::map<int, std::unique_ptr<Client>> clients;
     static std::unique_ptr<TDataModule1> dm;
     static int active = 0;
@@ -82,6 +86,8 @@ inline Client& clientOf(int size, const std::function<void(int size)>& fill,
         QDir().mkpath(client->root.filePath(QStringLiteral("Netdir")));
         QDir().mkpath(client->root.filePath(QStringLiteral("Data0000")));
     }
+    if (switched)
+        *switched = active != size;
     if (active != size) {
         dm.reset();
         DataDir = client->data;
@@ -100,6 +106,43 @@ inline Client& clientOf(int size, const std::function<void(int size)>& fill,
         active = size;
     }
     return *client;
+}
+
+// The rules a client's data module carries in the commercial runs: the
+// record rules, then the commercial ones.
+inline void installCommercialRules(TDataModule1& dm) {
+    InstallRecordRules(dm);
+    InstallCommercialRules(dm);
+}
+
+// clientOf for the commercial runs: each new data module gets their rules.
+inline Client& commercialClientOf(int size, const std::function<void(int size)>& fill,
+                                  bool inMemory = false, bool* switched = nullptr) {
+    return clientOf(size, fill, installCommercialRules, inMemory, switched);
+}
+
+// The client's data file as filled once (no rules).
+inline QString dataFileOf(int size, const std::function<void(int size)>& fill) {
+    return table::Database::fileIn(clientOf(size, fill).data);
+}
+
+// The golden copy of the client's database: its working database as filled,
+// copied aside the first time it is asked for (the client then being the one
+// brought up), for restoreTables to put back what a run wrote.
+inline QString pristineOf(const Client& client) {
+    static std::map<const Client*, QString> pristines;
+    QString& pristine = pristines[&client];
+    if (pristine.isEmpty()) {
+        const QString dir = client.root.filePath(QStringLiteral("Pristine"));
+        table::aliases::database(QStringLiteral("LumoDB"))->backupTo(dir);
+        pristine = table::Database::fileIn(dir);
+    }
+    return pristine;
+}
+
+// A table's name as stored in the database file.
+inline QByteArray physical(const char* name) {
+    return table::physicalName(QString::fromLatin1(name)).toUtf8();
 }
 
 // Writes the masters of a new client through one open cursor per table.
@@ -439,6 +482,19 @@ struct ArchivePair {
     }
 };
 
+// Golden archive pairs by key: each filled once by fill, then kept for the
+// whole program for runs on copies of it.
+template <typename Key>
+ArchivePair& archivePairOf(const Key& key, const std::function<void(ArchivePair&)>& fill) {
+    static std::map<Key, std::unique_ptr<ArchivePair>> pairs;
+    auto& pair = pairs[key];
+    if (!pair) {
+        pair = ArchivePair::empty();
+        fill(*pair);
+    }
+    return *pair;
+}
+
 // Both databases of the pair copied into dir + "/data" and dir + "/ablage".
 inline void copyPairInto(const ArchivePair& pair, const QString& dir) {
     // Spelled out as QString: a string builder would keep a reference to a
@@ -450,6 +506,15 @@ inline void copyPairInto(const ArchivePair& pair, const QString& dir) {
         QFile::remove(table::Database::fileIn(to));
         QFile::copy(table::Database::fileIn(from), table::Database::fileIn(to));
     }
+}
+
+// Takes the export marks off every row of the invoice journal, so that an
+// export run finds the rows it takes as the client was filled.
+inline void clearJournalMarks(const QString& file) {
+    sqlite3* db = openRaw(file);
+    sqlite3_exec(db, "UPDATE RAListe SET R_Selected = 0, R_Exported = 0", nullptr, nullptr,
+                 nullptr);
+    sqlite3_close(db);
 }
 
 inline void exec(sqlite3* db, const char* sql) {
@@ -664,47 +729,86 @@ inline TurnTimes compareInTurns(benchmark::State& state, const std::function<voi
     return total;
 }
 
+// A run recorded once on its client, transaction by transaction (the
+// database as filled is kept aside the first time), and the replay of its
+// row changes; reset puts the tables it wrote back as they were filled.
+struct RecordedRun {
+    std::vector<QByteArray> tables;
+    ChangeRecorder::Transactions transactions;
+    QString pristine, file;
+    std::unique_ptr<ChangeReplay> replay;
+
+    void reset() const { restoreTables(tables, pristine); }
+    void runRaw() const { replay->run(file); }
+    size_t changes() const {
+        size_t n = 0;
+        for (const auto& tx : transactions)
+            n += tx.size();
+        return n;
+    }
+};
+inline std::shared_ptr<RecordedRun> recordRun(Client& client, const std::function<void()>& run) {
+    auto recorded = std::make_shared<RecordedRun>();
+    recorded->pristine = pristineOf(client);
+    recorded->file = table::Database::fileIn(client.data);
+    {
+        auto db = table::aliases::database(QStringLiteral("LumoDB"));
+        ChangeRecorder recorder(db->connection().handle());
+        run();
+        recorded->transactions = recorder.transactions();
+        recorded->tables = recorder.tables();
+    }
+    const auto after = readTables(recorded->tables);
+    recorded->reset();
+    const auto before = readTables(recorded->tables);
+    recorded->replay = std::make_unique<ChangeReplay>(recorded->transactions, before, after);
+    return recorded;
+}
+
 // The engine's run against the replay of the very row changes it made: a
-// first run records them, transaction by transaction (the database as
-// filled is kept aside the first time), then run and replay take turns,
-// the written tables put back before each. Counts the transactions and
-// changed rows into the state's counters.
+// first run records them, then run and replay take turns, the written tables
+// put back before each. Counts the transactions and changed rows into the
+// state's counters.
 struct ReplayOutcome {
     double engineSeconds = 0;
     size_t transactions = 0;
 };
 inline ReplayOutcome compareWithReplay(benchmark::State& state, Client& client,
                                        const std::function<void()>& run) {
-    static std::map<const Client*, QString> pristines;
-    QString& pristine = pristines[&client];
-    if (pristine.isEmpty()) {
-        const QString dir = client.root.filePath(QStringLiteral("Pristine"));
-        table::aliases::database(QStringLiteral("LumoDB"))->backupTo(dir);
-        pristine = table::Database::fileIn(dir);
-    }
-    const QString file = table::Database::fileIn(client.data);
-    std::vector<QByteArray> tables;
-    ChangeRecorder::Transactions transactions;
-    {
-        auto db = table::aliases::database(QStringLiteral("LumoDB"));
-        ChangeRecorder recorder(db->connection().handle());
-        run();
-        transactions = recorder.transactions();
-        tables = recorder.tables();
-    }
-    const auto after = readTables(tables);
-    restoreTables(tables, pristine);
-    const auto before = readTables(tables);
-    ChangeReplay replay(transactions, before, after);
+    const std::shared_ptr<RecordedRun> recorded = recordRun(client, run);
     const TurnTimes times = compareInTurns(
-        state, [&] { restoreTables(tables, pristine); }, run, [&] { replay.run(file); });
-    restoreTables(tables, pristine);
-    size_t changes = 0;
-    for (const auto& tx : transactions)
-        changes += tx.size();
-    state.counters["transactions"] = double(transactions.size());
-    state.counters["rows_changed"] = double(changes);
-    return {times.engine, transactions.size()};
+        state, [&] { recorded->reset(); }, run, [&] { recorded->runRaw(); });
+    recorded->reset();
+    state.counters["transactions"] = double(recorded->transactions.size());
+    state.counters["rows_changed"] = double(recorded->changes());
+    return {times.engine, recorded->transactions.size()};
+}
+
+// One size of compareAtTwoSizes for a run on a client of its own, against
+// the replay of its row changes. activate brings the client up and says
+// whether that took a new data module; the run is recorded there once. After
+// such a switch the run goes once untimed before it is timed, so that the
+// timed run meets what a working session has ready (statements prepared,
+// tables open), as it would at one size alone.
+inline SizedRun replayedSize(int units, const std::function<Client&(bool& switched)>& activate,
+                             const std::function<void()>& run) {
+    bool switched = false;
+    Client& client = activate(switched);
+    const std::shared_ptr<RecordedRun> recorded = recordRun(client, run);
+    SizedRun sized;
+    sized.units = units;
+    sized.reset = [recorded, activate, run] {
+        bool switched = false;
+        activate(switched);
+        recorded->reset();
+        if (switched) {
+            run();
+            recorded->reset();
+        }
+    };
+    sized.engine = run;
+    sized.raw = [recorded] { recorded->runRaw(); };
+    return sized;
 }
 
 } // namespace benchclient

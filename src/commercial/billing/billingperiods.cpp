@@ -15,17 +15,15 @@ QString dmy(const QDate& d) {
 } // namespace
 
 QDate ShiftDateKeepMonthEnd(int years, const QDate& d) {
-    if (!d.isValid())
+    if (!d.isValid() || years <= 0)
         return d;
+    // Year by year only a 29 February is ever cut (to the 28th, the last
+    // day, which stays the last), so the day follows from the target year
+    // alone: a run moves templates of old years by decades, period by period.
+    const QDate first(d.year() + years, d.month(), 1);
     const bool monthEnd = d.day() == d.daysInMonth();
-    QDate result = d;
-    for (int i = 0; i < years; ++i) {
-        const QDate first(result.year() + 1, result.month(), 1);
-        result = first.addDays(std::min(result.day(), first.daysInMonth()) - 1);
-    }
-    if (monthEnd)
-        result = QDate(result.year(), result.month(), result.daysInMonth());
-    return result;
+    return QDate(first.year(), first.month(),
+                 monthEnd ? first.daysInMonth() : std::min(d.day(), first.daysInMonth()));
 }
 
 QString TBillingPeriod::Text() const {

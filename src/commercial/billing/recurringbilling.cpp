@@ -2,6 +2,7 @@
 
 #include "commercial/billing/recurringmemo.h"
 #include "commercial/billing/recurringrun.h"
+#include "commercial/documents/linerules.h"
 #include "core/messages/messages.h"
 #include "core/messages/syslog.h"
 #include "core/values/datetext.h"
@@ -46,6 +47,9 @@ int RunRecurringBilling(TDataModule1& dm, int mode, const QDate& today,
 
 int ProcessRecurringBilling(TDataModule1& dm, int mode, const QDate& from, const QDate& to,
                             const QDate& today, const RecurringBillingHooks& hooks) {
+    // The line rules take the rates once for the whole run, not again for
+    // every line they calculate.
+    const RunKeepsVatRates rates;
     TRecurringRun run(dm, mode == RecurringFillPlan, today, hooks);
     auto summary = [&] {
         ShowInfo(RecurringSummaryText(run.CreatedCount()));
@@ -70,6 +74,7 @@ int ProcessRecurringBilling(TDataModule1& dm, int mode, const QDate& from, const
 void CreateSingleRecurringInvoice(TDataModule1& dm, int objektNr, const QString& rgvNr,
                                   const QDate& planDate, const QDate& today) {
     const RecurringBillingHooks none;
+    const RunKeepsVatRates rates;
     TRecurringRun run(dm, false, today, none);
     try {
         run.Begin();

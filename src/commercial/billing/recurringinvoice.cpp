@@ -12,8 +12,9 @@
 #include "core/data/docnumbers.h"
 #include "core/values/money.h"
 #include "core/values/rangeerrors.h"
-#include "platform/table/query.h"
+#include "platform/table/database.h"
 #include "platform/table/table.h"
+#include "platform/table/values.h"
 
 #include <QtNumeric>
 
@@ -61,12 +62,12 @@ void copy(Table& head, Table& tpl, std::initializer_list<const char*> names) {
 }
 
 // The largest key plus one (1 for an empty table), asked of the engine: a
-// cursor would read every key of the table first.
+// cursor would read every key of the table first. The statement is kept
+// for the next invoice.
 int NextKeyOf(table::Database& db, const QString& tableName, const QString& field) {
-    table::Query q(std::shared_ptr<table::Database>(std::shared_ptr<table::Database>(), &db),
-                   QStringLiteral("SELECT MAX(%1) AS M FROM %2").arg(field, tableName));
-    q.open();
-    const QVariant last = q.value(0);
+    const QVariant last = db.selectValue(
+        QStringLiteral("SELECT MAX(%1) FROM %2")
+            .arg(table::quoted(field), table::quoted(table::physicalName(tableName))));
     int next = 0;
     if (qAddOverflow(last.isNull() ? 0 : last.toInt(), 1, &next))
         RaiseOverflowError();
@@ -176,8 +177,7 @@ void TRecurringRun::fillHead(int objektNr, int ivNr, const QString& rgvNr,
         copy(head, tpl,
              {"R_AnrID0", "R_AnrID1", "R_AnrID2", "R_AdrZweck0", "R_AdrZweck1", "R_AdrZweck2",
               "R_KFID"});
-        QString kopf, fuss;
-        LoadKopfFussText(FieldInt(tpl, QStringLiteral("R_KFID")), kopf, fuss);
+        const auto& [kopf, fuss] = kopfFussText(FieldInt(tpl, QStringLiteral("R_KFID")));
         set(head, "R_KopfText", kopf);
         set(head, "R_FussText", fuss);
         copy(head, tpl, {"R_VorspannText", "R_NachspannText", "R_Memo"});
@@ -187,10 +187,23 @@ void TRecurringRun::fillHead(int objektNr, int ivNr, const QString& rgvNr,
     m_invoiceNr = FieldText(head, QStringLiteral("R_Nr"));
     // The invoice tables show the new invoice alone while it is booked: their
     // view stays small however many invoices the table holds.
+    // Setting the filter of a filtered table moves to its first record.
     Table& shared = m_dm.TabRechKopf();
     shared.setFilter(QStringLiteral("R_ID=%1").arg(id));
-    shared.setFiltered(true);
-    shared.first();
+    if (!shared.isFiltered())
+        shared.setFiltered(true);
+}
+
+// Read once per run: the head and foot texts do not change while invoices
+// are made.
+const std::pair<QString, QString>& TRecurringRun::kopfFussText(int id) {
+    auto it = m_kopfFussTexts.find(id);
+    if (it == m_kopfFussTexts.end()) {
+        std::pair<QString, QString> texts;
+        LoadKopfFussText(id, texts.first, texts.second);
+        it = m_kopfFussTexts.insert(id, texts);
+    }
+    return *it;
 }
 
 void TRecurringRun::createInvoiceFromTemplate(int objektNr, int ivNr, const QString& rgvNr,

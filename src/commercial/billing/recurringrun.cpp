@@ -8,6 +8,7 @@
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/lookups.h"
+#include "core/data/runtablelocks.h"
 #include "core/messages/messages.h"
 #include "core/values/rangeerrors.h"
 #include "platform/table/table.h"
@@ -63,6 +64,13 @@ void TRecurringRun::Begin() {
         CloseRechnungTables(m_dm);
     OpenRechnungTables(m_dm, true);
     m_tablesTaken = true;
+    // Each invoice dates its template and marks the delivery notes it
+    // bills: those tables are held for the run like the invoice tables, so
+    // that their records are not entered in the shared lock registry one by one.
+    if (!m_planMode)
+        m_locks = std::make_unique<RunTableLocks>(kLumo, QStringList{QStringLiteral("Rgvkopf.db"),
+                                                                     QStringLiteral("LSkopf.DB"),
+                                                                     QStringLiteral("LSsatz.DB")});
 
     m_db = table::aliases::database(kLumo);
     m_objects = OpenTempTable(kLumo, QStringLiteral("Objekte.DB"), QStringLiteral("O_INr"));
@@ -91,6 +99,7 @@ void TRecurringRun::Finish() {
         return;
     m_begun = false;
     m_plan.reset();
+    m_locks.reset();
     m_lines.reset();
     m_heads.reset();
     m_billedInvoices.clear();

@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+class RunTableLocks;
 class TDataModule1;
 class TGeneratedPosNrs;
 struct TRgPeriod;
@@ -106,6 +107,7 @@ private:
     void createInvoiceFromTemplate(int objektNr, int ivNr, const QString& rgvNr,
                                    const TBillingPeriod& period, bool hasLines, bool hasNotes);
     void fillHead(int objektNr, int ivNr, const QString& rgvNr, const TBillingPeriod& period);
+    const std::pair<QString, QString>& kopfFussText(int id);
     // A new invoice line of the current head on the run's own cursor, with
     // the defaults of an invoice line, in insert state.
     void appendLine();
@@ -136,6 +138,7 @@ private:
     std::unique_ptr<table::Table> m_heads; // invoice heads, written before they are booked
     std::unique_ptr<table::Table> m_lines; // and their lines
     std::unique_ptr<table::Table> m_plan;
+    std::unique_ptr<RunTableLocks> m_locks; // the tables each invoice writes besides its own
 
     bool m_begun = false;
     bool m_tablesHeld = false; // the invoice tables were open before the run

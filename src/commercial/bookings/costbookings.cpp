@@ -132,13 +132,6 @@ void CloseKostSumTables() {
 
 namespace {
 
-struct KostSumScope {
-    KostSumScope() { OpenKostSumTables(); }
-    ~KostSumScope() { CloseKostSumTables(); }
-    KostSumScope(const KostSumScope&) = delete;
-    KostSumScope& operator=(const KostSumScope&) = delete;
-};
-
 struct KostSumRow {
     int periode, jahr, monat, kostart, objektId;
 };
@@ -547,7 +540,7 @@ void BookKostSum(int objektId, int kostart, const QDate& datum, double zugang, d
     const auto [objektNr, kunde] = objektOfId(objektId);
     table::Transaction tx = lumoTransaction();
     {
-        KostSumScope scope;
+        const KostSumTablesHeld scope;
         forEachKostSumRow(kostart, objektId, day, [&](bool detail, const KostSumRow& p) {
             Table& t = detail ? dm.TabKostD() : dm.TabKostH();
             CancelEditOnError(
@@ -649,7 +642,7 @@ void KostSumBatch::finish() {
     TDataModule1& dm = DataModule1();
     table::Transaction tx = lumoTransaction();
     {
-        KostSumScope scope;
+        const KostSumTablesHeld scope;
         for (const auto& [key, amounts] : s.sums) {
             Table& t = key.detail ? dm.TabKostD() : dm.TabKostH();
             // The collected stock amount already leaves out the types that keep it.

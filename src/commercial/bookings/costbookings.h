@@ -19,6 +19,14 @@ bool IsRubrik1Kostart(int kostart);
 // open them once; tables a form had open stay open.
 void OpenKostSumTables();
 void CloseKostSumTables();
+// The same for a scope: a run that books many documents opens them once.
+class KostSumTablesHeld {
+public:
+    KostSumTablesHeld() { OpenKostSumTables(); }
+    ~KostSumTablesHeld() { CloseKostSumTables(); }
+    KostSumTablesHeld(const KostSumTablesHeld&) = delete;
+    KostSumTablesHeld& operator=(const KostSumTablesHeld&) = delete;
+};
 
 // Adds the amounts to the cost sums of all time, the year and the month
 // (all types and objects, the type, the object, type and object), and the

@@ -5,8 +5,10 @@
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/lookups.h"
+#include "core/data/numericseek.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
+#include "platform/table/values.h"
 
 #include <QDate>
 
@@ -49,11 +51,26 @@ bool locateArticle(TDataModule1& dm, int id) {
     return id != 0 && art.locate({f("A_ID")}, {id});
 }
 
-// Read from the table itself: it sees objects posted meanwhile, and reads
-// one row where the lookup object would read every key again.
+// The field of the first row (in key order) whose numeric keyField holds
+// key, as an integer; 0 when there is none. Asked of the table itself: it
+// sees rows posted meanwhile, and one kept statement reads the one value
+// where the lookup object would read every key again and a cursor of its
+// own would be made and registered for every line booked.
+int intOfFirst(const QString& file, const char* keyField, int key, const char* field) {
+    table::Database& db = *table::aliases::database(kLumo);
+    const table::TableDef def = db.tableDef(file);
+    const QString keyName = f(keyField);
+    const QVariant value = db.selectValue(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4, rowid LIMIT 1")
+            .arg(table::quoted(f(field)), table::quoted(table::physicalName(def.name)),
+                 NumericSeekExpr(def, keyName).value_or(table::quoted(keyName)),
+                 table::quoted(def.fields.first().name)),
+        {key});
+    return value.isNull() ? 0 : value.toInt();
+}
+
 int objektIdOfNr(TDataModule1&, int nr) {
-    auto t = OpenTempTableWhere(kLumo, f("Objekte.DB"), QStringLiteral("O_Nr=%1").arg(nr));
-    return t->isEmpty() ? 0 : FieldInt(*t, "O_ID");
+    return intOfFirst(f("Objekte.DB"), "O_Nr", nr, "O_ID");
 }
 
 // The object number of the line's head: the shared head object when it
@@ -62,8 +79,7 @@ int headObjektNr(Table& head, const QString& headFile, int headId) {
     if (head.isOpen() && head.state() != table::TableState::Inactive &&
         FieldInt(head, "R_ID") == headId)
         return FieldInt(head, "R_ObjektNr");
-    auto t = OpenTempTableWhere(kLumo, headFile, QStringLiteral("R_ID=%1").arg(headId));
-    return t->isEmpty() ? 0 : FieldInt(*t, "R_ObjektNr");
+    return intOfFirst(headFile, "R_ID", headId, "R_ObjektNr");
 }
 
 // What a line holds now and what it booked last.

@@ -13,6 +13,7 @@
 #include "core/messages/messages.h"
 #include "platform/errors.h"
 #include "platform/table/table.h"
+#include "platform/table/values.h"
 
 #include <QLocale>
 #include <memory>
@@ -280,13 +281,50 @@ void bindDeliveryNote(TDataModule1& dm) {
     bindHeadOf(dm, r, h);
 }
 
+// Values for a line table's fields by name, resolved to the fields of one
+// table object and typed for them once; resolved again when asked for
+// another table object or after its fields changed. One value (the VAT
+// rate of the day) is given anew with each use.
+class ResolvedLineValues {
+public:
+    bool resolvedFor(const Table& line) const {
+        return m_table == &line && m_fieldCount == line.fieldCount();
+    }
+    void resolve(Table& line, const std::vector<std::pair<QString, QVariant>>& values,
+                 const QString& givenEachTime) {
+        m_values.clear();
+        m_given = -1;
+        for (const auto& [name, value] : values)
+            if (const Field* f = line.findField(name)) {
+                if (name.compare(givenEachTime, Qt::CaseInsensitive) == 0)
+                    m_given = int(m_values.size());
+                m_values.emplace_back(f->index(),
+                                      f->isCalculated() ? value : table::toTyped(f->def(), value));
+            }
+        m_table = &line;
+        m_fieldCount = line.fieldCount();
+    }
+    void setInto(Table& line, const QVariant& given) {
+        if (m_given >= 0)
+            m_values[size_t(m_given)].second = given;
+        line.setValues(m_values);
+    }
+
+private:
+    const Table* m_table = nullptr;
+    int m_fieldCount = -1;
+    int m_given = -1;
+    std::vector<std::pair<int, QVariant>> m_values;
+};
+
 void bindOrder(TDataModule1& dm) {
     LineTableRules r = documentLineRules("TabAuftSatz", "TabAuftKopf");
-    r.defaults = [](Table& line) {
-        // Built once, not for every new line: the new-line values and then
-        // the order's own, in this order; only today's default VAT rate is
-        // looked up again for each line.
-        static const std::vector<std::pair<QString, QVariant>> values = [] {
+    // The new-line values and then the order's own, in this order, resolved
+    // to the line table's fields and typed once, not for every new line;
+    // only today's default VAT rate is looked up again for each line.
+    auto resolved = std::make_shared<ResolvedLineValues>();
+    r.defaults = [resolved](Table& line) {
+        if (!resolved->resolvedFor(line)) {
             std::vector<std::pair<QString, QVariant>> v = NewLineValues();
             v.insert(v.end(), {
                                   {QStringLiteral("S_MengeGeliefert"), 0},
@@ -297,14 +335,9 @@ void bindOrder(TDataModule1& dm) {
                                   {QStringLiteral("S_Calculated"), false},
                                   {QStringLiteral("S_AusfInterv"), 0},
                               });
-            return v;
-        }();
-        for (const auto& [name, value] : values) {
-            if (name == u"S_Mwst")
-                SetFieldIfPresent(line, name, CurrentDefaultVatRate());
-            else
-                SetFieldIfPresent(line, name, value);
+            resolved->resolve(line, v, QStringLiteral("S_Mwst"));
         }
+        resolved->setInto(line, CurrentDefaultVatRate());
     };
     r.focusAfterNew = [] {
         focus(DocumentFormHooksRegistry().FocusAuftEditColumn, "TabAuftSatzS_Menge");

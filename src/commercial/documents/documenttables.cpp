@@ -1,6 +1,7 @@
 #include "commercial/documents/documenttables.h"
 
 #include "commercial/documents/documentsums.h"
+#include "commercial/documents/positiontable.h"
 #include "commercial/documents/vatrates.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/numericseek.h"
@@ -109,33 +110,43 @@ struct ReadLines {
     std::vector<TDocumentLine> lines;
 };
 
-// Sums the lines, writes the lines whose amounts change through the cursor
-// lines() gives (opened only when one changes) and the sums into the head.
-TDocumentSums applySums(const ReadLines& read, const std::function<table::Table&()>& lines,
-                        table::Table& head, const std::array<double, 3>& rates, bool withRates,
-                        bool isOffer) {
-    // Position-number order, lines of equal number in the order read.
-    std::vector<std::size_t> order(read.lines.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return read.lines[a].PosNr < read.lines[b].PosNr;
-    });
-    std::vector<TDocumentLine> sorted;
-    sorted.reserve(read.lines.size());
-    for (std::size_t index : order)
-        sorted.push_back(read.lines[index]);
+// Sums the lines in position order, writes the lines whose amounts change
+// through the cursor lines() gives (opened only when one changes) and the
+// sums into the head. The lines are put into position order first (order:
+// their positions in read; empty when they stand in it already) and take
+// their new amounts.
+TDocumentSums applySums(ReadLines& read, const std::vector<std::size_t>& order,
+                        const std::function<table::Table&()>& lines, table::Table& head,
+                        const std::array<double, 3>& rates, bool withRates, bool isOffer) {
+    if (!order.empty()) {
+        ReadLines sorted;
+        sorted.ids.reserve(order.size());
+        sorted.lines.reserve(order.size());
+        for (std::size_t index : order) {
+            sorted.ids.push_back(read.ids[index]);
+            sorted.lines.push_back(std::move(read.lines[index]));
+        }
+        read = std::move(sorted);
+    }
+    // Only subtotal lines take new amounts, and normal lines with the rates:
+    // their amounts before are kept to find those that change.
+    std::vector<std::pair<std::size_t, TDocumentLine>> before;
+    for (std::size_t i = 0; i < read.lines.size(); ++i) {
+        const int kind = read.lines[i].PosArt;
+        if (kind == PosArtZwisumme || (withRates && kind == PosArtNormal))
+            before.emplace_back(i, read.lines[i]);
+    }
 
-    const TDocumentSums sums = RecalcDocument(sorted, rates, withRates, isOffer);
+    const TDocumentSums sums = RecalcDocument(read.lines, rates, withRates, isOffer);
 
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        const std::size_t index = order[i];
-        if (SameAmounts(sorted[i], read.lines[index]))
+    for (const auto& [i, old] : before) {
+        if (SameAmounts(read.lines[i], old))
             continue;
         table::Table& cursor = lines();
-        if (!cursor.locate({QStringLiteral("S_ID")}, {read.ids[index]}))
+        if (!cursor.locate({QStringLiteral("S_ID")}, {read.ids[i]}))
             throw DbError(
                 QStringLiteral("Die Position wurde von einem anderen Benutzer gelöscht."));
-        WriteLine(cursor, sorted[i], isOffer);
+        WriteLine(cursor, read.lines[i], isOffer);
     }
 
     if (head.state() == table::TableState::Browse)
@@ -195,8 +206,14 @@ TDocumentSums RecalcDocumentTables(table::Table& lines, table::Table& head,
         read.ids.push_back(fields.id.asInteger());
         read.lines.push_back(ReadLine(fields));
     }
+    // Position-number order, lines of equal number in the order read.
+    std::vector<std::size_t> order(read.lines.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return read.lines[a].PosNr < read.lines[b].PosNr;
+    });
     const TDocumentSums sums = applySums(
-        read, [&]() -> table::Table& { return lines; }, head, rates, withRates, isOffer);
+        read, order, [&]() -> table::Table& { return lines; }, head, rates, withRates, isOffer);
     if (hadLine)
         lines.locate({QStringLiteral("S_ID")}, {currentId});
     return sums;
@@ -211,9 +228,8 @@ TDocumentSums RecalcStoredDocument(const QString& databaseName, const QString& l
     const std::array<double, 3> rates = ratesOfHead(head, vatRates, today);
     const int headId = head.field(QStringLiteral("R_ID")).asInteger();
 
-    // One statement reads what the sums need of every line, on the document's
-    // index; the lines are summed in key order, as a cursor on the key shows
-    // them. They are put in that order here: the engine would sort whole rows.
+    // One statement reads what the sums need of every line, walking the
+    // document's index in position order.
     QStringList columns{QStringLiteral("S_ID"),     QStringLiteral("S_PosNr"),
                         QStringLiteral("S_PosArt"), QStringLiteral("S_MwstKz"),
                         QStringLiteral("S_Mwst"),   QStringLiteral("S_MwstBetrag"),
@@ -233,15 +249,26 @@ TDocumentSums RecalcStoredDocument(const QString& databaseName, const QString& l
     ReadLines read;
     std::vector<std::pair<bool, qint64>> keys; // a null key first, as the engine orders it
     {
+        // Room for every line at once: a long document's lines are not moved
+        // again and again into ever larger blocks of fresh memory.
+        const auto lineCount =
+            db->selectValue(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?")
+                                .arg(table::quoted(table::physicalName(def.name)), ref),
+                            {headId})
+                .toLongLong();
+        read.ids.reserve(size_t(lineCount));
+        read.lines.reserve(size_t(lineCount));
+        keys.reserve(size_t(lineCount));
         table::StatementUse s(
-            db->connection().cached(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+            db->connection().cached(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4")
                                         .arg(selected.join(QStringLiteral(", ")),
-                                             table::quoted(table::physicalName(def.name)), ref)));
+                                             table::quoted(table::physicalName(def.name)), ref,
+                                             DocumentLineOrderSql(def))));
         s->bindInt64(1, headId);
         while (s->step()) {
             keys.emplace_back(!s->isNull(0), s->int64(0));
             read.ids.push_back(int(s->int64(0)));
-            TDocumentLine line;
+            TDocumentLine& line = read.lines.emplace_back();
             line.PosNr = int(s->int64(1));
             line.PosArt = s->isNull(2) ? PosArtNormal : int(s->int64(2));
             if (!s->isNull(3))
@@ -253,24 +280,26 @@ TDocumentSums RecalcStoredDocument(const QString& databaseName, const QString& l
             if (isOffer)
                 for (std::size_t i = 0; i < std::size(kOfferFields); ++i)
                     line.*kOfferFields[i].member = s->real(8 + int(i));
-            read.lines.push_back(line);
         }
     }
-    std::vector<std::size_t> order(keys.size());
-    std::iota(order.begin(), order.end(), std::size_t(0));
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
-    ReadLines sorted;
-    sorted.ids.reserve(order.size());
-    sorted.lines.reserve(order.size());
-    for (std::size_t i : order) {
-        sorted.ids.push_back(read.ids[i]);
-        sorted.lines.push_back(read.lines[i]);
-    }
-    read = std::move(sorted);
+    // Position-number order, lines of equal number in key order (as a cursor
+    // on the key would read them). The index gives that order as a rule;
+    // they are sorted only when it does not (a key that is not the row id).
+    const auto before = [&](std::size_t a, std::size_t b) {
+        const int posA = read.lines[a].PosNr;
+        const int posB = read.lines[b].PosNr;
+        return posA != posB ? posA < posB : keys[a] < keys[b];
+    };
+    std::vector<std::size_t> order;
+    for (std::size_t i = 1; i < keys.size() && order.empty(); ++i)
+        if (before(i, i - 1)) {
+            order.resize(keys.size());
+            std::iota(order.begin(), order.end(), std::size_t(0));
+            std::stable_sort(order.begin(), order.end(), before);
+        }
     std::unique_ptr<table::Table> cursor;
     return applySums(
-        read,
+        read, order,
         [&]() -> table::Table& {
             if (!cursor)
                 cursor = OpenTempTable(databaseName, lineTable);

@@ -269,38 +269,48 @@ public:
             else if (to.name().compare(kPosNr, Qt::CaseInsensitive) == 0)
                 role = Role::PosNr;
             m_pairs.push_back({i, from, role});
-            m_read.push_back(from);
         }
     }
 
-    // The source fields the copy reads (by index in the source's definition).
-    const std::vector<int>& fieldsRead() const { return m_read; }
+    // The source fields the copy reads (by index in the source's
+    // definition), in the order append() takes their values.
+    std::vector<int> fieldsRead() const {
+        std::vector<int> read;
+        read.reserve(m_pairs.size());
+        for (const Pair& p : m_pairs)
+            read.push_back(p.from);
+        return read;
+    }
 
-    // Appends a row to target and fills it from the source values; the row
-    // is left in insert state for the caller to link and post. The record
-    // rules stay silent while the values go in; on a failure the row is
-    // cancelled and the error goes on.
+    // Appends a row to target and fills it from the source values (as
+    // fieldsRead() names them, null where the source is null) in one pass;
+    // the row is left in insert state for the caller to link and post. The
+    // record rules stay silent while the values go in; on a failure the row
+    // is cancelled and the error goes on.
     void append(const QVariantList& from, Table& target, int posOffset, int newRef) const {
         target.append();
         CancelEditOnError(target, [&] {
             SilentFill silent;
-            for (const Pair& p : m_pairs) {
-                const QVariant& value = from[p.from];
+            std::vector<std::pair<int, QVariant>> values;
+            values.reserve(m_pairs.size());
+            for (size_t i = 0; i < m_pairs.size(); ++i) {
+                const QVariant& value = from[qsizetype(i)];
                 if (value.isNull())
                     continue;
-                Field& to = target.field(p.to);
+                const Pair& p = m_pairs[i];
                 switch (p.role) {
                 case Role::Ref:
-                    to.setValue(newRef);
+                    values.emplace_back(p.to, newRef);
                     break;
                 case Role::PosNr:
-                    to.setValue(AppendedPosNr(value.toInt(), posOffset));
+                    values.emplace_back(p.to, AppendedPosNr(value.toInt(), posOffset));
                     break;
                 case Role::Value:
-                    to.setValue(value);
+                    values.emplace_back(p.to, value);
                     break;
                 }
             }
+            target.setValues(values);
             ensureKey(target);
         });
     }
@@ -313,14 +323,13 @@ private:
         Role role;
     };
     std::vector<Pair> m_pairs;
-    std::vector<int> m_read;
 };
 
 // A source line as read before the copy writes anything: the copy's own
 // writes (and the bookings of its posts) then cannot make the source cursor
 // read its lines again.
 struct SourceLine {
-    QVariantList values;
+    QVariantList values; // the fields the plan copies, in its order
     int id = 0;
     int posArt = 0;
     double menge = 0;
@@ -330,10 +339,12 @@ struct SourceLine {
 
 // The lines of the source document in position order, read through one
 // statement on the document's index: the fields the plan copies, typed as a
-// cursor gives them, and those the copy rules look at.
-std::vector<SourceLine> readSourceLines(table::Database& db, const table::TableDef& def,
-                                        int sourceId, const LineCopyPlan& plan) {
+// cursor gives them, and those the copy rules look at. Each goes to take()
+// as it is read; take() gives false to stop.
+void readSourceLines(table::Database& db, const table::TableDef& def, int sourceId,
+                     const LineCopyPlan& plan, const std::function<bool(SourceLine&&)>& take) {
     std::vector<int> columns = plan.fieldsRead();
+    const size_t copied = columns.size();
     const auto column = [&](const QString& name) {
         const int index = fieldIndexOf(def, name);
         if (index < 0)
@@ -348,58 +359,43 @@ std::vector<SourceLine> readSourceLines(table::Database& db, const table::TableD
               menge = column(QStringLiteral("S_Menge")),
               geliefert = column(QStringLiteral("S_MengeGeliefert")),
               intervall = column(QStringLiteral("S_Intervall"));
-    const int posNr = fieldIndexOf(def, kPosNr);
-    // In the order of the document's index (reference, position under the
-    // index's collation, row id): the engine then reads the lines in place
-    // instead of sorting them all first. A collation orders texts only, so
-    // numbered positions keep their order.
-    QString posOrder;
-    if (posNr >= 0) {
-        posOrder = table::quoted(def.fields.at(posNr).name);
-        const QString type = table::sqlType(def.fields.at(posNr).type);
-        const bool numeric = type == u"INTEGER" || type == u"REAL";
-        for (const table::IndexDef& idx : def.indexes)
-            if (numeric && idx.caseInsensitive && idx.fields.size() >= 2 &&
-                idx.fields.at(0).compare(kRef, Qt::CaseInsensitive) == 0 &&
-                idx.fields.at(1).compare(kPosNr, Qt::CaseInsensitive) == 0) {
-                posOrder += QStringLiteral(" COLLATE DE");
-                break;
-            }
-        posOrder += u',';
-    }
     QStringList selected;
     for (int index : columns)
         selected.append(table::quoted(def.fields.at(index).name));
     const QString ref = NumericSeekExpr(def, kRef).value_or(table::quoted(kRef));
     table::StatementUse s(db.connection().cached(
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4rowid")
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4")
             .arg(selected.isEmpty() ? QStringLiteral("NULL") : selected.join(QStringLiteral(", ")),
-                 table::quoted(table::physicalName(def.name)), ref, posOrder)));
+                 table::quoted(table::physicalName(def.name)), ref, DocumentLineOrderSql(def))));
     s->bindInt64(1, sourceId);
-    std::vector<SourceLine> result;
     while (s->step()) {
         SourceLine line;
-        line.values = QVariantList(def.fields.size());
+        line.values = QVariantList(qsizetype(copied));
         {
             // One hold of the connection's lock for the row, not one per cell.
             const table::Statement::RowLock lock(*s);
-            for (int c = 0; c < int(columns.size()); ++c)
-                line.values[columns[size_t(c)]] =
-                    table::readTyped(s->cell(c), def.fields.at(columns[size_t(c)]).type);
+            for (size_t c = 0; c < copied; ++c)
+                line.values[qsizetype(c)] =
+                    table::readTyped(s->cell(int(c)), def.fields.at(columns[c]).type);
+            // The numbers the copy rules look at, typed as a cursor reads them.
+            const auto number = [&](int c) {
+                if (c < 0)
+                    return 0.0;
+                const QVariant value =
+                    size_t(c) < copied
+                        ? line.values[c]
+                        : table::readTyped(s->cell(c), def.fields.at(columns[size_t(c)]).type);
+                return value.isNull() ? 0.0 : value.toDouble();
+            };
+            line.id = int(number(id));
+            line.posArt = int(number(posArt));
+            line.menge = number(menge);
+            line.geliefert = number(geliefert);
+            line.intervall = int(number(intervall));
         }
-        const auto number = [&](int c) {
-            return c < 0 || line.values[columns[size_t(c)]].isNull()
-                       ? 0.0
-                       : line.values[columns[size_t(c)]].toDouble();
-        };
-        line.id = int(number(id));
-        line.posArt = int(number(posArt));
-        line.menge = number(menge);
-        line.geliefert = number(geliefert);
-        line.intervall = int(number(intervall));
-        result.push_back(std::move(line));
+        if (!take(std::move(line)))
+            return;
     }
-    return result;
 }
 
 } // namespace
@@ -468,8 +464,6 @@ TLineCopyResult CopyDocumentPositions(TLineCopyTarget target, TDocSource source,
     const auto sourceDb = table::aliases::database(GetDocSourceAlias(source));
     const table::TableDef sourceDef = sourceDb->tableDef(GetDocSourceSatzTable(source));
     const LineCopyPlan plan(sourceDef, targetLines);
-    const std::vector<SourceLine> sourceLines =
-        readSourceLines(*sourceDb, sourceDef, sourceId, plan);
     const LinkFields link(targetLines);
     std::vector<std::pair<TargetField, QVariant>> fixed;
     for (const auto& [name, value] : r.fixed)
@@ -477,15 +471,16 @@ TLineCopyResult CopyDocumentPositions(TLineCopyTarget target, TDocSource source,
     const TargetField ausfInterv{r.ausfInterv && source == TDocSource::Angebot
                                      ? targetLines.findField(QStringLiteral("S_AusfInterv"))
                                      : nullptr};
-    for (const SourceLine& line : sourceLines) {
+    // Whether the line is copied: false ends the copy.
+    const auto copyLine = [&](const SourceLine& line) {
         double open = line.menge;
         if (r.openLinesOnly) {
             if (line.posArt == 1 || line.posArt == 2)
-                continue;
+                return true;
             if (r.deliveredCounts(source))
                 open -= line.geliefert;
             if (open <= 0 && line.posArt == 0)
-                continue;
+                return true;
         }
         try {
             plan.append(line.values, targetLines, base, targetHeadId);
@@ -502,13 +497,35 @@ TLineCopyResult CopyDocumentPositions(TLineCopyTarget target, TDocSource source,
             });
         } catch (const Abort&) {
             result.Complete = false;
-            break;
+            return false;
         } catch (const std::exception& e) {
             result.Error = errorText(e);
             result.Complete = false;
-            break;
+            return false;
         }
         ++result.Copied;
+        return true;
+    };
+    // Copies linked to their source book against its lines, and a copy
+    // within one table writes where it reads: the source lines are then
+    // read in full before anything is written. Other copies take each line
+    // as it is read, without holding them all.
+    const bool sameTable =
+        sourceDb.get() == targetLines.database() &&
+        table::physicalName(sourceDef.name)
+                .compare(table::physicalName(targetLines.tableName()), Qt::CaseInsensitive) == 0;
+    if (!r.linkToSource && !sameTable) {
+        readSourceLines(*sourceDb, sourceDef, sourceId, plan,
+                        [&](SourceLine&& line) { return copyLine(line); });
+    } else {
+        std::vector<SourceLine> lines;
+        readSourceLines(*sourceDb, sourceDef, sourceId, plan, [&](SourceLine&& line) {
+            lines.push_back(std::move(line));
+            return true;
+        });
+        for (const SourceLine& line : lines)
+            if (!copyLine(line))
+                break;
     }
     sums.finish();
     return result;

@@ -363,8 +363,12 @@ void DeferredDocumentSums::finish() {
 }
 
 void SetFieldsIfPresent(Table& t, const std::vector<std::pair<QString, QVariant>>& values) {
+    std::vector<std::pair<int, QVariant>> present;
+    present.reserve(values.size());
     for (const auto& [name, value] : values)
-        SetFieldIfPresent(t, name, value);
+        if (const table::Field* f = t.findField(name))
+            present.emplace_back(f->index(), value);
+    t.setValues(present);
 }
 
 std::vector<std::pair<QString, QVariant>> NewLineValues() {

@@ -5,6 +5,7 @@
 #include "core/data/dbhelpers.h"
 #include "platform/errors.h"
 #include "platform/table/table.h"
+#include "platform/table/values.h"
 
 #include <QStringList>
 #include <QVariantList>
@@ -107,4 +108,23 @@ int LastPosNrBaseOfDocument(const QString& lineTable, int headId) {
         posNrs.push_back(NormalizePosNr(lines->field(kPosNr).asInteger()));
     std::sort(posNrs.begin(), posNrs.end());
     return LastPosNrBase(posNrs);
+}
+
+QString DocumentLineOrderSql(const table::TableDef& def) {
+    const auto posNr = std::find_if(def.fields.cbegin(), def.fields.cend(), [](const auto& f) {
+        return f.name.compare(kPosNr, Qt::CaseInsensitive) == 0;
+    });
+    if (posNr == def.fields.cend())
+        return QStringLiteral("rowid");
+    QString order = table::quoted(posNr->name);
+    const QString type = table::sqlType(posNr->type);
+    const bool numeric = type == u"INTEGER" || type == u"REAL";
+    for (const table::IndexDef& idx : def.indexes)
+        if (numeric && idx.caseInsensitive && idx.fields.size() >= 2 &&
+            idx.fields.at(0).compare(kRef, Qt::CaseInsensitive) == 0 &&
+            idx.fields.at(1).compare(kPosNr, Qt::CaseInsensitive) == 0) {
+            order += QStringLiteral(" COLLATE DE");
+            break;
+        }
+    return order + QStringLiteral(", rowid");
 }

@@ -4,7 +4,8 @@ class QString;
 
 namespace table {
 class Table;
-}
+struct TableDef;
+} // namespace table
 
 // Position numbers on a document line table (S_Ref, S_PosNr, S_PosArt,
 // S_ID) whose cursor shows the lines of one document.
@@ -23,3 +24,9 @@ void NormalizeAllPosNr(table::Table& lines);
 // The level-1 base of the last line of the document headId in the line
 // table of the working database (3.02 gives 3000000); 0 without lines.
 int LastPosNrBaseOfDocument(const QString& lineTable, int headId);
+
+// The order of a document's lines on its index (reference, position number
+// under the index's collation, row id), as an SQL ORDER BY list: read in it,
+// the engine walks the index in place instead of sorting the rows first. A
+// collation orders texts only, so numbered positions keep their order.
+QString DocumentLineOrderSql(const table::TableDef& def);

@@ -1,5 +1,6 @@
 #include "commercial/invoicing/invoicebooking.h"
 
+#include "commercial/bookings/costbookings.h"
 #include "commercial/companysettings.h"
 #include "commercial/invoicing/invoiceeffects.h"
 #include "commercial/invoicing/invoicemarks.h"
@@ -69,11 +70,16 @@ bool BookMarkedInvoices(TDataModule1& dm, const TInvoiceRunHooks& hooks) {
                          QStringLiteral("Rechnungserstellung"),
                          AutoBackupComment(QStringLiteral("Autosicherung vor Rechnungsdruck am ")));
     TInvoiceRunOrder order(head);
-    // Every invoice is numbered and adds to a dozen cost-sum rows and to its
-    // customer's month.
+    // Every invoice is numbered and adds to a dozen cost-sum rows, to its
+    // customer and the customer's month, to its articles' months and marks
+    // its delivery notes: the cost sums stay open for the run instead of
+    // being opened and counted again for each line.
     const RunTableLocks locks(QStringLiteral("LumoDB"),
                               {QStringLiteral("Rechkopf.DB"), QStringLiteral("KostSumH.db"),
-                               QStringLiteral("KostSumD.db"), QStringLiteral("KUmsatz.DB")});
+                               QStringLiteral("KostSumD.db"), QStringLiteral("Kunden.DB"),
+                               QStringLiteral("KUmsatz.DB"), QStringLiteral("AUmsatz.DB"),
+                               QStringLiteral("LSkopf.DB")});
+    const KostSumTablesHeld sums;
     int booked = 0;
     QStringList inFibu;
     for (int id : MarkedInvoiceIds(head)) {

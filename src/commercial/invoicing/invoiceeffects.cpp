@@ -27,7 +27,7 @@ void bookDeliveryNotes(Table& head, TInvoiceEffects mode) {
     const int id = FieldInt(head, QStringLiteral("R_ID"));
     const QString nr = FieldText(head, QStringLiteral("R_Nr"));
     const QVariant datum = head.field(QStringLiteral("R_DatumDruck")).value();
-    auto notes = OpenTempTable(kDb, QStringLiteral("LSkopf.DB"), QStringLiteral("R_IObjektNr"));
+    auto notes = OpenSearchTable(kDb, QStringLiteral("LSkopf.DB"), QStringLiteral("R_IObjektNr"));
     const QVariantList objekt{FieldInt(head, QStringLiteral("R_ObjektNr"))};
     notes->setRange(objekt, objekt);
     for (notes->first(); !notes->eof() && !notes->isEmpty(); notes->next()) {

@@ -8,6 +8,8 @@
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/docnumbers.h"
+#include "core/data/runtablelocks.h"
+#include "core/data/searchcursor.h"
 #include "core/messages/countedtext.h"
 #include "core/messages/messages.h"
 #include "datasafety/autobackup.h"
@@ -23,6 +25,16 @@ namespace {
 const QString kDb = QStringLiteral("LumoDB");
 const QString kHeads = QStringLiteral("Rechkopf.DB");
 
+// The tables the hand-over writes.
+QStringList handOverTables() {
+    return {kHeads,
+            QStringLiteral("Rechsatz.db"),
+            QStringLiteral("Fremdlst.db"),
+            QStringLiteral("OpKopf.DB"),
+            QStringLiteral("OPSatz.db"),
+            QStringLiteral("raliste.db")};
+}
+
 // The journal refused the row; the reason is told once the invoice's
 // transaction is rolled back, never while it is open.
 struct JournalRefused {
@@ -33,9 +45,11 @@ void transferOne(TDataModule1& dm, Table& invoice) {
     const int id = FieldInt(invoice, QStringLiteral("R_ID"));
     table::Transaction tx(*invoice.database());
     const int itemId = AppendOpenItemHead(invoice, QStringLiteral("OpKopf.DB"));
-    auto lines = OpenTempTable(kDb, QStringLiteral("Rechsatz.db"), QStringLiteral("S_IRef"));
+    // Cursors for the invoice's lines and for appending alone: a plain open
+    // would count and read ahead in the whole tables first.
+    auto lines = OpenSearchTable(kDb, QStringLiteral("Rechsatz.db"), QStringLiteral("S_IRef"));
     lines->setRange({id}, {id});
-    auto itemLines = OpenTempTable(kDb, QStringLiteral("OPSatz.db"));
+    auto itemLines = OpenSearchTable(kDb, QStringLiteral("OPSatz.db"));
     CopyDocumentLines(*lines, *itemLines, itemId);
     try {
         AppendRaListRow(dm, invoice, kRaSatzartRechnung);
@@ -55,7 +69,7 @@ void transferOne(TDataModule1& dm, Table& invoice) {
 } // namespace
 
 int AppendOpenItemHead(Table& invoice, const QString& itemTable) {
-    auto items = OpenTempTable(kDb, itemTable);
+    auto items = OpenSearchTable(kDb, itemTable);
     const int id = GetNextId(*items, QStringLiteral("R_ID"));
     CancelEditOnError(*items, [&] {
         items->append();
@@ -75,6 +89,8 @@ int AppendOpenItemHead(Table& invoice, const QString& itemTable) {
 }
 
 QList<int> MarkBookedInvoicesUpTo(TDataModule1& dm, const QDate& limit) {
+    // Every head may be marked: held for the walk, not locked record by record.
+    const RunTableLocks locks(kDb, {kHeads});
     UnmarkAllInvoices(dm);
     auto heads = OpenTempTable(kDb, kHeads);
     QList<int> ids;
@@ -145,6 +161,13 @@ int TransferInvoicesToOP(TDataModule1& dm, const QList<int>& ids) {
                          QStringLiteral("Datenübertragung"),
                          AutoBackupComment(QStringLiteral("Autosicherung vor OP-Übergabe am ")));
     auto invoice = OpenTempTable(kDb, kHeads);
+    // Each invoice becomes an open item with its lines and a journal row and
+    // leaves the invoice tables: the tables are held for the run, so that
+    // its records are not entered in the shared lock registry one by one,
+    // and the journal is opened once, not opened (and counted) and closed
+    // again for each invoice.
+    const RunTableLocks locks(kDb, handOverTables());
+    OpenForCall journal(dm.TabRAListe());
     int transferred = 0;
     for (int id : ids) {
         // Gone or no longer booked since it was chosen: not this run's to move.

@@ -68,9 +68,12 @@ int changeCounter(table::Table& company, const QString& field, int step) {
             } else {
                 value = int(stored);
             }
-            db.execSql(u"UPDATE "_s + tableSql + u" SET "_s + table::quoted(field) +
-                           u" = ? WHERE \"F_ID\" = ?"_s,
-                       {qint64(value) + step, key});
+            // The counter is the company table's alone: the other tables'
+            // cursors need not read their records again.
+            db.execSqlOn(physical,
+                         u"UPDATE "_s + tableSql + u" SET "_s + table::quoted(field) +
+                             u" = ? WHERE \"F_ID\" = ?"_s,
+                         {qint64(value) + step, key});
             db.noteTableWritten(physical);
             tx.commit();
             return value;

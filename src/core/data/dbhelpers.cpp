@@ -28,15 +28,19 @@ using table::TableError;
 
 namespace {
 
+// On the first record of the (filtered) table. Opened for a search, so that
+// only the view wanted is read: a plain open would count and read ahead in
+// the whole table first.
 std::unique_ptr<Table> openCursor(const QString& databaseName, const QString& tableName,
                                   const QString& filter = {}) {
     auto t = std::make_unique<Table>(table::aliases::database(databaseName), tableName);
-    t->open();
-    if (!filter.trimmed().isEmpty()) {
-        t->setFilter(filter);
-        t->setFiltered(true);
+    t->openForSearch();
+    if (filter.trimmed().isEmpty()) {
+        t->first();
+        return t;
     }
-    t->first();
+    t->setFilter(filter);
+    t->setFiltered(true); // moves to the first record
     return t;
 }
 

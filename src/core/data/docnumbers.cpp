@@ -4,6 +4,7 @@
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/nrmask.h"
+#include "core/data/searchcursor.h"
 #include "core/values/conversions.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
@@ -61,12 +62,12 @@ int ParseDocNr(TDocKind kind, const QString& nrText) {
 }
 
 bool IsNrInRaListe(TDocKind kind, const QString& nrText) {
-    table::Table t(table::aliases::database(kLumo), kJournal);
-    t.setIndexName(QStringLiteral("R_INr"));
-    t.open();
+    // Opened for the range alone: the journal grows by a row per invoice
+    // handed over, and a plain open would count all of it every time.
+    auto t = OpenSearchTable(kLumo, kJournal, QStringLiteral("R_INr"));
     const QVariantList key{nrText, RaListeSatzart(kind)};
-    t.setRange(key, key);
-    return !t.isEmpty();
+    t->setRange(key, key);
+    return !t->isEmpty();
 }
 
 bool DocNrExists(const QString& nrText, const QString& databaseName, const QString& tableName) {

@@ -155,6 +155,18 @@ QString Database::resolve(const QString& table) {
     if (auto it = m_tempDefs.constFind(key); it != m_tempDefs.cend())
         return physicalName(it->name);
     // Other connections may have created or changed the table: ask the file.
+    if (auto it = m_defs.constFind(key); it != m_defs.cend()) {
+        // Unchanged since it was last read: the parsed definition still
+        // holds. The engine compares the stored text where it lies instead
+        // of handing it over to be compared here.
+        const QByteArray known = m_defTexts.value(key);
+        StatementUse same(m_connection->cached(
+            QStringLiteral("SELECT definition = ? FROM %1 WHERE name = ?").arg(kMetaTable)));
+        same->bindText(1, known.constData(), known.size());
+        same->bind(2, physicalName(table));
+        if (same->step() && same->int64(0) == 1)
+            return physicalName(it->name);
+    }
     StatementUse s(m_connection->cached(
         QStringLiteral("SELECT definition FROM %1 WHERE name = ?").arg(kMetaTable)));
     s->bind(1, physicalName(table));
@@ -164,11 +176,10 @@ QString Database::resolve(const QString& table) {
         forgetShape(key);
         return {};
     }
-    const QString json = s->value(0).toString();
-    // Unchanged since it was last read: the parsed definition still holds.
+    const QByteArray json = s->value(0).toString().toUtf8();
     if (auto it = m_defs.constFind(key); it != m_defs.cend() && m_defTexts.value(key) == json)
         return physicalName(it->name);
-    TableDef def = fromJson(QJsonDocument::fromJson(json.toUtf8()).object());
+    TableDef def = fromJson(QJsonDocument::fromJson(json).object());
     m_defs.insert(key, def);
     m_defTexts.insert(key, json);
     forgetShape(key); // the table may have been made anew
@@ -243,7 +254,7 @@ void Database::storeDef(const TableDef& def, bool temporary) {
     s->bindAll({physicalName(def.name), json});
     s->step();
     m_defs.insert(key, def);
-    m_defTexts.insert(key, json);
+    m_defTexts.insert(key, json.toUtf8());
 }
 
 void Database::createIndexes(const QString& physical, const QList<IndexDef>& indexes,
@@ -460,6 +471,22 @@ int Database::execSql(const QString& sql, const QVariantList& params) {
     }
     const int changed = m_connection->changes();
     invalidateCursors();
+    return changed;
+}
+
+int Database::execSqlOn(const QString& table, const QString& sql, const QVariantList& params) {
+    int changed = 0;
+    {
+        StatementUse s(m_connection->cached(sql));
+        s->bindAll(params);
+        while (s->step()) {
+        }
+        changed = m_connection->changes();
+    }
+    const QString physical = physicalName(table);
+    for (Table* t : QList<Table*>(m_tables))
+        if (physicalName(t->tableName()).compare(physical, Qt::CaseInsensitive) == 0)
+            t->invalidate(false);
     return changed;
 }
 

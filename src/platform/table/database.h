@@ -97,6 +97,10 @@ public:
 
     // One statement in SQLite's dialect with bound parameters; the number of changed rows.
     int execSql(const QString& sql, const QVariantList& params = {});
+    // The same for a statement that changes rows of the one table named and
+    // of no other: kept prepared for the next call, and only the cursors on
+    // that table read their records again.
+    int execSqlOn(const QString& table, const QString& sql, const QVariantList& params = {});
     // The first column of the first row a SELECT in SQLite's dialect gives;
     // invalid when it gives none. Kept prepared for the next call.
     QVariant selectValue(const QString& sql, const QVariantList& params = {});
@@ -156,7 +160,7 @@ private:
     std::unique_ptr<Connection> m_connection;
     std::shared_ptr<Session> m_session;
     QHash<QString, TableDef> m_defs;         // by lower-case physical name
-    QHash<QString, QString> m_defTexts;      // the stored text each of m_defs was read from
+    QHash<QString, QByteArray> m_defTexts;   // the stored text (UTF-8) each of m_defs was read from
     QHash<QString, bool> m_rowIdKeys;        // keyIsRowId by lower-case physical name
     QHash<QString, FieldNames> m_fieldNames; // by lower-case physical name
     QHash<QString, TableDef> m_tempDefs;

@@ -543,6 +543,11 @@ bool Table::isEmpty() {
     if (m_state == TableState::Insert)
         return false;
     syncWrites();
+    // A current record read from the view in this transaction, with nothing
+    // written to the table since, is still there: a loop that asks on every
+    // step reads nothing for it.
+    if (m_rowId && m_place == Place::InView && rowIsFresh())
+        return false;
     return viewIsEmpty();
 }
 
@@ -941,18 +946,22 @@ void Table::masterChanged() {
     first();
 }
 
+void Table::checkEditing() const {
+    if (!isEditing())
+        throw TableError(
+            TableError::InvalidState,
+            QStringLiteral("Die Tabelle %1 ist nicht im Bearbeitungs- oder Einfügemodus.")
+                .arg(m_tableName));
+}
+
 void Table::setBufferValue(int index, const QVariant& value) {
     Field& f = *m_fields[size_t(index)];
     if (f.isCalculated()) {
         m_values[index] = value;
         return;
     }
-    if (!isEditing())
-        throw TableError(
-            TableError::InvalidState,
-            QStringLiteral("Die Tabelle %1 ist nicht im Bearbeitungs- oder Einfügemodus.")
-                .arg(m_tableName));
-    QVariant typed = toTyped(f.def(), value);
+    checkEditing();
+    QVariant typed = isTypedFor(f.def(), value) ? value : toTyped(f.def(), value);
     if (f.onValidate.empty()) {
         // Nothing can refuse the value: the old one need not be kept to put back.
         m_values[index] = std::move(typed);
@@ -968,6 +977,32 @@ void Table::setBufferValue(int index, const QVariant& value) {
     m_dirty[size_t(index)] = 1;
     f.onChange(f);
     calcFields();
+}
+
+void Table::setValues(const std::vector<std::pair<int, QVariant>>& values) {
+    const bool calculates = !(m_calcDefs.isEmpty() && onCalcFields.empty());
+    bool calcDue = false;
+    for (const auto& [index, value] : values) {
+        Field& f = field(index);
+        if (f.isCalculated() || !f.onValidate.empty() || !f.onChange.empty()) {
+            // Its handlers see the record as they would after the fields before.
+            if (calcDue)
+                calcFields();
+            calcDue = false;
+            setBufferValue(index, value);
+            continue;
+        }
+        checkEditing();
+        QVariant& slot = m_values[index];
+        if (isTypedFor(f.def(), value))
+            slot = value;
+        else
+            slot = toTyped(f.def(), value);
+        m_dirty[size_t(index)] = 1;
+        calcDue = calculates;
+    }
+    if (calcDue)
+        calcFields();
 }
 
 QString Table::keyText() const {

@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace table {
@@ -164,6 +165,12 @@ public:
     void post();
     void cancel();
     void deleteRecord();
+    // Sets fields of the record being edited (by index), in the given order,
+    // as setValue() one after the other does: a field with validate or change
+    // handlers gets them as there, the others take their value at once, and
+    // the calculated fields are computed before a handler runs and at the
+    // end instead of after every field. For runs that fill whole records.
+    void setValues(const std::vector<std::pair<int, QVariant>>& values);
 
     // The table's write lock for this session; others can read but not write.
     void lockTable();
@@ -291,6 +298,7 @@ private:
     void writeRecord();
     void afterOwnPost(bool wasInsert, bool viewWasCurrent);
     void setBufferValue(int index, const QVariant& value);
+    void checkEditing() const;
     void masterChanged();
     void notifyDetails();
     void stepAfterDelete(bool silent);

@@ -219,47 +219,16 @@ QVariant toStored(const FieldDef& field, const QVariant& value) {
 }
 
 QVariant toTyped(const FieldDef& field, const QVariant& value) {
-    if (clears(field, value))
-        return {};
     // A value already of the field's typed kind (a record copied field by
     // field, an import's converted value) is checked, not converted twice.
-    const int kind = value.typeId();
-    switch (field.type) {
-    case FieldType::String:
-        if (kind == QMetaType::QString &&
-            (field.size <= 0 || held<QString>(value).size() <= field.size))
-            return value;
-        break;
-    case FieldType::Memo:
-    case FieldType::FmtMemo:
-        if (kind == QMetaType::QString)
-            return value;
-        break;
-    case FieldType::Integer:
-    case FieldType::AutoInc:
-        if (kind == QMetaType::Int)
-            return value;
-        break;
-    case FieldType::Smallint:
-        if (kind == QMetaType::Int && held<int>(value) >= std::numeric_limits<qint16>::min() &&
-            held<int>(value) <= std::numeric_limits<qint16>::max())
-            return value;
-        break;
-    case FieldType::Float:
-    case FieldType::Currency:
-        if (kind == QMetaType::Double && std::isfinite(held<double>(value)))
-            return value;
-        // A whole number (a rule's default of 0 or 1) is exact as a double.
-        if (kind == QMetaType::Int)
-            return double(held<int>(value));
-        break;
-    case FieldType::Boolean:
-        if (kind == QMetaType::Bool)
-            return value;
-        break;
-    default:
-        break;
-    }
+    if (isTypedFor(field, value))
+        return value;
+    if (clears(field, value))
+        return {};
+    // A whole number (a rule's default of 0 or 1) is exact as a double.
+    if ((field.type == FieldType::Float || field.type == FieldType::Currency) &&
+        value.typeId() == QMetaType::Int)
+        return double(held<int>(value));
     switch (field.type) {
     case FieldType::Date: {
         const QDate d = dateOf(field, value);

@@ -2,7 +2,9 @@
 
 #include "platform/table/tabledef.h"
 
+#include <QString>
 #include <QVariant>
+#include <cmath>
 
 namespace table {
 
@@ -14,6 +16,39 @@ QVariant toStored(const FieldDef& field, const QVariant& value);
 // The typed value a field takes for a caller's value: the same as
 // fromStored(type, toStored(field, value)), without the detour through text.
 QVariant toTyped(const FieldDef& field, const QVariant& value);
+
+// Whether the value is of the field's typed kind already (as a cursor reads
+// it, within the field's size and range), so that toTyped gives it back as
+// it is. Inline: a run filling records asks it for every field.
+inline bool isTypedFor(const FieldDef& field, const QVariant& value) {
+    const int kind = value.typeId();
+    switch (field.type) {
+    case FieldType::String:
+        return kind == QMetaType::QString &&
+               (field.size <= 0 ||
+                static_cast<const QString*>(value.constData())->size() <= field.size);
+    case FieldType::Memo:
+    case FieldType::FmtMemo:
+        return kind == QMetaType::QString;
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return kind == QMetaType::Int;
+    case FieldType::Smallint: {
+        if (kind != QMetaType::Int)
+            return false;
+        const int n = *static_cast<const int*>(value.constData());
+        return n >= -32768 && n <= 32767;
+    }
+    case FieldType::Float:
+    case FieldType::Currency:
+        return kind == QMetaType::Double &&
+               std::isfinite(*static_cast<const double*>(value.constData()));
+    case FieldType::Boolean:
+        return kind == QMetaType::Bool;
+    default:
+        return false;
+    }
+}
 
 // The typed value of a stored one: QString, int, double, bool, QDate, QTime,
 // QDateTime or QByteArray; null stays an invalid QVariant.

@@ -20,6 +20,8 @@ TEST(ShiftDateKeepMonthEnd, MovesForwardKeepingMonthEnds) {
     const Case cases[] = {
         {1, d(28, 2, 2023), d(29, 2, 2024)}, // the month's last day stays the last
         {1, d(29, 2, 2024), d(28, 2, 2025)},
+        {4, d(29, 2, 2020), d(29, 2, 2024)}, // cut on the way, the last day again at the end
+        {3, d(29, 2, 2020), d(28, 2, 2023)},
         {2, d(28, 2, 2022), d(29, 2, 2024)},
         {1, d(27, 2, 2023), d(27, 2, 2024)},
         {23, d(31, 1, 2002), d(31, 1, 2025)},

@@ -76,4 +76,53 @@ TEST_F(DocumentTables, SumsAtCreationDateThenRatesOfThePrintDate) {
     EXPECT_DOUBLE_EQ(lineValue(6, "S_MwstBetrag"), 15.84);
 }
 
+// Both ways of summing a document go by position number and, between lines
+// of one number, by key, whatever order the keys were given in: numbers of
+// older data (none, or below 1) first, a subtotal taking what stands before it.
+TEST_F(DocumentTables, SumsFollowPositionThenKeyOrder) {
+    addRow(QStringLiteral("RechKopf.DB"),
+           {{QStringLiteral("R_ID"), 3}, {QStringLiteral("R_DatumErstell"), QDate(2006, 12, 20)}});
+    addLine(40, 3, 2000000, PosArtNormal, 5.0, 16.0, 0.8);
+    addLine(33, 3, 1000000, PosArtNormal, 1.0, 16.0, 0.16);
+    addLine(37, 3, 1500000, PosArtNormal, 2.0, 16.0, 0.32);
+    addLine(32, 3, 1500000, PosArtZwisumme, 0, 0, 0);
+    addLine(31, 3, 3000000, PosArtZwisumme, 0, 0, 0);
+    addLine(51, 3, -5, PosArtNormal, 0.25, 16.0, 0.04);
+    addLine(50, 3, 0, PosArtNormal, 0.5, 16.0, 0.08);
+    addLine(52, 3, -1, PosArtZwisumme, 0, 0, 0);
+    {
+        auto lines = open(QStringLiteral("RechSatz.DB"));
+        ASSERT_TRUE(lines->locate({QStringLiteral("S_ID")}, {50}));
+        lines->edit();
+        lines->field(QStringLiteral("S_PosNr")).clear();
+        lines->post();
+    }
+    for (const bool stored : {true, false}) {
+        SCOPED_TRACE(stored ? "stored" : "through the cursor");
+        for (const int id : {31, 32, 52}) {
+            auto lines = open(QStringLiteral("RechSatz.DB"));
+            ASSERT_TRUE(lines->locate({QStringLiteral("S_ID")}, {id}));
+            lines->edit();
+            lines->field(QStringLiteral("S_Netto")).setValue(0.0);
+            lines->post();
+        }
+        auto head = open(QStringLiteral("RechKopf.DB"));
+        ASSERT_TRUE(head->locate({QStringLiteral("R_ID")}, {3}));
+        if (stored) {
+            RecalcStoredDocument(QStringLiteral("LumoDB"), QStringLiteral("RechSatz.DB"), *head,
+                                 vatRows, today, false);
+        } else {
+            auto lines = open(QStringLiteral("RechSatz.DB"));
+            lines->setIndexName(QStringLiteral("S_IRef"));
+            lines->setRange({3}, {3});
+            RecalcDocumentTables(*lines, *head, vatRows, today, false);
+        }
+        head->post();
+        EXPECT_DOUBLE_EQ(lineValue(52, "S_Netto"), 0.25);
+        EXPECT_DOUBLE_EQ(lineValue(32, "S_Netto"), 1.5);
+        EXPECT_DOUBLE_EQ(lineValue(31, "S_Netto"), 7.0);
+        EXPECT_DOUBLE_EQ(head->field(QStringLiteral("R_Netto")).asFloat(), 8.75);
+    }
+}
+
 } // namespace

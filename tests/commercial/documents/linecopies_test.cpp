@@ -228,6 +228,42 @@ TEST_F(LineCopies, AnOfferCopiedIntoAnOrderLeavesTheOrderSummed) {
     EXPECT_FALSE(head.isEditing());
 }
 
+// A copy within one table reads its source in full before it writes, even
+// a document copied into itself; a copy into another table takes the lines
+// as it reads them and ends at the first that fails, nothing half-filled.
+TEST_F(LineCopies, CopiesWithinATableAndFailuresWhileReading) {
+    Table& order = dm->TabAuftSatz();
+    const int orderId = newHead(dm->TabAuftKopf(), order);
+    for (const Src& line : {Src{61, 1000000, 0, 2, 0}, Src{62, 2000000, 0, 3, 0}})
+        addSource(QStringLiteral("Auftsatz.DB"), orderId, line);
+    order.refresh();
+    TLineCopyResult r = CopyDocumentPositions(TLineCopyTarget::Auftrag, TDocSource::Auftrag,
+                                              orderId, orderId, QStringLiteral("AU-1"), order);
+    EXPECT_EQ(r.Copied, 2);
+    const auto doubled = linesOf(QStringLiteral("Auftsatz.DB"), orderId);
+    ASSERT_EQ(doubled.size(), 4u);
+    EXPECT_EQ(doubled[2].kurztext, QStringLiteral("Zeile 61"));
+    EXPECT_EQ(doubled[2].posNr, 3000000); // after the document's last group
+    EXPECT_EQ(doubled[3].kurztext, QStringLiteral("Zeile 62"));
+
+    for (const Src& line :
+         {Src{41, 1000000, 0, 1, 0}, Src{42, 2000000, 0, 1, 0}, Src{43, 3000000, 0, 1, 0}})
+        addSource(QStringLiteral("AngSatz.DB"), 901, line);
+    order.field(QStringLiteral("S_Kurztext")).onValidate += [](table::Field& f) {
+        if (f.asString() == QStringLiteral("Zeile 42"))
+            throw DbError(QStringLiteral("Text abgelehnt"));
+    };
+    const int otherId = newHead(dm->TabAuftKopf(), order);
+    r = CopyDocumentPositions(TLineCopyTarget::Auftrag, TDocSource::Angebot, 901, otherId,
+                              QStringLiteral("AN-1"), order);
+    EXPECT_EQ(r.Copied, 1);
+    EXPECT_EQ(r.Error, QStringLiteral("Text abgelehnt"));
+    EXPECT_FALSE(order.isEditing());
+    const auto copied = linesOf(QStringLiteral("Auftsatz.DB"), otherId);
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_EQ(copied[0].kurztext, QStringLiteral("Zeile 41"));
+}
+
 TEST_F(LineCopies, KeysOfARunCountOnAndStepOverAKeyTakenMeanwhile) {
     Table& lines = dm->TabAuftSatz();
     newHead(dm->TabAuftKopf(), lines);

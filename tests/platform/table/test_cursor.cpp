@@ -323,3 +323,42 @@ TEST_F(TableTest, FieldEventsAttachBeforeOpenAndSurviveCalculatedFields) {
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(t["Anzeige"].asString(), "1 Anton");
 }
+
+// A loop asks on every step whether its view is empty; the answer follows
+// deletes through another cursor, through a statement and by another
+// workstation.
+TEST_F(TableTest, EmptinessFollowsDeletesElsewhere) {
+    Table a(db, "Kunden");
+    Table b(db, "Kunden");
+    a.open();
+    b.open();
+    addCustomer(a, 1, "Anton");
+    addCustomer(a, 2, "Berta");
+    {
+        table::Transaction tx(*db);
+        a.first();
+        EXPECT_FALSE(a.isEmpty());
+        ASSERT_TRUE(b.locate({"Nr"}, {1}));
+        b.deleteRecord();
+        EXPECT_FALSE(a.isEmpty());
+        db->execSql(QStringLiteral("DELETE FROM Kunden WHERE Nr = 2"));
+        EXPECT_TRUE(a.isEmpty());
+        tx.commit();
+    }
+    addCustomer(a, 3, "Cäsar");
+    {
+        table::Transaction tx(*db);
+        a.first();
+        EXPECT_FALSE(a.isEmpty());
+        tx.commit();
+    }
+    auto other = table::Database::open(dir.path(), scratch());
+    Table c(other, "Kunden");
+    c.open();
+    ASSERT_TRUE(c.locate({"Nr"}, {3}));
+    c.deleteRecord();
+    // Read in an earlier transaction: asked of the file again.
+    table::Transaction tx(*db);
+    EXPECT_TRUE(a.isEmpty());
+    tx.commit();
+}

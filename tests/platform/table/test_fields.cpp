@@ -262,6 +262,43 @@ TEST_F(TableTest, StatementParametersAreNullUnlessGivenSinceTheReset) {
     EXPECT_THROW(s->bindNull(0), TableError);
 }
 
+// A record filled at once is what setting its fields one after the other
+// gives: values converted to the fields' types, a field's handlers called
+// with the fields before it in place (calculated ones too), a refused value
+// keeping the old one and ending the fill there.
+TEST_F(TableTest, SetValuesFillsARecordAsFieldByField) {
+    Table t(db, "Kunden");
+    t.addCalculatedField("Anzeige", FieldType::String, 40);
+    t.onCalcFields +=
+        [](Table& x) { x["Anzeige"] = x["Nr"].asString() + " " + x["Name"].asString(); };
+    QStringList seenByOrt;
+    t["Ort"].onChange +=
+        [&seenByOrt](table::Field& f) { seenByOrt.append(f.table()["Anzeige"].asString()); };
+    t["Umsatz"].onValidate += [](table::Field& f) {
+        if (f.asFloat() < 0)
+            throw TableError(TableError::InvalidValue, QStringLiteral("negativ"));
+    };
+    t.open();
+    EXPECT_THROW(t.setValues({{0, 1}}), TableError); // not in edit or insert
+    t.append();
+    t.setValues({{0, 7}, {1, "Anton"}, {2, "Köln"}, {3, "01.02.2003"}, {5, 12}});
+    EXPECT_EQ(seenByOrt, QStringList{"7 Anton"});
+    EXPECT_EQ(t["Anzeige"].asString(), "7 Anton");
+    EXPECT_EQ(t["Seit"].asDate(), QDate(2003, 2, 1));
+    EXPECT_EQ(t["Umsatz"].value().typeId(), QMetaType::Double);
+    EXPECT_THROW(t.setValues({{1, "Berta"}, {5, -1.0}, {6, 3}}), TableError);
+    EXPECT_EQ(t["Name"].asString(), "Berta");                        // set before the refusal
+    EXPECT_EQ(t["Umsatz"].asFloat(), 12.0);                          // refused: kept
+    EXPECT_TRUE(t["Anzahl"].isNull());                               // after it: not reached
+    EXPECT_THROW(t.setValues({{1, QString(21, u'x')}}), TableError); // too long for the field
+    EXPECT_EQ(t["Name"].asString(), "Berta");
+    t.post();
+    t.first();
+    EXPECT_EQ(t["Name"].asString(), "Berta");
+    EXPECT_EQ(t["Ort"].asString(), "Köln");
+    EXPECT_EQ(t["Anzeige"].asString(), "7 Berta");
+}
+
 // A column of one statement's row bound into another keeps its stored kind
 // and bytes, a null column binds null even over an earlier value, and the
 // copy outlives the source row.

@@ -231,3 +231,39 @@ TEST_F(TableTest, OpenDatabasesAreListedUnderTheirRealDirectoryWhileOpen) {
     db.reset();
     EXPECT_FALSE(table::Database::openDirectories().contains(real));
 }
+
+// A table made anew by another workstation is read with its new definition,
+// one it dropped is gone.
+TEST_F(TableTest, DefinitionsChangedByAnotherConnectionAreReadAgain) {
+    EXPECT_EQ(db->tableDef("Kunden").fields.size(), 7);
+    auto other = table::Database::open(dir.path(), scratch());
+    other->dropTable("Kunden");
+    EXPECT_FALSE(db->exists("Kunden"));
+    table::TableDef def = customerDef();
+    def.fields.append({"Telefon", table::FieldType::String, 30});
+    other->createTable(def);
+    ASSERT_EQ(db->tableDef("Kunden").fields.size(), 8);
+    EXPECT_EQ(db->tableDef("Kunden").fields.last().name, "Telefon");
+    def.fields.removeLast();
+    other->dropTable("Kunden");
+    other->createTable(def);
+    EXPECT_EQ(db->tableDef("Kunden").fields.size(), 7);
+}
+
+// A statement on one table's rows: the cursors on that table show the
+// change at once, the count of changed rows comes back, and it is kept
+// prepared for the next call.
+TEST_F(TableTest, StatementOnOneTableShowsInItsCursors) {
+    Table a(db, "Kunden");
+    a.open();
+    addCustomer(a, 1, "Anton");
+    addCustomer(a, 2, "Berta");
+    ASSERT_TRUE(a.locate({"Nr"}, {1}));
+    const QString sql = QStringLiteral("UPDATE Kunden SET Name = ? WHERE Nr <= ?");
+    EXPECT_EQ(db->execSqlOn("Kunden.DB", sql, {"Anna", 1}), 1);
+    EXPECT_EQ(a["Name"].asString(), "Anna");
+    EXPECT_EQ(db->execSqlOn("Kunden.DB", sql, {"Alle", 2}), 2);
+    EXPECT_EQ(a["Name"].asString(), "Alle");
+    a.next();
+    EXPECT_EQ(a["Name"].asString(), "Alle");
+}
