@@ -43,7 +43,7 @@
 #include "masterdata/dialogs/dialoghooks.h"
 #include "masterdata/dialogs/tf_dbrtf.h"
 #include "masterdata/dialogs/tf_kalender.h"
-#include "masterdata/gui/listforms.h"
+#include "masterdata/gui/hosts/listforms.h"
 #include "masterdata/gui/masterdatamodules.h"
 #include "operations/gui/operationsmodules.h"
 #include "operations/tournextdate.h"

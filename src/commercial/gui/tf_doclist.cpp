@@ -18,7 +18,7 @@
 #include "core/messages/syslog.h"
 #include "core/rights/rights.h"
 #include "datasafety/documentarchive/archivewindows.h"
-#include "masterdata/gui/detailgridpage.h"
+#include "masterdata/gui/hosts/detailgridpage.h"
 #include "platform/errors.h"
 #include "platform/report/printjob.h"
 #include "platform/table/table.h"

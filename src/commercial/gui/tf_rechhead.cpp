@@ -7,7 +7,7 @@
 #include "core/messages/messages.h"
 #include "core/settings/formplacement.h"
 #include "masterdata/dialogs/tf_dbrtf.h"
-#include "masterdata/gui/tf_tableform.h"
+#include "masterdata/gui/hosts/tf_tableform.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"

@@ -2,7 +2,7 @@
 
 #include "commercial/gui/tf_defrg.h"
 #include "core/data/dbhelpers.h"
-#include "masterdata/gui/tf_tableform.h"
+#include "masterdata/gui/hosts/tf_tableform.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datasource.h"

@@ -31,7 +31,7 @@
 #include "core/values/datetimevalue.h"
 #include "masterdata/dialogs/datepickers.h"
 #include "masterdata/dialogs/tf_daterange.h"
-#include "masterdata/gui/detailgridpage.h"
+#include "masterdata/gui/hosts/detailgridpage.h"
 #include "platform/report/printjob.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datagrid.h"

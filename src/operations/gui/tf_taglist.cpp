@@ -25,7 +25,7 @@
 #include "masterdata/dialogs/tf_rtfdlg.h"
 #include "masterdata/dialogs/tf_seldaterange.h"
 #include "masterdata/dialogs/tf_seltour.h"
-#include "masterdata/gui/detailgridpage.h"
+#include "masterdata/gui/hosts/detailgridpage.h"
 #include "masterdata/lookupfields.h"
 #include "operations/dailylistedits.h"
 #include "operations/dailylistformhooks.h"

@@ -7,7 +7,7 @@
 #include "commercial/gui/tf_doclist.h"
 #include "core/rights/rights.h"
 #include "core/rights/rightsfile.h"
-#include "masterdata/gui/tf_tableform.h"
+#include "masterdata/gui/hosts/tf_tableform.h"
 #include "platform/widgets/datagrid.h"
 #include "rgeditfixture.h"
 

@@ -3,7 +3,7 @@
 #include "commercial/gui/tf_defrg.h"
 #include "commercial/gui/tf_rechint.h"
 #include "core/moduleentries.h"
-#include "masterdata/gui/tf_tableform.h"
+#include "masterdata/gui/hosts/tf_tableform.h"
 #include "platform/widgets/datagrid.h"
 #include "rgeditfixture.h"
 

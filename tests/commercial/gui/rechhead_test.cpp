@@ -5,7 +5,7 @@
 #include "core/moduleentries.h"
 #include "masterdata/dialogs/tf_dbrtf.h"
 #include "masterdata/dialogs/tf_dbselect.h"
-#include "masterdata/gui/tf_tableform.h"
+#include "masterdata/gui/hosts/tf_tableform.h"
 #include "platform/widgets/dbedit.h"
 #include "platform/widgets/dbnavigator.h"
 #include "platform/widgets/dbrichedit.h"

@@ -8,7 +8,7 @@
 #include "core/rights/rights.h"
 #include "core/rights/rightsfile.h"
 #include "masterdata/dialogs/tf_daterange.h"
-#include "masterdata/gui/tf_listform.h"
+#include "masterdata/gui/hosts/tf_listform.h"
 #include "platform/report/report.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/userprompts.h"

@@ -3,7 +3,7 @@
 #include "core/moduleentries.h"
 #include "core/rights/rights.h"
 #include "core/values/money.h"
-#include "masterdata/gui/objektformhooks.h"
+#include "masterdata/gui/objects/objektformhooks.h"
 #include "masterdata/gui/tableformfixture.h"
 #include "operations/gui/monthyearbox.h"
 #include "operations/gui/operationsmodules.h"
