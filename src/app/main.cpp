@@ -3,7 +3,7 @@
 #include "commercial/gui/commercialmodules.h"
 #include "core/data/clientswitch.h"
 #include "core/data/datamodule.h"
-#include "core/data/locatefromadress.h"
+#include "core/data/lookups/locatefromadress.h"
 #include "core/data/recordrules.h"
 #include "core/data/reorgdatamodule.h"
 #include "core/data/startclient.h"

@@ -1,6 +1,6 @@
 #include "printing/basereport.h"
 
-#include "core/data/layoutfiles.h"
+#include "core/data/worktables/layoutfiles.h"
 #include "core/messages/messages.h"
 #include "platform/report/report.h"
 #include "platform/report/reportreader.h"

@@ -1,6 +1,6 @@
 #include "printing/controlreportprints.h"
 
-#include "core/data/reportsource.h"
+#include "core/data/worktables/reportsource.h"
 #include "platform/report/report.h"
 #include "platform/table/backend.h"
 #include "platform/table/database.h"

@@ -1,8 +1,8 @@
 #include "printing/defaultprintforms.h"
 
-#include "core/data/layoutfiles.h"
-#include "core/data/printformrows.h"
-#include "core/data/printforms.h"
+#include "core/data/worktables/layoutfiles.h"
+#include "core/data/worktables/printformrows.h"
+#include "core/data/worktables/printforms.h"
 #include "core/files/filehelpers.h"
 #include "core/files/filelookup.h"
 #include "core/files/programdirs.h"

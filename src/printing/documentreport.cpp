@@ -5,7 +5,7 @@
 #include "commercial/documents/positionnumbers.h"
 #include "commercial/documents/textplaceholders.h"
 #include "commercial/documents/vatrates.h"
-#include "core/data/reportsource.h"
+#include "core/data/worktables/reportsource.h"
 #include "core/settings/regionalsettings.h"
 #include "core/settings/settingsfiles.h"
 #include "core/values/atsigns.h"

@@ -1,6 +1,6 @@
 #include "printing/formlayout.h"
 
-#include "core/data/layoutfiles.h"
+#include "core/data/worktables/layoutfiles.h"
 #include "core/messages/messages.h"
 #include "platform/errors.h"
 #include "printing/layoutfile.h"

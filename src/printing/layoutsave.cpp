@@ -1,6 +1,6 @@
 #include "printing/layoutsave.h"
 
-#include "core/data/layoutfiles.h"
+#include "core/data/worktables/layoutfiles.h"
 #include "core/messages/messages.h"
 #include "printing/layoutfile.h"
 #include "printing/printeroptions.h"

@@ -2,7 +2,7 @@
 
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/openitemrules.h"
+#include "core/data/documentrules/openitemrules.h"
 #include "core/values/datetext.h"
 #include "core/values/datetimevalue.h"
 #include "platform/report/report.h"

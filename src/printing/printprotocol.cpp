@@ -1,7 +1,7 @@
 #include "printing/printprotocol.h"
 
-#include "core/data/layoutfiles.h"
-#include "core/data/printforms.h"
+#include "core/data/worktables/layoutfiles.h"
+#include "core/data/worktables/printforms.h"
 #include "platform/errors.h"
 
 namespace {

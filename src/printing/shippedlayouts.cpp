@@ -1,6 +1,6 @@
 #include "printing/shippedlayouts.h"
 
-#include "core/data/layoutfiles.h"
+#include "core/data/worktables/layoutfiles.h"
 #include "core/files/filehelpers.h"
 #include "platform/errors.h"
 #include "platform/report/report.h"

@@ -1,6 +1,6 @@
 #include "core/data/clientswitchfixture.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/layoutfiles.h"
+#include "core/data/worktables/layoutfiles.h"
 #include "dbstructure/upgrade.h"
 #include "platform/report/report.h"
 #include "platform/report/reportoutput.h"

@@ -1,4 +1,4 @@
-#include "core/data/layoutfiles.h"
+#include "core/data/worktables/layoutfiles.h"
 #include "platform/report/report.h"
 #include "platform/report/reportreader.h"
 #include "printing/layoutfile.h"

@@ -1,4 +1,4 @@
-#include "core/data/worktable.h"
+#include "core/data/worktables/worktable.h"
 #include "platform/report/pagemodel.h"
 #include "platform/report/paginator.h"
 #include "platform/report/report.h"

@@ -1,6 +1,6 @@
 #include "commercial/accounts/dunning.h"
 #include "commercial/invoicerunfixture.h"
-#include "core/data/openitemrules.h"
+#include "core/data/documentrules/openitemrules.h"
 #include "core/regionalguard.h"
 #include "core/values/money.h"
 #include "platform/report/paginator.h"

@@ -1,5 +1,5 @@
-#include "core/data/layoutfiles.h"
-#include "core/data/printforms.h"
+#include "core/data/worktables/layoutfiles.h"
+#include "core/data/worktables/printforms.h"
 #include "core/files/filehelpers.h"
 #include "platform/errors.h"
 #include "platform/table/table.h"

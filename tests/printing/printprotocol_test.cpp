@@ -1,4 +1,4 @@
-#include "core/data/layoutfiles.h"
+#include "core/data/worktables/layoutfiles.h"
 #include "printing/printprotocol.h"
 #include "printingfixture.h"
 

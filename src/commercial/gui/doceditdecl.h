@@ -55,7 +55,7 @@
 // tables, widgets and commands through TF_DocEdit's public members.
 
 #include "commercial/documents/linerules.h"
-#include "core/data/dockinds.h"
+#include "core/data/documentrules/dockinds.h"
 #include "platform/widgets/datagridmodel.h"
 #include "platform/widgets/fieldform.h"
 

@@ -3,7 +3,7 @@
 #include "commercial/documents/documentsupport.h"
 #include "commercial/documents/headaddresses.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/staffnames.h"
+#include "core/data/lookups/staffnames.h"
 #include "core/data/timerworkpause.h"
 #include "core/gui/placement.h"
 #include "masterdata/adressrec.h"

@@ -1,7 +1,7 @@
 #include "commercial/gui/f_cnvrgv.h"
 
 #include "commercial/billing/rgvconversion.h"
-#include "core/data/lookups.h"
+#include "core/data/lookups/lookups.h"
 #include "core/files/programdirs.h"
 #include "core/gui/placement.h"
 #include "core/messages/messages.h"

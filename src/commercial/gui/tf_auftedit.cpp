@@ -2,7 +2,7 @@
 
 #include "commercial/documents/documentediting.h"
 #include "commercial/gui/tf_docedit.h"
-#include "core/data/counters.h"
+#include "core/data/numbers/counters.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,7 +5,7 @@
 #include "commercial/purchasing/purchasingrules.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/lookups.h"
+#include "core/data/lookups/lookups.h"
 #include "core/datagui/gridservices.h"
 #include "core/gui/mainform.h"
 #include "core/gui/placement.h"

@@ -8,7 +8,7 @@
 #include "commercial/gui/doceditdecl.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/layoutfiles.h"
+#include "core/data/worktables/layoutfiles.h"
 #include "core/datagui/gridservices.h"
 #include "core/datagui/tf_selform.h"
 #include "core/gui/formstorage.h"

@@ -2,8 +2,8 @@
 
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/layoutfiles.h"
-#include "core/data/printforms.h"
+#include "core/data/worktables/layoutfiles.h"
+#include "core/data/worktables/printforms.h"
 #include "core/datagui/tf_selform.h"
 #include "core/gui/placement.h"
 #include "core/messages/messages.h"

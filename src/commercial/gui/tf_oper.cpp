@@ -5,7 +5,7 @@
 #include "commercial/gui/tf_oposten.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/openitemrules.h"
+#include "core/data/documentrules/openitemrules.h"
 #include "core/settings/formplacement.h"
 #include "datasafety/documentarchive/archivewindows.h"
 #include "platform/table/table.h"

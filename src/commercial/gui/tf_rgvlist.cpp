@@ -9,7 +9,7 @@
 #include "commercial/gui/tf_rgvedit.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/reportsource.h"
+#include "core/data/worktables/reportsource.h"
 #include "core/datagui/gridservices.h"
 #include "core/datagui/moduleopener.h"
 #include "core/datagui/tf_selform.h"

@@ -1,8 +1,8 @@
 #include "datasafety/gui/tf_docview.h"
 
 #include "core/data/dbhelpers.h"
-#include "core/data/reportsource.h"
 #include "core/data/timerworkpause.h"
+#include "core/data/worktables/reportsource.h"
 #include "core/gui/placement.h"
 #include "core/messages/messages.h"
 #include "masterdata/adressdocs.h"

@@ -2,7 +2,7 @@
 
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/lookups.h"
+#include "core/data/lookups/lookups.h"
 #include "core/files/filedialogfilter.h"
 #include "core/files/programdirs.h"
 #include "core/messages/messages.h"

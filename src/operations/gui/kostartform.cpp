@@ -1,7 +1,7 @@
 #include "operations/gui/kostartform.h"
 
 #include "core/data/dbhelpers.h"
-#include "core/data/numberproposals.h"
+#include "core/data/numbers/numberproposals.h"
 #include "core/data/recordrules.h"
 #include "core/datagui/gridservices.h"
 #include "core/messages/messages.h"

@@ -1,8 +1,8 @@
 #include "operations/gui/tf_editmontour.h"
 
 #include "commercial/documents/deliverynoteentries.h"
-#include "core/data/appointmentrules.h"
-#include "core/data/worktable.h"
+#include "core/data/dailyrules/appointmentrules.h"
+#include "core/data/worktables/worktable.h"
 #include "core/gui/formstorage.h"
 #include "core/gui/placement.h"
 #include "core/messages/messages.h"

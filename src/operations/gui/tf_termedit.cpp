@@ -1,10 +1,10 @@
 #include "operations/gui/tf_termedit.h"
 
 #include "commercial/documents/deliverynoteentries.h"
-#include "core/data/appointmentrules.h"
+#include "core/data/dailyrules/appointmentrules.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/lookups.h"
+#include "core/data/lookups/lookups.h"
 #include "core/data/timerworkpause.h"
 #include "core/datagui/gridservices.h"
 #include "core/datagui/moduleopener.h"

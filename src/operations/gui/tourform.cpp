@@ -2,7 +2,7 @@
 
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/numberproposals.h"
+#include "core/data/numbers/numberproposals.h"
 #include "core/data/recordrules.h"
 #include "core/data/timerworkpause.h"
 #include "core/messages/messages.h"

@@ -5,7 +5,7 @@
 #include "commercial/gui/offereditorhooks.h"
 #include "commercial/gui/tf_angedit.h"
 #include "commercial/invoicing/invoiceediting.h"
-#include "core/data/dockinds.h"
+#include "core/data/documentrules/dockinds.h"
 #include "masterdata/dialogs/tf_dbselect.h"
 #include "platform/errors.h"
 #include "platform/widgets/dbedit.h"

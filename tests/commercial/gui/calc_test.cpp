@@ -1,7 +1,7 @@
 #include "commercial/documentrulesfixture.h"
 #include "commercial/gui/tf_calc.h"
 #include "commercial/gui/tf_editangnotes.h"
-#include "core/data/reportsource.h"
+#include "core/data/worktables/reportsource.h"
 #include "core/datagui/tf_selform.h"
 #include "masterdata/dialogs/tf_dbrtf.h"
 #include "masterdata/dialogs/tf_dbselect.h"

@@ -6,7 +6,7 @@
 #include "commercial/gui/tf_doclist.h"
 #include "commercial/gui/tf_eredit.h"
 #include "commercial/purchasing/incominginvoiceediting.h"
-#include "core/data/dockinds.h"
+#include "core/data/documentrules/dockinds.h"
 #include "masterdata/dialogs/tf_dbselect.h"
 #include "platform/widgets/datasource.h"
 #include "rgeditfixture.h"

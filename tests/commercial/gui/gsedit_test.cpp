@@ -4,7 +4,7 @@
 #include "commercial/documents/vatrates.h"
 #include "commercial/gui/tf_gsedit.h"
 #include "commercial/invoicing/invoiceediting.h"
-#include "core/data/rubrikdefaultkostart.h"
+#include "core/data/masterrules/rubrikdefaultkostart.h"
 #include "core/settings/programsettings.h"
 #include "rgeditfixture.h"
 

@@ -4,7 +4,7 @@
 #include "commercial/gui/tf_oposten.h"
 #include "commercial/oerfixture.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/reportsource.h"
+#include "core/data/worktables/reportsource.h"
 #include "core/gui/modaldriver.h"
 #include "core/regionalguard.h"
 #include "datasafety/documentarchive/archiveconnection.h"

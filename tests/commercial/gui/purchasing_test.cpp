@@ -6,7 +6,7 @@
 #include "commercial/gui/tf_bestvor.h"
 #include "commercial/gui/tf_doclist.h"
 #include "commercial/purchasing/purchaseorders.h"
-#include "core/data/supplierarticles.h"
+#include "core/data/masterrules/supplierarticles.h"
 #include "core/datagui/tf_selform.h"
 #include "core/rights/rights.h"
 #include "core/rights/rightsfile.h"

@@ -4,7 +4,7 @@
 #include "commercial/gui/tf_rechnung.h"
 #include "commercial/invoicerunfixture.h"
 #include "commercial/invoicing/invoicemarks.h"
-#include "core/data/reportsource.h"
+#include "core/data/worktables/reportsource.h"
 #include "core/rights/rights.h"
 #include "core/rights/rightsfile.h"
 #include "masterdata/dialogs/tf_daterange.h"

@@ -6,7 +6,7 @@
 #include "commercial/gui/tf_docedit.h"
 #include "commercial/gui/tf_rgvlist.h"
 #include "commercial/rgvfixture.h"
-#include "core/data/reportsource.h"
+#include "core/data/worktables/reportsource.h"
 #include "core/datagui/moduleopener.h"
 #include "core/datagui/tf_selform.h"
 #include "core/moduleentries.h"

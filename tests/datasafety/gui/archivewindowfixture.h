@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/data/clientdbfixture.h"
-#include "core/data/reportsource.h"
+#include "core/data/worktables/reportsource.h"
 #include "core/gui/modaldriver.h"
 #include "datasafety/gui/archiveviewdecl.h"
 #include "datasafety/gui/tf_archiveview.h"

@@ -1,5 +1,5 @@
 #include "core/data/clientdbfixture.h"
-#include "core/data/reportsource.h"
+#include "core/data/worktables/reportsource.h"
 #include "datasafety/documentarchive/docviewlines.h"
 #include "datasafety/gui/tf_docview.h"
 #include "platform/report/paginator.h"

@@ -1,4 +1,4 @@
-#include "core/data/reportsource.h"
+#include "core/data/worktables/reportsource.h"
 #include "core/gui/modaldriver.h"
 #include "core/rights/rights.h"
 #include "masterdata/dialogs/tf_kalender.h"

@@ -1,5 +1,5 @@
 #include "commercial/documents/deliverynoteentries.h"
-#include "core/data/appointmentrules.h"
+#include "core/data/dailyrules/appointmentrules.h"
 #include "core/data/datamodule.h"
 #include "core/data/datamoduletimer.h"
 #include "core/data/dbhelpers.h"

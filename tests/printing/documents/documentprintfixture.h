@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/data/clientdbfixture.h"
-#include "core/data/layoutfiles.h"
-#include "core/data/reportsource.h"
+#include "core/data/worktables/layoutfiles.h"
+#include "core/data/worktables/reportsource.h"
 #include "core/files/programdirs.h"
 #include "core/settings/settingsfiles.h"
 #include "core/values/money.h"

@@ -1,4 +1,4 @@
-#include "core/data/layoutfiles.h"
+#include "core/data/worktables/layoutfiles.h"
 #include "designerfixture.h"
 #include "platform/report/report.h"
 #include "printing/designrules.h"

@@ -1,4 +1,4 @@
-#include "core/data/layoutfiles.h"
+#include "core/data/worktables/layoutfiles.h"
 #include "core/files/programdirs.h"
 #include "core/messages/syslog.h"
 #include "listfixture.h"

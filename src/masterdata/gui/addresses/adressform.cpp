@@ -1,9 +1,9 @@
 #include "masterdata/gui/addresses/adressform.h"
 
-#include "core/data/counters.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/lookups.h"
+#include "core/data/lookups/lookups.h"
+#include "core/data/numbers/counters.h"
 #include "core/files/programdirs.h"
 #include "core/gui/placement.h"
 #include "core/messages/messages.h"

@@ -1,7 +1,7 @@
 #include "masterdata/gui/addresses/cnvadressform.h"
 
 #include "core/data/datamodule.h"
-#include "core/data/lookups.h"
+#include "core/data/lookups/lookups.h"
 #include "core/gui/placement.h"
 #include "core/messages/messages.h"
 #include "core/settings/programsettings.h"

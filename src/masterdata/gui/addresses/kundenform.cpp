@@ -1,6 +1,6 @@
 #include "masterdata/gui/addresses/kundenform.h"
 
-#include "core/data/numberproposals.h"
+#include "core/data/numbers/numberproposals.h"
 #include "core/data/recordrules.h"
 #include "core/messages/messages.h"
 #include "core/rights/rights.h"

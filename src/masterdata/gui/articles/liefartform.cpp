@@ -2,8 +2,8 @@
 
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/lookups.h"
-#include "core/data/supplierarticles.h"
+#include "core/data/lookups/lookups.h"
+#include "core/data/masterrules/supplierarticles.h"
 #include "core/settings/formplacement.h"
 #include "masterdata/dialogs/pickers.h"
 #include "masterdata/gui/hosts/fielddecls.h"

@@ -1,7 +1,7 @@
 #include "masterdata/gui/articles/lieferantform.h"
 
 #include "core/data/dbhelpers.h"
-#include "core/data/numberproposals.h"
+#include "core/data/numbers/numberproposals.h"
 #include "core/data/recordrules.h"
 #include "core/rights/rights.h"
 #include "core/settings/formplacement.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/data/masterformhooks.h"
+#include "core/data/masterrules/masterformhooks.h"
 #include "masterdata/gui/hosts/tableformdecl.h"
 
 #include <QBrush>

@@ -2,7 +2,7 @@
 
 #include "core/data/datamodule.h"
 #include "core/data/datamoduletimer.h"
-#include "core/data/masterformhooks.h"
+#include "core/data/masterrules/masterformhooks.h"
 #include "core/data/recordrules.h"
 #include "core/gui/placement.h"
 #include "core/messages/splashstatus.h"

@@ -1,7 +1,7 @@
 #include "masterdata/gui/hosts/turnoverpage.h"
 
 #include "core/data/datamodule.h"
-#include "core/data/turnover.h"
+#include "core/data/masterrules/turnover.h"
 #include "masterdata/gui/hosts/detailgridpage.h"
 #include "masterdata/gui/hosts/listformdecl.h"
 #include "masterdata/gui/hosts/listforms.h"

@@ -1,6 +1,6 @@
 #include "masterdata/gui/objects/notdienstform.h"
 
-#include "core/data/numberproposals.h"
+#include "core/data/numbers/numberproposals.h"
 #include "core/files/deleteguard.h"
 #include "core/settings/formplacement.h"
 #include "masterdata/gui/hosts/fielddecls.h"

@@ -2,10 +2,10 @@
 
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/lookups.h"
-#include "core/data/numberproposals.h"
-#include "core/data/printforms.h"
+#include "core/data/lookups/lookups.h"
+#include "core/data/numbers/numberproposals.h"
 #include "core/data/recordrules.h"
+#include "core/data/worktables/printforms.h"
 #include "core/datagui/tf_selform.h"
 #include "core/messages/messagecatalog.h"
 #include "core/messages/syslog.h"

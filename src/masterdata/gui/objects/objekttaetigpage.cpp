@@ -2,7 +2,7 @@
 
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/dockinds.h"
+#include "core/data/documentrules/dockinds.h"
 #include "core/files/programdirs.h"
 #include "core/messages/messagecatalog.h"
 #include "core/values/datetimevalue.h"

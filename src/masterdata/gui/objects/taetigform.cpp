@@ -1,7 +1,7 @@
 #include "masterdata/gui/objects/taetigform.h"
 
 #include "core/data/dbhelpers.h"
-#include "core/data/numberproposals.h"
+#include "core/data/numbers/numberproposals.h"
 #include "core/settings/formplacement.h"
 #include "masterdata/activities.h"
 #include "masterdata/dialogs/pickers.h"

@@ -2,8 +2,8 @@
 
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/lookups.h"
-#include "core/data/numberproposals.h"
+#include "core/data/lookups/lookups.h"
+#include "core/data/numbers/numberproposals.h"
 #include "core/rights/rights.h"
 #include "core/settings/formplacement.h"
 #include "masterdata/dialogs/datepickers.h"

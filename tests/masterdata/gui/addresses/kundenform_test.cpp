@@ -1,5 +1,5 @@
 #include "core/data/dbhelpers.h"
-#include "core/data/turnover.h"
+#include "core/data/masterrules/turnover.h"
 #include "core/files/deleteguard.h"
 #include "core/gui/mainform.h"
 #include "core/moduleentries.h"

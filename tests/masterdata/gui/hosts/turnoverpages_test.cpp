@@ -1,5 +1,5 @@
 #include "core/data/datamodule.h"
-#include "core/data/turnover.h"
+#include "core/data/masterrules/turnover.h"
 #include "masterdata/gui/addresses/kundenform.h"
 #include "masterdata/gui/articles/artikelform.h"
 #include "masterdata/gui/articles/lieferantform.h"
