@@ -1,8 +1,8 @@
 #include "datasafety/gui/tf_archiveview.h"
 
 #include "commercial/documents/positionnumbers.h"
-#include "commercial/gui/doceditdecl.h"
-#include "commercial/gui/tf_fakadr.h"
+#include "commercial/gui/accounts/tf_fakadr.h"
+#include "commercial/gui/editors/doceditdecl.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/timerworkpause.h"
 #include "core/data/worktables/printforms.h"
