@@ -48,7 +48,7 @@
 #include "operations/gui/operationsmodules.h"
 #include "operations/tournextdate.h"
 #include "platform/errors.h"
-#include "printing/defaultprintforms.h"
+#include "printing/forms/defaultprintforms.h"
 #include "printing/gui/printingmodules.h"
 #include "printing/printingsetup.h"
 

@@ -23,9 +23,9 @@
 #include "platform/widgets/dbrichedit.h"
 #include "platform/widgets/rowreader.h"
 #include "platform/widgets/screenfit.h"
-#include "printing/faktlistprint.h"
+#include "printing/documents/faktlistprint.h"
+#include "printing/forms/printprotocol.h"
 #include "printing/gui/printbutton.h"
-#include "printing/printprotocol.h"
 
 #include <QApplication>
 #include <QCloseEvent>

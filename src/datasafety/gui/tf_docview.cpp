@@ -9,9 +9,9 @@
 #include "platform/errors.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
-#include "printing/documentprints.h"
+#include "printing/documents/documentprints.h"
+#include "printing/forms/printprotocol.h"
 #include "printing/gui/printbutton.h"
-#include "printing/printprotocol.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -34,8 +34,8 @@
 #include "platform/widgets/dbrichedit.h"
 #include "platform/widgets/screenfit.h"
 #include "platform/widgets/userprompts.h"
-#include "printing/controlreportprints.h"
-#include "printing/defaultprintforms.h"
+#include "printing/forms/defaultprintforms.h"
+#include "printing/operations/controlreportprints.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -14,7 +14,7 @@
 #include "platform/widgets/screenfit.h"
 #include "platform/widgets/userprompts.h"
 #include "printing/gui/printbutton.h"
-#include "printing/monplanprints.h"
+#include "printing/operations/monplanprints.h"
 
 #include <QAction>
 #include <QApplication>

@@ -23,7 +23,7 @@
 #include "platform/widgets/screenfit.h"
 #include "platform/widgets/userprompts.h"
 #include "printing/gui/printbutton.h"
-#include "printing/kostsumprints.h"
+#include "printing/operations/kostsumprints.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

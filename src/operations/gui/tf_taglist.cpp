@@ -42,10 +42,10 @@
 #include "platform/widgets/dbrichedit.h"
 #include "platform/widgets/screenfit.h"
 #include "platform/widgets/userprompts.h"
-#include "printing/dailylistprints.h"
-#include "printing/documentprints.h"
+#include "printing/documents/documentprints.h"
 #include "printing/gui/printbutton.h"
-#include "printing/termprints.h"
+#include "printing/operations/dailylistprints.h"
+#include "printing/operations/termprints.h"
 
 #include <QAction>
 #include <QApplication>

@@ -35,7 +35,7 @@
 #include "platform/widgets/rowreader.h"
 #include "platform/widgets/userprompts.h"
 #include "printing/gui/printbutton.h"
-#include "printing/termprints.h"
+#include "printing/operations/termprints.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -22,7 +22,7 @@
 #include "platform/widgets/screenfit.h"
 #include "platform/widgets/userprompts.h"
 #include "printing/gui/printbutton.h"
-#include "printing/zeitsumprints.h"
+#include "printing/operations/zeitsumprints.h"
 
 #include <QComboBox>
 #include <QGroupBox>

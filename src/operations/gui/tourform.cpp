@@ -29,7 +29,7 @@
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/rowreader.h"
 #include "platform/widgets/userprompts.h"
-#include "printing/listbutton.h"
+#include "printing/lists/listbutton.h"
 
 #include <QComboBox>
 #include <QInputDialog>

@@ -6,8 +6,8 @@
 #include "datasafety/gui/archiveviewdecl.h"
 #include "datasafety/gui/tf_archiveview.h"
 #include "platform/table/table.h"
+#include "printing/forms/reportentry.h"
 #include "printing/printingsetup.h"
-#include "printing/reportentry.h"
 
 #include <QTest>
 #include <QVariant>

@@ -4,8 +4,8 @@
 #include "datasafety/gui/tf_docview.h"
 #include "platform/report/paginator.h"
 #include "platform/report/report.h"
+#include "printing/forms/reportentry.h"
 #include "printing/printingsetup.h"
-#include "printing/reportentry.h"
 
 #include <QHeaderView>
 #include <QLabel>

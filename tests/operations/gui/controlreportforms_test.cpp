@@ -8,9 +8,9 @@
 #include "platform/table/database.h"
 #include "platform/table/table.h"
 #include "platform/widgets/dbrichedit.h"
+#include "printing/forms/reportentry.h"
 #include "printing/lists/listfixture.h"
 #include "printing/printingsetup.h"
-#include "printing/reportentry.h"
 
 #include <QAbstractButton>
 #include <QCalendarWidget>

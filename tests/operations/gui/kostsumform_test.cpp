@@ -15,9 +15,9 @@
 #include "platform/report/report.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datagrid.h"
+#include "printing/forms/printprotocol.h"
+#include "printing/forms/reportentry.h"
 #include "printing/printingsetup.h"
-#include "printing/printprotocol.h"
-#include "printing/reportentry.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -23,9 +23,9 @@
 #include "platform/widgets/fieldform.h"
 #include "platform/widgets/rowreader.h"
 #include "platform/widgets/userprompts.h"
-#include "printing/defaultprintforms.h"
+#include "printing/forms/defaultprintforms.h"
+#include "printing/forms/reportentry.h"
 #include "printing/printingsetup.h"
-#include "printing/reportentry.h"
 
 #include <QAbstractButton>
 #include <QCalendarWidget>

@@ -3,9 +3,9 @@
 #include "core/messages/syslog.h"
 #include "listfixture.h"
 #include "platform/errors.h"
-#include "printing/formtypes.h"
-#include "printing/layoutfile.h"
-#include "printing/listbutton.h"
+#include "printing/forms/formtypes.h"
+#include "printing/forms/layoutfile.h"
+#include "printing/lists/listbutton.h"
 
 #include <QDir>
 #include <QFile>

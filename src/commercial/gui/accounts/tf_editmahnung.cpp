@@ -13,8 +13,8 @@
 #include "platform/widgets/hideablemodal.h"
 #include "platform/widgets/screenfit.h"
 #include "platform/widgets/userprompts.h"
+#include "printing/documents/opprints.h"
 #include "printing/gui/printbutton.h"
-#include "printing/opprints.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -10,8 +10,8 @@
 #include "datasafety/documentarchive/archivewindows.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datasource.h"
-#include "printing/documentprints.h"
-#include "printing/oerprints.h"
+#include "printing/documents/documentprints.h"
+#include "printing/documents/oerprints.h"
 
 #include <QPushButton>
 

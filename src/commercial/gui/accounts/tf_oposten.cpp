@@ -42,10 +42,10 @@
 #include "platform/widgets/rowreader.h"
 #include "platform/widgets/screenfit.h"
 #include "platform/widgets/userprompts.h"
-#include "printing/documentprints.h"
+#include "printing/documents/documentprints.h"
+#include "printing/documents/opprints.h"
 #include "printing/gui/captiondialog.h"
 #include "printing/gui/printbutton.h"
-#include "printing/opprints.h"
 
 #include <QCheckBox>
 #include <QComboBox>

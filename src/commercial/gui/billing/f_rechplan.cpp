@@ -11,8 +11,8 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/dbnavigator.h"
+#include "printing/documents/rechplanprint.h"
 #include "printing/gui/printbutton.h"
-#include "printing/rechplanprint.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -33,7 +33,7 @@
 #include "platform/widgets/fieldform.h"
 #include "platform/widgets/rowreader.h"
 #include "platform/widgets/userprompts.h"
-#include "printing/documentprints.h"
+#include "printing/documents/documentprints.h"
 #include "printing/gui/printbutton.h"
 
 #include <QApplication>

@@ -26,7 +26,7 @@
 #include "platform/widgets/dbrichedit.h"
 #include "platform/widgets/fieldform.h"
 #include "platform/widgets/rowreader.h"
-#include "printing/kalkprints.h"
+#include "printing/documents/kalkprints.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -14,7 +14,7 @@
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/dbrichedit.h"
 #include "platform/widgets/hideablemodal.h"
-#include "printing/documentprints.h"
+#include "printing/documents/documentprints.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

@@ -6,7 +6,7 @@
 #include "commercial/gui/editors/tf_angedit.h"
 #include "commercial/gui/lists/tf_doclist.h"
 #include "core/settings/formplacement.h"
-#include "printing/documentprints.h"
+#include "printing/documents/documentprints.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,7 +5,7 @@
 #include "commercial/gui/lists/liefscheinlist.h"
 #include "commercial/gui/lists/tf_doclist.h"
 #include "core/settings/formplacement.h"
-#include "printing/documentprints.h"
+#include "printing/documents/documentprints.h"
 
 using namespace Qt::StringLiterals;
 

@@ -25,10 +25,10 @@
 #include "platform/report/printjob.h"
 #include "platform/table/table.h"
 #include "platform/widgets/rowreader.h"
-#include "printing/documentprints.h"
+#include "printing/documents/documentprints.h"
+#include "printing/forms/printprotocol.h"
 #include "printing/gui/printbutton.h"
 #include "printing/gui/ralistebutton.h"
-#include "printing/printprotocol.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -30,7 +30,7 @@
 #include "platform/widgets/rowreader.h"
 #include "platform/widgets/screenfit.h"
 #include "platform/widgets/userprompts.h"
-#include "printing/faktlistprint.h"
+#include "printing/documents/faktlistprint.h"
 #include "printing/gui/printbutton.h"
 
 #include <QApplication>

@@ -41,8 +41,8 @@
 #include "platform/widgets/rowreader.h"
 #include "platform/widgets/screenfit.h"
 #include "platform/widgets/userprompts.h"
-#include "printing/documentprints.h"
-#include "printing/faktlistprint.h"
+#include "printing/documents/documentprints.h"
+#include "printing/documents/faktlistprint.h"
 #include "printing/gui/printbutton.h"
 #include "printing/gui/ralistebutton.h"
 

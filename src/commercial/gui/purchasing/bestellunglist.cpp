@@ -10,7 +10,7 @@
 #include "core/settings/formplacement.h"
 #include "platform/table/table.h"
 #include "platform/widgets/rowreader.h"
-#include "printing/documentprints.h"
+#include "printing/documents/documentprints.h"
 
 #include <QColor>
 

@@ -9,7 +9,7 @@
 #include "core/messages/messages.h"
 #include "core/settings/formplacement.h"
 #include "platform/table/table.h"
-#include "printing/documentprints.h"
+#include "printing/documents/documentprints.h"
 #include "printing/gui/ralistebutton.h"
 
 #include <QLabel>

@@ -33,7 +33,7 @@
 #include "platform/widgets/fieldform.h"
 #include "platform/widgets/rowreader.h"
 #include "platform/widgets/userprompts.h"
-#include "printing/listbutton.h"
+#include "printing/lists/listbutton.h"
 
 #include <QApplication>
 #include <QComboBox>

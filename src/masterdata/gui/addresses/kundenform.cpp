@@ -15,7 +15,7 @@
 #include "platform/table/table.h"
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/rowreader.h"
-#include "printing/listbutton.h"
+#include "printing/lists/listbutton.h"
 
 #include <QPushButton>
 #include <algorithm>

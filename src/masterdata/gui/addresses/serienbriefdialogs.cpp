@@ -5,8 +5,8 @@
 #include "core/messages/messages.h"
 #include "masterdata/dialogs/tf_rtfdlg.h"
 #include "masterdata/serienbrief.h"
+#include "printing/forms/printprotocol.h"
 #include "printing/gui/captiondialog.h"
-#include "printing/printprotocol.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -35,7 +35,7 @@
 #include "platform/widgets/dbrichedit.h"
 #include "platform/widgets/fieldlink.h"
 #include "platform/widgets/userprompts.h"
-#include "printing/listbutton.h"
+#include "printing/lists/listbutton.h"
 
 #include <QApplication>
 #include <QDate>

@@ -16,7 +16,7 @@
 #include "platform/table/table.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datasource.h"
-#include "printing/listbutton.h"
+#include "printing/lists/listbutton.h"
 
 #include <QLabel>
 #include <QScopeGuard>

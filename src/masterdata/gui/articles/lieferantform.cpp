@@ -15,7 +15,7 @@
 #include "masterdata/gui/hosts/turnoverpage.h"
 #include "platform/errors.h"
 #include "platform/table/table.h"
-#include "printing/listbutton.h"
+#include "printing/lists/listbutton.h"
 
 #include <QPushButton>
 

@@ -2,7 +2,7 @@
 
 #include "masterdata/gui/hosts/tf_tableform.h"
 #include "printing/gui/printbutton.h"
-#include "printing/listbutton.h"
+#include "printing/lists/listbutton.h"
 
 void InstallListPrinting() {
     SetListPrinter([](TF_TableForm& form, const PrintButtonDecl& button) {

@@ -35,7 +35,7 @@
 #include "platform/widgets/fieldform.h"
 #include "platform/widgets/readonlylook.h"
 #include "platform/widgets/userprompts.h"
-#include "printing/listbutton.h"
+#include "printing/lists/listbutton.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -11,8 +11,8 @@
 #include "core/rights/rights.h"
 #include "platform/report/report.h"
 #include "platform/widgets/datagrid.h"
+#include "printing/forms/reportentry.h"
 #include "printing/printingsetup.h"
-#include "printing/reportentry.h"
 
 #include <QAction>
 #include <QMenu>

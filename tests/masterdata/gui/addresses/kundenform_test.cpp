@@ -21,7 +21,7 @@
 #include "platform/widgets/dbedit.h"
 #include "platform/widgets/dbnavigator.h"
 #include "platform/widgets/fieldform.h"
-#include "printing/listbutton.h"
+#include "printing/lists/listbutton.h"
 
 #include <QPushButton>
 #include <QSpinBox>

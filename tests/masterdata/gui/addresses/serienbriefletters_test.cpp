@@ -5,9 +5,9 @@
 #include "platform/report/report.h"
 #include "platform/report/reportoutput.h"
 #include "platform/richtext/rtf.h"
+#include "printing/documents/serienbriefprint.h"
+#include "printing/forms/reportentry.h"
 #include "printing/printingsetup.h"
-#include "printing/reportentry.h"
-#include "printing/serienbriefprint.h"
 
 #include <QFile>
 

@@ -5,7 +5,7 @@
 #include "platform/table/table.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datagridmodel.h"
-#include "printing/listbutton.h"
+#include "printing/lists/listbutton.h"
 
 #include <QBrush>
 

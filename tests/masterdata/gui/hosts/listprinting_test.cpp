@@ -7,11 +7,11 @@
 #include "platform/report/report.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
-#include "printing/defaultprintforms.h"
-#include "printing/formtypes.h"
-#include "printing/listbutton.h"
+#include "printing/forms/defaultprintforms.h"
+#include "printing/forms/formtypes.h"
+#include "printing/forms/reportentry.h"
+#include "printing/lists/listbutton.h"
 #include "printing/printingsetup.h"
-#include "printing/reportentry.h"
 
 #include <QApplication>
 #include <QPushButton>

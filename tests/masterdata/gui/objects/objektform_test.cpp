@@ -28,7 +28,7 @@
 #include "platform/widgets/dbnavigator.h"
 #include "platform/widgets/dbrichedit.h"
 #include "platform/widgets/fieldform.h"
-#include "printing/listbutton.h"
+#include "printing/lists/listbutton.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
