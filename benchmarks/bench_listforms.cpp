@@ -6,7 +6,7 @@
 // so that both kinds share the machine's ups and downs.
 #include "benchclient.h"
 #include "core/data/recordrules.h"
-#include "masterdata/gui/listforms.h"
+#include "masterdata/gui/hosts/listforms.h"
 #include "platform/table/table.h"
 
 #include <QApplication>

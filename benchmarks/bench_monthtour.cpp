@@ -9,7 +9,7 @@
 // there). Run with
 //   --benchmark_enable_random_interleaving=true --benchmark_repetitions=5
 #include "benchclient.h"
-#include "core/data/worktable.h"
+#include "core/data/worktables/worktable.h"
 #include "operations/monthplantable.h"
 #include "operations/monthtour.h"
 #include "platform/table/table.h"

@@ -17,7 +17,7 @@
 #include "commercial/accounts/paymentlist.h"
 #include "commercial/commercialrules.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/openitemrules.h"
+#include "core/data/documentrules/openitemrules.h"
 #include "core/data/recordrules.h"
 #include "core/values/money.h"
 #include "platform/table/values.h"

@@ -8,7 +8,7 @@
 // "ratio" is import time over raw time; "per_line_us" shows whether the
 // import grows linearly.
 #include "benchclient.h"
-#include "core/data/kostenauszeiterfass.h"
+#include "core/data/masterrules/kostenauszeiterfass.h"
 #include "core/data/recordrules.h"
 #include "core/files/filehelpers.h"
 #include "core/messages/messages.h"

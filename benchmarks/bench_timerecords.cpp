@@ -7,7 +7,7 @@
 //   --benchmark_enable_random_interleaving=true --benchmark_repetitions=5
 // so that both kinds share the machine's ups and downs.
 #include "benchclient.h"
-#include "core/data/kostenauszeiterfass.h"
+#include "core/data/masterrules/kostenauszeiterfass.h"
 #include "core/data/recordrules.h"
 #include "operations/timerecordservice.h"
 #include "platform/table/table.h"

@@ -1,7 +1,7 @@
 #include "masterdata/activities.h"
 
-#include "core/data/lookups.h"
-#include "core/data/numberproposals.h"
+#include "core/data/lookups/lookups.h"
+#include "core/data/numbers/numberproposals.h"
 #include "core/messages/messagecatalog.h"
 #include "masterdata/recordcopy.h"
 

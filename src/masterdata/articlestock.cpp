@@ -3,7 +3,7 @@
 #include "commercial/documents/headfieldcopy.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/numberproposals.h"
+#include "core/data/numbers/numberproposals.h"
 #include "core/messages/messagecatalog.h"
 #include "core/messages/messages.h"
 #include "core/values/money.h"

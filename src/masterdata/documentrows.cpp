@@ -1,7 +1,7 @@
 #include "masterdata/documentrows.h"
 
 #include "core/data/dbhelpers.h"
-#include "core/data/lookups.h"
+#include "core/data/lookups/lookups.h"
 #include "core/messages/messages.h"
 #include "masterdata/documenttargets.h"
 #include "masterdata/objektadresse.h"

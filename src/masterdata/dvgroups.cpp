@@ -1,7 +1,7 @@
 #include "masterdata/dvgroups.h"
 
 #include "core/data/dbhelpers.h"
-#include "core/data/lookups.h"
+#include "core/data/lookups/lookups.h"
 #include "core/files/programdirs.h"
 #include "masterdata/documenttargets.h"
 #include "platform/table/table.h"

@@ -1,8 +1,8 @@
 #include "masterdata/keyregister.h"
 
 #include "core/data/dbhelpers.h"
-#include "core/data/lookups.h"
-#include "core/data/staffnames.h"
+#include "core/data/lookups/lookups.h"
+#include "core/data/lookups/staffnames.h"
 #include "core/values/numberparsing.h"
 #include "platform/table/table.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
+#include "core/data/masterrules/rowcontent.h"
 #include "core/data/recordrules.h"
-#include "core/data/rowcontent.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
 #include "platform/table/field.h"

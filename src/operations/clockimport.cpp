@@ -1,6 +1,6 @@
 #include "operations/clockimport.h"
 
-#include "core/data/lookups.h"
+#include "core/data/lookups/lookups.h"
 #include "core/files/filehelpers.h"
 #include "core/files/filelookup.h"
 #include "core/files/paths.h"

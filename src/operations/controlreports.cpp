@@ -1,7 +1,7 @@
 #include "operations/controlreports.h"
 
 #include "commercial/documents/documentservices.h"
-#include "core/data/appointmentrules.h"
+#include "core/data/dailyrules/appointmentrules.h"
 #include "datasafety/documentarchive/archiveconnection.h"
 #include "operations/dailylistedits.h"
 #include "platform/errors.h"

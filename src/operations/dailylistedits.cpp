@@ -1,7 +1,7 @@
 #include "operations/dailylistedits.h"
 
-#include "core/data/appointmentrules.h"
-#include "core/data/dailylistrules.h"
+#include "core/data/dailyrules/appointmentrules.h"
+#include "core/data/dailyrules/dailylistrules.h"
 #include "core/data/dbhelpers.h"
 #include "core/values/rangeerrors.h"
 #include "operations/dailylistwriter.h"

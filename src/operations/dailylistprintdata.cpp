@@ -1,7 +1,7 @@
 #include "operations/dailylistprintdata.h"
 
 #include "core/data/dbhelpers.h"
-#include "core/data/lookups.h"
+#include "core/data/lookups/lookups.h"
 #include "core/values/datetimevalue.h"
 #include "platform/richtext/rtf.h"
 #include "platform/table/table.h"

@@ -1,6 +1,6 @@
 #include "operations/monthplantable.h"
 
-#include "core/data/worktable.h"
+#include "core/data/worktables/worktable.h"
 #include "platform/table/backend.h"
 #include "platform/table/database.h"
 #include "platform/table/tabledef.h"

@@ -1,9 +1,9 @@
 #include "operations/monthtouredits.h"
 
 #include "commercial/documents/deliverynoteentries.h"
-#include "core/data/dailylistrules.h"
+#include "core/data/dailyrules/dailylistrules.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/lookups.h"
+#include "core/data/lookups/lookups.h"
 #include "core/values/rangeerrors.h"
 #include "operations/dailylistedits.h"
 #include "platform/table/table.h"

@@ -3,7 +3,7 @@
 #include "commercial/bookings/costbookings.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/kostenauszeiterfass.h"
+#include "core/data/masterrules/kostenauszeiterfass.h"
 #include "core/data/pendingtransactions.h"
 #include "core/data/recordrules.h"
 #include "core/messages/messages.h"

@@ -1,7 +1,7 @@
 #include "operations/tourobjects.h"
 
 #include "core/data/dbhelpers.h"
-#include "core/data/rowcontent.h"
+#include "core/data/masterrules/rowcontent.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
 #include "platform/table/field.h"

@@ -4,7 +4,7 @@
 #include "core/values/money.h"
 #include "platform/report/displaymask.h"
 #include "platform/report/reportreader.h"
-#include "printing/listreport.h"
+#include "printing/lists/listreport.h"
 
 void InstallReportFormatter() {
     const RegionalSettings& regional = Regional();

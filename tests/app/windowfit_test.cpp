@@ -11,7 +11,7 @@
 #include "core/rightsfixture.h"
 #include "datasafety/gui/datasafetymodules.h"
 #include "masterdata/dialogs/dialoghooks.h"
-#include "masterdata/gui/listforms.h"
+#include "masterdata/gui/hosts/listforms.h"
 #include "masterdata/gui/tableformfixture.h"
 #include "operations/gui/operationsmodules.h"
 #include "platform/table/table.h"

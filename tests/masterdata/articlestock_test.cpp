@@ -1,4 +1,4 @@
-#include "core/data/numberproposals.h"
+#include "core/data/numbers/numberproposals.h"
 #include "core/data/recordrulesfixture.h"
 #include "masterdata/articlestock.h"
 #include "platform/errors.h"

@@ -1,5 +1,5 @@
 #include "core/data/dbhelpers.h"
-#include "core/data/lookups.h"
+#include "core/data/lookups/lookups.h"
 #include "core/data/moduledbfixture.h"
 #include "core/data/recordrules.h"
 #include "core/messages/manuals.h"

@@ -1,5 +1,5 @@
-#include "core/data/dailylistrules.h"
-#include "core/data/worktable.h"
+#include "core/data/dailyrules/dailylistrules.h"
+#include "core/data/worktables/worktable.h"
 #include "core/values/minutes.h"
 #include "dailylistfixture.h"
 #include "operations/dailylistedits.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/data/dailylistfixture.h"
-#include "core/data/kostenauszeiterfass.h"
+#include "core/data/masterrules/kostenauszeiterfass.h"
 #include "core/rights/rights.h"
 #include "operations/timerecordservice.h"
 #include "platform/table/database.h"

@@ -2,9 +2,9 @@
 
 #include "commercial/documents/textplaceholders.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/lookups.h"
-#include "core/data/temptablename.h"
-#include "core/data/worktable.h"
+#include "core/data/lookups/lookups.h"
+#include "core/data/worktables/temptablename.h"
+#include "core/data/worktables/worktable.h"
 #include "core/files/programdirs.h"
 #include "core/messages/messages.h"
 #include "core/messages/syslog.h"

@@ -1,8 +1,8 @@
 #include "commercial/accounts/paymentlist.h"
 
 #include "core/data/dbhelpers.h"
-#include "core/data/lookups.h"
-#include "core/data/openitemrules.h"
+#include "core/data/documentrules/openitemrules.h"
+#include "core/data/lookups/lookups.h"
 #include "core/values/money.h"
 #include "platform/table/table.h"
 

@@ -9,7 +9,7 @@
 #include "commercial/documents/linerules.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/docnumbers.h"
+#include "core/data/numbers/docnumbers.h"
 #include "core/values/money.h"
 #include "core/values/rangeerrors.h"
 #include "platform/table/database.h"

@@ -7,7 +7,7 @@
 #include "commercial/documents/positionnumbers.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/lookups.h"
+#include "core/data/lookups/lookups.h"
 #include "core/data/runtablelocks.h"
 #include "core/messages/messages.h"
 #include "core/values/rangeerrors.h"

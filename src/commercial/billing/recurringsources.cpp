@@ -1,6 +1,6 @@
 #include "commercial/billing/recurringrun.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/lookups.h"
+#include "core/data/lookups/lookups.h"
 #include "core/values/calendar.h"
 #include "platform/table/table.h"
 

@@ -8,7 +8,7 @@
 #include "commercial/documents/positionnumbers.h"
 #include "commercial/documents/vatrates.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/lookups.h"
+#include "core/data/lookups/lookups.h"
 #include "core/files/programdirs.h"
 #include "core/messages/messages.h"
 #include "core/settings/settingsfiles.h"

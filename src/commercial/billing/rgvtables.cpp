@@ -8,7 +8,7 @@
 #include "commercial/documents/vatlookups.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/lookups.h"
+#include "core/data/lookups/lookups.h"
 #include "core/messages/messages.h"
 #include "core/values/datetimevalue.h"
 #include "platform/errors.h"

@@ -4,7 +4,7 @@
 #include "commercial/documents/documentservices.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/lookups.h"
+#include "core/data/lookups/lookups.h"
 #include "core/data/numericseek.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"

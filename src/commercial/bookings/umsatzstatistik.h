@@ -4,7 +4,7 @@
 // window, its collecting from the booking journal and the document heads,
 // and the sum of the rows a window lists.
 
-#include "core/data/worktable.h"
+#include "core/data/worktables/worktable.h"
 #include "core/values/datetimevalue.h"
 
 #include <QSet>

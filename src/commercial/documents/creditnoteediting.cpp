@@ -4,10 +4,10 @@
 #include "commercial/documents/linecopies.h"
 #include "commercial/documents/linerules.h"
 #include "commercial/invoicing/invoiceediting.h"
-#include "core/data/counters.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/docnumbers.h"
+#include "core/data/numbers/counters.h"
+#include "core/data/numbers/docnumbers.h"
 #include "platform/table/table.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/data/dockinds.h"
+#include "core/data/documentrules/dockinds.h"
 
 #include <QString>
 

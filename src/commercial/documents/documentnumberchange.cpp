@@ -1,7 +1,7 @@
 #include "commercial/documents/documentnumberchange.h"
 
 #include "core/data/dbhelpers.h"
-#include "core/data/docnumbers.h"
+#include "core/data/numbers/docnumbers.h"
 #include "core/messages/messages.h"
 #include "platform/table/table.h"
 

@@ -8,7 +8,7 @@
 #include "commercial/purchasing/incominginvoicerules.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/lookups.h"
+#include "core/data/lookups/lookups.h"
 #include "core/data/pendingtransactions.h"
 #include "core/messages/messages.h"
 #include "platform/errors.h"

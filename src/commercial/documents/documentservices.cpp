@@ -2,8 +2,8 @@
 
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/lookups.h"
-#include "core/data/rubrikdefaultkostart.h"
+#include "core/data/lookups/lookups.h"
+#include "core/data/masterrules/rubrikdefaultkostart.h"
 #include "platform/errors.h"
 #include "platform/table/table.h"
 

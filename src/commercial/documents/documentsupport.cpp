@@ -1,6 +1,6 @@
 #include "commercial/documents/documentsupport.h"
 
-#include "core/data/lookups.h"
+#include "core/data/lookups/lookups.h"
 #include "core/files/filehelpers.h"
 #include "core/files/programdirs.h"
 #include "platform/table/table.h"

@@ -1,7 +1,7 @@
 #include "commercial/documents/fakturainit.h"
 
 #include "core/data/dbhelpers.h"
-#include "core/data/lookups.h"
+#include "core/data/lookups/lookups.h"
 #include "core/values/conversions.h"
 #include "core/values/rangeerrors.h"
 #include "platform/table/table.h"

@@ -2,8 +2,8 @@
 
 #include "commercial/documents/linerules.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/lookups.h"
-#include "core/data/printforms.h"
+#include "core/data/lookups/lookups.h"
+#include "core/data/worktables/printforms.h"
 #include "core/values/money.h"
 #include "platform/table/table.h"
 

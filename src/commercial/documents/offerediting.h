@@ -1,7 +1,7 @@
 #pragma once
 
 #include "commercial/documents/linecopies.h"
-#include "core/data/dockinds.h"
+#include "core/data/documentrules/dockinds.h"
 #include "core/data/runtablelocks.h"
 
 #include <QString>

@@ -7,7 +7,7 @@
 #include "commercial/invoicing/invoicerunhooks.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/docnumbers.h"
+#include "core/data/numbers/docnumbers.h"
 #include "core/data/runtablelocks.h"
 #include "core/messages/countedtext.h"
 #include "core/messages/messages.h"

@@ -5,7 +5,7 @@
 #include "commercial/documents/linerules.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/docnumbers.h"
+#include "core/data/numbers/docnumbers.h"
 #include "platform/errors.h"
 #include "platform/table/table.h"
 

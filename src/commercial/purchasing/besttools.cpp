@@ -3,7 +3,7 @@
 #include "commercial/purchasing/purchasingrules.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/lookups.h"
+#include "core/data/lookups/lookups.h"
 #include "core/values/money.h"
 #include "core/values/orderquantity.h"
 #include "platform/table/table.h"

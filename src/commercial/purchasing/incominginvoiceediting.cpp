@@ -6,8 +6,8 @@
 #include "commercial/documents/linerules.h"
 #include "commercial/documents/vatrates.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/docnumbers.h"
-#include "core/data/lookups.h"
+#include "core/data/lookups/lookups.h"
+#include "core/data/numbers/docnumbers.h"
 #include "platform/table/table.h"
 
 #include <QDate>

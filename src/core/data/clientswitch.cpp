@@ -3,7 +3,7 @@
 #include "core/clientupgrade.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/layoutfiles.h"
+#include "core/data/worktables/layoutfiles.h"
 #include "core/files/databasefile.h"
 #include "core/files/filehelpers.h"
 #include "core/files/programdirs.h"

@@ -3,7 +3,7 @@
 #include "core/connectedsessions.h"
 #include "core/data/datamoduletimer.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/worktable.h"
+#include "core/data/worktables/worktable.h"
 #include "core/files/programdirs.h"
 #include "core/messages/messagecatalog.h"
 #include "core/messages/messages.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/data/datamoduletables.h"
-#include "core/data/dockinds.h"
+#include "core/data/documentrules/dockinds.h"
 
 #include <QHash>
 #include <QString>

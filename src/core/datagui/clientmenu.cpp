@@ -2,8 +2,8 @@
 
 #include "core/data/clientswitch.h"
 #include "core/data/datamodule.h"
-#include "core/data/kostenauszeiterfass.h"
-#include "core/data/rubrikdefaultkostart.h"
+#include "core/data/masterrules/kostenauszeiterfass.h"
+#include "core/data/masterrules/rubrikdefaultkostart.h"
 #include "core/files/programdirs.h"
 #include "core/gui/mainform.h"
 #include "core/gui/splashform.h"

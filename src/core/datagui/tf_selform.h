@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/data/printformrows.h"
+#include "core/data/worktables/printformrows.h"
 
 #include <QDialog>
 

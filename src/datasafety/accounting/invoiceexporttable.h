@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/data/worktable.h"
+#include "core/data/worktables/worktable.h"
 #include "platform/table/tabledef.h"
 
 #include <QDate>

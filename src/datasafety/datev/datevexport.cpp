@@ -1,6 +1,6 @@
 #include "datasafety/datev/datevexport.h"
 
-#include "core/data/worktable.h"
+#include "core/data/worktables/worktable.h"
 #include "core/files/programdirs.h"
 #include "core/messages/messages.h"
 #include "core/values/conversions.h"

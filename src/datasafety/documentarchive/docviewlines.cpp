@@ -1,6 +1,6 @@
 #include "datasafety/documentarchive/docviewlines.h"
 
-#include "core/data/reportsource.h"
+#include "core/data/worktables/reportsource.h"
 
 using namespace Qt::StringLiterals;
 

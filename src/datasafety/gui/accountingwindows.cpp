@@ -4,8 +4,8 @@
 #include "datasafety/accounting/accountingexports.h"
 #include "datasafety/gui/interchangewindows.h"
 #include "datasafety/gui/tf_selectmonat.h"
+#include "printing/documents/ralisteprint.h"
 #include "printing/gui/printbutton.h"
-#include "printing/ralisteprint.h"
 
 #include <QWidget>
 

@@ -3,7 +3,7 @@
 #include "datasafety/gui/archiveviewdecl.h"
 #include "datasafety/gui/tf_archiveview.h"
 #include "platform/errors.h"
-#include "printing/documentprints.h"
+#include "printing/documents/documentprints.h"
 
 using namespace Qt::StringLiterals;
 using widgets::GridColumn;

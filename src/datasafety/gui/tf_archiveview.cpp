@@ -1,12 +1,12 @@
 #include "datasafety/gui/tf_archiveview.h"
 
 #include "commercial/documents/positionnumbers.h"
-#include "commercial/gui/doceditdecl.h"
-#include "commercial/gui/tf_fakadr.h"
+#include "commercial/gui/accounts/tf_fakadr.h"
+#include "commercial/gui/editors/doceditdecl.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/printforms.h"
-#include "core/data/reportsource.h"
 #include "core/data/timerworkpause.h"
+#include "core/data/worktables/printforms.h"
+#include "core/data/worktables/reportsource.h"
 #include "core/datagui/gridservices.h"
 #include "core/gui/formstorage.h"
 #include "core/gui/placement.h"
@@ -23,9 +23,9 @@
 #include "platform/widgets/dbrichedit.h"
 #include "platform/widgets/rowreader.h"
 #include "platform/widgets/screenfit.h"
-#include "printing/faktlistprint.h"
+#include "printing/documents/faktlistprint.h"
+#include "printing/forms/printprotocol.h"
 #include "printing/gui/printbutton.h"
-#include "printing/printprotocol.h"
 
 #include <QApplication>
 #include <QCloseEvent>

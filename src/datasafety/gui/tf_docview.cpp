@@ -1,17 +1,17 @@
 #include "datasafety/gui/tf_docview.h"
 
 #include "core/data/dbhelpers.h"
-#include "core/data/reportsource.h"
 #include "core/data/timerworkpause.h"
+#include "core/data/worktables/reportsource.h"
 #include "core/gui/placement.h"
 #include "core/messages/messages.h"
 #include "masterdata/adressdocs.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
-#include "printing/documentprints.h"
+#include "printing/documents/documentprints.h"
+#include "printing/forms/printprotocol.h"
 #include "printing/gui/printbutton.h"
-#include "printing/printprotocol.h"
 
 #include <QHeaderView>
 #include <QLabel>

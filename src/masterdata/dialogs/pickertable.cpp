@@ -1,6 +1,6 @@
 #include "masterdata/dialogs/pickertable.h"
 
-#include "core/data/lookups.h"
+#include "core/data/lookups/lookups.h"
 #include "core/data/timerworkpause.h"
 #include "core/messages/messagecatalog.h"
 #include "masterdata/dialogs/pickerfilters.h"

@@ -1,7 +1,7 @@
 #include "operations/gui/dailylistprintdialogs.h"
 
 #include "commercial/documents/textplaceholders.h"
-#include "core/data/printforms.h"
+#include "core/data/worktables/printforms.h"
 #include "core/datagui/tf_selform.h"
 #include "core/gui/formstorage.h"
 #include "core/gui/placement.h"

@@ -1,7 +1,7 @@
 #include "operations/gui/operationsmodules.h"
 
 #include "core/moduleentries.h"
-#include "masterdata/gui/objektformhooks.h"
+#include "masterdata/gui/objects/objektformhooks.h"
 #include "operations/dailylistformhooks.h"
 #include "operations/gui/kostartform.h"
 #include "operations/gui/tf_bericht.h"

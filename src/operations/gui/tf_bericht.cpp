@@ -2,12 +2,12 @@
 
 #include "commercial/companysettings.h"
 #include "commercial/scheduling/fixtermtable.h"
-#include "core/data/berichteprompt.h"
+#include "core/data/dailyrules/berichteprompt.h"
 #include "core/data/datamodule.h"
-#include "core/data/layoutfiles.h"
-#include "core/data/printforms.h"
-#include "core/data/reportsource.h"
 #include "core/data/timerworkpause.h"
+#include "core/data/worktables/layoutfiles.h"
+#include "core/data/worktables/printforms.h"
+#include "core/data/worktables/reportsource.h"
 #include "core/datagui/tf_selform.h"
 #include "core/gui/formstorage.h"
 #include "core/gui/placement.h"
@@ -34,8 +34,8 @@
 #include "platform/widgets/dbrichedit.h"
 #include "platform/widgets/screenfit.h"
 #include "platform/widgets/userprompts.h"
-#include "printing/controlreportprints.h"
-#include "printing/defaultprintforms.h"
+#include "printing/forms/defaultprintforms.h"
+#include "printing/operations/controlreportprints.h"
 
 #include <QApplication>
 #include <QCheckBox>

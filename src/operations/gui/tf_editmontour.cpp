@@ -1,8 +1,8 @@
 #include "operations/gui/tf_editmontour.h"
 
 #include "commercial/documents/deliverynoteentries.h"
-#include "core/data/appointmentrules.h"
-#include "core/data/worktable.h"
+#include "core/data/dailyrules/appointmentrules.h"
+#include "core/data/worktables/worktable.h"
 #include "core/gui/formstorage.h"
 #include "core/gui/placement.h"
 #include "core/messages/messages.h"
@@ -14,7 +14,7 @@
 #include "platform/widgets/screenfit.h"
 #include "platform/widgets/userprompts.h"
 #include "printing/gui/printbutton.h"
-#include "printing/monplanprints.h"
+#include "printing/operations/monplanprints.h"
 
 #include <QAction>
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include "core/messages/messages.h"
 #include "core/settings/formplacement.h"
 #include "core/values/datetext.h"
-#include "masterdata/gui/detailgridpage.h"
+#include "masterdata/gui/hosts/detailgridpage.h"
 #include "operations/gui/monthyearbox.h"
 #include "operations/gui/tf_choosekey.h"
 #include "operations/gui/zeiterfparts.h"
@@ -23,7 +23,7 @@
 #include "platform/widgets/screenfit.h"
 #include "platform/widgets/userprompts.h"
 #include "printing/gui/printbutton.h"
-#include "printing/kostsumprints.h"
+#include "printing/operations/kostsumprints.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

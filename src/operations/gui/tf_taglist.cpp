@@ -1,12 +1,12 @@
 #include "operations/gui/tf_taglist.h"
 
 #include "commercial/documents/deliverynoteentries.h"
-#include "core/data/appointmentrules.h"
+#include "core/data/dailyrules/appointmentrules.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/lookups.h"
-#include "core/data/printforms.h"
+#include "core/data/lookups/lookups.h"
 #include "core/data/timerworkpause.h"
+#include "core/data/worktables/printforms.h"
 #include "core/datagui/gridservices.h"
 #include "core/files/programdirs.h"
 #include "core/gui/formstorage.h"
@@ -25,7 +25,7 @@
 #include "masterdata/dialogs/tf_rtfdlg.h"
 #include "masterdata/dialogs/tf_seldaterange.h"
 #include "masterdata/dialogs/tf_seltour.h"
-#include "masterdata/gui/detailgridpage.h"
+#include "masterdata/gui/hosts/detailgridpage.h"
 #include "masterdata/lookupfields.h"
 #include "operations/dailylistedits.h"
 #include "operations/dailylistformhooks.h"
@@ -42,10 +42,10 @@
 #include "platform/widgets/dbrichedit.h"
 #include "platform/widgets/screenfit.h"
 #include "platform/widgets/userprompts.h"
-#include "printing/dailylistprints.h"
-#include "printing/documentprints.h"
+#include "printing/documents/documentprints.h"
 #include "printing/gui/printbutton.h"
-#include "printing/termprints.h"
+#include "printing/operations/dailylistprints.h"
+#include "printing/operations/termprints.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "operations/gui/tf_termedit.h"
 
 #include "commercial/documents/deliverynoteentries.h"
-#include "core/data/appointmentrules.h"
+#include "core/data/dailyrules/appointmentrules.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/lookups.h"
+#include "core/data/lookups/lookups.h"
 #include "core/data/timerworkpause.h"
 #include "core/datagui/gridservices.h"
 #include "core/datagui/moduleopener.h"
@@ -35,7 +35,7 @@
 #include "platform/widgets/rowreader.h"
 #include "platform/widgets/userprompts.h"
 #include "printing/gui/printbutton.h"
-#include "printing/termprints.h"
+#include "printing/operations/termprints.h"
 
 #include <QCheckBox>
 #include <QComboBox>

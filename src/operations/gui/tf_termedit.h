@@ -1,6 +1,6 @@
 #pragma once
 
-#include "masterdata/gui/tf_tableform.h"
+#include "masterdata/gui/hosts/tf_tableform.h"
 
 #include <QDate>
 

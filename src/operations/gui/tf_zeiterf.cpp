@@ -15,7 +15,7 @@
 #include "core/settings/formplacement.h"
 #include "masterdata/dialogs/pickers.h"
 #include "masterdata/dialogs/selectrecord.h"
-#include "masterdata/gui/detailgridpage.h"
+#include "masterdata/gui/hosts/detailgridpage.h"
 #include "operations/dayrecords.h"
 #include "operations/gui/zeitartform.h"
 #include "operations/gui/zeiterfbuttons.h"

@@ -11,7 +11,7 @@
 #include "core/messages/manuals.h"
 #include "core/messages/messages.h"
 #include "core/settings/formplacement.h"
-#include "masterdata/gui/detailgridpage.h"
+#include "masterdata/gui/hosts/detailgridpage.h"
 #include "operations/archivedtimerecords.h"
 #include "operations/gui/tf_zeiterfo.h"
 #include "operations/gui/zeitartform.h"

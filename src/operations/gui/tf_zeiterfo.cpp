@@ -9,7 +9,7 @@
 #include "core/messages/manuals.h"
 #include "core/rights/rights.h"
 #include "core/settings/formplacement.h"
-#include "masterdata/gui/detailgridpage.h"
+#include "masterdata/gui/hosts/detailgridpage.h"
 #include "operations/gui/monthyearbox.h"
 #include "operations/gui/zeitartform.h"
 #include "operations/gui/zeiterfparts.h"
@@ -22,7 +22,7 @@
 #include "platform/widgets/screenfit.h"
 #include "platform/widgets/userprompts.h"
 #include "printing/gui/printbutton.h"
-#include "printing/zeitsumprints.h"
+#include "printing/operations/zeitsumprints.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -2,7 +2,7 @@
 
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/numberproposals.h"
+#include "core/data/numbers/numberproposals.h"
 #include "core/data/recordrules.h"
 #include "core/data/timerworkpause.h"
 #include "core/messages/messages.h"
@@ -16,11 +16,11 @@
 #include "masterdata/dialogs/dialoghooks.h"
 #include "masterdata/dialogs/pickers.h"
 #include "masterdata/dialogs/tourlookupfields.h"
-#include "masterdata/gui/listformdecl.h"
-#include "masterdata/gui/listforms.h"
-#include "masterdata/gui/showntables.h"
-#include "masterdata/gui/tableformactions.h"
-#include "masterdata/gui/tf_listform.h"
+#include "masterdata/gui/hosts/listformdecl.h"
+#include "masterdata/gui/hosts/listforms.h"
+#include "masterdata/gui/hosts/showntables.h"
+#include "masterdata/gui/hosts/tableformactions.h"
+#include "masterdata/gui/hosts/tf_listform.h"
 #include "operations/gui/tourpanel.h"
 #include "operations/tourduplicate.h"
 #include "operations/tournextdate.h"
@@ -29,7 +29,7 @@
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/rowreader.h"
 #include "platform/widgets/userprompts.h"
-#include "printing/listbutton.h"
+#include "printing/lists/listbutton.h"
 
 #include <QComboBox>
 #include <QInputDialog>

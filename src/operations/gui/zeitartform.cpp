@@ -3,7 +3,7 @@
 #include "core/data/dbhelpers.h"
 #include "core/messages/messages.h"
 #include "masterdata/dialogs/pickers.h"
-#include "masterdata/gui/tf_tableform.h"
+#include "masterdata/gui/hosts/tf_tableform.h"
 #include "masterdata/lookupfields.h"
 #include "platform/errors.h"
 #include "platform/table/table.h"

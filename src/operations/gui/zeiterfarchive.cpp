@@ -1,7 +1,7 @@
 #include "operations/gui/zeiterfarchive.h"
 
 #include "commercial/companysettings.h"
-#include "core/data/berichteprompt.h"
+#include "core/data/dailyrules/berichteprompt.h"
 #include "core/data/datamodule.h"
 #include "core/messages/messages.h"
 #include "core/values/conversions.h"

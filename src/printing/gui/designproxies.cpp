@@ -1,6 +1,6 @@
 #include "printing/gui/designproxies.h"
 
-#include "printing/layoutvalues.h"
+#include "printing/forms/layoutvalues.h"
 
 #include <QPainter>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "printing/gui/optionsdialog.h"
 
 #include "platform/report/printersystem.h"
-#include "printing/printeroptions.h"
+#include "printing/forms/printeroptions.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -3,7 +3,7 @@
 // The print and preview buttons of the windows: a pair served by one handler,
 // the preview button marked by its tag 1.
 
-#include "printing/printprotocol.h"
+#include "printing/forms/printprotocol.h"
 
 class QAbstractButton;
 class QObject;

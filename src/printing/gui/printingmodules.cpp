@@ -6,12 +6,12 @@
 #include "core/moduleentries.h"
 #include "masterdata/serienbrief.h"
 #include "printing/companylogo.h"
-#include "printing/documentreport.h"
+#include "printing/documents/documentreport.h"
+#include "printing/documents/serienbriefprint.h"
 #include "printing/gui/printbutton.h"
 #include "printing/gui/tf_qformedit.h"
 #include "printing/gui/tf_umstat.h"
-#include "printing/listbutton.h"
-#include "printing/serienbriefprint.h"
+#include "printing/lists/listbutton.h"
 
 void RegisterPrintingModules(ModuleDispatcher& dispatcher) {
     SetFirmenLogoLoader(&LoadFirmenLogo);

@@ -3,8 +3,8 @@
 #include "commercial/invoicing/raliste.h"
 #include "core/data/dbhelpers.h"
 #include "masterdata/dialogs/tf_raperiod.h"
+#include "printing/documents/ralisteprint.h"
 #include "printing/gui/printbutton.h"
-#include "printing/ralisteprint.h"
 
 #include <QDate>
 

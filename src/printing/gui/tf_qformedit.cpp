@@ -15,8 +15,8 @@
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/dbedit.h"
 #include "platform/widgets/rowreader.h"
+#include "printing/forms/printformmanager.h"
 #include "printing/gui/tf_repgen.h"
-#include "printing/printformmanager.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -6,15 +6,15 @@
 #include "core/settings/formplacement.h"
 #include "platform/report/report.h"
 #include "printing/companylogo.h"
-#include "printing/designrules.h"
+#include "printing/forms/designrules.h"
+#include "printing/forms/layoutsave.h"
+#include "printing/forms/layoutvalues.h"
 #include "printing/gui/aligndialog.h"
 #include "printing/gui/captiondialog.h"
 #include "printing/gui/designproxies.h"
 #include "printing/gui/framedialog.h"
 #include "printing/gui/optionsdialog.h"
 #include "printing/gui/picturedialog.h"
-#include "printing/layoutsave.h"
-#include "printing/layoutvalues.h"
 
 #include <QApplication>
 #include <QColorDialog>

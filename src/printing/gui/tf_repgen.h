@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printing/basereport.h"
+#include "printing/forms/basereport.h"
 
 #include <QDialog>
 #include <QHash>

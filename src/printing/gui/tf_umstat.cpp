@@ -16,7 +16,7 @@
 #include "platform/widgets/readonlylook.h"
 #include "platform/widgets/rowreader.h"
 #include "printing/gui/printbutton.h"
-#include "printing/umsstatprint.h"
+#include "printing/lists/umsstatprint.h"
 
 #include <QCheckBox>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "commercial/bookings/umsatzstatistik.h"
-#include "printing/printprotocol.h"
+#include "printing/forms/printprotocol.h"
 
 #include <QDialog>
 #include <functional>

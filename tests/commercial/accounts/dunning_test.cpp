@@ -1,7 +1,7 @@
 #include "commercial/accounts/dunning.h"
 #include "commercial/accounts/dunningtemplates.h"
 #include "commercial/invoicerunfixture.h"
-#include "core/data/temptablename.h"
+#include "core/data/worktables/temptablename.h"
 #include "core/files/programdirs.h"
 #include "core/regionalguard.h"
 #include "platform/richtext/rtf.h"

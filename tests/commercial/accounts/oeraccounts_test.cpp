@@ -2,7 +2,7 @@
 #include "commercial/documentrulesfixture.h"
 #include "commercial/oerfixture.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/openitemrules.h"
+#include "core/data/documentrules/openitemrules.h"
 #include "core/regionalguard.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 #include "commercial/accounts/openitems.h"
 #include "commercial/accounts/paymentlist.h"
 #include "commercial/invoicerunfixture.h"
-#include "core/data/openitemrules.h"
+#include "core/data/documentrules/openitemrules.h"
 #include "core/regionalguard.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "commercial/bookingfixture.h"
 #include "commercial/documents/documentservices.h"
-#include "core/data/rubrikdefaultkostart.h"
+#include "core/data/masterrules/rubrikdefaultkostart.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "commercial/gui/tf_docedit.h"
-#include "commercial/gui/tf_rgedit.h"
+#include "commercial/gui/editors/tf_docedit.h"
+#include "commercial/gui/editors/tf_rgedit.h"
 #include "commercial/invoiceeditfixture.h"
 #include "core/gui/modaldriver.h"
 #include "masterdata/dialogs/tf_dbselect.h"

@@ -3,7 +3,7 @@
 #include "commercial/documents/positiontable.h"
 #include "commercial/invoiceeditfixture.h"
 #include "commercial/invoicing/invoiceediting.h"
-#include "core/data/rubrikdefaultkostart.h"
+#include "core/data/masterrules/rubrikdefaultkostart.h"
 #include "platform/errors.h"
 
 #include <QRegularExpression>

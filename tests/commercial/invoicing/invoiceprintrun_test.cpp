@@ -2,8 +2,8 @@
 #include "commercial/invoicing/invoicemarks.h"
 #include "commercial/invoicing/invoiceprintrun.h"
 #include "commercial/invoicing/invoicerunhooks.h"
-#include "core/data/layoutfiles.h"
-#include "core/data/printforms.h"
+#include "core/data/worktables/layoutfiles.h"
+#include "core/data/worktables/printforms.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "commercial/documentrulesfixture.h"
 #include "commercial/documents/documentediting.h"
 #include "commercial/purchasing/incominginvoiceediting.h"
-#include "core/data/counters.h"
+#include "core/data/numbers/counters.h"
 #include "platform/errors.h"
 #include "platform/table/table.h"
 

@@ -1,7 +1,7 @@
 #include "commercial/documentrulesfixture.h"
 #include "commercial/documents/linerules.h"
 #include "commercial/purchasing/incominginvoicerules.h"
-#include "core/data/supplierarticles.h"
+#include "core/data/masterrules/supplierarticles.h"
 #include "core/files/programdirs.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"

@@ -2,7 +2,7 @@
 #include "commercial/purchasing/purchaseorders.h"
 #include "commercial/purchasing/purchasingrules.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/worktable.h"
+#include "core/data/worktables/worktable.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/data/appointmentrules.h"
+#include "core/data/dailyrules/appointmentrules.h"
 #include "core/files/deleteguard.h"
 #include "recordrulesfixture.h"
 

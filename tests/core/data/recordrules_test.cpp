@@ -1,6 +1,6 @@
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/numberproposals.h"
+#include "core/data/numbers/numberproposals.h"
 #include "core/data/recordrules.h"
 #include "core/files/programdirs.h"
 #include "core/settings/programsettings.h"

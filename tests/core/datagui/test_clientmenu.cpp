@@ -1,7 +1,7 @@
 #include "core/data/clientswitch.h"
 #include "core/data/clientswitchfixture.h"
 #include "core/data/datamodule.h"
-#include "core/data/rubrikdefaultkostart.h"
+#include "core/data/masterrules/rubrikdefaultkostart.h"
 #include "core/data/startclient.h"
 #include "core/datagui/clientmenu.h"
 #include "core/files/programdirs.h"

@@ -1,5 +1,5 @@
 #include "core/data/clientdbfixture.h"
-#include "core/data/companycosts.h"
+#include "core/data/masterrules/companycosts.h"
 #include "platform/table/table.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #include "core/data/clientdbfixture.h"
-#include "core/data/printforms.h"
+#include "core/data/worktables/printforms.h"
 #include "core/datagui/f_firmen.h"
 #include "platform/errors.h"
 #include "platform/table/table.h"

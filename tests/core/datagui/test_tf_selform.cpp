@@ -1,7 +1,7 @@
 #include "core/data/clientdbfixture.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/printformrows.h"
+#include "core/data/worktables/printformrows.h"
 #include "core/datagui/tf_selform.h"
 #include "core/files/programdirs.h"
 #include "core/gui/placement.h"

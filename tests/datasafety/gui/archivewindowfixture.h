@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/data/clientdbfixture.h"
-#include "core/data/reportsource.h"
+#include "core/data/worktables/reportsource.h"
 #include "core/gui/modaldriver.h"
 #include "datasafety/gui/archiveviewdecl.h"
 #include "datasafety/gui/tf_archiveview.h"
 #include "platform/table/table.h"
+#include "printing/forms/reportentry.h"
 #include "printing/printingsetup.h"
-#include "printing/reportentry.h"
 
 #include <QTest>
 #include <QVariant>

@@ -1,11 +1,11 @@
 #include "core/data/clientdbfixture.h"
-#include "core/data/reportsource.h"
+#include "core/data/worktables/reportsource.h"
 #include "datasafety/documentarchive/docviewlines.h"
 #include "datasafety/gui/tf_docview.h"
 #include "platform/report/paginator.h"
 #include "platform/report/report.h"
+#include "printing/forms/reportentry.h"
 #include "printing/printingsetup.h"
-#include "printing/reportentry.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -5,8 +5,8 @@
 #include "datasafety/gui/runwindow.h"
 #include "datasafety/gui/tf_selectmonat.h"
 #include "datasafety/shippeddefinitions.h"
+#include "printing/forms/reportentry.h"
 #include "printing/printingsetup.h"
-#include "printing/reportentry.h"
 
 #include <QComboBox>
 #include <QLabel>

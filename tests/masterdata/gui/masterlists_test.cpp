@@ -2,9 +2,9 @@
 #include "core/gui/mainform.h"
 #include "core/moduleentries.h"
 #include "core/rights/rights.h"
-#include "masterdata/gui/listforms.h"
+#include "masterdata/gui/hosts/listforms.h"
+#include "masterdata/gui/hosts/tf_listform.h"
 #include "masterdata/gui/masterdatamodules.h"
-#include "masterdata/gui/tf_listform.h"
 #include "platform/table/table.h"
 #include "tableformfixture.h"
 

@@ -8,10 +8,10 @@
 #include "core/moduleentries.h"
 #include "core/rights/rights.h"
 #include "masterdata/dialogs/tf_kalender.h"
-#include "masterdata/gui/listformdecl.h"
+#include "masterdata/gui/hosts/listformdecl.h"
+#include "masterdata/gui/hosts/tf_listform.h"
+#include "masterdata/gui/hosts/tf_tableform.h"
 #include "masterdata/gui/masterdatamodules.h"
-#include "masterdata/gui/tf_listform.h"
-#include "masterdata/gui/tf_tableform.h"
 
 #include <QApplication>
 #include <QFile>

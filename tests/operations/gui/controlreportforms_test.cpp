@@ -1,4 +1,4 @@
-#include "core/data/reportsource.h"
+#include "core/data/worktables/reportsource.h"
 #include "core/gui/modaldriver.h"
 #include "core/rights/rights.h"
 #include "masterdata/dialogs/tf_kalender.h"
@@ -8,9 +8,9 @@
 #include "platform/table/database.h"
 #include "platform/table/table.h"
 #include "platform/widgets/dbrichedit.h"
+#include "printing/forms/reportentry.h"
 #include "printing/lists/listfixture.h"
 #include "printing/printingsetup.h"
-#include "printing/reportentry.h"
 
 #include <QAbstractButton>
 #include <QCalendarWidget>

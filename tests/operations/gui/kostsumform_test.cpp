@@ -5,7 +5,7 @@
 #include "core/rights/rights.h"
 #include "core/values/datetext.h"
 #include "core/values/money.h"
-#include "masterdata/gui/objektformhooks.h"
+#include "masterdata/gui/objects/objektformhooks.h"
 #include "masterdata/gui/tableformfixture.h"
 #include "operations/gui/monthyearbox.h"
 #include "operations/gui/operationsmodules.h"
@@ -15,9 +15,9 @@
 #include "platform/report/report.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datagrid.h"
+#include "printing/forms/printprotocol.h"
+#include "printing/forms/reportentry.h"
 #include "printing/printingsetup.h"
-#include "printing/printprotocol.h"
-#include "printing/reportentry.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -14,7 +14,7 @@
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/dbnavigator.h"
 #include "platform/widgets/userprompts.h"
-#include "printing/defaultprintforms.h"
+#include "printing/forms/defaultprintforms.h"
 #include "printing/printingsetup.h"
 
 #include <QAction>

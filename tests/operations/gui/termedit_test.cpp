@@ -1,5 +1,5 @@
 #include "commercial/documents/deliverynoteentries.h"
-#include "core/data/appointmentrules.h"
+#include "core/data/dailyrules/appointmentrules.h"
 #include "core/data/datamodule.h"
 #include "core/data/datamoduletimer.h"
 #include "core/data/dbhelpers.h"
@@ -23,9 +23,9 @@
 #include "platform/widgets/fieldform.h"
 #include "platform/widgets/rowreader.h"
 #include "platform/widgets/userprompts.h"
-#include "printing/defaultprintforms.h"
+#include "printing/forms/defaultprintforms.h"
+#include "printing/forms/reportentry.h"
 #include "printing/printingsetup.h"
-#include "printing/reportentry.h"
 
 #include <QAbstractButton>
 #include <QCalendarWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/data/datamodule.h"
-#include "core/data/kostenauszeiterfass.h"
+#include "core/data/masterrules/kostenauszeiterfass.h"
 #include "core/rights/rights.h"
 #include "masterdata/gui/tableformfixture.h"
 #include "operations/gui/tf_zeiterf.h"

@@ -1,6 +1,6 @@
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/kostenauszeiterfass.h"
+#include "core/data/masterrules/kostenauszeiterfass.h"
 #include "core/files/filehelpers.h"
 #include "core/files/programdirs.h"
 #include "core/gui/modaldriver.h"

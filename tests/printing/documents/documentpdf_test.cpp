@@ -1,7 +1,7 @@
 #include "core/values/money.h"
 #include "documentprintfixture.h"
 #include "platform/report/reportoutput.h"
-#include "printing/documentprints.h"
+#include "printing/documents/documentprints.h"
 #include "support/testdirs.h"
 
 #include <QProcess>

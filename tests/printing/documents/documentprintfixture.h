@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/data/clientdbfixture.h"
-#include "core/data/layoutfiles.h"
-#include "core/data/reportsource.h"
+#include "core/data/worktables/layoutfiles.h"
+#include "core/data/worktables/reportsource.h"
 #include "core/files/programdirs.h"
 #include "core/settings/settingsfiles.h"
 #include "core/values/money.h"
@@ -12,11 +12,11 @@
 #include "platform/richtext/rtf.h"
 #include "platform/table/table.h"
 #include "printing/companylogo.h"
-#include "printing/documentreport.h"
-#include "printing/layoutfile.h"
+#include "printing/documents/documentreport.h"
+#include "printing/forms/layoutfile.h"
+#include "printing/forms/reportentry.h"
 #include "printing/printingfixture.h"
 #include "printing/printingsetup.h"
-#include "printing/reportentry.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "documentprintfixture.h"
 #include "platform/richtext/rtf.h"
-#include "printing/documentforms.h"
-#include "printing/documentprints.h"
+#include "printing/documents/documentforms.h"
+#include "printing/documents/documentprints.h"
 
 #include <gtest/gtest.h>
 

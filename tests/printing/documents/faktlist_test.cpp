@@ -1,6 +1,6 @@
 #include "core/values/money.h"
 #include "documentprintfixture.h"
-#include "printing/faktlistprint.h"
+#include "printing/documents/faktlistprint.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "documentprintfixture.h"
-#include "printing/documentprints.h"
+#include "printing/documents/documentprints.h"
 
 #include <gtest/gtest.h>
 

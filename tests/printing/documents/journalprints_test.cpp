@@ -2,8 +2,8 @@
 // of the invoice plan (74000).
 #include "core/values/money.h"
 #include "documentprintfixture.h"
-#include "printing/ralisteprint.h"
-#include "printing/rechplanprint.h"
+#include "printing/documents/ralisteprint.h"
+#include "printing/documents/rechplanprint.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "documentprintfixture.h"
 #include "platform/report/paginator.h"
-#include "printing/kalkprints.h"
+#include "printing/documents/kalkprints.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 #include "documentprintfixture.h"
 #include "platform/table/database.h"
 #include "platform/table/session.h"
-#include "printing/defaultprintforms.h"
-#include "printing/documentprints.h"
-#include "printing/formlayout.h"
-#include "printing/formtypes.h"
-#include "printing/printprotocol.h"
-#include "printing/shippedlayouts.h"
+#include "printing/documents/documentprints.h"
+#include "printing/forms/defaultprintforms.h"
+#include "printing/forms/formlayout.h"
+#include "printing/forms/formtypes.h"
+#include "printing/forms/printprotocol.h"
+#include "printing/forms/shippedlayouts.h"
 
 #include <QCryptographicHash>
 #include <QTextCharFormat>

@@ -2,9 +2,9 @@
 
 #include "core/gui/modaldriver.h"
 #include "core/rights/rights.h"
-#include "printing/basereport.h"
+#include "printing/forms/basereport.h"
+#include "printing/forms/printeroptions.h"
 #include "printing/gui/designerdialog.h"
-#include "printing/printeroptions.h"
 #include "printing/printingfixture.h"
 
 #include <QApplication>

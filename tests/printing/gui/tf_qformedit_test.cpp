@@ -1,4 +1,4 @@
-#include "core/data/layoutfiles.h"
+#include "core/data/worktables/layoutfiles.h"
 #include "core/gui/modaldriver.h"
 #include "designerfixture.h"
 #include "platform/report/pagemodel.h"
@@ -7,10 +7,10 @@
 #include "platform/table/table.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbedit.h"
+#include "printing/forms/printformmanager.h"
+#include "printing/forms/reportentry.h"
 #include "printing/gui/tf_qformedit.h"
 #include "printing/gui/tf_repgen.h"
-#include "printing/printformmanager.h"
-#include "printing/reportentry.h"
 
 #include <QFile>
 #include <QHeaderView>

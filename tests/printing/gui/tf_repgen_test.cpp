@@ -1,7 +1,8 @@
-#include "core/data/layoutfiles.h"
+#include "core/data/worktables/layoutfiles.h"
 #include "designerfixture.h"
 #include "platform/report/report.h"
-#include "printing/designrules.h"
+#include "printing/forms/designrules.h"
+#include "printing/forms/layoutfile.h"
 #include "printing/gui/aligndialog.h"
 #include "printing/gui/captiondialog.h"
 #include "printing/gui/designproxies.h"
@@ -9,7 +10,6 @@
 #include "printing/gui/optionsdialog.h"
 #include "printing/gui/picturedialog.h"
 #include "printing/gui/tf_repgen.h"
-#include "printing/layoutfile.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -9,9 +9,9 @@
 #include "platform/table/table.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datagridmodel.h"
+#include "printing/forms/reportentry.h"
 #include "printing/gui/tf_umstat.h"
 #include "printing/printingsetup.h"
-#include "printing/reportentry.h"
 
 #include <QCheckBox>
 #include <QDir>

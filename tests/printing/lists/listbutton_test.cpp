@@ -1,11 +1,11 @@
-#include "core/data/layoutfiles.h"
+#include "core/data/worktables/layoutfiles.h"
 #include "core/files/programdirs.h"
 #include "core/messages/syslog.h"
 #include "listfixture.h"
 #include "platform/errors.h"
-#include "printing/formtypes.h"
-#include "printing/layoutfile.h"
-#include "printing/listbutton.h"
+#include "printing/forms/formtypes.h"
+#include "printing/forms/layoutfile.h"
+#include "printing/lists/listbutton.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,9 +2,9 @@
 #include "platform/errors.h"
 #include "platform/report/report.h"
 #include "platform/report/reportreader.h"
-#include "printing/formtypes.h"
-#include "printing/listdescription.h"
-#include "printing/listreport.h"
+#include "printing/forms/formtypes.h"
+#include "printing/lists/listdescription.h"
+#include "printing/lists/listreport.h"
 #include "printing/printingsetup.h"
 
 #include <QSet>

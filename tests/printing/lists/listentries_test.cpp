@@ -2,8 +2,8 @@
 #include "platform/errors.h"
 #include "platform/table/table.h"
 #include "printing/companylogo.h"
-#include "printing/layoutfile.h"
-#include "printing/listentries.h"
+#include "printing/forms/layoutfile.h"
+#include "printing/lists/listentries.h"
 
 #include <QImage>
 #include <QRegularExpression>

@@ -5,8 +5,8 @@
 #include "platform/report/paginator.h"
 #include "platform/report/pdfwriter.h"
 #include "platform/report/report.h"
+#include "printing/forms/reportentry.h"
 #include "printing/printingsetup.h"
-#include "printing/reportentry.h"
 
 #include <QTextDocument>
 #include <functional>

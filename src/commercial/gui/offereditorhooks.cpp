@@ -1,6 +1,0 @@
-#include "commercial/gui/offereditorhooks.h"
-
-OfferEditorHooks& OfferEditorHooksRegistry() {
-    static OfferEditorHooks hooks;
-    return hooks;
-}

@@ -1,6 +1,0 @@
-#include "core/data/masterformhooks.h"
-
-MasterFormHookSet& MasterFormHooksRegistry() {
-    static MasterFormHookSet hooks;
-    return hooks;
-}

@@ -1,0 +1,288 @@
+#include "commercial/accounts/oeraccounts.h"
+#include "commercial/accounts/openitems.h"
+#include "commercial/gui/accounts/tf_oper.h"
+#include "commercial/gui/accounts/tf_oposten.h"
+#include "commercial/gui/gridtyping.h"
+#include "commercial/oerfixture.h"
+#include "core/data/dbhelpers.h"
+#include "core/data/worktables/reportsource.h"
+#include "core/gui/modaldriver.h"
+#include "core/regionalguard.h"
+#include "datasafety/documentarchive/archiveconnection.h"
+#include "datasafety/documentarchive/archivewindows.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/datagridmodel.h"
+#include "platform/widgets/dbnavigator.h"
+#include "platform/widgets/userprompts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+using Kind = MessagePresenter::Kind;
+
+// Invoices of supplier 20 (ER-1 over 238,00, ER-2 of May 2002, settled) and
+// supplier 30 (ER-3), a payment of 100,00 on ER-3; the window on them.
+class OpErForm : public oertest::OerItems {
+protected:
+    void SetUp() override {
+        OerItems::SetUp();
+        widgets::setErrorPresenter([this](QWidget*, const QString& m) {
+            presenter.boxes.append({Kind::Error, m});
+        });
+        widgets::setQuestionPresenter(
+            [this](QWidget*, const QString& q) { return presenter.show(Kind::Question, q, 0, 0); });
+        addInvoice({.id = 1,
+                    .nr = u"ER-1"_s,
+                    .brutto = 238.0,
+                    .datum = {2025, 3, 1},
+                    .created = {2025, 3, 1},
+                    .netDays = 14,
+                    .due = {2025, 3, 10}});
+        addInvoice({.id = 2,
+                    .nr = u"ER-2"_s,
+                    .brutto = 50.0,
+                    .datum = {2002, 5, 6},
+                    .paid = 50.0,
+                    .settled = true});
+        addInvoice({.id = 3,
+                    .nr = u"ER-3"_s,
+                    .brutto = 119.0,
+                    .datum = {2025, 3, 5},
+                    .supplier = 30,
+                    .paid = 100.0});
+        addPayment(1, u"ER-2"_s, 50.0, u"Bar"_s);
+        addPayment(2, u"ER-3"_s, 100.0, u"Anzahlung"_s);
+        dm->TabOErKopf().open();
+        openForm();
+    }
+    void TearDown() override {
+        form.reset();
+        widgets::setErrorPresenter({});
+        widgets::setQuestionPresenter({});
+        OerItems::TearDown();
+    }
+    void openForm() {
+        form = std::make_unique<TF_Oposten>(OpErDeclaration(), dm->TabOErKopf());
+        form->applyFilter(0);
+        form->show();
+        QApplication::processEvents();
+    }
+    void go(int id) {
+        ASSERT_TRUE(dm->TabOErKopf().locate({u"R_ID"_s}, {id}));
+        QApplication::processEvents();
+    }
+    void pay(const QVariant& amount) {
+        form->paymentGrid().setFocus();
+        QApplication::processEvents();
+        form->navigator().click(widgets::DbNavigator::Insert);
+        if (amount.isValid())
+            form->payments().field(u"OZ_Betrag"_s).setValue(amount);
+        form->navigator().click(widgets::DbNavigator::Post);
+    }
+    QString labelText(const char* name) { return form->label(QString::fromLatin1(name))->text(); }
+    QString cell(int row, const QString& field) {
+        const widgets::DataGridModel& m = form->grid().gridModel();
+        const QModelIndex at = m.index(row, m.columnOf(field));
+        // The text the cell's delegate paints.
+        struct Peek : QStyledItemDelegate {
+            using QStyledItemDelegate::initStyleOption;
+        };
+        auto* delegate = qobject_cast<QStyledItemDelegate*>(form->grid().itemDelegateForIndex(at));
+        if (!delegate)
+            return u"<kein Delegate>"_s;
+        QStyleOptionViewItem option;
+        void (QStyledItemDelegate::*init)(QStyleOptionViewItem*, const QModelIndex&) const =
+            &Peek::initStyleOption;
+        (delegate->*init)(&option, at);
+        return option.text;
+    }
+    RegionalGuard german;
+    std::unique_ptr<TF_Oposten> form;
+};
+
+TEST_F(OpErForm, PaidInTwoPartsSettledAndTheSupplierOpenAmountFollows) {
+    go(1);
+    pay(200.0);
+    EXPECT_DOUBLE_EQ(stored(1, "O_OffenSumme").toDouble(), 38.0);
+    EXPECT_FALSE(stored(1, "O_Erledigt").toBool());
+    EXPECT_DOUBLE_EQ(supplierOpen(20), 38.0);
+    pay({}); // the remainder is proposed
+    EXPECT_DOUBLE_EQ(stored(1, "O_ZahlSumme").toDouble(), 238.0);
+    EXPECT_TRUE(stored(1, "O_Erledigt").toBool());
+    EXPECT_DOUBLE_EQ(supplierOpen(20), 0.0);
+    EXPECT_EQ(labelText("lbLieferantSaldo"), OpSaldoText(0.0));
+    EXPECT_EQ(labelText("lbGesamtSaldo"), OpSaldoText(-19.0));
+    EXPECT_TRUE(form->settledBox().isChecked());
+    // Deleting a part reopens its amount; the invoice stays settled.
+    ASSERT_TRUE(form->payments().locate({u"OZ_Betrag"_s}, {38.0}));
+    presenter.answers = {true};
+    form->navigator().click(widgets::DbNavigator::Delete);
+    EXPECT_DOUBLE_EQ(stored(1, "O_OffenSumme").toDouble(), 38.0);
+    EXPECT_TRUE(stored(1, "O_Erledigt").toBool());
+    EXPECT_DOUBLE_EQ(supplierOpen(20), 38.0);
+}
+
+TEST_F(OpErForm, ARemarkTypedIntoThePaymentsGridIsStoredWithoutTouchingTheAmounts) {
+    const struct {
+        const char* name;
+        bool close;
+    } cases[] = {{"Enter", false}, {"closed after Enter", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString remark = u"Überwiesen %1"_s.arg(c.close ? 2 : 1);
+        if (!form)
+            openForm();
+        go(3);
+        widgets::DataGrid& grid = form->paymentGrid();
+        ASSERT_EQ(grid.gridModel().rowCount(), 1);
+        gridtyping::TypeIntoCell(
+            grid, grid.gridModel().index(0, grid.gridModel().columnOf(u"OZ_Comment"_s)), remark);
+        gridtyping::PressReturn();
+        if (c.close) {
+            QTest::mouseClick(form->button(u"btnClose"_s), Qt::LeftButton);
+            EXPECT_FALSE(form->isVisible());
+            form.reset();
+        } else {
+            gridtyping::PressReturn();
+        }
+        auto payment = open(u"ERZahl.db"_s);
+        ASSERT_TRUE(payment->locate({u"OZ_ID"_s}, {2}));
+        EXPECT_EQ(payment->field(u"OZ_Comment"_s).asString(), remark);
+        EXPECT_DOUBLE_EQ(payment->field(u"OZ_Betrag"_s).asFloat(), 100.0);
+        EXPECT_DOUBLE_EQ(stored(3, "O_OffenSumme").toDouble(), 19.0);
+        EXPECT_TRUE(presenter.texts(Kind::Error).isEmpty());
+    }
+}
+
+TEST_F(OpErForm, TheGridShowsTheDueDateFromCreationAndNetDays) {
+    form->sortByField(u"R_Nr"_s);
+    QApplication::processEvents();
+    EXPECT_EQ(cell(0, u"R_FaelligDatum"_s), u"15.03.2025"_s);
+    EXPECT_EQ(stored(1, "R_FaelligDatum").toDate(), QDate(2025, 3, 10)) << "stored as it was";
+    EXPECT_EQ(cell(2, u"R_FaelligDatum"_s), QString()) << "no creation date, no due date";
+}
+
+TEST_F(OpErForm, FiltersCaptionsTheStatementGroupAndAuslagern) {
+    go(2);
+    const struct {
+        int mode;
+        QString caption;
+        int rows;
+        bool statement, archive;
+    } cases[] = {{1, u"[Offene]"_s, 2, false, false},
+                 {2, u"[Erledigte]"_s, 1, false, true},
+                 {3, u"[Kunde 20]"_s, 2, true, false},
+                 {4, u"[Monat 5/2002]"_s, 1, false, false},
+                 {0, u"[Alle]"_s, 3, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        form->applyFilter(0);
+        go(2);
+        form->filterList().setCurrentIndex(c.mode);
+        form->applyFilter(c.mode);
+        EXPECT_EQ(form->filterCaption(), c.caption);
+        EXPECT_EQ(dm->TabOErKopf().recordCount(), c.rows);
+        EXPECT_EQ(form->grid().gridModel().rowCount(), c.rows);
+        EXPECT_EQ(form->statementGroup().isVisible(), c.statement);
+        EXPECT_EQ(form->button(u"sbtnAuslag"_s)->isEnabled(), c.archive);
+    }
+    EXPECT_EQ(form->button(u"btnMahnung"_s), nullptr);
+    EXPECT_EQ(form->button(u"btnSuchen"_s), nullptr);
+}
+
+TEST_F(OpErForm, RechnenRecountsTheShownInvoicesAndShowsTheBalancesOnce) {
+    addPayment(3, u"ER-1"_s, 38.0, u"nachgetragen"_s);
+    go(1);
+    form->button(u"BitBtnRecalc"_s)->click();
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(stored(1, "O_ZahlSumme").toDouble(), 38.0);
+    EXPECT_DOUBLE_EQ(supplierOpen(20), 200.0);
+    EXPECT_DOUBLE_EQ(supplierOpen(30), 19.0);
+    EXPECT_EQ(labelText("lbLieferantSaldo"), OpSaldoText(-200.0));
+    EXPECT_EQ(labelText("lbGesamtSaldo"), OpSaldoText(-219.0));
+    EXPECT_EQ(labelText("lbRecCount"), u"Datensätze:    3"_s);
+}
+
+TEST_F(OpErForm, ShowOpERFormKeepsPrintSourceOneWhileOpenAndSaysWhenEmpty) {
+    form.reset();
+    dm->TabOErKopf().close();
+    int sourceWhileOpen = -1;
+    QString caption;
+    WhenModalOfTypeShown<TF_Oposten>([&](TF_Oposten* shown) {
+        sourceWhileOpen = RgPrintSource;
+        caption = shown->windowTitle();
+        shown->applyFilter(2);
+        shown->reject();
+    });
+    ShowOpERForm();
+    EXPECT_EQ(sourceWhileOpen, 1);
+    EXPECT_EQ(caption, u"Offene Eingangsrechnungen"_s);
+    EXPECT_EQ(RgPrintSource, 0);
+    EXPECT_FALSE(dm->TabOErKopf().isOpen());
+    EXPECT_FALSE(dm->TabOErKopf().isFiltered()) << "closing sets mode 0";
+
+    DeleteRecordsFiltered(datatest::kDb, u"OERkopf.DB"_s, u"R_ID>0"_s);
+    ShowOpERForm();
+    EXPECT_EQ(presenter.texts(Kind::Error).last(), u"Es sind keine offenen Rechnungen erfasst!"_s);
+    EXPECT_EQ(RgPrintSource, 0);
+    dm->TabOErKopf().open();
+}
+
+class OpErArchive : public OpErForm {
+protected:
+    void SetUp() override {
+        OpErForm::SetUp();
+        go(1);
+        pay({});
+        form->filterList().setCurrentIndex(2);
+        form->applyFilter(2);
+    }
+    void TearDown() override {
+        SetArchiveDocumentsOpener({});
+        OpErForm::TearDown();
+    }
+    int marks(const QString& file, const QString& field) {
+        return CountRecordsFiltered(datatest::kDb, file, field + u"=true"_s);
+    }
+};
+
+TEST_F(OpErArchive, ACancelledMoveChangesNothing) {
+    bool asked = false;
+    SetArchiveDocumentsOpener([&](const ArchiveTables&) { asked = true; });
+    form->button(u"sbtnAuslag"_s)->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(count(u"OERkopf.DB"_s), 3);
+    EXPECT_EQ(count(u"ERZahl.db"_s), 3);
+    EXPECT_EQ(marks(u"OERkopf.DB"_s, u"R_Selected"_s), 0);
+    EXPECT_EQ(marks(u"ERZahl.db"_s, u"OZ_Selected"_s), 0);
+    EXPECT_EQ(dm->TabOErKopf().recordCount(), 2);
+}
+
+TEST_F(OpErArchive, TheSettledInvoicesMoveAndTheirPaymentsGoEvenAfterAnError) {
+    SetArchiveDocumentsOpener([](const ArchiveTables& tables) {
+        ArchiveConnection connection;
+        MoveSelectedDocuments(connection, tables);
+        throw DbError(u"Verbindung unterbrochen"_s);
+    });
+    form->button(u"sbtnAuslag"_s)->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(presenter.texts(Kind::Error).isEmpty());
+    EXPECT_EQ(count(u"OERkopf.DB"_s), 1);
+    EXPECT_EQ(open(u"ERkopf.DB"_s, u"AblageDB"_s)->recordCount(), 2)
+        << "archived incoming invoices";
+    EXPECT_EQ(count(u"ERZahl.db"_s), 1) << "only ER-3's payment stays";
+    EXPECT_EQ(marks(u"ERZahl.db"_s, u"OZ_Selected"_s), 0);
+    EXPECT_EQ(dm->TabOErKopf().recordCount(), 0);
+}
+
+} // namespace
