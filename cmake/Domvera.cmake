@@ -40,6 +40,12 @@ function(domvera_tests name)
         set(qtlibs Qt6::Core)
     endif()
     add_executable(${name} ${sources} ${main})
+    if(DOMVERA_UNITY_TESTS)
+        # A test file mostly compiles the same Qt and GoogleTest headers: in
+        # batches they are read once per batch, which roughly halves a cold
+        # build of the tests on a small machine.
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    endif()
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support ${qtlibs} GTest::gtest GTest::gmock)
     # PLATFORM: the offscreen platform with options, e.g. a screen of its own.
