@@ -40,6 +40,18 @@ function(domvera_tests name)
         set(qtlibs Qt6::Core)
     endif()
     add_executable(${name} ${sources} ${main})
+    if(DOMVERA_UNITY_TESTS)
+        # A test file mostly compiles the same Qt and GoogleTest headers: in
+        # batches they are read once per batch, which roughly halves a cold
+        # build of the tests on a small machine.
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${DOMVERA_UNITY_BATCH})
+        # A test file included into a batch counts as a header to GCC, which
+        # then warns about every fixture of an anonymous namespace that a
+        # test outside it derives from; compiled alone the same file is fine.
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+        endif()
+    endif()
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support ${qtlibs} GTest::gtest GTest::gmock)
     # PLATFORM: the offscreen platform with options, e.g. a screen of its own.

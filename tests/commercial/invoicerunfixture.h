@@ -15,6 +15,9 @@ using Kind = MessagePresenter::Kind;
 
 using doctest::LockedElsewhere;
 
+// A day of the month the invoice runs book in.
+inline const QDate kMarch(2026, 3, 10);
+
 // Customers 100 and 200 with objects 500 (customer 100) and 600 (customer
 // 200); the invoice numbers are "RE-" and five digits from counter 1; the
 // invoice tables are open as the invoice list opens them and the backup

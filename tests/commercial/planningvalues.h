@@ -1,15 +1,12 @@
 #pragma once
 
+#include "commercial/dates.h"
 #include "commercial/scheduling/activitydue.h"
 #include "commercial/scheduling/fixtermmonths.h"
 
 #include <QDate>
 
 namespace planningtest {
-
-inline TDateTime d(int y, int m, int day) {
-    return DateTimeOfDate(QDate(y, m, day));
-}
 
 // Activity 3 of object 7 with the interval key, start date and service.
 inline ObjectActivity activity(int modus, TDateTime start, const char* service = "") {

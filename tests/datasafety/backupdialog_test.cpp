@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kComment = u"Autosicherung vor Rechnungsdruck am 08.12.2026"_s;
+const QString kBackupComment = u"Autosicherung vor Rechnungsdruck am 08.12.2026"_s;
 
 using BackupEntriesTest = BackupDialogTest;
 
@@ -52,9 +52,9 @@ TEST_F(BackupEntriesTest, ARefusedRightOpensNoDialog) {
         std::function<void()> call;
         bool opens;
     } cases[] = {
-        {[] { BackupDatabases(LocalBackup, kComment); }, true},
-        {[] { BackupDatabases(TransportBackup, kComment); }, false},
-        {[] { BackupDatabases(VaultBackup, kComment); }, false},
+        {[] { BackupDatabases(LocalBackup, kBackupComment); }, true},
+        {[] { BackupDatabases(TransportBackup, kBackupComment); }, false},
+        {[] { BackupDatabases(VaultBackup, kBackupComment); }, false},
         {[] { BackupFormularLayouts(); }, true},
         {[] { BackupFormularLayoutsToDrive(); }, false},
     };
@@ -74,19 +74,19 @@ TEST_F(BackupEntriesTest, ARefusedRightOpensNoDialog) {
 
 TEST_F(BackupEntriesTest, CancelLeavesResultOneAndWritesNothing) {
     SetBackupResult(0);
-    BackupDatabases(LocalBackup, kComment);
+    BackupDatabases(LocalBackup, kBackupComment);
     EXPECT_EQ(window.opened, 1);
     EXPECT_EQ(GetBackupResult(), 1);
     EXPECT_TRUE(archivesIn(BackupDir).isEmpty());
     EXPECT_EQ(window.title, u"Datensicherung [sichern]");
-    EXPECT_EQ(window.lastArgs.comment, kComment);
+    EXPECT_EQ(window.lastArgs.comment, kBackupComment);
     EXPECT_EQ(window.lastArgs.sourceDir, DataDir);
     EXPECT_EQ(window.lastArgs.sourceDir2, AblageDir);
 }
 
 TEST_F(BackupEntriesTest, AnsweringNoToTheArchiveGivesOneArchiveNamedByLastArchivePath) {
     startWith({false});
-    BackupDatabases(LocalBackup, kComment);
+    BackupDatabases(LocalBackup, kBackupComment);
     EXPECT_EQ(GetBackupResult(), 0);
     const QString name = u"FB"_s + TodayStr() + u"v000.CCB"_s;
     EXPECT_EQ(archivesIn(BackupDir), QStringList{name});
@@ -96,7 +96,7 @@ TEST_F(BackupEntriesTest, AnsweringNoToTheArchiveGivesOneArchiveNamedByLastArchi
 }
 
 TEST_F(BackupEntriesTest, AnsweringYesGivesAPairWithOneNumberAndTheirTotals) {
-    backupBoth(kComment);
+    backupBoth(kBackupComment);
     const QString stem = u"FB"_s + TodayStr() + u"v000"_s;
     EXPECT_EQ(archivesIn(BackupDir), (QStringList{stem + u".CCA"_s, stem + u".CCB"_s}));
     EXPECT_EQ(LastArchivePath(), QDir(BackupDir).filePath(stem + u".CCB"_s));
@@ -105,7 +105,7 @@ TEST_F(BackupEntriesTest, AnsweringYesGivesAPairWithOneNumberAndTheirTotals) {
     EXPECT_EQ(window.rows.last().value(0), u"Es wurden 2 Dateien gesichert,");
     EXPECT_EQ(window.rows.last().value(1).trimmed().toLongLong(), sizes);
     // The next one gets the next number for both.
-    backupBoth(kComment);
+    backupBoth(kBackupComment);
     EXPECT_EQ(archivesIn(BackupDir, u"*v001.*"_s).size(), 2);
 }
 
@@ -118,7 +118,7 @@ TEST_F(BackupEntriesTest, AFailedCompanionGivesResultTwoAndNoUpload) {
     const QString unreadable = AblageDir + u"verloren.dat"_s;
     ASSERT_TRUE(QFile::link(path(u"gibt-es-nicht"_s), unreadable));
     startWith({true});
-    BackupDatabases(VaultBackup, kComment);
+    BackupDatabases(VaultBackup, kBackupComment);
     EXPECT_EQ(GetBackupResult(), 2);
     EXPECT_EQ(uploads, 0);
     EXPECT_EQ(errors().size(), 1);
@@ -126,13 +126,13 @@ TEST_F(BackupEntriesTest, AFailedCompanionGivesResultTwoAndNoUpload) {
     QFile::remove(unreadable);
     presenter.boxes.clear();
     startWith({true});
-    BackupDatabases(VaultBackup, kComment);
+    BackupDatabases(VaultBackup, kBackupComment);
     EXPECT_EQ(GetBackupResult(), 0);
     EXPECT_EQ(uploads, 1);
 }
 
 TEST_F(BackupEntriesTest, ARestoreIsRefusedWhileAnotherUserIsConnected) {
-    backupBoth(kComment);
+    backupBoth(kBackupComment);
     presenter.boxes.clear();
     BackupDialogArgs args = window.lastArgs;
     args.mode = LocalRestore;
@@ -151,7 +151,7 @@ TEST_F(BackupEntriesTest, ARestoreIsRefusedWhileAnotherUserIsConnected) {
 }
 
 TEST_F(BackupEntriesTest, APreRestoreBackupDeclinedWithCancelShowsTheRestoreList) {
-    backupBoth(kComment);
+    backupBoth(kBackupComment);
     presenter.boxes.clear();
     presenter.answers = {true};
     window.scripts.append([this](BackupDialog& d) {
@@ -165,7 +165,7 @@ TEST_F(BackupEntriesTest, APreRestoreBackupDeclinedWithCancelShowsTheRestoreList
         EXPECT_EQ(d.rows().size(), 1);
         EXPECT_EQ(d.currentRow(), 0);
         EXPECT_TRUE(d.startEnabled());
-        EXPECT_EQ(d.comment(), kComment);
+        EXPECT_EQ(d.comment(), kBackupComment);
         EXPECT_TRUE(d.close());
     });
     RestoreDatabases(LocalRestore);
@@ -175,7 +175,7 @@ TEST_F(BackupEntriesTest, APreRestoreBackupDeclinedWithCancelShowsTheRestoreList
 }
 
 TEST_F(BackupEntriesTest, APreRestoreBackupWrittenWithStartJoinsTheRestoreList) {
-    backupBoth(kComment);
+    backupBoth(kBackupComment);
     presenter.boxes.clear();
     presenter.answers = {true, false};
     window.scripts.append([](BackupDialog& d) {
@@ -195,7 +195,7 @@ TEST_F(BackupEntriesTest, APreRestoreBackupWrittenWithStartJoinsTheRestoreList) 
 
 TEST_F(BackupEntriesTest, ArchivesMarkedWithJAreDeletedWithTheirCompanions) {
     for (int i = 0; i < 3; ++i)
-        backupBoth(kComment);
+        backupBoth(kBackupComment);
     const QString stem = u"FB"_s + TodayStr();
     QFile(BackupDir + stem + u"v000.CCB"_s).copy(BackupDir + u"FB07.12.2025v003.CCB"_s);
     presenter.boxes.clear();
@@ -228,7 +228,7 @@ TEST_F(BackupEntriesTest, ArchivesMarkedWithJAreDeletedWithTheirCompanions) {
 TEST_F(BackupEntriesTest, TheAnswersChooseTheDatabasesToRestore) {
     addCustomer(1);
     addArchivedInvoice(1);
-    backupBoth(kComment);
+    backupBoth(kBackupComment);
     const struct {
         int added;
         bool working;
@@ -301,7 +301,7 @@ TEST_F(BackupEntriesTest, AnEditedRecordIsPostedAndItsCursorOpenAgain) {
     kunden->last();
     kunden->edit();
     kunden->field(u"K_Name1"_s).setValue(u"Geändert"_s);
-    BackupDatabases(LocalBackup, kComment);
+    BackupDatabases(LocalBackup, kBackupComment);
     EXPECT_EQ(window.opened, 1);
     EXPECT_TRUE(kunden->isOpen());
     EXPECT_FALSE(kunden->isEditing());
@@ -319,7 +319,7 @@ TEST_F(BackupEntriesTest, ARecordThatCannotBePostedKeepsTheDialogClosed) {
     kunden->edit();
     kunden->field(u"K_ID"_s).setValue(1); // the key of the other customer
     SetBackupResult(0);
-    BackupDatabases(LocalBackup, kComment);
+    BackupDatabases(LocalBackup, kBackupComment);
     EXPECT_EQ(window.opened, 0);
     EXPECT_EQ(GetBackupResult(), 1);
     ASSERT_EQ(errors().size(), 1);
@@ -332,7 +332,7 @@ TEST_F(BackupEntriesTest, AnErrorOfTheWindowIsShownAndLogged) {
         throw DbError(u"Fenster kaputt"_s);
     };
     auto kunden = open(u"Kunden.DB"_s);
-    BackupDatabases(LocalBackup, kComment);
+    BackupDatabases(LocalBackup, kBackupComment);
     EXPECT_EQ(GetBackupResult(), 1);
     EXPECT_EQ(errors(), QStringList{u"Fenster kaputt"_s});
     EXPECT_TRUE(logText().contains(u"Fenster kaputt"));

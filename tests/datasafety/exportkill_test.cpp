@@ -27,15 +27,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const char* const kChild = "ExportKillChild.DISABLED_Export";
+const char* const kExportChild = "ExportKillChild.DISABLED_Export";
 const QString kKhkEntry = u"Rechnungsexport -> KHK-Fibu"_s;
 
-enum class Kind { Datev, Khk };
+enum class ExportKind { Datev, Khk };
 
 // The journal rows of the month are exported into base/out; the client
 // database lies in base/data, outside the folder whose calls are counted.
-bool runExport(Kind kind, const QString& base, const QDate& month) {
-    if (kind == Kind::Datev) {
+bool runExport(ExportKind kind, const QString& base, const QDate& month) {
+    if (kind == ExportKind::Datev) {
         datev::DatevExport exporter({});
         auto settings =
             std::make_unique<table::Table>(table::aliases::database(u"LumoDB"_s), u"ExpStamm.DB"_s);
@@ -71,10 +71,10 @@ TEST(ExportKillChild, DISABLED_Export) {
         GTEST_SKIP() << "only meaningful as the child of the kill tests";
     frametest::RecordingPresenter presenter;
     SetMessagePresenter(&presenter);
-    const Kind kind =
-        qEnvironmentVariable("DOMVERA_EXPORTKIND") == u"khk" ? Kind::Khk : Kind::Datev;
+    const ExportKind kind =
+        qEnvironmentVariable("DOMVERA_EXPORTKIND") == u"khk" ? ExportKind::Khk : ExportKind::Datev;
     // The DATEV export asks for the backup first; both ask for the marks last.
-    presenter.answers = kind == Kind::Datev ? QList<bool>{false, true} : QList<bool>{true};
+    presenter.answers = kind == ExportKind::Datev ? QList<bool>{false, true} : QList<bool>{true};
     DataDir = base + u"/data/"_s;
     LogFileName = base + u"/Syslog.txt"_s;
     int rc = 0;
@@ -94,7 +94,8 @@ TEST(ExportKillChild, DISABLED_Export) {
 
 using Files = QMap<QString, QByteArray>;
 
-class ExportKill : public datevtest::DatevFixture, public ::testing::WithParamInterface<Kind> {
+class ExportKill : public datevtest::DatevFixture,
+                   public ::testing::WithParamInterface<ExportKind> {
 protected:
     void SetUp() override {
         DatevFixture::SetUp();
@@ -107,10 +108,10 @@ protected:
         journal(1, 0, u"RE-1"_s, 100, 0, 100.0, 0, {{u"R_DatumDruck"_s, QDate(2004, 2, 5)}});
         setting(u"E_DatevDoDebitoren"_s, true);
         setting(u"E_DatevDoKreditoren"_s, true);
-        if (GetParam() == Kind::Khk)
+        if (GetParam() == ExportKind::Khk)
             EnsureShippedDefinitions(m_dir + u"/golden/out/"_s);
         presenter.answers =
-            GetParam() == Kind::Datev ? QList<bool>{false, true} : QList<bool>{true};
+            GetParam() == ExportKind::Datev ? QList<bool>{false, true} : QList<bool>{true};
         ASSERT_TRUE(runExport(GetParam(), m_dir + u"/golden"_s, QDate(2004, 2, 1)))
             << errors().join(u'\n').toStdString();
         ASSERT_TRUE(journalValue(u"RE-1"_s, u"R_Exported"_s).toBool());
@@ -119,8 +120,9 @@ protected:
         journal(2, 0, u"RE-2"_s, 200, 0, 50.0, 0);
         table::aliases::database(u"LumoDB"_s)->backupTo(m_dir + u"/golden/data"_s);
         m_old = visibleFiles(m_dir + u"/golden/out"_s);
-        ASSERT_EQ(m_old.size(),
-                  GetParam() == Kind::Datev ? 4 : qsizetype(ShippedDefinitionNames().size()) + 1);
+        ASSERT_EQ(m_old.size(), GetParam() == ExportKind::Datev
+                                    ? 4
+                                    : qsizetype(ShippedDefinitionNames().size()) + 1);
     }
     void TearDown() override {
         AccountingExportUiRegistry() = m_savedUi;
@@ -161,9 +163,9 @@ protected:
     bool runChild(const QString& base, long killAt = 0, const QString& log = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"DOMVERA_EXPORTCHILD"_s, base);
-        env.insert(u"DOMVERA_EXPORTKIND"_s, GetParam() == Kind::Khk ? u"khk"_s : u"datev"_s);
+        env.insert(u"DOMVERA_EXPORTKIND"_s, GetParam() == ExportKind::Khk ? u"khk"_s : u"datev"_s);
         killpoint::Watch(env, base + u"/out"_s, killAt, log);
-        const killpoint::ChildRun run = killpoint::RunChildTest(kChild, env, 120000);
+        const killpoint::ChildRun run = killpoint::RunChildTest(kExportChild, env, 120000);
         if (run.hung) {
             ADD_FAILURE() << "the export hung";
             return false;
@@ -203,7 +205,7 @@ protected:
 
     // Right after the kill: the control file stands only beside its whole set.
     void expectNoControlFileBesideAMix(const Files& now) {
-        if (GetParam() == Kind::Khk) {
+        if (GetParam() == ExportKind::Khk) {
             EXPECT_TRUE(now.value(u"Export.dif"_s) == m_old.value(u"Export.dif"_s) ||
                         now.value(u"Export.dif"_s) == m_new.value(u"Export.dif"_s));
             return;
@@ -257,7 +259,7 @@ TEST_P(ExportKill, TheFolderHoldsTheOldOrTheNewSetAndMarksComeOnlyWithTheNew) {
         const Files tidied = visibleFiles(out);
         EXPECT_TRUE(tidied == m_old || tidied == m_new) << tidied.keys().join(u' ').toStdString();
         EXPECT_TRUE(hiddenEntries(out).size() <= 1) << hiddenEntries(out).join(u' ').toStdString();
-        if (GetParam() == Kind::Datev && tidied == m_old) {
+        if (GetParam() == ExportKind::Datev && tidied == m_old) {
             EXPECT_EQ(marksOf(trial).lastAbrechNr, 7);
         }
 
@@ -272,9 +274,9 @@ TEST_P(ExportKill, TheFolderHoldsTheOldOrTheNewSetAndMarksComeOnlyWithTheNew) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Exports, ExportKill, ::testing::Values(Kind::Datev, Kind::Khk),
-                         [](const ::testing::TestParamInfo<Kind>& info) {
-                             return info.param == Kind::Datev ? "Datev" : "KhkInvoices";
+INSTANTIATE_TEST_SUITE_P(Exports, ExportKill, ::testing::Values(ExportKind::Datev, ExportKind::Khk),
+                         [](const ::testing::TestParamInfo<ExportKind>& info) {
+                             return info.param == ExportKind::Datev ? "Datev" : "KhkInvoices";
                          });
 
 } // namespace

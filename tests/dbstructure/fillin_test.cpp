@@ -14,7 +14,7 @@ using table::FieldType;
 
 namespace {
 
-const dbstructure::TableSchema& schema(const char* name) {
+const dbstructure::TableSchema& builtInSchema(const char* name) {
     return dbstructure::TableSchemas::builtIn().get(QString::fromLatin1(name));
 }
 
@@ -44,7 +44,8 @@ TEST(FillInValue, FillsOnlyNullFieldsThatHaveAValue) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.table) + " field " + std::to_string(c.fieldNumber));
-        const QVariant result = dbstructure::FillInValue(schema(c.table), c.fieldNumber, c.current);
+        const QVariant result =
+            dbstructure::FillInValue(builtInSchema(c.table), c.fieldNumber, c.current);
         if (!c.expected.isValid()) {
             EXPECT_TRUE(result.isNull());
             continue;
@@ -73,7 +74,7 @@ protected:
 
     // The old table: the given fields of the defined one, in their order.
     void createOld(const char* name, const QStringList& fieldNames, const QStringList& extra = {}) {
-        const table::TableDef& defined = schema(name).def;
+        const table::TableDef& defined = builtInSchema(name).def;
         table::TableDef old;
         old.name = defined.name;
         for (const table::FieldDef& f : defined.fields) {

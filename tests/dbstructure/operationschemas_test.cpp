@@ -17,18 +17,18 @@ using table::FieldType;
 
 namespace {
 
-const QStringList kFamilyFiles = {
+const QStringList kOperationFiles = {
     ":/schema/openitems.json",  ":/schema/tours.json",   ":/schema/timecosts.json",
     ":/schema/purchasing.json", ":/schema/company.json", ":/schema/lookups.json",
 };
 
-const TableSchemas& families() {
-    static const TableSchemas schemas = TableSchemas::fromFiles(kFamilyFiles);
+const TableSchemas& operationFamilies() {
+    static const TableSchemas schemas = TableSchemas::fromFiles(kOperationFiles);
     return schemas;
 }
 
-const TableSchema& schema(const char* table) {
-    return families().get(QString::fromUtf8(table));
+const TableSchema& operationSchema(const char* table) {
+    return operationFamilies().get(QString::fromUtf8(table));
 }
 
 qsizetype fieldIndex(const TableSchema& s, const QString& name) {
@@ -95,10 +95,10 @@ const Shape kShapes[] = {
 };
 
 TEST(OperationSchemas, EveryTableHasItsShape) {
-    EXPECT_EQ(families().tables().size(), qsizetype(std::size(kShapes)));
+    EXPECT_EQ(operationFamilies().tables().size(), qsizetype(std::size(kShapes)));
     for (const Shape& shape : kShapes) {
         SCOPED_TRACE(shape.table);
-        const TableSchema* s = families().find(QString::fromUtf8(shape.table));
+        const TableSchema* s = operationFamilies().find(QString::fromUtf8(shape.table));
         ASSERT_NE(s, nullptr);
         // The creator writes the name in exactly this spelling.
         EXPECT_EQ(s->def.name, QString::fromUtf8(shape.table));
@@ -164,7 +164,7 @@ const SampledField kFields[] = {
 TEST(OperationSchemas, SampledFieldsHaveTheirPositionTypeAndSize) {
     for (const SampledField& c : kFields) {
         SCOPED_TRACE(std::string(c.table) + " " + c.name);
-        const TableSchema& s = schema(c.table);
+        const TableSchema& s = operationSchema(c.table);
         ASSERT_LE(c.position, s.def.fields.size());
         const table::FieldDef& field = s.def.fields[c.position - 1];
         EXPECT_EQ(field.name, QString::fromUtf8(c.name)); // exact letter case
@@ -199,7 +199,7 @@ TEST(OperationSchemas, SampledIndexesHaveTheirFieldsInOrder) {
     };
     for (const SampledIndex& c : cases) {
         SCOPED_TRACE(std::string(c.table) + " " + c.index);
-        const TableSchema& s = schema(c.table);
+        const TableSchema& s = operationSchema(c.table);
         const table::IndexDef* index = findIndex(s, QString::fromUtf8(c.index));
         ASSERT_NE(index, nullptr);
         EXPECT_EQ(index->fields, c.fields);
@@ -214,7 +214,7 @@ TEST(OperationSchemas, SampledIndexesHaveTheirFieldsInOrder) {
 TEST(OperationSchemas, UniqueAndDescendingIndexesAreExactlyThese) {
     QStringList unique;
     QStringList descending;
-    for (const TableSchema& s : families().tables())
+    for (const TableSchema& s : operationFamilies().tables())
         for (const table::IndexDef& index : s.def.indexes) {
             if (index.unique)
                 unique.append(s.def.name + "." + index.name);
@@ -231,7 +231,7 @@ TEST(OperationSchemas, UniqueAndDescendingIndexesAreExactlyThese) {
 // ---------------------------------------------------------------------------
 // Default rows.
 
-struct SampledValue {
+struct SampledDefaultRow {
     const char* table;
     int row; // 0-based, in the order the rows are appended
     const char* field;
@@ -239,7 +239,7 @@ struct SampledValue {
 };
 
 TEST(OperationDefaultRows, SampledValuesAreExact) {
-    const SampledValue cases[] = {
+    const SampledDefaultRow cases[] = {
         // Texts byte for byte: blanks, the letter O among the zeros, umlauts.
         {"Zahlbed.DB", 5, "Z_Kurz", QStringLiteral(" 8 Tg nett")},
         {"Zahlbed.DB", 6, "Z_Text", QStringLiteral("Zahlbar innerhalb von  8 Tagen, 2% Abzug")},
@@ -305,9 +305,10 @@ TEST(OperationDefaultRows, SampledValuesAreExact) {
         {"QrFrmDef.DB", 32, "Q_Comment", QStringLiteral("Kalkulation: Leistungsverzeichnis")},
         {"QrFrmDef.DB", 42, "Q_Comment", QString::fromUtf8("Mehrwertsteuer-Sätze")},
     };
-    for (const SampledValue& c : cases) {
+    for (const SampledDefaultRow& c : cases) {
         SCOPED_TRACE(std::string(c.table) + " row " + std::to_string(c.row) + " " + c.field);
-        const QVariant actual = defaultValue(schema(c.table), c.row, QString::fromUtf8(c.field));
+        const QVariant actual =
+            defaultValue(operationSchema(c.table), c.row, QString::fromUtf8(c.field));
         if (!c.expected.isValid()) {
             EXPECT_FALSE(actual.isValid()) << actual.toString().toStdString();
             continue;
@@ -332,7 +333,7 @@ TEST(OperationDefaultRows, SampledValuesAreExact) {
 }
 
 TEST(OperationDefaultRows, CompanyRowStartsEveryCounterAndMinimumAtOne) {
-    const TableSchema& s = schema("Firmen.DB");
+    const TableSchema& s = operationSchema("Firmen.DB");
     ASSERT_EQ(s.defaultRows.size(), 1);
     // Every field is given: nothing of the company row is left to chance.
     EXPECT_EQ(s.defaultRows[0].size(), s.def.fields.size());
@@ -362,7 +363,7 @@ TEST(OperationDefaultRows, CompanyRowStartsEveryCounterAndMinimumAtOne) {
 }
 
 TEST(OperationDefaultRows, PrintFormsAreProtectedSystemRowsOfTheirOwnType) {
-    const TableSchema& s = schema("QrFrmDef.DB");
+    const TableSchema& s = operationSchema("QrFrmDef.DB");
     ASSERT_EQ(s.defaultRows.size(), 73);
     int previous = 0;
     QSet<QString> comments;
@@ -394,7 +395,7 @@ TEST(OperationDefaultRows, PrintFormsAreProtectedSystemRowsOfTheirOwnType) {
 // The banks are ours to choose: real German banks with their bank codes, after
 // one row with an empty name and code.
 TEST(OperationDefaultRows, BanksFollowOneEmptyRow) {
-    const TableSchema& s = schema("Banken.DB");
+    const TableSchema& s = operationSchema("Banken.DB");
     ASSERT_EQ(s.defaultRows.size(), 7);
     EXPECT_EQ(s.defaultRows[0], QVariantList({QStringLiteral(""), QStringLiteral("")}));
     EXPECT_EQ(s.defaultRows[0][0].typeId(), QMetaType::QString); // empty, not null
@@ -420,8 +421,8 @@ TEST(OperationDefaultRows, BanksFollowOneEmptyRow) {
 // periods from 1, the periods follow each other without gap or overlap, and an
 // invoice is made on or before its date.
 TEST(OperationDefaultRows, BillingPeriodsFollowEachOtherWithoutGaps) {
-    const TableSchema& heads = schema("IvDefH.DB");
-    const TableSchema& periods = schema("IvDef.DB");
+    const TableSchema& heads = operationSchema("IvDefH.DB");
+    const TableSchema& periods = operationSchema("IvDef.DB");
     std::map<int, QList<qsizetype>> rowsOfDefinition;
     for (qsizetype r = 0; r < periods.defaultRows.size(); ++r) {
         EXPECT_EQ(defaultValue(periods, r, "ID").toInt(), r + 1);
@@ -464,8 +465,8 @@ TEST(OperationDefaultRows, BillingPeriodsFollowEachOtherWithoutGaps) {
 // executions per year follow from the interval (52 weeks, 12 months a year),
 // rounded to two decimals.
 TEST(OperationDefaultRows, CalculationIntervalsMatchTheExecutionIntervals) {
-    const TableSchema& ausf = schema("AusfIV.DB");
-    const TableSchema& calc = schema("CalcIV.DB");
+    const TableSchema& ausf = operationSchema("AusfIV.DB");
+    const TableSchema& calc = operationSchema("CalcIV.DB");
     std::map<int, std::pair<QString, int>> execution; // id -> text, interval
     QSet<int> sortPositions;
     for (qsizetype r = 0; r < ausf.defaultRows.size(); ++r) {
@@ -510,7 +511,7 @@ TEST(OperationDefaultRows, CalculationIntervalsMatchTheExecutionIntervals) {
 // VAT code 1 changed its rate at the turn of 2007: the two periods must meet
 // without a gap, and every code is covered up to the far end.
 TEST(OperationDefaultRows, VatPeriodsOfEachCodeJoin) {
-    const TableSchema& s = schema("MwstSatz.DB");
+    const TableSchema& s = operationSchema("MwstSatz.DB");
     std::map<int, QList<std::pair<QDate, QDate>>> periods;
     for (qsizetype r = 0; r < s.defaultRows.size(); ++r)
         periods[defaultValue(s, r, "Mwst_Nr").toInt()].append(
@@ -528,12 +529,12 @@ TEST(OperationDefaultRows, VatPeriodsOfEachCodeJoin) {
 }
 
 TEST(OperationDefaultRows, ToursFillInOnlyTheKind) {
-    const TableSchema& tours = schema("Touren.DB");
+    const TableSchema& tours = operationSchema("Touren.DB");
     ASSERT_EQ(tours.fillIns.size(), 1);
     EXPECT_EQ(tours.fillIns[0].first, 8);
     EXPECT_EQ(tours.def.fields[7].name, QStringLiteral("TO_Kind"));
     EXPECT_EQ(tours.fillIns[0].second, QVariant(0));
-    for (const TableSchema& s : families().tables()) {
+    for (const TableSchema& s : operationFamilies().tables()) {
         if (s.def.name != tours.def.name) {
             EXPECT_TRUE(s.fillIns.isEmpty()) << s.def.name.toStdString();
         }

@@ -5,6 +5,7 @@
 #include "dbstructure/databasebuilder.h"
 #include "dbstructure/reorganisation.h"
 #include "dbstructure/tableschemas.h"
+#include "dbstructure/upgradefixture.h"
 #include "platform/table/backend.h"
 #include "platform/table/database.h"
 #include "platform/table/session.h"
@@ -22,11 +23,7 @@ using dbstructure::TableSchemas;
 
 namespace {
 
-std::shared_ptr<table::Database> openDb(const QString& dir) {
-    table::Database::Options options;
-    options.syncToDisk = false;
-    return table::Database::open(dir, options);
-}
+using upgradetest::openDb;
 
 class ReorganisationTest : public ::testing::Test {
 protected:

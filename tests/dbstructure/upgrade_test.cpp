@@ -14,7 +14,7 @@ using dbstructure::TableSchemas;
 
 namespace {
 
-const QString kObjekte = QStringLiteral("Objekte.DB");
+const QString kObjekteTable = QStringLiteral("Objekte.DB");
 
 class UpgradeTest : public UpgradeFixture {
 protected:
@@ -25,7 +25,7 @@ protected:
     void createOldDatabase() {
         auto db = openDb(dataDir);
         createOldTable(
-            *db, {kObjekte,
+            *db, {kObjekteTable,
                   {{"O_ID", FieldType::Integer},
                    {"O_Nr", FieldType::Integer},
                    {"O_Name1", FieldType::String, 40},
@@ -101,7 +101,7 @@ TEST_F(UpgradeTest, OldDatabaseReachesTheCurrentStructureWithEveryRow) {
             << step.table.toStdString();
     }
 
-    const auto objekte = readRows(*db, kObjekte);
+    const auto objekte = readRows(*db, kObjekteTable);
     ASSERT_EQ(objekte.size(), 2);
     EXPECT_EQ(objekte[0]["O_Nr"], 100);
     EXPECT_EQ(objekte[0]["O_Name1"], "Haus am See");
@@ -161,7 +161,7 @@ TEST_F(UpgradeTest, OldDatabaseReachesTheCurrentStructureWithEveryRow) {
     EXPECT_FALSE(QFileInfo::exists(dataTemp + QStringLiteral("_Sav")));
     EXPECT_FALSE(QFileInfo::exists(ablgTemp + QStringLiteral("_Sav")));
     EXPECT_TRUE(QFileInfo::exists(WindowsDir + QStringLiteral("DELDEPP.DSF")));
-    EXPECT_EQ(openDb(dataDir)->tableDef(kObjekte).fields.size(), 9);
+    EXPECT_EQ(openDb(dataDir)->tableDef(kObjekteTable).fields.size(), 9);
 }
 
 TEST_F(UpgradeTest, EmptySourceGivesNewClientWithDefaultsAndTemplateForms) {

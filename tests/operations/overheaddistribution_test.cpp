@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 namespace operationstest {
 namespace {
 
-const QDate kMarch(2026, 3, 1);
+const QDate kMarchFirst(2026, 3, 1);
 
 // Objects 10, 11 and 12 of customer 100; cost type 500 is overhead, 501
 // travel costs; costs of the month booked per object, overhead on the main
@@ -55,9 +55,9 @@ protected:
 };
 
 TEST_F(Overhead, TheMonthsCostsShareTheMainStoresOverhead) {
-    BookKostSum(10, 501, kMarch, 300.0, 0, 0);
-    BookKostSum(11, 501, kMarch, 100.0, 0, 0);
-    BookKostSum(0, 500, kMarch, 100.0, 0, 0);
+    BookKostSum(10, 501, kMarchFirst, 300.0, 0, 0);
+    BookKostSum(11, 501, kMarchFirst, 100.0, 0, 0);
+    BookKostSum(0, 500, kMarchFirst, 100.0, 0, 0);
     OverheadDistribution d(500, 2026, 3);
     ASSERT_TRUE(d.readMainStore());
     EXPECT_DOUBLE_EQ(d.mainStore().zugang, 100.0);
@@ -86,8 +86,8 @@ TEST_F(Overhead, RoundingLeavesTheRestOnTheFirstLargestAndNegativeValuesTakeNega
         table::aliases::database(u"LumoDB"_s)->emptyTable(u"KostSumH.db"_s);
         table::aliases::database(u"LumoDB"_s)->emptyTable(u"KostSumD.db"_s);
         for (size_t i = 0; i < c.costs.size(); ++i)
-            BookKostSum(10 + int(i), 501, kMarch, c.costs[i], 0, 0);
-        BookKostSum(0, 500, kMarch, 100.0, 0, 0);
+            BookKostSum(10 + int(i), 501, kMarchFirst, c.costs[i], 0, 0);
+        BookKostSum(0, 500, kMarchFirst, 100.0, 0, 0);
         OverheadDistribution d(500, 2026, 3);
         ASSERT_TRUE(d.readMainStore());
         ASSERT_TRUE(d.plan(DistributionKey::KostenMonat));
@@ -97,9 +97,9 @@ TEST_F(Overhead, RoundingLeavesTheRestOnTheFirstLargestAndNegativeValuesTakeNega
 
 TEST_F(Overhead, KeysReadRevenueOrCostsOfTheirPeriod) {
     BookKostSum(10, 501, QDate(2026, 1, 1), 0, 0, 100.0); // revenue in January
-    BookKostSum(11, 501, kMarch, 0, 0, 300.0);            // revenue in March
+    BookKostSum(11, 501, kMarchFirst, 0, 0, 300.0);       // revenue in March
     BookKostSum(10, 501, QDate(2025, 6, 1), 50.0, 0, 0);  // costs of an earlier year
-    BookKostSum(0, 500, kMarch, 80.0, 0, 0);
+    BookKostSum(0, 500, kMarchFirst, 80.0, 0, 0);
     OverheadDistribution d(500, 2026, 3);
     ASSERT_TRUE(d.readMainStore());
     ASSERT_TRUE(d.plan(DistributionKey::ErloesMonat));
@@ -116,9 +116,9 @@ TEST_F(Overhead, KeysReadRevenueOrCostsOfTheirPeriod) {
 }
 
 TEST_F(Overhead, ASumWithoutAPositiveValueIsNoKey) {
-    BookKostSum(10, 501, kMarch, -100.0, 0, 0);
-    BookKostSum(11, 501, kMarch, -50.0, 0, 0);
-    BookKostSum(0, 500, kMarch, 100.0, 0, 0);
+    BookKostSum(10, 501, kMarchFirst, -100.0, 0, 0);
+    BookKostSum(11, 501, kMarchFirst, -50.0, 0, 0);
+    BookKostSum(0, 500, kMarchFirst, 100.0, 0, 0);
     OverheadDistribution d(500, 2026, 3);
     ASSERT_TRUE(d.readMainStore());
     EXPECT_FALSE(d.plan(DistributionKey::KostenMonat));
@@ -126,9 +126,9 @@ TEST_F(Overhead, ASumWithoutAPositiveValueIsNoKey) {
 }
 
 TEST_F(Overhead, AFailingBookingLeavesTheStatisticsAsTheyWere) {
-    BookKostSum(10, 501, kMarch, 300.0, 0, 0);
-    BookKostSum(11, 501, kMarch, 100.0, 0, 0);
-    BookKostSum(0, 500, kMarch, 100.0, 0, 0);
+    BookKostSum(10, 501, kMarchFirst, 300.0, 0, 0);
+    BookKostSum(11, 501, kMarchFirst, 100.0, 0, 0);
+    BookKostSum(0, 500, kMarchFirst, 100.0, 0, 0);
     const QStringList before = statistics();
     OverheadDistribution d(500, 2026, 3);
     ASSERT_TRUE(d.readMainStore());

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using Kind = TermPrevGrid::CellKind;
+using CellKind = TermPrevGrid::CellKind;
 
 namespace {
 
@@ -27,14 +27,14 @@ TEST(TermPrevGrid, TwelveMonthsFromTheCurrentOne) {
 
 TEST(TermPrevGrid, CellKindsFollowTheDayAndItsMark) {
     TermPrevGrid grid(QDate(2024, 3, 20));
-    EXPECT_EQ(grid.cellKind(1, 1), Kind::Plain);   // Friday 1 March
-    EXPECT_EQ(grid.cellKind(1, 2), Kind::Weekend); // Saturday
-    EXPECT_EQ(grid.cellKind(2, 31), Kind::Missing);
-    EXPECT_EQ(grid.cellKind(12, 29), Kind::Missing); // 2025 is no leap year
+    EXPECT_EQ(grid.cellKind(1, 1), CellKind::Plain);   // Friday 1 March
+    EXPECT_EQ(grid.cellKind(1, 2), CellKind::Weekend); // Saturday
+    EXPECT_EQ(grid.cellKind(2, 31), CellKind::Missing);
+    EXPECT_EQ(grid.cellKind(12, 29), CellKind::Missing); // 2025 is no leap year
     grid.mark(u'P', QDate(2024, 3, 2));
-    EXPECT_EQ(grid.cellKind(1, 2), Kind::Planned) << "a mark wins over the weekend";
+    EXPECT_EQ(grid.cellKind(1, 2), CellKind::Planned) << "a mark wins over the weekend";
     grid.mark(u'T', QDate(2024, 3, 2));
-    EXPECT_EQ(grid.cellKind(1, 2), Kind::Listed);
+    EXPECT_EQ(grid.cellKind(1, 2), CellKind::Listed);
 }
 
 } // namespace

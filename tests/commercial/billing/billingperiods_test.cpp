@@ -2,14 +2,13 @@
 #include "commercial/billing/defrgmodel.h"
 #include "commercial/billing/generatedposnrs.h"
 #include "commercial/billing/recurringmemo.h"
+#include "commercial/dates.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QDate d(int day, int month, int year) {
-    return QDate(year, month, day);
-}
+using testdates::dmy;
 
 TEST(ShiftDateKeepMonthEnd, MovesForwardKeepingMonthEnds) {
     struct Case {
@@ -18,17 +17,17 @@ TEST(ShiftDateKeepMonthEnd, MovesForwardKeepingMonthEnds) {
         QDate expected;
     };
     const Case cases[] = {
-        {1, d(28, 2, 2023), d(29, 2, 2024)}, // the month's last day stays the last
-        {1, d(29, 2, 2024), d(28, 2, 2025)},
-        {4, d(29, 2, 2020), d(29, 2, 2024)}, // cut on the way, the last day again at the end
-        {3, d(29, 2, 2020), d(28, 2, 2023)},
-        {2, d(28, 2, 2022), d(29, 2, 2024)},
-        {1, d(27, 2, 2023), d(27, 2, 2024)},
-        {23, d(31, 1, 2002), d(31, 1, 2025)},
-        {22, d(30, 4, 2002), d(30, 4, 2024)},
-        {3, d(15, 3, 2002), d(15, 3, 2005)},
-        {0, d(28, 2, 2023), d(28, 2, 2023)},
-        {-4, d(28, 2, 2023), d(28, 2, 2023)}, // never back
+        {1, dmy(28, 2, 2023), dmy(29, 2, 2024)}, // the month's last day stays the last
+        {1, dmy(29, 2, 2024), dmy(28, 2, 2025)},
+        {4, dmy(29, 2, 2020), dmy(29, 2, 2024)}, // cut on the way, the last day again at the end
+        {3, dmy(29, 2, 2020), dmy(28, 2, 2023)},
+        {2, dmy(28, 2, 2022), dmy(29, 2, 2024)},
+        {1, dmy(27, 2, 2023), dmy(27, 2, 2024)},
+        {23, dmy(31, 1, 2002), dmy(31, 1, 2025)},
+        {22, dmy(30, 4, 2002), dmy(30, 4, 2024)},
+        {3, dmy(15, 3, 2002), dmy(15, 3, 2005)},
+        {0, dmy(28, 2, 2023), dmy(28, 2, 2023)},
+        {-4, dmy(28, 2, 2023), dmy(28, 2, 2023)}, // never back
         {5, QDate(), QDate()},
     };
     for (const Case& c : cases)
@@ -57,40 +56,50 @@ TEST(NextBillingPeriod, FindsTheEarliestMovedPeriodInTheRange) {
     TRgPeriod noCreation = monthly(25)[0];
     noCreation.CreateDate = QDate();
     const Case cases[] = {
-        {"one month", monthly(25), d(1, 3, 2025), d(31, 3, 2025), {}, d(25, 3, 2025)},
-        {"not in the range", monthly(25), d(1, 3, 2025), d(24, 3, 2025), {}, {}},
-        {"on the start", monthly(25), d(25, 3, 2025), d(25, 3, 2025), {}, d(25, 3, 2025)},
-        {"before Rg.nicht vor", monthly(25), d(1, 1, 2025), d(31, 12, 2025), d(1, 6, 2025),
-         d(25, 6, 2025)},
-        {"on Rg.nicht vor", monthly(25), d(1, 1, 2025), d(31, 12, 2025), d(25, 6, 2025),
-         d(25, 6, 2025)},
-        {"across New Year, 28th", monthly(28), d(29, 12, 2024), d(31, 1, 2025), {}, d(28, 1, 2025)},
+        {"one month", monthly(25), dmy(1, 3, 2025), dmy(31, 3, 2025), {}, dmy(25, 3, 2025)},
+        {"not in the range", monthly(25), dmy(1, 3, 2025), dmy(24, 3, 2025), {}, {}},
+        {"on the start", monthly(25), dmy(25, 3, 2025), dmy(25, 3, 2025), {}, dmy(25, 3, 2025)},
+        {"before Rg.nicht vor", monthly(25), dmy(1, 1, 2025), dmy(31, 12, 2025), dmy(1, 6, 2025),
+         dmy(25, 6, 2025)},
+        {"on Rg.nicht vor", monthly(25), dmy(1, 1, 2025), dmy(31, 12, 2025), dmy(25, 6, 2025),
+         dmy(25, 6, 2025)},
+        {"across New Year, 28th",
+         monthly(28),
+         dmy(29, 12, 2024),
+         dmy(31, 1, 2025),
+         {},
+         dmy(28, 1, 2025)},
         {"across New Year, month ends",
          monthly(31),
-         d(15, 12, 2024),
-         d(31, 1, 2025),
+         dmy(15, 12, 2024),
+         dmy(31, 1, 2025),
          {},
-         d(31, 12, 2024)},
+         dmy(31, 12, 2024)},
         {"a reference year after the range stays",
          monthly(25, 2026),
-         d(1, 1, 2025),
-         d(31, 12, 2025),
+         dmy(1, 1, 2025),
+         dmy(31, 12, 2025),
          {},
          {}},
         {"a reference year inside the range",
          monthly(25, 2026),
-         d(1, 12, 2025),
-         d(31, 1, 2026),
+         dmy(1, 12, 2025),
+         dmy(31, 1, 2026),
          {},
-         d(25, 1, 2026)},
+         dmy(25, 1, 2026)},
         {"month end into a leap year",
          monthly(31),
-         d(1, 2, 2024),
-         d(29, 2, 2024),
+         dmy(1, 2, 2024),
+         dmy(29, 2, 2024),
          {},
-         d(29, 2, 2024)},
-        {"no creation date is never found", {noCreation}, d(1, 1, 2024), d(31, 12, 2024), {}, {}},
-        {"a reversed range finds nothing", monthly(25), d(31, 3, 2025), d(1, 3, 2025), {}, {}},
+         dmy(29, 2, 2024)},
+        {"no creation date is never found",
+         {noCreation},
+         dmy(1, 1, 2024),
+         dmy(31, 12, 2024),
+         {},
+         {}},
+        {"a reversed range finds nothing", monthly(25), dmy(31, 3, 2025), dmy(1, 3, 2025), {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,34 +114,34 @@ TEST(NextBillingPeriod, FindsTheEarliestMovedPeriodInTheRange) {
 TEST(NextBillingPeriod, MovesAllFourDatesTogether) {
     // A yearly invoice made at the end of the first reference year for the second one.
     const QList<TRgPeriod> yearly{
-        {1, d(1, 1, 2003), d(31, 12, 2003), d(1, 1, 2003), d(28, 12, 2002)}};
-    const auto found = NextBillingPeriod(yearly, d(1, 12, 2024), d(31, 12, 2024), {});
+        {1, dmy(1, 1, 2003), dmy(31, 12, 2003), dmy(1, 1, 2003), dmy(28, 12, 2002)}};
+    const auto found = NextBillingPeriod(yearly, dmy(1, 12, 2024), dmy(31, 12, 2024), {});
     ASSERT_TRUE(found);
-    EXPECT_EQ(found->PlanDate, d(28, 12, 2024));
-    EXPECT_EQ(found->BillDate, d(1, 1, 2025));
-    EXPECT_EQ(found->RangeStart, d(1, 1, 2025));
-    EXPECT_EQ(found->RangeEnd, d(31, 12, 2025));
+    EXPECT_EQ(found->PlanDate, dmy(28, 12, 2024));
+    EXPECT_EQ(found->BillDate, dmy(1, 1, 2025));
+    EXPECT_EQ(found->RangeStart, dmy(1, 1, 2025));
+    EXPECT_EQ(found->RangeEnd, dmy(31, 12, 2025));
     EXPECT_EQ(found->Text(), QStringLiteral("01.01.2025 - 31.12.2025"));
 
     // February's period created on 31 January: its end moves to a leap year's end.
     const QList<TRgPeriod> february{
-        {1, d(1, 2, 2002), d(28, 2, 2002), d(28, 2, 2002), d(31, 1, 2002)}};
-    const auto leap = NextBillingPeriod(february, d(1, 1, 2024), d(31, 1, 2024), {});
+        {1, dmy(1, 2, 2002), dmy(28, 2, 2002), dmy(28, 2, 2002), dmy(31, 1, 2002)}};
+    const auto leap = NextBillingPeriod(february, dmy(1, 1, 2024), dmy(31, 1, 2024), {});
     ASSERT_TRUE(leap);
-    EXPECT_EQ(leap->RangeEnd, d(29, 2, 2024));
-    EXPECT_EQ(leap->BillDate, d(29, 2, 2024));
+    EXPECT_EQ(leap->RangeEnd, dmy(29, 2, 2024));
+    EXPECT_EQ(leap->BillDate, dmy(29, 2, 2024));
 }
 
 TEST(NextBillingPeriod, WalksARangeAcrossNewYearInDateOrder) {
     for (int createDay : {28, 31}) {
         SCOPED_TRACE(createDay);
         QList<QDate> plans;
-        QDate from = d(15, 12, 2024);
-        while (const auto p = NextBillingPeriod(monthly(createDay), from, d(31, 1, 2025), {})) {
+        QDate from = dmy(15, 12, 2024);
+        while (const auto p = NextBillingPeriod(monthly(createDay), from, dmy(31, 1, 2025), {})) {
             plans.append(p->PlanDate);
             from = p->PlanDate.addDays(1);
         }
-        EXPECT_EQ(plans, (QList<QDate>{d(createDay, 12, 2024), d(createDay, 1, 2025)}));
+        EXPECT_EQ(plans, (QList<QDate>{dmy(createDay, 12, 2024), dmy(createDay, 1, 2025)}));
     }
 }
 
@@ -167,10 +176,10 @@ TEST(RecurringMemo, LinesAreFormattedForAFixedPitchMemo) {
     EXPECT_EQ(RecurringMemoHeader(),
               QStringLiteral("ObjNr Formular     Rg-Datum   Plandatum        Betrag Zeitraumtext"));
     const QString start =
-        RecurringMemoLineStart(42, QStringLiteral("RV42_01"), d(31, 3, 2025), d(25, 3, 2025));
+        RecurringMemoLineStart(42, QStringLiteral("RV42_01"), dmy(31, 3, 2025), dmy(25, 3, 2025));
     EXPECT_EQ(start, QStringLiteral("   42 RV42_01      31.03.2025 25.03.2025 "));
     EXPECT_EQ(RecurringMemoLineStart(123456, QStringLiteral("EINE_SEHR_LANGE_NUMMER"),
-                                     d(1, 1, 2025), d(1, 1, 2025)),
+                                     dmy(1, 1, 2025), dmy(1, 1, 2025)),
               QStringLiteral("123456 EINE_SEHR_LAN01.01.2025 01.01.2025 "));
     EXPECT_EQ(RecurringMemoMade(119.0, QStringLiteral("01.03.2025 - 31.03.2025")),
               QStringLiteral("    119,00 € 01.03.2025 - 31.03.2025"));

@@ -1,5 +1,6 @@
 #include "commercial/billing/defrgmodel.h"
 #include "commercial/billing/rgtermine.h"
+#include "commercial/dates.h"
 #include "core/data/recordrulesfixture.h"
 #include "core/framefixture.h"
 #include "core/values/rangeerrors.h"
@@ -8,9 +9,7 @@
 
 namespace {
 
-QDate d(int day, int month, int year = 2002) {
-    return QDate(year, month, day);
-}
+using testdates::calDay;
 
 // The cell of a date of the calendar.
 struct At {
@@ -25,9 +24,9 @@ TRgPeriod period(const QDate& start, const QDate& end, int nr = 1) {
 
 // A month of 2002 as a period created on the 25th.
 TRgPeriod month(int m) {
-    const QDate start = d(1, m);
+    const QDate start = calDay(1, m);
     const QDate end = start.addDays(start.daysInMonth() - 1);
-    return {99, start, end, end, d(25, m)};
+    return {99, start, end, end, calDay(25, m)};
 }
 
 QList<QDate> starts(const TDefRgModel& model) {
@@ -39,14 +38,15 @@ QList<QDate> starts(const TDefRgModel& model) {
 
 TEST(DefRgModel, LoadingSortsByStartRenumbersAndSwapsReversedRanges) {
     TDefRgModel model;
-    TRgPeriod reversed = period(d(20, 3), d(10, 3), 7);
-    TRgPeriod sameStartFirst = period(d(1, 2), d(5, 2), 1);
-    sameStartFirst.BillDate = d(3, 2);
-    TRgPeriod sameStartSecond = period(d(1, 2), d(9, 2), 1);
-    model.Load({reversed, sameStartFirst, period(d(1, 1), d(31, 1), 3), sameStartSecond});
-    EXPECT_EQ(starts(model), (QList<QDate>{d(1, 1), d(1, 2), d(1, 2), d(10, 3)}));
-    EXPECT_EQ(model.Periods()[1].BillDate, d(3, 2)) << "equal starts keep their order";
-    EXPECT_EQ(model.Periods()[3].RangeEnd, d(20, 3));
+    TRgPeriod reversed = period(calDay(20, 3), calDay(10, 3), 7);
+    TRgPeriod sameStartFirst = period(calDay(1, 2), calDay(5, 2), 1);
+    sameStartFirst.BillDate = calDay(3, 2);
+    TRgPeriod sameStartSecond = period(calDay(1, 2), calDay(9, 2), 1);
+    model.Load({reversed, sameStartFirst, period(calDay(1, 1), calDay(31, 1), 3), sameStartSecond});
+    EXPECT_EQ(starts(model),
+              (QList<QDate>{calDay(1, 1), calDay(1, 2), calDay(1, 2), calDay(10, 3)}));
+    EXPECT_EQ(model.Periods()[1].BillDate, calDay(3, 2)) << "equal starts keep their order";
+    EXPECT_EQ(model.Periods()[3].RangeEnd, calDay(20, 3));
     for (int i = 0; i < model.Count(); ++i)
         EXPECT_EQ(model.Periods()[i].Nr, i + 1);
     EXPECT_EQ(model.Selected(), 0);
@@ -56,7 +56,7 @@ TEST(DefRgModel, MoreThanTheLimitOfPeriodsAbortsTheOpening) {
     TDefRgModel model;
     QList<TRgPeriod> periods;
     for (int i = 0; i <= TDefRgModel::MaxPeriods; ++i)
-        periods.append(period(d(1, 1).addDays(i), d(1, 1).addDays(i)));
+        periods.append(period(calDay(1, 1).addDays(i), calDay(1, 1).addDays(i)));
     EXPECT_THROW(model.Load(periods), DbError);
     periods.removeLast();
     model.Load(periods);
@@ -68,25 +68,25 @@ TEST(DefRgModel, CellsShowDaysNumbersMarksPaletteAndSelection) {
     QList<TRgPeriod> periods;
     for (int m = 1; m <= 12; ++m)
         periods.append(month(m));
-    periods.append(period(d(1, 1, 2003), d(31, 1, 2003)));
+    periods.append(period(calDay(1, 1, 2003), calDay(31, 1, 2003)));
     model.Load(periods);
     model.Select(2);
 
-    EXPECT_EQ(TDefRgModel::DateOfCell(1, 1), d(1, 1));
-    EXPECT_EQ(TDefRgModel::DateOfCell(14, 28), d(28, 2, 2003));
+    EXPECT_EQ(TDefRgModel::DateOfCell(1, 1), calDay(1, 1));
+    EXPECT_EQ(TDefRgModel::DateOfCell(14, 28), calDay(28, 2, 2003));
     EXPECT_FALSE(TDefRgModel::DateOfCell(2, 29).isValid());
     EXPECT_FALSE(TDefRgModel::DateOfCell(25, 1).isValid());
     EXPECT_TRUE(model.CellAt(2, 30).missing);
     EXPECT_TRUE(model.CellAt(16, 31).missing) << "April 2003 has 30 days";
 
-    const TDefRgModel::Cell march = model.CellAt(At(d(10, 3)).row, At(d(10, 3)).day);
+    const TDefRgModel::Cell march = model.CellAt(At(calDay(10, 3)).row, At(calDay(10, 3)).day);
     EXPECT_EQ(march.nr, 3);
     EXPECT_EQ(march.palette, 3);
     EXPECT_EQ(march.text(), QStringLiteral(" 3"));
     EXPECT_FALSE(march.selected);
     EXPECT_TRUE(model.CellAt(2, 10).selected);
-    EXPECT_EQ(model.CellAt(At(d(25, 3)).row, 25).text(), QStringLiteral("E"));
-    EXPECT_EQ(model.CellAt(At(d(31, 3)).row, 31).text(), QStringLiteral("R"));
+    EXPECT_EQ(model.CellAt(At(calDay(25, 3)).row, 25).text(), QStringLiteral("E"));
+    EXPECT_EQ(model.CellAt(At(calDay(31, 3)).row, 31).text(), QStringLiteral("R"));
     const TDefRgModel::Cell thirteenth = model.CellAt(13, 5);
     EXPECT_EQ(thirteenth.text(), QStringLiteral("13"));
     EXPECT_EQ(thirteenth.palette, 1) << "the palette starts again after twelve";
@@ -102,18 +102,18 @@ TEST(DefRgModel, ClickOnAFreeDayMakesAOneDayPeriodThatPassesTheCheck) {
     frametest::RecordingPresenter presenter;
     MessagePresenter* previous = SetMessagePresenter(&presenter);
     TDefRgModel model;
-    model.Load({period(d(1, 6), d(30, 6))});
-    const At click(d(14, 2));
+    model.Load({period(calDay(1, 6), calDay(30, 6))});
+    const At click(calDay(14, 2));
     ASSERT_TRUE(model.PressLeft(click.row, click.day));
     EXPECT_TRUE(model.Dragging());
     ASSERT_EQ(model.Count(), 2);
     EXPECT_EQ(model.Selected(), 1) << "sorted before the June period";
     const TRgPeriod& p = model.Periods()[0];
     EXPECT_EQ(p.Nr, 1);
-    EXPECT_EQ(p.RangeStart, d(14, 2));
-    EXPECT_EQ(p.RangeEnd, d(14, 2));
-    EXPECT_EQ(p.BillDate, d(14, 2));
-    EXPECT_EQ(p.CreateDate, d(14, 2));
+    EXPECT_EQ(p.RangeStart, calDay(14, 2));
+    EXPECT_EQ(p.RangeEnd, calDay(14, 2));
+    EXPECT_EQ(p.BillDate, calDay(14, 2));
+    EXPECT_EQ(p.CreateDate, calDay(14, 2));
     EXPECT_TRUE(model.CheckOk());
     EXPECT_TRUE(presenter.boxes.isEmpty());
     model.Release();
@@ -125,20 +125,20 @@ TEST(DefRgModel, ClickOnAFreeDayMakesAOneDayPeriodThatPassesTheCheck) {
 
 TEST(DefRgModel, NewPeriodsRespectTheLimitAndTheSameDayOfTheSecondYear) {
     TDefRgModel model;
-    model.Load({period(d(5, 3, 2003), d(5, 3, 2003))});
-    EXPECT_FALSE(model.PressLeft(At(d(5, 3)).row, 5)) << "05.03.2003 is taken";
+    model.Load({period(calDay(5, 3, 2003), calDay(5, 3, 2003))});
+    EXPECT_FALSE(model.PressLeft(At(calDay(5, 3)).row, 5)) << "05.03.2003 is taken";
     EXPECT_EQ(model.Count(), 1);
 
-    model.Load({period(d(5, 3), d(5, 3))});
-    EXPECT_TRUE(model.PressLeft(At(d(5, 3, 2003)).row, 5)) << "the first year does not block";
+    model.Load({period(calDay(5, 3), calDay(5, 3))});
+    EXPECT_TRUE(model.PressLeft(At(calDay(5, 3, 2003)).row, 5)) << "the first year does not block";
     EXPECT_EQ(model.Count(), 2);
     EXPECT_EQ(model.Selected(), 2);
 
     QList<TRgPeriod> full;
     for (int i = 0; i < TDefRgModel::MaxPeriods; ++i)
-        full.append(period(d(1, 1).addDays(i), d(1, 1).addDays(i)));
+        full.append(period(calDay(1, 1).addDays(i), calDay(1, 1).addDays(i)));
     model.Load(full);
-    EXPECT_FALSE(model.PressLeft(At(d(1, 12)).row, 1));
+    EXPECT_FALSE(model.PressLeft(At(calDay(1, 12)).row, 1));
     EXPECT_EQ(model.Count(), TDefRgModel::MaxPeriods);
     EXPECT_TRUE(model.PressLeft(1, 1)) << "a period's cell is still selected";
     EXPECT_EQ(model.Selected(), 1);
@@ -146,59 +146,60 @@ TEST(DefRgModel, NewPeriodsRespectTheLimitAndTheSameDayOfTheSecondYear) {
 
 TEST(DefRgModel, DraggingMovesStartAndEndWithinFreeDays) {
     TDefRgModel model;
-    model.Load({period(d(1, 4), d(10, 4)), period(d(15, 4), d(20, 4))});
+    model.Load({period(calDay(1, 4), calDay(10, 4)), period(calDay(15, 4), calDay(20, 4))});
     auto drag = [&model](const QDate& x) {
         const At at(x);
         return model.DragTo(at.row, at.day);
     };
-    EXPECT_FALSE(drag(d(12, 4))) << "no drag before a press";
-    ASSERT_TRUE(model.PressLeft(At(d(17, 4)).row, 17));
+    EXPECT_FALSE(drag(calDay(12, 4))) << "no drag before a press";
+    ASSERT_TRUE(model.PressLeft(At(calDay(17, 4)).row, 17));
     EXPECT_EQ(model.Selected(), 2);
 
-    EXPECT_FALSE(drag(d(5, 4))) << "the start backwards over another period";
-    EXPECT_EQ(model.Periods()[1].RangeStart, d(15, 4));
-    EXPECT_TRUE(drag(d(12, 4))) << "the start backwards over free days";
-    EXPECT_EQ(model.Periods()[1].RangeStart, d(12, 4));
-    EXPECT_TRUE(drag(d(16, 4))) << "the end pulled back inside the period";
-    EXPECT_EQ(model.Periods()[1].RangeEnd, d(16, 4));
-    EXPECT_TRUE(drag(d(12, 4)));
-    EXPECT_EQ(model.Periods()[1].RangeStart, d(12, 4));
-    EXPECT_EQ(model.Periods()[1].RangeEnd, d(16, 4)) << "the start's own day changes nothing";
+    EXPECT_FALSE(drag(calDay(5, 4))) << "the start backwards over another period";
+    EXPECT_EQ(model.Periods()[1].RangeStart, calDay(15, 4));
+    EXPECT_TRUE(drag(calDay(12, 4))) << "the start backwards over free days";
+    EXPECT_EQ(model.Periods()[1].RangeStart, calDay(12, 4));
+    EXPECT_TRUE(drag(calDay(16, 4))) << "the end pulled back inside the period";
+    EXPECT_EQ(model.Periods()[1].RangeEnd, calDay(16, 4));
+    EXPECT_TRUE(drag(calDay(12, 4)));
+    EXPECT_EQ(model.Periods()[1].RangeStart, calDay(12, 4));
+    EXPECT_EQ(model.Periods()[1].RangeEnd, calDay(16, 4)) << "the start's own day changes nothing";
     model.Release();
 
-    ASSERT_TRUE(model.PressLeft(At(d(3, 4)).row, 3));
+    ASSERT_TRUE(model.PressLeft(At(calDay(3, 4)).row, 3));
     EXPECT_EQ(model.Selected(), 1);
-    EXPECT_TRUE(drag(d(14, 4))) << "the end forwards over another period";
-    EXPECT_EQ(model.Periods()[0].RangeEnd, d(14, 4));
-    EXPECT_EQ(model.Periods()[1].RangeStart, d(12, 4)) << "the two ranges now overlap";
-    EXPECT_TRUE(model.CellAt(At(d(13, 4)).row, 13).period == 2)
+    EXPECT_TRUE(drag(calDay(14, 4))) << "the end forwards over another period";
+    EXPECT_EQ(model.Periods()[0].RangeEnd, calDay(14, 4));
+    EXPECT_EQ(model.Periods()[1].RangeStart, calDay(12, 4)) << "the two ranges now overlap";
+    EXPECT_TRUE(model.CellAt(At(calDay(13, 4)).row, 13).period == 2)
         << "the later period is drawn over the earlier";
     model.Release();
-    EXPECT_FALSE(drag(d(30, 4))) << "the release ended the drag";
+    EXPECT_FALSE(drag(calDay(30, 4))) << "the release ended the drag";
 }
 
 TEST(DefRgModel, DraggingInTheSecondYearLooksAtItsOwnDays) {
     TDefRgModel model;
-    model.Load({period(d(1, 1), d(31, 1)), period(d(10, 1, 2003), d(20, 1, 2003))});
-    ASSERT_TRUE(model.PressLeft(At(d(15, 1, 2003)).row, 15));
-    const At x(d(2, 1, 2003));
+    model.Load(
+        {period(calDay(1, 1), calDay(31, 1)), period(calDay(10, 1, 2003), calDay(20, 1, 2003))});
+    ASSERT_TRUE(model.PressLeft(At(calDay(15, 1, 2003)).row, 15));
+    const At x(calDay(2, 1, 2003));
     EXPECT_TRUE(model.DragTo(x.row, x.day)) << "January 2002 does not block January 2003";
-    EXPECT_EQ(model.Periods()[1].RangeStart, d(2, 1, 2003));
+    EXPECT_EQ(model.Periods()[1].RangeStart, calDay(2, 1, 2003));
 }
 
 TEST(DefRgModel, RightButtonSetsInvoiceOrCreationDateOfTheSelection) {
     TDefRgModel model;
-    model.Load({period(d(1, 5), d(31, 5))});
-    const At may28(d(28, 5));
+    model.Load({period(calDay(1, 5), calDay(31, 5))});
+    const At may28(calDay(28, 5));
     EXPECT_FALSE(model.PressRight(may28.row, may28.day, false)) << "nothing selected";
     model.Select(1);
     EXPECT_TRUE(model.PressRight(may28.row, may28.day, false));
-    EXPECT_EQ(model.Periods()[0].CreateDate, d(28, 5));
-    const At june2(d(2, 6));
+    EXPECT_EQ(model.Periods()[0].CreateDate, calDay(28, 5));
+    const At june2(calDay(2, 6));
     EXPECT_TRUE(model.PressRight(june2.row, june2.day, true));
-    EXPECT_EQ(model.Periods()[0].BillDate, d(2, 6));
+    EXPECT_EQ(model.Periods()[0].BillDate, calDay(2, 6));
     EXPECT_EQ(model.CellAt(june2.row, june2.day).text(), QStringLiteral("R"));
-    EXPECT_EQ(model.Periods()[0].CreateDate, d(28, 5));
+    EXPECT_EQ(model.Periods()[0].CreateDate, calDay(28, 5));
     EXPECT_FALSE(model.PressRight(2, 30, true));
 }
 
@@ -209,7 +210,7 @@ TEST(DefRgModel, DeletingRenumbersAndKeepsASelection) {
     model.Load({month(1), month(2), month(3)});
     model.Select(2);
     model.DeleteSelected();
-    EXPECT_EQ(starts(model), (QList<QDate>{d(1, 1), d(1, 3)}));
+    EXPECT_EQ(starts(model), (QList<QDate>{calDay(1, 1), calDay(1, 3)}));
     EXPECT_EQ(model.Periods()[1].Nr, 2);
     EXPECT_EQ(model.Selected(), 2);
     model.DeleteSelected();
@@ -240,18 +241,18 @@ TEST(DefRgModel, OkNamesTheFirstGapInListOrder) {
     };
     const QDate none;
     const Case cases[] = {
-        {"complete", {2, d(1, 2), d(28, 2), d(28, 2), d(25, 2)}, QString()},
+        {"complete", {2, calDay(1, 2), calDay(28, 2), calDay(28, 2), calDay(25, 2)}, QString()},
         {"start",
-         {2, none, d(28, 2), none, none},
+         {2, none, calDay(28, 2), none, none},
          QStringLiteral("Fehler in Zeile 1: Bereichsanfang nicht definiert")},
         {"end",
-         {2, d(1, 2), none, none, none},
+         {2, calDay(1, 2), none, none, none},
          QStringLiteral("Fehler in Zeile 1: Bereichsanfang nicht definiert")},
         {"invoice date",
-         {2, d(1, 2), d(28, 2), none, none},
+         {2, calDay(1, 2), calDay(28, 2), none, none},
          QStringLiteral("Fehler in Zeile 2: Rechnungsdatum nicht definiert")},
         {"creation date",
-         {2, d(1, 2), d(28, 2), d(28, 2), none},
+         {2, calDay(1, 2), calDay(28, 2), calDay(28, 2), none},
          QStringLiteral("Fehler in Zeile 2: Erstelldatum nicht definiert")},
     };
     for (const Case& c : cases) {
@@ -267,7 +268,7 @@ TEST(DefRgModel, OkNamesTheFirstGapInListOrder) {
         SetMessagePresenter(previous);
     }
     TDefRgModel model;
-    model.Load({{1, d(1, 2), none, d(1, 2), d(1, 2)}, month(3)});
+    model.Load({{1, calDay(1, 2), none, calDay(1, 2), calDay(1, 2)}, month(3)});
     EXPECT_EQ(model.CompletenessError(),
               QStringLiteral("Fehler in Zeile 1: Bereichsanfang nicht definiert"))
         << "a range without end is swapped into one without start";
@@ -298,8 +299,8 @@ TEST_F(RgTermineStore, SavingReplacesTheDefinitionsPeriodsInRangeOrder) {
     ASSERT_EQ(stored.size(), 12);
     for (int i = 0; i < 12; ++i) {
         EXPECT_EQ(stored[i].Nr, i + 1);
-        EXPECT_EQ(stored[i].RangeStart, d(1, i + 1));
-        EXPECT_EQ(stored[i].CreateDate, d(25, i + 1));
+        EXPECT_EQ(stored[i].RangeStart, calDay(1, i + 1));
+        EXPECT_EQ(stored[i].CreateDate, calDay(25, i + 1));
     }
     model.Select(1);
     model.DeleteSelected();
@@ -314,11 +315,11 @@ TEST_F(RgTermineStore, SavingReplacesTheDefinitionsPeriodsInRangeOrder) {
 TEST_F(RgTermineStore, NullsReadAsNumberOneAndUnsetDates) {
     addRow(QStringLiteral("IvDef.DB"), {{QStringLiteral("ID"), 900},
                                         {QStringLiteral("Def"), 9},
-                                        {QStringLiteral("RangeStart"), d(1, 4)}});
+                                        {QStringLiteral("RangeStart"), calDay(1, 4)}});
     const QList<TRgPeriod> stored = LoadRgTermine(9);
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored[0].Nr, 1);
-    EXPECT_EQ(stored[0].RangeStart, d(1, 4));
+    EXPECT_EQ(stored[0].RangeStart, calDay(1, 4));
     EXPECT_FALSE(stored[0].RangeEnd.isValid());
     EXPECT_FALSE(stored[0].CreateDate.isValid());
 }

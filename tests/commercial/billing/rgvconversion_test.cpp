@@ -1,5 +1,6 @@
 #include "commercial/billing/rgvconversion.h"
 #include "commercial/billing/rgvplandate.h"
+#include "commercial/dates.h"
 #include "commercial/documents/linerules.h"
 #include "commercial/fakturafixture.h"
 #include "core/settings/settingsfiles.h"
@@ -11,14 +12,12 @@ namespace {
 using fakturatest::s;
 using fakturatest::Values;
 
-QDate d(int day, int month, int year) {
-    return QDate(year, month, day);
-}
+using testdates::dmy;
 
 TEST(ConvertedRgvPlanDate, FollowsTheBillingDatesOfTheInterval) {
-    const QDate today = d(10, 2, 2024);
-    const std::vector<QDate> quarterly = {d(1, 1, 2002), d(1, 4, 2002), d(1, 7, 2002),
-                                          d(1, 10, 2002)};
+    const QDate today = dmy(10, 2, 2024);
+    const std::vector<QDate> quarterly = {dmy(1, 1, 2002), dmy(1, 4, 2002), dmy(1, 7, 2002),
+                                          dmy(1, 10, 2002)};
     struct Case {
         const char* name;
         int intervall;
@@ -28,50 +27,56 @@ TEST(ConvertedRgvPlanDate, FollowsTheBillingDatesOfTheInterval) {
     };
     const QDate none;
     const Case cases[] = {
-        {"interval 0", 0, quarterly, d(15, 3, 2024), none, none, none},
-        {"next invoice date latest", 4, quarterly, d(15, 3, 2024), d(1, 1, 2024), d(1, 1, 2020),
-         d(1, 4, 2024)},
-        {"last invoice date latest", 4, quarterly, d(15, 3, 2024), d(2, 7, 2024), none,
-         d(1, 10, 2024)},
-        {"contract start latest", 4, quarterly, none, none, d(5, 11, 2024), d(1, 1, 2025)},
-        {"a date on the start does not count", 4, quarterly, d(1, 4, 2024), none, none,
-         d(1, 7, 2024)},
-        {"all dates empty: today", 4, quarterly, none, none, none, d(1, 4, 2024)},
-        {"before 2000: today", 4, quarterly, d(20, 12, 1999), none, none, d(1, 4, 2024)},
+        {"interval 0", 0, quarterly, dmy(15, 3, 2024), none, none, none},
+        {"next invoice date latest", 4, quarterly, dmy(15, 3, 2024), dmy(1, 1, 2024),
+         dmy(1, 1, 2020), dmy(1, 4, 2024)},
+        {"last invoice date latest", 4, quarterly, dmy(15, 3, 2024), dmy(2, 7, 2024), none,
+         dmy(1, 10, 2024)},
+        {"contract start latest", 4, quarterly, none, none, dmy(5, 11, 2024), dmy(1, 1, 2025)},
+        {"a date on the start does not count", 4, quarterly, dmy(1, 4, 2024), none, none,
+         dmy(1, 7, 2024)},
+        {"all dates empty: today", 4, quarterly, none, none, none, dmy(1, 4, 2024)},
+        {"before 2000: today", 4, quarterly, dmy(20, 12, 1999), none, none, dmy(1, 4, 2024)},
         {"29 February in a common year",
          1,
-         {d(29, 2, 2004)},
-         d(1, 1, 2023),
+         {dmy(29, 2, 2004)},
+         dmy(1, 1, 2023),
          none,
          none,
-         d(28, 2, 2023)},
-        {"29 February in a leap year", 1, {d(29, 2, 2004)}, none, none, none, d(29, 2, 2024)},
+         dmy(28, 2, 2023)},
+        {"29 February in a leap year", 1, {dmy(29, 2, 2004)}, none, none, none, dmy(29, 2, 2024)},
         {"31st in a short month",
          1,
-         {d(31, 1, 2002), d(31, 3, 2002)},
-         d(1, 3, 2024),
+         {dmy(31, 1, 2002), dmy(31, 3, 2002)},
+         dmy(1, 3, 2024),
          none,
          none,
-         d(31, 3, 2024)},
-        {"the following year", 3, {d(1, 1, 2002)}, d(1, 6, 2024), none, none, d(1, 1, 2025)},
+         dmy(31, 3, 2024)},
+        {"the following year", 3, {dmy(1, 1, 2002)}, dmy(1, 6, 2024), none, none, dmy(1, 1, 2025)},
         {"stored order does not matter",
          4,
-         {d(1, 10, 2002), d(1, 7, 2002), d(1, 4, 2002)},
-         d(15, 3, 2024),
+         {dmy(1, 10, 2002), dmy(1, 7, 2002), dmy(1, 4, 2002)},
+         dmy(15, 3, 2024),
          none,
          none,
-         d(1, 4, 2024)},
-        {"just before the limit", 3, {d(1, 1, 2002)}, d(20, 12, 2025), none, none, d(1, 1, 2026)},
-        {"beyond the limit", 3, {d(1, 3, 2002)}, d(20, 12, 2025), none, none, none},
-        {"start beyond the limit", 4, quarterly, d(1, 1, 2027), none, none, none},
-        {"no billing dates", 4, {}, d(15, 3, 2024), none, none, none},
+         dmy(1, 4, 2024)},
+        {"just before the limit",
+         3,
+         {dmy(1, 1, 2002)},
+         dmy(20, 12, 2025),
+         none,
+         none,
+         dmy(1, 1, 2026)},
+        {"beyond the limit", 3, {dmy(1, 3, 2002)}, dmy(20, 12, 2025), none, none, none},
+        {"start beyond the limit", 4, quarterly, dmy(1, 1, 2027), none, none, none},
+        {"no billing dates", 4, {}, dmy(15, 3, 2024), none, none, none},
         {"a null billing date reads as 30 December",
          4,
          {none},
-         d(15, 3, 2024),
+         dmy(15, 3, 2024),
          none,
          none,
-         d(30, 12, 2024)},
+         dmy(30, 12, 2024)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,9 +102,9 @@ protected:
         addObject(9, 5, 0, {{s("O_SummeForm1"), 0.01}, {s("O_FormZusatzpos"), 0}});
         setObject(10, {{s("O_FormZusatzpos"), 2},
                        {s("O_Rechnungsstellung"), true},
-                       {s("O_Vertragsbeginn"), d(1, 1, 2001)},
+                       {s("O_Vertragsbeginn"), dmy(1, 1, 2001)},
                        {s("O_KopienRG"), 2},
-                       {s("O_DatumNextRechnung"), d(15, 3, QDate::currentDate().year())},
+                       {s("O_DatumNextRechnung"), dmy(15, 3, QDate::currentDate().year())},
                        {s("O_Zahlintervall"), 4},
                        {s("O_PrintFormNo"), 10001},
                        {s("O_FibuKonto21"), 8400},
@@ -248,9 +253,9 @@ TEST_F(RgvConversion, HeadFieldByField) {
         {"R_IVname", s("Quartalsrechnung rückwirkend"), s("rückwirkend monatlich"), QString()},
         // Interval 4 bills on 28.03. and every third month after; interval 1
         // (for a null number) on every 26th, here after the contract start.
-        {"R_PlanDatum", d(28, 3, year), d(26, 1, 2001), null},
+        {"R_PlanDatum", dmy(28, 3, year), dmy(26, 1, 2001), null},
         {"R_DatumErstell", zero, zero, zero},
-        {"R_DatumDruck", d(15, 3, year), zero, zero},
+        {"R_DatumDruck", dmy(15, 3, year), zero, zero},
         {"R_FibuKonto2", 8400, 0, 0},
         {"R_Buchtext", s("Hausmeisterdienst"), QString(), QString()},
         {"R_Drucke", 2, 2, 2},

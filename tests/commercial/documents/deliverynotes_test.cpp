@@ -1,6 +1,7 @@
 #include "commercial/documents/deliverynotes.h"
 #include "commercial/documents/documentlists.h"
 #include "commercial/invoiceeditfixture.h"
+#include "commercial/tablenames.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "platform/errors.h"
@@ -13,9 +14,6 @@ using namespace Qt::StringLiterals;
 using table::Table;
 
 namespace {
-
-const QString kHeads = u"LSkopf.DB"_s;
-const QString kLines = u"LSsatz.DB"_s;
 
 // Delivery notes on object 500 (customer 100) with the central article 7
 // (10 in stock), an order "AU-1" of that object whose article line of 10 has
@@ -67,29 +65,29 @@ protected:
     }
     // A note written straight into its files with (quantity, billed) lines.
     void addNote(int id, const QList<std::pair<double, double>>& lines) {
-        addRow(kHeads, {{u"R_ID"_s, id}, {u"R_Nr"_s, u"LS%1"_s.arg(id)}});
+        addRow(kLSkopf, {{u"R_ID"_s, id}, {u"R_Nr"_s, u"LS%1"_s.arg(id)}});
         int n = 0;
         for (const auto& [menge, billed] : lines) {
             ++n;
-            addRow(kLines, {{u"S_ID"_s, id * 100 + n},
-                            {u"S_Ref"_s, id},
-                            {u"S_PosNr"_s, n * 1000000},
-                            {u"S_Menge"_s, menge},
-                            {u"S_MengeGeliefert"_s, billed}});
+            addRow(kLSsatz, {{u"S_ID"_s, id * 100 + n},
+                             {u"S_Ref"_s, id},
+                             {u"S_PosNr"_s, n * 1000000},
+                             {u"S_Menge"_s, menge},
+                             {u"S_MengeGeliefert"_s, billed}});
         }
     }
 };
 
 TEST_F(DeliveryNotes, ANewNoteIsOnePostWithTheCallersValuesAndItsObject) {
     const int id = newNote();
-    EXPECT_EQ(headValue(kHeads, id, u"R_LsTyp"_s).toInt(), 2);
-    EXPECT_EQ(headValue(kHeads, id, u"R_CreatorID"_s).toInt(), 7);
-    EXPECT_TRUE(headValue(kHeads, id, u"R_AutoLS"_s).toBool());
-    EXPECT_EQ(headValue(kHeads, id, u"R_Creator"_s).toInt(), 1);
-    EXPECT_EQ(headValue(kHeads, id, u"R_ObjektNr"_s).toInt(), 500);
-    EXPECT_EQ(headValue(kHeads, id, u"R_KundenNr"_s).toInt(), 100);
-    EXPECT_EQ(headValue(kHeads, id, u"R_DatumDruck"_s).toDate(), QDate(2026, 5, 4));
-    EXPECT_FALSE(headValue(kHeads, id, u"R_Nr"_s).toString().isEmpty());
+    EXPECT_EQ(headValue(kLSkopf, id, u"R_LsTyp"_s).toInt(), 2);
+    EXPECT_EQ(headValue(kLSkopf, id, u"R_CreatorID"_s).toInt(), 7);
+    EXPECT_TRUE(headValue(kLSkopf, id, u"R_AutoLS"_s).toBool());
+    EXPECT_EQ(headValue(kLSkopf, id, u"R_Creator"_s).toInt(), 1);
+    EXPECT_EQ(headValue(kLSkopf, id, u"R_ObjektNr"_s).toInt(), 500);
+    EXPECT_EQ(headValue(kLSkopf, id, u"R_KundenNr"_s).toInt(), 100);
+    EXPECT_EQ(headValue(kLSkopf, id, u"R_DatumDruck"_s).toDate(), QDate(2026, 5, 4));
+    EXPECT_FALSE(headValue(kLSkopf, id, u"R_Nr"_s).toString().isEmpty());
 }
 
 TEST_F(DeliveryNotes, AnOrderLineCopiesItsOpenQuantityAndDeletingTheNoteGivesEverythingBack) {
@@ -114,8 +112,8 @@ TEST_F(DeliveryNotes, AnOrderLineCopiesItsOpenQuantityAndDeletingTheNoteGivesEve
     EXPECT_EQ(appointmentLink(), 0);
     EXPECT_DOUBLE_EQ(orderDelivered(), 4.0);
     EXPECT_DOUBLE_EQ(totalStock(), stock);
-    EXPECT_EQ(rows(kHeads, u"R_ID"_s, id), 0);
-    EXPECT_EQ(rows(kLines, u"S_Ref"_s, id), 0);
+    EXPECT_EQ(rows(kLSkopf, u"R_ID"_s, id), 0);
+    EXPECT_EQ(rows(kLSsatz, u"S_Ref"_s, id), 0);
 }
 
 TEST_F(DeliveryNotes, AFailureAfterTheUnlinkChangesNothing) {
@@ -136,8 +134,8 @@ TEST_F(DeliveryNotes, AFailureAfterTheUnlinkChangesNothing) {
     EXPECT_EQ(appointmentLink(), id);
     EXPECT_DOUBLE_EQ(orderDelivered(), 10.0);
     EXPECT_DOUBLE_EQ(totalStock(), stock);
-    EXPECT_EQ(rows(kHeads, u"R_ID"_s, id), 1);
-    EXPECT_EQ(rows(kLines, u"S_Ref"_s, id), 1);
+    EXPECT_EQ(rows(kLSkopf, u"R_ID"_s, id), 1);
+    EXPECT_EQ(rows(kLSsatz, u"S_Ref"_s, id), 1);
 }
 
 TEST_F(DeliveryNotes, OnlyNotesOfOtherModulesThatBillOrLinkAskTheirOwnQuestion) {
@@ -177,7 +175,7 @@ TEST_F(DeliveryNotes, ADailyListNoteUnlinksItsDailyObject) {
     daily.reset();
     DeleteDeliveryNote(dm->TabLSKopf(), dm->TabLSSatz());
     EXPECT_EQ(valueOf(u"TglObj.DB"_s, u"A_TOID"_s, 12, u"A_LsID"_s).toInt(), 0);
-    EXPECT_EQ(rows(kHeads, u"R_ID"_s, id), 0);
+    EXPECT_EQ(rows(kLSkopf, u"R_ID"_s, id), 0);
 }
 
 // A run of deletions holds the tables it writes: another workstation cannot
@@ -209,7 +207,7 @@ TEST_F(DeliveryNotes, ARunOfDeletionsKeepsOtherWorkstationsOffItsTablesUntilItEn
     EXPECT_EQ(appointmentLink(), 0);
     EXPECT_DOUBLE_EQ(orderDelivered(), 4.0);
     EXPECT_DOUBLE_EQ(totalStock(), stock);
-    EXPECT_EQ(rows(kHeads, u"R_ID"_s, id), 0);
+    EXPECT_EQ(rows(kLSkopf, u"R_ID"_s, id), 0);
     appointments.refresh();
     ASSERT_TRUE(appointments.locate({u"T_ID"_s}, {7}));
     appointments.edit();
@@ -241,7 +239,7 @@ TEST_F(DeliveryNotes, OpenQuantitiesDecideTheSelectionsAndTheArchiveCheck) {
 TEST_F(DeliveryNotes, TheFirstPrintDatesTheNoteAReprintKeepsTheDate) {
     addNote(1, {{1, 0}});
     auto mark = [this] {
-        auto t = open(kHeads);
+        auto t = open(kLSkopf);
         t->locate({u"R_ID"_s}, {1});
         t->edit();
         t->field(u"R_Selected"_s).setValue(true);
@@ -255,13 +253,13 @@ TEST_F(DeliveryNotes, TheFirstPrintDatesTheNoteAReprintKeepsTheDate) {
     mark();
     head.refresh();
     EXPECT_EQ(PrintMarkedDocuments(head, print, {}, u"R_DatumDruck"_s).done, 1);
-    EXPECT_EQ(headValue(kHeads, 1, u"R_DatumDruck"_s).toDate(), QDate::currentDate());
+    EXPECT_EQ(headValue(kLSkopf, 1, u"R_DatumDruck"_s).toDate(), QDate::currentDate());
     mark();
     head.refresh();
     EXPECT_EQ(PrintMarkedDocuments(head, print, {}, u"R_DatumDruck"_s).done, 1);
-    EXPECT_EQ(headValue(kHeads, 1, u"R_DatumDruck"_s).toDate(), QDate(2020, 1, 2));
-    EXPECT_EQ(headValue(kHeads, 1, u"R_Drucke"_s).toInt(), 2);
-    EXPECT_FALSE(headValue(kHeads, 1, u"R_Selected"_s).toBool());
+    EXPECT_EQ(headValue(kLSkopf, 1, u"R_DatumDruck"_s).toDate(), QDate(2020, 1, 2));
+    EXPECT_EQ(headValue(kLSkopf, 1, u"R_Drucke"_s).toInt(), 2);
+    EXPECT_FALSE(headValue(kLSkopf, 1, u"R_Selected"_s).toBool());
     EXPECT_EQ(printed, 2);
 }
 
@@ -271,7 +269,7 @@ TEST_F(DeliveryNotes, TheFirstPrintDatesTheNoteAReprintKeepsTheDate) {
 TEST_F(DeliveryNotes, ASilentlyEndedPrintEndsTheRunWithoutAReport) {
     for (int id : {1, 2, 3}) {
         addNote(id, {{1, 0}});
-        auto t = open(kHeads);
+        auto t = open(kLSkopf);
         t->locate({u"R_ID"_s}, {id});
         t->edit();
         t->field(u"R_Selected"_s).setValue(true);
@@ -295,10 +293,10 @@ TEST_F(DeliveryNotes, ASilentlyEndedPrintEndsTheRunWithoutAReport) {
     EXPECT_TRUE(outcome.failed.isEmpty());
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(asked, (QList<int>{1, 2}));
-    EXPECT_FALSE(headValue(kHeads, 1, u"R_Selected"_s).toBool());
+    EXPECT_FALSE(headValue(kLSkopf, 1, u"R_Selected"_s).toBool());
     for (int id : {2, 3}) {
-        EXPECT_TRUE(headValue(kHeads, id, u"R_Selected"_s).toBool()) << id;
-        EXPECT_EQ(headValue(kHeads, id, u"R_Drucke"_s).toInt(), 0) << id;
+        EXPECT_TRUE(headValue(kLSkopf, id, u"R_Selected"_s).toBool()) << id;
+        EXPECT_EQ(headValue(kLSkopf, id, u"R_Drucke"_s).toInt(), 0) << id;
     }
 }
 

@@ -1,3 +1,4 @@
+#include "commercial/dates.h"
 #include "commercial/documents/documentsums.h"
 
 #include <QDate>
@@ -6,9 +7,7 @@
 
 namespace {
 
-TDateTime D(int y, int m, int d) {
-    return DateTimeOfDate(QDate(y, m, d));
-}
+using testdates::D;
 
 const std::array<double, 3> kRates2006{0.0, 16.0, 7.0};
 const std::array<double, 3> kRates2007{0.0, 19.0, 7.0};
@@ -22,7 +21,7 @@ TDocumentLine Normal(double net, std::optional<int> code, double rate) {
     return line;
 }
 
-TDocumentLine Kind(int posArt, double net = 0.0) {
+TDocumentLine lineOfKind(int posArt, double net = 0.0) {
     TDocumentLine line;
     line.PosArt = posArt;
     line.MwstKz = 1;
@@ -103,10 +102,10 @@ TEST(DocumentSums, MixedCodesAndKindsFillTheirBuckets) {
         Normal(20.00, std::nullopt, 19.0), // no code: the default code
         Normal(6.25, 2, 7.0),
         Normal(1.00, 7, 0.0), // unknown code: tax-free bucket
-        Kind(PosArtAlternativ, 500.0),
-        Kind(PosArtBedarf, 600.0),
-        Kind(PosArtTextLine, 700.0), // a former normal line keeps its net
-        Kind(PosArtNeueSeite, 800.0),
+        lineOfKind(PosArtAlternativ, 500.0),
+        lineOfKind(PosArtBedarf, 600.0),
+        lineOfKind(PosArtTextLine, 700.0), // a former normal line keeps its net
+        lineOfKind(PosArtNeueSeite, 800.0),
     };
     const TDocumentSums sums = RecalcDocument(lines, kRates2007, false, false);
     EXPECT_DOUBLE_EQ(sums.NettoPerCode[0], 101.00);
@@ -126,7 +125,7 @@ TEST(DocumentSums, MixedCodesAndKindsFillTheirBuckets) {
 TEST(DocumentSums, RatesFollowTheDocumentDateOnlyWhenAsked) {
     // Priced in 2006, the document date moves into 2007.
     std::vector<TDocumentLine> lines = {Normal(100.0, 1, 16.0), Normal(50.0, 2, 7.0),
-                                        Kind(PosArtZwisumme)};
+                                        lineOfKind(PosArtZwisumme)};
     lines[0].MwstBetrag = 16.0;
     const TDocumentSums kept = RecalcDocument(lines, kRates2007, false, false);
     EXPECT_DOUBLE_EQ(lines[0].Mwst, 16.0);
@@ -148,9 +147,13 @@ TEST(DocumentSums, RatesFollowTheDocumentDateOnlyWhenAsked) {
 
 TEST(DocumentSums, SubtotalsRunSinceThePreviousSubtotal) {
     std::vector<TDocumentLine> lines = {
-        Normal(0.10, 1, 16.0),      Normal(0.10, 1, 16.0),      Kind(PosArtAlternativ, 9.0),
-        Kind(PosArtZwisumme, 99.0), Kind(PosArtZwisumme, 99.0), Normal(2.00, 0, 0.0),
-        Kind(PosArtZwisumme),
+        Normal(0.10, 1, 16.0),
+        Normal(0.10, 1, 16.0),
+        lineOfKind(PosArtAlternativ, 9.0),
+        lineOfKind(PosArtZwisumme, 99.0),
+        lineOfKind(PosArtZwisumme, 99.0),
+        Normal(2.00, 0, 0.0),
+        lineOfKind(PosArtZwisumme),
     };
     RecalcDocument(lines, kRates2006, false, false);
     // The subtotal VAT is summed unrounded: 0.032 shows 0.03, not 0.04.
@@ -231,7 +234,7 @@ TEST(DocumentSums, OfferCalculation) {
     // Head totals, subtotal of the offer values, and the profit.
     TDocumentLine second = line;
     second.IntervallKosten = 0.333;
-    std::vector<TDocumentLine> lines = {line, second, Kind(PosArtZwisumme)};
+    std::vector<TDocumentLine> lines = {line, second, lineOfKind(PosArtZwisumme)};
     lines[0].MwstKz = 1;
     lines[1].MwstKz = 1;
     const TDocumentSums sums = RecalcDocument(lines, kRates2007, false, true);

@@ -1,3 +1,4 @@
+#include "commercial/dates.h"
 #include "commercial/documents/vatlookups.h"
 #include "core/data/moduledbfixture.h"
 #include "platform/table/table.h"
@@ -9,9 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TDateTime D(int y, int m, int d) {
-    return DateTimeOfDate(QDate(y, m, d));
-}
+using testdates::D;
 
 // The shared rate table with overlapping and open periods:
 // 1: code 0, always; 2: code 1 16 % to 2006; 3: code 1 15 % in 2006 (overlaps 2);

@@ -1,3 +1,4 @@
+#include "commercial/dates.h"
 #include "commercial/documents/vatrates.h"
 
 #include <QDate>
@@ -5,9 +6,7 @@
 
 namespace {
 
-TDateTime D(int y, int m, int d) {
-    return DateTimeOfDate(QDate(y, m, d));
-}
+using testdates::D;
 
 // The rates as a new client starts with them: the full rate changes from
 // 16 % to 19 % on 01.01.2007.

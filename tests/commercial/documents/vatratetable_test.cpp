@@ -1,3 +1,4 @@
+#include "commercial/dates.h"
 #include "commercial/documents/vatrates.h"
 #include "core/data/clientdbfixture.h"
 #include "platform/table/table.h"
@@ -9,9 +10,7 @@ namespace {
 
 using VatRateTable = datatest::ClientDbFixture;
 
-TDateTime D(int y, int m, int d) {
-    return DateTimeOfDate(QDate(y, m, d));
-}
+using testdates::D;
 
 TEST_F(VatRateTable, NewClientRatesChangeOnTheFirstOf2007) {
     auto tab = open(QStringLiteral("MwstSatz.DB"));

@@ -8,7 +8,6 @@ namespace {
 
 using namespace invoiceruntest;
 
-const QDate kMarch(2026, 3, 10);
 const QDate kMay(2026, 5, 4);
 
 // Invoice 1 booked as "RE-00001" with its effects (customer 100, one line

@@ -3,6 +3,7 @@
 #include "commercial/documents/positiontable.h"
 #include "commercial/invoiceeditfixture.h"
 #include "commercial/invoicing/invoiceediting.h"
+#include "commercial/tablenames.h"
 #include "core/data/masterrules/rubrikdefaultkostart.h"
 #include "platform/errors.h"
 
@@ -12,9 +13,6 @@
 using table::Table;
 
 namespace {
-
-const QString kLines = QStringLiteral("Rechsatz.db");
-const QString kHeads = QStringLiteral("Rechkopf.DB");
 
 class InvoiceEditingTest : public invoicetest::InvoiceEditing {
 protected:
@@ -74,12 +72,12 @@ TEST_F(InvoiceEditingTest, ANewManualInvoiceCarriesAProvisionalNumberOfItsKey) {
     const int id = head[QStringLiteral("R_ID")].asInteger();
     EXPECT_EQ(head[QStringLiteral("R_Nr")].asString(),
               QStringLiteral("*") + QStringLiteral("%1").arg(id, 6, 10, QLatin1Char('0')));
-    EXPECT_EQ(headValue(kHeads, id, QStringLiteral("R_Creator")).toInt(), 1);
-    EXPECT_EQ(headValue(kHeads, id, QStringLiteral("R_DatumDruck")).toDate(), today);
-    EXPECT_EQ(headValue(kHeads, id, QStringLiteral("R_Monat")).toInt(), 3);
-    EXPECT_EQ(headValue(kHeads, id, QStringLiteral("R_PrintFormNo")).toInt(), 10001);
-    EXPECT_EQ(headValue(kHeads, id, QStringLiteral("R_IVname")).toString(), ManualInvoiceIvName);
-    EXPECT_EQ(headValue(kHeads, id, QStringLiteral("R_RgState")).toInt(), 2);
+    EXPECT_EQ(headValue(kRechkopf, id, QStringLiteral("R_Creator")).toInt(), 1);
+    EXPECT_EQ(headValue(kRechkopf, id, QStringLiteral("R_DatumDruck")).toDate(), today);
+    EXPECT_EQ(headValue(kRechkopf, id, QStringLiteral("R_Monat")).toInt(), 3);
+    EXPECT_EQ(headValue(kRechkopf, id, QStringLiteral("R_PrintFormNo")).toInt(), 10001);
+    EXPECT_EQ(headValue(kRechkopf, id, QStringLiteral("R_IVname")).toString(), ManualInvoiceIvName);
+    EXPECT_EQ(headValue(kRechkopf, id, QStringLiteral("R_RgState")).toInt(), 2);
     EXPECT_FALSE(head.isEditing());
 }
 
@@ -111,10 +109,10 @@ TEST_F(InvoiceEditingTest, TheShippedNetTermsMakeAnInvoiceDueTheirDaysLater) {
         SCOPED_TRACE(c.term);
         ASSERT_TRUE(ApplyZahlbedToKopf(c.term, head));
         head.post();
-        EXPECT_EQ(headValue(kHeads, id, QStringLiteral("R_ZahlBed")).toString(),
+        EXPECT_EQ(headValue(kRechkopf, id, QStringLiteral("R_ZahlBed")).toString(),
                   QString::fromUtf8(c.text));
-        EXPECT_EQ(headValue(kHeads, id, QStringLiteral("R_ZahlBedNettoTage")).toInt(), c.days);
-        EXPECT_EQ(headValue(kHeads, id, QStringLiteral("R_FaelligDatum")).toDate(),
+        EXPECT_EQ(headValue(kRechkopf, id, QStringLiteral("R_ZahlBedNettoTage")).toInt(), c.days);
+        EXPECT_EQ(headValue(kRechkopf, id, QStringLiteral("R_FaelligDatum")).toDate(),
                   invoiceDate.addDays(c.days));
     }
 }
@@ -127,31 +125,32 @@ TEST_F(InvoiceEditingTest, ANewDateMarksTheHeadMovesTheDueDateAndTakesTheRatesOf
     head[QStringLiteral("R_Buchung")] = InvoiceBookedBit;
     head.post();
     addInvoiceLine(1, 100.0);
-    ASSERT_DOUBLE_EQ(headValue(kHeads, id, QStringLiteral("R_Mwst")).toDouble(), 16.0);
+    ASSERT_DOUBLE_EQ(headValue(kRechkopf, id, QStringLiteral("R_Mwst")).toDouble(), 16.0);
 
     ChangeInvoiceDate(head, dm->TabRechSatz(), QDate(2007, 1, 2));
-    EXPECT_EQ(headValue(kHeads, id, QStringLiteral("R_DatumDruck")).toDate(), QDate(2007, 1, 2));
-    EXPECT_EQ(headValue(kHeads, id, QStringLiteral("R_FaelligDatum")).toDate(), QDate(2007, 1, 16));
-    EXPECT_EQ(headValue(kHeads, id, QStringLiteral("R_Buchung")).toInt(),
+    EXPECT_EQ(headValue(kRechkopf, id, QStringLiteral("R_DatumDruck")).toDate(), QDate(2007, 1, 2));
+    EXPECT_EQ(headValue(kRechkopf, id, QStringLiteral("R_FaelligDatum")).toDate(),
+              QDate(2007, 1, 16));
+    EXPECT_EQ(headValue(kRechkopf, id, QStringLiteral("R_Buchung")).toInt(),
               InvoiceBookedBit | InvoiceDateChangedBit);
-    EXPECT_EQ(headValue(kHeads, id, QStringLiteral("R_Jahr")).toInt(), 2007);
-    EXPECT_EQ(headValue(kHeads, id, QStringLiteral("R_Monat")).toInt(), 1);
-    EXPECT_DOUBLE_EQ(headValue(kHeads, id, QStringLiteral("R_Mwst")).toDouble(), 19.0);
-    EXPECT_DOUBLE_EQ(headValue(kHeads, id, QStringLiteral("R_Brutto")).toDouble(), 119.0);
+    EXPECT_EQ(headValue(kRechkopf, id, QStringLiteral("R_Jahr")).toInt(), 2007);
+    EXPECT_EQ(headValue(kRechkopf, id, QStringLiteral("R_Monat")).toInt(), 1);
+    EXPECT_DOUBLE_EQ(headValue(kRechkopf, id, QStringLiteral("R_Mwst")).toDouble(), 19.0);
+    EXPECT_DOUBLE_EQ(headValue(kRechkopf, id, QStringLiteral("R_Brutto")).toDouble(), 119.0);
     EXPECT_DOUBLE_EQ(dm->TabRechSatz()[QStringLiteral("S_Mwst")].asFloat(), 19.0);
 
     // A second change keeps the marks as they are: a bit, not a sum.
     ChangeInvoiceDate(head, dm->TabRechSatz(), QDate(2006, 12, 20));
-    EXPECT_EQ(headValue(kHeads, id, QStringLiteral("R_Buchung")).toInt(),
+    EXPECT_EQ(headValue(kRechkopf, id, QStringLiteral("R_Buchung")).toInt(),
               InvoiceBookedBit | InvoiceDateChangedBit);
-    EXPECT_DOUBLE_EQ(headValue(kHeads, id, QStringLiteral("R_Mwst")).toDouble(), 16.0);
+    EXPECT_DOUBLE_EQ(headValue(kRechkopf, id, QStringLiteral("R_Mwst")).toDouble(), 16.0);
 }
 
 TEST_F(InvoiceEditingTest, ADateChangeThatFailsChangesNothing) {
     const int id = newInvoice(QDate(2006, 12, 15));
     addInvoiceLine(1, 100.0);
     {
-        doctest::LockedElsewhere locked(kLines);
+        doctest::LockedElsewhere locked(kRechsatz);
         try {
             ChangeInvoiceDate(dm->TabRechKopf(), dm->TabRechSatz(), QDate(2007, 1, 2));
             FAIL() << "the locked lines must stop the change";
@@ -160,9 +159,10 @@ TEST_F(InvoiceEditingTest, ADateChangeThatFailsChangesNothing) {
                 QStringLiteral("Das Rechnungsdatum konnte nicht geändert werden.\r")));
         }
     }
-    EXPECT_EQ(headValue(kHeads, id, QStringLiteral("R_DatumDruck")).toDate(), QDate(2006, 12, 15));
-    EXPECT_EQ(headValue(kHeads, id, QStringLiteral("R_Buchung")).toInt(), 0);
-    EXPECT_DOUBLE_EQ(headValue(kHeads, id, QStringLiteral("R_Mwst")).toDouble(), 16.0);
+    EXPECT_EQ(headValue(kRechkopf, id, QStringLiteral("R_DatumDruck")).toDate(),
+              QDate(2006, 12, 15));
+    EXPECT_EQ(headValue(kRechkopf, id, QStringLiteral("R_Buchung")).toInt(), 0);
+    EXPECT_DOUBLE_EQ(headValue(kRechkopf, id, QStringLiteral("R_Mwst")).toDouble(), 16.0);
     EXPECT_FALSE(dm->TabRechKopf().isEditing());
     EXPECT_EQ(dm->TabRechKopf()[QStringLiteral("R_DatumDruck")].asDate(), QDate(2006, 12, 15));
 }
@@ -183,8 +183,8 @@ TEST_F(InvoiceEditingTest, CopyingAnOrderTakesOpenQuantitiesDefaultAccountsAndSu
     EXPECT_EQ(lines[2].posArt, 3);       // the text line comes, the others stay
     EXPECT_EQ(lines[2].refId, 13);
     // 5 + 6 x 10 at 16 %.
-    EXPECT_DOUBLE_EQ(headValue(kHeads, id, QStringLiteral("R_Netto")).toDouble(), 65.0);
-    EXPECT_DOUBLE_EQ(headValue(kHeads, id, QStringLiteral("R_Brutto")).toDouble(), 75.4);
+    EXPECT_DOUBLE_EQ(headValue(kRechkopf, id, QStringLiteral("R_Netto")).toDouble(), 65.0);
+    EXPECT_DOUBLE_EQ(headValue(kRechkopf, id, QStringLiteral("R_Brutto")).toDouble(), 75.4);
     EXPECT_DOUBLE_EQ(geliefert(QStringLiteral("Auftsatz.DB"), 11), 10);
     EXPECT_FALSE(dm->TabRechSatz().isEditing());
     EXPECT_FALSE(dm->IsRecalcSuspended());
@@ -248,7 +248,7 @@ TEST_F(InvoiceEditingTest, ACopyThatFailsLeavesNoLinesNoBookingAndNoMark) {
     EXPECT_DOUBLE_EQ(geliefert(QStringLiteral("LSsatz.DB"), 21), 0);
     EXPECT_DOUBLE_EQ(geliefert(QStringLiteral("LSsatz.DB"), 22), 0);
     EXPECT_EQ(headValue(QStringLiteral("LSkopf.DB"), 801, QStringLiteral("R_Buchung")).toInt(), 0);
-    EXPECT_DOUBLE_EQ(headValue(kHeads, id, QStringLiteral("R_Netto")).toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(headValue(kRechkopf, id, QStringLiteral("R_Netto")).toDouble(), 0.0);
     EXPECT_TRUE(dm->TabRechSatz().isEmpty());
     EXPECT_FALSE(dm->TabRechSatz().isEditing());
 
@@ -275,7 +275,7 @@ TEST_F(InvoiceEditingTest, ARenumberingThatFailsKeepsEveryOldNumber) {
     const int heldId = lines[QStringLiteral("S_ID")].asInteger();
     lines.first();
     {
-        datatest::HeldElsewhere held(kLines, QStringLiteral("S_ID"), heldId);
+        datatest::HeldElsewhere held(kRechsatz, QStringLiteral("S_ID"), heldId);
         EXPECT_THROW(RenumberPositions(0, 5, lines), DbError);
     }
     std::vector<int> numbers;
@@ -299,15 +299,15 @@ TEST_F(InvoiceEditingTest, ANewDocumentWithoutLinesIsDeletedAtTheEndOneWithALine
     AppendManualInvoiceHead(head, 0, QDate(2024, 1, 2));
     const int empty = head[QStringLiteral("R_ID")].asInteger();
     EXPECT_TRUE(FinishDocumentEditing(head, lines, true));
-    EXPECT_EQ(rows(kHeads, QStringLiteral("R_ID"), empty), 0);
+    EXPECT_EQ(rows(kRechkopf, QStringLiteral("R_ID"), empty), 0);
 
     AppendManualInvoiceHead(head, 0, QDate(2024, 1, 2));
     const int kept = head[QStringLiteral("R_ID")].asInteger();
     lines.append();
     lines[QStringLiteral("S_Menge")] = 2.0; // still pending: the end posts it
     EXPECT_FALSE(FinishDocumentEditing(head, lines, true));
-    EXPECT_EQ(rows(kLines, QStringLiteral("S_Ref"), kept), 1);
-    EXPECT_TRUE(headValue(kHeads, kept, QStringLiteral("R_Nr"))
+    EXPECT_EQ(rows(kRechsatz, QStringLiteral("S_Ref"), kept), 1);
+    EXPECT_TRUE(headValue(kRechkopf, kept, QStringLiteral("R_Nr"))
                     .toString()
                     .contains(QRegularExpression(QStringLiteral("^\\*\\d{6}$"))));
 
@@ -317,7 +317,7 @@ TEST_F(InvoiceEditingTest, ANewDocumentWithoutLinesIsDeletedAtTheEndOneWithALine
     lines.first();
     lines.deleteRecord();
     EXPECT_FALSE(FinishDocumentEditing(head, lines, false));
-    EXPECT_EQ(headValue(kHeads, kept, QStringLiteral("R_Beschreibung")).toString(),
+    EXPECT_EQ(headValue(kRechkopf, kept, QStringLiteral("R_Beschreibung")).toString(),
               QStringLiteral("offen"));
 }
 
@@ -334,10 +334,10 @@ TEST_F(InvoiceEditingTest, TheEndStillDeletesAnEmptyNewDocumentWhenItsPendingLin
     const int id = head[QStringLiteral("R_ID")].asInteger();
     lines.append();
     {
-        doctest::LockedElsewhere locked(kLines);
+        doctest::LockedElsewhere locked(kRechsatz);
         EXPECT_THROW(FinishDocumentEditing(head, lines, true), DbError);
     }
-    EXPECT_EQ(rows(kHeads, QStringLiteral("R_ID"), id), 0);
+    EXPECT_EQ(rows(kRechkopf, QStringLiteral("R_ID"), id), 0);
     EXPECT_FALSE(lines.isEditing());
 }
 

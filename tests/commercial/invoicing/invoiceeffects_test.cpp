@@ -10,8 +10,6 @@ namespace {
 
 using namespace invoiceruntest;
 
-const QDate kMarch(2026, 3, 10);
-
 // Invoice 1 (object 500, customer 100, gross 119) with an article line of
 // 100, billing delivery note 11, booked as "RE-00001" by the invoice run.
 class InvoiceEffectsEdit : public InvoiceRun {

@@ -1,5 +1,6 @@
 #include "commercial/commercialrulesfixture.h"
 #include "commercial/purchasing/besttools.h"
+#include "commercial/tablenames.h"
 #include "core/data/dbhelpers.h"
 
 #include <QDate>
@@ -11,7 +12,6 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 using table::Table;
 
-const QString kArtikel = u"Artikel.DB"_s;
 const QString kUmsatz = u"AUmsatz.DB"_s;
 const QString kBvListe = u"BVliste.db"_s;
 const QString kBvObj = u"BVObjekt.DB"_s;

@@ -1,6 +1,7 @@
 #include "commercial/commercialrulesfixture.h"
 #include "commercial/documents/vatrates.h"
 #include "commercial/purchasing/purchasingrules.h"
+#include "commercial/tablenames.h"
 #include "platform/errors.h"
 
 #include <QDate>
@@ -13,7 +14,6 @@ using datatest::HeldElsewhere;
 using table::Table;
 
 const QString kBestObj = QStringLiteral("BestObj.DB");
-const QString kArtikel = QStringLiteral("Artikel.DB");
 
 class PurchasingRules : public commercialtest::CommercialRules {
 protected:

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 using planningtest::activity;
-using planningtest::d;
+using testdates::D;
 
 namespace {
 
@@ -46,31 +46,31 @@ TEST(NextActivityDate, StepsByWeeksAndByMonthsKeepingMonthEnds) {
         TDateTime next;
     };
     const Case cases[] = {
-        {"start on the day", kEveryWeek, d(2025, 1, 6), d(2025, 1, 6), d(2025, 1, 6)},
-        {"start after the day, any interval", kFixed, d(2025, 1, 9), d(2025, 1, 6), d(2025, 1, 9)},
-        {"weekly", kEveryWeek, d(2025, 1, 6), d(2025, 1, 14), d(2025, 1, 20)},
-        {"every second week", kEverySecondWeek, d(2025, 1, 6), d(2025, 1, 14), d(2025, 1, 20)},
-        {"every second week, on a visit", kEverySecondWeek, d(2025, 1, 6), d(2025, 2, 3),
-         d(2025, 2, 3)},
-        {"unknown interval counts weekly", 42, d(2025, 1, 6), d(2025, 1, 8), d(2025, 1, 13)},
-        {"monthly from a month end: February", kMonthly, d(2025, 1, 31), d(2025, 2, 1),
-         d(2025, 2, 28)},
-        {"monthly from a month end: March", kMonthly, d(2025, 1, 31), d(2025, 3, 1),
-         d(2025, 3, 31)},
-        {"monthly from a month end: April", kMonthly, d(2025, 1, 31), d(2025, 4, 1),
-         d(2025, 4, 30)},
-        {"monthly from the 30th: cut to February", kMonthly, d(2025, 1, 30), d(2025, 2, 1),
-         d(2025, 2, 28)},
-        {"monthly from the 30th: the cut stays", kMonthly, d(2025, 1, 30), d(2025, 3, 1),
-         d(2025, 3, 28)},
-        {"28 February is no month end", kMonthly, d(2025, 2, 28), d(2025, 4, 1), d(2025, 4, 28)},
-        {"leap February from a month end", kMonthly, d(2024, 1, 31), d(2024, 2, 2), d(2024, 2, 29)},
-        {"quarterly from a month end, stepped month by month", kQuarterly, d(2024, 11, 30),
-         d(2024, 12, 1), d(2025, 2, 28)},
-        {"quarterly from a month end, next quarter", kQuarterly, d(2024, 11, 30), d(2025, 3, 1),
-         d(2025, 5, 31)},
-        {"quarterly from the 29th keeps the cut", kQuarterly, d(2024, 11, 29), d(2025, 3, 1),
-         d(2025, 5, 28)},
+        {"start on the day", kEveryWeek, D(2025, 1, 6), D(2025, 1, 6), D(2025, 1, 6)},
+        {"start after the day, any interval", kFixed, D(2025, 1, 9), D(2025, 1, 6), D(2025, 1, 9)},
+        {"weekly", kEveryWeek, D(2025, 1, 6), D(2025, 1, 14), D(2025, 1, 20)},
+        {"every second week", kEverySecondWeek, D(2025, 1, 6), D(2025, 1, 14), D(2025, 1, 20)},
+        {"every second week, on a visit", kEverySecondWeek, D(2025, 1, 6), D(2025, 2, 3),
+         D(2025, 2, 3)},
+        {"unknown interval counts weekly", 42, D(2025, 1, 6), D(2025, 1, 8), D(2025, 1, 13)},
+        {"monthly from a month end: February", kMonthly, D(2025, 1, 31), D(2025, 2, 1),
+         D(2025, 2, 28)},
+        {"monthly from a month end: March", kMonthly, D(2025, 1, 31), D(2025, 3, 1),
+         D(2025, 3, 31)},
+        {"monthly from a month end: April", kMonthly, D(2025, 1, 31), D(2025, 4, 1),
+         D(2025, 4, 30)},
+        {"monthly from the 30th: cut to February", kMonthly, D(2025, 1, 30), D(2025, 2, 1),
+         D(2025, 2, 28)},
+        {"monthly from the 30th: the cut stays", kMonthly, D(2025, 1, 30), D(2025, 3, 1),
+         D(2025, 3, 28)},
+        {"28 February is no month end", kMonthly, D(2025, 2, 28), D(2025, 4, 1), D(2025, 4, 28)},
+        {"leap February from a month end", kMonthly, D(2024, 1, 31), D(2024, 2, 2), D(2024, 2, 29)},
+        {"quarterly from a month end, stepped month by month", kQuarterly, D(2024, 11, 30),
+         D(2024, 12, 1), D(2025, 2, 28)},
+        {"quarterly from a month end, next quarter", kQuarterly, D(2024, 11, 30), D(2025, 3, 1),
+         D(2025, 5, 31)},
+        {"quarterly from the 29th keeps the cut", kQuarterly, D(2024, 11, 29), D(2025, 3, 1),
+         D(2025, 5, 28)},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(text(NextActivityDate(activity(c.modus, c.start), c.day, context(c.day))),
@@ -81,28 +81,28 @@ TEST(NextActivityDate, StepsByWeeksAndByMonthsKeepingMonthEnds) {
 
 TEST(NextActivityDate, FixedDatesAnswerOnlyForTheDayItself) {
     QList<TDateTime> asked;
-    DueContext c = context(d(2025, 3, 15));
+    DueContext c = context(D(2025, 3, 15));
     c.fixedDate = [&asked](int tour, int objekt, int taetig, TDateTime day) {
         EXPECT_EQ(tour, 4);
         EXPECT_EQ(objekt, 7);
         EXPECT_EQ(taetig, 3);
         asked.append(day);
-        return day == d(2025, 3, 15);
+        return day == D(2025, 3, 15);
     };
-    const ObjectActivity a = activity(kFixed, d(2025, 1, 1));
-    EXPECT_EQ(NextActivityDate(a, d(2025, 3, 15), c), d(2025, 3, 15));
-    EXPECT_EQ(NextActivityDate(a, d(2025, 3, 14), c), EmptyDate);
-    EXPECT_EQ(asked, (QList<TDateTime>{d(2025, 3, 15), d(2025, 3, 14)}));
+    const ObjectActivity a = activity(kFixed, D(2025, 1, 1));
+    EXPECT_EQ(NextActivityDate(a, D(2025, 3, 15), c), D(2025, 3, 15));
+    EXPECT_EQ(NextActivityDate(a, D(2025, 3, 14), c), EmptyDate);
+    EXPECT_EQ(asked, (QList<TDateTime>{D(2025, 3, 15), D(2025, 3, 14)}));
 }
 
 TEST(NextActivityDate, SevenTimesTheWeeksRaisesOnOverflow) {
     EXPECT_THROW(
-        NextActivityDate(activity(99, d(2025, 1, 1)), d(2025, 2, 1), context(d(2025, 2, 1))),
+        NextActivityDate(activity(99, D(2025, 1, 1)), D(2025, 2, 1), context(D(2025, 2, 1))),
         DbError);
 }
 
 TEST(NextActivityDate, ACarriedDateGivesWhatSteppingFromTheStartGives) {
-    for (TDateTime start : {d(2023, 1, 31), d(2023, 1, 30), d(2023, 8, 29), d(2023, 2, 28)}) {
+    for (TDateTime start : {D(2023, 1, 31), D(2023, 1, 30), D(2023, 8, 29), D(2023, 2, 28)}) {
         for (int modus : {kMonthly, kQuarterly, 20, 6, kEverySecondWeek}) {
             const ObjectActivity a = activity(modus, start);
             NextDateCarry carry;
@@ -117,21 +117,21 @@ TEST(NextActivityDate, ACarriedDateGivesWhatSteppingFromTheStartGives) {
 }
 
 TEST(IsActivityDue, EverySecondWeekIsDueInEveryOtherWindow) {
-    const ObjectActivity a = activity(kEverySecondWeek, d(2025, 1, 6));
+    const ObjectActivity a = activity(kEverySecondWeek, D(2025, 1, 6));
     struct Case {
         TDateTime day;
         bool due;
     };
-    const Case cases[] = {{d(2025, 1, 6), true},   {d(2025, 1, 13), false}, {d(2025, 1, 20), true},
-                          {d(2025, 1, 27), false}, {d(2025, 2, 3), true},   {d(2025, 1, 14), true},
-                          {d(2024, 12, 31), true}, {d(2024, 12, 30), false}};
+    const Case cases[] = {{D(2025, 1, 6), true},   {D(2025, 1, 13), false}, {D(2025, 1, 20), true},
+                          {D(2025, 1, 27), false}, {D(2025, 2, 3), true},   {D(2025, 1, 14), true},
+                          {D(2024, 12, 31), true}, {D(2024, 12, 30), false}};
     for (const Case& c : cases)
         EXPECT_EQ(due(a, c.day, context(c.day)), c.due) << text(c.day);
 }
 
 TEST(IsActivityDue, AMonthlyActivityIsDueInTheWindowsHoldingItsDates) {
-    const ObjectActivity a = activity(kMonthly, d(2025, 1, 31));
-    for (TDateTime day = d(2025, 2, 1); day <= d(2025, 5, 31); day += 1) {
+    const ObjectActivity a = activity(kMonthly, D(2025, 1, 31));
+    for (TDateTime day = D(2025, 2, 1); day <= D(2025, 5, 31); day += 1) {
         const QDate date = DateOfDateTime(day);
         const QDate monthEnd(date.year(), date.month(), date.daysInMonth());
         const bool expected = date.daysTo(monthEnd) < 7;
@@ -140,7 +140,7 @@ TEST(IsActivityDue, AMonthlyActivityIsDueInTheWindowsHoldingItsDates) {
 }
 
 TEST(IsActivityDue, AStartDateInsideTheWindowIsDueWhateverTheInterval) {
-    const TDateTime day = d(2025, 3, 10);
+    const TDateTime day = D(2025, 3, 10);
     for (int modus : {kEveryWeek, kEverySecondWeek, kMonthly, kFixed, 42}) {
         EXPECT_TRUE(due(activity(modus, day), day, context(day))) << modus;
         EXPECT_TRUE(due(activity(modus, day + 6), day, context(day))) << modus;
@@ -150,26 +150,26 @@ TEST(IsActivityDue, AStartDateInsideTheWindowIsDueWhateverTheInterval) {
 }
 
 TEST(IsActivityDue, FixedDatesAreDueOnlyOnAMarkedDay) {
-    const ObjectActivity a = activity(kFixed, d(2025, 1, 1));
+    const ObjectActivity a = activity(kFixed, D(2025, 1, 1));
     struct Case {
         const char* name;
         QList<TDateTime> marks;
         bool due;
     };
     const Case cases[] = {
-        {"marked on the day", {d(2025, 3, 15)}, true},
-        {"marked on the next day only", {d(2025, 3, 16)}, false},
+        {"marked on the day", {D(2025, 3, 15)}, true},
+        {"marked on the next day only", {D(2025, 3, 16)}, false},
         {"no fixed-date row", {}, false},
     };
     for (const Case& c : cases) {
-        DueContext ctx = context(d(2025, 3, 15));
+        DueContext ctx = context(D(2025, 3, 15));
         ctx.fixedDate = [&c](int, int, int, TDateTime day) { return c.marks.contains(day); };
-        EXPECT_EQ(due(a, d(2025, 3, 15), ctx), c.due) << c.name;
+        EXPECT_EQ(due(a, D(2025, 3, 15), ctx), c.due) << c.name;
     }
 }
 
 TEST(IsActivityDue, WeekdayServiceAndSeasonMustFit) {
-    const TDateTime monday = d(2025, 3, 10);
+    const TDateTime monday = D(2025, 3, 10);
     struct Case {
         const char* name;
         const char* wtag;
@@ -202,25 +202,25 @@ TEST(IsActivityDue, WeekdayServiceAndSeasonMustFit) {
         EXPECT_EQ(due(a, monday, ctx), c.due) << c.name;
     }
 
-    ObjectActivity summer = activity(kEveryWeek, d(2024, 1, 1));
-    summer.saisonVon = d(2000, 4, 1);
-    summer.saisonBis = d(2000, 10, 31);
-    EXPECT_FALSE(due(summer, d(2025, 12, 8), context(d(2025, 12, 8))));
-    EXPECT_TRUE(due(summer, d(2025, 6, 2), context(d(2025, 6, 2))));
-    ObjectActivity winter = activity(kEveryWeek, d(2024, 1, 1));
-    winter.saisonVon = d(2000, 11, 1);
-    winter.saisonBis = d(2001, 2, 28);
-    EXPECT_TRUE(due(winter, d(2025, 1, 13), context(d(2025, 1, 13))));
-    EXPECT_FALSE(due(winter, d(2025, 6, 2), context(d(2025, 6, 2))));
+    ObjectActivity summer = activity(kEveryWeek, D(2024, 1, 1));
+    summer.saisonVon = D(2000, 4, 1);
+    summer.saisonBis = D(2000, 10, 31);
+    EXPECT_FALSE(due(summer, D(2025, 12, 8), context(D(2025, 12, 8))));
+    EXPECT_TRUE(due(summer, D(2025, 6, 2), context(D(2025, 6, 2))));
+    ObjectActivity winter = activity(kEveryWeek, D(2024, 1, 1));
+    winter.saisonVon = D(2000, 11, 1);
+    winter.saisonBis = D(2001, 2, 28);
+    EXPECT_TRUE(due(winter, D(2025, 1, 13), context(D(2025, 1, 13))));
+    EXPECT_FALSE(due(winter, D(2025, 6, 2), context(D(2025, 6, 2))));
 }
 
 TEST(IsActivityDue, AnActivityWithoutStartDateGetsTheFillDateOnlyWhenItPassesTheTests) {
-    const TDateTime day = d(2025, 3, 10);
+    const TDateTime day = D(2025, 3, 10);
     ObjectActivity a = activity(kEverySecondWeek, EmptyDate);
     DueContext c = context(day);
-    c.fillDate = d(2025, 3, 3);
+    c.fillDate = D(2025, 3, 3);
     const DueAnswer first = IsActivityDue(a, day, c);
-    EXPECT_EQ(text(first.startToStore), text(d(2025, 3, 3)));
+    EXPECT_EQ(text(first.startToStore), text(D(2025, 3, 3)));
     a.startDatum = first.startToStore;
     const DueAnswer second = IsActivityDue(a, day, c);
     EXPECT_EQ(second.due, first.due);

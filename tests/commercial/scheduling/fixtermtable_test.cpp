@@ -9,7 +9,7 @@ using commercialtest::CommercialRules;
 namespace {
 
 // 15 March 2026: month index 315.
-const QDate kToday(2026, 3, 15);
+const QDate kFixTermToday(2026, 3, 15);
 constexpr int kCurrent = 315;
 
 class FixTermTable : public CommercialRules {
@@ -46,9 +46,9 @@ protected:
 
 TEST_F(FixTermTable, UnsetUpdateMonthIsDecemberOfTheYearBefore) {
     setCompanyField(QStringLiteral("F_FixtermUpdateMonth"), QVariant());
-    EXPECT_EQ(GetFixTermUpdateMonth(*dm, kToday), 312);
+    EXPECT_EQ(GetFixTermUpdateMonth(*dm, kFixTermToday), 312);
     setCompanyField(QStringLiteral("F_FixtermUpdateMonth"), 300);
-    EXPECT_EQ(GetFixTermUpdateMonth(*dm, kToday), 300);
+    EXPECT_EQ(GetFixTermUpdateMonth(*dm, kFixTermToday), 300);
 }
 
 TEST_F(FixTermTable, EveryPassedMonthIsCarriedOnceAndAtMostTheLastTwelve) {
@@ -70,7 +70,7 @@ TEST_F(FixTermTable, EveryPassedMonthIsCarriedOnceAndAtMostTheLastTwelve) {
         addFixTerm(1, 4);
         addFixTerm(2, 5);
         setCompanyField(QStringLiteral("F_FixtermUpdateMonth"), c.lastCarried);
-        EXPECT_EQ(AdvanceFixTermine(*dm, kToday), kCurrent - c.firstCarried) << c.name;
+        EXPECT_EQ(AdvanceFixTermine(*dm, kFixTermToday), kCurrent - c.firstCarried) << c.name;
         EXPECT_EQ(updateMonth(), qMax(c.lastCarried, kCurrent - 1)) << c.name;
         for (int id : {1, 2}) {
             FixTermMonths expected;
@@ -82,7 +82,7 @@ TEST_F(FixTermTable, EveryPassedMonthIsCarriedOnceAndAtMostTheLastTwelve) {
         }
         // A second run in the same month changes nothing.
         const FixTermMonths after = stored(4);
-        EXPECT_EQ(AdvanceFixTermine(*dm, kToday), 0) << c.name;
+        EXPECT_EQ(AdvanceFixTermine(*dm, kFixTermToday), 0) << c.name;
         EXPECT_EQ(stored(4), after) << c.name;
     }
 }
@@ -93,12 +93,12 @@ TEST_F(FixTermTable, ARowHeldElsewhereLeavesEveryRowAndTheMonthAsTheyWere) {
     setCompanyField(QStringLiteral("F_FixtermUpdateMonth"), kCurrent - 3);
     {
         datatest::HeldElsewhere held(QStringLiteral("TglFterm.DB"), QStringLiteral("TF_ID"), 2);
-        EXPECT_THROW(AdvanceFixTermine(*dm, kToday), DbError);
+        EXPECT_THROW(AdvanceFixTermine(*dm, kFixTermToday), DbError);
         EXPECT_EQ(stored(4)[0], original(1));
         EXPECT_EQ(stored(4)[1], original(1));
         EXPECT_EQ(updateMonth(), kCurrent - 3);
     }
-    EXPECT_EQ(AdvanceFixTermine(*dm, kToday), 2);
+    EXPECT_EQ(AdvanceFixTermine(*dm, kFixTermToday), 2);
     EXPECT_EQ(stored(4)[0], ShiftFixTermMonth(kCurrent - 2, original(1)));
     EXPECT_EQ(stored(5)[1], ShiftFixTermMonth(kCurrent - 1, original(2)));
 }

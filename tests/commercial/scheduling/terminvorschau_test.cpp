@@ -3,13 +3,13 @@
 #include "commercial/scheduling/terminvorschau.h"
 
 using planningtest::activity;
-using planningtest::d;
+using testdates::D;
 
 namespace {
 
 // Wednesday 4 March 2026; the preview runs to 3 March 2027.
-const QDate kToday(2026, 3, 4);
-const TLuIntervall kIntervals = {{1, 1}, {2, 2}, {17, 0}};
+const QDate kPreviewToday(2026, 3, 4);
+const TLuIntervall kPreviewIntervals = {{1, 1}, {2, 2}, {17, 0}};
 
 PreviewTour tour(int weekday, TDateTime next, bool hasObject = true, const char* pattern = "*") {
     return {{4, weekday, next, QString::fromLatin1(pattern)}, hasObject};
@@ -32,77 +32,81 @@ TEST(TerminVorschau, RhythmDaysFollowTheToursThatHaveTheObject) {
         QList<PreviewTour> tours;
         QList<QDate> days;
     };
-    ObjectActivity tuesdaysOnly = activity(1, d(2026, 3, 2));
+    ObjectActivity tuesdaysOnly = activity(1, D(2026, 3, 2));
     tuesdaysOnly.wtag = QStringLiteral("2");
-    ObjectActivity serviceC = activity(1, d(2026, 3, 2));
+    ObjectActivity serviceC = activity(1, D(2026, 3, 2));
     serviceC.serviceId = QStringLiteral("C");
     const Case cases[] = {
-        {"weekly on a Monday tour", activity(1, d(2026, 3, 2)), {tour(1, d(2026, 3, 9))}, mondays},
+        {"weekly on a Monday tour", activity(1, D(2026, 3, 2)), {tour(1, D(2026, 3, 9))}, mondays},
         {"a past next date steps on",
-         activity(1, d(2026, 3, 2)),
-         {tour(1, d(2026, 1, 5))},
+         activity(1, D(2026, 3, 2)),
+         {tour(1, D(2026, 1, 5))},
          mondays},
         {"every second week",
-         activity(2, d(2026, 3, 9)),
-         {tour(1, d(2026, 3, 9))},
+         activity(2, D(2026, 3, 9)),
+         {tour(1, D(2026, 3, 9))},
          everyWeek(QDate(2026, 3, 9), 14, end)},
         {"a tour without the object",
-         activity(1, d(2026, 3, 2)),
-         {tour(1, d(2026, 3, 9), false)},
+         activity(1, D(2026, 3, 2)),
+         {tour(1, D(2026, 3, 9), false)},
          {}},
         {"a tour without weekday comes once",
-         activity(1, d(2026, 3, 2)),
-         {tour(0, d(2026, 3, 20))},
+         activity(1, D(2026, 3, 2)),
+         {tour(0, D(2026, 3, 20))},
          {QDate(2026, 3, 20)}},
-        {"the activity's weekdays exclude the tour's", tuesdaysOnly, {tour(1, d(2026, 3, 9))}, {}},
+        {"the activity's weekdays exclude the tour's", tuesdaysOnly, {tour(1, D(2026, 3, 9))}, {}},
         {"a service no tour does",
          serviceC,
-         {tour(1, d(2026, 3, 9), true, "AB"), tour(2, d(2026, 3, 10), true, "B")},
+         {tour(1, D(2026, 3, 9), true, "AB"), tour(2, D(2026, 3, 10), true, "B")},
          {}},
         // Unlike the due rule, a star inside a pattern is no wildcard here.
         {"a pattern with a star but without the service",
          serviceC,
-         {tour(1, d(2026, 3, 9), true, "AB*")},
+         {tour(1, D(2026, 3, 9), true, "AB*")},
          {}},
         {"a tour pattern of its own service",
          serviceC,
-         {tour(1, d(2026, 3, 9), true, " C ")},
+         {tour(1, D(2026, 3, 9), true, " C ")},
          mondays},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PlannedActivityDays(c.activity, c.tours, kIntervals, {}, kToday), c.days)
+        EXPECT_EQ(PlannedActivityDays(c.activity, c.tours, kPreviewIntervals, {}, kPreviewToday),
+                  c.days)
             << c.name;
 }
 
 TEST(TerminVorschau, FixedDatesAreTheMarkedDaysOnTheToursWeekdayInTheSeason) {
-    const QList<TDateTime> marked{d(2026, 3, 2), d(2026, 3, 16), d(2026, 3, 17), d(2027, 2, 1),
-                                  d(2027, 3, 1)};
+    const QList<TDateTime> marked{D(2026, 3, 2), D(2026, 3, 16), D(2026, 3, 17), D(2027, 2, 1),
+                                  D(2027, 3, 1)};
     const FixedDateLookup lookup = [&](int tourNr, int objekt, int taetig, TDateTime day) {
         return tourNr == 4 && objekt == 7 && taetig == 3 && marked.contains(day);
     };
-    const ObjectActivity a = activity(17, d(2025, 1, 1));
+    const ObjectActivity a = activity(17, D(2025, 1, 1));
     // 2 March lies before today, 17 March is a Tuesday, March 2027 is beyond
     // the eleven months after the current one.
-    EXPECT_EQ(PlannedActivityDays(a, {tour(1, d(2026, 3, 9), false)}, kIntervals, lookup, kToday),
+    EXPECT_EQ(PlannedActivityDays(a, {tour(1, D(2026, 3, 9), false)}, kPreviewIntervals, lookup,
+                                  kPreviewToday),
               (QList<QDate>{QDate(2026, 3, 16), QDate(2027, 2, 1)}));
     ObjectActivity summer = a;
-    summer.saisonVon = d(2000, 4, 1);
-    summer.saisonBis = d(2000, 10, 31);
-    EXPECT_TRUE(PlannedActivityDays(summer, {tour(1, d(2026, 3, 9))}, kIntervals, lookup, kToday)
+    summer.saisonVon = D(2000, 4, 1);
+    summer.saisonBis = D(2000, 10, 31);
+    EXPECT_TRUE(PlannedActivityDays(summer, {tour(1, D(2026, 3, 9))}, kPreviewIntervals, lookup,
+                                    kPreviewToday)
                     .isEmpty());
     EXPECT_TRUE(
-        PlannedActivityDays(a, {tour(0, d(2026, 3, 16))}, kIntervals, lookup, kToday).isEmpty());
+        PlannedActivityDays(a, {tour(0, D(2026, 3, 16))}, kPreviewIntervals, lookup, kPreviewToday)
+            .isEmpty());
 }
 
 TEST(TerminVorschau, AnIntervalKeyNoIntervalHasMeansFixedDates) {
     const FixedDateLookup lookup = [](int, int, int, TDateTime day) {
-        return day == d(2026, 3, 16);
+        return day == D(2026, 3, 16);
     };
     // Key 5 names no interval: fixed dates, not a weekly rhythm.
-    const ObjectActivity unknown = activity(5, d(2026, 3, 2));
-    EXPECT_EQ(
-        PlannedActivityDays(unknown, {tour(1, d(2026, 3, 9), false)}, kIntervals, lookup, kToday),
-        QList<QDate>{QDate(2026, 3, 16)});
+    const ObjectActivity unknown = activity(5, D(2026, 3, 2));
+    EXPECT_EQ(PlannedActivityDays(unknown, {tour(1, D(2026, 3, 9), false)}, kPreviewIntervals,
+                                  lookup, kPreviewToday),
+              QList<QDate>{QDate(2026, 3, 16)});
 }
 
 class TerminVorschauTables : public commercialtest::CommercialRules {
@@ -158,25 +162,25 @@ TEST_F(TerminVorschauTables, ListedDaysAreThoseOfDailyListsHoldingTheActivity) {
     shared(dm->TabObjTaetig());
     ASSERT_TRUE(shared(dm->TabTour()).locate({QStringLiteral("TO_Nr")}, {4}));
 
-    const TerminVorschau one = FillTerminVorschau(*dm, 4, 7, 3, false, kToday);
+    const TerminVorschau one = FillTerminVorschau(*dm, 4, 7, 3, false, kPreviewToday);
     EXPECT_EQ(one.listed, (QList<QDate>{QDate(2026, 3, 2), QDate(2026, 3, 9)}));
     ASSERT_EQ(one.planned.size(), 52);
     EXPECT_EQ(one.planned.first(), QDate(2026, 3, 9));
 
-    const TerminVorschau all = FillTerminVorschau(*dm, 0, 7, 3, true, kToday);
+    const TerminVorschau all = FillTerminVorschau(*dm, 0, 7, 3, true, kPreviewToday);
     EXPECT_EQ(all.listed, (QList<QDate>{QDate(2026, 3, 2), QDate(2026, 3, 3), QDate(2026, 3, 9)}));
     EXPECT_EQ(all.planned, one.planned);
 
     // By the activity's key, without the forms' cursors: the same marks.
     dm->TabObjTaetig().close();
     dm->TabTour().close();
-    const TerminVorschau keyed = FillTerminVorschauOfActivity(1, 4, false, kToday);
+    const TerminVorschau keyed = FillTerminVorschauOfActivity(1, 4, false, kPreviewToday);
     EXPECT_EQ(keyed.listed, one.listed);
     EXPECT_EQ(keyed.planned, one.planned);
-    const TerminVorschau keyedAll = FillTerminVorschauOfActivity(1, 0, true, kToday);
+    const TerminVorschau keyedAll = FillTerminVorschauOfActivity(1, 0, true, kPreviewToday);
     EXPECT_EQ(keyedAll.listed, all.listed);
     EXPECT_EQ(keyedAll.planned, all.planned);
-    EXPECT_TRUE(FillTerminVorschauOfActivity(99, 0, true, kToday).planned.isEmpty());
+    EXPECT_TRUE(FillTerminVorschauOfActivity(99, 0, true, kPreviewToday).planned.isEmpty());
 }
 
 } // namespace

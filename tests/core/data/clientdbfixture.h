@@ -17,6 +17,9 @@ namespace datatest {
 
 using FieldValues = QList<std::pair<QString, QVariant>>;
 
+// The customer table, which many tests fill.
+inline const QString kKunden = QStringLiteral("Kunden.DB");
+
 // A row's values with those of `more` put in: a field named in both takes
 // the value of `more`, a field only in `more` is added.
 inline FieldValues WithValues(FieldValues row, const FieldValues& more) {

@@ -12,10 +12,10 @@
 namespace {
 
 using datatest::ClientDbFixture;
+using datatest::kKunden;
 using Kind = MessagePresenter::Kind;
 
 const QString kLumo = QStringLiteral("LumoDB");
-const QString kKunden = QStringLiteral("Kunden.DB");
 const QString kZahlart = QStringLiteral("K_Zahlart");
 
 class DbHelpers : public ClientDbFixture {

@@ -7,7 +7,7 @@ namespace {
 
 using datatest::ClientDbFixture;
 
-const QString kKunden = QStringLiteral("Kunden.DB");
+using datatest::kKunden;
 
 class PendingTransactionsTest : public ClientDbFixture {
 protected:

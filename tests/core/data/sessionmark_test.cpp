@@ -4,10 +4,10 @@
 // check once.
 #include "childrun.h"
 #include "core/files/databasefile.h"
-#include "core/framefixture.h"
 #include "core/files/programdirs.h"
-#include "core/settings/programsettings.h"
+#include "core/framefixture.h"
 #include "core/rights/rights.h"
+#include "core/settings/programsettings.h"
 #include "startupsteps.h"
 
 #include <csignal>
@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const char* const kChild = "SessionMarkChild.DISABLED_Start";
+const char* const kSessionChild = "SessionMarkChild.DISABLED_Start";
 
 // The start-up as the program runs it; with DOMVERA_SESSION_KILL the process
 // is killed while the client is active.
@@ -53,7 +53,7 @@ protected:
         if (kill)
             env.insert(u"DOMVERA_SESSION_KILL"_s, u"1"_s);
         Run run;
-        static_cast<startuptest::ChildRun&>(run) = startuptest::RunChildTest(kChild, env);
+        static_cast<startuptest::ChildRun&>(run) = startuptest::RunChildTest(kSessionChild, env);
         QFile file(log);
         if (file.open(QIODevice::ReadOnly)) {
             file.seek(std::max<qint64>(logBefore, 0));

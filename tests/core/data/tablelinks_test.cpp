@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace datatest;
-
+namespace datatest {
 namespace {
 
 class TableLinks : public RecordRules {
@@ -143,3 +142,4 @@ TEST_F(TableLinks, LinksSurviveAClientSwitch) {
 }
 
 } // namespace
+} // namespace datatest

@@ -22,7 +22,7 @@ void write(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
-Tree treeOf(const QString& dir) {
+Tree filesBelow(const QString& dir) {
     Tree files;
     QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -49,7 +49,7 @@ protected:
         return InstallManual(shipped(), program(), version);
     }
     Tree installedManual() {
-        Tree tree = treeOf(program());
+        Tree tree = filesBelow(program());
         tree.remove(u"Handbuch/Installation.txt"_s);
         return tree;
     }
@@ -115,7 +115,7 @@ TEST_F(ManualInstallTest, NewerVersionRefreshesOnlyWhatTheInstallationWroteAndLe
     release250[u"Handbuch/Html/kunden.html"_s] = "kunden 2.60";
     ship(release250);
     install(u"2.60"_s);
-    EXPECT_EQ(treeOf(program()).value(u"Handbuch/Html/kunden.html"_s), "meine Kundenseite");
+    EXPECT_EQ(filesBelow(program()).value(u"Handbuch/Html/kunden.html"_s), "meine Kundenseite");
 }
 
 TEST_F(ManualInstallTest, ChangedManualOfTheSameVersionIsInstalledButAnOlderProgramKeepsTheNewer) {

@@ -23,7 +23,7 @@ struct SeenBox {
     QString defaultButton;
 };
 
-enum class Close { Ok, Yes, No, Cancel, Escape, CloseButton };
+enum class BoxClose { Ok, Yes, No, Cancel, Escape, CloseButton };
 
 class MessageBoxes : public ::testing::Test {
 protected:
@@ -31,7 +31,7 @@ protected:
     void TearDown() override { SetMessagePresenter(m_previous); }
 
     // Closes the next box the given way after noting what it shows.
-    void answer(Close how) {
+    void answer(BoxClose how) {
         WhenModalShown([this, how](QWidget* w) {
             auto* box = qobject_cast<QMessageBox*>(w);
             ASSERT_NE(box, nullptr);
@@ -46,22 +46,22 @@ protected:
                 m_seen.buttons.append(b->text());
             m_seen.buttons.sort();
             switch (how) {
-            case Close::Ok:
+            case BoxClose::Ok:
                 clickButton(box, QStringLiteral("OK"));
                 break;
-            case Close::Yes:
+            case BoxClose::Yes:
                 clickButton(box, QStringLiteral("&Ja"));
                 break;
-            case Close::No:
+            case BoxClose::No:
                 clickButton(box, QStringLiteral("&Nein"));
                 break;
-            case Close::Cancel:
+            case BoxClose::Cancel:
                 clickButton(box, QStringLiteral("Abbrechen"));
                 break;
-            case Close::Escape:
+            case BoxClose::Escape:
                 QTest::keyClick(box, Qt::Key_Escape);
                 break;
-            case Close::CloseButton:
+            case BoxClose::CloseButton:
                 box->close();
                 break;
             }
@@ -87,13 +87,13 @@ protected:
 
 TEST_F(MessageBoxes, QuestionIsYesOnlyForJa) {
     struct Case {
-        Close how;
+        BoxClose how;
         bool expected;
     };
-    const Case cases[] = {{Close::Yes, true},
-                          {Close::No, false},
-                          {Close::Escape, false},
-                          {Close::CloseButton, false}};
+    const Case cases[] = {{BoxClose::Yes, true},
+                          {BoxClose::No, false},
+                          {BoxClose::Escape, false},
+                          {BoxClose::CloseButton, false}};
     for (const auto& c : cases) {
         answer(c.how);
         EXPECT_EQ(AskYesNo(QStringLiteral("Weiter?")), c.expected) << int(c.how);
@@ -121,7 +121,7 @@ TEST_F(MessageBoxes, DeleteQuestionsDefaultToNein) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.question);
-        answer(Close::Yes);
+        answer(BoxClose::Yes);
         EXPECT_TRUE(AskYesNo(QString::fromUtf8(c.question)));
         EXPECT_EQ(m_seen.defaultButton, QString::fromUtf8(c.defaultButton));
     }
@@ -132,13 +132,13 @@ TEST_F(MessageBoxes, DeleteQuestionsDefaultToNein) {
 
 TEST_F(MessageBoxes, WarningIsTrueOnlyForOk) {
     struct Case {
-        Close how;
+        BoxClose how;
         bool expected;
     };
-    const Case cases[] = {{Close::Ok, true},
-                          {Close::Cancel, false},
-                          {Close::Escape, false},
-                          {Close::CloseButton, false}};
+    const Case cases[] = {{BoxClose::Ok, true},
+                          {BoxClose::Cancel, false},
+                          {BoxClose::Escape, false},
+                          {BoxClose::CloseButton, false}};
     for (const auto& c : cases) {
         answer(c.how);
         EXPECT_EQ(AskWarningOkCancel(QStringLiteral("Trotzdem?")), c.expected) << int(c.how);
@@ -166,7 +166,7 @@ TEST_F(MessageBoxes, NoticesHaveTheirCaptionIconAndOneOkButton) {
     };
     for (const auto& c : cases) {
         m_beeps = 0;
-        answer(Close::Ok);
+        answer(BoxClose::Ok);
         c.show();
         EXPECT_EQ(m_seen.title, QString::fromUtf8(c.title));
         EXPECT_EQ(m_seen.icon, c.icon) << c.title;
@@ -177,26 +177,26 @@ TEST_F(MessageBoxes, NoticesHaveTheirCaptionIconAndOneOkButton) {
 }
 
 TEST_F(MessageBoxes, NoticesCloseWithEscapeToo) {
-    answer(Close::Escape);
+    answer(BoxClose::Escape);
     ShowInfo(QStringLiteral("x"));
     EXPECT_EQ(m_seen.title, QStringLiteral("Information"));
 }
 
 TEST_F(MessageBoxes, CarriageReturnsBreakLinesAndMarkupStaysText) {
-    answer(Close::Ok);
+    answer(BoxClose::Ok);
     ShowInfo(QStringLiteral("Zeile 1\rZeile 2\r\n<b>3</b>"));
     EXPECT_EQ(m_seen.text, QStringLiteral("Zeile 1\nZeile 2\n<b>3</b>"));
 }
 
 TEST_F(MessageBoxes, PlacedAtTheGivenPositionOrCentred) {
-    answer(Close::Yes);
+    answer(BoxClose::Yes);
     AskYesNoAt(QStringLiteral("Hier?"), 120, 80);
     EXPECT_EQ(m_seen.pos, QPoint(120, 80));
-    answer(Close::Ok);
+    answer(BoxClose::Ok);
     ShowErrorAt(QStringLiteral("Hier!"), 30, 40);
     EXPECT_EQ(m_seen.pos, QPoint(30, 40));
 
-    answer(Close::Ok);
+    answer(BoxClose::Ok);
     ShowError(QStringLiteral("Mitte"));
     const QPoint screenCenter = QGuiApplication::primaryScreen()->availableGeometry().center();
     EXPECT_LE((m_seen.center - screenCenter).manhattanLength(), 4)

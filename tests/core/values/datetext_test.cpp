@@ -1,14 +1,13 @@
 #include "core/settings/regionalsettings.h"
 #include "core/values/datetext.h"
+#include "core/values/packeddates.h"
 
 #include <QDate>
 #include <gtest/gtest.h>
 
 namespace {
 
-TPackedDate P(int y, int m, int d) {
-    return {quint16(y), quint8(m), quint8(d)};
-}
+using valuestest::P;
 
 TEST(DateText, PackedDateToStr) {
     EXPECT_EQ(PackedDateToStr(P(2024, 3, 5)), QStringLiteral("05.03.2024"));

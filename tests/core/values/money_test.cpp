@@ -167,7 +167,7 @@ TEST(FormatMoney, CurrencyDecimalsOfTheRegion) {
     EXPECT_EQ(FormatMoney(1, 1234.5), QStringLiteral("1.235 €"));
 }
 
-struct ParseCase {
+struct MoneyParseCase {
     const char* text;
     double expected;
 };
@@ -175,7 +175,7 @@ struct ParseCase {
 TEST(MoneyText, ReadsTheRegionalNotation) {
     RegionalGuard german;
     InitCurrency();
-    const ParseCase cases[] = {
+    const MoneyParseCase cases[] = {
         {"1.234,56 €", 1234.56},
         {"-1.234,56 €", -1234.56},
         {"€1.234,56", 1234.56},
@@ -213,7 +213,7 @@ TEST(MoneyText, RemovesTheMainCurrencySymbolOfAProgramInDM) {
 TEST(MoneyText, GermanNotationWhateverTheRegion) {
     RegionalGuard english(RegionalGuard::english(QStringLiteral("$")));
     InitCurrency();
-    const ParseCase cases[] = {
+    const MoneyParseCase cases[] = {
         {"1.234,56 DM", 1234.56},
         {"$1.234,56", 1234.56},
         {"-0,5", -0.5},

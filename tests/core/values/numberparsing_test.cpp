@@ -6,13 +6,13 @@
 
 namespace {
 
-struct IntCase {
+struct IntParseCase {
     const char* text;
     int expected;
 };
 
 TEST(ReadInteger, AcceptsOnlyWholeNumbersInRange) {
-    const IntCase cases[] = {
+    const IntParseCase cases[] = {
         {" 42 ", 42},
         {"\t7\r", 7},
         {"-17", -17},
@@ -47,7 +47,7 @@ TEST(ReadInteger, DefaultReplacesOnlyFailures) {
 }
 
 TEST(ReadInteger, DigitsToIntSkipsEverythingButDigits) {
-    const IntCase cases[] = {
+    const IntParseCase cases[] = {
         {"RE-00123", 123}, {"abc", 0},         {"", 0},
         {"1a2b3", 123},    {"-5", 5},          {"0002147483647", std::numeric_limits<int>::max()},
         {"2147483648", 0}, {"99999999999", 0},
@@ -56,14 +56,14 @@ TEST(ReadInteger, DigitsToIntSkipsEverythingButDigits) {
         EXPECT_EQ(DigitsToInt(QString::fromLatin1(c.text)), c.expected) << c.text;
 }
 
-struct FloatCase {
+struct FloatParseCase {
     const char* text;
     double expected;
 };
 
 TEST(ReadFloat, LocalDecimalSeparatorAndNoThousands) {
     RegionalGuard german;
-    const FloatCase cases[] = {
+    const FloatParseCase cases[] = {
         {"1,5", 1.5},     {" 1 234,5 ", 1234.5}, {"1.234,5", 0.0}, {"1.5", 1.5},
         {"-0,25", -0.25}, {"+2", 2.0},           {"", 0.0},        {"abc", 0.0},
         {"1e3", 1000.0},  {"inf", 0.0},          {"nan", 0.0},     {"1,2,3", 0.0},

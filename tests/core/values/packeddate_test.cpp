@@ -1,4 +1,5 @@
 #include "core/values/packeddate.h"
+#include "core/values/packeddates.h"
 #include "platform/errors.h"
 
 #include <QDate>
@@ -7,9 +8,7 @@
 
 namespace {
 
-TPackedDate P(int y, int m, int d) {
-    return {quint16(y), quint8(m), quint8(d)};
-}
+using valuestest::P;
 
 ::testing::AssertionResult SameDate(TPackedDate actual, TPackedDate expected) {
     if (actual == expected)

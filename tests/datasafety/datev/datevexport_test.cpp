@@ -1,3 +1,4 @@
+#include "datasafety/datev/bytes.h"
 #include "datasafety/datev/datevfixture.h"
 
 #include <QDir>
@@ -7,12 +8,7 @@ using datevtest::DatevFixture;
 
 namespace {
 
-QByteArray bytes(std::initializer_list<int> values) {
-    QByteArray b;
-    for (int v : values)
-        b.append(char(v));
-    return b;
-}
+using datevtest::bytes;
 
 using DatevExportTest = DatevFixture;
 

@@ -1,3 +1,4 @@
+#include "datasafety/datev/bytes.h"
 #include "datasafety/datev/datevformat.h"
 #include "datasafety/datev/datevwriter.h"
 
@@ -5,16 +6,10 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using namespace datev;
-
+namespace datev {
 namespace {
 
-QByteArray bytes(std::initializer_list<int> values) {
-    QByteArray b;
-    for (int v : values)
-        b.append(char(v));
-    return b;
-}
+using datevtest::bytes;
 
 Vorlauf sampleVorlauf(Format format) {
     Vorlauf v;
@@ -343,3 +338,4 @@ TEST(DatevControl, RecordsOfBothFormats) {
 }
 
 } // namespace
+} // namespace datev

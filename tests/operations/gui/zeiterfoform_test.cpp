@@ -31,7 +31,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QDate kToday(2026, 12, 15);
+const QDate kZeiterfoToday(2026, 12, 15);
 
 // Objects 10 "HAUS A", 11 "HAUS B" and 12 "HAUS C" (no records), employees 7
 // and 8; records in December 2026 and January 2027.
@@ -97,7 +97,7 @@ protected:
                alias);
     }
     void showForm(ZeiterfViewDecl decl = ZeiterfODeclaration(), bool fromArchive = false) {
-        form = std::make_unique<TF_ZeiterfO>(std::move(decl), fromArchive, kToday);
+        form = std::make_unique<TF_ZeiterfO>(std::move(decl), fromArchive, kZeiterfoToday);
         form->ApplyRights();
         PrintFormChoosers choosers;
         choosers.choose = [](int type) { return type + 1; };

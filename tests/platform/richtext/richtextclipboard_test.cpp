@@ -9,8 +9,7 @@
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
-using namespace richtext;
-
+namespace richtext {
 namespace {
 
 std::unique_ptr<QTextDocument> formattedDocument() {
@@ -122,3 +121,4 @@ TEST(RichTextClipboard, MimeDataChoosesTheRichestReadableForm) {
 }
 
 } // namespace
+} // namespace richtext

@@ -87,7 +87,7 @@ std::optional<table::TableDef> lookup(const QString& name) {
     return std::nullopt;
 }
 
-QString messageOf(const QString& statement) {
+QString translationErrorOf(const QString& statement) {
     try {
         translateSql(statement, lookup);
     } catch (const DbError& error) {
@@ -436,7 +436,7 @@ TEST(SqlTranslatorTest, WhatIsNotUnderstoodIsRefusedWithAGermanMessage) {
          "Position 24: Die Tabelle \"BerKopf\" kommt zweimal ohne Alias vor."},
     };
     for (const auto& c : cases) {
-        const QString message = messageOf(QString::fromUtf8(c.statement));
+        const QString message = translationErrorOf(QString::fromUtf8(c.statement));
         EXPECT_TRUE(message.endsWith(QString::fromUtf8(c.message)))
             << c.statement << "\n  got: " << message.toStdString();
         EXPECT_TRUE(message.startsWith(QStringLiteral("Fehler in der SQL-Anweisung")))
@@ -500,12 +500,12 @@ TEST(SqlTranslatorTest, ArbitraryInputNeverCrashes) {
     EXPECT_GT(accepted, 100);
     const QString deep = QStringLiteral("select * from Berkopf where ") + QString(500, u'(') +
                          QStringLiteral("B_ID=1") + QString(500, u')');
-    EXPECT_TRUE(messageOf(deep).endsWith(QStringLiteral("zu tief verschachtelt.")));
+    EXPECT_TRUE(translationErrorOf(deep).endsWith(QStringLiteral("zu tief verschachtelt.")));
     QStringList terms;
     for (int i = 0; i < 5000; ++i)
         terms << QStringLiteral("B_ID<>%1").arg(i);
-    EXPECT_TRUE(messageOf(QStringLiteral("delete from Berkopf where ") +
-                          terms.join(QStringLiteral(" and ")))
+    EXPECT_TRUE(translationErrorOf(QStringLiteral("delete from Berkopf where ") +
+                                   terms.join(QStringLiteral(" and ")))
                     .endsWith(QStringLiteral("Der Ausdruck ist zu lang.")));
     EXPECT_EQ(translateSql(QStringLiteral("delete from Berkopf where ") +
                                terms.mid(0, 500).join(QStringLiteral(" or ")),

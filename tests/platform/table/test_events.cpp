@@ -34,7 +34,7 @@ void logEvents(Table& t, QStringList& log) {
     t["Name"].onChange += [&log](table::Field&) { log.append("OnChange"); };
 }
 
-struct OrderCase {
+struct EventOrderCase {
     const char* name;
     int rows;                            // rows present before the operation
     std::function<void(Table&)> prepare; // runs before logging starts
@@ -42,16 +42,16 @@ struct OrderCase {
     QStringList expected;
 };
 
-void PrintTo(const OrderCase& c, std::ostream* os) {
+void PrintTo(const EventOrderCase& c, std::ostream* os) {
     *os << c.name;
 }
 
 } // namespace
 
-class EventOrderTest : public TableTest, public ::testing::WithParamInterface<OrderCase> {};
+class EventOrderTest : public TableTest, public ::testing::WithParamInterface<EventOrderCase> {};
 
 TEST_P(EventOrderTest, FiresInOrder) {
-    const OrderCase& c = GetParam();
+    const EventOrderCase& c = GetParam();
     Table t(db, "Kunden");
     QStringList log;
     {
@@ -72,58 +72,60 @@ TEST_P(EventOrderTest, FiresInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Operations, EventOrderTest,
     ::testing::Values(
-        OrderCase{"open",
-                  1,
-                  nullptr,
-                  [](Table& t) { t.open(); },
-                  {"BeforeOpen", "AfterOpen", "AfterScroll"}},
-        OrderCase{
+        EventOrderCase{"open",
+                       1,
+                       nullptr,
+                       [](Table& t) { t.open(); },
+                       {"BeforeOpen", "AfterOpen", "AfterScroll"}},
+        EventOrderCase{
             "close", 1, [](Table&) {}, [](Table& t) { t.close(); }, {"BeforeClose", "AfterClose"}},
-        OrderCase{"insert",
-                  1,
-                  [](Table&) {},
-                  [](Table& t) { t.insert(); },
-                  {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"}},
-        OrderCase{"edit on empty table inserts",
-                  0,
-                  [](Table&) {},
-                  [](Table& t) { t.edit(); },
-                  {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"}},
-        OrderCase{
+        EventOrderCase{
+            "insert",
+            1,
+            [](Table&) {},
+            [](Table& t) { t.insert(); },
+            {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"}},
+        EventOrderCase{
+            "edit on empty table inserts",
+            0,
+            [](Table&) {},
+            [](Table& t) { t.edit(); },
+            {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"}},
+        EventOrderCase{
             "edit", 1, [](Table&) {}, [](Table& t) { t.edit(); }, {"BeforeEdit", "AfterEdit"}},
-        OrderCase{"set field",
-                  1,
-                  [](Table& t) { t.edit(); },
-                  [](Table& t) { t["Name"] = "X"; },
-                  {"OnValidate", "OnChange"}},
-        OrderCase{"post",
-                  1,
-                  [](Table& t) { t.edit(); },
-                  [](Table& t) { t.post(); },
-                  {"BeforePost", "AfterPost"}},
-        OrderCase{"cancel",
-                  1,
-                  [](Table& t) { t.edit(); },
-                  [](Table& t) { t.cancel(); },
-                  {"BeforeCancel", "AfterCancel"}},
-        OrderCase{"delete",
-                  2,
-                  [](Table&) {},
-                  [](Table& t) { t.deleteRecord(); },
-                  {"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"}},
-        OrderCase{"next posts pending edit",
-                  2,
-                  [](Table& t) { t.edit(); },
-                  [](Table& t) { t.next(); },
-                  {"BeforePost", "AfterPost", "BeforeScroll", "AfterScroll"}},
-        OrderCase{"next at end", 1, [](Table&) {}, [](Table& t) { t.next(); }, {}},
-        OrderCase{"append while editing posts first",
-                  1,
-                  [](Table& t) { t.edit(); },
-                  [](Table& t) { t.append(); },
-                  {"BeforePost", "AfterPost", "BeforeInsert", "BeforeScroll", "OnNewRecord",
-                   "AfterInsert", "AfterScroll"}}),
-    [](const ::testing::TestParamInfo<OrderCase>& info) {
+        EventOrderCase{"set field",
+                       1,
+                       [](Table& t) { t.edit(); },
+                       [](Table& t) { t["Name"] = "X"; },
+                       {"OnValidate", "OnChange"}},
+        EventOrderCase{"post",
+                       1,
+                       [](Table& t) { t.edit(); },
+                       [](Table& t) { t.post(); },
+                       {"BeforePost", "AfterPost"}},
+        EventOrderCase{"cancel",
+                       1,
+                       [](Table& t) { t.edit(); },
+                       [](Table& t) { t.cancel(); },
+                       {"BeforeCancel", "AfterCancel"}},
+        EventOrderCase{"delete",
+                       2,
+                       [](Table&) {},
+                       [](Table& t) { t.deleteRecord(); },
+                       {"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"}},
+        EventOrderCase{"next posts pending edit",
+                       2,
+                       [](Table& t) { t.edit(); },
+                       [](Table& t) { t.next(); },
+                       {"BeforePost", "AfterPost", "BeforeScroll", "AfterScroll"}},
+        EventOrderCase{"next at end", 1, [](Table&) {}, [](Table& t) { t.next(); }, {}},
+        EventOrderCase{"append while editing posts first",
+                       1,
+                       [](Table& t) { t.edit(); },
+                       [](Table& t) { t.append(); },
+                       {"BeforePost", "AfterPost", "BeforeInsert", "BeforeScroll", "OnNewRecord",
+                        "AfterInsert", "AfterScroll"}}),
+    [](const ::testing::TestParamInfo<EventOrderCase>& info) {
         std::string n = info.param.name;
         for (char& ch : n)
             if (!isalnum(static_cast<unsigned char>(ch)))

@@ -19,7 +19,7 @@ struct KeyedRow {
 };
 
 // In key order; appended in a different order so the key order is earned.
-const KeyedRow kRows[] = {
+const KeyedRow kKeyedRows[] = {
     {kMin, "Minimum"}, {-1, "Minus"}, {0, "Null"}, {1, "Eins"}, {kMax, "Maximum"}};
 const int kAppendOrder[] = {2, 4, 0, 3, 1};
 
@@ -36,7 +36,8 @@ protected:
         t = std::make_unique<Table>(db, "Kunden");
         t->open();
         for (int i : kAppendOrder)
-            addCustomer(*t, kRows[i].nr, nameOf(kRows[i]), QStringLiteral("Ort%1").arg(i));
+            addCustomer(*t, kKeyedRows[i].nr, nameOf(kKeyedRows[i]),
+                        QStringLiteral("Ort%1").arg(i));
     }
 
     QStringList current() { return {(*t)["Nr"].asStringOr("null"), (*t)["Name"].asString()}; }
@@ -55,7 +56,7 @@ TEST_F(RowKeyTest, WalkForwardAndBackwardReadsEveryRecord) {
     for (t->last(); !t->bof() && steps < 10; t->prior(), ++steps)
         backward.prepend(current());
     QList<QStringList> want;
-    for (const KeyedRow& r : kRows)
+    for (const KeyedRow& r : kKeyedRows)
         want.append(expected(r));
     EXPECT_EQ(forward, want);
     EXPECT_EQ(backward, want);
@@ -65,21 +66,21 @@ TEST_F(RowKeyTest, WalkForwardAndBackwardReadsEveryRecord) {
 // Key 0 at either end of a range: reached by first()/last() without a step.
 TEST_F(RowKeyTest, RangeEndingAtZeroReadsItAtEitherEnd) {
     t->setRange({0}, {kMax});
-    EXPECT_EQ(current(), expected(kRows[2]));
+    EXPECT_EQ(current(), expected(kKeyedRows[2]));
     EXPECT_EQ(t->recordCount(), 3);
     t->setRange({kMin}, {0});
     t->last();
-    EXPECT_EQ(current(), expected(kRows[2]));
+    EXPECT_EQ(current(), expected(kKeyedRows[2]));
     t->setRange({0}, {0});
-    EXPECT_EQ(current(), expected(kRows[2]));
+    EXPECT_EQ(current(), expected(kKeyedRows[2]));
     EXPECT_EQ(t->recordCount(), 1);
     t->cancelRange();
-    EXPECT_EQ(current(), expected(kRows[0]));
+    EXPECT_EQ(current(), expected(kKeyedRows[0]));
 }
 
 TEST_F(RowKeyTest, EverySearchFindsEveryKey) {
     for (int i = 0; i < 5; ++i) {
-        const KeyedRow& r = kRows[i];
+        const KeyedRow& r = kKeyedRows[i];
         SCOPED_TRACE(r.nr);
         t->last(); // away from the record searched for
         ASSERT_TRUE(t->findKey({r.nr}));
@@ -108,28 +109,28 @@ TEST_F(RowKeyTest, BookmarksReturnToEveryKeyAcrossAnIndexChange) {
     t->setIndexName("IName");
     t->first();
     for (int i = 0; i < 5; ++i) {
-        SCOPED_TRACE(kRows[i].nr);
+        SCOPED_TRACE(kKeyedRows[i].nr);
         ASSERT_TRUE(t->bookmarkValid(marks[i]));
         t->gotoBookmark(marks[i]);
-        EXPECT_EQ(current(), expected(kRows[i]));
+        EXPECT_EQ(current(), expected(kKeyedRows[i]));
     }
 }
 
 TEST_F(RowKeyTest, AppendedRecordStaysCurrentAfterPost) {
     // Every key was appended last at some point in SetUp; check each again on a fresh table.
-    for (const KeyedRow& r : kRows) {
+    for (const KeyedRow& r : kKeyedRows) {
         SCOPED_TRACE(r.nr);
         t->findKey({r.nr});
         t->deleteRecord();
         addCustomer(*t, r.nr, nameOf(r));
         EXPECT_EQ(current(), expected(r));
         EXPECT_TRUE(t->bookmark().valid);
-        EXPECT_EQ(t->recNo(), int(&r - kRows) + 1);
+        EXPECT_EQ(t->recNo(), int(&r - kKeyedRows) + 1);
     }
 }
 
 TEST_F(RowKeyTest, EditPostsToTheRecordOfEveryKey) {
-    for (const KeyedRow& r : kRows) {
+    for (const KeyedRow& r : kKeyedRows) {
         SCOPED_TRACE(r.nr);
         ASSERT_TRUE(t->findKey({r.nr}));
         t->edit();
@@ -153,24 +154,24 @@ TEST_F(RowKeyTest, ChangingTheKeyToAndFromZeroKeepsOneRecord) {
     (*t)["Nr"] = 0;
     t->post();
     ASSERT_TRUE(t->findKey({0}));
-    EXPECT_EQ(current(), expected(kRows[2]));
+    EXPECT_EQ(current(), expected(kKeyedRows[2]));
     EXPECT_EQ(t->recordCount(), 5);
 }
 
 TEST_F(RowKeyTest, DeleteRemovesTheRecordOfEveryKeyAndMovesOn) {
     for (int i = 0; i < 5; ++i) {
-        SCOPED_TRACE(kRows[i].nr);
+        SCOPED_TRACE(kKeyedRows[i].nr);
         Table c(db, "Kunden");
         c.open();
-        ASSERT_TRUE(c.findKey({kRows[i].nr}));
+        ASSERT_TRUE(c.findKey({kKeyedRows[i].nr}));
         c.deleteRecord();
         EXPECT_EQ(c.recordCount(), 4);
         // The cursor lands on the next record, or on the new last one.
-        const KeyedRow& landed = kRows[i < 4 ? i + 1 : 3];
+        const KeyedRow& landed = kKeyedRows[i < 4 ? i + 1 : 3];
         EXPECT_EQ((QStringList{c["Nr"].asString(), c["Name"].asString()}), expected(landed));
-        EXPECT_FALSE(c.findKey({kRows[i].nr}));
+        EXPECT_FALSE(c.findKey({kKeyedRows[i].nr}));
         // Put it back for the next round.
-        addCustomer(c, kRows[i].nr, nameOf(kRows[i]), QStringLiteral("Ort%1").arg(i));
+        addCustomer(c, kKeyedRows[i].nr, nameOf(kKeyedRows[i]), QStringLiteral("Ort%1").arg(i));
     }
 }
 

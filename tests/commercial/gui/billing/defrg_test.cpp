@@ -1,4 +1,5 @@
 #include "commercial/billing/rgtermine.h"
+#include "commercial/dates.h"
 #include "commercial/gui/billing/tf_defrg.h"
 #include "commercial/gui/billing/tf_rechint.h"
 #include "commercial/gui/commercialmodules.h"
@@ -18,9 +19,7 @@ using rgedittest::WhenModal;
 
 namespace {
 
-QDate d(int day, int month, int year = 2002) {
-    return QDate(year, month, day);
-}
+using testdates::calDay;
 
 // The calendar of an open editor, worked with the mouse as a user does.
 struct Mouse {
@@ -90,11 +89,11 @@ TEST_F(DefRgEditor, TwelveMonthlyPeriodsCreatedOnThe25thSaveAsRowsOneToTwelve) {
     ASSERT_TRUE(edit([](TF_DefRg& form, Mouse& mouse) {
         // Drawn in an odd order: the numbers follow the service ranges.
         for (int month : {7, 1, 12, 4, 2, 9, 3, 11, 5, 10, 6, 8}) {
-            const QDate first = d(1, month);
+            const QDate first = calDay(1, month);
             const QDate last = first.addDays(first.daysInMonth() - 1);
             mouse.drag(first, last);
             mouse.right(last, true);
-            mouse.right(d(25, month));
+            mouse.right(calDay(25, month));
         }
         EXPECT_EQ(form.periodList().rowCount(), 12);
         EXPECT_EQ(form.periodList().item(0, 1)->text(), u"01.01.2002"_s);
@@ -105,17 +104,17 @@ TEST_F(DefRgEditor, TwelveMonthlyPeriodsCreatedOnThe25thSaveAsRowsOneToTwelve) {
     for (int i = 0; i < 12; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(periods[i].Nr, i + 1);
-        EXPECT_EQ(periods[i].RangeStart, d(1, i + 1));
-        EXPECT_EQ(periods[i].RangeEnd, d(1, i + 1).addMonths(1).addDays(-1));
+        EXPECT_EQ(periods[i].RangeStart, calDay(1, i + 1));
+        EXPECT_EQ(periods[i].RangeEnd, calDay(1, i + 1).addMonths(1).addDays(-1));
         EXPECT_EQ(periods[i].BillDate, periods[i].RangeEnd);
-        EXPECT_EQ(periods[i].CreateDate, d(25, i + 1));
+        EXPECT_EQ(periods[i].CreateDate, calDay(25, i + 1));
     }
     EXPECT_EQ(stored(1).size(), 12) << "the other definition keeps its periods";
 }
 
 TEST_F(DefRgEditor, OneClickMakesAPeriodWithAllFourDatesOnThatDay) {
     ASSERT_TRUE(edit([](TF_DefRg& form, Mouse& mouse) {
-        mouse.click(d(10, 6));
+        mouse.click(calDay(10, 6));
         EXPECT_EQ(form.model().Selected(), 1);
         EXPECT_EQ(form.periodList().selectedItems().value(0)->row(), 0);
     }));
@@ -123,18 +122,18 @@ TEST_F(DefRgEditor, OneClickMakesAPeriodWithAllFourDatesOnThatDay) {
     ASSERT_EQ(periods.size(), 1);
     for (const QDate& date :
          {periods[0].RangeStart, periods[0].RangeEnd, periods[0].BillDate, periods[0].CreateDate})
-        EXPECT_EQ(date, d(10, 6));
+        EXPECT_EQ(date, calDay(10, 6));
 }
 
 TEST_F(DefRgEditor, ADayOf2002WhoseDayOf2003IsTakenMakesNoPeriodButNotTheOtherWayRound) {
-    store({{1, d(5, 3, 2003), d(5, 3, 2003), d(5, 3, 2003), d(5, 3, 2003)}});
+    store({{1, calDay(5, 3, 2003), calDay(5, 3, 2003), calDay(5, 3, 2003), calDay(5, 3, 2003)}});
     edit([](TF_DefRg& form, Mouse& mouse) {
-        mouse.click(d(5, 3));
+        mouse.click(calDay(5, 3));
         EXPECT_EQ(form.model().Count(), 1);
     });
-    store({{1, d(5, 3), d(5, 3), d(5, 3), d(5, 3)}});
+    store({{1, calDay(5, 3), calDay(5, 3), calDay(5, 3), calDay(5, 3)}});
     edit([](TF_DefRg& form, Mouse& mouse) {
-        mouse.click(d(5, 3, 2003));
+        mouse.click(calDay(5, 3, 2003));
         EXPECT_EQ(form.model().Count(), 2);
         EXPECT_EQ(form.periodList().rowCount(), 2);
     });
@@ -142,25 +141,25 @@ TEST_F(DefRgEditor, ADayOf2002WhoseDayOf2003IsTakenMakesNoPeriodButNotTheOtherWa
 }
 
 TEST_F(DefRgEditor, AStartDraggedBackOverAnotherPeriodIsRefusedAnEndForwardIsTaken) {
-    store(
-        {{1, d(1, 2), d(10, 2), d(10, 2), d(10, 2)}, {2, d(20, 2), d(25, 2), d(25, 2), d(25, 2)}});
+    store({{1, calDay(1, 2), calDay(10, 2), calDay(10, 2), calDay(10, 2)},
+           {2, calDay(20, 2), calDay(25, 2), calDay(25, 2), calDay(25, 2)}});
     ASSERT_TRUE(edit([](TF_DefRg& form, Mouse& mouse) {
-        mouse.drag(d(20, 2), d(5, 2));
-        EXPECT_EQ(form.model().Periods()[1].RangeStart, d(11, 2))
+        mouse.drag(calDay(20, 2), calDay(5, 2));
+        EXPECT_EQ(form.model().Periods()[1].RangeStart, calDay(11, 2))
             << "it stops before the first period's days";
-        mouse.drag(d(10, 2), d(22, 2));
-        EXPECT_EQ(form.model().Periods()[0].RangeEnd, d(22, 2)) << "the end runs over";
+        mouse.drag(calDay(10, 2), calDay(22, 2));
+        EXPECT_EQ(form.model().Periods()[0].RangeEnd, calDay(22, 2)) << "the end runs over";
     }));
     const QList<TRgPeriod> periods = stored();
     ASSERT_EQ(periods.size(), 2);
-    EXPECT_EQ(periods[0].RangeEnd, d(22, 2));
-    EXPECT_EQ(periods[1].RangeStart, d(11, 2));
+    EXPECT_EQ(periods[0].RangeEnd, calDay(22, 2));
+    EXPECT_EQ(periods[1].RangeStart, calDay(11, 2));
 }
 
 TEST_F(DefRgEditor, DeletingTheOnlyPeriodAndOkEmptiesTheDefinition) {
-    store({{1, d(1, 4), d(30, 4), d(30, 4), d(25, 4)}});
+    store({{1, calDay(1, 4), calDay(30, 4), calDay(30, 4), calDay(25, 4)}});
     ASSERT_TRUE(edit([](TF_DefRg& form, Mouse& mouse) {
-        mouse.click(d(15, 4));
+        mouse.click(calDay(15, 4));
         form.findChild<QPushButton*>(u"btnDelete"_s)->click();
         EXPECT_EQ(form.periodList().rowCount(), 0);
         EXPECT_EQ(form.model().Selected(), 0);
@@ -169,11 +168,12 @@ TEST_F(DefRgEditor, DeletingTheOnlyPeriodAndOkEmptiesTheDefinition) {
 }
 
 TEST_F(DefRgEditor, AMissingDateKeepsTheWindowOpenWithItsLineAndCancelWritesNothing) {
-    store({{1, d(1, 1), d(31, 1), d(31, 1), d(25, 1)}, {2, d(1, 2), d(28, 2), QDate(), d(25, 2)}});
+    store({{1, calDay(1, 1), calDay(31, 1), calDay(31, 1), calDay(25, 1)},
+           {2, calDay(1, 2), calDay(28, 2), QDate(), calDay(25, 2)}});
     bool stayed = false;
     EXPECT_FALSE(edit(
         [&](TF_DefRg& form, Mouse& mouse) {
-            mouse.click(d(3, 3));
+            mouse.click(calDay(3, 3));
             form.findChild<QPushButton*>(u"btnOK"_s)->click();
             stayed = form.isVisible();
         },
@@ -185,7 +185,7 @@ TEST_F(DefRgEditor, AMissingDateKeepsTheWindowOpenWithItsLineAndCancelWritesNoth
 }
 
 TEST_F(DefRgEditor, DeletingEverythingAsksFirst) {
-    store({{1, d(1, 1), d(31, 1), d(31, 1), d(25, 1)}});
+    store({{1, calDay(1, 1), calDay(31, 1), calDay(31, 1), calDay(25, 1)}});
     presenter.answers = {false, true};
     ASSERT_TRUE(edit([](TF_DefRg& form, Mouse&) {
         form.findChild<QPushButton*>(u"btnDeleteAll"_s)->click();
@@ -199,7 +199,7 @@ TEST_F(DefRgEditor, DeletingEverythingAsksFirst) {
 }
 
 TEST_F(DefRgEditor, TheCalendarShowsMonthsDaysAndMarks) {
-    store({{1, d(1, 1), d(31, 1), d(31, 1), d(25, 1)}});
+    store({{1, calDay(1, 1), calDay(31, 1), calDay(31, 1), calDay(25, 1)}});
     edit([](TF_DefRg& form, Mouse&) {
         EXPECT_TRUE(form.windowTitle() == u"Rechnungstermine festlegen  [Test]"_s);
         const TDefRgModel::Cell created = form.model().CellAt(1, 25);
@@ -228,7 +228,7 @@ TEST_F(RechintList, EditOpensTheCalendarOfTheCurrentDefinition) {
         ASSERT_TRUE(form.table().locate({u"I_DefNo"_s}, {9}));
         WhenModal<TF_DefRg>([&](TF_DefRg& editor) {
             caption = editor.windowTitle();
-            Mouse{editor.calendar()}.click(d(2, 2));
+            Mouse{editor.calendar()}.click(calDay(2, 2));
             editor.findChild<QPushButton*>(u"btnOK"_s)->click();
         });
         form.button(u"Bearbeiten"_s)->click();

@@ -19,16 +19,6 @@ namespace {
 using namespace recurringtest;
 using Kind = MessagePresenter::Kind;
 
-// Runs action on the first modal window of type T, passing over the others.
-template <typename T> void whenShown(std::function<void(T*)> action) {
-    WhenModalShown([action = std::move(action)](QWidget* modal) {
-        if (auto* w = qobject_cast<T*>(modal))
-            action(w);
-        else
-            whenShown<T>(action);
-    });
-}
-
 // One template of object 500 on the monthly definition created on the 25th.
 class CreateRgForm : public RecurringBilling {
 protected:
@@ -48,7 +38,7 @@ protected:
     // Enters the range in the range dialog (cancels for an empty from) and
     // keeps what the run's form showed meanwhile.
     void enterRange(const QString& from, const QString& to) {
-        whenShown<TF_DateRangeDlg>([this, from, to](TF_DateRangeDlg* dialog) {
+        WhenModalOfTypeShown<TF_DateRangeDlg>([this, from, to](TF_DateRangeDlg* dialog) {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* form = qobject_cast<TF_CreateRg*>(w)) {
                     closeHiddenDuringRange = !form->btnClose->isVisible();

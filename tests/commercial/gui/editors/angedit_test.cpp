@@ -6,6 +6,7 @@
 #include "commercial/gui/editors/tf_angedit.h"
 #include "commercial/gui/rgeditfixture.h"
 #include "commercial/invoicing/invoiceediting.h"
+#include "commercial/tablenames.h"
 #include "core/data/documentrules/dockinds.h"
 #include "masterdata/dialogs/tf_dbselect.h"
 #include "platform/errors.h"
@@ -22,9 +23,6 @@ using table::Table;
 
 namespace {
 
-const QString kHeads = u"Angkopf.DB"_s;
-const QString kLines = u"AngSatz.DB"_s;
-
 class AngEditForm : public rgedittest::RgEdit {
 protected:
     void SetUp() override {
@@ -36,15 +34,15 @@ protected:
         RgEdit::TearDown();
     }
     void addOffer(int id, const QString& nr, int creator) {
-        addRow(kHeads, {{u"R_ID"_s, id},
-                        {u"R_Nr"_s, nr},
-                        {u"R_Creator"_s, creator},
-                        {u"R_ObjektNr"_s, 500},
-                        {u"R_KundenNr"_s, 100},
-                        {u"R_DatumDruck"_s, QDate(2006, 12, 15)},
-                        {u"R_DatumErstell"_s, QDate(2006, 12, 15)},
-                        {u"R_CalcRaten"_s, 1},
-                        {u"R_CalcAufschlag"_s, 0}});
+        addRow(kAngkopf, {{u"R_ID"_s, id},
+                          {u"R_Nr"_s, nr},
+                          {u"R_Creator"_s, creator},
+                          {u"R_ObjektNr"_s, 500},
+                          {u"R_KundenNr"_s, 100},
+                          {u"R_DatumDruck"_s, QDate(2006, 12, 15)},
+                          {u"R_DatumErstell"_s, QDate(2006, 12, 15)},
+                          {u"R_CalcRaten"_s, 1},
+                          {u"R_CalcAufschlag"_s, 0}});
     }
     void editOffer(const QString& nr, std::function<void(TF_DocEdit&)> script) {
         bool ran = false;
@@ -81,7 +79,7 @@ protected:
         });
     }
     std::vector<std::pair<int, QString>> offerLines(int headId) {
-        auto t = open(kLines);
+        auto t = open(kAngSatz);
         t->setIndexName(u"S_IRef"_s);
         t->setRange({headId}, {headId});
         std::vector<std::pair<int, QString>> result;
@@ -98,10 +96,10 @@ TEST_F(AngEditForm, ANewOfferClosedAtOnceLeavesNoHeadAndTheCounterAsBefore) {
         EXPECT_EQ(form.windowTitle(), u"Angebot erfassen"_s);
         drawn = form.head()[u"R_Nr"_s].asString();
         EXPECT_EQ(offerCounter(), before + 1) << "the number is final from the start";
-        EXPECT_EQ(rows(kHeads, u"R_Creator"_s, 1), 1);
+        EXPECT_EQ(rows(kAngkopf, u"R_Creator"_s, 1), 1);
     });
     EXPECT_FALSE(drawn.isEmpty());
-    EXPECT_EQ(rows(kHeads, u"R_Creator"_s, 1), 0);
+    EXPECT_EQ(rows(kAngkopf, u"R_Creator"_s, 1), 0);
     EXPECT_EQ(offerCounter(), before);
 }
 
@@ -114,17 +112,17 @@ TEST_F(AngEditForm, AClosedPickerLeavesOneHeadAndALineKeepsTheNumber) {
         EXPECT_TRUE(pickerShown([&] {
             QTest::keyClick(form.fieldEditor(u"R_KundenNr"_s), Qt::Key_W, Qt::AltModifier);
         }));
-        EXPECT_EQ(rows(kHeads, u"R_Creator"_s, 1), 1);
+        EXPECT_EQ(rows(kAngkopf, u"R_Creator"_s, 1), 1);
         form.lines().append();
         form.lines()[u"S_Kurztext"_s] = u"Reinigung"_s;
     });
-    auto heads = open(kHeads);
+    auto heads = open(kAngkopf);
     ASSERT_EQ(heads->recordCount(), 1);
     heads->first();
     EXPECT_EQ(FieldInt(*heads, u"R_Jahr"_s), QDate::currentDate().year());
     EXPECT_EQ(FieldInt(*heads, u"R_Monat"_s), QDate::currentDate().month());
     EXPECT_EQ(offerCounter(), before + 1);
-    EXPECT_EQ(rows(kLines, u"S_Ref"_s, FieldInt(*heads, u"R_ID"_s)), 1);
+    EXPECT_EQ(rows(kAngSatz, u"S_Ref"_s, FieldInt(*heads, u"R_ID"_s)), 1);
 }
 
 TEST_F(AngEditForm, ObjectAndCustomerChangeOnlyWhileChangeable) {
@@ -151,7 +149,7 @@ TEST_F(AngEditForm, ObjectAndCustomerChangeOnlyWhileChangeable) {
 
 TEST_F(AngEditForm, AnotherObjectReplacesAddressCustomerAndClearsTheContacts) {
     addOffer(1, u"AN-1"_s, 1);
-    auto heads = open(kHeads);
+    auto heads = open(kAngkopf);
     heads->locate({u"R_ID"_s}, {1});
     heads->edit();
     (*heads)[u"R_ObjektNr"_s] = 0;
@@ -163,16 +161,16 @@ TEST_F(AngEditForm, AnotherObjectReplacesAddressCustomerAndClearsTheContacts) {
         choose(u"O_Nr"_s, 500);
         QTest::keyClick(form.fieldEditor(u"R_ObjektNr"_s), Qt::Key_W, Qt::AltModifier);
     });
-    EXPECT_EQ(headValue(kHeads, 1, u"R_ObjektNr"_s).toInt(), 500);
-    EXPECT_EQ(headValue(kHeads, 1, u"R_OName1"_s).toString(), u"Hausverwaltung See"_s);
-    EXPECT_EQ(headValue(kHeads, 1, u"R_AnrID0"_s).toInt(), 0);
-    EXPECT_EQ(headValue(kHeads, 1, u"R_AdrZweck0"_s).toString(), QString());
+    EXPECT_EQ(headValue(kAngkopf, 1, u"R_ObjektNr"_s).toInt(), 500);
+    EXPECT_EQ(headValue(kAngkopf, 1, u"R_OName1"_s).toString(), u"Hausverwaltung See"_s);
+    EXPECT_EQ(headValue(kAngkopf, 1, u"R_AnrID0"_s).toInt(), 0);
+    EXPECT_EQ(headValue(kAngkopf, 1, u"R_AdrZweck0"_s).toString(), QString());
 }
 
 TEST_F(AngEditForm, CopiedLinesFollowTheLastGroupInSourceOrderAndTheOwnOfferIsNotOffered) {
     addOffer(1, u"AN-1"_s, 1);
-    addSourceLine(kLines, 1, {11, 1000000, 0, 1});
-    addSourceLine(kLines, 1, {12, 2010000, 0, 1});
+    addSourceLine(kAngSatz, 1, {11, 1000000, 0, 1});
+    addSourceLine(kAngSatz, 1, {12, 2010000, 0, 1});
     addSourceHead(u"Auftkopf.DB"_s, 901, u"A-1"_s, 600);
     addSourceLine(u"Auftsatz.DB"_s, 901, {22, 2000000, 0, 3});
     addSourceLine(u"Auftsatz.DB"_s, 901, {21, 1000000, 0, 2});
@@ -197,7 +195,7 @@ TEST_F(AngEditForm, CopiedLinesFollowTheLastGroupInSourceOrderAndTheOwnOfferIsNo
     EXPECT_EQ(lines[3], std::make_pair(4000000, u"Zeile 22"_s));
     EXPECT_EQ(lines[4], std::make_pair(5000000, u"Zeile 23"_s));
     // The offer has its object: its head stays its own.
-    EXPECT_EQ(headValue(kHeads, 1, u"R_ObjektNr"_s).toInt(), 500);
+    EXPECT_EQ(headValue(kAngkopf, 1, u"R_ObjektNr"_s).toInt(), 500);
 }
 
 TEST_F(AngEditForm, ACopyFailingAtItsThirdLineLeavesNothing) {
@@ -223,8 +221,8 @@ TEST_F(AngEditForm, ACopyFailingAtItsThirdLineLeavesNothing) {
 
 TEST_F(AngEditForm, PastingALineDeletedMeanwhileDoesNothing) {
     addOffer(1, u"AN-1"_s, 1);
-    addSourceLine(kLines, 1, {11, 1000000, 0, 1});
-    addSourceLine(kLines, 1, {12, 2000000, 0, 1});
+    addSourceLine(kAngSatz, 1, {11, 1000000, 0, 1});
+    addSourceLine(kAngSatz, 1, {12, 2000000, 0, 1});
     editOffer(u"AN-1"_s, [&](TF_DocEdit& form) {
         form.preparePositionMenu();
         TF_DocEdit::menuAction(form.positionMenu(), u"Satz kopieren"_s)->trigger();
@@ -238,7 +236,7 @@ TEST_F(AngEditForm, PastingALineDeletedMeanwhileDoesNothing) {
 
 TEST_F(AngEditForm, CalculationAndLetterWaitForTheirHooksAndGetThePostedOffer) {
     addOffer(1, u"AN-1"_s, 1);
-    addSourceLine(kLines, 1, {11, 1000000, 0, 1});
+    addSourceLine(kAngSatz, 1, {11, 1000000, 0, 1});
     editOffer(u"AN-1"_s, [&](TF_DocEdit& form) {
         for (const QString& caption : {u"Kalukulat.(F7)"_s, u"Anschreib.(F9)"_s}) {
             QPushButton* b = form.button(caption);
@@ -269,8 +267,8 @@ TEST_F(AngEditForm, CalculationAndLetterWaitForTheirHooksAndGetThePostedOffer) {
 
 TEST_F(AngEditForm, AnArticleGivesItsBasePricesAndTheUnitPriceFollowsTheMarkup) {
     addOffer(1, u"AN-1"_s, 1);
-    addSourceLine(kLines, 1, {11, 1000000, 0, 1});
-    auto heads = open(kHeads);
+    addSourceLine(kAngSatz, 1, {11, 1000000, 0, 1});
+    auto heads = open(kAngkopf);
     heads->locate({u"R_ID"_s}, {1});
     heads->edit();
     (*heads)[u"R_CalcAufschlag"_s] = 50.0;

@@ -1,6 +1,7 @@
 // The order editor: the offer editor's design with the order's parameters.
 #include "commercial/gui/editors/tf_auftedit.h"
 #include "commercial/gui/rgeditfixture.h"
+#include "commercial/tablenames.h"
 #include "masterdata/dialogs/tf_dbselect.h"
 
 #include <QAction>
@@ -14,19 +15,16 @@ using table::Table;
 
 namespace {
 
-const QString kHeads = u"Auftkopf.DB"_s;
-const QString kLines = u"Auftsatz.DB"_s;
-
 class AuftEditForm : public rgedittest::RgEdit {
 protected:
     void addOrder(int id, const QString& nr) {
-        addRow(kHeads, {{u"R_ID"_s, id},
-                        {u"R_Nr"_s, nr},
-                        {u"R_Creator"_s, 1},
-                        {u"R_ObjektNr"_s, 500},
-                        {u"R_KundenNr"_s, 100},
-                        {u"R_DatumDruck"_s, QDate(2006, 12, 15)},
-                        {u"R_DatumErstell"_s, QDate(2006, 12, 15)}});
+        addRow(kAuftkopf, {{u"R_ID"_s, id},
+                           {u"R_Nr"_s, nr},
+                           {u"R_Creator"_s, 1},
+                           {u"R_ObjektNr"_s, 500},
+                           {u"R_KundenNr"_s, 100},
+                           {u"R_DatumDruck"_s, QDate(2006, 12, 15)},
+                           {u"R_DatumErstell"_s, QDate(2006, 12, 15)}});
     }
     void editOrder(const QString& nr, std::function<void(TF_DocEdit&)> script) {
         bool ran = false;
@@ -49,13 +47,13 @@ TEST_F(AuftEditForm, ANewOrderWithAClosedPickerIsOneHeadAndGoesWithoutLines) {
         EXPECT_EQ(form.windowTitle(), u"Auftrag erfassen"_s);
         EXPECT_TRUE(rgedittest::PickerShown([&] { altW(form, u"R_ObjektNr"_s); }));
         EXPECT_TRUE(rgedittest::PickerShown([&] { altW(form, u"R_KundenNr"_s); }));
-        EXPECT_EQ(rows(kHeads, u"R_Creator"_s, 1), 1);
+        EXPECT_EQ(rows(kAuftkopf, u"R_Creator"_s, 1), 1);
         EXPECT_EQ(FieldInt(form.head(), u"R_CalcRaten"_s), 12);
         // Entering the grid appends no line.
         form.focusGrid();
         EXPECT_FALSE(form.hasLines());
     });
-    EXPECT_EQ(rows(kHeads, u"R_Creator"_s, 1), 0);
+    EXPECT_EQ(rows(kAuftkopf, u"R_Creator"_s, 1), 0);
 }
 
 TEST_F(AuftEditForm, AnExistingOrderTakesAnotherCustomerButKeepsObjectNumberAndCopies) {
@@ -93,7 +91,7 @@ TEST_F(AuftEditForm, AnOfferCopiedGivesItsIntervalsAndNothingDelivered) {
         });
         form.runCopy(TDocSource::Angebot);
     });
-    auto t = open(kLines);
+    auto t = open(kAuftsatz);
     int copied = 0;
     for (t->first(); !t->eof() && !t->isEmpty(); t->next()) {
         if (FieldInt(*t, u"S_Ref"_s) != id)

@@ -5,6 +5,7 @@
 #include "commercial/gui/editors/tf_gsedit.h"
 #include "commercial/gui/rgeditfixture.h"
 #include "commercial/invoicing/invoiceediting.h"
+#include "commercial/tablenames.h"
 #include "core/data/masterrules/rubrikdefaultkostart.h"
 #include "core/settings/programsettings.h"
 
@@ -18,9 +19,6 @@ using rgedittest::WhenModal;
 using table::Table;
 
 namespace {
-
-const QString kHeads = u"GSkopf.DB"_s;
-const QString kLines = u"GSSatz.DB"_s;
 
 // The editor's client with invoice "RE-7" of 15.03. (customer 100, object
 // 500, payment term 33) with three lines, template "V-1" of object 500 with
@@ -104,14 +102,14 @@ protected:
     static QString popupOf(QWidget* editor) {
         return popupShownBy([editor] { Q_EMIT editor->customContextMenuRequested(QPoint(2, 2)); });
     }
-    QVariant stored(int id, const QString& field) { return headValue(kHeads, id, field); }
+    QVariant stored(int id, const QString& field) { return headValue(kGSkopf, id, field); }
     struct GsLine {
         int quelle;
         QString quellNr;
         int erloesKonto;
     };
     std::vector<GsLine> noteLines(int headId) {
-        auto t = open(kLines);
+        auto t = open(kGSSatz);
         std::vector<GsLine> result;
         for (t->first(); !t->eof() && !t->isEmpty(); t->next())
             if (FieldInt(*t, u"S_Ref"_s) == headId)
@@ -124,16 +122,16 @@ protected:
     }
     // A stored note of customer 100 at object 500, made here when manual.
     void addNote(int id, const QString& nr, bool manual) {
-        addRow(kHeads, {{u"R_ID"_s, id},
-                        {u"R_Nr"_s, nr},
-                        {u"R_ObjektNr"_s, 500},
-                        {u"R_KundenNr"_s, 100},
-                        {u"R_Creator"_s, manual ? 1 : 0},
-                        {u"R_ZahlBedID"_s, 0},
-                        {u"R_PrintFormNo"_s, 0},
-                        {u"R_Buchung"_s, 0},
-                        {u"R_DatumDruck"_s, QDate(2026, 4, 2)},
-                        {u"R_PlanDatum"_s, QDate(2026, 3, 15)}});
+        addRow(kGSkopf, {{u"R_ID"_s, id},
+                         {u"R_Nr"_s, nr},
+                         {u"R_ObjektNr"_s, 500},
+                         {u"R_KundenNr"_s, 100},
+                         {u"R_Creator"_s, manual ? 1 : 0},
+                         {u"R_ZahlBedID"_s, 0},
+                         {u"R_PrintFormNo"_s, 0},
+                         {u"R_Buchung"_s, 0},
+                         {u"R_DatumDruck"_s, QDate(2026, 4, 2)},
+                         {u"R_PlanDatum"_s, QDate(2026, 3, 15)}});
     }
 
 private:
@@ -203,7 +201,7 @@ TEST_F(GsEdit, AnInvoiceTakenOverEndsNewnessButTheKeyAndPopUpsStillCopy) {
 TEST_F(GsEdit, TheCustomerBringsItsPaymentTermOnlyWhenTheNoteHasNone) {
     addNote(1, u"GS-1"_s, true);
     addNote(2, u"GS-2"_s, true);
-    auto heads = open(kHeads);
+    auto heads = open(kGSkopf);
     heads->locate({u"R_ID"_s}, {2});
     heads->edit();
     (*heads)[u"R_ZahlBedID"_s] = 5;
@@ -231,12 +229,12 @@ TEST_F(GsEdit, TheCustomerBringsItsPaymentTermOnlyWhenTheNoteHasNone) {
 
 TEST_F(GsEdit, ANoteWithLinesKeepsItsObjectAndOnlyManualNotesChangeCustomer) {
     addNote(1, u"GS-1"_s, true);
-    addRow(kLines, {{u"S_ID"_s, 11},
-                    {u"S_Ref"_s, 1},
-                    {u"S_PosNr"_s, 1000000},
-                    {u"S_PosArt"_s, 0},
-                    {u"S_PosTyp"_s, 4},
-                    {u"S_Menge"_s, 1.0}});
+    addRow(kGSSatz, {{u"S_ID"_s, 11},
+                     {u"S_Ref"_s, 1},
+                     {u"S_PosNr"_s, 1000000},
+                     {u"S_PosArt"_s, 0},
+                     {u"S_PosTyp"_s, 4},
+                     {u"S_Menge"_s, 1.0}});
     addNote(2, u"GS-2"_s, false);
     edit(u"GS-1"_s, [&](TF_DocEdit& form) {
         EXPECT_FALSE(rgedittest::PickerShown([&] { altW(form.fieldEditor(u"R_ObjektNr"_s)); }));
@@ -286,7 +284,7 @@ TEST_F(GsEdit, APastedArticleLineReturnsItsQuantityToStockLikeATypedOne) {
         TF_DocEdit::menuAction(form.positionMenu(), u"Satz kopieren"_s)->trigger();
         form.preparePositionMenu();
         TF_DocEdit::menuAction(form.positionMenu(), u"Satz einfügen"_s)->trigger();
-        EXPECT_EQ(rows(kLines, u"S_Ref"_s, 1), 2);
+        EXPECT_EQ(rows(kGSSatz, u"S_Ref"_s, 1), 2);
         EXPECT_DOUBLE_EQ(articleStock(), before + 4) << "the pasted line as a typed one";
 
         presenter.answers = {true};

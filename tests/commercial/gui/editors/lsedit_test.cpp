@@ -4,6 +4,7 @@
 #include "commercial/gui/commercialmodules.h"
 #include "commercial/gui/editors/tf_lsedit.h"
 #include "commercial/gui/rgeditfixture.h"
+#include "commercial/tablenames.h"
 #include "core/moduleentries.h"
 #include "masterdata/dialogs/tf_dbselect.h"
 
@@ -17,7 +18,6 @@ using table::Table;
 
 namespace {
 
-const QString kHeads = u"LSkopf.DB"_s;
 const QString kObjektFixed = u"Sie können die Objektzuordnung nicht mehr ändern!"_s;
 
 // The delivery-note editor on object 500 of customer 100 with article 7
@@ -61,7 +61,7 @@ protected:
             sum += FieldFloat(*t, u"A_Lagermenge"_s);
         return sum;
     }
-    QVariant stored(int id, const QString& field) { return headValue(kHeads, id, field); }
+    QVariant stored(int id, const QString& field) { return headValue(kLSkopf, id, field); }
 };
 
 TEST_F(LsEdit, AnAppointmentsNoteIsMadeForItsObjectAndReturnsItsId) {
@@ -105,8 +105,8 @@ TEST_F(LsEdit, ADiscardedNewNoteReturnsZeroAndGivesItsNumberBack) {
     EXPECT_EQ(edit({}, 0, false, 0, 0,
                    [&](TF_DocEdit& form) { first = form.head()[u"R_Nr"_s].asString(); }),
               0);
-    EXPECT_EQ(rows(kHeads, u"R_Nr"_s, 0), 0);
-    EXPECT_EQ(CountRecordsFiltered(datatest::kDb, kHeads, {}), 0);
+    EXPECT_EQ(rows(kLSkopf, u"R_Nr"_s, 0), 0);
+    EXPECT_EQ(CountRecordsFiltered(datatest::kDb, kLSkopf, {}), 0);
     QString second;
     edit({}, 0, false, 0, 0, [&](TF_DocEdit& form) { second = form.head()[u"R_Nr"_s].asString(); });
     EXPECT_FALSE(first.isEmpty());
@@ -140,7 +140,7 @@ TEST_F(LsEdit, APastedArticleLineTakesStockOnceAndGivesItBackOnce) {
     ASSERT_TRUE(DeliveryNoteEntriesRegistry().deleteLieferschein);
     EXPECT_TRUE(DeliveryNoteEntriesRegistry().deleteLieferschein(id));
     EXPECT_DOUBLE_EQ(totalStock(), stock);
-    EXPECT_EQ(rows(kHeads, u"R_ID"_s, id), 0);
+    EXPECT_EQ(rows(kLSkopf, u"R_ID"_s, id), 0);
     EXPECT_TRUE(errors().isEmpty());
 }
 

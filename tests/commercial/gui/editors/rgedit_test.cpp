@@ -2,6 +2,7 @@
 #include "commercial/gui/gridtyping.h"
 #include "commercial/gui/rgeditfixture.h"
 #include "commercial/invoicing/invoiceediting.h"
+#include "commercial/tablenames.h"
 #include "core/settings/programsettings.h"
 #include "masterdata/dialogs/tf_checkpw.h"
 #include "masterdata/dialogs/tf_dbrtf.h"
@@ -29,9 +30,6 @@ using table::Table;
 
 namespace {
 
-const QString kHeads = u"Rechkopf.DB"_s;
-const QString kLines = u"Rechsatz.db"_s;
-
 class RgEditForm : public rgedittest::RgEdit {
 protected:
     void TearDown() override {
@@ -41,16 +39,16 @@ protected:
     // An invoice head written straight into its file.
     void addInvoice(int id, const QString& nr, int creator, int buchung = 0,
                     const QDate& date = QDate(2006, 12, 15)) {
-        addRow(kHeads, {{u"R_ID"_s, id},
-                        {u"R_Nr"_s, nr},
-                        {u"R_Creator"_s, creator},
-                        {u"R_Buchung"_s, buchung},
-                        {u"R_ObjektNr"_s, 500},
-                        {u"R_KundenNr"_s, 100},
-                        {u"R_DatumDruck"_s, date},
-                        {u"R_DatumErstell"_s, date},
-                        {u"R_PrintFormNo"_s, 0},
-                        {u"R_ZahlBedNettoTage"_s, 14}});
+        addRow(kRechkopf, {{u"R_ID"_s, id},
+                           {u"R_Nr"_s, nr},
+                           {u"R_Creator"_s, creator},
+                           {u"R_Buchung"_s, buchung},
+                           {u"R_ObjektNr"_s, 500},
+                           {u"R_KundenNr"_s, 100},
+                           {u"R_DatumDruck"_s, date},
+                           {u"R_DatumErstell"_s, date},
+                           {u"R_PrintFormNo"_s, 0},
+                           {u"R_ZahlBedNettoTage"_s, 14}});
     }
     // A line written straight into its file: booked as it stands.
     void addLineRow(int id, int ref, int posNr, int kind = 0, double menge = 1,
@@ -69,7 +67,7 @@ protected:
                                                    {u"S_OldPosTyp"_s, 4},
                                                    {u"S_Kurztext"_s, u"Zeile %1"_s.arg(id)}};
         values.append(more);
-        addRow(kLines, values);
+        addRow(kRechsatz, values);
     }
     static void altW(QWidget* editor) {
         ASSERT_NE(editor, nullptr);
@@ -106,9 +104,9 @@ protected:
             delete waiter;
         return shown;
     }
-    QVariant stored(const QString& field, int id = 1) { return headValue(kHeads, id, field); }
+    QVariant stored(const QString& field, int id = 1) { return headValue(kRechkopf, id, field); }
     QVariant lineValue(int id, const QString& field) {
-        auto t = open(kLines);
+        auto t = open(kRechsatz);
         return t->locate({u"S_ID"_s}, {id}) ? t->field(field).value() : QVariant();
     }
     // The stock of article "A7" over the central article and the objects' copies.
@@ -222,7 +220,7 @@ TEST_F(RgEditForm, TheCalendarMovesTheDateDueDateAndRates) {
     EXPECT_EQ(stored(u"R_Buchung"_s).toInt() & InvoiceDateChangedBit, InvoiceDateChangedBit);
     EXPECT_EQ(stored(u"R_Jahr"_s).toInt(), 2007);
     EXPECT_DOUBLE_EQ(stored(u"R_Mwst1"_s).toDouble(), 19.0);
-    EXPECT_DOUBLE_EQ(valueOf(kLines, u"S_ID"_s, 11, u"S_Mwst"_s).toDouble(), 19.0);
+    EXPECT_DOUBLE_EQ(valueOf(kRechsatz, u"S_ID"_s, 11, u"S_Mwst"_s).toDouble(), 19.0);
 }
 
 TEST_F(RgEditForm, TheNumberChangesOnlyOnABookedInvoiceAfterEveryQuestion) {
@@ -379,7 +377,7 @@ TEST_F(RgEditForm, AQuantityAboveWhatTheDeliveryNoteLeftIsRefusedAndTheLineStays
     });
     EXPECT_EQ(errors(), QStringList{u"Die berechnete Menge ist zu hoch\rEs können nur noch 8,00 "
                                     u"Einheiten berechnet werden!"_s});
-    EXPECT_DOUBLE_EQ(valueOf(kLines, u"S_ID"_s, 11, u"S_Menge"_s).toDouble(), 5);
+    EXPECT_DOUBLE_EQ(valueOf(kRechsatz, u"S_ID"_s, 11, u"S_Menge"_s).toDouble(), 5);
 }
 
 TEST_F(RgEditForm, APastedLineBooksItsStockOnceAndGivesItBackOnce) {
@@ -426,18 +424,18 @@ TEST_F(RgEditForm, ANewInvoiceWithoutLinesLeavesNothingOneWithALineKeepsItsNumbe
         EXPECT_TRUE(form.fieldEditor(u"R_ObjektNr"_s)->hasFocus() || !QApplication::focusWidget());
         EXPECT_TRUE(form.head()[u"R_Nr"_s].asString().startsWith(u'*'));
     });
-    EXPECT_EQ(rows(kHeads, u"R_Creator"_s, 1), 0);
+    EXPECT_EQ(rows(kRechkopf, u"R_Creator"_s, 1), 0);
 
     edit({}, [&](TF_DocEdit& form) {
         form.lines().append();
         form.lines()[u"S_EPreis"_s] = 5.0;
     });
-    auto heads = open(kHeads);
+    auto heads = open(kRechkopf);
     ASSERT_EQ(heads->recordCount(), 1);
     heads->first();
     EXPECT_TRUE(heads->field(u"R_Nr"_s).asString().contains(QRegularExpression(u"^\\*\\d{6}$"_s)));
     EXPECT_EQ(heads->field(u"R_IVname"_s).asString(), u"Manuelle Rechnung"_s);
-    EXPECT_EQ(rows(kLines, u"S_Ref"_s, heads->field(u"R_ID"_s).asInteger()), 1);
+    EXPECT_EQ(rows(kRechsatz, u"S_Ref"_s, heads->field(u"R_ID"_s).asInteger()), 1);
 }
 
 TEST_F(RgEditForm, TheColumnHookLivesOnlyWhileTheEditorIsOpenAndSelectsTheColumn) {
@@ -550,7 +548,8 @@ TEST_F(RgEditForm, LineCommandsActOnKindsZeroToTwoAndTheTextOpensOnEnteringItsCo
         EXPECT_EQ(form.grid().selectedField(), u"S_EPreis"_s);
         EXPECT_FALSE(form.lines().isEditing());
     });
-    EXPECT_TRUE(valueOf(kLines, u"S_ID"_s, 12, u"S_Text"_s).toString().contains(u"Neuer Text"_s));
+    EXPECT_TRUE(
+        valueOf(kRechsatz, u"S_ID"_s, 12, u"S_Text"_s).toString().contains(u"Neuer Text"_s));
 }
 
 TEST_F(RgEditForm, ASpecialPriceGoesOnlyIntoAnObjectsArticle) {

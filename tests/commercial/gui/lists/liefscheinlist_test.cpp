@@ -7,6 +7,7 @@
 #include "commercial/gui/lists/liefscheinlist.h"
 #include "commercial/gui/lists/tf_doclist.h"
 #include "commercial/gui/rgeditfixture.h"
+#include "commercial/tablenames.h"
 #include "core/datagui/tf_selform.h"
 #include "core/rights/rights.h"
 #include "platform/report/report.h"
@@ -23,7 +24,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using Kind = MessagePresenter::Kind;
-const QString kHeads = u"LSkopf.DB"_s;
 
 class DeliveryLists : public rgedittest::RgEdit {
 protected:
@@ -66,7 +66,7 @@ protected:
         form->show();
         return *form;
     }
-    bool marked(int id) { return headValue(kHeads, id, u"R_Selected"_s).toBool(); }
+    bool marked(int id) { return headValue(kLSkopf, id, u"R_Selected"_s).toBool(); }
     TUserRec saved;
     std::unique_ptr<TF_DocList> form;
 };
@@ -110,7 +110,7 @@ TEST_F(DeliveryLists, ACancelledFormChoicePrintsNothingAndKeepsTheMarks) {
         std::function<TDocListDecl()> decl;
     } cases[] = {
         {u"Auftkopf.DB"_s, u"Auftsatz.DB"_s, &AuftragListDeclaration},
-        {kHeads, u"LSsatz.DB"_s, &LiefscheinListDeclaration},
+        {kLSkopf, u"LSsatz.DB"_s, &LiefscheinListDeclaration},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.heads.toStdString());
@@ -124,10 +124,10 @@ TEST_F(DeliveryLists, ACancelledFormChoicePrintsNothingAndKeepsTheMarks) {
         presenter.answers = {true};
         f.button(u"btnDrucken"_s)->click();
         EXPECT_EQ(presenter.texts(Kind::Question).value(0),
-                  c.heads == kHeads ? u"Sie haben 1 Lieferschein gewählt.\rMöchten Sie diesen "
-                                      u"Lieferschein wirklich drucken?"_s
-                                    : u"Es ist 1 Eintrag markiert.\rMöchten Sie diesen "
-                                      u"Auftrag wirklich drucken?"_s);
+                  c.heads == kLSkopf ? u"Sie haben 1 Lieferschein gewählt.\rMöchten Sie diesen "
+                                       u"Lieferschein wirklich drucken?"_s
+                                     : u"Es ist 1 Eintrag markiert.\rMöchten Sie diesen "
+                                       u"Auftrag wirklich drucken?"_s);
         presenter.boxes.clear();
         EXPECT_TRUE(chooserShown);
         EXPECT_EQ(printed, 0);
@@ -157,9 +157,9 @@ TEST_F(DeliveryLists, OrderAndOfferListsMarkOnTheirOwn) {
 }
 
 TEST_F(DeliveryLists, TheMarkCommandsMarkAllOpenFinishedOrNone) {
-    addDocument(kHeads, u"LSsatz.DB"_s, 1, false, {{5, 5, 0}, {3, 2, 0}});
-    addDocument(kHeads, u"LSsatz.DB"_s, 2, true, {{5, 5, 0}, {3, 3, 0}});
-    addDocument(kHeads, u"LSsatz.DB"_s, 3, false, {{5, 5, 0}, {3, 2.995, 0}});
+    addDocument(kLSkopf, u"LSsatz.DB"_s, 1, false, {{5, 5, 0}, {3, 2, 0}});
+    addDocument(kLSkopf, u"LSsatz.DB"_s, 2, true, {{5, 5, 0}, {3, 3, 0}});
+    addDocument(kLSkopf, u"LSsatz.DB"_s, 3, false, {{5, 5, 0}, {3, 2.995, 0}});
     TF_DocList& f = open(LiefscheinListDeclaration());
     QMenu& menu = f.headMenu();
     // The commands belong to the mark mode, the preview to the other.
@@ -189,11 +189,11 @@ TEST_F(DeliveryLists, TheMarkCommandsMarkAllOpenFinishedOrNone) {
 
 TEST_F(DeliveryLists, DeletingAsksEachNotesOwnQuestionAndUnmarksTheOneKept) {
     addRow(u"TermObj.DB"_s, {{u"T_ID"_s, 7}, {u"T_LsID"_s, 1}});
-    addDocument(kHeads, u"LSsatz.DB"_s, 1, true, {{1, 0, 4}},
+    addDocument(kLSkopf, u"LSsatz.DB"_s, 1, true, {{1, 0, 4}},
                 {{u"R_LsTyp"_s, 2}, {u"R_CreatorID"_s, 7}, {u"R_AutoLS"_s, true}});
-    addDocument(kHeads, u"LSsatz.DB"_s, 2, true, {{1, 0, 4}},
+    addDocument(kLSkopf, u"LSsatz.DB"_s, 2, true, {{1, 0, 4}},
                 {{u"R_LsTyp"_s, 1}, {u"R_AutoLS"_s, true}});
-    addDocument(kHeads, u"LSsatz.DB"_s, 3, true, {{1, 0, 4}}, {{u"R_LsTyp"_s, 0}});
+    addDocument(kLSkopf, u"LSsatz.DB"_s, 3, true, {{1, 0, 4}}, {{u"R_LsTyp"_s, 0}});
     TF_DocList& f = open(LiefscheinListDeclaration());
     // The count, note 1's question yes, note 2's question no.
     presenter.answers = {true, true, false};
@@ -208,17 +208,17 @@ TEST_F(DeliveryLists, DeletingAsksEachNotesOwnQuestionAndUnmarksTheOneKept) {
                            u"gestellt werden!\rMöchten Sie den Datensatz löschen?"_s}));
     EXPECT_EQ(presenter.texts(Kind::Info), QStringList{u"Es wurden 2 Datensätze gelöscht."_s});
     EXPECT_EQ(valueOf(u"TermObj.DB"_s, u"T_ID"_s, 7, u"T_LsID"_s).toInt(), 0);
-    EXPECT_EQ(rows(kHeads, u"R_ID"_s, 1) + rows(kHeads, u"R_ID"_s, 3), 0);
-    EXPECT_EQ(rows(kHeads, u"R_ID"_s, 2), 1);
+    EXPECT_EQ(rows(kLSkopf, u"R_ID"_s, 1) + rows(kLSkopf, u"R_ID"_s, 3), 0);
+    EXPECT_EQ(rows(kLSkopf, u"R_ID"_s, 2), 1);
     EXPECT_FALSE(marked(2));
 }
 
 TEST_F(DeliveryLists, TheArchiveCheckOffersUnfinishedNotesToBeLeftOut) {
     // Unfinished by the last line's remainder; finished although a line
     // before the last is 0.005 short; unfinished by its second line.
-    addDocument(kHeads, u"LSsatz.DB"_s, 1, true, {{5, 5, 0}, {3, 2.995, 0}});
-    addDocument(kHeads, u"LSsatz.DB"_s, 2, true, {{3, 2.995, 0}, {5, 5, 0}});
-    addDocument(kHeads, u"LSsatz.DB"_s, 3, true, {{5, 5, 0}, {3, 1, 0}, {2, 2, 0}});
+    addDocument(kLSkopf, u"LSsatz.DB"_s, 1, true, {{5, 5, 0}, {3, 2.995, 0}});
+    addDocument(kLSkopf, u"LSsatz.DB"_s, 2, true, {{3, 2.995, 0}, {5, 5, 0}});
+    addDocument(kLSkopf, u"LSsatz.DB"_s, 3, true, {{5, 5, 0}, {3, 1, 0}, {2, 2, 0}});
     TF_DocList& f = open(LiefscheinListDeclaration());
     // Leave note 1 out, keep note 3, then decline the move.
     presenter.answers = {true, false, false};

@@ -23,7 +23,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kObjectRight = 10;
-const QString kQuestion = u"Möchten Sie die Notdienstnummer wirklich ändern?"_s;
+const QString kNotdienstQuestion = u"Möchten Sie die Notdienstnummer wirklich ändern?"_s;
 
 // Emergency services 1, 501 and 502 (number 2 is the first free one), the
 // form built over the shared table as at start-up.
@@ -83,7 +83,7 @@ TEST_F(NotdienstForm, NumberProposalAsksOnlyForANumberOtherThanZero) {
         QTest::mouseDClick(editor, Qt::LeftButton);
         EXPECT_EQ(presenter.boxes.size(), c.boxes) << c.startNr;
         if (c.boxes > 0) {
-            EXPECT_EQ(presenter.boxes.first().text, kQuestion);
+            EXPECT_EQ(presenter.boxes.first().text, kNotdienstQuestion);
         }
         EXPECT_EQ(number(), c.numberAfter) << c.startNr;
         services().cancel();
