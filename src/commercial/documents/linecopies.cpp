@@ -286,13 +286,17 @@ public:
     // fieldsRead() names them, null where the source is null) in one pass;
     // the row is left in insert state for the caller to link and post. The
     // record rules stay silent while the values go in; on a failure the row
-    // is cancelled and the error goes on.
-    void append(const QVariantList& from, Table& target, int posOffset, int newRef) const {
+    // is cancelled and the error goes on. The trailing values (field index,
+    // value) go in last, in the same pass.
+    void append(const QVariantList& from, Table& target, int posOffset, int newRef,
+                const std::vector<std::pair<int, QVariant>>& trailing = {}) const {
         target.append();
         CancelEditOnError(target, [&] {
             SilentFill silent;
-            std::vector<std::pair<int, QVariant>> values;
-            values.reserve(m_pairs.size());
+            // One buffer for every line of the copy, not an allocation per line.
+            std::vector<std::pair<int, QVariant>>& values = m_values;
+            values.clear();
+            values.reserve(m_pairs.size() + trailing.size());
             for (size_t i = 0; i < m_pairs.size(); ++i) {
                 const QVariant& value = from[qsizetype(i)];
                 if (value.isNull())
@@ -310,6 +314,7 @@ public:
                     break;
                 }
             }
+            values.insert(values.end(), trailing.begin(), trailing.end());
             target.setValues(values);
             ensureKey(target);
         });
@@ -323,7 +328,21 @@ private:
         Role role;
     };
     std::vector<Pair> m_pairs;
+    mutable std::vector<std::pair<int, QVariant>> m_values;
 };
+
+// A typed value as a number (null as 0), without the general conversion for
+// the types a numeric field reads as.
+double numberOf(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Double:
+        return *static_cast<const double*>(value.constData());
+    case QMetaType::Int:
+        return *static_cast<const int*>(value.constData());
+    default:
+        return value.isNull() ? 0.0 : value.toDouble();
+    }
+}
 
 // A source line as read before the copy writes anything: the copy's own
 // writes (and the bookings of its posts) then cannot make the source cursor
@@ -385,7 +404,7 @@ void readSourceLines(table::Database& db, const table::TableDef& def, int source
                     size_t(c) < copied
                         ? line.values[c]
                         : table::readTyped(s->cell(c), def.fields.at(columns[size_t(c)]).type);
-                return value.isNull() ? 0.0 : value.toDouble();
+                return numberOf(value);
             };
             line.id = int(number(id));
             line.posArt = int(number(posArt));
@@ -471,6 +490,17 @@ TLineCopyResult CopyDocumentPositions(TLineCopyTarget target, TDocSource source,
     const TargetField ausfInterv{r.ausfInterv && source == TDocSource::Angebot
                                      ? targetLines.findField(QStringLiteral("S_AusfInterv"))
                                      : nullptr};
+    // Without a link nothing between the copied values and the fixed ones
+    // reads the line: they go in with the copied values, in one pass.
+    const bool onePass = !r.linkToSource;
+    std::vector<std::pair<int, QVariant>> trailing;
+    if (onePass) {
+        for (const auto& [field, value] : fixed)
+            if (field.field)
+                trailing.emplace_back(field.field->index(), value);
+        if (ausfInterv.field)
+            trailing.emplace_back(ausfInterv.field->index(), QVariant());
+    }
     // Whether the line is copied: false ends the copy.
     const auto copyLine = [&](const SourceLine& line) {
         double open = line.menge;
@@ -483,18 +513,24 @@ TLineCopyResult CopyDocumentPositions(TLineCopyTarget target, TDocSource source,
                 return true;
         }
         try {
-            plan.append(line.values, targetLines, base, targetHeadId);
-            CancelEditOnError(targetLines, [&] {
-                {
-                    SilentFill silent;
-                    if (r.linkToSource)
+            if (onePass) {
+                if (ausfInterv.field)
+                    trailing.back().second = line.intervall;
+                plan.append(line.values, targetLines, base, targetHeadId, trailing);
+                CancelEditOnError(targetLines, [&] { targetLines.post(); });
+            } else {
+                plan.append(line.values, targetLines, base, targetHeadId);
+                CancelEditOnError(targetLines, [&] {
+                    {
+                        SilentFill silent;
                         linkCopy(link, r, source, sourceNr, line.id, open);
-                    for (const auto& [field, value] : fixed)
-                        field.set(value);
-                    ausfInterv.set(line.intervall);
-                }
-                targetLines.post();
-            });
+                        for (const auto& [field, value] : fixed)
+                            field.set(value);
+                        ausfInterv.set(line.intervall);
+                    }
+                    targetLines.post();
+                });
+            }
         } catch (const Abort&) {
             result.Complete = false;
             return false;

@@ -3,6 +3,8 @@
 #include "commercial/documents/offerediting.h"
 #include "platform/errors.h"
 
+#include <map>
+
 using table::Table;
 
 namespace {
@@ -436,3 +438,116 @@ TEST_F(LineCopies, PastingALineThatIsGoneDoesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// Every stored column of a row but its key and head reference, by name.
+std::map<QString, QVariant> columnsBut(Table& t) {
+    std::map<QString, QVariant> columns;
+    for (int i = 0; i < t.fieldCount(); ++i) {
+        const table::Field& f = t.field(i);
+        if (!f.isCalculated() && f.name() != kId && f.name() != QStringLiteral("S_Ref"))
+            columns[f.name()] = f.value();
+    }
+    return columns;
+}
+
+} // namespace
+
+// The copies that set their values in one pass write every column as a copy
+// that sets the fields one by one through the line object (copied values,
+// then the target's fixed ones) does.
+TEST_F(LineCopies, OnePassCopiesWriteEveryColumnAsFieldByFieldCopies) {
+    addOrder();
+    addSource(QStringLiteral("AngSatz.DB"), 901, {41, 1000000, 0, 3, 0});
+    addSource(QStringLiteral("AngSatz.DB"), 901, {42, 2000000, 3, 0, 0, 4, 0});
+    {
+        auto t = open(QStringLiteral("AngSatz.DB"));
+        ASSERT_TRUE(t->locate({kId}, {41}));
+        t->edit();
+        t->field(QStringLiteral("S_Intervall")).setValue(5);
+        t->field(QStringLiteral("S_Text")).setValue(QStringLiteral("Treppenhaus wöchentlich"));
+        t->post();
+    }
+    struct Case {
+        TLineCopyTarget target;
+        TDocSource source;
+        QString sourceFile;
+        // The target's own values after the copied ones.
+        std::vector<std::pair<QString, QVariant>> fixed;
+        bool intervalFromSource;
+    };
+    const Case cases[] = {
+        {TLineCopyTarget::Auftrag,
+         TDocSource::Angebot,
+         QStringLiteral("AngSatz.DB"),
+         {{QStringLiteral("S_MengeGeliefert"), 0}},
+         true},
+        {TLineCopyTarget::Auftrag,
+         TDocSource::Auftrag,
+         QStringLiteral("Auftsatz.DB"),
+         {{QStringLiteral("S_MengeGeliefert"), 0}},
+         false},
+        {TLineCopyTarget::Rechnungsvorlage,
+         TDocSource::Angebot,
+         QStringLiteral("AngSatz.DB"),
+         {{QStringLiteral("S_Rechmode"), 0}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.target) * 10 + int(c.source));
+        const bool order = c.target == TLineCopyTarget::Auftrag;
+        Table& lines = order ? dm->TabAuftSatz() : dm->TabRgvSatz();
+        Table* head = order ? &dm->TabAuftKopf() : nullptr;
+        const int copyId = head ? newHead(*head, lines) : 71;
+        const int byFieldId = head ? newHead(*head, lines) : 72;
+        if (!lines.isOpen())
+            lines.open();
+        const TLineCopyResult r =
+            CopyDocumentPositions(c.target, c.source, 901, copyId, QStringLiteral("X"), lines);
+        ASSERT_TRUE(r.Complete) << r.Error.toStdString();
+        ASSERT_GT(r.Copied, 0);
+
+        // The same lines field by field, each with the number its copy got.
+        auto source = open(c.sourceFile);
+        source->setIndexName(QStringLiteral("S_IRef"));
+        source->setRange({901}, {901});
+        auto copies = open(lines.tableName());
+        copies->setIndexName(QStringLiteral("S_IRef"));
+        copies->setRange({copyId}, {copyId});
+        copies->first();
+        int count = 0;
+        for (source->first(); !source->eof() && !source->isEmpty(); source->next()) {
+            ASSERT_FALSE(copies->eof());
+            lines.append();
+            DataModule1().SetInitNewRecord(true);
+            for (int i = 1; i < lines.fieldCount(); ++i) {
+                table::Field& to = lines.field(i);
+                table::Field* from = source->findField(to.name());
+                if (to.isCalculated() || !from || from->isNull())
+                    continue;
+                if (to.name() == QStringLiteral("S_Ref"))
+                    to.setValue(byFieldId);
+                else if (to.name() == QStringLiteral("S_PosNr"))
+                    to.setValue(copies->field(QStringLiteral("S_PosNr")).value());
+                else
+                    to.setValue(from->value());
+            }
+            for (const auto& [name, value] : c.fixed)
+                lines.field(name).setValue(value);
+            if (c.intervalFromSource)
+                lines.field(QStringLiteral("S_AusfInterv"))
+                    .setValue(source->field(QStringLiteral("S_Intervall")).asIntegerOr(0));
+            if (lines[kId].isNull()) // the template line object gives no key
+                lines[kId].setValue(100000 + count);
+            DataModule1().SetInitNewRecord(false);
+            lines.post();
+            auto byField = open(lines.tableName());
+            ASSERT_TRUE(byField->locate({kId}, {lines[kId].value()}));
+            EXPECT_EQ(columnsBut(*copies), columnsBut(*byField)) << "line " << count;
+            copies->next();
+            ++count;
+        }
+        EXPECT_EQ(count, r.Copied);
+    }
+}
