@@ -1,7 +1,7 @@
 #include "operations/archivedtimerecords.h"
 
-#include "platform/table/values.h"
 #include "platform/table/database.h"
+#include "platform/table/values.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/data/recordrulesfixture.h"
 #include "commercial/commercialrules.h"
+#include "core/data/recordrulesfixture.h"
 
 namespace commercialtest {
 

@@ -568,7 +568,8 @@ Registry& loadedRegistry() {
     while (!r.pending.isEmpty()) {
         const ReportSource source = r.pending.takeFirst();
         for (const ReportText& text : source()) {
-            auto def = std::make_shared<ReportDefinition>(readReportDefinition(text.json, text.name));
+            auto def =
+                std::make_shared<ReportDefinition>(readReportDefinition(text.json, text.name));
             if (r.byClass.contains(def->className.toLower()))
                 throw DbError(QStringLiteral("Der Bericht %1 ist doppelt definiert (\"%2\").")
                                   .arg(def->className, text.name));

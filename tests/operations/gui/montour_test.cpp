@@ -50,9 +50,8 @@ TEST_F(MonTourForm, AMonthWithoutListsShowsNoWindow) {
 TEST_F(MonTourForm, TheMonthOpensWithItsCaptionAndGrids) {
     TF_EditMonTour form;
     ASSERT_TRUE(form.openMonth(month));
-    EXPECT_EQ(form.windowTitle(),
-              u"Tourenübersicht für "_s + GetMonthName(month.month()) + u' ' +
-                  QString::number(month.year()));
+    EXPECT_EQ(form.windowTitle(), u"Tourenübersicht für "_s + GetMonthName(month.month()) + u' ' +
+                                      QString::number(month.year()));
     EXPECT_FALSE(form.backButton().isEnabled());
     EXPECT_FALSE(form.forwardButton().isEnabled());
     QTableWidget& tours = form.grid(MonthGrid::Tours);

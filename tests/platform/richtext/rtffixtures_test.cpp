@@ -11,7 +11,9 @@
 
 namespace {
 
-QString testDir() { return testsupport::sourceDir() + QStringLiteral("/tests/platform/richtext"); }
+QString testDir() {
+    return testsupport::sourceDir() + QStringLiteral("/tests/platform/richtext");
+}
 
 QByteArray fixture(const QString& name) {
     QFile file(testDir() + QStringLiteral("/fixtures/") + name);
