@@ -50,12 +50,15 @@ bool sameApartFromSfile(const QStringList& client, const QStringList& earlier) {
 // Renews the client's file when it is an earlier shipped version; true when
 // it was renewed.
 bool renewEarlierVersion(const QString& path, const QString& name) {
+    // Most definitions never changed: their files are not read at all.
+    const QStringList earlierFiles =
+        QDir(kEarlierDir).entryList({name + u".*"_s}, QDir::Files, QDir::Name);
+    if (earlierFiles.isEmpty())
+        return false;
     QStringList client;
     // A write-protected definition stays as its owner protected it.
     if (!QFileInfo(path).isWritable() || !ReadTextDataFile(path, client))
         return false;
-    const QStringList earlierFiles =
-        QDir(kEarlierDir).entryList({name + u".*"_s}, QDir::Files, QDir::Name);
     for (const QString& earlierFile : earlierFiles) {
         if (!sameApartFromSfile(client, resourceLines(kEarlierDir + u'/' + earlierFile)))
             continue;
