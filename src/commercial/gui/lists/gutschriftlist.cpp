@@ -132,8 +132,10 @@ void testdruck(TF_DocList& list) {
             if (!h.locate({u"R_ID"_s}, {id}))
                 continue;
             const int stored = FieldInt(h, u"R_PrintFormNo"_s);
-            printNote(id, false, DocumentPrintLayout(stored, kFormType, fallback).layoutPath(),
-                      &list);
+            // A note that did not go out whole stays marked and uncounted; the run ends there.
+            if (!printNote(id, false, DocumentPrintLayout(stored, kFormType, fallback).layoutPath(),
+                           &list))
+                break;
             QCoreApplication::processEvents();
             if (h.locate({u"R_ID"_s}, {id}))
                 WriteDocumentMark(h, false);

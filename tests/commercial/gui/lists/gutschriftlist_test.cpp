@@ -122,6 +122,21 @@ TEST_F(GutschriftList, ATestPrintBooksNothingAndKeepsTheCounter) {
     EXPECT_EQ(presenter.texts(Kind::Info).last(), u"Es wurde 1 Datensatz gedruckt."_s);
 }
 
+TEST_F(GutschriftList, ATestPrintThatDidNotGoOutKeepsTheMarkAndIsNotCounted) {
+    addNote({.id = 2, .kunde = 200});
+    SetReportOutput([this](report::Report&, bool preview, QWidget*) {
+        previews.append(preview);
+        throw ReportPrintCancelled{};
+    });
+    openList();
+    presenter.answers = {true};
+    click("btnTestdruck");
+    EXPECT_EQ(previews, QList<bool>{false}) << "the run ends at the first note";
+    for (int id : {1, 2})
+        EXPECT_TRUE(note(id, "R_Selected").toBool()) << id;
+    EXPECT_EQ(presenter.texts(Kind::Info).last(), u"Es wurden 0 Datensätze gedruckt."_s);
+}
+
 TEST_F(GutschriftList, MarkingRefusesNotesInTheAccountingAndAsksForBookedOnes) {
     UnmarkAllGutschriften(heads());
     addNote({.id = 2, .marked = false, .buchung = kGutschriftInFibu | kGutschriftBooked});
