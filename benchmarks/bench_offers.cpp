@@ -9,7 +9,9 @@
 // "per_row_us" the run's time per offer. The copy runs both sizes in every
 // iteration and reports per size the wall and processor ratios over the
 // replay and the time per copied line, and the growth of the time per line
-// from 1,000 to 4,000 lines (1.0 when it is linear). By default the delete
+// from 1,000 to 4,000 lines (1.0 when it is linear); "reference_ratio" is a
+// bare SQLite copy's time (each line read and inserted, nothing else) over
+// the replay's, the least a copy reading its lines can cost. By default the delete
 // of 1,000 offers and the copy run; --benchmark_filter=VsRaw runs every size.
 #include "benchclient.h"
 #include "commercial/commercialrules.h"
@@ -21,8 +23,11 @@
 #include "platform/table/backend.h"
 
 #include <QDate>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <sqlite3.h>
+#include <stdexcept>
 
 namespace {
 
@@ -123,6 +128,68 @@ void BM_DeleteMarkedOffersVsRaw(benchmark::State& state) {
             });
 }
 
+// The column names of a table as stored.
+std::vector<QByteArray> columnsOf(sqlite3* db, const QByteArray& table) {
+    sqlite3_stmt* probe =
+        benchclient::prepare(db, QByteArray("SELECT * FROM " + table + " LIMIT 0"));
+    std::vector<QByteArray> names;
+    for (int c = 0; c < sqlite3_column_count(probe); ++c)
+        names.emplace_back(sqlite3_column_name(probe, c));
+    sqlite3_finalize(probe);
+    return names;
+}
+
+// The same copy in bare SQLite, without any of the program's work: the
+// source lines read in position order through one statement and each
+// inserted with the columns the order lines share with them, keys counted
+// on; the connection opened as the replay opens its own. What reading the
+// lines costs on top of writing them: no copy that reads its source line by
+// line can cost less.
+void bareCopy(const QString& file) {
+    sqlite3* db = benchclient::openRaw(file);
+    const QByteArray source = benchclient::physical("AngSatz.DB");
+    const QByteArray target = benchclient::physical("AuftSatz.DB");
+    benchclient::exec(db, "BEGIN IMMEDIATE");
+    const std::vector<QByteArray> targetColumns = columnsOf(db, target);
+    const std::vector<QByteArray> sourceColumns = columnsOf(db, source);
+    QByteArray selected, names, marks;
+    for (const QByteArray& column : targetColumns) {
+        const bool shared =
+            std::find(sourceColumns.begin(), sourceColumns.end(), column) != sourceColumns.end();
+        selected += (selected.isEmpty() ? "" : ",") + (shared ? column : QByteArray("NULL"));
+        names += (names.isEmpty() ? "" : ",") + column;
+        marks += marks.isEmpty() ? "?" : ",?";
+    }
+    sqlite3_stmt* next =
+        benchclient::prepare(db, QByteArray("SELECT IFNULL(MAX(S_ID), 0) + 1 FROM " + target));
+    sqlite3_step(next);
+    qint64 key = sqlite3_column_int64(next, 0);
+    sqlite3_finalize(next);
+    sqlite3_stmt* read =
+        benchclient::prepare(db, QByteArray("SELECT " + selected + " FROM " + source +
+                                            " WHERE S_Ref = 1 ORDER BY S_PosNr, rowid"));
+    sqlite3_stmt* insert = benchclient::prepare(
+        db, QByteArray("INSERT INTO " + target + "(" + names + ") VALUES(" + marks + ")"));
+    const int columns = int(targetColumns.size());
+    while (sqlite3_step(read) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            if (targetColumns[size_t(c)] == "S_ID")
+                sqlite3_bind_int64(insert, c + 1, key++);
+            else if (targetColumns[size_t(c)] == "S_Ref")
+                sqlite3_bind_int64(insert, c + 1, 1);
+            else
+                sqlite3_bind_value(insert, c + 1, sqlite3_column_value(read, c));
+        }
+        if (sqlite3_step(insert) != SQLITE_DONE)
+            throw std::runtime_error(sqlite3_errmsg(db));
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(read);
+    sqlite3_finalize(insert);
+    benchclient::exec(db, "COMMIT");
+    sqlite3_close(db);
+}
+
 // The copy of an offer of `lines` lines into the order of its client, as
 // the order editor's "Vorlage" runs it with the order's tables open.
 benchclient::SizedRun copySize(int lines) {
@@ -135,7 +202,7 @@ benchclient::SizedRun copySize(int lines) {
         dm.TabAuftSatz().setIndexName(QStringLiteral("S_IRef"));
         return client;
     };
-    return benchclient::replayedSize(lines, activate, [] {
+    benchclient::SizedRun sized = benchclient::replayedSize(lines, activate, [] {
         TDataModule1& dm = DataModule1();
         table::Table& head = dm.TabAuftKopf();
         head.first();
@@ -143,6 +210,9 @@ benchclient::SizedRun copySize(int lines) {
         CopyIntoNumberedDocument(order, TDocSource::Angebot, QStringLiteral("AN-00001"), head,
                                  dm.TabAuftSatz());
     });
+    const QString file = table::Database::fileIn(clientFor(kCopyOffset + lines).data);
+    sized.reference = [file] { bareCopy(file); };
+    return sized;
 }
 
 void BM_CopyOfferIntoOrderVsRaw(benchmark::State& state) {

@@ -570,6 +570,10 @@ inline Cost costOf(const std::function<void()>& work) {
 struct SizedRun {
     int units = 0;
     std::function<void()> reset, engine, raw;
+    // Optional: a reference run, timed after the comparison in turns with
+    // the raw run (each after a reset) and reported as
+    // "<size>_reference_ratio" over it.
+    std::function<void()> reference;
 };
 
 // The engine's and the raw run at a small and a large size, all four in
@@ -582,7 +586,7 @@ struct SizedRun {
 inline void compareAtTwoSizes(benchmark::State& state, const SizedRun& small,
                               const SizedRun& large) {
     struct Totals {
-        Cost engine, raw;
+        Cost engine, raw, reference;
     };
     Totals totals[2];
     const SizedRun* runs[2] = {&small, &large};
@@ -621,6 +625,29 @@ inline void compareAtTwoSizes(benchmark::State& state, const SizedRun& small,
         state.SetIterationTime(largeEngine.wall);
     }
     auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
+    // The reference runs in turns with the raw run of their own afterwards,
+    // so that they do not change what the engine and the raw run meet.
+    Cost referenceRaw[2];
+    for (int i = 0; i < 2; ++i) {
+        const SizedRun& run = *runs[i];
+        if (!run.reference)
+            continue;
+        for (int t = 0; t < turn; ++t) {
+            auto timed = [&](const std::function<void()>& work, Cost& total) {
+                run.reset();
+                const Cost c = costOf(work);
+                total.wall += c.wall;
+                total.cpu += c.cpu;
+            };
+            if (t % 2 == 0) {
+                timed(run.reference, totals[i].reference);
+                timed(run.raw, referenceRaw[i]);
+            } else {
+                timed(run.raw, referenceRaw[i]);
+                timed(run.reference, totals[i].reference);
+            }
+        }
+    }
     const char* names[2] = {"small", "large"};
     double perUnit[2][4] = {};
     for (int i = 0; i < 2; ++i) {
@@ -628,6 +655,8 @@ inline void compareAtTwoSizes(benchmark::State& state, const SizedRun& small,
         const double units = double(runs[i]->units);
         const std::string n = names[i];
         state.counters[n + "_ratio"] = ratio(t.engine.wall, t.raw.wall);
+        if (runs[i]->reference)
+            state.counters[n + "_reference_ratio"] = ratio(t.reference.wall, referenceRaw[i].wall);
         state.counters[n + "_cpu_ratio"] = ratio(t.engine.cpu, t.raw.cpu);
         state.counters[n + "_us_per_unit"] =
             benchmark::Counter(t.engine.wall * 1e6 / units, benchmark::Counter::kAvgIterations);

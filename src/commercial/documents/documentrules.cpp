@@ -304,10 +304,21 @@ public:
         m_table = &line;
         m_fieldCount = line.fieldCount();
     }
+    // Sets the values; those of fields the caller gives right after (see
+    // RunGivesLineFields) are left out.
     void setInto(Table& line, const QVariant& given) {
         if (m_given >= 0)
             m_values[size_t(m_given)].second = given;
-        line.setValues(m_values);
+        const std::vector<char>* skipped = RunGivesLineFields::givenFor(line);
+        if (!skipped) {
+            line.setValues(m_values);
+            return;
+        }
+        m_left.clear();
+        for (const auto& [index, value] : m_values)
+            if (size_t(index) >= skipped->size() || !(*skipped)[size_t(index)])
+                m_left.emplace_back(index, value);
+        line.setValues(std::move(m_left));
     }
 
 private:
@@ -315,6 +326,7 @@ private:
     int m_fieldCount = -1;
     int m_given = -1;
     std::vector<std::pair<int, QVariant>> m_values;
+    std::vector<std::pair<int, QVariant>> m_left; // the values set when some are given
 };
 
 void bindOrder(TDataModule1& dm) {

@@ -266,20 +266,24 @@ TDocumentSums RecalcStoredDocument(const QString& databaseName, const QString& l
                                              DocumentLineOrderSql(def))));
         s->bindInt64(1, headId);
         while (s->step()) {
-            keys.emplace_back(!s->isNull(0), s->int64(0));
-            read.ids.push_back(int(s->int64(0)));
+            // One hold of the connection's lock for the row, not one per cell.
+            const table::Statement::RowLock lock(*s);
+            const table::Cell id = s->cell(0);
+            keys.emplace_back(!id.isNull(), id.int64());
+            read.ids.push_back(int(id.int64()));
             TDocumentLine& line = read.lines.emplace_back();
-            line.PosNr = int(s->int64(1));
-            line.PosArt = s->isNull(2) ? PosArtNormal : int(s->int64(2));
-            if (!s->isNull(3))
-                line.MwstKz = int(s->int64(3));
-            line.Mwst = s->real(4);
-            line.MwstBetrag = s->real(5);
-            line.Netto = s->real(6);
-            line.Brutto = s->real(7);
+            line.PosNr = int(s->cell(1).int64());
+            const table::Cell posArt = s->cell(2);
+            line.PosArt = posArt.isNull() ? PosArtNormal : int(posArt.int64());
+            if (const table::Cell code = s->cell(3); !code.isNull())
+                line.MwstKz = int(code.int64());
+            line.Mwst = s->cell(4).real();
+            line.MwstBetrag = s->cell(5).real();
+            line.Netto = s->cell(6).real();
+            line.Brutto = s->cell(7).real();
             if (isOffer)
                 for (std::size_t i = 0; i < std::size(kOfferFields); ++i)
-                    line.*kOfferFields[i].member = s->real(8 + int(i));
+                    line.*kOfferFields[i].member = s->cell(8 + int(i)).real();
         }
     }
     // Position-number order, lines of equal number in key order (as a cursor

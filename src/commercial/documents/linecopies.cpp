@@ -283,39 +283,47 @@ public:
     }
 
     // Appends a row to target and fills it from the source values (as
-    // fieldsRead() names them, null where the source is null) in one pass;
-    // the row is left in insert state for the caller to link and post. The
-    // record rules stay silent while the values go in; on a failure the row
-    // is cancelled and the error goes on. The trailing values (field index,
-    // value) go in last, in the same pass.
-    void append(const QVariantList& from, Table& target, int posOffset, int newRef,
+    // fieldsRead() names them, null where the source is null) in one pass,
+    // taking them over; the row is left in insert state for the caller to
+    // link and post. The record rules stay silent while the values go in; on
+    // a failure the row is cancelled and the error goes on. The trailing
+    // values (field index, value) go in last, in the same pass.
+    void append(QVariantList& from, Table& target, int posOffset, int newRef,
                 const std::vector<std::pair<int, QVariant>>& trailing = {}) const {
-        target.append();
+        // One buffer for every line of the copy, not an allocation per line.
+        std::vector<std::pair<int, QVariant>>& values = m_values;
+        values.clear();
+        values.reserve(m_pairs.size() + trailing.size());
+        QVariant* given = from.data();
+        for (size_t i = 0; i < m_pairs.size(); ++i) {
+            QVariant& value = given[i];
+            if (table::isNullValue(value))
+                continue;
+            const Pair& p = m_pairs[i];
+            switch (p.role) {
+            case Role::Ref:
+                values.emplace_back(p.to, newRef);
+                break;
+            case Role::PosNr:
+                values.emplace_back(p.to, AppendedPosNr(value.toInt(), posOffset));
+                break;
+            case Role::Value:
+                values.emplace_back(p.to, std::move(value));
+                break;
+            }
+        }
+        values.insert(values.end(), trailing.begin(), trailing.end());
+        // The new line's defaults leave out what the copy gives.
+        m_given.assign(size_t(target.fieldCount()), 0);
+        for (const auto& [index, value] : values)
+            m_given[size_t(index)] = 1;
+        {
+            const RunGivesLineFields givesFields(target, m_given);
+            target.append();
+        }
         CancelEditOnError(target, [&] {
             SilentFill silent;
-            // One buffer for every line of the copy, not an allocation per line.
-            std::vector<std::pair<int, QVariant>>& values = m_values;
-            values.clear();
-            values.reserve(m_pairs.size() + trailing.size());
-            for (size_t i = 0; i < m_pairs.size(); ++i) {
-                const QVariant& value = from[qsizetype(i)];
-                if (value.isNull())
-                    continue;
-                const Pair& p = m_pairs[i];
-                switch (p.role) {
-                case Role::Ref:
-                    values.emplace_back(p.to, newRef);
-                    break;
-                case Role::PosNr:
-                    values.emplace_back(p.to, AppendedPosNr(value.toInt(), posOffset));
-                    break;
-                case Role::Value:
-                    values.emplace_back(p.to, value);
-                    break;
-                }
-            }
-            values.insert(values.end(), trailing.begin(), trailing.end());
-            target.setValues(values);
+            target.setValues(std::move(values));
             ensureKey(target);
         });
     }
@@ -329,18 +337,19 @@ private:
     };
     std::vector<Pair> m_pairs;
     mutable std::vector<std::pair<int, QVariant>> m_values;
+    mutable std::vector<char> m_given; // by target field: the copy gives a value
 };
 
 // A typed value as a number (null as 0), without the general conversion for
 // the types a numeric field reads as.
 double numberOf(const QVariant& value) {
-    switch (value.typeId()) {
+    switch (table::kindOf(value)) {
     case QMetaType::Double:
-        return *static_cast<const double*>(value.constData());
+        return table::heldValue<double>(value);
     case QMetaType::Int:
-        return *static_cast<const int*>(value.constData());
+        return table::heldValue<int>(value);
     default:
-        return value.isNull() ? 0.0 : value.toDouble();
+        return table::isNullValue(value) ? 0.0 : value.toDouble();
     }
 }
 
@@ -359,9 +368,10 @@ struct SourceLine {
 // The lines of the source document in position order, read through one
 // statement on the document's index: the fields the plan copies, typed as a
 // cursor gives them, and those the copy rules look at. Each goes to take()
-// as it is read; take() gives false to stop.
+// as it is read, in one line object that take() may take the values from;
+// take() gives false to stop.
 void readSourceLines(table::Database& db, const table::TableDef& def, int sourceId,
-                     const LineCopyPlan& plan, const std::function<bool(SourceLine&&)>& take) {
+                     const LineCopyPlan& plan, const std::function<bool(SourceLine&)>& take) {
     std::vector<int> columns = plan.fieldsRead();
     const size_t copied = columns.size();
     const auto column = [&](const QString& name) {
@@ -386,25 +396,27 @@ void readSourceLines(table::Database& db, const table::TableDef& def, int source
         QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4")
             .arg(selected.isEmpty() ? QStringLiteral("NULL") : selected.join(QStringLiteral(", ")),
                  table::quoted(table::physicalName(def.name)), ref, DocumentLineOrderSql(def))));
+    std::vector<table::FieldType> types;
+    for (int index : columns)
+        types.push_back(def.fields.at(index).type);
     s->bindInt64(1, sourceId);
+    SourceLine line;
     while (s->step()) {
-        SourceLine line;
-        line.values = QVariantList(qsizetype(copied));
+        if (line.values.size() != qsizetype(copied))
+            line.values = QVariantList(qsizetype(copied));
         {
             // One hold of the connection's lock for the row, not one per cell.
             const table::Statement::RowLock lock(*s);
+            QVariant* values = line.values.data();
             for (size_t c = 0; c < copied; ++c)
-                line.values[qsizetype(c)] =
-                    table::readTyped(s->cell(int(c)), def.fields.at(columns[c]).type);
+                table::readTypedInto(values[c], s->cell(int(c)), types[c]);
             // The numbers the copy rules look at, typed as a cursor reads them.
             const auto number = [&](int c) {
                 if (c < 0)
                     return 0.0;
-                const QVariant value =
-                    size_t(c) < copied
-                        ? line.values[c]
-                        : table::readTyped(s->cell(c), def.fields.at(columns[size_t(c)]).type);
-                return numberOf(value);
+                if (size_t(c) < copied)
+                    return numberOf(values[c]);
+                return numberOf(table::readTyped(s->cell(c), types[size_t(c)]));
             };
             line.id = int(number(id));
             line.posArt = int(number(posArt));
@@ -412,7 +424,7 @@ void readSourceLines(table::Database& db, const table::TableDef& def, int source
             line.geliefert = number(geliefert);
             line.intervall = int(number(intervall));
         }
-        if (!take(std::move(line)))
+        if (!take(line))
             return;
     }
 }
@@ -479,6 +491,9 @@ TLineCopyResult CopyDocumentPositions(TLineCopyTarget target, TDocSource source,
     // The copy writes many lines of one table: its write lock covers them
     // all, instead of a check in the lock registry for every line.
     const RunTableLocks locks(kLumo, {targetLines.tableName()});
+    // Every line makes dozens of engine calls on the target's connection;
+    // held for the copy, its lock is taken once instead of for each of them.
+    const table::ConnectionHold held(targetLines.database()->connection());
     const int base = LastPosNrBaseOfDocument(targetLines.tableName(), targetHeadId);
     const auto sourceDb = table::aliases::database(GetDocSourceAlias(source));
     const table::TableDef sourceDef = sourceDb->tableDef(GetDocSourceSatzTable(source));
@@ -502,7 +517,7 @@ TLineCopyResult CopyDocumentPositions(TLineCopyTarget target, TDocSource source,
             trailing.emplace_back(ausfInterv.field->index(), QVariant());
     }
     // Whether the line is copied: false ends the copy.
-    const auto copyLine = [&](const SourceLine& line) {
+    const auto copyLine = [&](SourceLine& line) {
         double open = line.menge;
         if (r.openLinesOnly) {
             if (line.posArt == 1 || line.posArt == 2)
@@ -552,14 +567,14 @@ TLineCopyResult CopyDocumentPositions(TLineCopyTarget target, TDocSource source,
                 .compare(table::physicalName(targetLines.tableName()), Qt::CaseInsensitive) == 0;
     if (!r.linkToSource && !sameTable) {
         readSourceLines(*sourceDb, sourceDef, sourceId, plan,
-                        [&](SourceLine&& line) { return copyLine(line); });
+                        [&](SourceLine& line) { return copyLine(line); });
     } else {
         std::vector<SourceLine> lines;
-        readSourceLines(*sourceDb, sourceDef, sourceId, plan, [&](SourceLine&& line) {
+        readSourceLines(*sourceDb, sourceDef, sourceId, plan, [&](SourceLine& line) {
             lines.push_back(std::move(line));
             return true;
         });
-        for (const SourceLine& line : lines)
+        for (SourceLine& line : lines)
             if (!copyLine(line))
                 break;
     }

@@ -317,6 +317,24 @@ bool RunNumbersLines::active() {
 }
 
 namespace {
+const RunGivesLineFields* g_givenLineFields = nullptr;
+} // namespace
+
+RunGivesLineFields::RunGivesLineFields(const Table& line, const std::vector<char>& given)
+    : m_line(&line), m_given(&given), m_outer(g_givenLineFields) {
+    g_givenLineFields = this;
+}
+
+RunGivesLineFields::~RunGivesLineFields() {
+    g_givenLineFields = m_outer;
+}
+
+const std::vector<char>* RunGivesLineFields::givenFor(const Table& line) {
+    const RunGivesLineFields* held = g_givenLineFields;
+    return held && held->m_line == &line ? held->m_given : nullptr;
+}
+
+namespace {
 DeferredDocumentSums* g_deferredSums = nullptr;
 } // namespace
 
@@ -501,8 +519,16 @@ void BindCommonLineRules(TDataModule1& dm, Table& t, Table* headTable,
         if (r.posNrDisplay)
             ShowPosNrAsText(posNr);
     }
-    for (const QString& name : r.recalcFields)
-        t.field(name).onChange += [module, r, self, head](table::Field&) {
+    // The rules below do nothing while a record is initialised (its defaults
+    // or a copy's stored values going in): registered as such, the table
+    // leaves them out then instead of calling each to return at once. Some
+    // ask this module, the recalculation asks the current one: both say so.
+    t.recordInitialising = [module] { return module->IsInitNewRecord() && initNewRecord(); };
+    // A recalculation is left out while a record is initialised: unasked,
+    // or asked and refused by CalcDocumentLine, with nothing after it.
+    const bool recalcQuiet = !r.recalcWhen || !r.afterRecalc;
+    for (const QString& name : r.recalcFields) {
+        auto recalc = [module, r, self, head](table::Field&) {
             Table* h = head();
             if (!h || !self->isEditing())
                 return;
@@ -512,16 +538,22 @@ void BindCommonLineRules(TDataModule1& dm, Table& t, Table* headTable,
             if (r.afterRecalc)
                 r.afterRecalc(*module, *self, *h);
         };
+        if (recalcQuiet)
+            t.field(name).onChange.addQuietWhileInitialising(recalc);
+        else
+            t.field(name).onChange += recalc;
+    }
     if (r.posArtRule && t.findField(kPosArt))
-        t.field(kPosArt).onChange += [module, r, self, head](table::Field& f) {
-            if (module->IsInitNewRecord() || !self->isEditing())
-                return;
-            ApplyPosArtDefaults(*self, f.asIntegerOr(PosArtNormal));
-            if (r.afterPosArtDefaults)
-                r.afterPosArtDefaults(*module, *self);
-            if (Table* h = head())
-                RecalcDocumentSums(*self, *h);
-        };
+        t.field(kPosArt).onChange.addQuietWhileInitialising(
+            [module, r, self, head](table::Field& f) {
+                if (module->IsInitNewRecord() || !self->isEditing())
+                    return;
+                ApplyPosArtDefaults(*self, f.asIntegerOr(PosArtNormal));
+                if (r.afterPosArtDefaults)
+                    r.afterPosArtDefaults(*module, *self);
+                if (Table* h = head())
+                    RecalcDocumentSums(*self, *h);
+            });
     for (const auto& [name, check] : r.fieldChecks) {
         auto rule = check;
         t.field(name).onValidate += [module, rule, self](table::Field& f) {
@@ -540,10 +572,10 @@ void BindCommonLineRules(TDataModule1& dm, Table& t, Table* headTable,
     // at once, so the line's text panel shows what will print. Stored values
     // going in (a copy) wait for the post.
     if (t.findField(kShortText) && t.findField(kText))
-        t.field(kShortText).onChange += [module, self](table::Field&) {
+        t.field(kShortText).onChange.addQuietWhileInitialising([module, self](table::Field&) {
             if (self->isEditing() && !module->IsInitNewRecord())
                 FillEmptyLineText(*self);
-        };
+        });
 
     t.beforePost += [module, r](Table& line) { beforeLinePost(*module, line, r); };
     t.onPostError = [](Table& line, const TableError& e) { return linePostError(line, e); };

@@ -103,6 +103,27 @@ private:
     bool m_was;
 };
 
+// While one lives, the defaults of a new line of `line` leave out the
+// fields its holder gives values of its own right after the append (a copy
+// filling the line in one pass): set first only to be replaced, they would
+// be work without effect. given: by field index of the line table, non-zero
+// for a field the holder gives. Only defaults whose fields' rules keep quiet
+// while a new record is initialised consult it.
+class RunGivesLineFields {
+public:
+    RunGivesLineFields(const table::Table& line, const std::vector<char>& given);
+    ~RunGivesLineFields();
+    RunGivesLineFields(const RunGivesLineFields&) = delete;
+    RunGivesLineFields& operator=(const RunGivesLineFields&) = delete;
+    // The fields given for a new line of `line`, or null.
+    static const std::vector<char>* givenFor(const table::Table& line);
+
+private:
+    const table::Table* m_line;
+    const std::vector<char>* m_given;
+    const RunGivesLineFields* m_outer;
+};
+
 // While one lives, the line rules read the client's VAT rates once and use
 // them for every line of the run (the defaults of each new line, the sums),
 // instead of reading the rate table again for each; for runs that do not

@@ -74,14 +74,8 @@ void Statement::bind(int index, const QVariant& value) {
         m_connection.raise(rc);
 }
 
-void Statement::check(int rc) {
-    if (rc != SQLITE_OK)
-        m_connection.raise(rc);
-}
-
-void Statement::given(int index) {
-    if (index >= 1 && size_t(index) <= m_given.size())
-        m_given[size_t(index) - 1] = 1;
+void Statement::fail(int rc) {
+    m_connection.raise(rc);
 }
 
 void Statement::bindNull(int index) {
@@ -105,33 +99,47 @@ void Statement::bindDouble(int index, double value) {
 }
 
 // Text is copied into a buffer of the parameter's own that lives as long as
-// the statement, so the engine need not make a copy of its own.
-QByteArray& Statement::textBuffer(int index) {
+// the statement, so the engine need not make a copy of its own. The buffer
+// only grows: the length is given with the text.
+char* Statement::textBuffer(int index, qsizetype capacity) {
     if (index < 1)
         m_connection.raise(SQLITE_RANGE);
     if (size_t(index) > m_texts.size())
         m_texts.resize(size_t(index));
-    return m_texts[size_t(index) - 1];
+    QByteArray& buffer = m_texts[size_t(index) - 1];
+    // Never empty: an empty text is bound from a real buffer, not from none.
+    if (buffer.size() < std::max<qsizetype>(capacity, 1))
+        buffer.resize(std::max<qsizetype>(capacity, 1));
+    return buffer.data();
 }
 
 void Statement::bindText(int index, const char* utf8, qsizetype length) {
     given(index);
-    QByteArray& buffer = textBuffer(index);
-    buffer.resize(length);
-    std::memcpy(buffer.data(), utf8, size_t(length));
-    check(sqlite3_bind_text64(m_stmt, index, buffer.constData(), sqlite3_uint64(length),
-                              SQLITE_STATIC, SQLITE_UTF8));
+    char* buffer = textBuffer(index, length);
+    std::memcpy(buffer, utf8, size_t(length));
+    check(sqlite3_bind_text64(m_stmt, index, buffer, sqlite3_uint64(length), SQLITE_STATIC,
+                              SQLITE_UTF8));
 }
 
 void Statement::bindText(int index, QStringView text) {
     given(index);
-    QByteArray& buffer = textBuffer(index);
-    buffer.resize(text.size() * 3);
-    QStringEncoder encoder(QStringEncoder::Utf8);
-    const char* end = encoder.appendToBuffer(buffer.data(), text);
-    buffer.resize(end - buffer.constData());
-    check(sqlite3_bind_text64(m_stmt, index, buffer.constData(), sqlite3_uint64(buffer.size()),
-                              SQLITE_STATIC, SQLITE_UTF8));
+    char* buffer = textBuffer(index, text.size() * 3);
+    // Most stored text is ASCII, which is its own UTF-8; the encoder takes
+    // over from the first other character.
+    const char16_t* in = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype ascii = 0;
+    while (ascii < size && in[ascii] < 0x80) {
+        buffer[ascii] = char(in[ascii]);
+        ++ascii;
+    }
+    qsizetype length = ascii;
+    if (ascii < size) {
+        QStringEncoder encoder(QStringEncoder::Utf8);
+        length = encoder.appendToBuffer(buffer + ascii, text.mid(ascii)) - buffer;
+    }
+    check(sqlite3_bind_text64(m_stmt, index, buffer, sqlite3_uint64(length), SQLITE_STATIC,
+                              SQLITE_UTF8));
 }
 
 void Statement::bindColumn(int index, const Statement& source, int column) {
@@ -172,6 +180,10 @@ void Statement::reset() {
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
     std::fill(m_given.begin(), m_given.end(), 0);
+}
+
+void Statement::resetKeepingBindings() {
+    sqlite3_reset(m_stmt);
 }
 
 int Statement::columnCount() const {
@@ -229,6 +241,15 @@ Statement::RowLock::RowLock(const Statement& statement)
 }
 
 Statement::RowLock::~RowLock() {
+    sqlite3_mutex_leave(m_mutex);
+}
+
+ConnectionHold::ConnectionHold(Connection& connection)
+    : m_mutex(sqlite3_db_mutex(connection.handle())) {
+    sqlite3_mutex_enter(m_mutex);
+}
+
+ConnectionHold::~ConnectionHold() {
     sqlite3_mutex_leave(m_mutex);
 }
 

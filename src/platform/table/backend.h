@@ -55,6 +55,11 @@ public:
     void bindColumn(int index, const Statement& source, int column);
     bool step(); // true while a row is available; raises on engine errors
     void reset();
+    // A reset that leaves the parameters bound: for a statement whose every
+    // use binds every parameter (a record's insert), where clearing them all
+    // first is work without effect. A parameter given before is still known
+    // as given, so binding it null nulls it.
+    void resetKeepingBindings();
 
     int columnCount() const;
     QString columnName(int column) const;
@@ -80,9 +85,17 @@ public:
     };
 
 private:
-    void check(int rc);
-    QByteArray& textBuffer(int index);
-    void given(int index);
+    // Every bind of a row goes through these: inline.
+    void check(int rc) {
+        if (rc != 0) // SQLITE_OK
+            fail(rc);
+    }
+    [[noreturn]] void fail(int rc);
+    char* textBuffer(int index, qsizetype capacity);
+    void given(int index) {
+        if (index >= 1 && size_t(index) <= m_given.size())
+            m_given[size_t(index) - 1] = 1;
+    }
 
     Connection& m_connection;
     sqlite3_stmt* m_stmt;
@@ -97,13 +110,39 @@ private:
 // transaction open.
 class StatementUse {
 public:
-    explicit StatementUse(Statement& s) : m_s(s) {}
-    ~StatementUse() { m_s.reset(); }
+    // keepBindings: the statement is reset without clearing its parameters
+    // (see Statement::resetKeepingBindings).
+    explicit StatementUse(Statement& s, bool keepBindings = false)
+        : m_s(s), m_keepBindings(keepBindings) {}
+    ~StatementUse() {
+        if (m_keepBindings)
+            m_s.resetKeepingBindings();
+        else
+            m_s.reset();
+    }
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
     Statement* operator->() { return &m_s; }
     Statement& operator*() { return m_s; }
 
 private:
     Statement& m_s;
+    bool m_keepBindings;
+};
+
+// Holds a connection's lock for a scope. A run making many calls of the
+// engine in a row takes it once, and each call then finds it held by its own
+// thread instead of taking it anew. Inside the scope nothing may wait for
+// another thread that uses the same connection.
+class ConnectionHold {
+public:
+    explicit ConnectionHold(Connection& connection);
+    ~ConnectionHold();
+    ConnectionHold(const ConnectionHold&) = delete;
+    ConnectionHold& operator=(const ConnectionHold&) = delete;
+
+private:
+    sqlite3_mutex* m_mutex;
 };
 
 // The one place that talks to the engine: a connection with its collation,

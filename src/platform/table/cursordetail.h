@@ -3,6 +3,7 @@
 // What the files of Table share: the signatures of a view's statements and
 // how many rows are read ahead.
 
+#include "platform/table/heldvalue.h"
 #include "platform/table/tabledef.h"
 #include "platform/table/tableerror.h"
 
@@ -17,10 +18,6 @@ inline bool isTextType(FieldType t) {
 
 inline QString join(const QStringList& parts, const char* sep) {
     return parts.join(QLatin1String(sep));
-}
-
-inline bool isNullValue(const QVariant& v) {
-    return !v.isValid() || v.isNull();
 }
 
 [[noreturn]] inline void recordDeleted() {

@@ -437,8 +437,13 @@ void Table::readRow(const Statement& s, Row& row) const {
     // Sized as the record buffer, calculated fields empty, so that the
     // current record can share the row instead of copying it.
     row.values.resize(qsizetype(m_fields.size()));
-    for (int i = 0; i < n; ++i)
-        row.values[i] = readsField(i) ? readTyped(s.cell(i + 1), m_def.fields[i].type) : QVariant();
+    QVariant* values = row.values.data();
+    for (int i = 0; i < n; ++i) {
+        if (readsField(i))
+            readTypedInto(values[i], s.cell(i + 1), m_def.fields[i].type);
+        else
+            clearValue(values[i]);
+    }
     const int keys = int(m_keyParts.size()) - 1;
     row.key.resize(keys);
     for (int p = 0; p < keys; ++p) {

@@ -23,7 +23,7 @@ const QLocale& german() {
 } // namespace
 
 QString shownText(FieldType type, const QVariant& v) {
-    if (!v.isValid() || v.isNull())
+    if (isNullValue(v))
         return {};
     switch (type) {
     case FieldType::Date:
@@ -38,7 +38,8 @@ QString shownText(FieldType type, const QVariant& v) {
     case FieldType::Currency:
         return german().toString(v.toDouble(), 'g', 15);
     default:
-        return v.toString();
+        // Text fields hold their text: it is shared, not converted.
+        return kindOf(v) == QMetaType::QString ? heldValue<QString>(v) : v.toString();
     }
 }
 
@@ -48,8 +49,7 @@ Field::Field(Table& table, FieldDef def, int index, bool calculated)
 // Read through at(): the record's values are shared with the rows read
 // ahead, and reading must not copy them.
 bool Field::isNull() const {
-    const QVariant& v = m_table.m_values.at(m_index);
-    return !v.isValid() || v.isNull();
+    return isNullValue(m_table.m_values.at(m_index));
 }
 
 QVariant Field::value() const {
@@ -61,13 +61,15 @@ void Field::setValue(const QVariant& value) {
 }
 
 QString Field::asString() const {
-    return shownText(m_def.type, value());
+    return shownText(m_def.type, m_table.m_values.at(m_index));
 }
 
 int Field::asInteger() const {
-    const QVariant v = value();
-    if (!v.isValid() || v.isNull())
+    const QVariant& v = m_table.m_values.at(m_index);
+    if (isNullValue(v))
         return 0;
+    if (kindOf(v) == QMetaType::Int)
+        return heldValue<int>(v);
     bool ok = false;
     int n = 0;
     if (v.typeId() == QMetaType::Double) {
@@ -83,9 +85,17 @@ int Field::asInteger() const {
 }
 
 double Field::asFloat() const {
-    const QVariant v = value();
-    if (!v.isValid() || v.isNull())
+    const QVariant& v = m_table.m_values.at(m_index);
+    if (isNullValue(v))
         return 0.0;
+    switch (kindOf(v)) {
+    case QMetaType::Double:
+        return heldValue<double>(v);
+    case QMetaType::Int:
+        return heldValue<int>(v);
+    default:
+        break;
+    }
     bool ok = false;
     double d = v.typeId() == QMetaType::QString ? german().toDouble(v.toString().trimmed(), &ok)
                                                 : v.toDouble(&ok);

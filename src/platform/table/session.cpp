@@ -350,8 +350,13 @@ bool Session::holdsTableLock(const QString& database, const QString& table) cons
 }
 
 void Session::checkWritable(const QString& database, const QString& table) {
-    // Only one session at a time can hold a table's write lock.
-    const QString folded = foldedName(table);
+    // Only one session at a time can hold a table's write lock. A run asks
+    // for the same table record after record: its folded name is kept.
+    if (table != m_checkedTable) {
+        m_checkedTable = table;
+        m_checkedFolded = foldedName(table);
+    }
+    const QString& folded = m_checkedFolded;
     // Another session takes a table lock only on a table it holds open, and
     // nobody else holds open a table this session opened exclusively: while
     // the others cannot have taken this session for dead, its exclusive

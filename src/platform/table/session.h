@@ -108,6 +108,7 @@ private:
     // Record locks taken under one of those table locks, not entered in the registry.
     std::map<TableKey, std::set<QString>> m_coveredLocks;
     qint64 m_lastBeatMs = 0;
+    QString m_checkedTable, m_checkedFolded; // the table checkWritable was last asked for
 };
 
 } // namespace table

@@ -37,7 +37,7 @@ Table::~Table() {
         // A destructor must not throw; the cursor is gone either way.
     }
     setMaster(nullptr, {}, {});
-    for (Table* d : QList<Table*>(m_details))
+    for (Table* d : std::as_const(m_details))
         d->m_master = nullptr;
     if (m_db) {
         m_db->detach(this);
@@ -104,7 +104,7 @@ void Table::checkOpen() const {
                          QStringLiteral("Die Tabelle %1 ist nicht geöffnet.").arg(m_tableName));
 }
 
-Field& Table::field(int index) {
+Field& Table::fieldBuilt(int index) {
     if (m_fields.empty() && !m_tableName.isEmpty())
         findField(QString()); // builds the fields
     if (index < 0 || index >= int(m_fields.size()))
@@ -351,7 +351,7 @@ void Table::clearBuffer() {
         return;
     }
     for (auto& v : m_values)
-        v = QVariant();
+        clearValue(v);
 }
 
 void Table::loadCurrent() {
@@ -919,8 +919,10 @@ void Table::notifyDetails() {
     if (m_detailsHeld > 0)
         return;
     // A detail's own reaction may free another detail (a grid rebuilding its reader);
-    // such a one has left the list and is not called.
-    for (Table* d : QList<Table*>(m_details))
+    // such a one has left the list and is not called. The copy is read as
+    // const: iterating it as it is would make it take a list of its own.
+    const QList<Table*> details = m_details;
+    for (Table* d : details)
         if (m_details.contains(d))
             d->masterChanged();
 }
@@ -954,19 +956,20 @@ void Table::checkEditing() const {
                 .arg(m_tableName));
 }
 
-void Table::setBufferValue(int index, const QVariant& value) {
+void Table::setBufferValue(int index, QVariant value) {
     Field& f = *m_fields[size_t(index)];
     if (f.isCalculated()) {
-        m_values[index] = value;
+        m_values[index].swap(value);
         return;
     }
     checkEditing();
-    QVariant typed = isTypedFor(f.def(), value) ? value : toTyped(f.def(), value);
+    if (!isTypedFor(f.def(), value))
+        value = toTyped(f.def(), value);
     if (f.onValidate.empty()) {
         // Nothing can refuse the value: the old one need not be kept to put back.
-        m_values[index] = std::move(typed);
+        m_values[index].swap(value);
     } else {
-        QVariant old = std::exchange(m_values[index], std::move(typed));
+        QVariant old = std::exchange(m_values[index], std::move(value));
         try {
             f.onValidate(f);
         } catch (...) {
@@ -975,29 +978,62 @@ void Table::setBufferValue(int index, const QVariant& value) {
         }
     }
     m_dirty[size_t(index)] = 1;
-    f.onChange(f);
+    f.onChange.fire(f.onChange.hasQuietWhileInitialising() && initialising(), f);
     calcFields();
 }
 
 void Table::setValues(const std::vector<std::pair<int, QVariant>>& values) {
+    // Not taken: the values are only read.
+    auto* first = const_cast<std::pair<int, QVariant>*>(values.data());
+    assignValues(first, first + values.size(), false);
+}
+
+void Table::setValues(std::vector<std::pair<int, QVariant>>&& values) {
+    assignValues(values.data(), values.data() + values.size(), true);
+}
+
+void Table::assignValues(std::pair<int, QVariant>* begin, std::pair<int, QVariant>* end,
+                         bool take) {
     const bool calculates = !(m_calcDefs.isEmpty() && onCalcFields.empty());
     bool calcDue = false;
-    for (const auto& [index, value] : values) {
+    // Known to be editing, and whether the record is being initialised,
+    // until a handler runs, which may change either.
+    bool editing = false;
+    enum { Unknown, No, Yes } init = Unknown;
+    const auto quiet = [&](const Field& f) {
+        if (f.onChange.empty())
+            return true;
+        if (!f.onChange.quietWhileInitialising())
+            return false;
+        if (init == Unknown)
+            init = initialising() ? Yes : No;
+        return init == Yes;
+    };
+    for (auto* it = begin; it != end; ++it) {
+        const int index = it->first;
+        QVariant& value = it->second;
         Field& f = field(index);
-        if (f.isCalculated() || !f.onValidate.empty() || !f.onChange.empty()) {
+        if (f.isCalculated() || !f.onValidate.empty() || !quiet(f)) {
             // Its handlers see the record as they would after the fields before.
             if (calcDue)
                 calcFields();
             calcDue = false;
-            setBufferValue(index, value);
+            setBufferValue(index, take ? std::move(value) : value);
+            editing = false;
+            init = Unknown;
             continue;
         }
-        checkEditing();
+        if (!editing) {
+            checkEditing();
+            editing = true;
+        }
         QVariant& slot = m_values[index];
-        if (isTypedFor(f.def(), value))
-            slot = value;
-        else
+        if (!isTypedFor(f.def(), value))
             slot = toTyped(f.def(), value);
+        else if (take)
+            slot.swap(value); // the caller's vector takes what the slot held
+        else
+            slot = value;
         m_dirty[size_t(index)] = 1;
         calcDue = calculates;
     }
@@ -1047,8 +1083,13 @@ void Table::insert() {
                          QStringLiteral("Die Tabelle %1 ist schreibgeschützt.").arg(m_tableName));
     beforeInsert(*this);
     beforeScroll(*this);
-    m_oldValues = m_values;
-    clearBuffer();
+    // The record goes aside for a cancel; the list that held the one before
+    // is emptied for the new record instead of a new list for every insert.
+    std::swap(m_oldValues, m_values);
+    if (m_values.size() != m_oldValues.size())
+        m_values = QVariantList(m_oldValues.size());
+    else
+        clearBuffer();
     std::fill(m_dirty.begin(), m_dirty.end(), 0);
     m_state = TableState::Insert;
     try {
@@ -1125,22 +1166,30 @@ void Table::writeRecord() {
         s->checkWritable(m_db->lockKey(), m_physical);
     const int n = int(m_def.fields.size());
     if (m_state == TableState::Insert) {
-        StatementUse s(slotStatement(m_insertSlot, [&] {
-            QStringList cols, marks;
-            for (const auto& f : m_def.fields) {
-                cols.append(quoted(f.name));
-                // An engine-numbered field gets the next number unless a value is given.
-                marks.append(
-                    f.type == FieldType::AutoInc
-                        ? QStringLiteral("COALESCE(?, (SELECT IFNULL(MAX(%1), 0) + 1 FROM %2))")
-                              .arg(quoted(f.name), quoted(m_physical))
-                        : QStringLiteral("?"));
-            }
-            return QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
-                .arg(quoted(m_physical), join(cols, ", "), join(marks, ", "));
-        }));
+        // Every insert binds every column: the parameters need no clearing.
+        StatementUse s(
+            slotStatement(
+                m_insertSlot,
+                [&] {
+                    QStringList cols, marks;
+                    for (const auto& f : m_def.fields) {
+                        cols.append(quoted(f.name));
+                        // An engine-numbered field gets the next number unless a value is given.
+                        marks.append(
+                            f.type == FieldType::AutoInc
+                                ? QStringLiteral(
+                                      "COALESCE(?, (SELECT IFNULL(MAX(%1), 0) + 1 FROM %2))")
+                                      .arg(quoted(f.name), quoted(m_physical))
+                                : QStringLiteral("?"));
+                    }
+                    return QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                        .arg(quoted(m_physical), join(cols, ", "), join(marks, ", "));
+                }),
+            true);
+        // Read as const: the definition may be shared, and is not to be copied.
+        const QList<FieldDef>& fields = std::as_const(m_def.fields);
         for (int i = 0; i < n; ++i)
-            bindTyped(*s, i + 1, m_def.fields[i], m_values.at(i));
+            bindTyped(*s, i + 1, fields[i], m_values.at(i));
         s->step();
         m_rowId = c.lastInsertRowId();
         return;
@@ -1165,7 +1214,7 @@ void Table::writeRecord() {
     int index = 0;
     for (int i = 0; i < n; ++i)
         if (m_dirty[size_t(i)])
-            bindTyped(*s, ++index, m_def.fields[i], m_values.at(i));
+            bindTyped(*s, ++index, std::as_const(m_def.fields)[i], m_values.at(i));
     s->bindInt64(++index, *m_rowId);
     s->step();
     if (c.changes() == 0)
@@ -1213,7 +1262,10 @@ void Table::post() {
 // What this cursor knows after writing its record: the record's new key, and
 // how much of what it read of the view still holds.
 void Table::afterOwnPost(bool wasInsert, bool viewWasCurrent) {
-    const QVariantList oldKey = m_key;
+    // The key before the write, to tell whether an edit moved the record.
+    QVariantList oldKey;
+    if (!wasInsert)
+        oldKey = m_key;
     // Only engine-numbered fields differ from what was written.
     if (wasInsert && std::any_of(m_def.fields.cbegin(), m_def.fields.cend(),
                                  [](const FieldDef& f) { return f.type == FieldType::AutoInc; })) {

@@ -114,7 +114,12 @@ public:
 
     // Fields of the current record.
     int fieldCount() const { return int(m_fields.size()); }
-    Field& field(int index);
+    // Inline for the fields already built: runs ask it for every field they fill.
+    Field& field(int index) {
+        if (index >= 0 && size_t(index) < m_fields.size())
+            return *m_fields[size_t(index)];
+        return fieldBuilt(index);
+    }
     Field& field(const QString& name); // raises NotFound
     Field* findField(const QString& name);
     Field& operator[](const QString& name) { return field(name); }
@@ -171,6 +176,8 @@ public:
     // the calculated fields are computed before a handler runs and at the
     // end instead of after every field. For runs that fill whole records.
     void setValues(const std::vector<std::pair<int, QVariant>>& values);
+    // The same, taking the values over instead of copying them.
+    void setValues(std::vector<std::pair<int, QVariant>>&& values);
 
     // The table's write lock for this session; others can read but not write.
     void lockTable();
@@ -186,6 +193,11 @@ public:
     Event<Table&> beforeScroll, afterScroll;
     Event<Table&> onCalcFields;
     std::function<PostErrorAction(Table&, const TableError&)> onPostError;
+    // Whether the current record is being initialised with the values it
+    // starts with (a new record's defaults, a copy's stored values), as the
+    // rules that registered field handlers quiet while initialising tell it
+    // (Event::addQuietWhileInitialising); unset: never.
+    std::function<bool()> recordInitialising;
     // Fire when post() or deleteRecord() leaves by an exception once its
     // before-handlers have begun (a refusal, a failed write): handlers undo
     // what earlier before-handlers started. They must not throw.
@@ -297,8 +309,12 @@ private:
     void unlockCurrent();
     void writeRecord();
     void afterOwnPost(bool wasInsert, bool viewWasCurrent);
-    void setBufferValue(int index, const QVariant& value);
+    void setBufferValue(int index, QVariant value);
+    // setValues over a range of (index, value); take: the values are moved.
+    void assignValues(std::pair<int, QVariant>* begin, std::pair<int, QVariant>* end, bool take);
     void checkEditing() const;
+    bool initialising() const { return recordInitialising && recordInitialising(); }
+    Field& fieldBuilt(int index); // builds the fields first; raises for a bad index
     void masterChanged();
     void notifyDetails();
     void stepAfterDelete(bool silent);

@@ -143,11 +143,6 @@ QDateTime dateTimeOf(const FieldDef& field, const QVariant& value) {
     return dt;
 }
 
-// The value a variant holds, read in place; the caller checked its type.
-template <typename T> const T& held(const QVariant& v) {
-    return *static_cast<const T*>(v.constData());
-}
-
 bool isTextType(FieldType type) {
     return type == FieldType::String || type == FieldType::Memo || type == FieldType::FmtMemo;
 }
@@ -162,6 +157,20 @@ bool clears(const FieldDef& field, const QVariant& value) {
 } // namespace
 
 QVariant toStored(const FieldDef& field, const QVariant& value) {
+    // A value as a cursor holds it (a key written, a record copied) has its
+    // stored form at hand.
+    if (!isNullValue(value) && isTypedFor(field, value)) {
+        switch (field.type) {
+        case FieldType::Smallint:
+        case FieldType::Integer:
+        case FieldType::AutoInc:
+            return qint64(heldValue<int>(value));
+        case FieldType::Boolean:
+            return qint64(heldValue<bool>(value) ? 1 : 0);
+        default: // text and numbers are stored as they are held
+            return value;
+        }
+    }
     if (clears(field, value))
         return {};
     switch (field.type) {
@@ -228,7 +237,7 @@ QVariant toTyped(const FieldDef& field, const QVariant& value) {
     // A whole number (a rule's default of 0 or 1) is exact as a double.
     if ((field.type == FieldType::Float || field.type == FieldType::Currency) &&
         value.typeId() == QMetaType::Int)
-        return double(held<int>(value));
+        return double(heldValue<int>(value));
     switch (field.type) {
     case FieldType::Date: {
         const QDate d = dateOf(field, value);
@@ -247,6 +256,37 @@ QVariant toTyped(const FieldDef& field, const QVariant& value) {
     }
     default:
         return fromStored(field.type, toStored(field, value));
+    }
+}
+
+void readTypedInto(QVariant& slot, const Cell& cell, FieldType type) {
+    if (cell.isNull()) {
+        clearValue(slot);
+        return;
+    }
+    switch (type) {
+    case FieldType::String:
+    case FieldType::Memo:
+    case FieldType::FmtMemo:
+        emplaceValue(slot, cell.text());
+        return;
+    case FieldType::Smallint:
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        emplaceValue(slot, int(cell.int64()));
+        return;
+    case FieldType::Float:
+    case FieldType::Currency:
+        emplaceValue(slot, cell.real());
+        return;
+    case FieldType::Boolean:
+        emplaceValue(slot, cell.int64() != 0);
+        return;
+    default: {
+        QVariant read = readTyped(cell, type);
+        slot.swap(read);
+        return;
+    }
     }
 }
 
@@ -290,18 +330,19 @@ QVariant readTyped(const Statement& st, int column, FieldType type) {
 }
 
 void bindTyped(Statement& st, int index, const FieldDef& field, const QVariant& typed) {
-    if (!typed.isValid() || typed.isNull()) {
+    if (isNullValue(typed)) {
         st.bindNull(index);
         return;
     }
+    const int kind = kindOf(typed);
     char text[codec::kDateTimeLength];
     int length = 0;
     switch (field.type) {
     case FieldType::String:
     case FieldType::Memo:
     case FieldType::FmtMemo:
-        if (typed.typeId() == QMetaType::QString) {
-            st.bindText(index, held<QString>(typed));
+        if (kind == QMetaType::QString) {
+            st.bindText(index, heldValue<QString>(typed));
             return;
         }
         break;
@@ -309,33 +350,33 @@ void bindTyped(Statement& st, int index, const FieldDef& field, const QVariant& 
     case FieldType::Integer:
     case FieldType::AutoInc:
     case FieldType::Boolean:
-        if (typed.typeId() == QMetaType::Int) {
-            st.bindInt64(index, held<int>(typed));
+        if (kind == QMetaType::Int) {
+            st.bindInt64(index, heldValue<int>(typed));
             return;
         }
-        if (typed.typeId() == QMetaType::Bool) {
-            st.bindInt64(index, held<bool>(typed) ? 1 : 0);
+        if (kind == QMetaType::Bool) {
+            st.bindInt64(index, heldValue<bool>(typed) ? 1 : 0);
             return;
         }
         break;
     case FieldType::Float:
     case FieldType::Currency:
-        if (typed.typeId() == QMetaType::Double) {
-            st.bindDouble(index, held<double>(typed));
+        if (kind == QMetaType::Double) {
+            st.bindDouble(index, heldValue<double>(typed));
             return;
         }
         break;
     case FieldType::Date:
-        if (typed.typeId() == QMetaType::QDate)
-            length = codec::writeDate(held<QDate>(typed), text);
+        if (kind == QMetaType::QDate)
+            length = codec::writeDate(heldValue<QDate>(typed), text);
         break;
     case FieldType::Time:
-        if (typed.typeId() == QMetaType::QTime)
-            length = codec::writeTime(held<QTime>(typed), text);
+        if (kind == QMetaType::QTime)
+            length = codec::writeTime(heldValue<QTime>(typed), text);
         break;
     case FieldType::DateTime:
-        if (typed.typeId() == QMetaType::QDateTime) {
-            const QDateTime& dt = held<QDateTime>(typed);
+        if (kind == QMetaType::QDateTime) {
+            const QDateTime& dt = heldValue<QDateTime>(typed);
             if (dt.isValid())
                 length = codec::writeDateTime(dt.date(), dt.time(), text);
         }

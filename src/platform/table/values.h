@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/table/heldvalue.h"
 #include "platform/table/tabledef.h"
 
 #include <QString>
@@ -21,12 +22,11 @@ QVariant toTyped(const FieldDef& field, const QVariant& value);
 // it, within the field's size and range), so that toTyped gives it back as
 // it is. Inline: a run filling records asks it for every field.
 inline bool isTypedFor(const FieldDef& field, const QVariant& value) {
-    const int kind = value.typeId();
+    const int kind = kindOf(value);
     switch (field.type) {
     case FieldType::String:
         return kind == QMetaType::QString &&
-               (field.size <= 0 ||
-                static_cast<const QString*>(value.constData())->size() <= field.size);
+               (field.size <= 0 || heldValue<QString>(value).size() <= field.size);
     case FieldType::Memo:
     case FieldType::FmtMemo:
         return kind == QMetaType::QString;
@@ -36,13 +36,12 @@ inline bool isTypedFor(const FieldDef& field, const QVariant& value) {
     case FieldType::Smallint: {
         if (kind != QMetaType::Int)
             return false;
-        const int n = *static_cast<const int*>(value.constData());
+        const int n = heldValue<int>(value);
         return n >= -32768 && n <= 32767;
     }
     case FieldType::Float:
     case FieldType::Currency:
-        return kind == QMetaType::Double &&
-               std::isfinite(*static_cast<const double*>(value.constData()));
+        return kind == QMetaType::Double && std::isfinite(heldValue<double>(value));
     case FieldType::Boolean:
         return kind == QMetaType::Bool;
     default:
@@ -58,6 +57,8 @@ QVariant fromStored(FieldType type, const QVariant& stored);
 class Cell;
 class Statement;
 QVariant readTyped(const Cell& cell, FieldType type);
+// The same into a slot, made in place: for runs reading row after row.
+void readTypedInto(QVariant& slot, const Cell& cell, FieldType type);
 QVariant readTyped(const Statement& statement, int column, FieldType type);
 
 // A typed value as text, as Field::asString shows it: dates "dd.MM.yyyy",

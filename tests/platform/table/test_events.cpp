@@ -283,3 +283,72 @@ TEST(TableEvents, ChangesWhileFiringTakeEffectFromTheNextFiring) {
     event(4);
     EXPECT_EQ(log.size(), 6);
 }
+
+// Handlers registered as quiet while a record is initialised are left out
+// exactly while the table says it is, in setValue and in setValues alike;
+// the others run, all in the order they were attached.
+TEST_F(TableTest, QuietHandlersAreLeftOutOnlyWhileARecordIsInitialised) {
+    Table t(db, "Kunden");
+    bool initialising = false;
+    t.recordInitialising = [&initialising] { return initialising; };
+    QStringList log;
+    t["Name"].onChange.addQuietWhileInitialising([&log](table::Field&) { log.append("quiet"); });
+    t["Name"].onChange += [&log](table::Field&) { log.append("always"); };
+    t["Ort"].onChange.addQuietWhileInitialising([&log](table::Field& f) {
+        log.append("Ort " + f.table()["Name"].asString());
+    });
+    t.open();
+    t.append();
+    t["Name"] = "Anton";
+    t.setValues({{2, "Köln"}});
+    EXPECT_EQ(log, QStringList({"quiet", "always", "Ort Anton"}));
+    log.clear();
+    initialising = true;
+    t["Name"] = "Berta";
+    t.setValues({{1, "Cäsar"}, {2, "Bonn"}});
+    EXPECT_EQ(log, QStringList({"always", "always"}));
+    EXPECT_EQ(t["Ort"].asString(), "Bonn");
+    log.clear();
+    // Asked again once a handler has run: it may end the initialising.
+    t["Name"].onChange += [&initialising](table::Field&) { initialising = false; };
+    t.setValues({{1, "Dora"}, {2, "Essen"}});
+    EXPECT_EQ(log, QStringList({"always", "Ort Dora"}));
+    t.post();
+}
+
+// Copies of an event share its handlers until one of them changes, and a
+// handler may replace or clear the event that runs it.
+TEST(TableEvents, CopiesShareHandlersUntilChangedAndFiringSurvivesReplacement) {
+    table::Event<int> event;
+    QStringList log;
+    event += [&](int n) { log.append(QStringLiteral("a%1").arg(n)); };
+    table::Event<int> copy = event;
+    copy += [&](int n) { log.append(QStringLiteral("b%1").arg(n)); };
+    event(1);
+    copy(2);
+    EXPECT_EQ(log, QStringList({"a1", "a2", "b2"}));
+    log.clear();
+    table::Event<int> moved = std::move(copy);
+    EXPECT_TRUE(copy.empty());
+    moved(3);
+    EXPECT_EQ(log, QStringList({"a3", "b3"}));
+    log.clear();
+    event = [&](int n) {
+        log.append(QStringLiteral("c%1").arg(n));
+        event.clear();
+        log.append(QStringLiteral("d%1").arg(n));
+    };
+    event(4);
+    event(5);
+    EXPECT_EQ(log, QStringList({"c4", "d4"}));
+    EXPECT_TRUE(event.empty());
+    table::Event<int> quiet;
+    quiet.addQuietWhileInitialising([&](int n) { log.append(QStringLiteral("q%1").arg(n)); });
+    EXPECT_TRUE(quiet.quietWhileInitialising());
+    quiet += [&](int n) { log.append(QStringLiteral("r%1").arg(n)); };
+    EXPECT_FALSE(quiet.quietWhileInitialising());
+    log.clear();
+    quiet.fire(true, 6);
+    quiet.fire(false, 7);
+    EXPECT_EQ(log, QStringList({"r6", "q7", "r7"}));
+}

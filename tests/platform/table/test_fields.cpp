@@ -1,7 +1,10 @@
 #include "platform/table/backend.h"
+#include "platform/table/heldvalue.h"
 #include "tablefixture.h"
 
 #include <QDate>
+#include <QObject>
+#include <QStringList>
 #include <limits>
 
 using table::FieldType;
@@ -323,4 +326,83 @@ TEST_F(TableTest, AColumnBoundFromAnotherStatementKeepsItsStoredValue) {
     EXPECT_EQ(copy->text(7), QStringLiteral("2026-03-20"));
     copy->reset();
     EXPECT_THROW(copy->bindColumn(9, *source, 0), TableError);
+}
+
+// A statement reset for its next row keeps its parameters bound: a value
+// bound before stays until replaced, and binding null over it nulls it.
+TEST_F(TableTest, AResetKeepingBindingsLeavesEveryParameterAsBound) {
+    auto s = db->connection().prepare("SELECT ?1, ?2, ?3 IS NULL");
+    s->bindInt64(1, 5);
+    s->bindText(2, u"erste Zeile");
+    s->bindDouble(3, 1.5);
+    ASSERT_TRUE(s->step());
+    s->resetKeepingBindings();
+    s->bindNull(3);
+    ASSERT_TRUE(s->step());
+    EXPECT_EQ(s->int64(0), 5);
+    EXPECT_EQ(s->text(1), QStringLiteral("erste Zeile"));
+    EXPECT_EQ(s->int64(2), 1);
+    s->resetKeepingBindings();
+    s->bindText(2, u"zweite");
+    ASSERT_TRUE(s->step());
+    EXPECT_EQ(s->text(1), QStringLiteral("zweite"));
+    s->reset();
+    ASSERT_TRUE(s->step());
+    EXPECT_TRUE(s->isNull(0));
+    EXPECT_TRUE(s->isNull(1));
+}
+
+// Text goes into the file as UTF-8 whatever it holds: ASCII, umlauts and
+// characters outside the basic plane, at the start, in the middle and at
+// the end; an empty text stays an empty text, not null.
+TEST_F(TableTest, BoundTextIsStoredAsItsUtf8) {
+    auto s = db->connection().prepare("SELECT ?1, hex(?1), ?1 IS NULL");
+    const QString texts[] = {QString(),
+                             QStringLiteral("Treppenhaus"),
+                             QStringLiteral("Ämter"),
+                             QStringLiteral("Grünfläche wöchentlich"),
+                             QStringLiteral("Glas 🪟 reinigen"),
+                             QStringLiteral("Straße"),
+                             QString(200, u'ß')};
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        s->bindText(1, text);
+        ASSERT_TRUE(s->step());
+        EXPECT_EQ(s->text(0), text);
+        EXPECT_EQ(s->text(1), QString::fromLatin1(text.toUtf8().toHex().toUpper()));
+        EXPECT_EQ(s->int64(2), 0);
+        s->reset();
+    }
+}
+
+// The in-place reading of a value gives what QVariant itself tells: its
+// kind, whether it is null (a null pointer too), and what it holds.
+TEST(HeldValues, AgreeWithTheVariantsOwnAnswers) {
+    const QVariant values[] = {QVariant(),
+                               QVariant(0),
+                               QVariant(-7),
+                               QVariant(2.5),
+                               QVariant(true),
+                               QVariant(QString()),
+                               QVariant(QStringLiteral("Grün")),
+                               QVariant(QDate(2026, 12, 12)),
+                               QVariant(QMetaType::fromType<int>()),
+                               QVariant::fromValue<QObject*>(nullptr),
+                               QVariant::fromValue(QStringList{QStringLiteral("a")})};
+    for (const QVariant& v : values) {
+        SCOPED_TRACE(v.typeName() ? v.typeName() : "invalid");
+        EXPECT_EQ(table::kindOf(v), v.typeId());
+        EXPECT_EQ(table::isNullValue(v), v.isNull());
+    }
+    EXPECT_EQ(table::heldValue<int>(QVariant(-7)), -7);
+    EXPECT_EQ(table::heldValue<double>(QVariant(2.5)), 2.5);
+    EXPECT_EQ(table::heldValue<QString>(QVariant(QStringLiteral("Grün"))), "Grün");
+    QVariant slot(QStringLiteral("alt"));
+    table::emplaceValue(slot, QStringLiteral("neu"));
+    EXPECT_EQ(slot, QVariant(QStringLiteral("neu")));
+    table::clearValue(slot);
+    EXPECT_FALSE(slot.isValid());
+    EXPECT_TRUE(table::holdsNothing(slot));
+    table::emplaceValue(slot, 3);
+    EXPECT_EQ(slot, QVariant(3));
 }
