@@ -294,9 +294,8 @@ TEST_F(TableTest, QuietHandlersAreLeftOutOnlyWhileARecordIsInitialised) {
     QStringList log;
     t["Name"].onChange.addQuietWhileInitialising([&log](table::Field&) { log.append("quiet"); });
     t["Name"].onChange += [&log](table::Field&) { log.append("always"); };
-    t["Ort"].onChange.addQuietWhileInitialising([&log](table::Field& f) {
-        log.append("Ort " + f.table()["Name"].asString());
-    });
+    t["Ort"].onChange.addQuietWhileInitialising(
+        [&log](table::Field& f) { log.append("Ort " + f.table()["Name"].asString()); });
     t.open();
     t.append();
     t["Name"] = "Anton";
