@@ -128,17 +128,6 @@ void BM_DeleteMarkedOffersVsRaw(benchmark::State& state) {
             });
 }
 
-// The column names of a table as stored.
-std::vector<QByteArray> columnsOf(sqlite3* db, const QByteArray& table) {
-    sqlite3_stmt* probe =
-        benchclient::prepare(db, QByteArray("SELECT * FROM " + table + " LIMIT 0"));
-    std::vector<QByteArray> names;
-    for (int c = 0; c < sqlite3_column_count(probe); ++c)
-        names.emplace_back(sqlite3_column_name(probe, c));
-    sqlite3_finalize(probe);
-    return names;
-}
-
 // The same copy in bare SQLite, without any of the program's work: the
 // source lines read in position order through one statement and each
 // inserted with the columns the order lines share with them, keys counted
@@ -150,8 +139,8 @@ void bareCopy(const QString& file) {
     const QByteArray source = benchclient::physical("AngSatz.DB");
     const QByteArray target = benchclient::physical("AuftSatz.DB");
     benchclient::exec(db, "BEGIN IMMEDIATE");
-    const std::vector<QByteArray> targetColumns = columnsOf(db, target);
-    const std::vector<QByteArray> sourceColumns = columnsOf(db, source);
+    const std::vector<QByteArray> targetColumns = benchclient::columnsOf(db, target);
+    const std::vector<QByteArray> sourceColumns = benchclient::columnsOf(db, source);
     QByteArray selected, names, marks;
     for (const QByteArray& column : targetColumns) {
         const bool shared =

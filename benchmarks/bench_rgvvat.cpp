@@ -124,13 +124,11 @@ std::vector<Template> capture(const QString& file) {
 
 // UPDATE table SET every column = ? WHERE its first column = ?.
 sqlite3_stmt* prepareUpdate(sqlite3* db, const QByteArray& table) {
-    sqlite3_stmt* probe = nullptr;
-    sqlite3_prepare_v2(db, QByteArray("SELECT * FROM " + table), -1, &probe, nullptr);
+    const std::vector<QByteArray> columns = benchclient::columnsOf(db, table);
     QByteArray sets;
-    const QByteArray key = sqlite3_column_name(probe, 0);
-    for (int c = 0; c < sqlite3_column_count(probe); ++c)
-        sets.append((c ? ",\"" : "\"") + QByteArray(sqlite3_column_name(probe, c)) + "\"=?");
-    sqlite3_finalize(probe);
+    for (size_t c = 0; c < columns.size(); ++c)
+        sets.append((c ? ",\"" : "\"") + columns[c] + "\"=?");
+    const QByteArray key = columns.at(0);
     sqlite3_stmt* update = nullptr;
     sqlite3_prepare_v2(db,
                        QByteArray("UPDATE " + table + " SET " + sets + " WHERE \"" + key + "\"=?"),

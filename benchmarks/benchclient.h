@@ -170,19 +170,58 @@ private:
 // A stored row: SQLite type and bytes per column.
 using Row = std::vector<std::pair<int, QByteArray>>;
 
+// The current row of a statement as stored, from column `first` on.
+inline Row rowOf(sqlite3_stmt* s, int first = 0) {
+    Row row;
+    for (int c = first; c < sqlite3_column_count(s); ++c)
+        row.emplace_back(sqlite3_column_type(s, c),
+                         QByteArray(static_cast<const char*>(sqlite3_column_blob(s, c)),
+                                    sqlite3_column_bytes(s, c)));
+    return row;
+}
+
+// Binds a stored row's columns to the parameters from `first` on.
+inline void bindRow(sqlite3_stmt* st, const Row& row, int first) {
+    for (int c = 0; c < int(row.size()); ++c) {
+        const auto& [type, bytes] = row[c];
+        const int at = first + c;
+        switch (type) {
+        case SQLITE_INTEGER:
+            sqlite3_bind_int64(st, at, bytes.toLongLong());
+            break;
+        case SQLITE_FLOAT:
+            sqlite3_bind_double(st, at, bytes.toDouble());
+            break;
+        case SQLITE_TEXT:
+            sqlite3_bind_text(st, at, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
+            break;
+        case SQLITE_BLOB:
+            sqlite3_bind_blob(st, at, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
+            break;
+        default:
+            sqlite3_bind_null(st, at);
+        }
+    }
+}
+
+// The column names of a table as stored.
+inline std::vector<QByteArray> columnsOf(sqlite3* db, const QByteArray& table) {
+    sqlite3_stmt* probe = nullptr;
+    sqlite3_prepare_v2(db, QByteArray("SELECT * FROM " + table + " LIMIT 0"), -1, &probe, nullptr);
+    std::vector<QByteArray> names;
+    for (int c = 0; probe && c < sqlite3_column_count(probe); ++c)
+        names.emplace_back(sqlite3_column_name(probe, c));
+    sqlite3_finalize(probe);
+    return names;
+}
+
 inline std::vector<Row> readAll(sqlite3* db, const QByteArray& table) {
     std::vector<Row> rows;
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db, QByteArray("SELECT * FROM " + table + " ORDER BY rowid"), -1, &s,
                        nullptr);
-    while (sqlite3_step(s) == SQLITE_ROW) {
-        Row row;
-        for (int c = 0; c < sqlite3_column_count(s); ++c)
-            row.emplace_back(sqlite3_column_type(s, c),
-                             QByteArray(static_cast<const char*>(sqlite3_column_blob(s, c)),
-                                        sqlite3_column_bytes(s, c)));
-        rows.push_back(std::move(row));
-    }
+    while (sqlite3_step(s) == SQLITE_ROW)
+        rows.push_back(rowOf(s));
     sqlite3_finalize(s);
     return rows;
 }
@@ -233,12 +272,10 @@ inline sqlite3* openRaw(const QString& file) {
 
 // INSERT INTO table with one parameter per column.
 inline sqlite3_stmt* prepareInsert(sqlite3* db, const QByteArray& table) {
-    sqlite3_stmt* probe = nullptr;
-    sqlite3_prepare_v2(db, QByteArray("SELECT * FROM " + table), -1, &probe, nullptr);
+    const size_t columns = columnsOf(db, table).size();
     QByteArray marks;
-    for (int c = 0; c < sqlite3_column_count(probe); ++c)
+    for (size_t c = 0; c < columns; ++c)
         marks.append(c ? ",?" : "?");
-    sqlite3_finalize(probe);
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, QByteArray("INSERT INTO " + table + " VALUES(" + marks + ")"), -1,
                        &insert, nullptr);
@@ -248,25 +285,7 @@ inline sqlite3_stmt* prepareInsert(sqlite3* db, const QByteArray& table) {
 }
 
 inline void insertRow(sqlite3* db, sqlite3_stmt* insert, const Row& row) {
-    for (int c = 0; c < int(row.size()); ++c) {
-        const auto& [type, bytes] = row[c];
-        switch (type) {
-        case SQLITE_INTEGER:
-            sqlite3_bind_int64(insert, c + 1, bytes.toLongLong());
-            break;
-        case SQLITE_FLOAT:
-            sqlite3_bind_double(insert, c + 1, bytes.toDouble());
-            break;
-        case SQLITE_TEXT:
-            sqlite3_bind_text(insert, c + 1, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
-            break;
-        case SQLITE_BLOB:
-            sqlite3_bind_blob(insert, c + 1, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
-            break;
-        default:
-            sqlite3_bind_null(insert, c + 1);
-        }
-    }
+    bindRow(insert, row, 1);
     if (const int rc = sqlite3_step(insert); rc != SQLITE_DONE)
         throw std::runtime_error(std::string("insert: ") + sqlite3_errstr(rc) + ": " +
                                  sqlite3_errmsg(db));
@@ -333,14 +352,8 @@ inline std::map<qint64, Row> rowsById(sqlite3* db, const QByteArray& table) {
     std::map<qint64, Row> rows;
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db, QByteArray("SELECT rowid, * FROM \"" + table + "\""), -1, &s, nullptr);
-    while (sqlite3_step(s) == SQLITE_ROW) {
-        Row row;
-        for (int c = 1; c < sqlite3_column_count(s); ++c)
-            row.emplace_back(sqlite3_column_type(s, c),
-                             QByteArray(static_cast<const char*>(sqlite3_column_blob(s, c)),
-                                        sqlite3_column_bytes(s, c)));
-        rows[sqlite3_column_int64(s, 0)] = std::move(row);
-    }
+    while (sqlite3_step(s) == SQLITE_ROW)
+        rows[sqlite3_column_int64(s, 0)] = rowOf(s, 1);
     sqlite3_finalize(s);
     return rows;
 }
@@ -372,7 +385,7 @@ public:
                 }
                 const Row& row = rowOf(c.table, c.rowid);
                 sqlite3_stmt* st = c.op == SQLITE_INSERT ? s.insert : s.update;
-                bind(st, row, 2);
+                bindRow(st, row, 2);
                 sqlite3_bind_int64(st, 1, c.rowid);
                 step(db, st);
             }
@@ -393,18 +406,17 @@ private:
     };
 
     static Statements prepare(sqlite3* db, const QByteArray& table) {
-        sqlite3_stmt* probe = nullptr;
-        sqlite3_prepare_v2(db, QByteArray("SELECT * FROM \"" + table + "\""), -1, &probe, nullptr);
+        const QByteArray quoted = "\"" + table + "\"";
         QByteArray names, marks, sets;
-        for (int c = 0; c < sqlite3_column_count(probe); ++c) {
-            const QByteArray name = QByteArray("\"") + sqlite3_column_name(probe, c) + "\"";
+        int c = 0;
+        for (const QByteArray& column : columnsOf(db, quoted)) {
+            const QByteArray name = "\"" + column + "\"";
             names += "," + name;
             marks += ",?";
             sets += (c ? "," : "") + name + "=?" + QByteArray::number(c + 2);
+            ++c;
         }
-        sqlite3_finalize(probe);
         Statements s;
-        const QByteArray quoted = "\"" + table + "\"";
         const QByteArray insert =
             "INSERT INTO " + quoted + "(rowid" + names + ") VALUES(?" + marks + ")";
         const QByteArray update = "UPDATE " + quoted + " SET " + sets + " WHERE rowid=?1";
@@ -430,29 +442,6 @@ private:
             if (const auto t = rows->find(table); t != rows->end() && !t->second.empty())
                 return t->second.begin()->second;
         throw std::runtime_error("no row to replay");
-    }
-
-    static void bind(sqlite3_stmt* st, const Row& row, int first) {
-        for (int c = 0; c < int(row.size()); ++c) {
-            const auto& [type, bytes] = row[c];
-            const int at = first + c;
-            switch (type) {
-            case SQLITE_INTEGER:
-                sqlite3_bind_int64(st, at, bytes.toLongLong());
-                break;
-            case SQLITE_FLOAT:
-                sqlite3_bind_double(st, at, bytes.toDouble());
-                break;
-            case SQLITE_TEXT:
-                sqlite3_bind_text(st, at, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
-                break;
-            case SQLITE_BLOB:
-                sqlite3_bind_blob(st, at, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
-                break;
-            default:
-                sqlite3_bind_null(st, at);
-            }
-        }
     }
 
     static void step(sqlite3* db, sqlite3_stmt* st) {
@@ -527,16 +516,6 @@ inline sqlite3_stmt* prepare(sqlite3* db, const char* sql) {
     if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK)
         throw std::runtime_error(std::string(sql) + ": " + sqlite3_errmsg(db));
     return s;
-}
-
-// The current row of a statement as stored.
-inline Row rowOf(sqlite3_stmt* s) {
-    Row row;
-    for (int c = 0; c < sqlite3_column_count(s); ++c)
-        row.emplace_back(sqlite3_column_type(s, c),
-                         QByteArray(static_cast<const char*>(sqlite3_column_blob(s, c)),
-                                    sqlite3_column_bytes(s, c)));
-    return row;
 }
 
 // Wall-clock seconds of one piece of work.

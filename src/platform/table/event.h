@@ -46,7 +46,7 @@ public:
     // and a list of such handlers only need not be fired then at all.
     Event& addQuietWhileInitialising(Handler handler) { return add(std::move(handler), true); }
     bool quietWhileInitialising() const {
-        return !m_list || m_list->quiet == m_list->handlers.size();
+        return !m_list || m_list->quiet == m_list->entries.size();
     }
     bool hasQuietWhileInitialising() const { return m_list && m_list->quiet > 0; }
     Event& operator=(Handler handler) {
@@ -54,7 +54,7 @@ public:
         return *this += std::move(handler);
     }
     void clear() { release(std::exchange(m_list, nullptr)); }
-    bool empty() const { return !m_list || m_list->handlers.empty(); }
+    bool empty() const { return !m_list || m_list->entries.empty(); }
 
     void operator()(Args... args) const { fire(false, args...); }
     // Fires the handlers, leaving out the quiet ones while initialising.
@@ -66,16 +66,19 @@ public:
         // destroy the object it belongs to.
         hold(list);
         const Holding holding{list};
-        for (size_t i = 0; i < list->handlers.size(); ++i)
-            if (!initialising || !list->quietFlags[i])
-                list->handlers[i](args...);
+        for (const Entry& e : list->entries)
+            if (!initialising || !e.quiet)
+                e.handler(args...);
     }
 
 private:
+    struct Entry {
+        Handler handler;
+        bool quiet; // left out while initialising
+    };
     struct List {
-        std::vector<Handler> handlers;
-        std::vector<char> quietFlags; // per handler
-        size_t quiet = 0;             // how many are quiet while initialising
+        std::vector<Entry> entries;
+        size_t quiet = 0; // how many entries are quiet, so asking needs no count
         int holders = 1;
     };
     Event& add(Handler handler, bool quiet) {
@@ -85,12 +88,11 @@ private:
             m_list = new List;
         } else if (m_list->holders > 1) {
             // A list being run (or shared with a copy) stays as it is.
-            List* copy = new List{m_list->handlers, m_list->quietFlags, m_list->quiet};
+            List* copy = new List{m_list->entries, m_list->quiet};
             release(m_list);
             m_list = copy;
         }
-        m_list->handlers.push_back(std::move(handler));
-        m_list->quietFlags.push_back(quiet ? 1 : 0);
+        m_list->entries.push_back({std::move(handler), quiet});
         if (quiet)
             ++m_list->quiet;
         return *this;
