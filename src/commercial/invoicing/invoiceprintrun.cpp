@@ -79,7 +79,11 @@ QString printedText(int printed, int count) {
         .arg(CountedText(count, QStringLiteral("%1 Rechnungen"), QStringLiteral("1 Rechnung")));
 }
 
-void reportPrinted(int printed, const QStringList& notPrinted = {}) {
+// Says what the run printed, once its output is complete: a file that
+// cannot be written raises instead, and nothing is said to be printed.
+void reportPrinted(const TInvoiceRunHooks& hooks, int printed, const QStringList& notPrinted = {}) {
+    if (hooks.finishOutput)
+        hooks.finishOutput();
     QStringList lines{CountedText(printed, QStringLiteral("Es wurden %1 Datensätze gedruckt."),
                                   QStringLiteral("Es wurde 1 Datensatz gedruckt."))};
     lines += notPrinted;
@@ -135,7 +139,7 @@ void PrintMarkedInvoices(TDataModule1& dm, const TInvoiceRunHooks& hooks) {
     order.restore();
     RefreshUnlessEditing(head);
     opened.close();
-    reportPrinted(printed, notPrinted);
+    reportPrinted(hooks, printed, notPrinted);
 }
 
 void BookAndPrintMarkedInvoices(TDataModule1& dm, const TInvoiceRunHooks& hooks) {
@@ -161,5 +165,5 @@ void TestPrintMarkedInvoices(TDataModule1& dm, const TInvoiceRunHooks& hooks) {
         pause(hooks, pauseSeconds, false);
     }
     opened.close();
-    reportPrinted(printed);
+    reportPrinted(hooks, printed);
 }

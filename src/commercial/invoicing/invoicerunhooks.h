@@ -22,4 +22,7 @@ struct TInvoiceRunHooks {
     std::function<void(const QString&)> showCounter;
     // The print panel's line ("Kopie 1 von 2 wird gedruckt").
     std::function<void(const QString&)> showCopy;
+    // Completes the run's output (the PDF file the invoices went into) before
+    // the run says what it printed; raises when the output cannot be written.
+    std::function<void()> finishOutput;
 };

@@ -203,6 +203,35 @@ TEST_F(InvoicePrintRun, APrintErrorEndsTheRunAfterWhatWasPrinted) {
     EXPECT_EQ(head.indexName(), QStringLiteral("R_IDatumNr"));
 }
 
+// The run says what it printed only once its output is complete: an output
+// that cannot be written is the run's error, and nothing is said printed.
+TEST_F(InvoicePrintRun, TheRunReportsWhatItPrintedOnlyAfterItsOutputIsComplete) {
+    addInvoice({.id = 1, .objekt = 600, .buchung = 1, .nr = QStringLiteral("RE-00001")});
+    refreshAll();
+    QStringList order;
+    hooks.finishOutput = [&] {
+        order.append(QStringLiteral("complete"));
+        EXPECT_TRUE(presenter.texts(Kind::Info).isEmpty()) << "nothing said before";
+    };
+    PrintMarkedInvoices(*dm, hooks);
+    EXPECT_EQ(order, QStringList{QStringLiteral("complete")});
+    EXPECT_EQ(presenter.texts(Kind::Info),
+              QStringList{QStringLiteral("Es wurde 1 Datensatz gedruckt.")});
+
+    presenter.boxes.clear();
+    RunInvoiceMarkCommand(*dm, TInvoiceMarkCommand::AllOn);
+    hooks.finishOutput = [] { throw DbError(QStringLiteral("nicht geschrieben")); };
+    for (const bool test : {false, true}) {
+        presenter.answers = {true};
+        if (test)
+            EXPECT_THROW(TestPrintMarkedInvoices(*dm, hooks), DbError);
+        else
+            EXPECT_THROW(PrintMarkedInvoices(*dm, hooks), DbError);
+        EXPECT_TRUE(presenter.texts(Kind::Info).isEmpty()) << test;
+        RunInvoiceMarkCommand(*dm, TInvoiceMarkCommand::AllOn);
+    }
+}
+
 TEST_F(InvoicePrintRun, DruckenBooksThenPrintsAndTheTestPrintMasksAndBooksNothing) {
     addInvoice({.id = 1, .objekt = 600});
     addInvoice({.id = 2, .objekt = 600, .kunde = 200});

@@ -72,7 +72,10 @@ void printRun(TF_DocList& list, const std::function<void(const TInvoiceRunHooks&
     const auto hide = qScopeGuard([&] { panels.hide(); });
     list.lineGrid().commitEdit();
     report::PrintRun run;
-    engine(runHooks(list));
+    TInvoiceRunHooks hooks = runHooks(list);
+    hooks.finishOutput = [&run] { run.finish(); };
+    engine(hooks);
+    // A run that ends early (no invoice, an error) completes the file here.
     run.finish();
 }
 
