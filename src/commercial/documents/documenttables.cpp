@@ -38,9 +38,11 @@ const OfferField kOfferFields[] = {
     {"S_Gesamtzeit", &TDocumentLine::Gesamtzeit},
 };
 
+} // namespace
+
 // The fields a recalculation reads of every line, resolved once for all lines.
-struct LineFields {
-    LineFields(table::Table& lines, bool isOffer)
+struct DocumentLineFields {
+    DocumentLineFields(table::Table& lines, bool isOffer)
         : id(lines.field(QStringLiteral("S_ID"))), ref(lines.field(QStringLiteral("S_Ref"))),
           posNr(lines.findField(QStringLiteral("S_PosNr"))),
           posArt(lines.field(QStringLiteral("S_PosArt"))),
@@ -59,6 +61,10 @@ struct LineFields {
     table::Field *mwst, *mwstBetrag, *netto, *brutto;
     std::vector<table::Field*> offer; // as kOfferFields
 };
+
+namespace {
+
+using LineFields = DocumentLineFields;
 
 TDocumentLine ReadLine(const LineFields& fields) {
     TDocumentLine line;
@@ -185,7 +191,43 @@ std::array<double, 3> ratesOfHead(table::Table& head, const std::vector<TVatRate
     return VatRatesAt(vatRates, date);
 }
 
+WrittenDocumentLines* g_writtenLines = nullptr;
+
+// The lines the run in scope wrote, when they are every line of the document
+// headId of lineTable as it stands: nullptr otherwise.
+WrittenDocumentLines* writtenLinesOf(table::Database& db, const QString& lineTable, int headId,
+                                     qint64 lineCount) {
+    WrittenDocumentLines* written = g_writtenLines;
+    if (!written || written->headId != headId ||
+        table::physicalName(written->lineTable)
+                .compare(table::physicalName(lineTable), Qt::CaseInsensitive) != 0)
+        return nullptr;
+    if (written->changesAfter != db.connection().totalChanges() ||
+        qint64(written->lines.size()) != lineCount || written->ids.size() != written->lines.size())
+        return nullptr;
+    return written;
+}
+
 } // namespace
+
+WrittenLineReader::WrittenLineReader(table::Table& lines)
+    : m_fields(std::make_unique<DocumentLineFields>(lines, isOfferLines(lines.tableName()))) {}
+
+WrittenLineReader::~WrittenLineReader() = default;
+
+void WrittenLineReader::addCurrent(WrittenDocumentLines& written) const {
+    written.ids.push_back(m_fields->id.asInteger());
+    written.lines.push_back(ReadLine(*m_fields));
+}
+
+SumsTakeWrittenLines::SumsTakeWrittenLines(WrittenDocumentLines* written)
+    : m_outer(g_writtenLines) {
+    g_writtenLines = written;
+}
+
+SumsTakeWrittenLines::~SumsTakeWrittenLines() {
+    g_writtenLines = m_outer;
+}
 
 TDocumentSums RecalcDocumentTables(table::Table& lines, table::Table& head,
                                    const std::vector<TVatRateRow>& vatRates, TDateTime today,
@@ -248,17 +290,27 @@ TDocumentSums RecalcStoredDocument(const QString& databaseName, const QString& l
                             .value_or(table::quoted(QStringLiteral("S_Ref")));
     ReadLines read;
     std::vector<std::pair<bool, qint64>> keys; // a null key first, as the engine orders it
-    {
-        // Room for every line at once: a long document's lines are not moved
-        // again and again into ever larger blocks of fresh memory.
-        const auto lineCount =
-            db->selectValue(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?")
-                                .arg(table::quoted(table::physicalName(def.name)), ref),
-                            {headId})
-                .toLongLong();
+    // How many lines the document has: room for all of them at once (a long
+    // document's lines are not moved again and again into ever larger blocks
+    // of fresh memory), and whether the lines a run wrote are all there are.
+    const auto lineCount =
+        db->selectValue(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?")
+                            .arg(table::quoted(table::physicalName(def.name)), ref),
+                        {headId})
+            .toLongLong();
+    keys.reserve(size_t(lineCount));
+    if (WrittenDocumentLines* written = writtenLinesOf(*db, lineTable, headId, lineCount)) {
+        // A run that has just written every line knows them: taken over, not
+        // read again (and not taken a second time).
+        read.ids = std::move(written->ids);
+        read.lines = std::move(written->lines);
+        written->ids.clear();
+        written->lines.clear();
+        for (const int id : read.ids)
+            keys.emplace_back(true, id);
+    } else {
         read.ids.reserve(size_t(lineCount));
         read.lines.reserve(size_t(lineCount));
-        keys.reserve(size_t(lineCount));
         table::StatementUse s(
             db->connection().cached(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4")
                                         .arg(selected.join(QStringLiteral(", ")),

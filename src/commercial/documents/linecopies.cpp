@@ -429,6 +429,15 @@ void readSourceLines(table::Database& db, const table::TableDef& def, int source
     }
 }
 
+qint64 sourceLineCount(table::Database& db, const table::TableDef& def, int sourceId) {
+    const QString ref = NumericSeekExpr(def, kRef).value_or(table::quoted(kRef));
+    return db
+        .selectValue(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?")
+                         .arg(table::quoted(table::physicalName(def.name)), ref),
+                     {sourceId})
+        .toLongLong();
+}
+
 } // namespace
 
 void CopyDocumentLines(Table& source, Table& target, int newRef) {
@@ -516,6 +525,14 @@ TLineCopyResult CopyDocumentPositions(TLineCopyTarget target, TDocSource source,
         if (ausfInterv.field)
             trailing.emplace_back(ausfInterv.field->index(), QVariant());
     }
+    // The sums take the lines as written instead of reading them again.
+    const WrittenLineReader writtenLine(targetLines);
+    WrittenDocumentLines written{targetLines.tableName(), targetHeadId, {}, {}, 0};
+    // Room for all of them at once: a long document's lines are not moved
+    // again and again into ever larger blocks of fresh memory.
+    const size_t sourceLines = size_t(sourceLineCount(*sourceDb, sourceDef, sourceId));
+    written.ids.reserve(sourceLines);
+    written.lines.reserve(sourceLines);
     // Whether the line is copied: false ends the copy.
     const auto copyLine = [&](SourceLine& line) {
         double open = line.menge;
@@ -555,6 +572,7 @@ TLineCopyResult CopyDocumentPositions(TLineCopyTarget target, TDocSource source,
             return false;
         }
         ++result.Copied;
+        writtenLine.addCurrent(written);
         return true;
     };
     // Copies linked to their source book against its lines, and a copy
@@ -577,6 +595,10 @@ TLineCopyResult CopyDocumentPositions(TLineCopyTarget target, TDocSource source,
         for (SourceLine& line : lines)
             if (!copyLine(line))
                 break;
+    }
+    if (result.Complete) {
+        written.changesAfter = targetLines.database()->connection().totalChanges();
+        sums.keepWritten(targetLines, std::move(written));
     }
     sums.finish();
     return result;

@@ -364,20 +364,37 @@ DeferredDocumentSums::~DeferredDocumentSums() {
             m_outer->keep(*line, *head);
 }
 
+void DeferredDocumentSums::keepWritten(Table& line, WrittenDocumentLines written) {
+    for (auto& [table, kept] : m_written)
+        if (table == &line) {
+            kept = std::move(written);
+            return;
+        }
+    m_written.emplace_back(&line, std::move(written));
+}
+
 void DeferredDocumentSums::finish() {
     std::vector<std::pair<Table*, Table*>> left;
     left.swap(m_left);
+    std::vector<std::pair<Table*, WrittenDocumentLines>> written;
+    written.swap(m_written);
     if (m_outer) {
         // The outer run sums them once with its own.
         for (const auto& [line, head] : left)
             m_outer->keep(*line, *head);
+        for (auto& [line, lines] : written)
+            m_outer->keepWritten(*line, std::move(lines));
         return;
     }
     DeferredDocumentSums* const self = g_deferredSums;
     g_deferredSums = m_outer;
     const auto back = qScopeGuard([self] { g_deferredSums = self; });
-    for (const auto& [line, head] : left)
+    for (const auto& [line, head] : left) {
+        const auto kept = std::find_if(written.begin(), written.end(),
+                                       [line = line](const auto& w) { return w.first == line; });
+        const SumsTakeWrittenLines take(kept != written.end() ? &kept->second : nullptr);
         RecalcDocumentSums(*line, *head);
+    }
 }
 
 void SetFieldsIfPresent(Table& t, const std::vector<std::pair<QString, QVariant>>& values) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "commercial/documents/documenttables.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -81,11 +83,17 @@ public:
     // Leaves the sums of the line's document to the innermost scope; false
     // when none lives.
     static bool leave(table::Table& line, table::Table& head);
+    // The lines this scope's run wrote through `line`, for its sums to take
+    // instead of reading them again (see SumsTakeWrittenLines). Handed to
+    // an outer scope with the sums; dropped when the scope ends without
+    // finish().
+    void keepWritten(table::Table& line, WrittenDocumentLines written);
 
 private:
     void keep(table::Table& line, table::Table& head);
     DeferredDocumentSums* m_outer;
-    std::vector<std::pair<table::Table*, table::Table*>> m_left; // line, head
+    std::vector<std::pair<table::Table*, table::Table*>> m_left;           // line, head
+    std::vector<std::pair<table::Table*, WrittenDocumentLines>> m_written; // by line
 };
 
 // While one lives, new lines take their position numbers from the run that

@@ -6,15 +6,60 @@
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/numbers/docnumbers.h"
+#include "platform/table/backend.h"
+#include "platform/table/database.h"
 #include "platform/table/table.h"
+#include "platform/table/values.h"
 
 #include <QDate>
+#include <QHash>
+#include <optional>
 
 using table::Table;
 
 namespace {
 
 const QString kLumo = QStringLiteral("LumoDB");
+
+// The head of a copy's source as the copy needs it: its key and the fields
+// it may hand on, typed as a cursor reads them, by name in lower case. Read
+// through one question to the engine: a cursor of its own would first count
+// every head of the table and enter itself among the open tables.
+struct SourceHeadValues {
+    int id = 0;
+    QHash<QString, QVariant> values;
+    QVariant value(const QString& name) const { return values.value(name.toLower()); }
+};
+
+std::optional<SourceHeadValues> sourceHeadByNr(TDocSource source, const QString& nr) {
+    const auto db = table::aliases::database(GetDocSourceAlias(source));
+    const table::TableDef def = db->tableDef(GetDocSourceKopfTable(source));
+    QStringList wanted = CopiedHeadFields();
+    wanted.append(QStringLiteral("R_KFID"));
+    QStringList columns{QStringLiteral("\"R_ID\"")};
+    std::vector<std::pair<QString, table::FieldType>> read;
+    for (const QString& name : wanted)
+        for (const table::FieldDef& f : def.fields)
+            if (f.name.compare(name, Qt::CaseInsensitive) == 0) {
+                columns.append(table::quoted(f.name));
+                read.emplace_back(name.toLower(), f.type);
+                break;
+            }
+    // As a cursor locates it: the first in key order of the same number.
+    table::StatementUse s(db->connection().cached(
+        QStringLiteral("SELECT %1 FROM %2 WHERE \"R_Nr\" = ? ORDER BY rowid LIMIT 1")
+            .arg(columns.join(QStringLiteral(", ")),
+                 table::quoted(table::physicalName(def.name)))));
+    s->bind(1, nr);
+    if (!s->step())
+        return std::nullopt;
+    SourceHeadValues head;
+    const table::Statement::RowLock lock(*s);
+    head.id = s->cell(0).isNull() ? 0 : int(s->cell(0).int64());
+    for (size_t i = 0; i < read.size(); ++i)
+        head.values.insert(read[i].first, table::readTyped(s->cell(int(i) + 1), read[i].second));
+    return head;
+}
 
 std::unique_ptr<Table> recordOf(const QString& file, const QString& keyField, int key) {
     auto t = OpenTempTableWhere(kLumo, file, QStringLiteral("%1=%2").arg(keyField).arg(key));
@@ -152,10 +197,10 @@ const QStringList& CopiedHeadFields() {
 
 int CopyIntoNumberedDocument(const TNumberedHeadKind& kind, TDocSource source,
                              const QString& sourceNr, Table& head, Table& lines) {
-    auto sourceHead = OpenTempTable(GetDocSourceAlias(source), GetDocSourceKopfTable(source));
-    if (!sourceHead->locate({QStringLiteral("R_Nr")}, {sourceNr}))
+    const std::optional<SourceHeadValues> sourceHead = sourceHeadByNr(source, sourceNr);
+    if (!sourceHead)
         return -1;
-    const int sourceId = FieldInt(*sourceHead, QStringLiteral("R_ID"));
+    const int sourceId = sourceHead->id;
     int copied = 0;
     ChangeAllOrNothing(
         QStringLiteral("Die Positionen konnten nicht übernommen werden."), {&lines, &head}, [&] {
@@ -165,16 +210,17 @@ int CopyIntoNumberedDocument(const TNumberedHeadKind& kind, TDocSource source,
             if (FieldInt(head, QStringLiteral("R_ObjektNr")) == 0) {
                 EnsureEditOrInsert(head);
                 for (const QString& name : CopiedHeadFields()) {
-                    const table::Field* from = sourceHead->findField(name);
+                    const QVariant from = sourceHead->value(name);
                     table::Field* to = head.findField(name);
-                    if (from && to && !from->isNull())
-                        to->setValue(from->value());
+                    if (to && !from.isNull())
+                        to->setValue(from);
                 }
                 headChanged = true;
             }
             if (source == TDocSource::Rechnungsvorlage) {
                 QString kopf, fuss;
-                LoadKopfFussText(FieldInt(*sourceHead, QStringLiteral("R_KFID")), kopf, fuss);
+                const QVariant kfId = sourceHead->value(QStringLiteral("R_KFID"));
+                LoadKopfFussText(kfId.isNull() ? 0 : kfId.toInt(), kopf, fuss);
                 EnsureEditOrInsert(head);
                 head.field(QStringLiteral("R_KopfText")).setValue(kopf);
                 head.field(QStringLiteral("R_FussText")).setValue(fuss);
@@ -182,7 +228,9 @@ int CopyIntoNumberedDocument(const TNumberedHeadKind& kind, TDocSource source,
             }
             if (headChanged)
                 head.post();
-            // The document is summed once, with the sums the lines' rules left.
+            // The document is summed once, with the sums the lines' rules
+            // left, and at the rates the copy read.
+            const RunKeepsVatRates rates;
             DeferredDocumentSums sums;
             copied = CopiedOrRaise(CopyDocumentPositions(kind.copyTarget, source, sourceId,
                                                          FieldInt(head, QStringLiteral("R_ID")),

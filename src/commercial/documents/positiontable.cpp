@@ -3,7 +3,10 @@
 #include "commercial/documents/documentediting.h"
 #include "commercial/documents/positionnumbers.h"
 #include "core/data/dbhelpers.h"
+#include "core/data/numericseek.h"
 #include "platform/errors.h"
+#include "platform/table/backend.h"
+#include "platform/table/database.h"
 #include "platform/table/table.h"
 #include "platform/table/values.h"
 
@@ -101,11 +104,18 @@ void NormalizeAllPosNr(table::Table& lines) {
 }
 
 int LastPosNrBaseOfDocument(const QString& lineTable, int headId) {
-    auto lines = OpenTempTable(QStringLiteral("LumoDB"), lineTable, QStringLiteral("S_IRef"));
-    lines->setRange({headId}, {headId});
+    // One question to the engine: no cursor of its own is opened (and
+    // entered among the open tables) only to read the numbers.
+    const auto db = table::aliases::database(QStringLiteral("LumoDB"));
+    const table::TableDef def = db->tableDef(lineTable);
+    const QString ref = NumericSeekExpr(def, kRef).value_or(table::quoted(kRef));
+    table::StatementUse s(db->connection().cached(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+            .arg(table::quoted(kPosNr), table::quoted(table::physicalName(def.name)), ref)));
+    s->bindInt64(1, headId);
     std::vector<int> posNrs;
-    for (lines->first(); !lines->eof() && !lines->isEmpty(); lines->next())
-        posNrs.push_back(NormalizePosNr(lines->field(kPosNr).asInteger()));
+    while (s->step())
+        posNrs.push_back(NormalizePosNr(int(s->int64(0))));
     std::sort(posNrs.begin(), posNrs.end());
     return LastPosNrBase(posNrs);
 }

@@ -167,6 +167,9 @@ public:
 
     qint64 lastInsertRowId() const;
     int changes() const;
+    // Rows inserted, changed or deleted through this connection since it was
+    // opened: unchanged between two calls, nothing was written in between.
+    qint64 totalChanges() const;
     bool inTransaction() const;
     void setBusyTimeout(int ms);
 

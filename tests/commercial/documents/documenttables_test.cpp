@@ -2,6 +2,8 @@
 #include "commercial/documents/documenttables.h"
 #include "commercial/documents/vatrates.h"
 #include "core/data/clientdbfixture.h"
+#include "platform/table/backend.h"
+#include "platform/table/database.h"
 #include "platform/table/table.h"
 
 #include <QDate>
@@ -123,6 +125,59 @@ TEST_F(DocumentTables, SumsFollowPositionThenKeyOrder) {
         EXPECT_DOUBLE_EQ(lineValue(31, "S_Netto"), 7.0);
         EXPECT_DOUBLE_EQ(head->field(QStringLiteral("R_Netto")).asFloat(), 8.75);
     }
+}
+
+// A run that has written every line of a document hands them to the sums
+// instead of their being read again; once anything was written after them,
+// or the document holds other lines as well, the sums read what is stored.
+TEST_F(DocumentTables, SumsTakeWrittenLinesOnlyWhileTheyAreTheDocumentAsStored) {
+    addRow(QStringLiteral("RechKopf.DB"),
+           {{QStringLiteral("R_ID"), 4}, {QStringLiteral("R_DatumErstell"), QDate(2006, 12, 20)}});
+    addLine(60, 4, 1000000, PosArtNormal, 10.0, 16.0, 1.6);
+    addLine(61, 4, 2000000, PosArtZwisumme, 0, 0, 0);
+    table::Connection& connection =
+        table::aliases::database(QStringLiteral("LumoDB"))->connection();
+    // The lines as the run that wrote them keeps them, right after the last.
+    const auto writtenNow = [&](std::initializer_list<int> ids) {
+        WrittenDocumentLines written{QStringLiteral("RechSatz.DB"), 4, {}, {}, 0};
+        auto lines = open(QStringLiteral("RechSatz.DB"));
+        const WrittenLineReader reader(*lines);
+        for (const int id : ids) {
+            EXPECT_TRUE(lines->locate({QStringLiteral("S_ID")}, {id}));
+            reader.addCurrent(written);
+        }
+        written.changesAfter = connection.totalChanges();
+        return written;
+    };
+    const auto netSummed = [&](WrittenDocumentLines& written) {
+        auto head = open(QStringLiteral("RechKopf.DB"));
+        EXPECT_TRUE(head->locate({QStringLiteral("R_ID")}, {4}));
+        const SumsTakeWrittenLines take(&written);
+        RecalcStoredDocument(QStringLiteral("LumoDB"), QStringLiteral("RechSatz.DB"), *head,
+                             vatRows, today, false);
+        head->post();
+        return head->field(QStringLiteral("R_Netto")).asFloat();
+    };
+    WrittenDocumentLines written = writtenNow({60, 61});
+    EXPECT_DOUBLE_EQ(netSummed(written), 10.0);
+    EXPECT_DOUBLE_EQ(lineValue(61, "S_Netto"), 10.0);
+
+    // Changed after the run wrote it: the sums read the line as it stands.
+    written = writtenNow({60, 61});
+    {
+        auto lines = open(QStringLiteral("RechSatz.DB"));
+        ASSERT_TRUE(lines->locate({QStringLiteral("S_ID")}, {60}));
+        lines->edit();
+        lines->field(QStringLiteral("S_Netto")).setValue(20.0);
+        lines->post();
+    }
+    EXPECT_DOUBLE_EQ(netSummed(written), 20.0);
+
+    // A line the run did not write: all are read.
+    addLine(62, 4, 1500000, PosArtNormal, 5.0, 16.0, 0.8);
+    written = writtenNow({60, 61});
+    EXPECT_DOUBLE_EQ(netSummed(written), 25.0);
+    EXPECT_DOUBLE_EQ(lineValue(61, "S_Netto"), 25.0);
 }
 
 } // namespace

@@ -228,6 +228,17 @@ TEST_F(LineCopies, AnOfferCopiedIntoAnOrderLeavesTheOrderSummed) {
                          .toDouble(),
                      15.0);
     EXPECT_FALSE(head.isEditing());
+
+    // Copied once more into the same order: its sums take the lines it
+    // had before the copy as well.
+    ASSERT_EQ(
+        CopyIntoNumberedDocument(order, TDocSource::Angebot, QStringLiteral("AN-9"), head, lines),
+        3);
+    ASSERT_EQ(linesOf(QStringLiteral("Auftsatz.DB"), orderId).size(), 6u);
+    EXPECT_DOUBLE_EQ(valueOf(QStringLiteral("Auftkopf.DB"), QStringLiteral("R_ID"), orderId,
+                             QStringLiteral("R_Netto"))
+                         .toDouble(),
+                     30.0);
 }
 
 // A copy within one table reads its source in full before it writes, even
