@@ -10,6 +10,7 @@
 #include "core/data/pendingtransactions.h"
 #include "core/messages/messages.h"
 #include "platform/errors.h"
+#include "platform/table/database.h"
 #include "platform/table/table.h"
 
 #include <QDate>
@@ -52,8 +53,7 @@ KeptVatRates g_keptVatRates;
 std::vector<TVatRateRow> readVatRates() {
     if (g_keptVatRates.depth > 0 && g_keptVatRates.rows)
         return *g_keptVatRates.rows;
-    auto rates = OpenTempTable(kDb, QStringLiteral("Mwstsatz.db"));
-    std::vector<TVatRateRow> rows = ReadVatRateRows(*rates);
+    std::vector<TVatRateRow> rows = ReadStoredVatRateRows(*table::aliases::database(kDb));
     if (g_keptVatRates.depth > 0)
         g_keptVatRates.rows = rows;
     return rows;

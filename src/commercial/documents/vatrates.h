@@ -7,8 +7,9 @@
 #include <vector>
 
 namespace table {
+class Database;
 class Table;
-}
+} // namespace table
 
 // VAT codes of document lines: 0 tax-free, 1 full rate, 2 reduced rate.
 inline constexpr int DefaultMwstKz = 1;
@@ -51,3 +52,7 @@ TVatRateRow ReadVatRateRow(table::Table& tab);
 // The rows of an open VAT-rate table in Id order; its cursor ends after the
 // last row.
 std::vector<TVatRateRow> ReadVatRateRows(table::Table& tab);
+// The same rows of the VAT-rate table "Mwstsatz.db" of a database, read
+// through one statement instead of a cursor of its own (which enters itself
+// among the open tables when opened and leaves them when closed).
+std::vector<TVatRateRow> ReadStoredVatRateRows(table::Database& db);

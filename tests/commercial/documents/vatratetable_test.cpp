@@ -1,6 +1,7 @@
 #include "commercial/dates.h"
 #include "commercial/documents/vatrates.h"
 #include "core/data/clientdbfixture.h"
+#include "platform/table/database.h"
 #include "platform/table/table.h"
 
 #include <QDate>
@@ -34,6 +35,22 @@ TEST_F(VatRateTable, EmptyBoundIsOpenAndRowsComeInKeyOrder) {
     EXPECT_EQ(rows.back().GueltigBis, EmptyDate);
     EXPECT_DOUBLE_EQ(GetVatRateAt(rows, 2, D(2100, 12, 31)), 7.0);
     EXPECT_DOUBLE_EQ(GetVatRateAt(rows, 2, D(3000, 1, 1)), 5.0);
+
+    // Read through one statement, the rows are the cursor's, field by field:
+    // empty texts and an empty bound included.
+    const std::vector<TVatRateRow> stored =
+        ReadStoredVatRateRows(*table::aliases::database(QStringLiteral("LumoDB")));
+    ASSERT_EQ(stored.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].Id);
+        EXPECT_EQ(stored[i].Id, rows[i].Id);
+        EXPECT_EQ(stored[i].Nr, rows[i].Nr);
+        EXPECT_EQ(stored[i].Kurz, rows[i].Kurz);
+        EXPECT_EQ(stored[i].Lang, rows[i].Lang);
+        EXPECT_DOUBLE_EQ(stored[i].Satz, rows[i].Satz);
+        EXPECT_EQ(stored[i].GueltigVon, rows[i].GueltigVon);
+        EXPECT_EQ(stored[i].GueltigBis, rows[i].GueltigBis);
+    }
 }
 
 } // namespace
