@@ -237,7 +237,11 @@ int CopyIntoNumberedDocument(const TNumberedHeadKind& kind, TDocSource source,
                                                          sourceNr, lines));
             if (copied == 0)
                 return;
-            RefreshIfActive(lines);
+            // The sums refresh the lines after they ran (counting them all
+            // again); only while a caller holds them back are the lines
+            // refreshed here instead.
+            if (HasDataModule1() && DataModule1().IsRecalcSuspended())
+                RefreshIfActive(lines);
             DeferredDocumentSums::leave(lines, head);
             sums.finish();
             if (head.isEditing())
