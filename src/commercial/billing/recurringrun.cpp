@@ -11,6 +11,7 @@
 #include "core/data/runtablelocks.h"
 #include "core/messages/messages.h"
 #include "core/values/rangeerrors.h"
+#include "platform/table/database.h"
 #include "platform/table/table.h"
 
 #include <QtNumeric>
@@ -48,7 +49,7 @@ void TRecurringRun::Begin() {
     m_begun = true;
     m_intervals = LoadAusfIntervalle();
     m_tours.Load();
-    m_vatRates = ReadVatRateRows(*OpenTempTable(kLumo, QStringLiteral("Mwstsatz.db")));
+    m_vatRates = ReadStoredVatRateRows(*table::aliases::database(kLumo));
     {
         Table& company = m_dm.TabFirmen();
         OpenForCall opened(company);

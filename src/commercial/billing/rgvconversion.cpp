@@ -13,6 +13,7 @@
 #include "core/messages/messages.h"
 #include "core/settings/settingsfiles.h"
 #include "core/values/conversions.h"
+#include "platform/table/database.h"
 #include "platform/table/table.h"
 
 #include <QDate>
@@ -157,7 +158,7 @@ void TRgvConversion::Run(int mandant) {
     m_kopf->open();
     m_satz->open();
     m_run = std::make_unique<RunState>();
-    m_run->vatRates = ReadVatRateRows(*OpenTempTable(kLumo, QStringLiteral("Mwstsatz.db")));
+    m_run->vatRates = ReadStoredVatRateRows(*table::aliases::database(kLumo));
     m_run->today = QDate::currentDate();
     m_run->lines = OpenTempTable(kLumo, QStringLiteral("ORgDef.db"));
     m_run->billingDates = OpenTempTable(kLumo, QStringLiteral("IvDef.DB"));

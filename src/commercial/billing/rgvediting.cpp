@@ -14,6 +14,7 @@
 #include "core/data/dbhelpers.h"
 #include "core/values/datetimevalue.h"
 #include "platform/errors.h"
+#include "platform/table/database.h"
 #include "platform/table/table.h"
 
 #include <QHash>
@@ -242,10 +243,7 @@ void SetRgvNotBefore(Table& head, const QDate& date, const QDate& today) {
 
 int UpdateAllRgvVat(Table& shown, const QDate& today, const std::function<void()>& step) {
     auto lines = OpenTempTable(kLumo, QStringLiteral("RgvSatz.DB"), QStringLiteral("S_IRef"));
-    const std::vector<TVatRateRow> rates = [] {
-        auto table = OpenTempTable(kLumo, QStringLiteral("Mwstsatz.db"));
-        return ReadVatRateRows(*table);
-    }();
+    const std::vector<TVatRateRow> rates = ReadStoredVatRateRows(*table::aliases::database(kLumo));
     const TDateTime now = DateTimeOfDate(today);
     return walkTemplates(shown, step,
                          [&](Table& tpl, bool check) {

@@ -4,7 +4,6 @@
 #include "commercial/documents/positiontable.h"
 #include "commercial/documents/vatrates.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/numericseek.h"
 #include "platform/errors.h"
 #include "platform/table/backend.h"
 #include "platform/table/table.h"
@@ -286,18 +285,13 @@ TDocumentSums RecalcStoredDocument(const QString& databaseName, const QString& l
         });
         selected.append(present ? table::quoted(c) : QStringLiteral("NULL"));
     }
-    const QString ref = NumericSeekExpr(def, QStringLiteral("S_Ref"))
-                            .value_or(table::quoted(QStringLiteral("S_Ref")));
+    const QString ref = DocumentRefSql(def);
     ReadLines read;
     std::vector<std::pair<bool, qint64>> keys; // a null key first, as the engine orders it
     // How many lines the document has: room for all of them at once (a long
     // document's lines are not moved again and again into ever larger blocks
     // of fresh memory), and whether the lines a run wrote are all there are.
-    const auto lineCount =
-        db->selectValue(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?")
-                            .arg(table::quoted(table::physicalName(def.name)), ref),
-                        {headId})
-            .toLongLong();
+    const qint64 lineCount = DocumentLineCount(*db, def, headId);
     keys.reserve(size_t(lineCount));
     if (WrittenDocumentLines* written = writtenLinesOf(*db, lineTable, headId, lineCount)) {
         // A run that has just written every line knows them: taken over, not

@@ -5,7 +5,6 @@
 #include "commercial/documents/positiontable.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/numericseek.h"
 #include "core/data/runtablelocks.h"
 #include "platform/errors.h"
 #include "platform/table/backend.h"
@@ -391,7 +390,7 @@ void readSourceLines(table::Database& db, const table::TableDef& def, int source
     QStringList selected;
     for (int index : columns)
         selected.append(table::quoted(def.fields.at(index).name));
-    const QString ref = NumericSeekExpr(def, kRef).value_or(table::quoted(kRef));
+    const QString ref = DocumentRefSql(def);
     table::StatementUse s(db.connection().cached(
         QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4")
             .arg(selected.isEmpty() ? QStringLiteral("NULL") : selected.join(QStringLiteral(", ")),
@@ -427,15 +426,6 @@ void readSourceLines(table::Database& db, const table::TableDef& def, int source
         if (!take(line))
             return;
     }
-}
-
-qint64 sourceLineCount(table::Database& db, const table::TableDef& def, int sourceId) {
-    const QString ref = NumericSeekExpr(def, kRef).value_or(table::quoted(kRef));
-    return db
-        .selectValue(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?")
-                         .arg(table::quoted(table::physicalName(def.name)), ref),
-                     {sourceId})
-        .toLongLong();
 }
 
 } // namespace
@@ -530,7 +520,7 @@ TLineCopyResult CopyDocumentPositions(TLineCopyTarget target, TDocSource source,
     WrittenDocumentLines written{targetLines.tableName(), targetHeadId, {}, {}, 0};
     // Room for all of them at once: a long document's lines are not moved
     // again and again into ever larger blocks of fresh memory.
-    const size_t sourceLines = size_t(sourceLineCount(*sourceDb, sourceDef, sourceId));
+    const size_t sourceLines = size_t(DocumentLineCount(*sourceDb, sourceDef, sourceId));
     written.ids.reserve(sourceLines);
     written.lines.reserve(sourceLines);
     // Whether the line is copied: false ends the copy.

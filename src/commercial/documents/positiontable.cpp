@@ -108,16 +108,28 @@ int LastPosNrBaseOfDocument(const QString& lineTable, int headId) {
     // entered among the open tables) only to read the numbers.
     const auto db = table::aliases::database(QStringLiteral("LumoDB"));
     const table::TableDef def = db->tableDef(lineTable);
-    const QString ref = NumericSeekExpr(def, kRef).value_or(table::quoted(kRef));
     table::StatementUse s(db->connection().cached(
         QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-            .arg(table::quoted(kPosNr), table::quoted(table::physicalName(def.name)), ref)));
+            .arg(table::quoted(kPosNr), table::quoted(table::physicalName(def.name)),
+                 DocumentRefSql(def))));
     s->bindInt64(1, headId);
     std::vector<int> posNrs;
     while (s->step())
         posNrs.push_back(NormalizePosNr(int(s->int64(0))));
     std::sort(posNrs.begin(), posNrs.end());
     return LastPosNrBase(posNrs);
+}
+
+QString DocumentRefSql(const table::TableDef& def) {
+    return NumericSeekExpr(def, kRef).value_or(table::quoted(kRef));
+}
+
+qint64 DocumentLineCount(table::Database& db, const table::TableDef& def, int headId) {
+    return db
+        .selectValue(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?")
+                         .arg(table::quoted(table::physicalName(def.name)), DocumentRefSql(def)),
+                     {headId})
+        .toLongLong();
 }
 
 QString DocumentLineOrderSql(const table::TableDef& def) {

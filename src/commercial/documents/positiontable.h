@@ -2,7 +2,10 @@
 
 class QString;
 
+#include <QtGlobal>
+
 namespace table {
+class Database;
 class Table;
 struct TableDef;
 } // namespace table
@@ -30,3 +33,11 @@ int LastPosNrBaseOfDocument(const QString& lineTable, int headId);
 // the engine walks the index in place instead of sorting the rows first. A
 // collation orders texts only, so numbered positions keep their order.
 QString DocumentLineOrderSql(const table::TableDef& def);
+
+// The column of a line's document (S_Ref) as an SQL expression that seeks on
+// the document's index: compare it with the document's key.
+QString DocumentRefSql(const table::TableDef& def);
+
+// How many lines the document headId has in the line table def of db,
+// counted on the document's index.
+qint64 DocumentLineCount(table::Database& db, const table::TableDef& def, int headId);

@@ -9,6 +9,7 @@
 #include "core/data/rulebuilders.h"
 #include "core/values/money.h"
 #include "platform/errors.h"
+#include "platform/table/database.h"
 #include "platform/table/table.h"
 
 #include <QDate>
@@ -37,8 +38,8 @@ bool sameCents(double a, double b) {
 }
 
 double defaultVatRateToday() {
-    auto rates = OpenTempTable(kDb, QStringLiteral("Mwstsatz.db"));
-    return DefaultVatRate(ReadVatRateRows(*rates), DateTimeOfDate(QDate::currentDate()));
+    return DefaultVatRate(ReadStoredVatRateRows(*table::aliases::database(kDb)),
+                          DateTimeOfDate(QDate::currentDate()));
 }
 
 // Deletes every row the table object shows, first to last, opening it for

@@ -282,46 +282,31 @@ void readTypedInto(QVariant& slot, const Cell& cell, FieldType type) {
     case FieldType::Boolean:
         emplaceValue(slot, cell.int64() != 0);
         return;
-    default: {
-        QVariant read = readTyped(cell, type);
-        slot.swap(read);
+    case FieldType::Date: {
+        const QByteArrayView text = cell.utf8();
+        emplaceValue(slot, codec::readDate(text.data(), text.size()));
         return;
     }
+    case FieldType::Time: {
+        const QByteArrayView text = cell.utf8();
+        emplaceValue(slot, codec::readTime(text.data(), text.size()));
+        return;
+    }
+    case FieldType::DateTime: {
+        const QByteArrayView text = cell.utf8();
+        emplaceValue(slot, codec::readDateTime(text.data(), text.size()));
+        return;
+    }
+    default:
+        emplaceValue(slot, fromStored(type, cell.value()));
+        return;
     }
 }
 
 QVariant readTyped(const Cell& cell, FieldType type) {
-    if (cell.isNull())
-        return {};
-    switch (type) {
-    case FieldType::String:
-    case FieldType::Memo:
-    case FieldType::FmtMemo:
-        return cell.text();
-    case FieldType::Smallint:
-    case FieldType::Integer:
-    case FieldType::AutoInc:
-        return int(cell.int64());
-    case FieldType::Float:
-    case FieldType::Currency:
-        return cell.real();
-    case FieldType::Boolean:
-        return cell.int64() != 0;
-    case FieldType::Date: {
-        const QByteArrayView text = cell.utf8();
-        return codec::readDate(text.data(), text.size());
-    }
-    case FieldType::Time: {
-        const QByteArrayView text = cell.utf8();
-        return codec::readTime(text.data(), text.size());
-    }
-    case FieldType::DateTime: {
-        const QByteArrayView text = cell.utf8();
-        return codec::readDateTime(text.data(), text.size());
-    }
-    default:
-        return fromStored(type, cell.value());
-    }
+    QVariant value;
+    readTypedInto(value, cell, type);
+    return value;
 }
 
 QVariant readTyped(const Statement& st, int column, FieldType type) {
