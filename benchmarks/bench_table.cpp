@@ -155,11 +155,13 @@ sqltext::GermanCollation& collator() {
 }
 
 // A raw connection as a careful caller would keep it: the collation of the
-// indexes registered, statements prepared once.
+// indexes registered, statements prepared once, opened for one thread as
+// the program's connections are.
 struct Raw {
     sqlite3* db = nullptr;
     explicit Raw(const QString& file) {
-        sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr);
         sqlite3_create_collation(db, "DE", SQLITE_UTF8, &collator(), compareGerman);
     }
     ~Raw() { sqlite3_close_v2(db); }

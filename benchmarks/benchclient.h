@@ -257,10 +257,11 @@ inline int compareGerman(void* arg, int lenA, const void* a, int lenB, const voi
         static_cast<const char*>(a), lenA, static_cast<const char*>(b), lenB);
 }
 
+// Opened for one thread, as the program opens its connections.
 inline sqlite3* openRaw(const QString& file) {
     static const sqltext::GermanCollation collation;
     sqlite3* db = nullptr;
-    sqlite3_open_v2(file.toUtf8(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    sqlite3_open_v2(file.toUtf8(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_busy_timeout(db, 5000);
     sqlite3_create_collation_v2(db, "DE", SQLITE_UTF8,
                                 const_cast<sqltext::GermanCollation*>(&collation), compareGerman,

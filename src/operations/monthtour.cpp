@@ -137,7 +137,6 @@ RowsByList<ObjectRow> objectRowsOfMonth(const QDate& first, const QDate& last,
         u" ORDER BY \"A_TourID\" COLLATE DE, rowid"_s));
     bindMonth(*s, first, last, tourNr);
     return RowsByList<ObjectRow>(*s, [](const table::Statement& r) {
-        const table::Statement::RowLock row(r);
         auto time = [&](int column) {
             const table::Cell cell = r.cell(column);
             if (cell.isNull())
@@ -171,7 +170,6 @@ RowsByList<ActivityRow> activityRowsOfMonth(const QDate& first, const QDate& las
     bindMonth(*s, first, last, tourNr);
     s->bindInt64(4, objektNr);
     return RowsByList<ActivityRow>(*s, [](const table::Statement& r) {
-        const table::Statement::RowLock row(r);
         return ActivityRow{intOr0(r.cell(1)), intOr0(r.cell(2)), intOr0(r.cell(3)),
                            r.cell(4).isNull() ? QString() : r.cell(4).text()};
     });
@@ -338,7 +336,6 @@ QList<MonthTourModel::DailyTour> MonthTourModel::monthTours() const {
         u" ORDER BY \"A_Date\" COLLATE DE, \"A_TourNr\" COLLATE DE, \"A_TourID\""_s));
     bindMonth(*s, m_first, m_last, std::nullopt);
     while (s->step()) {
-        const table::Statement::RowLock row(*s);
         result.append({int(s->cell(0).int64()), int(s->cell(1).int64()),
                        table::readTyped(s->cell(2), table::FieldType::Date).toDate(),
                        s->cell(3).isNull() ? QString() : s->cell(3).text()});

@@ -312,8 +312,6 @@ TDocumentSums RecalcStoredDocument(const QString& databaseName, const QString& l
                                              DocumentLineOrderSql(def))));
         s->bindInt64(1, headId);
         while (s->step()) {
-            // One hold of the connection's lock for the row, not one per cell.
-            const table::Statement::RowLock lock(*s);
             const table::Cell id = s->cell(0);
             keys.emplace_back(!id.isNull(), id.int64());
             read.ids.push_back(int(id.int64()));

@@ -404,8 +404,6 @@ void readSourceLines(table::Database& db, const table::TableDef& def, int source
         if (line.values.size() != qsizetype(copied))
             line.values = QVariantList(qsizetype(copied));
         {
-            // One hold of the connection's lock for the row, not one per cell.
-            const table::Statement::RowLock lock(*s);
             QVariant* values = line.values.data();
             for (size_t c = 0; c < copied; ++c)
                 table::readTypedInto(values[c], s->cell(int(c)), types[c]);
@@ -490,9 +488,6 @@ TLineCopyResult CopyDocumentPositions(TLineCopyTarget target, TDocSource source,
     // The copy writes many lines of one table: its write lock covers them
     // all, instead of a check in the lock registry for every line.
     const RunTableLocks locks(kLumo, {targetLines.tableName()});
-    // Every line makes dozens of engine calls on the target's connection;
-    // held for the copy, its lock is taken once instead of for each of them.
-    const table::ConnectionHold held(targetLines.database()->connection());
     const int base = LastPosNrBaseOfDocument(targetLines.tableName(), targetHeadId);
     const auto sourceDb = table::aliases::database(GetDocSourceAlias(source));
     const table::TableDef sourceDef = sourceDb->tableDef(GetDocSourceSatzTable(source));

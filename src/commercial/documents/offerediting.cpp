@@ -54,7 +54,6 @@ std::optional<SourceHeadValues> sourceHeadByNr(TDocSource source, const QString&
     if (!s->step())
         return std::nullopt;
     SourceHeadValues head;
-    const table::Statement::RowLock lock(*s);
     head.id = s->cell(0).isNull() ? 0 : int(s->cell(0).int64());
     for (size_t i = 0; i < read.size(); ++i)
         head.values.insert(read[i].first, table::readTyped(s->cell(int(i) + 1), read[i].second));

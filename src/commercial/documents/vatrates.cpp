@@ -114,7 +114,6 @@ std::vector<TVatRateRow> ReadStoredVatRateRows(table::Database& db) {
                                         table::quoted(table::physicalName(def.name)))));
     std::vector<TVatRateRow> rows;
     while (s->step()) {
-        const table::Statement::RowLock lock(*s);
         // As a cursor reads them: empty numbers as 0, empty texts as "".
         const auto value = [&](int c) { return table::readTyped(s->cell(c), types[size_t(c)]); };
         const auto date = [&](int c) {

@@ -235,24 +235,6 @@ Cell Statement::cell(int column) const {
     return Cell(sqlite3_column_value(m_stmt, column));
 }
 
-Statement::RowLock::RowLock(const Statement& statement)
-    : m_mutex(sqlite3_db_mutex(sqlite3_db_handle(statement.m_stmt))) {
-    sqlite3_mutex_enter(m_mutex);
-}
-
-Statement::RowLock::~RowLock() {
-    sqlite3_mutex_leave(m_mutex);
-}
-
-ConnectionHold::ConnectionHold(Connection& connection)
-    : m_mutex(sqlite3_db_mutex(connection.handle())) {
-    sqlite3_mutex_enter(m_mutex);
-}
-
-ConnectionHold::~ConnectionHold() {
-    sqlite3_mutex_leave(m_mutex);
-}
-
 bool Cell::isNull() const {
     return sqlite3_value_type(m_value) == SQLITE_NULL;
 }
@@ -300,8 +282,9 @@ Connection::Connection(const QString& file, int busyTimeoutMs, bool create) : m_
     if (!create && !QFile::exists(file))
         throw TableError(TableError::NotFound,
                          QStringLiteral("Die Datenbank \"%1\" wurde nicht gefunden.").arg(file));
+    // One thread at a time (see the class): no lock around every call.
     const int flags =
-        SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
+        SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(file.toUtf8().constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = engineMessage(m_db);

@@ -16,8 +16,8 @@ namespace table {
 
 class Connection;
 
-// A column of a statement's current row, read without the engine taking its
-// lock on every call: valid while a RowLock is held and the row is current.
+// A column of a statement's current row, read through the engine's value
+// calls: valid while the row is current.
 class Cell {
 public:
     explicit Cell(sqlite3_value* value) : m_value(value) {}
@@ -70,19 +70,7 @@ public:
     // The UTF-8 text of a column, valid until the next step or reset.
     QByteArrayView utf8(int column) const;
     bool isNull(int column) const;
-    Cell cell(int column) const; // inside a RowLock
-
-    // Holds the connection's lock while a row is read cell by cell.
-    class RowLock {
-    public:
-        explicit RowLock(const Statement& statement);
-        ~RowLock();
-        RowLock(const RowLock&) = delete;
-        RowLock& operator=(const RowLock&) = delete;
-
-    private:
-        sqlite3_mutex* m_mutex;
-    };
+    Cell cell(int column) const;
 
 private:
     // Every bind of a row goes through these: inline.
@@ -130,23 +118,11 @@ private:
     bool m_keepBindings;
 };
 
-// Holds a connection's lock for a scope. A run making many calls of the
-// engine in a row takes it once, and each call then finds it held by its own
-// thread instead of taking it anew. Inside the scope nothing may wait for
-// another thread that uses the same connection.
-class ConnectionHold {
-public:
-    explicit ConnectionHold(Connection& connection);
-    ~ConnectionHold();
-    ConnectionHold(const ConnectionHold&) = delete;
-    ConnectionHold& operator=(const ConnectionHold&) = delete;
-
-private:
-    sqlite3_mutex* m_mutex;
-};
-
 // The one place that talks to the engine: a connection with its collation,
-// busy timeout, statement cache and error mapping.
+// busy timeout, statement cache and error mapping. A connection and its
+// statements serve one thread at a time (each worker opens its own), so the
+// engine's lock around every call is left off: a run makes dozens of calls
+// for every row it reads or writes.
 class Connection {
 public:
     Connection(const QString& file, int busyTimeoutMs, bool create);

@@ -432,7 +432,6 @@ QString Table::selectList() const {
 // A row of a "SELECT rowid, <every stored field>" result.
 void Table::readRow(const Statement& s, Row& row) const {
     const int n = int(m_def.fields.size());
-    const Statement::RowLock lock(s);
     row.rowId = s.cell(0).int64();
     // Sized as the record buffer, calculated fields empty, so that the
     // current record can share the row instead of copying it.

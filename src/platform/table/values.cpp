@@ -310,7 +310,6 @@ QVariant readTyped(const Cell& cell, FieldType type) {
 }
 
 QVariant readTyped(const Statement& st, int column, FieldType type) {
-    const Statement::RowLock lock(st);
     return readTyped(st.cell(column), type);
 }
 
