@@ -294,6 +294,7 @@ public:
                  const QString& givenEachTime) {
         m_values.clear();
         m_given = -1;
+        m_leftChosen = false;
         for (const auto& [name, value] : values)
             if (const Field* f = line.findField(name)) {
                 if (name.compare(givenEachTime, Qt::CaseInsensitive) == 0)
@@ -314,11 +315,25 @@ public:
             line.setValues(m_values);
             return;
         }
-        m_left.clear();
-        for (const auto& [index, value] : m_values)
-            if (size_t(index) >= skipped->size() || !(*skipped)[size_t(index)])
-                m_left.emplace_back(index, value);
-        line.setValues(std::move(m_left));
+        // A copy gives the same fields line after line: what is left for
+        // the defaults is chosen again only when that changes.
+        if (!m_leftChosen || *skipped != m_leftSkipped) {
+            m_left.clear();
+            m_leftGiven = -1;
+            for (size_t i = 0; i < m_values.size(); ++i) {
+                const int index = m_values[i].first;
+                if (size_t(index) < skipped->size() && (*skipped)[size_t(index)])
+                    continue;
+                if (int(i) == m_given)
+                    m_leftGiven = int(m_left.size());
+                m_left.push_back(m_values[i]);
+            }
+            m_leftSkipped = *skipped;
+            m_leftChosen = true;
+        } else if (m_leftGiven >= 0) {
+            m_left[size_t(m_leftGiven)].second = given;
+        }
+        line.setValues(m_left);
     }
 
 private:
@@ -326,7 +341,12 @@ private:
     int m_fieldCount = -1;
     int m_given = -1;
     std::vector<std::pair<int, QVariant>> m_values;
-    std::vector<std::pair<int, QVariant>> m_left; // the values set when some are given
+    // The values set when some are given, for the fields given as in m_leftSkipped;
+    // m_leftGiven: where the value given each time stands among them (-1: not).
+    std::vector<std::pair<int, QVariant>> m_left;
+    std::vector<char> m_leftSkipped;
+    bool m_leftChosen = false;
+    int m_leftGiven = -1;
 };
 
 void bindOrder(TDataModule1& dm) {

@@ -35,9 +35,16 @@ inline bool holdsNothing(const QVariant& value) {
     return !d.is_shared && d.packedType == 0;
 }
 
-// Empties the value; one holding nothing already is left as it is.
+// Empties the value; one holding nothing already is left as it is. A
+// number, flag or date held in place has nothing to release: it is simply
+// forgotten, without the variant's out-of-line destructor.
 inline void clearValue(QVariant& value) {
-    if (!holdsNothing(value))
+    if (holdsNothing(value))
+        return;
+    QVariant::Private& d = value.data_ptr();
+    if (!d.is_shared && !d.typeInterface()->dtor)
+        d = QVariant::Private();
+    else
         value = QVariant();
 }
 

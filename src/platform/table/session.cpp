@@ -10,6 +10,7 @@
 #include <QSysInfo>
 #include <QTimer>
 #include <cerrno>
+#include <ctime>
 #include <signal.h>
 
 namespace table {
@@ -53,8 +54,6 @@ Session::Session(const QString& registryDirectory, const QString& userName)
 
 Session::Session(const QString& registryDirectory, const QString& userName, Options options)
     : m_user(userName.left(15)), m_options(std::move(options)) {
-    if (!m_options.clock)
-        m_options.clock = [] { return QDateTime::currentDateTimeUtc(); };
     if (m_options.pid == 0)
         m_options.pid = QCoreApplication::applicationPid();
     if (m_options.host.isEmpty())
@@ -145,8 +144,19 @@ Session::~Session() {
     }
 }
 
+// Asked before every record a run writes. The system clock is read as a
+// count, without a date-time object made and taken apart each time, and
+// coarsely where the system offers that: the heartbeat is measured in
+// seconds, and the coarse clock costs a fraction of the precise one.
 qint64 Session::nowMs() const {
-    return m_options.clock().toMSecsSinceEpoch();
+    if (m_options.clock)
+        return m_options.clock().toMSecsSinceEpoch();
+#ifdef CLOCK_REALTIME_COARSE
+    timespec now{};
+    if (clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0)
+        return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+#endif
+    return QDateTime::currentMSecsSinceEpoch();
 }
 
 bool Session::alive(qint64 heartbeatMs, const QString& host, qint64 pid) const {
