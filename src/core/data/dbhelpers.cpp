@@ -200,7 +200,9 @@ bool EnsureEditOrInsert(Table& table) {
 
 RunTableLocks::RunTableLocks(const QString& databaseName, const QStringList& tableNames) {
     for (const QString& name : tableNames) {
-        std::unique_ptr<Table> cursor = OpenTempTable(databaseName, name);
+        // The cursor only holds the lock: opened without reading a row or
+        // counting the table, which for the lines of every document is long.
+        std::unique_ptr<Table> cursor = OpenSearchTable(databaseName, name);
         table::Database& db = *cursor->database();
         // A lock the session holds already stays with its holder.
         if (!db.session() || db.session()->holdsTableLock(db.lockKey(), table::physicalName(name)))

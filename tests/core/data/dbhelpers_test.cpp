@@ -1,9 +1,11 @@
 #include "clientdbfixture.h"
 #include "core/data/dbhelpers.h"
+#include "core/data/runtablelocks.h"
 #include "core/settings/settingsfiles.h"
 #include "platform/table/database.h"
 #include "platform/table/session.h"
 #include "platform/table/table.h"
+#include "platform/table/values.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -242,6 +244,42 @@ TEST_F(DbHelpers, BulkDeleteSkipsRecordHeldElsewhere) {
     EXPECT_TRUE(presenter.boxes.isEmpty());
     held.cancel();
     table::aliases::database(kLumo)->setSession(nullptr);
+}
+
+// A run's table lock keeps other workstations off the table's records for
+// its scope and goes with it; a table another workstation edits in is left
+// to the record locks.
+TEST_F(DbHelpers, RunTableLocksHoldTheTableForTheirScope) {
+    addCustomers({{1, 5}, {2, 6}});
+    auto mine = std::make_shared<table::Session>(NetDir, QStringLiteral("ich"));
+    auto lumo = table::aliases::database(kLumo);
+    lumo->setSession(mine);
+    auto theirs = std::make_shared<table::Session>(NetDir, QStringLiteral("andere"));
+    auto otherDb = table::Database::open(DataDir);
+    otherDb->setSession(theirs);
+    table::Table other(otherDb, kKunden);
+    other.open();
+    ASSERT_TRUE(other.locate({QStringLiteral("K_ID")}, {2}));
+    const QString physical = table::physicalName(kKunden);
+    {
+        const RunTableLocks locks(kLumo, {kKunden});
+        EXPECT_TRUE(mine->holdsTableLock(lumo->lockKey(), physical));
+        try {
+            other.edit();
+            ADD_FAILURE() << "edited a record of a table locked by a run";
+        } catch (const table::TableError& e) {
+            EXPECT_EQ(e.kind(), table::TableError::RecordLocked);
+        }
+        EXPECT_FALSE(other.isEditing());
+    }
+    EXPECT_FALSE(mine->holdsTableLock(lumo->lockKey(), physical));
+    other.edit();
+    {
+        const RunTableLocks locks(kLumo, {kKunden});
+        EXPECT_FALSE(mine->holdsTableLock(lumo->lockKey(), physical));
+    }
+    other.cancel();
+    lumo->setSession(nullptr);
 }
 
 TEST_F(DbHelpers, EnsureEditOrInsert) {
