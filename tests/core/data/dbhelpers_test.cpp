@@ -36,6 +36,15 @@ protected:
             t->post();
         }
     }
+    // Gives this workstation a session on the client's database, and
+    // another workstation's database with a session of its own.
+    std::shared_ptr<table::Database> otherWorkstation() {
+        table::aliases::database(kLumo)->setSession(
+            std::make_shared<table::Session>(NetDir, QStringLiteral("ich")));
+        auto other = table::Database::open(DataDir);
+        other->setSession(std::make_shared<table::Session>(NetDir, QStringLiteral("andere")));
+        return other;
+    }
     QList<int> numbers(const QString& field = kZahlart) {
         QList<int> list;
         auto t = open(kKunden);
@@ -209,12 +218,7 @@ TEST_F(DbHelpers, BulkDeletes) {
 // A record another workstation holds is reported once and passed over.
 TEST_F(DbHelpers, BulkDeleteSkipsRecordHeldElsewhere) {
     addCustomers({{1, 5}, {2, 5}, {3, 5}, {4, 6}}, kZahlart);
-    auto mine = std::make_shared<table::Session>(NetDir, QStringLiteral("ich"));
-    table::aliases::database(kLumo)->setSession(mine);
-    auto theirs = std::make_shared<table::Session>(NetDir, QStringLiteral("andere"));
-    auto otherDb = table::Database::open(DataDir);
-    otherDb->setSession(theirs);
-    table::Table held(otherDb, kKunden);
+    table::Table held(otherWorkstation(), kKunden);
     held.open();
     ASSERT_TRUE(held.locate({QStringLiteral("K_ID")}, {2}));
     held.edit();
@@ -251,13 +255,9 @@ TEST_F(DbHelpers, BulkDeleteSkipsRecordHeldElsewhere) {
 // to the record locks.
 TEST_F(DbHelpers, RunTableLocksHoldTheTableForTheirScope) {
     addCustomers({{1, 5}, {2, 6}});
-    auto mine = std::make_shared<table::Session>(NetDir, QStringLiteral("ich"));
+    table::Table other(otherWorkstation(), kKunden);
     auto lumo = table::aliases::database(kLumo);
-    lumo->setSession(mine);
-    auto theirs = std::make_shared<table::Session>(NetDir, QStringLiteral("andere"));
-    auto otherDb = table::Database::open(DataDir);
-    otherDb->setSession(theirs);
-    table::Table other(otherDb, kKunden);
+    const table::Session* mine = lumo->session();
     other.open();
     ASSERT_TRUE(other.locate({QStringLiteral("K_ID")}, {2}));
     const QString physical = table::physicalName(kKunden);
