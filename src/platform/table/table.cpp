@@ -7,6 +7,7 @@
 #include "platform/table/values.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 namespace table {
@@ -982,18 +983,8 @@ void Table::setBufferValue(int index, QVariant value) {
     calcFields();
 }
 
-void Table::setValues(const std::vector<std::pair<int, QVariant>>& values) {
-    // Not taken: the values are only read.
-    auto* first = const_cast<std::pair<int, QVariant>*>(values.data());
-    assignValues(first, first + values.size(), false);
-}
-
-void Table::setValues(std::vector<std::pair<int, QVariant>>&& values) {
-    assignValues(values.data(), values.data() + values.size(), true);
-}
-
-void Table::assignValues(std::pair<int, QVariant>* begin, std::pair<int, QVariant>* end,
-                         bool take) {
+template <typename Entry> void Table::assignValues(Entry* begin, Entry* end) {
+    constexpr bool take = !std::is_const_v<Entry>;
     const bool calculates = !(m_calcDefs.isEmpty() && onCalcFields.empty());
     bool calcDue = false;
     // Known to be editing, and whether the record is being initialised,
@@ -1011,14 +1002,17 @@ void Table::assignValues(std::pair<int, QVariant>* begin, std::pair<int, QVarian
     };
     for (auto* it = begin; it != end; ++it) {
         const int index = it->first;
-        QVariant& value = it->second;
+        auto& value = it->second;
         Field& f = field(index);
         if (f.isCalculated() || !f.onValidate.empty() || !quiet(f)) {
             // Its handlers see the record as they would after the fields before.
             if (calcDue)
                 calcFields();
             calcDue = false;
-            setBufferValue(index, take ? std::move(value) : value);
+            if constexpr (take)
+                setBufferValue(index, std::move(value));
+            else
+                setBufferValue(index, value);
             editing = false;
             init = Unknown;
             continue;
@@ -1028,17 +1022,27 @@ void Table::assignValues(std::pair<int, QVariant>* begin, std::pair<int, QVarian
             editing = true;
         }
         QVariant& slot = m_values[index];
-        if (!isTypedFor(f.def(), value))
+        if (!isTypedFor(f.def(), value)) {
             slot = toTyped(f.def(), value);
-        else if (take)
-            slot.swap(value); // the caller's vector takes what the slot held
-        else
-            slot = value;
+        } else {
+            if constexpr (take)
+                slot.swap(value); // the caller's vector takes what the slot held
+            else
+                slot = value;
+        }
         m_dirty[size_t(index)] = 1;
         calcDue = calculates;
     }
     if (calcDue)
         calcFields();
+}
+
+void Table::setValues(const std::vector<std::pair<int, QVariant>>& values) {
+    assignValues(values.data(), values.data() + values.size());
+}
+
+void Table::setValues(std::vector<std::pair<int, QVariant>>&& values) {
+    assignValues(values.data(), values.data() + values.size());
 }
 
 QString Table::keyText() const {

@@ -310,8 +310,9 @@ private:
     void writeRecord();
     void afterOwnPost(bool wasInsert, bool viewWasCurrent);
     void setBufferValue(int index, QVariant value);
-    // setValues over a range of (index, value); take: the values are moved.
-    void assignValues(std::pair<int, QVariant>* begin, std::pair<int, QVariant>* end, bool take);
+    // setValues over a range of (index, value): values of a range that may be
+    // changed (not const) are taken over, the others copied.
+    template <typename Entry> void assignValues(Entry* begin, Entry* end);
     void checkEditing() const;
     bool initialising() const { return recordInitialising && recordInitialising(); }
     Field& fieldBuilt(int index); // builds the fields first; raises for a bad index

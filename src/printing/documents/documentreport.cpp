@@ -15,6 +15,7 @@
 #include "platform/report/report.h"
 #include "platform/report/runcontext.h"
 #include "platform/richtext/rtf.h"
+#include "platform/table/database.h"
 #include "platform/table/table.h"
 #include "printing/companylogo.h"
 
@@ -93,8 +94,7 @@ bool hasLines(const QString& alias, const QString& tableName, int id) {
 }
 
 std::vector<TVatRateRow> vatRateRows() {
-    auto rates = openReadOnly(u"LumoDB"_s, u"MwstSatz.DB"_s);
-    return ReadVatRateRows(*rates);
+    return ReadStoredVatRateRows(*table::aliases::database(u"LumoDB"_s));
 }
 
 void setCaption(report::Report& rep, const QString& name, const QString& caption) {
