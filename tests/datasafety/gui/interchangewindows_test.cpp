@@ -87,7 +87,9 @@ TEST_F(InterchangeWindowsTest, ExportWindowReportsItsOutcome) {
     EXPECT_FALSE(RunExport(dm->TabKunden(), QString(), u"Kunden.exp"_s, u"Kunden.out"_s,
                            u"K_Nr>5000"_s, 0, 0));
     EXPECT_EQ(step, u"Datenexport fehlgeschlagen"_s);
-    EXPECT_EQ(readFile(u"Kunden.out"_s), QByteArray("Meier\r\n"));
+    // Nothing found: the old file is replaced, so Meier is not taken twice.
+    EXPECT_EQ(readFile(u"Kunden.out"_s), QByteArray());
+    EXPECT_TRUE(QFile::exists(ImExDir + u"Kunden.out"_s));
 }
 
 // The bar counts the records within the filter, so a finished export
