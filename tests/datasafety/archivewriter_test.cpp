@@ -293,6 +293,8 @@ TEST_F(ArchiveWriterTest, LeftoversOfAKilledBackupGoWithTheNextBackup) {
     ASSERT_TRUE(write(source, u"FB08.12.2026v002.CCL"_s));
     EXPECT_EQ(backupDirEntries(),
               (QStringList{u"FB08.12.2026v001.CCL"_s, u"FB08.12.2026v002.CCL"_s}));
+    // The last backup to let go takes the lock file with it.
+    EXPECT_FALSE(QFileInfo::exists(QDir(backupDir).filePath(BackupWorkLockName())));
     // The start-up looks into the backup path in force as well.
     leave();
     const QString saved = BackupDir;
@@ -300,6 +302,7 @@ TEST_F(ArchiveWriterTest, LeftoversOfAKilledBackupGoWithTheNextBackup) {
     RemoveLeftoverBackupWorkAtStart();
     BackupDir = saved;
     EXPECT_EQ(backupDirEntries().size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(QDir(backupDir).filePath(BackupWorkLockName())));
 }
 
 TEST_F(ArchiveWriterTest, ArchivesAreAsPrivateAsTheDatabaseFiles) {
