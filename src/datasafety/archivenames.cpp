@@ -74,6 +74,12 @@ bool IsBackupArchiveName(const QString& name) {
     return form.match(name).hasMatch();
 }
 
+bool IsBackupArchiveFile(const QString& fileName) {
+    static const QStringList kinds{u"CCB"_s, u"CCA"_s, u"CCL"_s, u"CCE"_s, u"CCM"_s, u"CCT"_s};
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    return dot >= 0 && kinds.contains(fileName.mid(dot + 1), Qt::CaseInsensitive);
+}
+
 bool MatchesBackupKind(const QString& name, const QString& ext, const QString& ext2) {
     return (!ext.isEmpty() && name.contains(ext)) || (!ext2.isEmpty() && name.contains(ext2));
 }

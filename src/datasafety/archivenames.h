@@ -25,6 +25,11 @@ QString DescribeBackupFile(const QString& archiveName);
 // ".CC" and a kind letter.
 bool IsBackupArchiveName(const QString& name);
 
+// Whether a file is a backup archive by its extension: one of the kinds
+// "CCB", "CCA", "CCL", "CCE", "CCM", "CCT", in any case. Archives are never
+// stored in another archive nor removed by a restore.
+bool IsBackupArchiveFile(const QString& fileName);
+
 // Whether the name contains either extension (case-sensitive); "###" stands
 // for no second extension.
 bool MatchesBackupKind(const QString& name, const QString& ext, const QString& ext2);

@@ -54,10 +54,23 @@ bool holdsProgramDatabase(const QString& staging, const QString& table,
 } // namespace
 
 RestoreOptions RestoreOptionsForKind(const QString& ext) {
-    if (ext.compare(u"CCB"_s, Qt::CaseInsensitive) == 0)
-        return {u"Firmen.DB"_s};
-    if (ext.compare(u"CCA"_s, Qt::CaseInsensitive) == 0)
-        return {u"Rechkopf.DB"_s};
+    const auto is = [&ext](const QString& kind) {
+        return ext.compare(kind, Qt::CaseInsensitive) == 0;
+    };
+    if (is(u"CCB"_s))
+        return {u"Firmen.DB"_s, {}};
+    if (is(u"CCA"_s))
+        return {u"Rechkopf.DB"_s, {}};
+    // The other directories hold more than the kind: the import/export
+    // folder the data files of imports and exports, for example.
+    if (is(u"CCL"_s))
+        return {{}, {u"*.qfd"_s}};
+    if (is(u"CCE"_s))
+        return {{}, {u"*.imp"_s, u"*.exp"_s}};
+    if (is(u"CCM"_s))
+        return {{}, {u"*.rtf"_s, u"*.doc"_s, u"*.dot"_s}};
+    if (is(u"CCT"_s))
+        return {{}, {u"*.rtf"_s, u"*.txt"_s}};
     return {};
 }
 
@@ -241,7 +254,8 @@ bool RestoreBackupArchives(const QList<RestoreItem>& items, BackupObserver& obse
     QList<RestoreWorkPaths> group;
     for (qsizetype i = 0; i < items.size(); ++i) {
         restores[size_t(i)].item = items.at(i);
-        restores[size_t(i)].paths = RestoreWorkPathsOf(items.at(i).targetDir);
+        restores[size_t(i)].paths =
+            RestoreWorkPathsOf(items.at(i).targetDir, items.at(i).options.ownedFiles);
         group.append(restores[size_t(i)].paths);
     }
     for (qsizetype i = 0; i < group.size(); ++i)

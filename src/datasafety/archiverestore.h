@@ -12,9 +12,14 @@ struct RestoreOptions {
     // When set, the archive must hold a database of this program that has
     // this table; otherwise the old data stay.
     QString requiredTable;
+    // The files of the target the restored kind owns (wildcards, without
+    // regard to case); empty: every file. Only these, and files the archive
+    // brings, leave the target; backup archives never do.
+    QStringList ownedFiles;
 };
-// The check for an archive kind: "CCB" the client database, "CCA" the
-// archive database, nothing for the other kinds.
+// What an archive kind restores: "CCB" the client database and "CCA" the
+// archive database (checked, owning their directories), the layouts,
+// definitions, dunning templates and text modules owning their files only.
 RestoreOptions RestoreOptionsForKind(const QString& ext);
 
 struct RestoreResult {
@@ -35,10 +40,10 @@ QStringList RestoredFileNames(const TheaderArray& header);
 // whole archive was checked (length, sizes, sums, names); every file is then
 // inflated into a staging directory beside the target, the database is
 // checked when the options ask for it, and only then the staged files take
-// the place of the target's plain files, so that the target ends with
-// exactly the archive's files. A directory whose database this process holds
-// open is refused. True when every file was restored; the messages of every
-// failure are shown here.
+// the place of the target's plain files that the kind owns, so that the
+// target ends with exactly the archive's files besides those it does not own. A directory whose
+// database this process holds open is refused. True when every file was restored; the messages of
+// every failure are shown here.
 bool RestoreBackupArchive(const QString& targetDir, const QString& archivePath,
                           BackupObserver& observer, const RestoreOptions& options = {},
                           RestoreResult* result = nullptr);
@@ -64,4 +69,5 @@ bool ExtractArchiveFiles(const QString& targetDir, QFile& archive, const Theader
 
 // Deletes every plain file of dir (write protection removed first); at the
 // first file that cannot be deleted it says so and stops. True when all went.
+// A restore empties only its directory of retired files with it.
 bool EmptyTargetDirectory(const QString& dir);

@@ -3,6 +3,7 @@
 #include "core/files/datafileaccess.h"
 #include "core/messages/messages.h"
 #include "datasafety/archiveformat.h"
+#include "datasafety/archivenames.h"
 #include "datasafety/archivestreams.h"
 #include "datasafety/backupobserver.h"
 #include "datasafety/databasesnapshot.h"
@@ -85,8 +86,10 @@ QString collectSources(const QString& mask, const QString& sourceDir,
     for (const QFileInfo& entry : QDir(sourceDir).entryInfoList(
              {pattern}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
         const QString name = entry.fileName();
+        // Archives lying in the directory (a transport path set to it) are
+        // not its data: an archive of them would grow with every backup.
         if (!name.startsWith(u'.') && !name.endsWith(u".LCK") &&
-            !DatabaseSnapshot::isJournalFile(name))
+            !DatabaseSnapshot::isJournalFile(name) && !IsBackupArchiveFile(name))
             entries.append(entry);
     }
     QStringList names;

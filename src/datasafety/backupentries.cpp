@@ -378,7 +378,8 @@ void CleanUpVault() {
     if (!windows().ftpCleanUp)
         throw DbError(u"Das Aufräumen des Tresors steht nicht zur Verfügung."_s);
     if (!IsFtpConfigured()) {
-        ShowError(u"Sie müssen zuerst Ihren Ftp-Zugang einrichten!"_s);
+        const QString damage = FtpSettingsDamage();
+        ShowError(damage.isEmpty() ? u"Sie müssen zuerst Ihren Ftp-Zugang einrichten!"_s : damage);
         return;
     }
     if (!CheckDeleteRight(kBackupMenu))

@@ -8,7 +8,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringList>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -20,9 +22,41 @@ constexpr int kMaxLineLength = 255;
 // own takes its own default, not the previous client's directory.
 QString g_defaultTransport;
 
+// Paths of the paths file refused in this run of the program: a start
+// builds the client's directories more than once, and each refusal (or
+// question) comes once.
+QSet<QString> g_refusedFromFile;
+
 QString defaultPathSentence(const QString& purpose, const QString& defaultPath) {
     return u"\r\r"_s + purpose + u" wird der Standard-Sicherungspfad\r"_s + defaultPath +
            u"\rverwendet!"_s;
+}
+
+bool hasControlCharacters(const QString& path) {
+    return std::any_of(path.begin(), path.end(),
+                       [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+// The path as a message can show it: control characters as "?".
+QString printable(const QString& path) {
+    QString text = path;
+    for (QChar& c : text)
+        if (c.category() == QChar::Other_Control)
+            c = u'?';
+    return text;
+}
+
+// A path of the paths file: checked once per run; a path refused before is
+// taken later only when it has become usable meanwhile.
+bool takeFromFile(const QString& path, const QString& purpose, const QString& current) {
+    const QString key = purpose + u'\n' + path;
+    if (g_refusedFromFile.contains(key))
+        return !hasControlCharacters(path) && !HasDriveLetter(path) && DriveExists(path) &&
+               QFileInfo(path).isDir();
+    if (CheckBackupPath(path, purpose, current))
+        return true;
+    g_refusedFromFile.insert(key);
+    return false;
 }
 
 } // namespace
@@ -40,10 +74,18 @@ QString SystemDrivePath() {
 }
 
 QString DefaultTransportPath() {
-    return ImExDir.isEmpty() ? SystemDrivePath() : ImExDir;
+    return TransportDefaultDir.isEmpty() ? SystemDrivePath() : TransportDefaultDir;
 }
 
 bool CheckBackupPath(const QString& path, const QString& purpose, const QString& defaultPath) {
+    // A damaged paths file may hold anything; no directory is made of it.
+    if (hasControlCharacters(path)) {
+        ShowError(
+            u"Der Pfad\r"_s + printable(path) +
+            u"\renthält Steuerzeichen und kann nicht\rals Sicherungspfad verwendet werden!"_s +
+            defaultPathSentence(purpose, defaultPath));
+        return false;
+    }
     // A drive letter of a path stored on another system names no drive here.
     if (path.isEmpty() || HasDriveLetter(path) || !DriveExists(path)) {
         ShowError(
@@ -81,10 +123,10 @@ void LoadBackupPaths() {
     // checked then.
     if (lines.size() >= 2) {
         const QString backup = lines.at(1).left(kMaxLineLength);
-        if (CheckBackupPath(backup, BackupPurpose(), BackupDir))
+        if (takeFromFile(backup, BackupPurpose(), BackupDir))
             BackupDir = backup;
     }
-    if (CheckBackupPath(transport, TransportPurpose(), TransportDir))
+    if (takeFromFile(transport, TransportPurpose(), TransportDir))
         TransportDir = transport;
 }
 

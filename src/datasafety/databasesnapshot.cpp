@@ -31,7 +31,12 @@ BackupWorkHold::BackupWorkHold(const QString& dir)
     m_lock->lockShared();
 }
 
-BackupWorkHold::~BackupWorkHold() = default;
+// The last backup to let go removes the lock file: a transport medium goes
+// to another computer without a file of ours on it.
+BackupWorkHold::~BackupWorkHold() {
+    if (m_lock->tryLockExclusive())
+        m_lock->unlockAndRemove();
+}
 
 int RemoveLeftoverBackupWork(const QString& dir) {
     if (!QFileInfo(dir).isDir())
@@ -49,6 +54,7 @@ int RemoveLeftoverBackupWork(const QString& dir) {
                               : QFile::remove(entry.absoluteFilePath());
         removed += gone ? 1 : 0;
     }
+    lock.unlockAndRemove();
     return removed;
 }
 

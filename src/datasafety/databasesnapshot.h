@@ -12,7 +12,8 @@ class FileLock;
 
 // The hold of a backup that writes into a directory: while it lasts, no
 // other process takes the hidden working copies there for leftovers. The
-// hold ends with its holder, however that ends (also kill -9).
+// hold ends with its holder, however that ends (also kill -9); the last
+// holder removes the lock file.
 class BackupWorkHold {
 public:
     explicit BackupWorkHold(const QString& dir);

@@ -72,6 +72,10 @@ void CleanUpVault();
 void LoadBackupPaths();
 bool LoadFtpSettings();
 bool IsFtpConfigured();
+// Empty when the FTP settings file last loaded is sound (or was missing);
+// otherwise the message that names it damaged. Damaged settings are loaded
+// empty and count as not configured.
+QString FtpSettingsDamage();
 void ShowPathForm();
 void ShowFtpSettings();
 

@@ -143,13 +143,21 @@ bool finishUnderLock(const QString& folder) {
     return true;
 }
 
+// Its holder removes the lock file on letting go: the folder is handed on
+// (to the tax adviser, for example) without a file of ours in it.
 std::unique_ptr<table::FileLock> lockFolder(const QString& folder) {
     auto lock = std::make_unique<table::FileLock>(in(folder, kLock));
     if (lock->tryLockExclusive())
         return lock;
-    ShowError(
-        u"Im Verzeichnis %1 schreibt gerade ein anderer Arbeitsplatz einen Datenexport.\rBitte versuchen Sie es später noch einmal."_s
-            .arg(QDir::toNativeSeparators(folder)));
+    const QString name = QDir::toNativeSeparators(folder);
+    if (lock->fileUnusable())
+        ShowError(
+            u"In das Verzeichnis %1 kann nicht geschrieben werden.\rBitte prüfen Sie die Zugriffsrechte des Verzeichnisses."_s
+                .arg(name));
+    else
+        ShowError(
+            u"Im Verzeichnis %1 schreibt gerade ein anderer Arbeitsplatz einen Datenexport.\rBitte versuchen Sie es später noch einmal."_s
+                .arg(name));
     return nullptr;
 }
 
@@ -158,8 +166,16 @@ std::unique_ptr<table::FileLock> lockFolder(const QString& folder) {
 FileSetReplacement::FileSetReplacement(QString folder) : m_folder(std::move(folder)) {}
 
 FileSetReplacement::~FileSetReplacement() {
-    if (m_lock && !m_done)
+    release();
+}
+
+void FileSetReplacement::release() {
+    if (!m_lock)
+        return;
+    if (!m_done)
         QDir(in(m_folder, kStaging)).removeRecursively();
+    m_lock->unlockAndRemove();
+    m_lock.reset();
 }
 
 bool FileSetReplacement::begin() {
@@ -188,6 +204,11 @@ void FileSetReplacement::removeWithOldSet(const QString& name) {
 }
 
 bool FileSetReplacement::commit() {
+    // Done or not, the folder is let go with the commit.
+    struct Release {
+        FileSetReplacement& set;
+        ~Release() { set.release(); }
+    } release{*this};
     const QString staging = in(m_folder, kStaging);
     if (!m_lock || m_staged.isEmpty()) {
         m_failed = m_staged.isEmpty() ? m_folder : in(m_folder, m_staged.first());
@@ -227,9 +248,20 @@ bool FileSetReplacement::commit() {
     return m_failed.isEmpty();
 }
 
+bool ReplacementLeftIn(const QString& folder) {
+    for (const QString& name : {kJournal, QString(kJournal + kUnfinished), kStaging, kLock})
+        if (PathExists(in(folder, name)))
+            return true;
+    return false;
+}
+
 bool FinishInterruptedReplacement(const QString& folder) {
     if (!QFileInfo(folder).isDir())
         return true;
     const std::unique_ptr<table::FileLock> lock = lockFolder(folder);
-    return lock && finishUnderLock(folder);
+    if (!lock)
+        return false;
+    const bool sound = finishUnderLock(folder);
+    lock->unlockAndRemove();
+    return sound;
 }

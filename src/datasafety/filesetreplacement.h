@@ -17,7 +17,8 @@ class FileLock;
 // first and gets its new key last, so a key always stands beside the
 // complete set it belongs to. One file alone simply takes the old one's
 // place in one step. The folder's export lock is held from begin() to the
-// end, so two workstations never replace in one folder at once.
+// commit (or the end), so two workstations never replace in one folder at
+// once; its file goes with it.
 class FileSetReplacement {
 public:
     explicit FileSetReplacement(QString folder);
@@ -39,11 +40,15 @@ public:
     void removeWithOldSet(const QString& name);
     // Brings the staged files to disk and puts them in place of the old
     // ones. False when that cannot be done; failedFile() names the file.
-    // After a failure before the switch the old files are untouched.
+    // After a failure before the switch the old files are untouched. The
+    // folder's lock goes with the commit, whatever its outcome.
     bool commit();
     QString failedFile() const { return m_failed; }
 
 private:
+    // Removes an undecided staging directory and lets the folder go.
+    void release();
+
     QString m_folder;
     QStringList m_staged;
     QStringList m_removals;
@@ -57,3 +62,6 @@ private:
 // folder's lock; false, after the message, when that is not possible (also
 // while another workstation replaces files there).
 bool FinishInterruptedReplacement(const QString& folder);
+// Whether a replacement works in the folder or one cut off left its traces
+// there (journal, staging directory or lock file).
+bool ReplacementLeftIn(const QString& folder);

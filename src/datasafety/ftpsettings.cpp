@@ -7,6 +7,7 @@
 #include "core/settings/settingsrecord.h"
 #include "datasafety/datasafety.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -18,6 +19,7 @@ FtpSettingsRecord FtpSettings;
 namespace {
 
 bool g_ftpConfigured = false;
+QString g_damage;
 
 constexpr RecordTextField kHost{41, 80};
 constexpr RecordTextField kUser{122, 80};
@@ -25,6 +27,7 @@ constexpr RecordTextField kPassword{203, 20};
 constexpr RecordTextField kDirectory{224, 20};
 constexpr RecordTextField kCipherKey{245, 40};
 constexpr int kMaxMbOffset = 288;
+constexpr int kMaxMB = 999;
 
 QString settingsFile() {
     return ProgramDir + FtpSettingsFileName(MandantNr);
@@ -56,6 +59,24 @@ FtpSettingsRecord FtpSettingsRecord::fromBytes(const QByteArray& bytes) {
     return r;
 }
 
+bool FtpSettingsRecord::isSound(const QByteArray& bytes) {
+    if (bytes.size() != RecordSize)
+        return false;
+    for (const RecordTextField field : {kHost, kUser, kPassword, kDirectory, kCipherKey}) {
+        const int length = quint8(bytes.at(field.offset));
+        if (length > field.maxLength)
+            return false;
+        for (int i = 1; i <= length; ++i) {
+            const quint8 c = quint8(bytes.at(field.offset + i));
+            // The control characters of Windows-1252: C0 and DEL.
+            if (c < 0x20 || c == 0x7f)
+                return false;
+        }
+    }
+    const qint32 maxMB = qFromLittleEndian<qint32>(bytes.constData() + kMaxMbOffset);
+    return maxMB >= 0 && maxMB <= kMaxMB;
+}
+
 bool FtpSettingsRecord::isConfigured() const {
     return !ftpHost.isEmpty() && !ftpUser.isEmpty() && !ftpPassword.isEmpty() &&
            !cipherKey.isEmpty();
@@ -72,8 +93,12 @@ FtpSettingsRecord FtpSettingsFromFields(const QString& host, const QString& dire
     r.cipherKey = cipherKey.left(kCipherKey.maxLength);
     bool ok = false;
     const int mb = maxMB.trimmed().toInt(&ok);
-    r.maxMB = ok ? qBound(0, mb, 999) : 0;
+    r.maxMB = ok ? qBound(0, mb, kMaxMB) : 0;
     return r;
+}
+
+QString FtpSettingsDamage() {
+    return g_damage;
 }
 
 QString FtpSettingsFileName(int mandant) {
@@ -90,6 +115,7 @@ bool IsFtpConfigured() {
 
 bool LoadFtpSettings() {
     const QString name = settingsFile();
+    g_damage.clear();
     if (!QFileInfo::exists(name))
         ResetFtpSettings();
     FtpSettings = FtpSettingsRecord{};
@@ -97,11 +123,19 @@ bool LoadFtpSettings() {
     QByteArray bytes;
     if (file.open(QIODevice::ReadOnly))
         bytes = file.read(FtpSettingsRecord::RecordSize);
-    if (bytes.size() != FtpSettingsRecord::RecordSize) {
+    const QByteArray plain = Scrambled(bytes, SettingsScrambleKey);
+    // A host of random characters or a negative space are no settings:
+    // the vault is then not configured, and the user is told why.
+    if (!FtpSettingsRecord::isSound(plain)) {
         g_ftpConfigured = false;
+        if (QFileInfo::exists(name))
+            g_damage =
+                u"Die Datei %1 mit den Zugangsdaten des Datentresors ist beschädigt "
+                u"und wird nicht verwendet.\rBitte richten Sie den Ftp-Zugang neu ein."_s.arg(
+                    QDir::toNativeSeparators(name));
         return false;
     }
-    FtpSettings = FtpSettingsRecord::fromBytes(Scrambled(bytes, SettingsScrambleKey));
+    FtpSettings = FtpSettingsRecord::fromBytes(plain);
     g_ftpConfigured = FtpSettings.isConfigured();
     return true;
 }
@@ -111,6 +145,7 @@ bool SaveFtpSettings() {
                           FileAccess::NoOthers)) {
     case DataFileWrite::Written:
         g_ftpConfigured = FtpSettings.isConfigured();
+        g_damage.clear();
         return true;
     case DataFileWrite::WriteFailed:
         g_ftpConfigured = false;

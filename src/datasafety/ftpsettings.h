@@ -19,6 +19,10 @@ struct FtpSettingsRecord {
     // From exactly RecordSize plain bytes; a length byte beyond its field is
     // taken as the field's full width.
     static FtpSettingsRecord fromBytes(const QByteArray& bytes);
+    // Whether plain record bytes can be settings this program wrote: every
+    // length byte within its field, no control character in a text, and a
+    // space of 0 to 999 MB. A file overwritten with anything else is not.
+    static bool isSound(const QByteArray& bytes);
     bool isConfigured() const;
 };
 

@@ -255,16 +255,16 @@ int FtpVaultTransfer::listInto(const QString& ext, const QString& ext2) {
     m_rows.clear();
     m_observer.rowsChanged();
     if (!connect())
-        return 0;
+        return -1;
     m_observer.protocol(u"Liste der bereitstehenden Daten wird abgerufen"_s);
     if (!enterVault(false, true))
-        return 0;
+        return -1;
     QStringList lines;
     if (!m_client->list(u"*.*"_s, lines)) {
         if (!aborted())
             ShowError(u"Listenabruf konnte nicht ausgeführt werden."_s + directoryHint());
         m_observer.protocol(u"Listenabruf konnte nicht ausgeführt werden."_s);
-        return 0;
+        return -1;
     }
     const bool everyKind = ext.isEmpty();
     for (const QString& line : lines) {
@@ -297,7 +297,7 @@ int FtpVaultTransfer::listDownloads(const QString& ext, const QString& ext2) {
     m_observer.stateLine(u"Datenliste wird abgerufen..."_s);
     const int count = listInto(ext, ext2.isEmpty() ? u"###"_s : ext2);
     closeConnection();
-    if (count == 0) {
+    if (count <= 0) {
         m_observer.stateLine({});
         ShowError(u"Es stehen keine Dateien zum Download bereit!"_s);
         return 0;
@@ -384,9 +384,10 @@ int FtpVaultTransfer::listVault() {
     const int count = listInto({}, {});
     closeConnection();
     m_observer.stateLine(count > 0 ? u"Bitte Dateien markieren"_s : QString());
+    // A vault that could not be read has said so: it is not an empty one.
     if (count == 0 && !aborted())
         ShowInfo(u"Es wurden keine Sicherungsdateien gefunden"_s);
-    return count;
+    return qMax(count, 0);
 }
 
 bool FtpVaultTransfer::deleteMarked() {

@@ -60,7 +60,9 @@ public:
     // The first archive fetched, empty when none.
     QString firstFetched() const { return m_firstFetched; }
 
-    // Clean-up: every archive in the vault, oldest first; deletes the marked ones.
+    // Clean-up: every archive in the vault, oldest first; deletes the marked
+    // ones. A vault that cannot be reached or listed is reported as such,
+    // never as one without archives.
     int listVault();
     bool deleteMarked();
 
@@ -81,6 +83,7 @@ private:
     bool connect();
     bool enterVault(bool create, bool listing);
     void closeConnection();
+    // The rows listed; -1 after a connection or listing failure was shown.
     int listInto(const QString& ext, const QString& ext2);
     bool uploadRow(int row, qint64& free);
     bool downloadRow(int row, bool deleteAfterDownload, bool& deletedAll);

@@ -2,12 +2,14 @@
 
 #include "core/files/programdirs.h"
 #include "core/messages/messages.h"
+#include "datasafety/archivenames.h"
 #include "datasafety/archiverestore.h"
 #include "platform/table/filelock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <algorithm>
 #include <filesystem>
@@ -24,6 +26,7 @@ const QString kRetire = u"retire"_s;          // T's files move to the retired d
 const QString kPlace = u"place"_s;            // the staged files move into T
 const QString kUndoPlace = u"undo-place"_s;   // T's new files move back to staging
 const QString kUndoRetire = u"undo-retire"_s; // the old files move back into T
+const QString kKeep = u"keep"_s; // retired files the restore does not replace go back into T
 
 QString absoluteClean(const QString& path) {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -39,6 +42,9 @@ QStringList plainFiles(const QString& dir) {
 }
 
 const QString kMember = u"member"_s; // the state file of a directory restored with the first
+// A journal line of the files a target owns: "owns <index> <pattern>" (index
+// 0 the first target). Targets are absolute paths, so the lines never mix.
+const QString kOwns = u"owns "_s;
 
 using Group = QList<RestoreWorkPaths>;
 
@@ -51,12 +57,35 @@ bool writeStateFile(const QString& file, const QString& text, const QString& fau
 }
 
 // The journal lives in the first directory's state file: the phase, then the
-// other directories of the group, one a line.
+// other directories of the group, one a line, then what each target owns.
 bool writeState(const Group& group, const QString& state) {
     QStringList lines{state};
     for (qsizetype i = 1; i < group.size(); ++i)
         lines.append(group.at(i).target);
+    for (qsizetype i = 0; i < group.size(); ++i)
+        for (const QString& pattern : group.at(i).owned)
+            lines.append(kOwns + QString::number(i) + u' ' + pattern);
     return writeStateFile(group.first().state, lines.join(u'\n'), state);
+}
+
+// The group a journal names: the first target, the others, and what each owns.
+Group groupOfJournal(const RestoreWorkPaths& first, const QStringList& lines) {
+    Group group{first};
+    group.first().owned.clear();
+    QList<std::pair<int, QString>> owned;
+    for (const QString& line : lines.mid(1)) {
+        if (line.startsWith(kOwns)) {
+            const QString rest = line.mid(kOwns.size());
+            const qsizetype blank = rest.indexOf(u' ');
+            owned.append({rest.left(blank).toInt(), rest.mid(blank + 1)});
+        } else {
+            group.append(RestoreWorkPathsOf(line));
+        }
+    }
+    for (const auto& [index, pattern] : owned)
+        if (index >= 0 && index < group.size())
+            group[index].owned.append(pattern);
+    return group;
 }
 
 QStringList readStateLines(const RestoreWorkPaths& paths) {
@@ -92,6 +121,18 @@ bool moveAll(RestoreStep step, const QString& fromDir, const QString& toDir) {
     return true;
 }
 
+// The retired files that the kind does not own and the archive did not bring
+// go back into T; repeated after a kill, it moves what is still to move.
+bool keepOthers(const RestoreWorkPaths& p) {
+    if (!QFileInfo(p.retired).isDir())
+        return true;
+    for (const QString& name : plainFiles(p.retired))
+        if (!exists(p.target + u'/' + name) && !SwapRemoves(p, name) &&
+            !moveFile(RestoreStep::Keep, p.retired, p.target, name))
+            return false;
+    return true;
+}
+
 // Removes the working directories once every target is sound again; the
 // journal goes last, so a cut clean-up is simply repeated.
 void cleanUp(const Group& group) {
@@ -111,7 +152,7 @@ void cleanUp(const Group& group) {
 // kill during it must leave what that recorded phase can carry on from.
 bool safeUnder(const QString& recorded, const QString& phase) {
     return (recorded == kRetire && phase == kUndoRetire) ||
-           (recorded == kPlace && phase == kUndoPlace);
+           (recorded == kPlace && (phase == kUndoPlace || phase == kKeep));
 }
 
 bool allStaged(const Group& group) {
@@ -130,7 +171,7 @@ template <class Step> bool forAll(const Group& group, Step step) {
 SwapOutcome runFrom(const Group& group, const QString& recordedState) {
     QString recorded = recordedState;
     QString state = recordedState;
-    bool forward = state == kRetire || state == kPlace;
+    bool forward = state == kRetire || state == kPlace || state == kKeep;
     for (;;) {
         QString next;
         bool ok = true;
@@ -145,7 +186,13 @@ SwapOutcome runFrom(const Group& group, const QString& recordedState) {
                 return !QFileInfo(p.staging).isDir() ||
                        moveAll(RestoreStep::Place, p.staging, p.target);
             });
-            next = ok ? QString() : kUndoPlace;
+            next = ok ? kKeep : kUndoPlace;
+        } else if (state == kKeep) {
+            // The new files are in place: from here on only forward.
+            ok = forAll(group, &keepOthers);
+            if (!ok)
+                return SwapOutcome::Pending;
+            next = QString();
         } else if (state == kUndoPlace) {
             ok = forAll(group, [](const RestoreWorkPaths& p) {
                 return moveAll(RestoreStep::UndoPlace, p.target, p.staging);
@@ -202,10 +249,27 @@ bool refuseRunningElsewhere(const RestoreWorkPaths& paths) {
 
 } // namespace
 
-RestoreWorkPaths RestoreWorkPathsOf(const QString& targetDir) {
+RestoreWorkPaths RestoreWorkPathsOf(const QString& targetDir, const QStringList& owned) {
     const QString target = absoluteClean(targetDir);
-    return {target, target + u".rst-neu"_s, target + u".rst-alt"_s, target + u".rst-stand"_s,
-            target + u".rst-sperre"_s};
+    return {target,
+            target + u".rst-neu"_s,
+            target + u".rst-alt"_s,
+            target + u".rst-stand"_s,
+            target + u".rst-sperre"_s,
+            owned};
+}
+
+bool SwapRemoves(const RestoreWorkPaths& paths, const QString& fileName) {
+    if (IsBackupArchiveFile(fileName))
+        return false;
+    if (paths.owned.isEmpty())
+        return true;
+    return std::any_of(paths.owned.begin(), paths.owned.end(), [&fileName](const QString& p) {
+        return QRegularExpression(QRegularExpression::wildcardToRegularExpression(p),
+                                  QRegularExpression::CaseInsensitiveOption)
+            .match(fileName)
+            .hasMatch();
+    });
 }
 
 std::unique_ptr<table::FileLock> TryLockRestoreTarget(const RestoreWorkPaths& paths) {
@@ -216,7 +280,13 @@ std::unique_ptr<table::FileLock> TryLockRestoreTarget(const RestoreWorkPaths& pa
 }
 
 RestoreLockSet::RestoreLockSet() = default;
-RestoreLockSet::~RestoreLockSet() = default;
+
+// No lock file stays beside a restored directory.
+RestoreLockSet::~RestoreLockSet() {
+    for (auto& [target, lock] : m_locks)
+        if (lock)
+            lock->unlockAndRemove();
+}
 
 bool RestoreLockSet::hold(const RestoreWorkPaths& paths) {
     if (m_locks.count(paths.target))
@@ -271,13 +341,10 @@ bool FinishInterruptedRestore(const QString& targetDir, RestoreLockSet& locks) {
         return removeStaleWork(paths);
     }
     if (!lines.isEmpty() || QFileInfo::exists(paths.state)) {
-        Group group{paths};
-        for (const QString& other : lines.mid(1)) {
-            const RestoreWorkPaths member = RestoreWorkPathsOf(other);
-            if (!locks.hold(member))
-                return refuseRunningElsewhere(member);
-            group.append(member);
-        }
+        const Group group = groupOfJournal(paths, lines);
+        for (qsizetype i = 1; i < group.size(); ++i)
+            if (!locks.hold(group.at(i)))
+                return refuseRunningElsewhere(group.at(i));
         if (runFrom(group, lines.value(0)) == SwapOutcome::Pending) {
             QString dirs;
             for (const RestoreWorkPaths& p : group)

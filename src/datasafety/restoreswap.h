@@ -15,7 +15,9 @@ class FileLock;
 // swap that the next restore (FinishInterruptedRestore) completes. Beside the
 // target T lie, while a restore runs: the staging directory with the checked
 // new files, the directory of retired old files, and a state file naming the
-// phase in progress. Subdirectories of T are never touched.
+// phase in progress. Subdirectories of T are never touched, nor plain files
+// that the restored kind does not own and the archive does not bring (backup
+// archives above all): they stay in T.
 //
 // Several directories restored as one (a client's working and archive
 // databases) share one journal: the state file of the first names the phase
@@ -27,15 +29,23 @@ struct RestoreWorkPaths {
     QString staging; // T + ".rst-neu"
     QString retired; // T + ".rst-alt"
     QString state;   // T + ".rst-stand"
-    QString lock;    // T + ".rst-sperre", held while a process works on T's swap
+    QString lock;    // T + ".rst-sperre", held while a process works on T's swap; removed after
+    // The plain files of T the restored kind owns (wildcards, without regard
+    // to case); empty: every file. Recorded in the journal with the phase.
+    QStringList owned;
 };
-RestoreWorkPaths RestoreWorkPathsOf(const QString& targetDir);
+RestoreWorkPaths RestoreWorkPathsOf(const QString& targetDir, const QStringList& owned = {});
+
+// Whether a plain file of T that the archive does not bring goes with the
+// old files: the kind owns it and it is no backup archive.
+bool SwapRemoves(const RestoreWorkPaths& paths, const QString& fileName);
 
 // The hold on T's restore lock; empty while another process (a workstation
 // sharing the program directory) works on T.
 std::unique_ptr<table::FileLock> TryLockRestoreTarget(const RestoreWorkPaths& paths);
 
-// The restore locks this process holds for one piece of work, each target's once.
+// The restore locks this process holds for one piece of work, each target's
+// once; their lock files go with the set.
 class RestoreLockSet {
 public:
     RestoreLockSet();
@@ -77,7 +87,7 @@ bool FinishInterruptedRestoreAtStart(const QString& targetDir);
 bool FinishInterruptedClientRestores();
 
 // For tests: a fault at each step of a restore.
-enum class RestoreStep { Stage, Check, State, Retire, Place, UndoPlace, UndoRetire, Cleanup };
+enum class RestoreStep { Stage, Check, State, Retire, Place, Keep, UndoPlace, UndoRetire, Cleanup };
 enum class FaultAction {
     Proceed,
     Fail, // the step fails as a full disk or a locked file would make it

@@ -28,10 +28,8 @@ bool isAscii(const QString& text) {
     return true;
 }
 
-// RFC 2047: non-ASCII header text as one or more UTF-8 base64 words.
-QByteArray headerText(const QString& text) {
-    if (isAscii(text))
-        return text.toLatin1();
+// RFC 2047: text as one or more UTF-8 base64 words, joined by `between`.
+QByteArray encodedWords(const QString& text, const QByteArray& between) {
     QByteArray out;
     QString rest = text;
     while (!rest.isEmpty()) {
@@ -42,11 +40,18 @@ QByteArray headerText(const QString& text) {
         if (take < rest.size() && rest.at(take - 1).isHighSurrogate())
             --take;
         if (!out.isEmpty())
-            out += "\r\n ";
+            out += between;
         out += "=?UTF-8?B?" + rest.left(take).toUtf8().toBase64() + "?=";
         rest = rest.mid(take);
     }
     return out;
+}
+
+// Non-ASCII header text as encoded words on folded lines.
+QByteArray headerText(const QString& text) {
+    if (isAscii(text))
+        return text.toLatin1();
+    return encodedWords(text, "\r\n ");
 }
 
 QByteArray angleAddress(const QString& address) {
@@ -167,6 +172,15 @@ SmtpTransportSettings& SmtpTransport() {
     return settings;
 }
 
+QList<QByteArray> AttachmentHeaders(const QString& fileName, const QByteArray& type) {
+    // RFC 2231 for the mail programs that follow it, encoded words (in
+    // quotes) for those that read only these; both name the same file.
+    const QByteArray words = '"' + encodedWords(fileName, " ") + '"';
+    const QByteArray extended = "UTF-8''" + fileName.toUtf8().toPercentEncoding("!#$&+^`|");
+    return {"Content-Type: " + type + "; name=" + words,
+            "Content-Disposition: attachment; filename=" + words + "; filename*=" + extended};
+}
+
 QByteArray MailboxHeader(const QString& name, const QString& address) {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
@@ -256,10 +270,20 @@ SmtpResult SendSmtpMail(const SmtpServer& server, const SmtpMessage& message,
         curl_mimepart* part = curl_mime_addpart(mime.get());
         curl_mime_data_cb(part, curl_off_t(a->total), &readAttachment, &seekAttachment, nullptr,
                           a.get());
-        const QByteArray fileName = a->name.toUtf8();
-        curl_mime_filename(part, fileName.constData());
-        const QByteArray type = types.mimeTypeForFile(a->file->fileName()).name().toLatin1();
-        curl_mime_type(part, type.isEmpty() ? "application/octet-stream" : type.constData());
+        QByteArray type = types.mimeTypeForFile(a->file->fileName()).name().toLatin1();
+        if (type.isEmpty())
+            type = "application/octet-stream";
+        if (isAscii(a->name)) {
+            const QByteArray fileName = a->name.toLatin1();
+            curl_mime_filename(part, fileName.constData());
+            curl_mime_type(part, type.constData());
+        } else {
+            // A header carries no raw UTF-8: the name goes encoded.
+            Slist partHeaders;
+            for (const QByteArray& line : AttachmentHeaders(a->name, type))
+                append(partHeaders, line);
+            curl_mime_headers(part, partHeaders.release(), 1);
+        }
         curl_mime_encoder(part, "base64");
     }
     curl_easy_setopt(h, CURLOPT_MIMEPOST, mime.get());

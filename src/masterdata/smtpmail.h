@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -50,6 +52,11 @@ SmtpTransportSettings& SmtpTransport();
 
 SmtpResult SendSmtpMail(const SmtpServer& server, const SmtpMessage& message,
                         const SmtpCallbacks& callbacks = {});
+
+// The MIME header lines of an attachment whose name is not plain ASCII:
+// its content type and disposition, the name encoded as RFC 2231 and as
+// RFC 2047 words, never as raw UTF-8.
+QList<QByteArray> AttachmentHeaders(const QString& fileName, const QByteArray& type);
 
 // The header text of a display name and address: "Name" <a@b.de>, encoded
 // as RFC 2047 words when the name is not plain ASCII.

@@ -65,6 +65,7 @@ protected:
         EXPECT_FALSE(QFileInfo::exists(paths.staging));
         EXPECT_FALSE(QFileInfo::exists(paths.retired));
         EXPECT_FALSE(QFileInfo::exists(paths.state));
+        EXPECT_FALSE(QFileInfo::exists(paths.lock));
         EXPECT_EQ(readBytes(target + u"/Unterordner/bleibt.txt"_s), "bleibt");
     }
     // Rewrites bytes of an archive file in place.
@@ -472,6 +473,97 @@ TEST_F(ArchiveRestoreTest, AKilledPairRestoreEndsWithBothOldOrBothNew) {
                 EXPECT_FALSE(QFileInfo::exists(paths.retired)) << kill;
                 EXPECT_FALSE(QFileInfo::exists(paths.state)) << kill;
             }
+        }
+    }
+}
+
+// Which plain files a restore of each kind takes out of its directory when
+// the archive does not bring them: what the kind owns, never an archive.
+TEST(RestoreOwnership, EachKindRemovesOnlyItsOwnFilesAndNeverAnArchive) {
+    const struct {
+        const char16_t* ext;
+        const char16_t* file;
+        bool removed;
+    } cases[] = {
+        {u"CCB", u"domvera.sqlite", true},
+        {u"CCB", u"Version.Dat", true},
+        {u"CCB", u"FB01.12.2026v000.CCB", false},
+        {u"CCA", u"FB01.12.2026v000.cca", false},
+        {u"CCE", u"Kunden.imp", true},
+        {u"CCE", u"RECHLEX.EXP", true},
+        {u"CCE", u"Kunden.out", false},
+        {u"CCE", u"Zeiterf.dat", false},
+        {u"CCE", u"FB01.12.2026v000.CCE", false},
+        {u"CCE", u"alt.CCB", false},
+        {u"CCL", u"ORM10001.QFD", true},
+        {u"CCL", u"Logo.bmp", false},
+        {u"CCM", u"Mahnung1.rtf", true},
+        {u"CCM", u"FB01.12.2026v003.CCM", false},
+        {u"CCT", u"Gruss.txt", true},
+        {u"CCT", u"Angebot.rtf", true},
+        {u"CCT", u"Foto.jpg", false},
+    };
+    for (const auto& c : cases) {
+        const QString ext = QString::fromUtf16(c.ext);
+        const RestoreWorkPaths paths =
+            RestoreWorkPathsOf(u"/ziel"_s, RestoreOptionsForKind(ext).ownedFiles);
+        EXPECT_EQ(SwapRemoves(paths, QString::fromUtf16(c.file)), c.removed)
+            << ext.toStdString() << " " << QString::fromUtf16(c.file).toStdString();
+    }
+}
+
+// Backup archives and data files lying in a directory of definitions stay
+// through a restore of the definitions at every step: whether it goes
+// through, fails or is killed half-way, and however the next restore then
+// finishes it, the directory holds its old or its new definitions beside
+// them.
+TEST_F(ArchiveRestoreTest, FilesTheKindDoesNotOwnStayThroughFaultsAtEveryStep) {
+    const Files archived{{u"Kunden.imp"_s, "neu"}, {u"Kunden.exp"_s, "neu"}};
+    const QString archive = archiveOf(archived);
+    const RestoreOptions options = RestoreOptionsForKind(u"CCE"_s);
+    const Files others{{u"FB01.12.2026v000.CCE"_s, "Transport"},
+                       {u"FB01.12.2026v001.cce"_s, "Sicherung"},
+                       {u"Kunden.out"_s, "Daten"}};
+    const Files ownedBefore{{u"Kunden.imp"_s, "alt"}, {u"Alt.exp"_s, "alt"}};
+    const auto with = [&others](Files files) {
+        for (auto it = others.cbegin(); it != others.cend(); ++it)
+            files.insert(it.key(), it.value());
+        return files;
+    };
+    const Files before = with(ownedBefore);
+    const Files after = with(archived);
+    const auto reset = [&] {
+        const QString target = oldTarget();
+        QDir(target).removeRecursively();
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            writeFile(target, it.key(), it.value());
+        writeFile(target + u"/Unterordner"_s, u"bleibt.txt"_s, "bleibt");
+        return target;
+    };
+    int steps = 0;
+    SetRestoreFault([&](RestoreStep, const QString&) {
+        ++steps;
+        return FaultAction::Proceed;
+    });
+    const QString target = reset();
+    ASSERT_TRUE(restore(target, archive, options)) << errors().join(u'|').toStdString();
+    EXPECT_EQ(filesOf(target), after);
+    expectNoWorkLeft(target);
+    ASSERT_GE(steps, 12);
+    for (int at = 0; at < steps; ++at) {
+        for (const FaultAction action : {FaultAction::Fail, FaultAction::Kill}) {
+            const QString again = reset();
+            int index = 0;
+            SetRestoreFault([&](RestoreStep, const QString&) {
+                return index++ == at ? action : FaultAction::Proceed;
+            });
+            restore(again, archive, options);
+            SetRestoreFault({});
+            EXPECT_TRUE(FinishInterruptedRestore(again)) << at;
+            const Files finished = filesOf(again);
+            EXPECT_TRUE(finished == before || finished == after)
+                << at << ": " << finished.keys().join(u' ').toStdString();
+            expectNoWorkLeft(again);
         }
     }
 }

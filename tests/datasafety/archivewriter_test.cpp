@@ -89,15 +89,20 @@ TEST_F(ArchiveWriterTest, GoldenBytesOfASmallArchive) {
     EXPECT_EQ(BackupSummaryRow(totals).first(), u"Es wurden 1 Dateien gesichert,");
 }
 
-TEST_F(ArchiveWriterTest, SkipsLockFilesHiddenFilesJournalsAndDirectories) {
+// Archives lying in the directory (the transport path set to it) are no
+// data of it: an archive of them would grow with every backup.
+TEST_F(ArchiveWriterTest, SkipsLockFilesHiddenFilesJournalsArchivesAndDirectories) {
     const QString source = dir(u"src"_s);
-    for (const QString& name : {u"PARADOX.LCK"_s, u"PDOXUSRS.LCK"_s, u"kunden.lck"_s, u".hidden"_s,
-                                u"Kunden.DB"_s, u"domvera.sqlite-journal"_s, u"X.LCKX"_s})
+    for (const QString& name :
+         {u"PARADOX.LCK"_s, u"PDOXUSRS.LCK"_s, u"kunden.lck"_s, u".hidden"_s, u"Kunden.DB"_s,
+          u"domvera.sqlite-journal"_s, u"X.LCKX"_s, u"FB01.12.2026v000.CCE"_s, u"Sicherung.ccb"_s,
+          u"FB01.12.2026v000.CCT"_s, u"Y.CCBX"_s})
         writeFile(source, name, "x");
     writeFile(source + u"/sub"_s, u"inner.txt"_s, "y");
     ASSERT_TRUE(write(source, kName));
-    EXPECT_EQ(storedNames(kName), (QStringList{u"Kunden.DB"_s, u"X.LCKX"_s, u"kunden.lck"_s}));
-    EXPECT_EQ(totals.files, 3);
+    EXPECT_EQ(storedNames(kName),
+              (QStringList{u"Kunden.DB"_s, u"X.LCKX"_s, u"Y.CCBX"_s, u"kunden.lck"_s}));
+    EXPECT_EQ(totals.files, 4);
 }
 
 TEST_F(ArchiveWriterTest, CommentIsCutToFitTheInfoText) {
@@ -288,6 +293,8 @@ TEST_F(ArchiveWriterTest, LeftoversOfAKilledBackupGoWithTheNextBackup) {
     ASSERT_TRUE(write(source, u"FB08.12.2026v002.CCL"_s));
     EXPECT_EQ(backupDirEntries(),
               (QStringList{u"FB08.12.2026v001.CCL"_s, u"FB08.12.2026v002.CCL"_s}));
+    // The last backup to let go takes the lock file with it.
+    EXPECT_FALSE(QFileInfo::exists(QDir(backupDir).filePath(BackupWorkLockName())));
     // The start-up looks into the backup path in force as well.
     leave();
     const QString saved = BackupDir;
@@ -295,6 +302,7 @@ TEST_F(ArchiveWriterTest, LeftoversOfAKilledBackupGoWithTheNextBackup) {
     RemoveLeftoverBackupWorkAtStart();
     BackupDir = saved;
     EXPECT_EQ(backupDirEntries().size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(QDir(backupDir).filePath(BackupWorkLockName())));
 }
 
 TEST_F(ArchiveWriterTest, ArchivesAreAsPrivateAsTheDatabaseFiles) {

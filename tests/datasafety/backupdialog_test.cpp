@@ -338,3 +338,78 @@ TEST_F(BackupEntriesTest, AnErrorOfTheWindowIsShownAndLogged) {
     EXPECT_TRUE(logText().contains(u"Fenster kaputt"));
     EXPECT_TRUE(kunden->isOpen());
 }
+
+namespace {
+
+void put(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<fehlt>");
+}
+
+} // namespace
+
+// The transport path set to the import/export folder, as it once was by
+// default: the definitions exported there, imported again after the backup
+// offered before ("Vor Datenimport"), and restored from the backup path.
+// Every archive stays in the folder, and so do the data files of imports and
+// exports; only the definitions are replaced.
+TEST_F(BackupEntriesTest, RestoringTheDefinitionsKeepsTheArchivesAndDataFilesOfTheirFolder) {
+    TransportDir = ImExDir;
+    put(ImExDir + u"Kunden.imp"_s, "exportiert");
+    put(ImExDir + u"Kunden.out"_s, "Daten des letzten Exports");
+    const QString stem = u"FB"_s + TodayStr();
+    const QString transportArchive = stem + u"v000.CCE"_s;
+    const QString safetyBackup = stem + u"v001.CCE"_s;
+
+    startWith({});
+    BackupImportExportDefinitionenToDrive();
+    ASSERT_EQ(GetBackupResult(), 0) << errors().join(u'|').toStdString();
+    ASSERT_EQ(archivesIn(ImExDir), QStringList{transportArchive});
+
+    put(ImExDir + u"Kunden.imp"_s, "geändert");
+    put(ImExDir + u"Neu.exp"_s, "nach dem Export angelegt");
+    put(ImExDir + u"Zeiterf.dat"_s, "Stempelzeiten");
+    presenter.answers = {true};
+    window.scripts.append([&](BackupDialog& d) {
+        EXPECT_EQ(d.comment(), u"Vor Datenimport");
+        d.start();
+        ASSERT_EQ(d.rows().size(), 2);
+        EXPECT_EQ(d.rows().at(0).value(0), safetyBackup);
+        EXPECT_EQ(d.rows().at(1).value(0), transportArchive);
+        d.selectRow(1);
+        d.start();
+    });
+    RestoreImportExportDefinitionenFromDrive();
+    EXPECT_EQ(GetBackupResult(), 0) << errors().join(u'|').toStdString();
+    EXPECT_EQ(archivesIn(ImExDir), (QStringList{transportArchive, safetyBackup}));
+    EXPECT_EQ(contentOf(ImExDir + u"Kunden.imp"_s), "exportiert");
+    EXPECT_EQ(contentOf(ImExDir + u"Neu.exp"_s), "<fehlt>") << "a definition the archive lacks";
+    EXPECT_EQ(contentOf(ImExDir + u"Zeiterf.dat"_s), "Stempelzeiten");
+    EXPECT_EQ(contentOf(ImExDir + u"Kunden.out"_s), "Daten des letzten Exports");
+
+    // The safety backup holds the definitions before the import and no archive.
+    QFile safety(ImExDir + safetyBackup);
+    ASSERT_TRUE(safety.open(QIODevice::ReadOnly));
+    TheaderArray header;
+    ASSERT_EQ(ReadArchiveHeader(safety, header), 4);
+    for (const TheaderRec& record : header.mid(1))
+        EXPECT_FALSE(record.fileName.endsWith(u".CCE"_s)) << record.fileName.toStdString();
+
+    // "Import/Export-Definitionen wiederherstellen" from the backup path.
+    startWith({});
+    BackupImportExportDefinitionen();
+    ASSERT_EQ(archivesIn(BackupDir), QStringList{transportArchive});
+    put(ImExDir + u"Kunden.imp"_s, "noch einmal geändert");
+    presenter.answers = {false};
+    window.scripts.append([](BackupDialog& d) { d.start(); });
+    RestoreImportExportDefinitionen();
+    EXPECT_EQ(GetBackupResult(), 0);
+    EXPECT_EQ(contentOf(ImExDir + u"Kunden.imp"_s), "exportiert");
+    EXPECT_EQ(archivesIn(ImExDir), (QStringList{transportArchive, safetyBackup}));
+}

@@ -17,7 +17,9 @@ protected:
         ProgramDirFixture::SetUp();
         m_savedTransport = TransportDir;
         m_savedImEx = ImExDir;
+        m_savedDefault = TransportDefaultDir;
         ImExDir = ProgramDir + u"IMEX0001/"_s;
+        TransportDefaultDir = ProgramDir + u"Transport0001/"_s;
         PfadeFileName = ProgramDir + u"Pfade.001"_s;
         BackupDir = ProgramDir + u"DTBU0001/"_s;
         TransportDir = u"A:\\"_s;
@@ -27,6 +29,7 @@ protected:
         SetBackupPathsLoader(m_loader);
         TransportDir = m_savedTransport;
         ImExDir = m_savedImEx;
+        TransportDefaultDir = m_savedDefault;
         ProgramDirFixture::TearDown();
     }
     QString existing(const QString& name) {
@@ -38,15 +41,16 @@ protected:
 private:
     QString m_savedTransport;
     QString m_savedImEx;
+    QString m_savedDefault;
     BackupPathsLoader m_loader;
 };
 
 TEST_F(BackupPathsTest, WithoutPathsFileTheDefaultsStay) {
     LoadBackupPaths();
     EXPECT_EQ(BackupDir, ProgramDir + u"DTBU0001/");
-    // The drive of "A:\" is not there: exports and imports go through the
-    // client's import/export directory.
-    EXPECT_EQ(TransportDir, ProgramDir + u"IMEX0001/");
+    // The drive of "A:\" is not there: the transport path is the client's
+    // own transport directory, which no restore empties.
+    EXPECT_EQ(TransportDir, ProgramDir + u"Transport0001/");
     EXPECT_TRUE(presenter.boxes.isEmpty());
 }
 
@@ -86,10 +90,41 @@ TEST_F(BackupPathsTest, MissingDirectoryIsCreatedOnlyAfterConsent) {
                            u"\rexistiert noch nicht.\r\rSoll das Verzeichnis angelegt werden?"_s}));
     EXPECT_TRUE(presenter.texts(Kind::Error).isEmpty());
 
-    presenter.answers = {true};
+    // The start builds the client's directories once more: the answer
+    // stands, nothing is asked again.
+    presenter.boxes.clear();
     LoadBackupPaths();
+    EXPECT_EQ(BackupDir, ProgramDir + u"DTBU0001/");
+    EXPECT_TRUE(presenter.boxes.isEmpty());
+
+    // The form asks whenever the user applies the path.
+    presenter.answers = {true};
+    ApplyBackupPaths({wanted, TransportDir});
     EXPECT_EQ(BackupDir, wanted);
     EXPECT_TRUE(QFileInfo(wanted).isDir());
+    EXPECT_EQ(presenter.texts(Kind::Question).size(), 1);
+}
+
+// A damaged paths file: a name with control characters is refused at once,
+// with one message in a start that loads the file again and again.
+TEST_F(BackupPathsTest, ANameWithControlCharactersIsRefusedOnceWithoutAQuestion) {
+    const QString base = root(u"pfad"_s);
+    const QString damaged[] = {base + u"\x01\x7f/"_s, base + u"/a\tb/"_s, base + u"/zeile\x1bx/"_s};
+    for (const QString& path : damaged) {
+        presenter.boxes.clear();
+        writeBytes(PfadeFileName, (SystemDrivePath() + u"\r\n"_s + path + u"\r\n"_s).toLatin1());
+        for (int load = 0; load < 3; ++load)
+            LoadBackupPaths();
+        EXPECT_EQ(BackupDir, ProgramDir + u"DTBU0001/");
+        EXPECT_TRUE(presenter.texts(Kind::Question).isEmpty());
+        ASSERT_EQ(presenter.texts(Kind::Error).size(), 1) << path.toStdString();
+        const QString message = presenter.texts(Kind::Error).first();
+        EXPECT_TRUE(message.startsWith(u"Der Pfad\r"_s + base)) << message.toStdString();
+        EXPECT_TRUE(message.contains(u"enthält Steuerzeichen"_s));
+        for (const QChar c : message.section(u'\r', 1, 1))
+            EXPECT_NE(c.category(), QChar::Other_Control) << "shown as it can be read";
+        EXPECT_FALSE(QFileInfo::exists(path));
+    }
 }
 
 TEST_F(BackupPathsTest, DirectoryThatCannotBeCreatedKeepsTheDefault) {
@@ -128,15 +163,16 @@ TEST_F(BackupPathsTest, ClientDirectorySetCreatesTheBackupDirectoryOfThePathsFil
     EXPECT_FALSE(QFileInfo::exists(ProgramDir + u"DTBU0002"_s));
 }
 
-// A client without a transport path of its own takes its own import/export
+// A client without a transport path of its own takes its own transport
 // directory, not the one of the client before; a path the user set stays
 // in force for a client that has none, as it did before.
 TEST_F(BackupPathsTest, TheDefaultTransportPathFollowsTheClient) {
     BuildMandantDirs(1);
-    EXPECT_EQ(TransportDir, ProgramDir + u"IMEX0001/");
+    EXPECT_EQ(TransportDir, ProgramDir + u"Transport0001/");
     BuildMandantDirs(2);
-    EXPECT_EQ(TransportDir, ProgramDir + u"IMEX0002/");
+    EXPECT_EQ(TransportDir, ProgramDir + u"Transport0002/");
     EXPECT_TRUE(QFileInfo(TransportDir).isDir());
+    EXPECT_NE(TransportDir, ImExDir);
 
     const QString stick = existing(u"stick"_s);
     writeBytes(ProgramDir + u"Pfade.003"_s, (stick + u"\r\n"_s).toUtf8());

@@ -234,7 +234,7 @@ TEST_P(ExportKill, TheFolderHoldsTheOldOrTheNewSetAndMarksComeOnlyWithTheNew) {
     m_new = visibleFiles(count + u"/out"_s);
     ASSERT_NE(m_new, m_old);
     ASSERT_TRUE(marksOf(count).marchExported);
-    EXPECT_TRUE(hiddenEntries(count + u"/out"_s).size() <= 1) << "only the lock file stays";
+    EXPECT_TRUE(hiddenEntries(count + u"/out"_s).isEmpty()) << "not even the lock file stays";
     ASSERT_GT(calls.size(), 5);
 
     // The first call of every step (a run of calls of one kind on one file).
@@ -258,7 +258,7 @@ TEST_P(ExportKill, TheFolderHoldsTheOldOrTheNewSetAndMarksComeOnlyWithTheNew) {
         ASSERT_TRUE(FinishInterruptedReplacement(out)) << errors().join(u'\n').toStdString();
         const Files tidied = visibleFiles(out);
         EXPECT_TRUE(tidied == m_old || tidied == m_new) << tidied.keys().join(u' ').toStdString();
-        EXPECT_TRUE(hiddenEntries(out).size() <= 1) << hiddenEntries(out).join(u' ').toStdString();
+        EXPECT_TRUE(hiddenEntries(out).isEmpty()) << hiddenEntries(out).join(u' ').toStdString();
         if (GetParam() == ExportKind::Datev && tidied == m_old) {
             EXPECT_EQ(marksOf(trial).lastAbrechNr, 7);
         }

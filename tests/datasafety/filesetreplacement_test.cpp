@@ -37,13 +37,13 @@ protected:
             map.insert(name, readBytes(QDir(folder).filePath(name)));
         return map;
     }
-    // What the replacement keeps in the folder besides the files: its lock file only.
+    // What the replacement leaves in the folder besides the files: nothing,
+    // not even its lock file (the folder may go to the tax adviser).
     QStringList workEntries() const {
         QStringList entries =
             QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         for (const QString& name : QDir(folder).entryList(QDir::Files))
             entries.removeAll(name);
-        entries.removeAll(u".export-sperre"_s);
         return entries;
     }
     // Stages the new DATEV set of two data files.
@@ -119,8 +119,35 @@ TEST_F(FileSetReplacementTest, AnotherWorkstationWritingThereKeepsTheFolderUntou
                                u"Datenexport.\rBitte versuchen Sie es später noch einmal."_s));
     }
     EXPECT_EQ(files(), before);
+    {
+        FileSetReplacement set(folder);
+        EXPECT_TRUE(set.begin());
+    }
+    EXPECT_TRUE(workEntries().isEmpty()) << workEntries().join(u' ').toStdString();
+}
+
+// A folder in which the lock cannot be made (as in a folder without write
+// access) is named as such, not as one another workstation writes in.
+TEST_F(FileSetReplacementTest, AFolderThatCannotBeWrittenIsNamedAsSuch) {
+    QDir().mkpath(QDir(folder).filePath(u".export-sperre"_s));
     FileSetReplacement set(folder);
-    EXPECT_TRUE(set.begin());
+    EXPECT_FALSE(set.begin());
+    EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Error),
+              QStringList{u"In das Verzeichnis "_s + folder +
+                          u" kann nicht geschrieben werden.\rBitte prüfen Sie die "
+                          u"Zugriffsrechte des Verzeichnisses."_s});
+}
+
+// Opening the DATEV window completes a switch that was cut off: ReplacementLeftIn
+// tells whether there is anything to complete.
+TEST_F(FileSetReplacementTest, TracesOfAReplacementAreSeenUntilItIsCompleted) {
+    EXPECT_FALSE(ReplacementLeftIn(folder));
+    {
+        FileSetReplacement set(folder);
+        ASSERT_TRUE(set.begin());
+        EXPECT_TRUE(ReplacementLeftIn(folder)) << "its lock";
+    }
+    EXPECT_FALSE(ReplacementLeftIn(folder));
 }
 
 } // namespace

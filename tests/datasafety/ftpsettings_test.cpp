@@ -148,24 +148,81 @@ TEST_F(FtpSettingsTest, EachClientHasItsOwnFile) {
     EXPECT_TRUE(IsFtpConfigured());
 }
 
-TEST_F(FtpSettingsTest, DamagedFilesGiveEmptySettings) {
-    const QByteArray shortFile(291, 'x');
-    writeBytes(ProgramDir + u"Ftpcnf0001.ccf"_s, shortFile);
-    FtpSettings.ftpHost = u"stale"_s;
-    EXPECT_FALSE(LoadFtpSettings());
-    EXPECT_FALSE(IsFtpConfigured());
-    EXPECT_TRUE(FtpSettings.ftpHost.isEmpty());
-    EXPECT_EQ(readBytes(ProgramDir + u"Ftpcnf0001.ccf"_s), shortFile);
+// A file that cannot be settings this program wrote (cut short, a host of
+// control characters, a length beyond its field, a negative or impossible
+// space) is named damaged and gives empty, unconfigured settings; the file
+// itself stays for the user to look at. A sound record loads.
+TEST_F(FtpSettingsTest, DamagedFilesAreNamedAndGiveEmptySettings) {
+    const QString name = ProgramDir + u"Ftpcnf0001.ccf"_s;
+    const auto sound = [] {
+        FtpSettingsRecord r;
+        r.ftpHost = u"ftp.example.de"_s;
+        r.ftpUser = u"hausmeister"_s;
+        r.ftpPassword = u"geheim"_s;
+        r.ftpDirectory = u"tresor"_s;
+        r.cipherKey = u"Schlüssel"_s;
+        r.maxMB = 250;
+        return r.toBytes();
+    };
+    const auto changed = [&sound](int offset, const QByteArray& bytes) {
+        QByteArray record = sound();
+        record.replace(offset, bytes.size(), bytes);
+        return record;
+    };
+    QByteArray negative(4, '\0');
+    qToLittleEndian<qint32>(-17, negative.data());
+    QByteArray tooMuch(4, '\0');
+    qToLittleEndian<qint32>(1000, tooMuch.data());
+    const struct {
+        const char* what;
+        QByteArray plain;
+        bool damaged;
+    } cases[] = {
+        {"sound", sound(), false},
+        {"cut short", sound().left(291), true},
+        {"control characters in the host", changed(42, "ftp\x01\x02"), true},
+        {"DEL in the user", changed(123, "\x7f"), true},
+        {"length beyond the directory field", changed(224, "\xff"), true},
+        {"negative space", changed(288, negative), true},
+        {"space the form cannot take", changed(288, tooMuch), true},
+    };
+    for (const auto& c : cases) {
+        writeBytes(name, Scrambled(c.plain, SettingsScrambleKey));
+        FtpSettings.ftpHost = u"stale"_s;
+        EXPECT_EQ(LoadFtpSettings(), !c.damaged) << c.what;
+        EXPECT_EQ(IsFtpConfigured(), !c.damaged) << c.what;
+        EXPECT_EQ(FtpSettings.ftpHost.isEmpty(), c.damaged) << c.what;
+        if (c.damaged) {
+            EXPECT_EQ(FtpSettingsDamage(),
+                      u"Die Datei "_s + name +
+                          u" mit den Zugangsdaten des Datentresors ist beschädigt und wird "
+                          u"nicht verwendet.\rBitte richten Sie den Ftp-Zugang neu ein."_s)
+                << c.what;
+            EXPECT_EQ(FtpSettings.maxMB, 0) << c.what;
+        } else {
+            EXPECT_TRUE(FtpSettingsDamage().isEmpty()) << c.what;
+        }
+        EXPECT_EQ(plainFile(1), c.plain) << c.what;
+    }
+    // Saving new settings ends the damage.
+    writeBytes(name, Scrambled(changed(288, negative), SettingsScrambleKey));
+    LoadFtpSettings();
+    ASSERT_FALSE(FtpSettingsDamage().isEmpty());
+    FtpSettings = FtpSettingsRecord::fromBytes(sound());
+    ASSERT_TRUE(SaveFtpSettings());
+    EXPECT_TRUE(FtpSettingsDamage().isEmpty());
+    EXPECT_TRUE(IsFtpConfigured());
+}
 
-    // Length bytes beyond their fields are held to the field's width.
+TEST(FtpSettingsRecordTest, LengthBytesBeyondTheirFieldsAreHeldToTheFieldsWidth) {
     QByteArray record(292, '\0');
     record[41] = char(200);
     record.replace(42, 80, QByteArray(80, 'h'));
     record[224] = char(255);
-    writeBytes(ProgramDir + u"Ftpcnf0001.ccf"_s, Scrambled(record, SettingsScrambleKey));
-    ASSERT_TRUE(LoadFtpSettings());
-    EXPECT_EQ(FtpSettings.ftpHost, QString(80, u'h'));
-    EXPECT_EQ(FtpSettings.ftpDirectory.size(), 20);
+    const FtpSettingsRecord r = FtpSettingsRecord::fromBytes(record);
+    EXPECT_EQ(r.ftpHost, QString(80, u'h'));
+    EXPECT_EQ(r.ftpDirectory.size(), 20);
+    EXPECT_FALSE(FtpSettingsRecord::isSound(record));
 }
 
 TEST_F(FtpSettingsTest, RefusedWriteKeepsFileAndFlag) {

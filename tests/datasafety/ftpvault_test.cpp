@@ -434,3 +434,35 @@ TEST_F(FtpVaultTest, CleanUpListsEveryKindAndDeletesTheMarkedOnes) {
               (QStringList{u"FB03.12.2026v002.CCL"_s, u"FB08.12.2026v000.CCA"_s, u"fremd.txt"_s}));
     EXPECT_TRUE(observer.lines.contains(u"FB08.12.2026v000.CCB vom Server gelöscht."_s));
 }
+
+// "Tresor aufräumen": a vault that cannot be reached or read says so, and
+// only a vault that was read and holds no archive is called empty.
+TEST_F(FtpVaultTest, CleanUpTellsAFailedConnectionFromAnEmptyVault) {
+    const QString noConnection =
+        u"Keine FTP-Verbindung möglich!\rStellen Sie sicher, dass Ihr Internetzugang aktiv\roder auf \"automatisch verbinden\" eingestellt ist!"_s;
+    const QString noList =
+        u"Listenabruf konnte nicht ausgeführt werden.\rÜberprüfen Sie, ob das eingestellte Zielverzeichnis\rauf Ihrem FTP-Server eingerichtet ist!"_s;
+    const QString empty = u"Es wurden keine Sicherungsdateien gefunden"_s;
+    enum class Vault { Down, WithoutDirectory, Empty };
+    const struct {
+        Vault vault;
+        QStringList errors;
+        QStringList infos;
+    } cases[] = {
+        {Vault::Down, {noConnection}, {}},
+        {Vault::WithoutDirectory, {noList}, {}},
+        {Vault::Empty, {}, {empty}},
+    };
+    for (const auto& c : cases) {
+        auto peer = startPeer();
+        if (c.vault == Vault::Empty)
+            QDir().mkpath(peer->path(u"tresor"_s));
+        if (c.vault == Vault::Down)
+            peer->stop();
+        presenter.boxes.clear();
+        FtpVaultTransfer transfer(observer, settings);
+        EXPECT_EQ(transfer.listVault(), 0);
+        EXPECT_EQ(errors(), c.errors) << int(c.vault);
+        EXPECT_EQ(infos(), c.infos) << int(c.vault);
+    }
+}

@@ -1,10 +1,12 @@
 #include "core/data/recordrulesfixture.h"
 #include "masterdata/mailing.h"
 #include "masterdata/mailsettings.h"
+#include "masterdata/smtpmail.h"
 #include "smtpsink.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -147,7 +149,9 @@ TEST_F(Mailing, WithEveryMarkedAddressInvalidTheSenderAloneGetsTheMail) {
     EXPECT_TRUE(protocolRows().isEmpty()); // not noted when not asked
 }
 
-TEST_F(Mailing, AttachmentsArriveByteForByteAndReportTheirProgress) {
+// A name beyond ASCII goes into the MIME header encoded, as subject and
+// sender do: the message stays 7-bit, and the mail program shows the name.
+TEST_F(Mailing, AttachmentsArriveByteForByteUnderTheirNamesAndReportTheirProgress) {
     REQUIRE_SMTP_PEER();
     mailtest::SmtpSink sink;
     ASSERT_TRUE(sink.ready());
@@ -167,18 +171,39 @@ TEST_F(Mailing, AttachmentsArriveByteForByteAndReportTheirProgress) {
     ASSERT_TRUE(t.open(QIODevice::WriteOnly));
     t.write("Preisliste\r\n\xe4\xf6\xfc\r\n");
     t.close();
+    const QString overviewPath = files.filePath(u"Übersicht.txt"_s);
+    QFile::copy(textPath, overviewPath);
 
     MailingRequest request;
     request.subject = u"Sicherung"_s;
     // The last name is typed without its closing ",": it is sent too.
-    request.attachmentList = binaryPath + u',' + textPath;
+    request.attachmentList = binaryPath + u',' + overviewPath + u',' + textPath;
     request.noteSending = true;
     const MailingOutcome outcome = run(request);
     ASSERT_EQ(outcome.outcome, SmtpOutcome::Sent) << outcome.detail.toStdString();
     const mailtest::ReceivedMail mail = sink.mail(1);
     EXPECT_EQ(mail.attachment(u"FB20261210v001.CC3"_s), binary);
     EXPECT_EQ(mail.attachment(u"Preise.txt"_s), QByteArray("Preisliste\r\n\xe4\xf6\xfc\r\n"));
+    EXPECT_EQ(mail.attachment(u"Übersicht.txt"_s), mail.attachment(u"Preise.txt"_s));
     EXPECT_TRUE(progress.contains(u"FB20261210v001.CC3 : 70000 von 70000 Bytes gesendet"_s));
+    const auto eightBit =
+        std::find_if(mail.raw.begin(), mail.raw.end(), [](char c) { return uchar(c) > 0x7f; });
+    EXPECT_EQ(eightBit, mail.raw.end())
+        << QByteArray(eightBit, mail.raw.end() - eightBit).left(80).toStdString();
+    EXPECT_TRUE(mail.raw.contains("filename*=UTF-8''%C3%9Cbersicht.txt"));
+}
+
+TEST(MailAttachmentHeaders, NameTheFileInBothEncodingsAndNeverRaw) {
+    EXPECT_EQ(AttachmentHeaders(u"Übersicht.txt"_s, "text/plain"),
+              (QList<QByteArray>{
+                  "Content-Type: text/plain; name=\"=?UTF-8?B?w5xiZXJzaWNodC50eHQ=?=\"",
+                  "Content-Disposition: attachment; filename=\"=?UTF-8?B?w5xiZXJzaWNodC50eHQ=?=\"; "
+                  "filename*=UTF-8''%C3%9Cbersicht.txt"}));
+    // Characters that would end the parameter are percent-encoded.
+    const QList<QByteArray> quoted = AttachmentHeaders(u"Größe \"A\"; B.pdf"_s, "application/pdf");
+    ASSERT_EQ(quoted.size(), 2);
+    EXPECT_TRUE(quoted[1].endsWith("filename*=UTF-8''Gr%C3%B6%C3%9Fe%20%22A%22%3B%20B.pdf"))
+        << quoted[1].toStdString();
 }
 
 TEST_F(Mailing, EmptySubjectIsNotedAsMailingVerschicktAndALongOneAsFarAsItFits) {

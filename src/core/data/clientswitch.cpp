@@ -152,9 +152,9 @@ bool buildClientDatabases(int mandant, const NewDatabaseFiller& fillNew = {}) {
 } // namespace
 
 QStringList MandantOwnDirs(int mandant) {
-    return {GetMandantDataDir(mandant), GetMandantDtbuDir(mandant), GetMandantImexDir(mandant),
-            GetMandantWordDir(mandant), GetMandantFormDir(mandant), GetMandantQrfdDir(mandant),
-            GetMandantAblgDir(mandant)};
+    return {GetMandantDataDir(mandant), GetMandantDtbuDir(mandant),     GetMandantImexDir(mandant),
+            GetMandantWordDir(mandant), GetMandantFormDir(mandant),     GetMandantQrfdDir(mandant),
+            GetMandantAblgDir(mandant), GetMandantTransportDir(mandant)};
 }
 
 ClientSwitchHooks& ClientSwitchHooksRegistry() {

@@ -405,7 +405,10 @@ QString StageDirectoryReplacement(DirectorySwap& swap, const QString& dir, const
     const QString saved = target + u'.' + QStringLiteral("%1").arg(oldVersion, 3, 10, QChar(u'0'));
     if (!replaceable(target, work))
         return {};
-    if (swap.stage(saved, {target}).isEmpty()) {
+    // A directory with nothing in it (a new client's) leaves no saved copy.
+    const bool nothingToSave =
+        QDir(target).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (!nothingToSave && swap.stage(saved, {target}).isEmpty()) {
         reportReplaceFailure(target, saved);
         return {};
     }

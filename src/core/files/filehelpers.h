@@ -51,7 +51,7 @@ int CopyMatchingFiles(const QString& sourceDir, const QString& destDir, const QS
 int CountMatchingFiles(const QString& dir, const QString& mask);
 // Replaces dir by the content of workCopy merged over it, keeping the old
 // directory as dir + "." + the old version in three digits (merged over an
-// earlier copy of that name). All of it or nothing, also across a crash
+// earlier copy of that name) unless it held nothing. All of it or nothing, also across a crash
 // (see DirectorySwap). Any failure leaves dir as it was and is reported;
 // false tells the caller to end.
 bool ReplaceDirectory(const QString& dir, const QString& workCopy, int oldVersion);

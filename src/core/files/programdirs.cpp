@@ -16,6 +16,7 @@ QString TemplateDataDir;
 QString DataDir;
 QString BackupDir;
 QString TransportDir;
+QString TransportDefaultDir;
 QString ImExDir;
 QString WordDir;
 QString FormDir;
@@ -85,6 +86,9 @@ QString GetMandantFormDir(int mandant) {
 QString GetMandantImexDir(int mandant) {
     return clientDir(u"IMEX"_s, mandant);
 }
+QString GetMandantTransportDir(int mandant) {
+    return clientDir(u"Transport"_s, mandant);
+}
 QString GetMandantQrfdDir(int mandant) {
     return clientDir(u"QRFD"_s, mandant);
 }
@@ -122,11 +126,14 @@ void BuildMandantDirs(int mandant) {
         throw DbError(directoryNotCreated(DataDir));
 
     BackupDir = GetMandantDtbuDir(mandant);
-    // The loader's default transport path is the client's import/export directory.
+    // The loader falls back on the client's own transport directory.
+    TransportDefaultDir = GetMandantTransportDir(mandant);
     ImExDir = GetMandantImexDir(mandant);
     if (g_backupPathsLoader)
         g_backupPathsLoader();
     createOrReport(BackupDir);
+    if (TransportDir == TransportDefaultDir)
+        createOrReport(TransportDir);
 
     createOrReport(ImExDir);
     WordDir = GetMandantWordDir(mandant);

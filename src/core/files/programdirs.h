@@ -12,6 +12,9 @@ extern QString TemplateDataDir;
 extern QString DataDir;
 extern QString BackupDir;
 extern QString TransportDir;
+// The client's own transport directory: the transport path while the paths
+// file names no other. No restore empties it.
+extern QString TransportDefaultDir;
 extern QString ImExDir;
 extern QString WordDir;
 extern QString FormDir;
@@ -41,6 +44,7 @@ QString GetMandantDtbuDir(int mandant);
 QString GetMandantWordDir(int mandant);
 QString GetMandantFormDir(int mandant);
 QString GetMandantImexDir(int mandant);
+QString GetMandantTransportDir(int mandant);
 QString GetMandantQrfdDir(int mandant);
 QString GetMandantAblgDir(int mandant);
 QString GetNetDir();

@@ -131,7 +131,8 @@ struct TransferMenu {
 std::function<void()> withFtp(std::function<void()> action) {
     return [action = std::move(action)] {
         if (!IsFtpConfigured()) {
-            ShowError(kNoFtp);
+            const QString damage = FtpSettingsDamage();
+            ShowError(damage.isEmpty() ? kNoFtp : damage);
             return;
         }
         action();

@@ -164,6 +164,17 @@ DatevExport::DatevExport(ExportUi ui, const QString& databaseName)
 
 DatevExport::~DatevExport() = default;
 
+QString TargetFolder(table::Table& settings) {
+    // An empty path means the transport medium, as the diskette drive was.
+    QString path = textOf(settings, u"E_DatevPfad"_s).trimmed();
+    if (path.isEmpty())
+        path = TransportDir;
+    path = QDir::fromNativeSeparators(path);
+    if (!path.endsWith(u'/'))
+        path += u'/';
+    return path;
+}
+
 QString DatevExport::workTableName() const {
     return m_work ? m_work->name() : QString();
 }
@@ -252,14 +263,7 @@ bool DatevExport::loadSettings(table::Table& s) {
         settingsError(u"Sie haben keine Exportfunktion markiert!"_s);
         return false;
     }
-    // An empty path means the transport medium, as the diskette drive was.
-    QString path = textOf(s, u"E_DatevPfad"_s).trimmed();
-    if (path.isEmpty())
-        path = TransportDir;
-    path = QDir::fromNativeSeparators(path);
-    if (!path.endsWith(u'/'))
-        path += u'/';
-    v.pfad = path;
+    v.pfad = TargetFolder(s);
     return true;
 }
 

@@ -30,6 +30,10 @@ struct ExportUi {
     std::function<void()> processEvents;
 };
 
+// The folder the files of a run go to: the settings row's "Datev-Pfad", or
+// the transport path when that is empty; with a trailing "/".
+QString TargetFolder(table::Table& settings);
+
 // The kinds of one run, in the order they are written.
 enum class Kind { Buchungen, Debitoren, Kreditoren, Lohn };
 

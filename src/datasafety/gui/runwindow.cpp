@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,6 +60,25 @@ TF_RunWindow::TF_RunWindow(const QString& caption, std::function<void()> work,
 
     connect(btnCancel, &QPushButton::clicked, this, [cancel = std::move(cancel)] { cancel(); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+bool TF_RunWindow::event(QEvent* event) {
+    const bool handled = QDialog::event(event);
+    // A label's new text asks for a new layout; a wrapped one may need more
+    // lines than the window has room for.
+    if (event->type() == QEvent::LayoutRequest)
+        fitHeight();
+    return handled;
+}
+
+void TF_RunWindow::fitHeight() {
+    QLayout* box = layout();
+    if (!box)
+        return;
+    const int needed = box->hasHeightForWidth() ? box->totalHeightForWidth(width())
+                                                : box->totalMinimumSize().height();
+    if (needed > height())
+        resize(width(), needed);
 }
 
 void TF_RunWindow::showEvent(QShowEvent* event) {

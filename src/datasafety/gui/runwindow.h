@@ -37,11 +37,15 @@ public:
     bool finished() const { return m_finished; }
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void reject() override; // Escape and the window's close box only once the run is over
 
 private:
     void start();
+    // Grows the window to the height its texts need: the top label wraps a
+    // long file name over several lines.
+    void fitHeight();
 
     std::function<void()> m_work;
     QElapsedTimer m_sincePoll;

@@ -8,6 +8,7 @@
 #include "core/messages/messages.h"
 #include "datasafety/datev/datevexport.h"
 #include "datasafety/datev/datevservice.h"
+#include "datasafety/filesetreplacement.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
@@ -222,6 +223,10 @@ TF_Datev::TF_Datev(QWidget* parent) : QDialog(parent) {
     layout->addWidget(Memo1, 1);
     layout->addLayout(buttons);
     resize(980, 650);
+    // A run cut off while it switched the files leaves a mixed set: it is
+    // completed before anyone hands the folder on (the message says why not).
+    if (const QString folder = datev::TargetFolder(*m_settings); ReplacementLeftIn(folder))
+        FinishInterruptedReplacement(folder);
 }
 
 TF_Datev::~TF_Datev() {

@@ -33,6 +33,9 @@ TF_DefFtp::TF_DefFtp(QWidget* parent)
     setObjectName(u"F_DefFtp"_s);
     setWindowTitle(u"FTP-Zugang einrichten"_s);
     LoadFtpSettings();
+    // A damaged file shows empty fields: the user is told why.
+    if (const QString damage = FtpSettingsDamage(); !damage.isEmpty())
+        ShowError(damage);
     m_loaded = FtpSettings;
 
     auto makeEdit = [this](const QString& name, const QString& text, int length,

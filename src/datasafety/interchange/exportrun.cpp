@@ -7,6 +7,8 @@
 #include "datasafety/interchange/textfilewriter.h"
 #include "platform/table/table.h"
 
+#include <QDir>
+
 using namespace Qt::StringLiterals;
 
 const QString ExportRun::kFinished = u"beendet"_s;
@@ -29,6 +31,11 @@ void ExportRun::setProgress(int value) {
         m_observer.setProgress(value);
 }
 
+void ExportRun::reportCancel() {
+    ShowInfo(u"Der Datenexport wurde abgebrochen.\rDie Datei %1 bleibt unverändert."_s.arg(
+        QDir::toNativeSeparators(m_outputPath)));
+}
+
 void ExportRun::run() {
     try {
         table::Table cursor(m_table.sharedDatabase(), m_table.tableName());
@@ -46,6 +53,7 @@ void ExportRun::run() {
             m_status = kFailed;
         } else if (m_cancelled) {
             m_status = kCancelled;
+            reportCancel();
         } else {
             const ExportDefinitionText def = ParseExportDefinition(lines);
             if (!def.outputFile.isEmpty())
@@ -53,7 +61,10 @@ void ExportRun::run() {
             if (m_observer.setTopLabel)
                 m_observer.setTopLabel(u"Export in Datei "_s + m_outputPath);
             m_count = writeRecords(cursor, def);
-            ShowInfo(u"Es wurden %1 Datensätze übergeben."_s.arg(m_count));
+            if (m_status == kCancelled)
+                reportCancel();
+            else
+                ShowInfo(u"Es wurden %1 Datensätze übergeben."_s.arg(m_count));
             if (m_observer.setRecordLabel)
                 m_observer.setRecordLabel(QString());
             if (m_count == 0 && m_status == kFinished)
@@ -102,13 +113,15 @@ int ExportRun::writeRecords(table::Table& cursor, const ExportDefinitionText& de
         if (m_observer.poll)
             m_observer.poll();
         if (m_cancelled) {
+            // Nothing of a cancelled run reaches the file: none was handed over.
             m_status = kCancelled;
-            return count;
+            setProgress(0);
+            return 0;
         }
     }
-    // Nothing written keeps the previous file: an empty export is a failed one.
-    if (count == 0)
-        return 0;
+    // An export that finds nothing still replaces the file (with its header
+    // alone), so that the program reading it never takes the old data twice;
+    // the run counts as failed.
     if (!file.commit()) {
         // Nothing reached the output: the bar does not stand full.
         setProgress(0);

@@ -26,8 +26,10 @@ struct ExportObserver {
 // own in the order of the given table's current index, within the filter (an
 // expression of the table layer), so the given table object and the forms on
 // it stay where they are. The file is written beside the output under a
-// temporary name and takes the output's name only when the run succeeds: a
-// cancel, a failure or no record leaves the previous file as it was.
+// temporary name and takes the output's name once every record was written:
+// a cancel (which says so) or a failure leaves the previous file as it was;
+// no record replaces it with the header alone (or an empty file) and counts
+// as failed.
 class ExportRun {
 public:
     static const QString kFinished;  // "beendet"
@@ -42,7 +44,7 @@ public:
 
     const QString& status() const { return m_status; }
     bool succeeded() const { return m_status == kFinished; }
-    int count() const { return m_count; }
+    int count() const { return m_count; } // records handed over: none after a cancel
     // The file written ("SFILE" may name another than the caller's).
     const QString& outputPath() const { return m_outputPath; }
 
@@ -50,6 +52,7 @@ private:
     int writeRecords(table::Table& cursor, const struct ExportDefinitionText& def);
     void setStep(const QString& text);
     void setProgress(int value);
+    void reportCancel();
 
     table::Table& m_table;
     QString m_definitionPath;

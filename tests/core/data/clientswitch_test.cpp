@@ -57,6 +57,10 @@ TEST_F(ClientSwitch, FirstStartBuildsTemplateAndWorksOnTheNewClient) {
     }
     EXPECT_TRUE(dm->table(QStringLiteral("TabFirmen")).isOpen());
     EXPECT_EQ(title, QStringLiteral("     ( Mandant 0001 :  )"));
+    // A new installation keeps no saved copies of directories that held nothing.
+    const QStringList saved =
+        QDir(ProgramDir).entryList({QStringLiteral("*.000")}, QDir::AllEntries);
+    EXPECT_TRUE(saved.isEmpty()) << saved.join(QLatin1Char(' ')).toStdString();
 
     const QStringList log = logMessages();
     const qsizetype at = log.indexOf(QStringLiteral("Selectmandant OK"));

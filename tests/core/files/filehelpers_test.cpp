@@ -307,6 +307,21 @@ TEST_F(FileHelpersTest, ReplaceDirectoryMergesIntoAnEarlierSavedCopy) {
     EXPECT_EQ(treeOf(prog(u"Data0001.007"_s)), saved);
 }
 
+// A new client's directories hold nothing to keep: a new installation gets
+// no empty "Data0000.000" beside its data, whether the directory was made
+// before or not at all.
+TEST_F(FileHelpersTest, ReplacingAnEmptyOrMissingDirectoryKeepsNoSavedCopy) {
+    QDir().mkpath(prog(u"Data0000"_s));
+    for (const QString& dir : {u"Data0000"_s, u"Ablg0000"_s}) {
+        makeTree(prog(u"Work"_s), kUpgraded);
+        ASSERT_TRUE(ReplaceDirectory(prog(dir), prog(u"Work"_s), 0)) << dir.toStdString();
+        EXPECT_EQ(treeOf(prog(dir)), kUpgraded);
+        EXPECT_FALSE(QFileInfo::exists(prog(dir + u".000"_s))) << dir.toStdString();
+    }
+    EXPECT_EQ(QDir(ProgramDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              (QStringList{u"Ablg0000"_s, u"Data0000"_s}));
+}
+
 TEST_F(FileHelpersTest, ReplaceDirectoryRefusesADirectoryWithAnOpenDatabase) {
     makeTree(prog(u"Data0001"_s), kOldData);
     makeTree(prog(u"DataTemp"_s), kUpgraded);

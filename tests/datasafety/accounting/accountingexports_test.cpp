@@ -347,7 +347,10 @@ TEST_F(AccountingExportsTest, DebtorsAndCreditorsAreExportedOnlyWithAnAccountAbo
     EXPECT_TRUE(suppliers[2].endsWith(u";\"75\""_s)) << suppliers[2].toStdString();
 }
 
-TEST_F(AccountingExportsTest, TheHoursOfAMonthWithoutSumsFailAndLeaveNoFile) {
+// The payroll program must not take last month's hours again: an empty
+// month replaces the file with its header line alone.
+TEST_F(AccountingExportsTest, TheHoursOfAMonthWithoutSumsFailAndReplaceTheOldFile) {
+    writeFile(u"Lohnlext.txt"_s, "\"7\";\"1\";\"2024\";\"160.00\"\r\n");
     addRow(u"Zeitsum.DB"_s, {{u"ZS_ID"_s, 1},
                              {u"ZS_PersNo"_s, 7},
                              {u"ZS_Monat"_s, 2},
@@ -369,7 +372,10 @@ TEST_F(AccountingExportsTest, TheHoursOfAMonthWithoutSumsFailAndLeaveNoFile) {
     EXPECT_EQ(exports, QStringList{u"Zeitsum.DB|Datenexport : Lohndaten -> Lexware-Lohn|"
                                    u"Lohnlex.exp|Lohnlext.txt|ZS_Monat=3 AND ZS_Jahr=2024"_s});
     EXPECT_EQ(statuses, QStringList{ExportRun::kFailed});
-    EXPECT_FALSE(QFile::exists(ImExDir + u"Lohnlext.txt"_s));
+    const QStringList empty = lines(u"Lohnlext.txt"_s);
+    ASSERT_EQ(empty.size(), 1);
+    EXPECT_TRUE(empty[0].startsWith(u"\""_s)) << "the header line";
+    EXPECT_FALSE(empty[0].contains(u"160.00"_s));
     EXPECT_EQ(backups, QStringList{u"Autosicherung vor Lohndaten-Export am "_s + TodayStr()});
     EXPECT_EQ(logMessages(),
               (QStringList{u"Lohndatenexport Lexware in"_s, u"Lohndatenexport Lexware out"_s}));

@@ -8,6 +8,10 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datasource.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -73,6 +77,41 @@ TEST_F(InterchangeWindowsTest, ImportRunsInItsWindowWithImportModeOnWhileItIsOpe
     EXPECT_EQ(customerTexts(u"K_Name1"_s), (QStringList{u"1001=Neu"_s, u"1002=Zweiter"_s}));
 }
 
+// The import window's first label names the import file; a long name wraps
+// over several lines, and the window grows so that every line is seen.
+TEST_F(InterchangeWindowsTest, TheImportWindowShowsALongFileNameWhole) {
+    const QString folder =
+        path(u"Importdateien/Buchhaltung/Kundenstamm/aus_dem_Warenwirtschaftsprogramm/"_s);
+    QDir().mkpath(folder);
+    const QString file = folder + u"Kundenstamm_Export_Dezember_2026.asc"_s;
+    writeLines(u"Kunden.imp"_s, {u"SFILE="_s + file, u"1:K_Nr=Nummer>"_s});
+    QFile data(file);
+    ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+    data.write("Nummer\r\n1001\r\n");
+    data.close();
+    presenter.answers = {true};
+    QString top;
+    int labelHeight = 0, textHeight = 0, labelBottom = 0, nextTop = 0;
+    WhenModalShown([&](QWidget* modal) {
+        auto* window = qobject_cast<TF_RunWindow*>(modal);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([window] { return window->finished(); }, 20000));
+        QApplication::processEvents();
+        top = window->Label3->text();
+        labelHeight = window->Label3->height();
+        textHeight = window->Label3->heightForWidth(window->Label3->width());
+        labelBottom = window->Label3->geometry().bottom();
+        nextTop = window->Label1->geometry().top();
+        window->btnClose->click();
+    });
+    RunImport(dm->TabKunden(), u"Datenimport : Kundendaten"_s, u"Kunden.imp"_s, u"Kunden.asc"_s,
+              u"K_Nr"_s);
+    EXPECT_EQ(top, u"Import aus Datei "_s + file);
+    EXPECT_GT(textHeight, QFontMetrics(QApplication::font()).height() * 2) << "several lines";
+    EXPECT_GE(labelHeight, textHeight);
+    EXPECT_LT(labelBottom, nextTop);
+}
+
 TEST_F(InterchangeWindowsTest, ExportWindowReportsItsOutcome) {
     addRow(u"Kunden.DB"_s, {{u"K_ID"_s, 1}, {u"K_Nr"_s, 1001}, {u"K_Name1"_s, u"Meier"_s}});
     writeLines(u"Kunden.exp"_s, {u"NOHEADER=TRUE"_s, u"DELIM="_s, u"1:K_Name1=Name>"_s});
@@ -87,7 +126,9 @@ TEST_F(InterchangeWindowsTest, ExportWindowReportsItsOutcome) {
     EXPECT_FALSE(RunExport(dm->TabKunden(), QString(), u"Kunden.exp"_s, u"Kunden.out"_s,
                            u"K_Nr>5000"_s, 0, 0));
     EXPECT_EQ(step, u"Datenexport fehlgeschlagen"_s);
-    EXPECT_EQ(readFile(u"Kunden.out"_s), QByteArray("Meier\r\n"));
+    // Nothing found: the old file is replaced, so Meier is not taken twice.
+    EXPECT_EQ(readFile(u"Kunden.out"_s), QByteArray());
+    EXPECT_TRUE(QFile::exists(ImExDir + u"Kunden.out"_s));
 }
 
 // The bar counts the records within the filter, so a finished export

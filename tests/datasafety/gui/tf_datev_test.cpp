@@ -1,5 +1,6 @@
 #include "core/data/clientdbfixture.h"
 #include "datasafety/datasafety.h"
+#include "datasafety/filesetreplacement.h"
 #include "datasafety/gui/tf_datev.h"
 #include "platform/table/table.h"
 #include "platform/widgets/fieldform.h"
@@ -67,6 +68,50 @@ TEST_F(DatevForm, ARunFillsTheProtocolAndEnablesSaveAndPrint) {
     EXPECT_TRUE(protocol.contains(u"          1       100 MUELLER"_s)) << protocol.toStdString();
     EXPECT_EQ(form.lastTarget(), target);
     EXPECT_EQ(open(u"ExpStamm.DB"_s)->field(u"E_DatevDatenTraegerNr"_s).asInteger(), 1);
+}
+
+// A run cut off while it switched the files (the new data file in, the old
+// control file gone, the new one still staged) is completed when the window
+// opens, before anyone hands the folder to the tax adviser.
+TEST_F(DatevForm, OpeningCompletesASwitchCutOffHalfWay) {
+    const QString folder = path(u"datev/"_s);
+    const auto put = [&folder](const QString& name, const QByteArray& bytes) {
+        QFile file(folder + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    QDir().mkpath(folder);
+    put(u"DE001"_s, "alt");
+    put(u"DV01"_s, "alt");
+    // A name unlink cannot remove stops the switch half-way.
+    QDir().mkpath(folder + u"DE002/belegt"_s);
+    {
+        FileSetReplacement set(folder);
+        ASSERT_TRUE(set.begin());
+        for (const QString& name : {u"DE001"_s, u"DV01"_s}) {
+            QFile staged(set.stage(name));
+            ASSERT_TRUE(staged.open(QIODevice::WriteOnly));
+            staged.write("neu");
+        }
+        set.setKeyFile(u"DV01"_s);
+        set.removeWithOldSet(u"DE002"_s);
+        ASSERT_FALSE(set.commit());
+    }
+    QDir(folder + u"DE002"_s).removeRecursively();
+    ASSERT_FALSE(QFile::exists(folder + u"DV01"_s));
+    addRow(u"ExpStamm.DB"_s, {{u"E_ID"_s, 1}, {u"E_DatevPfad"_s, folder}});
+    presenter.boxes.clear();
+
+    TF_Datev form;
+    QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_EQ(names, (QStringList{u"DE001"_s, u"DV01"_s}));
+    for (const QString& name : names) {
+        QFile file(folder + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), "neu") << name.toStdString();
+    }
+    EXPECT_TRUE(presenter.boxes.isEmpty());
 }
 
 TEST_F(DatevForm, TheMenuEntryIsLiveOnceTheFormIsInstalled) {

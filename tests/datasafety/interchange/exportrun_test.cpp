@@ -54,25 +54,43 @@ TEST_F(ExportRunTest, SfileRedirectsAndNoheaderHoldsForOneRunOnly) {
     EXPECT_TRUE(readFile(u"Kunden.out"_s).startsWith("Nummer;\r\n"));
 }
 
-TEST_F(ExportRunTest, ACancelKeepsThePreviousFile) {
+// A cancel hands nothing over: the old file stays, and the user is told so
+// instead of a count of records that never reached it.
+TEST_F(ExportRunTest, ACancelKeepsThePreviousFileAndSaysSo) {
     writeFile(u"Kunden.out"_s, "vorher\r\n");
     ExportObserver observer;
     observer.poll = [this] { run->cancel(); };
     ExportRun& r = exportCustomers({}, observer);
     EXPECT_EQ(r.status(), u"abgebrochen"_s);
     EXPECT_FALSE(r.succeeded());
+    EXPECT_EQ(r.count(), 0);
     EXPECT_EQ(readFile(u"Kunden.out"_s), QByteArray("vorher\r\n"));
-    EXPECT_EQ(QDir(ImExDir).entryList(QDir::Files).size(), 2); // no temporary file left
+    EXPECT_EQ(presenter.texts(Kind::Info),
+              QStringList{u"Der Datenexport wurde abgebrochen.\rDie Datei "_s +
+                          QDir::toNativeSeparators(ImExDir + u"Kunden.out"_s) +
+                          u" bleibt unverändert."_s});
+    // Neither a temporary file nor the folder's lock is left.
+    EXPECT_EQ(QDir(ImExDir).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
-TEST_F(ExportRunTest, NoRecordOrNoDefinitionFailsAndKeepsThePreviousFile) {
+// An export that finds nothing replaces the old file with its header alone,
+// so that the program reading it cannot take the old records twice; a
+// missing definition writes nothing at all.
+TEST_F(ExportRunTest, NoRecordReplacesThePreviousFileAndNoDefinitionKeepsIt) {
     writeFile(u"Kunden.out"_s, "vorher\r\n");
     ExportRun& empty = exportCustomers(u"K_Nr>5000"_s);
     EXPECT_EQ(empty.status(), u"fehlgeschlagen"_s);
     EXPECT_EQ(presenter.texts(Kind::Info), QStringList{u"Es wurden 0 Datensätze übergeben."_s});
-    EXPECT_EQ(readFile(u"Kunden.out"_s), QByteArray("vorher\r\n"));
+    EXPECT_EQ(readFile(u"Kunden.out"_s), QByteArray("\"Nummer\";\"Name\";\r\n"));
+
+    writeLines(u"Kunden.exp"_s, {u"NOHEADER=TRUE"_s, u"1:K_Nr=Nummer>"_s});
+    writeFile(u"Kunden.out"_s, "vorher\r\n");
+    exportCustomers(u"K_Nr>5000"_s);
+    EXPECT_EQ(readFile(u"Kunden.out"_s), QByteArray());
+    EXPECT_TRUE(QFile::exists(ImExDir + u"Kunden.out"_s));
 
     presenter.boxes.clear();
+    writeFile(u"Kunden.out"_s, "vorher\r\n");
     QFile::remove(ImExDir + u"Kunden.exp"_s);
     ExportRun& missing = exportCustomers();
     EXPECT_EQ(missing.status(), u"fehlgeschlagen"_s);
