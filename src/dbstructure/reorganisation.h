@@ -32,6 +32,7 @@ public:
     DbReorganisation(std::shared_ptr<table::Database> db, StatusSink status = {});
 
     table::Database& database() const { return *m_db; }
+    const std::shared_ptr<table::Database>& sharedDatabase() const { return m_db; }
 
     // Drops every secondary index of the table and builds exactly the indexes
     // of its definition. False (after an error box) when building failed;

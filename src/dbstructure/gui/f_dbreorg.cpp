@@ -1,5 +1,6 @@
 #include "dbstructure/gui/f_dbreorg.h"
 
+#include "core/data/masterrules/orphanrows.h"
 #include "core/files/databasefile.h"
 #include "core/gui/placement.h"
 #include "core/messages/messages.h"
@@ -40,6 +41,7 @@ private:
 };
 
 const QString kCaptionKontrollBerichte = u"Kontroll-Berichte"_s;
+const QString kCaptionObjekte = u"Objekte"_s;
 
 } // namespace
 
@@ -151,7 +153,16 @@ void TF_DbReorg::repairEntry(const QString& caption) {
     for (const auto& entry : dbstructure::IndexRepairEntries())
         if (entry.caption == caption) {
             setStatus(QString());
-            runEntry([&] { m_reorg.RepairIndexes(entry.tables); });
+            QList<OrphanRows> removed;
+            runEntry([&] {
+                m_reorg.RepairIndexes(entry.tables);
+                // Rows left behind by objects that are gone would be taken
+                // over by the next object given their number.
+                if (caption == kCaptionObjekte)
+                    removed = RemoveRowsOfMissingObjects(m_reorg.sharedDatabase());
+            });
+            if (!removed.isEmpty())
+                ShowInfo(RemovedOrphanRowsText(removed));
             return;
         }
 }
@@ -181,7 +192,7 @@ void TF_DbReorg::Lieferantendaten1Click() {
     repairEntry(u"Lieferantendaten"_s);
 }
 void TF_DbReorg::Objekte1Click() {
-    repairEntry(u"Objekte"_s);
+    repairEntry(kCaptionObjekte);
 }
 void TF_DbReorg::Personaldaten1Click() {
     repairEntry(u"Personaldaten"_s);

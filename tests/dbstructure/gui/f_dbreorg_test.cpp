@@ -144,6 +144,42 @@ TEST_F(DbReorgFormTest, AnErrorIsShownAndTheFormStaysUsable) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// Rows of an object that is gone would be taken over by the next object of
+// that number: repairing the objects removes them and names them.
+TEST_F(DbReorgFormTest, RepairingTheObjectsRemovesRowsOfObjectsThatAreGoneAndNamesThem) {
+    const auto add = [this](const QString& file, const QList<QPair<QString, QVariant>>& values) {
+        table::Table t(db, file);
+        t.open();
+        t.append();
+        for (const auto& [field, value] : values)
+            t.field(field).setValue(value);
+        t.post();
+    };
+    add(QStringLiteral("Objekte.DB"), {{QStringLiteral("O_ID"), 1}, {QStringLiteral("O_Nr"), 10}});
+    for (const auto& [id, objekt] : {std::pair{1, 10}, {2, 1}, {3, 1}, {4, 1}})
+        add(QStringLiteral("ObjTaet.db"),
+            {{QStringLiteral("TS_ID"), id}, {QStringLiteral("TS_Objekt"), objekt}});
+    TF_DbReorg form(db);
+
+    form.action(QStringLiteral("Objekte"))->trigger();
+
+    table::Table rows(db, QStringLiteral("ObjTaet.db"));
+    rows.open();
+    EXPECT_EQ(rows.recordCount(), 1);
+    EXPECT_EQ(rows.field(QStringLiteral("TS_Objekt")).asInteger(), 10);
+    EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Info),
+              QStringList{QStringLiteral("Diese Einträge gehörten zu keinem Objekt mehr und wurden "
+                                         "entfernt:\rTätigkeiten (ObjTaet.db) des Objekts 1: 3 "
+                                         "Einträge")});
+    EXPECT_EQ(form.StatusLine->currentMessage(),
+              QStringLiteral("Datenbank Objekte.DB reindiziert!"));
+
+    // Nothing left: nothing to tell.
+    presenter.boxes.clear();
+    form.Objekte1Click();
+    EXPECT_TRUE(presenter.boxes.isEmpty());
+}
+
 TEST_F(DbReorgFormTest, SelectionPacksTheChosenTablesOfTheClient) {
     TF_DbReorg form(db);
     QStringList offered;
