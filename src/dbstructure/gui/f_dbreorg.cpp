@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -237,8 +238,17 @@ void TF_DbReorg::PackDbFile(const QString& fileName) {
 }
 
 void RunDbReorg() {
-    dbstructure::ReorgScope scope(dbstructure::CurrentReorgDataModule());
-    TF_DbReorg form(scope.database(), MainForm());
+    std::optional<dbstructure::ReorgScope> scope;
+    try {
+        scope.emplace(dbstructure::CurrentReorgDataModule());
+    } catch (const Abort&) {
+        return; // refused by a rule that has told why
+    } catch (const DbError& e) {
+        ShowError(e.message() + u"\r\rDie Datenreorganisation beginnt erst, wenn der "
+                                u"Datensatz gespeichert oder verworfen ist."_s);
+        return;
+    }
+    TF_DbReorg form(scope->database(), MainForm());
     form.exec();
     QCoreApplication::processEvents();
 }

@@ -6,6 +6,7 @@
 #include "dbstructure/gui/f_dbreorg.h"
 #include "dbstructure/gui/tableselectdialog.h"
 #include "dbstructure/tableschemas.h"
+#include "platform/errors.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
 
@@ -257,6 +258,63 @@ TEST_F(DbReorgFormTest, RunClosesTheDataModulesTablesWhileShownAndReopensThem) {
     EXPECT_TRUE(seenPaused);
     EXPECT_TRUE(kunden.isOpen());
     EXPECT_TRUE(module.timerWork);
+}
+
+// What a window holds unstored is stored before the tables are closed, as
+// closing the window would; a record that cannot be stored keeps the
+// reorganisation from starting, with nothing paused or closed.
+TEST_F(DbReorgFormTest, RunStoresTheRecordBeingEditedFirstOrDoesNotStart) {
+    for (bool refused : {false, true}) {
+        SCOPED_TRACE(refused);
+        presenter.boxes.clear();
+        table::Table kunden(db, QStringLiteral("Kunden.DB"));
+        kunden.open();
+        kunden.append();
+        kunden.field(QStringLiteral("K_ID")).setValue(refused ? 2 : 1);
+        kunden.field(QStringLiteral("K_Name2")).setValue(QStringLiteral("getippt"));
+        if (refused)
+            kunden.beforePost +=
+                [](table::Table&) { throw DbError(QStringLiteral("Die Kundennummer fehlt.")); };
+        FakeDataModule module;
+        module.db = db;
+        module.tables = {&kunden};
+        auto* previous = dbstructure::SetReorgDataModule(&module);
+        bool shown = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* form = qobject_cast<TF_DbReorg*>(w); form && form->isVisible()) {
+                    poll.stop();
+                    shown = true;
+                    form->btnClose->click();
+                }
+        });
+        poll.start(0);
+        RunDbReorg();
+        poll.stop();
+        dbstructure::SetReorgDataModule(previous);
+
+        table::Table stored(db, QStringLiteral("Kunden.DB"));
+        stored.open();
+        EXPECT_EQ(shown, !refused);
+        EXPECT_TRUE(module.timerWork);
+        EXPECT_TRUE(kunden.isOpen());
+        if (refused) {
+            EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Error),
+                      QStringList{QStringLiteral(
+                          "Der bearbeitete Datensatz der Tabelle Kunden.DB kann nicht gespeichert "
+                          "werden:\rDie Kundennummer fehlt.\r\rDie Datenreorganisation beginnt "
+                          "erst, wenn der Datensatz gespeichert oder verworfen ist.")});
+            EXPECT_TRUE(kunden.isEditing());
+            EXPECT_FALSE(stored.locate({QStringLiteral("K_ID")}, {2}));
+            kunden.cancel();
+        } else {
+            EXPECT_TRUE(presenter.boxes.isEmpty());
+            ASSERT_TRUE(stored.locate({QStringLiteral("K_ID")}, {1}));
+            EXPECT_EQ(stored.field(QStringLiteral("K_Name2")).asString(),
+                      QStringLiteral("getippt"));
+        }
+    }
 }
 
 } // namespace
