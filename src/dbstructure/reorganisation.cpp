@@ -4,6 +4,7 @@
 #include "dbstructure/tableschemas.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
+#include "platform/table/editedrecords.h"
 #include "platform/table/session.h"
 #include "platform/table/table.h"
 #include "platform/table/tableerror.h"
@@ -177,6 +178,10 @@ ReorgScope::ReorgScope(ReorgDataModule* module) : m_module(module) {
     m_db = m_module ? m_module->mainDatabase() : table::aliases::database(u"LumoDB"_s);
     if (!m_module)
         return;
+    // What the open windows hold unstored is stored first, as closing them
+    // would: closing the tables would drop it. A record that cannot be
+    // stored stops here, before anything is paused or closed.
+    table::PostEditedRecords(*m_db);
     m_timerWasEnabled = m_module->isTimerWorkEnabled();
     m_module->setTimerWorkEnabled(false);
     m_openList.RememberOpenDataSets(m_module->dataSets(), *m_db);

@@ -32,6 +32,7 @@ public:
     DbReorganisation(std::shared_ptr<table::Database> db, StatusSink status = {});
 
     table::Database& database() const { return *m_db; }
+    const std::shared_ptr<table::Database>& sharedDatabase() const { return m_db; }
 
     // Drops every secondary index of the table and builds exactly the indexes
     // of its definition. False (after an error box) when building failed;
@@ -90,9 +91,11 @@ private:
     QList<table::Table*> m_list;
 };
 
-// The frame of the reorganisation form's lifetime: pauses the timer work and
-// closes the open tables of the data module's main database; the destructor
-// reopens them and resumes the timer work as it was.
+// The frame of the reorganisation form's lifetime: stores every record being
+// edited on the main database, pauses the timer work and closes the open
+// tables of the data module's main database; the destructor reopens them and
+// resumes the timer work as it was. A record that cannot be stored raises
+// from the constructor with nothing paused or closed.
 class ReorgScope {
 public:
     explicit ReorgScope(ReorgDataModule* module);

@@ -15,6 +15,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <optional>
 #include <set>
 
 using namespace Qt::StringLiterals;
@@ -38,6 +39,24 @@ QString tariffMapPath() {
 // "hh:mm" at position `at` (0-based) of the text, 0 when it is not there.
 int minutesAt(const QString& text, qsizetype at) {
     return StrToMinutes(text.mid(at, 5));
+}
+
+// A clock record's "hh:mm" at position `at`, strictly: digits on both sides
+// of the colon and minutes below 60; hours up to maxHours. A time the clock
+// did not write (garbage, blanks) gives nullopt instead of a made-up 0.
+std::optional<int> clockMinutesAt(const QString& text, qsizetype at, int maxHours) {
+    const QString part = text.mid(at, 5).trimmed();
+    const qsizetype colon = part.indexOf(u':');
+    if (colon < 1 || colon > 2 || part.size() != colon + 3)
+        return std::nullopt;
+    for (qsizetype i = 0; i < part.size(); ++i)
+        if (i != colon && !part[i].isDigit())
+            return std::nullopt;
+    const int hours = part.left(colon).toInt();
+    const int minutes = part.mid(colon + 1).toInt();
+    if (hours > maxHours || minutes > 59)
+        return std::nullopt;
+    return hours * 60 + minutes;
 }
 
 // The text after the n-th ","; nullopt when the text has fewer.
@@ -150,6 +169,21 @@ QString ClockRecordFileName(int clockNr, int year, int month) {
 
 QString ClockAbsenceFileName(int clockNr) {
     return u"Url_krnk/"_s + IntToStrWidth(clockNr, 4) + u"_UK.txt"_s;
+}
+
+QString ClockLineSkipReason(const QString& line, int daysOfMonth) {
+    const int day = StrToIntZero(line.left(2));
+    if (day < 1 || day > daysOfMonth)
+        return u"kein Tag des Monats"_s;
+    const auto durationText = afterComma(line, 6);
+    const std::optional<int> start = clockMinutesAt(line, 3, 23);
+    const std::optional<int> duration =
+        durationText ? clockMinutesAt(*durationText, 0, 99) : std::nullopt;
+    if (!start || !duration)
+        return u"keine gültige Uhrzeit oder Dauer"_s;
+    if (*duration == 0)
+        return u"Dauer 00:00"_s;
+    return {};
 }
 
 QList<TariffBand> ParseRateBands(const QStringList& lines) {
@@ -372,7 +406,9 @@ void ClockImport::importPerson(TimeRecordService& service, TimeRecordBatch& batc
         break;
     }
 
-    // The clock records: lines with ",K,", the object "(n)" carried on.
+    // The clock records: lines with ",K,", the object "(n)" carried on. A
+    // line that books nothing is skipped and named in the protocol: it must
+    // not replace the day's records (those of other imports among them).
     struct Record {
         int day, start, duration, objNr;
     };
@@ -382,6 +418,12 @@ void ClockImport::importPerson(TimeRecordService& service, TimeRecordBatch& batc
     for (const QString& line : std::as_const(lines)) {
         if (!line.contains(u",K,"_s))
             continue;
+        const QString why = ClockLineSkipReason(line, days);
+        if (!why.isEmpty()) {
+            protocol(u"Mitarbeiter %1: Zeile übersprungen (%2): %3"_s.arg(person.persNr)
+                         .arg(why, line.trimmed()));
+            continue;
+        }
         if (const auto rest = afterComma(line, 5)) {
             const qsizetype open = rest->indexOf(u'(');
             const qsizetype close = open < 0 ? -1 : rest->indexOf(u')', open + 1);
@@ -391,13 +433,8 @@ void ClockImport::importPerson(TimeRecordService& service, TimeRecordBatch& batc
                     objNr = 0;
             }
         }
-        const auto durationText = afterComma(line, 6);
-        const int day = StrToIntZero(line.left(2));
-        // A day the month does not have cannot be booked.
-        if (day < 1 || day > days)
-            continue;
-        records.push_back(
-            {day, minutesAt(line, 3), durationText ? minutesAt(*durationText, 0) : 0, objNr});
+        records.push_back({StrToIntZero(line.left(2)), minutesAt(line, 3),
+                           minutesAt(*afterComma(line, 6), 0), objNr});
     }
     if (records.empty()) {
         protocol(u"Mitarbeiter "_s + IntToStrWidth(person.clockNr, 5) + u" :"_s +

@@ -59,6 +59,12 @@ QString ClockRecordFileName(int clockNr, int year, int month);
 // The absence file: "Url_krnk/" + the clock number right-aligned in 4 + "_UK.txt".
 QString ClockAbsenceFileName(int clockNr);
 
+// Why a clock record line (one with ",K,") books nothing and is skipped:
+// its day is not one of the month's, its start ("hh:mm" at the 4th
+// character) or its duration (after the 6th ",") is no time, or the duration
+// is 0. Empty for a line that books.
+QString ClockLineSkipReason(const QString& line, int daysOfMonth);
+
 // A tariff band of a day class (0 Monday to Friday, 1 Saturday, 2 Sunday,
 // 3 a holiday on Monday to Saturday, 4 a holiday on a Sunday), in minutes.
 struct TariffBand {

@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QSet>
 #include <QTime>
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -42,8 +43,11 @@ struct Person {
     bool dailyHours = false;
 };
 
-// The daily objects building would empty, with whether they have a time window.
-QHash<VisitKey, Visit> emptiedVisits() {
+// Whether the run takes a daily-list row out of the lists.
+using TakesRow = std::function<bool(Table& row, bool objectExists)>;
+
+// The daily objects the run would empty, with whether they have a time window.
+QHash<VisitKey, Visit> emptiedVisits(const TakesRow& takes) {
     QSet<int> objects;
     {
         auto o = reading(u"LumoDB"_s, u"Objekte.DB"_s);
@@ -56,7 +60,7 @@ QHash<VisitKey, Visit> emptiedVisits() {
         for (rows->first(); !rows->eof(); rows->next()) {
             const int objektNr = FieldInt(*rows, u"A_ObjNr"_s);
             Visit& v = visits[{FieldInt(*rows, u"A_TourID"_s), objektNr}];
-            if (FieldInt(*rows, u"A_State"_s) != StateOpen && objects.contains(objektNr))
+            if (takes(*rows, objects.contains(objektNr)))
                 v.taken = true;
             else
                 v.stays = true;
@@ -111,10 +115,8 @@ private:
     std::vector<std::unique_ptr<Table>> m_tables;
 };
 
-} // namespace
-
-QList<UntakenDay> DaysNotTakenIntoTimeEntry() {
-    const QHash<VisitKey, Visit> emptied = emptiedVisits();
+QList<UntakenDay> untakenDays(const TakesRow& takes) {
+    const QHash<VisitKey, Visit> emptied = emptiedVisits(takes);
     if (emptied.isEmpty())
         return {};
     QHash<int, Person> people;
@@ -154,7 +156,24 @@ QList<UntakenDay> DaysNotTakenIntoTimeEntry() {
     return days;
 }
 
-QString UntakenDaysQuestion(const QList<UntakenDay>& days) {
+} // namespace
+
+QList<UntakenDay> DaysNotTakenIntoTimeEntry() {
+    // Building takes the done and skipped rows of existing objects.
+    return untakenDays([](Table& row, bool objectExists) {
+        return objectExists && FieldInt(row, u"A_State"_s) != StateOpen;
+    });
+}
+
+QList<UntakenDay> DaysNotTakenIntoTimeEntry(const QSet<int>& completedRows) {
+    if (completedRows.isEmpty())
+        return {};
+    return untakenDays([&completedRows](Table& row, bool) {
+        return completedRows.contains(FieldInt(row, u"A_TotID"_s));
+    });
+}
+
+QString UntakenDaysQuestion(const QList<UntakenDay>& days, EmptyingRun run) {
     if (days.isEmpty())
         return {};
     constexpr int kShown = 10;
@@ -164,11 +183,21 @@ QString UntakenDaysQuestion(const QList<UntakenDay>& days) {
     if (days.size() > kShown)
         lines << u"… und %1 weitere Tage"_s.arg(days.size() - kShown);
     const bool one = days.size() == 1;
+    const bool building = run == EmptyingRun::Building;
     return (one ? u"Dieser Tag der Tageslisten ist noch nicht in die Zeiterfassung übernommen:"_s
                 : u"Diese Tage der Tageslisten sind noch nicht in die Zeiterfassung übernommen:"_s) +
-           u'\r' + lines.join(u'\r') +
-           u"\rDas Erzeugen der Berichte nimmt die erledigten Einträge aus den Tageslisten; "
-           "„Zeit Pers. (F4)“ findet danach für %1 nichts mehr."
-           "\rMöchten Sie trotzdem jetzt Berichte erstellen?"_s.arg(one ? u"diesen Tag"_s
-                                                                        : u"diese Tage"_s);
+           u'\r' + lines.join(u'\r') + u'\r' +
+           (building ? u"Das Erzeugen der Berichte nimmt die erledigten Einträge"_s
+                     : u"Die Soforterledigung nimmt die markierten Einträge"_s) +
+           u" aus den Tageslisten; „Zeit Pers. (F4)“ findet danach für %1 nichts mehr."
+           "\rMöchten Sie trotzdem jetzt %2?"_s.arg(one ? u"diesen Tag"_s : u"diese Tage"_s,
+                                                    building ? u"Berichte erstellen"_s
+                                                             : u"erledigen"_s);
+}
+
+QString DailyListsClosingHint() {
+    return u"Denken Sie bitte daran, zuerst die Arbeitszeiten der erledigten Tageslisten in die "
+           u"Zeiterfassung zu übernehmen (\"Zeit Pers. (F4)\" bzw. \"Zeit alle (F5)\").\r"
+           u"Überstellen Sie die Tageslisten erst danach in die Kontrollberichtsdatei "
+           u"(\"->Berichte -> Erzeugen\")."_s;
 }

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
 // Building the control reports takes the finished rows out of the daily
@@ -20,6 +21,15 @@ struct UntakenDay {
 
 // Those days, by date; staff that does not exist is left out.
 QList<UntakenDay> DaysNotTakenIntoTimeEntry();
+// The same for the immediate completion of these open rows (by A_TotID): it
+// removes exactly them, and with them the daily objects they leave empty.
+QList<UntakenDay> DaysNotTakenIntoTimeEntry(const QSet<int>& completedRows);
 
-// The question "Erzeugen" asks about them; empty for no day.
-QString UntakenDaysQuestion(const QList<UntakenDay>& days);
+// The run that would empty the days.
+enum class EmptyingRun { Building, ImmediateCompletion };
+// The question the run asks about them; empty for no day.
+QString UntakenDaysQuestion(const QList<UntakenDay>& days, EmptyingRun run = EmptyingRun::Building);
+
+// The reminder on closing the daily lists after recording: time entry takes
+// the days first, then building the control reports empties them.
+QString DailyListsClosingHint();

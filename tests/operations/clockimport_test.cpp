@@ -85,6 +85,30 @@ TEST(ClockFiles, AreNamedWithTheBlankPaddedClockNumber) {
     EXPECT_EQ(ClockMonthName(13), u"xxx"_s);
 }
 
+TEST(ClockFiles, ALineThatBooksNothingIsSkippedWithItsReason) {
+    const struct {
+        const char* line;
+        const char* reason; // empty: the line books
+    } cases[] = {
+        {"01 07:00,a,b,c,K,(10) Haus A,02:00", ""},
+        {"02 00:00,a,b,c,K,,00:01", ""},
+        {"03  7:30,a,b,c,K,,10:15", ""},
+        {"16,xx:yy,K,a,b,(10),00:00", "keine gültige Uhrzeit oder Dauer"},
+        {"16 07:00,a,b,c,K,(10),xx:yy", "keine gültige Uhrzeit oder Dauer"},
+        {"16 07:00,a,b,c,K,(10)", "keine gültige Uhrzeit oder Dauer"},
+        {"16 24:00,a,b,c,K,(10),01:00", "keine gültige Uhrzeit oder Dauer"},
+        {"16 07:60,a,b,c,K,(10),01:00", "keine gültige Uhrzeit oder Dauer"},
+        {"16 07:00,a,b,c,K,(10),-1:00", "keine gültige Uhrzeit oder Dauer"},
+        {"16 07:00,a,b,c,K,(10),00:00", "Dauer 00:00"},
+        {"31 07:00,a,b,c,K,(10),01:00", "kein Tag des Monats"},
+        {"xx 07:00,a,b,c,K,(10),01:00", "kein Tag des Monats"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(ClockLineSkipReason(QString::fromUtf8(c.line), 30), QString::fromUtf8(c.reason));
+    }
+}
+
 // Employee 7 (clock 17) with a month of clock records, employee 8 (clock 18)
 // without an absence table and employee 9 (clock 19) without records.
 class Clock : public TimeImports {
@@ -185,6 +209,33 @@ TEST_F(Clock, AReimportReplacesTheDaysWithRecordsAndKeepsTheOthers) {
     EXPECT_EQ(count(u"Zeiterf.DB"_s), 11);
     EXPECT_EQ(count(u"Kosten.DB"_s), 11);
     EXPECT_DOUBLE_EQ(sum(7, QDate(2004, 9, 1), "ZS_EkGesamt"), sums);
+}
+
+// A line that books nothing keeps the day's records, also those of another
+// import, and the protocol names it; a day with a line that books is
+// replaced as before.
+TEST_F(Clock, ALineThatBooksNothingDeletesNothingAndIsNamed) {
+    post(7, QDate(2004, 9, 16), 2.5, 10.0, 1, 0, u"Import 2"_s);
+    post(7, QDate(2004, 9, 17), 1.0, 10.0, 1, 0, u"Import 2"_s);
+    post(7, QDate(2004, 9, 20), 3.0, 10.0, 1, 0, u"Import 2"_s);
+    write(u"EXPORT/  17_0409_SEP.TXT"_s, {
+                                             u"16,xx:yy,K,a,b,(10),00:00"_s,
+                                             u"17 08:00,a,b,c,K,(10),00:00"_s,
+                                             u"20 09:00,a,b,c,K,(10),oops"_s,
+                                             u"20 10:00,a,b,c,K,(10),01:00"_s,
+                                         });
+    EXPECT_EQ(import(), TimeImportResult::Finished);
+    EXPECT_EQ(recordsOf(7, QDate(2004, 9, 16)), QStringList{u"2.5 1 0 Import 2 10 500"_s});
+    EXPECT_EQ(recordsOf(7, QDate(2004, 9, 17)), QStringList{u"1 1 0 Import 2 10 500"_s});
+    EXPECT_EQ(recordsOf(7, QDate(2004, 9, 20)), QStringList{u"1 2 10 Objekt-Arbeitszeit 15 0"_s});
+    for (const QString& skipped :
+         {u"Mitarbeiter 7: Zeile übersprungen (keine gültige Uhrzeit oder Dauer): "
+          u"16,xx:yy,K,a,b,(10),00:00"_s,
+          u"Mitarbeiter 7: Zeile übersprungen (Dauer 00:00): 17 08:00,a,b,c,K,(10),00:00"_s,
+          u"Mitarbeiter 7: Zeile übersprungen (keine gültige Uhrzeit oder Dauer): "
+          u"20 09:00,a,b,c,K,(10),oops"_s})
+        EXPECT_TRUE(log.contains(skipped)) << skipped.toStdString();
+    EXPECT_TRUE(presenter.texts(Kind::Error).isEmpty());
 }
 
 TEST_F(Clock, AMissingPersonFileEndsTheImportAMissingTariffFileDoesNot) {

@@ -82,6 +82,47 @@ TEST_F(UntakenDays, NamesTheDaysBuildingWouldEmptyBeforeTimeEntryTookThem) {
     EXPECT_TRUE(DaysNotTakenIntoTimeEntry().isEmpty());
 }
 
+// The immediate completion removes exactly the rows it completes: a daily
+// object it empties loses the day, one that keeps another row (open, done
+// or skipped) does not.
+TEST_F(UntakenDays, NamesTheDaysCompletingTheMarkedRowsWouldEmpty) {
+    visit(1, 4, day(2), 0);       // open, completed alone: emptied
+    visit(2, 4, day(3), 0);       // open, with a second open row left
+    addActivity(20, 2, 10, 0, 2); // ... which is not completed
+    visit(3, 4, day(4), 0);       // open, with a done row that stays
+    addActivity(30, 3, 10, 0, 3);
+    visit(4, 5, day(5), 0, QTime(8, 0), QTime(9, 0)); // KOCH by the time window
+    visit(5, 4, day(6), 4);                           // done: the completion leaves it alone
+    {
+        auto rows = open(u"TglTaet.DB"_s);
+        ASSERT_TRUE(rows->locate({u"A_TOTID"_s}, {30}));
+        rows->edit();
+        rows->field(u"A_State"_s).setValue(4);
+        rows->post();
+    }
+    const QList<UntakenDay> days = DaysNotTakenIntoTimeEntry(QSet<int>{1, 2, 3, 4});
+    ASSERT_EQ(days.size(), 2);
+    EXPECT_EQ(days[0].date, day(2));
+    EXPECT_EQ(days[0].staff, QStringList{u"BERG"_s});
+    EXPECT_EQ(days[1].date, day(5));
+    EXPECT_EQ(days[1].staff, QStringList{u"KOCH"_s});
+    // Completing both rows of the second day empties it too; nothing marked, nothing asked.
+    EXPECT_EQ(DaysNotTakenIntoTimeEntry(QSet<int>{2, 20}).value(0).date, day(3));
+    EXPECT_TRUE(DaysNotTakenIntoTimeEntry(QSet<int>{}).isEmpty());
+    timeRecord(1, 7, day(2));
+    EXPECT_EQ(DaysNotTakenIntoTimeEntry(QSet<int>{1, 4}).size(), 1);
+
+    const QString question = UntakenDaysQuestion(days, EmptyingRun::ImmediateCompletion);
+    EXPECT_TRUE(question.startsWith(u"Diese Tage der Tageslisten sind noch nicht in die "
+                                    u"Zeiterfassung übernommen:\r02.03.2026: BERG\r"
+                                    u"05.03.2026: KOCH\r"_s))
+        << question.toStdString();
+    EXPECT_TRUE(question.endsWith(u"\rDie Soforterledigung nimmt die markierten Einträge aus den "
+                                  u"Tageslisten; „Zeit Pers. (F4)“ findet danach für diese Tage "
+                                  u"nichts mehr.\rMöchten Sie trotzdem jetzt erledigen?"_s))
+        << question.toStdString();
+}
+
 TEST_F(UntakenDays, TheQuestionNamesUpToTenDaysAndTheirStaff) {
     EXPECT_TRUE(UntakenDaysQuestion({}).isEmpty());
     const QString one = UntakenDaysQuestion({{day(2), {u"BERG"_s, u"HAHN"_s}}});

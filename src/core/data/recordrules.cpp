@@ -245,6 +245,18 @@ void onNewRecord(TDataModule1& dm, Table& t, const NumberedTableRules& r) {
     focusField(r.focusOnNew);
 }
 
+// A row added or changed under a master record that was never stored would
+// stay behind, pointing at its number, when that record is cancelled; the
+// next record given the number would take it over.
+void requireStoredMaster(TDataModule1& dm, const NumberedTableRules& r) {
+    Table* master = dm.findTable(r.storedMaster);
+    if (!master || !master->isOpen() || master->state() != table::TableState::Insert)
+        return;
+    if (!AskYesNo(r.storedMasterQuestion))
+        throw Abort{};
+    master->post();
+}
+
 void stamp(Table& t, const NumberedTableRules& r) {
     if (r.stampAccessField.isEmpty())
         return;
@@ -525,6 +537,11 @@ void BindNumberedTableRules(TDataModule1& dm, const NumberedTableRules& rules) {
             if (!module->IsInitNewRecord() && t.isEditing())
                 handler(t);
         };
+    }
+    if (!r.storedMaster.isEmpty()) {
+        const auto require = [module, r](Table&) { requireStoredMaster(*module, r); };
+        t.beforeInsert += require;
+        t.beforeEdit += require;
     }
     if (!r.onDelete.empty() || !r.alwaysOnDelete.empty() || r.confirmDeleteFunction > 0 ||
         r.deleteCheck)

@@ -84,6 +84,12 @@ struct NumberedTableRules {
     std::function<void(table::Table&)> postCheck;
     // Runs first before a delete; refuses by raising.
     std::function<void(table::Table&)> deleteCheck;
+    // The shared master table object whose record every row belongs to
+    // ("TabObjekt"): a row is added or changed only while that record is
+    // stored. While it is a new record, storedMasterQuestion is asked first;
+    // Yes stores it, No leaves the row alone. Empty: no such rule.
+    QString storedMaster;
+    QString storedMasterQuestion;
     // The delete guard's function number (delete right and question); 0: none.
     int confirmDeleteFunction = 0;
     // The field object an open form focuses once a new record is filled; empty: none.

@@ -10,6 +10,8 @@
 #include "core/messages/messages.h"
 #include "core/settings/programsettings.h"
 #include "platform/errors.h"
+#include "platform/table/database.h"
+#include "platform/table/editedrecords.h"
 #include "platform/table/table.h"
 
 #include <QAction>
@@ -68,9 +70,17 @@ void chooseClient(TF_LumoMain& window, int mandant) {
         }
     } restore{window};
     try {
+        // The switch closes every table of the client: what the open windows
+        // hold unstored is stored first, as closing them would, and a record
+        // that cannot be stored keeps the client.
+        for (const QString& alias : {u"LumoDB"_s, u"AblageDB"_s})
+            if (const auto db = table::aliases::openedDatabase(alias))
+                table::PostEditedRecords(*db);
         SelectMandant(mandant, true, false);
     } catch (const ProgramEndRequested&) {
         QCoreApplication::exit(1);
+    } catch (const Abort&) {
+        // refused by a rule that has told why
     } catch (const DbError& error) {
         ShowError(error.message());
     }

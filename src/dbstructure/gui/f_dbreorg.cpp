@@ -1,5 +1,6 @@
 #include "dbstructure/gui/f_dbreorg.h"
 
+#include "core/data/masterrules/orphanrows.h"
 #include "core/files/databasefile.h"
 #include "core/gui/placement.h"
 #include "core/messages/messages.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -40,6 +42,7 @@ private:
 };
 
 const QString kCaptionKontrollBerichte = u"Kontroll-Berichte"_s;
+const QString kCaptionObjekte = u"Objekte"_s;
 
 } // namespace
 
@@ -151,7 +154,16 @@ void TF_DbReorg::repairEntry(const QString& caption) {
     for (const auto& entry : dbstructure::IndexRepairEntries())
         if (entry.caption == caption) {
             setStatus(QString());
-            runEntry([&] { m_reorg.RepairIndexes(entry.tables); });
+            QList<OrphanRows> removed;
+            runEntry([&] {
+                m_reorg.RepairIndexes(entry.tables);
+                // Rows left behind by objects that are gone would be taken
+                // over by the next object given their number.
+                if (caption == kCaptionObjekte)
+                    removed = RemoveRowsOfMissingObjects(m_reorg.sharedDatabase());
+            });
+            if (!removed.isEmpty())
+                ShowInfo(RemovedOrphanRowsText(removed));
             return;
         }
 }
@@ -181,7 +193,7 @@ void TF_DbReorg::Lieferantendaten1Click() {
     repairEntry(u"Lieferantendaten"_s);
 }
 void TF_DbReorg::Objekte1Click() {
-    repairEntry(u"Objekte"_s);
+    repairEntry(kCaptionObjekte);
 }
 void TF_DbReorg::Personaldaten1Click() {
     repairEntry(u"Personaldaten"_s);
@@ -226,8 +238,17 @@ void TF_DbReorg::PackDbFile(const QString& fileName) {
 }
 
 void RunDbReorg() {
-    dbstructure::ReorgScope scope(dbstructure::CurrentReorgDataModule());
-    TF_DbReorg form(scope.database(), MainForm());
+    std::optional<dbstructure::ReorgScope> scope;
+    try {
+        scope.emplace(dbstructure::CurrentReorgDataModule());
+    } catch (const Abort&) {
+        return; // refused by a rule that has told why
+    } catch (const DbError& e) {
+        ShowError(e.message() + u"\r\rDie Datenreorganisation beginnt erst, wenn der "
+                                u"Datensatz gespeichert oder verworfen ist."_s);
+        return;
+    }
+    TF_DbReorg form(scope->database(), MainForm());
     form.exec();
     QCoreApplication::processEvents();
 }

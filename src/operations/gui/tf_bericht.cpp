@@ -1166,6 +1166,16 @@ void TF_Openlist::completeMarked() {
         ShowError(u"Keine Datensätze markiert!"_s);
         return;
     }
+    // Completing removes the rows and the daily objects they empty, which
+    // time entry's day records read: as before building, a day time entry
+    // has not taken yet is named first.
+    QSet<int> completed;
+    for (int row : std::as_const(marked))
+        completed.insert(m_rows[row].totId);
+    const QString untaken =
+        UntakenDaysQuestion(DaysNotTakenIntoTimeEntry(completed), EmptyingRun::ImmediateCompletion);
+    if (!untaken.isEmpty() && !AskYesNo(untaken))
+        return;
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct Restore {

@@ -33,6 +33,7 @@
 #include "operations/dailylistprintdata.h"
 #include "operations/gui/dailylistprintdialogs.h"
 #include "operations/gui/zeiterfparts.h"
+#include "operations/untakendays.h"
 #include "platform/errors.h"
 #include "platform/report/printjob.h"
 #include "platform/table/table.h"
@@ -741,8 +742,7 @@ bool TF_Taglist::eventFilter(QObject* watched, QEvent* event) {
 void TF_Taglist::done(int result) {
     guarded(this, [&] { postPending(); });
     if (m_recorded)
-        ShowInfo(u"Denken Sie bitte daran, erledigte Tageslisten in die\rKontrollberichtsdatei zu "
-                 u"überstellen (\"->Berichte -> Erzeugen\")."_s);
+        ShowInfo(DailyListsClosingHint());
     QDialog::done(result);
 }
 

@@ -137,4 +137,30 @@ TEST_F(ClientMenuTest, AFailedCreationLeavesNoClientDirectoriesAndKeepsTheClient
     EXPECT_FALSE(QFileInfo::exists(GetMandantQrfdDir(3)));
 }
 
+// A switch closes every table of the client: a record being edited in a
+// window is stored first, as closing the window would store it.
+TEST_F(ClientMenuTest, ASwitchStoresTheRecordBeingEditedFirst) {
+    boxes.answers = {true};
+    choose(2);
+    choose(1);
+    table::Table& kostart = dm->TabKostart();
+    if (!kostart.isOpen())
+        kostart.open();
+    kostart.first();
+    ASSERT_FALSE(kostart.isEmpty());
+    const int nr = kostart.field(u"A_Nr"_s).asInteger();
+    kostart.edit();
+    kostart.field(u"A_Text"_s).setValue(u"getippt, nicht übernommen"_s);
+    boxes.boxes.clear();
+    choose(2);
+    EXPECT_TRUE(boxes.texts(Kind::Error).isEmpty())
+        << boxes.texts(Kind::Error).join(u'|').toStdString();
+    ASSERT_EQ(MandantNr, 2);
+    choose(1);
+    table::Table stored(table::aliases::database(u"LumoDB"_s), u"Kostart.DB"_s);
+    stored.open();
+    ASSERT_TRUE(stored.locate({u"A_Nr"_s}, {nr}));
+    EXPECT_EQ(stored.field(u"A_Text"_s).asString(), u"getippt, nicht übernommen"_s);
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "dbstructure/gui/f_dbreorg.h"
 #include "dbstructure/gui/tableselectdialog.h"
 #include "dbstructure/tableschemas.h"
+#include "platform/errors.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
 
@@ -144,6 +145,42 @@ TEST_F(DbReorgFormTest, AnErrorIsShownAndTheFormStaysUsable) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// Rows of an object that is gone would be taken over by the next object of
+// that number: repairing the objects removes them and names them.
+TEST_F(DbReorgFormTest, RepairingTheObjectsRemovesRowsOfObjectsThatAreGoneAndNamesThem) {
+    const auto add = [this](const QString& file, const QList<QPair<QString, QVariant>>& values) {
+        table::Table t(db, file);
+        t.open();
+        t.append();
+        for (const auto& [field, value] : values)
+            t.field(field).setValue(value);
+        t.post();
+    };
+    add(QStringLiteral("Objekte.DB"), {{QStringLiteral("O_ID"), 1}, {QStringLiteral("O_Nr"), 10}});
+    for (const auto& [id, objekt] : {std::pair{1, 10}, {2, 1}, {3, 1}, {4, 1}})
+        add(QStringLiteral("ObjTaet.db"),
+            {{QStringLiteral("TS_ID"), id}, {QStringLiteral("TS_Objekt"), objekt}});
+    TF_DbReorg form(db);
+
+    form.action(QStringLiteral("Objekte"))->trigger();
+
+    table::Table rows(db, QStringLiteral("ObjTaet.db"));
+    rows.open();
+    EXPECT_EQ(rows.recordCount(), 1);
+    EXPECT_EQ(rows.field(QStringLiteral("TS_Objekt")).asInteger(), 10);
+    EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Info),
+              QStringList{QStringLiteral("Diese Einträge gehörten zu keinem Objekt mehr und wurden "
+                                         "entfernt:\rTätigkeiten (ObjTaet.db) des Objekts 1: 3 "
+                                         "Einträge")});
+    EXPECT_EQ(form.StatusLine->currentMessage(),
+              QStringLiteral("Datenbank Objekte.DB reindiziert!"));
+
+    // Nothing left: nothing to tell.
+    presenter.boxes.clear();
+    form.Objekte1Click();
+    EXPECT_TRUE(presenter.boxes.isEmpty());
+}
+
 TEST_F(DbReorgFormTest, SelectionPacksTheChosenTablesOfTheClient) {
     TF_DbReorg form(db);
     QStringList offered;
@@ -221,6 +258,63 @@ TEST_F(DbReorgFormTest, RunClosesTheDataModulesTablesWhileShownAndReopensThem) {
     EXPECT_TRUE(seenPaused);
     EXPECT_TRUE(kunden.isOpen());
     EXPECT_TRUE(module.timerWork);
+}
+
+// What a window holds unstored is stored before the tables are closed, as
+// closing the window would; a record that cannot be stored keeps the
+// reorganisation from starting, with nothing paused or closed.
+TEST_F(DbReorgFormTest, RunStoresTheRecordBeingEditedFirstOrDoesNotStart) {
+    for (bool refused : {false, true}) {
+        SCOPED_TRACE(refused);
+        presenter.boxes.clear();
+        table::Table kunden(db, QStringLiteral("Kunden.DB"));
+        kunden.open();
+        kunden.append();
+        kunden.field(QStringLiteral("K_ID")).setValue(refused ? 2 : 1);
+        kunden.field(QStringLiteral("K_Name2")).setValue(QStringLiteral("getippt"));
+        if (refused)
+            kunden.beforePost +=
+                [](table::Table&) { throw DbError(QStringLiteral("Die Kundennummer fehlt.")); };
+        FakeDataModule module;
+        module.db = db;
+        module.tables = {&kunden};
+        auto* previous = dbstructure::SetReorgDataModule(&module);
+        bool shown = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* form = qobject_cast<TF_DbReorg*>(w); form && form->isVisible()) {
+                    poll.stop();
+                    shown = true;
+                    form->btnClose->click();
+                }
+        });
+        poll.start(0);
+        RunDbReorg();
+        poll.stop();
+        dbstructure::SetReorgDataModule(previous);
+
+        table::Table stored(db, QStringLiteral("Kunden.DB"));
+        stored.open();
+        EXPECT_EQ(shown, !refused);
+        EXPECT_TRUE(module.timerWork);
+        EXPECT_TRUE(kunden.isOpen());
+        if (refused) {
+            EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Error),
+                      QStringList{QStringLiteral(
+                          "Der bearbeitete Datensatz der Tabelle Kunden.DB kann nicht gespeichert "
+                          "werden:\rDie Kundennummer fehlt.\r\rDie Datenreorganisation beginnt "
+                          "erst, wenn der Datensatz gespeichert oder verworfen ist.")});
+            EXPECT_TRUE(kunden.isEditing());
+            EXPECT_FALSE(stored.locate({QStringLiteral("K_ID")}, {2}));
+            kunden.cancel();
+        } else {
+            EXPECT_TRUE(presenter.boxes.isEmpty());
+            ASSERT_TRUE(stored.locate({QStringLiteral("K_ID")}, {1}));
+            EXPECT_EQ(stored.field(QStringLiteral("K_Name2")).asString(),
+                      QStringLiteral("getippt"));
+        }
+    }
 }
 
 } // namespace

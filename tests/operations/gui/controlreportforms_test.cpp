@@ -64,6 +64,16 @@ protected:
         CurrentUser = m_savedUser;
         TableFormTest::TearDown();
     }
+    // Tour 3 is led by BERG, who works 8 hours a day; time entry holds nothing.
+    void tourThreeLedByBerg() {
+        for (const char* file : {"Personal.DB", "Touren.db", "Zeiterf.DB"})
+            table::aliases::database(u"LumoDB"_s)->emptyTable(QString::fromLatin1(file));
+        addRow(u"Personal.DB"_s, {{u"P_ID"_s, 7},
+                                  {u"P_Nr"_s, 7},
+                                  {u"P_Match"_s, u"BERG"_s},
+                                  {u"P_StundenProTag"_s, 8.0}});
+        addRow(u"Touren.db"_s, {{u"TO_ID"_s, 3}, {u"TO_Nr"_s, 3}, {u"TO_Person"_s, 7}});
+    }
     QPushButton* button(QWidget& form, const QString& name) {
         return form.findChild<QPushButton*>(name);
     }
@@ -146,12 +156,7 @@ TEST_F(ControlReportForms, TheImmediateCompletionCompletesTheMarkedRowsAndLogsTh
 // Building empties the daily lists that time entry's day records read: a
 // day time entry has not taken yet is named, and "Nein" builds nothing.
 TEST_F(ControlReportForms, BuildingAsksOnceBeforeItEmptiesDaysTimeEntryHasNotTaken) {
-    for (const char* file : {"Personal.DB", "Touren.db", "Zeiterf.DB"})
-        table::aliases::database(u"LumoDB"_s)->emptyTable(QString::fromLatin1(file));
-    addRow(
-        u"Personal.DB"_s,
-        {{u"P_ID"_s, 7}, {u"P_Nr"_s, 7}, {u"P_Match"_s, u"BERG"_s}, {u"P_StundenProTag"_s, 8.0}});
-    addRow(u"Touren.db"_s, {{u"TO_ID"_s, 3}, {u"TO_Nr"_s, 3}, {u"TO_Person"_s, 7}});
+    tourThreeLedByBerg();
     table::aliases::database(u"LumoDB"_s)->execSql(u"UPDATE \"TglTaet\" SET \"A_State\" = 4"_s);
     CurrentUser.rights.set(19, rbAllRights);
     TF_Bericht form;
@@ -173,6 +178,46 @@ TEST_F(ControlReportForms, BuildingAsksOnceBeforeItEmptiesDaysTimeEntryHasNotTak
     for (const QString& question : presenter.texts(Kind::Question))
         EXPECT_FALSE(question.contains(u"Zeiterfassung übernommen"_s)) << question.toStdString();
     EXPECT_TRUE(open(u"TglTaet.DB"_s)->isEmpty());
+}
+
+// Completing removes the daily object it empties, which time entry reads:
+// "Nein" completes nothing, and the question names the day only while
+// completing would empty it.
+TEST_F(ControlReportForms, TheImmediateCompletionAsksBeforeItEmptiesDaysTimeEntryHasNotTaken) {
+    tourThreeLedByBerg();
+    TF_Openlist form;
+    formtest::ShowActive(form);
+    ASSERT_EQ(form.grid()->rowCount(), 2);
+
+    // One of the two rows: the daily object stays, nothing is asked.
+    form.grid()->selectionModel()->select(form.grid()->model()->index(0, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    button(form, u"btnErledigen"_s)->click();
+    EXPECT_TRUE(presenter.texts(Kind::Question).isEmpty());
+    ASSERT_EQ(form.grid()->rowCount(), 1);
+
+    // The last row empties the day: asked, and "Nein" leaves it open.
+    form.grid()->selectAll();
+    presenter.answers = {false};
+    button(form, u"btnErledigen"_s)->click();
+    const QStringList asked = presenter.texts(Kind::Question);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(lastWeek.toString(u"dd.MM.yyyy"_s) + u": BERG"_s))
+        << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].endsWith(u"Möchten Sie trotzdem jetzt erledigen?"_s));
+    EXPECT_EQ(form.grid()->rowCount(), 1);
+    EXPECT_EQ(open(u"TglTaet.DB"_s)->recordCount(), 1);
+    EXPECT_EQ(open(u"TglObj.DB"_s)->recordCount(), 1);
+    EXPECT_TRUE(form.protocol()->toPlainText().isEmpty());
+
+    // Taken into time entry: completed without a question.
+    addRow(u"Zeiterf.DB"_s, {{u"Z_ID"_s, 1}, {u"Z_PersNr"_s, 7}, {u"Z_Datum"_s, lastWeek}});
+    presenter.boxes.clear();
+    form.grid()->selectAll();
+    button(form, u"btnErledigen"_s)->click();
+    EXPECT_TRUE(presenter.texts(Kind::Question).isEmpty());
+    EXPECT_EQ(form.grid()->rowCount(), 0);
+    EXPECT_TRUE(open(u"TglObj.DB"_s)->isEmpty());
 }
 
 // The completion date steps a day at a time and comes from the calendar on a

@@ -37,8 +37,10 @@ using Kind = MessagePresenter::Kind;
 
 namespace {
 
-const QString kRemember = u"Denken Sie bitte daran, erledigte Tageslisten in die\r"
-                          u"Kontrollberichtsdatei zu überstellen (\"->Berichte -> Erzeugen\")."_s;
+const QString kRemember = u"Denken Sie bitte daran, zuerst die Arbeitszeiten der erledigten "
+                          u"Tageslisten in die Zeiterfassung zu übernehmen (\"Zeit Pers. (F4)\" "
+                          u"bzw. \"Zeit alle (F5)\").\rÜberstellen Sie die Tageslisten erst danach "
+                          u"in die Kontrollberichtsdatei (\"->Berichte -> Erzeugen\")."_s;
 
 // Tour 3 runs weekly from today; its list of today (daily tour 1) holds
 // object 21 with activities 1 and 2, its list of a week ago (daily tour 2)

@@ -442,6 +442,15 @@ QString InvalidObjTaetigText() {
 
 namespace {
 
+// Rows of an object's detail tables belong to a stored object.
+void belongToStoredObject(NumberedTableRules& r, const QString& rows) {
+    r.storedMaster = QStringLiteral("TabObjekt");
+    r.storedMasterQuestion = QStringLiteral("Das neue Objekt ist noch nicht gespeichert.\r"
+                                            "%1 lassen sich nur einem gespeicherten Objekt "
+                                            "zuordnen.\r\rMöchten Sie das Objekt jetzt speichern?")
+                                 .arg(rows);
+}
+
 // The activity of an object's activity row must exist; its function is taken over.
 void checkObjectActivity(table::Table& t, bool takeFunction) {
     const table::Field& f = t.field(QStringLiteral("TS_Taetigkeit"));
@@ -467,6 +476,7 @@ NumberedTableRules objectActivities() {
     r.fieldRules = {
         {QStringLiteral("TS_Taetigkeit"), [](table::Table& t) { checkObjectActivity(t, true); }}};
     r.postCheck = [](table::Table& t) { checkObjectActivity(t, false); };
+    belongToStoredObject(r, QStringLiteral("Tätigkeiten"));
     return r;
 }
 
@@ -494,6 +504,7 @@ void takeChosenNumber(table::Table& t, const char* targetField, const char* file
 
 NumberedTableRules objectServices() {
     NumberedTableRules r = keyed("TabObjND", "OND_ID");
+    belongToStoredObject(r, QStringLiteral("Notdienste"));
     r.fieldRules = {
         {QStringLiteral("OND_NdNr"), [](table::Table& t) {
              const table::Field& f = t.field(QStringLiteral("OND_NdNr"));
@@ -648,6 +659,12 @@ NumberedTableRules supplierArticles() {
     return r;
 }
 
+NumberedTableRules tenants() {
+    NumberedTableRules r = keyed("TabMieter", "OM_ID");
+    belongToStoredObject(r, QStringLiteral("Mieter"));
+    return r;
+}
+
 } // namespace
 
 const std::vector<NumberedTableRules>& MasterTableRules() {
@@ -664,7 +681,7 @@ const std::vector<NumberedTableRules>& MasterTableRules() {
                                                           objectActivities(),
                                                           objectServices(),
                                                           tourObjects(),
-                                                          keyed("TabMieter", "OM_ID"),
+                                                          tenants(),
                                                           keyed("TabTourPers", "TP_ID"),
                                                           supplierArticles(),
                                                           keyed("TabKUmsatz", "U_ID"),

@@ -158,5 +158,8 @@ struct TableFormDecl {
     // Closing with unsaved changes asks "Möchten Sie die Änderungen
     // speichern?"; otherwise they are discarded.
     bool askSaveOnClose = false;
+    // "&Abbrechen" on the form's own record asks before it throws away
+    // input that reaches beyond the first field page.
+    bool askBeforeDiscardingPages = false;
     std::function<void(TF_TableForm&)> setup;
 };

@@ -23,6 +23,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
@@ -74,6 +75,16 @@ TF_TableForm::TF_TableForm(const TableFormDecl& decl, table::Table& table, QWidg
         auto* storage = new FormStorage(this, decl.placement.file, decl.placement.section,
                                         decl.placement.options);
         storage->setStoredProperties(decl.placement.properties);
+    }
+    if (decl.askBeforeDiscardingPages) {
+        // The table outlives the form: a handler of a form gone does nothing.
+        const QPointer<TF_TableForm> self(this);
+        const auto remember = [self](table::Table&) {
+            if (self)
+                self->rememberStartValues();
+        };
+        table.afterInsert += remember;
+        table.afterEdit += remember;
     }
     if (decl.setup)
         decl.setup(*this);
@@ -288,9 +299,72 @@ void TF_TableForm::cancel() {
         if (widgets::DataGrid* grid = editingGrid())
             grid->cancelEdit();
         table::Table& t = m_bound ? m_bound->table() : m_table;
-        if (t.isEditing())
-            t.cancel();
+        if (!t.isEditing())
+            return;
+        if (&t == &m_table && m_decl.askBeforeDiscardingPages && !discardConfirmed())
+            return;
+        t.cancel();
     });
+}
+
+void TF_TableForm::rememberStartValues() {
+    m_startValues.clear();
+    for (const widgets::FieldDecl& decl : std::as_const(m_decl.fields))
+        if (!decl.page.isEmpty())
+            if (const table::Field* f = m_table.findField(decl.field))
+                m_startValues.insert(decl.field.toLower(), f->value());
+}
+
+namespace {
+
+// A null field and an empty text are the same input.
+bool sameInput(const QVariant& a, const QVariant& b) {
+    const auto empty = [](const QVariant& v) {
+        return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()) ||
+               (v.typeId() == QMetaType::QByteArray && v.toByteArray().isEmpty());
+    };
+    if (empty(a) || empty(b))
+        return empty(a) && empty(b);
+    return a == b;
+}
+
+} // namespace
+
+QStringList TF_TableForm::changedPages() const {
+    QStringList pages;
+    if (!m_table.isOpen() || !m_table.isEditing())
+        return pages;
+    for (const widgets::FieldDecl& decl : m_decl.fields) {
+        const QString page = QString(decl.page).remove(u'&');
+        const auto start = m_startValues.constFind(decl.field.toLower());
+        if (page.isEmpty() || pages.contains(page) || start == m_startValues.cend())
+            continue;
+        if (const table::Field* f = m_table.findField(decl.field);
+            f && !sameInput(*start, f->value()))
+            pages.append(page);
+    }
+    return pages;
+}
+
+bool TF_TableForm::discardConfirmed() {
+    const QStringList pages = changedPages();
+    QString first;
+    for (const widgets::FieldDecl& decl : std::as_const(m_decl.fields))
+        if (!decl.page.isEmpty()) {
+            first = QString(decl.page).remove(u'&');
+            break;
+        }
+    if (pages.isEmpty() || pages == QStringList{first})
+        return true;
+    QStringList quoted;
+    for (const QString& page : pages)
+        quoted << u"„"_s + page + u"“"_s;
+    const QString last = quoted.takeLast();
+    const QString where =
+        quoted.isEmpty() ? QString(u"auf der Seite "_s + last)
+                         : QString(u"auf den Seiten "_s + quoted.join(u", "_s) + u" und "_s + last);
+    return AskYesNo(u"Ihre Eingaben %1 sind noch nicht gespeichert.\r"
+                    u"Möchten Sie sie verwerfen?"_s.arg(where));
 }
 
 void TF_TableForm::showHelp() {

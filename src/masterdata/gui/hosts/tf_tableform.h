@@ -81,6 +81,10 @@ public:
 
     void done(int result) override;
 
+    // The field pages (titles without "&", in page order) whose fields differ
+    // from the values the record had when its edit or insert began.
+    QStringList changedPages() const;
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -96,6 +100,9 @@ private:
     const ColumnAction* actionOf(const QString& field) const;
     // The grid of the form whose cell editor has the focus; nullptr: none.
     widgets::DataGrid* editingGrid() const;
+    void rememberStartValues();
+    // False when the user keeps input that "&Abbrechen" would throw away.
+    bool discardConfirmed();
 
     TableFormDecl m_decl;
     table::Table& m_table;
@@ -114,6 +121,9 @@ private:
     StartRow m_startRow = StartRow::Keep;
     bool m_shown = false;
     std::vector<std::function<void()>> m_closeChecks;
+    // The page fields' values when the record's edit or insert began, by
+    // lower-case field name.
+    QHash<QString, QVariant> m_startValues;
 };
 
 // Gives an own table the declaration's new-row values (the key included)

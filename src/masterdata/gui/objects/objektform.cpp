@@ -729,6 +729,9 @@ ListFormDecl ObjektListFormDecl() {
     f.initialSortField = u"O_Nr"_s;
     f.navigatorButtons = BrowseNavigator();
     f.postCancelButtons = true;
+    // An object is filled over several pages: cancelling does not throw
+    // that away unasked.
+    f.askBeforeDiscardingPages = true;
     f.fields = objektFields();
     f.lookups = {{u"O_BerichtIntervall"_s, u"TabZahlinterv"_s},
                  {u"O_BerichtModus"_s, u"TabBerMod"_s},

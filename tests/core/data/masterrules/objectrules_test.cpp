@@ -1,6 +1,10 @@
+#include "core/data/masterrules/orphanrows.h"
 #include "core/data/recordrulesfixture.h"
 #include "core/messages/messagelist.h"
 #include "platform/errors.h"
+#include "platform/table/database.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -187,6 +191,106 @@ TEST_F(ObjectRules, AnObjectWithoutDependantsGoesWithoutQuestionButTakesItsDocum
     EXPECT_TRUE(presenter.boxes.isEmpty());
     EXPECT_TRUE(column(QStringLiteral("Objekte.DB"), QStringLiteral("O_Nr")).isEmpty());
     EXPECT_EQ(column(QStringLiteral("ObjDV.db"), QStringLiteral("OD_ObjID")), QList<int>{2});
+}
+
+} // namespace
+
+namespace {
+
+// A new object's activities, emergency services and tenants would stay
+// behind pointing at its number when the object is cancelled: the first row
+// stores the object after asking, or is not added.
+TEST_F(ObjectRules, ADetailRowOfANewObjectStoresTheObjectFirstOrIsNotAdded) {
+    const struct {
+        const char* table;
+        const char* link;
+        const char* rows;
+    } details[] = {
+        {"TabObjTaetig", "TS_Objekt", "Tätigkeiten"},
+        {"TabObjND", "OND_ObjNr", "Notdienste"},
+        {"TabMieter", "OM_ONr", "Mieter"},
+    };
+    auto db = table::aliases::database(kDb);
+    table::Table& objekte = dm->TabObjekt();
+    if (!objekte.isOpen())
+        objekte.open();
+    int stored = 0;
+    for (const auto& d : details) {
+        SCOPED_TRACE(d.table);
+        table::Table& rows = dm->table(QString::fromLatin1(d.table));
+        if (!rows.isOpen())
+            rows.open();
+        objekte.append();
+        objekte.field(QStringLiteral("O_Match")).setValue(QStringLiteral("NEU"));
+        const int nr = objekte.field(QStringLiteral("O_Nr")).asInteger();
+        const QString question =
+            QStringLiteral("Das neue Objekt ist noch nicht gespeichert.\r%1 lassen sich nur "
+                           "einem gespeicherten Objekt zuordnen.\r\rMöchten Sie das Objekt jetzt "
+                           "speichern?")
+                .arg(QString::fromUtf8(d.rows));
+
+        presenter.boxes.clear();
+        presenter.answers = {false};
+        EXPECT_THROW(rows.append(), Abort);
+        EXPECT_EQ(presenter.texts(Kind::Question), QStringList{question});
+        EXPECT_FALSE(rows.isEditing());
+        EXPECT_EQ(objekte.state(), table::TableState::Insert);
+
+        presenter.boxes.clear();
+        presenter.answers = {true};
+        rows.append();
+        EXPECT_EQ(presenter.texts(Kind::Question), QStringList{question});
+        EXPECT_EQ(objekte.state(), table::TableState::Browse);
+        EXPECT_EQ(rows.field(QString::fromLatin1(d.link)).asInteger(), nr);
+        rows.cancel();
+        ++stored;
+        EXPECT_EQ(column(QStringLiteral("Objekte.DB"), QStringLiteral("O_Nr")).size(), stored);
+
+        // A stored object, also one being edited, gets its rows unasked.
+        presenter.boxes.clear();
+        objekte.edit();
+        objekte.field(QStringLiteral("O_Name2")).setValue(QStringLiteral("Haus B"));
+        rows.append();
+        EXPECT_TRUE(presenter.boxes.isEmpty());
+        rows.cancel();
+        objekte.cancel();
+    }
+}
+
+// Rows of objects that are gone would be taken over by the next object given
+// their number: the reorganisation removes them all, names them, and leaves
+// the rows of existing objects, those without object and the cost history.
+TEST_F(ObjectRules, RowsOfObjectsThatAreGoneAreRemovedAndNamed) {
+    addObjectWithDependants(1, 10);
+    for (const auto& ref : kObjectRefs) {
+        addRow(QString::fromLatin1(ref.file), {{QString::fromLatin1(ref.field), 30}});
+        addRow(QString::fromLatin1(ref.file), {{QString::fromLatin1(ref.field), 0}});
+    }
+    addRow(QStringLiteral("ObjTaet.db"), {{QStringLiteral("TS_Objekt"), 30}});
+    addRow(QStringLiteral("ObjTaet.db"), {{QStringLiteral("TS_Objekt"), 40}});
+    const QList<OrphanRows> removed = RemoveRowsOfMissingObjects(table::aliases::database(kDb));
+    for (const auto& ref : kObjectRefs) {
+        QList<int> left = column(QString::fromLatin1(ref.file), QString::fromLatin1(ref.field));
+        std::sort(left.begin(), left.end());
+        const QList<int> kept =
+            ref.removedWithObject ? QList<int>({0, 10}) : QList<int>({0, 10, 30});
+        EXPECT_EQ(left, kept) << ref.file;
+    }
+    ASSERT_EQ(removed.size(), 10);
+    EXPECT_EQ(removed[0].file, QStringLiteral("ObjTaet.db"));
+    EXPECT_EQ(removed[0].objektNr, 30);
+    EXPECT_EQ(removed[0].count, 2);
+    EXPECT_EQ(removed[1].objektNr, 40);
+    const QStringList lines = RemovedOrphanRowsText(removed).split(QLatin1Char('\r'));
+    ASSERT_EQ(lines.size(), 11);
+    EXPECT_EQ(lines[0],
+              QStringLiteral("Diese Einträge gehörten zu keinem Objekt mehr und wurden entfernt:"));
+    EXPECT_EQ(lines[1], QStringLiteral("Tätigkeiten (ObjTaet.db) des Objekts 30: 2 Einträge"));
+    EXPECT_EQ(lines[2], QStringLiteral("Tätigkeiten (ObjTaet.db) des Objekts 40: 1 Eintrag"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Mieter (OMieter.DB) des Objekts 30: 1 Eintrag")));
+    EXPECT_TRUE(logText().contains(QStringLiteral("Einträge ohne Objekt entfernt: ObjTaet.db, "
+                                                  "Objekt 30, 2")));
+    EXPECT_TRUE(RemoveRowsOfMissingObjects(table::aliases::database(kDb)).isEmpty());
 }
 
 } // namespace

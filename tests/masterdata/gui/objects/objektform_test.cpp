@@ -1299,3 +1299,130 @@ TEST_F(ObjektForm, MouseClicksOnUebernehmenAndAbbrechenActOnTheActivityRowBeingE
 }
 
 } // namespace
+
+namespace {
+
+using Kind = MessagePresenter::Kind;
+
+QPushButton* cancelButton(QWidget& form) {
+    for (QPushButton* b : form.findChildren<QPushButton*>())
+        if (b->text() == u"&Abbrechen"_s)
+            return b;
+    return nullptr;
+}
+
+// "Abbrechen" throws a new object's first page away unasked, asks before it
+// throws away input on further pages, and keeps everything on "Nein".
+TEST_F(ObjektForm, AbbrechenAsksBeforeItDiscardsInputBeyondTheFirstPage) {
+    formtest::ShowActive(*form);
+    table::Table& t = dm->TabObjekt();
+    QPushButton* cancel = cancelButton(*form);
+    ASSERT_NE(cancel, nullptr);
+    const auto objects = [this] { return open(u"Objekte.DB"_s)->recordCount(); };
+    const int before = objects();
+    const struct {
+        const char* name;
+        QList<std::pair<QString, QVariant>> typed;
+        QString question; // empty: none
+    } cases[] = {
+        {"first page only", {{u"O_Match"_s, u"NEU"_s}, {u"O_Name2"_s, u"Haus B"_s}}, {}},
+        {"one further page",
+         {{u"O_Match"_s, u"NEU"_s}, {u"O_RgName1"_s, u"Meier"_s}},
+         u"Ihre Eingaben auf den Seiten „Grunddaten“ und „Faktura“ sind noch nicht "
+         u"gespeichert.\rMöchten Sie sie verwerfen?"_s},
+        {"further pages",
+         {{u"O_Match"_s, u"NEU"_s},
+          {u"O_Ansprech1"_s, u"Frau Berg"_s},
+          {u"O_GrundstueckQm"_s, 800},
+          {u"O_KopienKB"_s, 3},
+          {u"O_RgName1"_s, u"Meier"_s}},
+         u"Ihre Eingaben auf den Seiten „Grunddaten“, „Ansprechp.“, „Objektdaten“, "
+         u"„Berichte“ und „Faktura“ sind noch nicht gespeichert.\rMöchten Sie sie "
+         u"verwerfen?"_s},
+        {"a stored object's further page",
+         {{u"O_RgName1"_s, u"Meier"_s}},
+         u"Ihre Eingaben auf der Seite „Faktura“ sind noch nicht gespeichert.\rMöchten Sie "
+         u"sie verwerfen?"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.typed.first().first == u"O_Match"_s)
+            form->source().insert();
+        else
+            ASSERT_TRUE(t.locate({u"O_Nr"_s}, {10}));
+        form->source().startEdit();
+        for (const auto& [field, value] : c.typed)
+            t.field(field).setValue(value);
+        presenter.boxes.clear();
+        presenter.answers = {false, true};
+        if (!c.question.isEmpty()) {
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            EXPECT_EQ(presenter.texts(Kind::Question), QStringList{c.question});
+            ASSERT_TRUE(t.isEditing()) << "Nein keeps the input";
+            EXPECT_EQ(t.field(c.typed.last().first).value(), c.typed.last().second);
+            presenter.boxes.clear();
+        }
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        EXPECT_EQ(presenter.texts(Kind::Question).size(), c.question.isEmpty() ? 0 : 1);
+        EXPECT_FALSE(t.isEditing());
+        EXPECT_EQ(objects(), before);
+    }
+    EXPECT_EQ(open(u"Objekte.DB"_s)->lookup({u"O_Nr"_s}, {10}, u"O_RgName1"_s), QVariant());
+}
+
+// An activity belongs to a stored object: the first one of a new object
+// stores it (after asking), so cancelling cannot leave rows behind that the
+// next new object of that number would take over.
+TEST_F(ObjektForm, TheFirstActivityOfANewObjectStoresTheObjectOrIsNotAdded) {
+    addRow(u"Taetig.DB"_s, {{u"T_ID"_s, 1}, {u"T_Nr"_s, 7}});
+    formtest::ShowActive(*form);
+    table::Table& t = dm->TabObjekt();
+    form->source().insert();
+    const int nr = t.field(u"O_Nr"_s).asInteger();
+    t.field(u"O_Match"_s).setValue(u"NEU"_s);
+    t.field(u"O_GrundstueckQm"_s).setValue(800);
+    form->showPage(u"T&ätigkeit"_s);
+    ObjektTaetigPage* page = ObjektTaetigPageOf(*form);
+    ASSERT_NE(page, nullptr);
+    page->grid().setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(page->grid().selectField(u"TS_Taetigkeit"_s));
+    QAction* adding = activityAction(*page, u"Tätigkeit hinzufügen"_s);
+    ASSERT_NE(adding, nullptr);
+    const QString question = u"Das neue Objekt ist noch nicht gespeichert.\rTätigkeiten lassen "
+                             u"sich nur einem gespeicherten Objekt zuordnen.\r\rMöchten Sie das "
+                             u"Objekt jetzt speichern?"_s;
+
+    presenter.answers = {false};
+    adding->trigger();
+    EXPECT_EQ(presenter.texts(Kind::Question), QStringList{question});
+    EXPECT_EQ(t.state(), table::TableState::Insert);
+    EXPECT_FALSE(dm->TabObjTaetig().isEditing());
+    EXPECT_TRUE(open(u"ObjTaet.db"_s)->isEmpty());
+
+    presenter.boxes.clear();
+    presenter.answers = {true};
+    bool picked = false;
+    WhenModalOfTypeShown<TF_DbSelect>([&](TF_DbSelect* picker) {
+        picked = true;
+        picker->close();
+    });
+    adding->trigger();
+    EXPECT_TRUE(picked);
+    EXPECT_EQ(presenter.texts(Kind::Question), QStringList{question});
+    EXPECT_EQ(t.state(), table::TableState::Browse);
+    EXPECT_EQ(open(u"Objekte.DB"_s)->lookup({u"O_Nr"_s}, {nr}, u"O_GrundstueckQm"_s).toInt(), 800);
+    table::Table& rows = dm->TabObjTaetig();
+    ASSERT_EQ(rows.state(), table::TableState::Insert);
+    rows.field(u"TS_Taetigkeit"_s).setValue(7);
+    rows.post();
+
+    // "Abbrechen" on the stored object changes nothing; its row stays its own.
+    form->showPage(u"&Grunddaten"_s);
+    QApplication::processEvents();
+    QTest::mouseClick(cancelButton(*form), Qt::LeftButton);
+    EXPECT_EQ(open(u"ObjTaet.db"_s)->lookup({u"TS_Taetigkeit"_s}, {7}, u"TS_Objekt"_s).toInt(), nr);
+    EXPECT_TRUE(open(u"Objekte.DB"_s)->locate({u"O_Nr"_s}, {nr}));
+}
+
+} // namespace
