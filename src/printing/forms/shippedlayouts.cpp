@@ -141,8 +141,9 @@ struct DesignThen {
 };
 
 // The version that printed the copy mark, each line's VAT rate and the net
-// of each rate, the titles of orders and delivery notes and the kind of
-// offer lines only where it is not normal.
+// of each rate, the titles of orders and delivery notes, the kind of offer
+// lines only where it is not normal, whose hours a time sheet lists, the
+// period of a control report and the captions of the work report's marks.
 const std::vector<DesignThen>& ratesTitlesAndNamesThen() {
     static const std::vector<DesignThen> all = {
         {{u"TQR_Rechnung", u"TQR_Gutschrift1", u"TQRAngebot", u"TQR_Auftrag", u"TQR_LSchein",
@@ -162,6 +163,43 @@ const std::vector<DesignThen>& ratesTitlesAndNamesThen() {
          {at(u"L_MgEinh", 404, 4, 66, 15), at(u"S_Mgeinh", 404, 2, 66, 15), absent(u"L_MwstSatz"),
           off(u"S_MwstSatz"), at(u"S_MwstSatz", 404, 2, 66, 15), masked(u"S_MwstSatz", {})}},
         {{u"TQR_LSchein"}, {off(u"L_Titel")}},
+        {{u"TQRZeitSumOD", u"TQRZeitSumPD"},
+         {off(u"L_Seitentitel"), off(u"L_Titel2"), at(u"L_Monat", 0, 78, 200, 17)}},
+        {{u"TQRZeitSumOD"},
+         {absent(u"L_Objekt"), off(u"L_ObjNr"), at(u"L_ObjNr", 210, 78, 60, 17), off(u"L_ObjBez"),
+          at(u"L_ObjBez", 276, 78, 300, 17), at(u"L_Mitarbeiter", 114, 3, 120, 15),
+          at(u"K_Mitarbeiter", 114, 1, 120, 15), at(u"L_Stunden", 238, 3, 66, 15),
+          at(u"Z_Stunden", 238, 1, 66, 15), at(u"L_Stundenart", 310, 3, 70, 15),
+          at(u"K_Stundenart", 310, 1, 70, 15), at(u"L_KNr", 382, 3, 36, 15),
+          at(u"Z_Kostart", 382, 1, 36, 15), at(u"L_Kostenart", 422, 3, 100, 15),
+          at(u"K_Kostenart", 422, 1, 100, 15), at(u"L_Kommentar", 526, 3, 158, 15),
+          at(u"Z_Text", 526, 1, 158, 15)}},
+        {{u"TQRZeitSumPD"},
+         {absent(u"L_Mitarbeiter"),
+          off(u"L_PersNr"),
+          at(u"L_PersNr", 210, 78, 60, 17),
+          off(u"L_PersName"),
+          at(u"L_PersName", 276, 78, 300, 17),
+          off(u"L_KNr"),
+          off(u"L_Kostenart"),
+          off(u"K_Kostenart"),
+          at(u"L_Objektbez", 108, 3, 150, 15),
+          at(u"K_Objektbez", 108, 1, 150, 15),
+          at(u"L_Stunden", 262, 3, 70, 15),
+          at(u"Z_Stunden", 262, 1, 70, 15),
+          at(u"L_Stundenart", 340, 3, 70, 15),
+          at(u"K_Stundenart", 340, 1, 70, 15),
+          at(u"L_KNr", 414, 3, 36, 15),
+          at(u"Z_Kostart", 414, 1, 36, 15),
+          at(u"L_Kostenart", 456, 3, 100, 15),
+          at(u"K_Kostenart", 456, 1, 100, 15),
+          at(u"L_Kommentar", 456, 3, 228, 15),
+          at(u"Z_Text", 456, 1, 228, 15)}},
+        {{u"TQRKbericht01", u"TQRKbericht2", u"TQRKbericht03"},
+         {absent(u"L_Zeitraum"), absent(u"B_Zeitraum"), at(u"L_Berichtstermin", 400, 134, 90, 15),
+          at(u"B_DruckDatum", 494, 134, 100, 15)}},
+        {{u"TQRTagList2"},
+         {absent(u"L_Rueckstand"), absent(u"L_Dienst"), at(u"GroupObjekt", 0, 0, 0, 24)}},
     };
     return all;
 }

@@ -39,9 +39,8 @@ TEST_F(EarlierLayouts, UnchangedShippedFormsOfEveryEarlierVersionTakeTheCurrentD
         int formType;
         const char* version;
     } cases[] = {
-        {10000, "the last"},
-        {58000, "the one before"},
-        {59000, "the one before"},
+        {10000, "the last"}, {26000, "the last"},       {35000, "the last"},
+        {63000, "the last"}, {58000, "the one before"}, {59000, "the one before"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.formType << " of " << c.version << " version");
@@ -68,7 +67,8 @@ TEST_F(EarlierLayouts, UnchangedShippedFormsOfEveryEarlierVersionTakeTheCurrentD
 // Every form whose design this version changed knows the design it had; a
 // form no version changed has no earlier one and is left alone.
 TEST_F(EarlierLayouts, EveryChangedDesignKnowsItsEarlierOne) {
-    for (const int formType : {10000, 12000, 13000, 14000, 40000, 57000, 76000}) {
+    for (const int formType : {10000, 12000, 13000, 14000, 40000, 57000, 76000, 26000, 27000, 28000,
+                               35000, 61000, 63000}) {
         SCOPED_TRACE(formType);
         const FormTypeInfo* type = FindFormType(formType);
         const std::vector<QByteArray> layouts =
