@@ -3,16 +3,22 @@
 #include "core/data/clientdbfixture.h"
 #include "core/files/programdirs.h"
 #include "core/framefixture.h"
+#include "platform/report/bandlayout.h"
+#include "platform/report/pagemodel.h"
 #include "platform/report/printersystem.h"
 #include "platform/report/reportreader.h"
+#include "platform/sql/qtprinters.h"
 #include "printing/printingsetup.h"
 #include "support/testdirs.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <vector>
 
 namespace printingtest {
 
@@ -122,3 +128,57 @@ private:
 };
 
 } // namespace printingtest
+
+namespace papertest {
+
+// A text or a rich-text slice as it stands on the paper, in its box.
+struct PaperText {
+    QString text;
+    QRectF rect;
+    bool cut = false; // wider than its box: the paper shows only part of it
+};
+
+inline std::vector<PaperText> paperTexts(const report::Page& page) {
+    std::vector<PaperText> out;
+    for (const report::PageItem& item : page.items) {
+        if (const auto* t = std::get_if<report::TextItem>(&item)) {
+            const QFontMetricsF metrics(report::pageFont(t->font));
+            if (!t->text.trimmed().isEmpty())
+                out.push_back(
+                    {t->text, t->rect, metrics.horizontalAdvance(t->text) > t->rect.width() + 1});
+        } else if (const auto* r = std::get_if<report::RichTextItem>(&item)) {
+            const QString text = r->document ? r->document->toPlainText() : QString();
+            if (!text.trimmed().isEmpty())
+                out.push_back({text, r->rect, false});
+        }
+    }
+    return out;
+}
+
+// The first text on the paper that reads `text`; nullptr when there is none.
+inline const PaperText* findText(const std::vector<PaperText>& texts, const QString& text) {
+    for (const PaperText& t : texts)
+        if (t.text == text)
+            return &t;
+    return nullptr;
+}
+
+// "a | b" for every two texts whose boxes cover one another.
+inline QStringList overlaps(const std::vector<PaperText>& texts) {
+    QStringList found;
+    for (size_t i = 0; i < texts.size(); ++i)
+        for (size_t j = i + 1; j < texts.size(); ++j) {
+            const QRectF both = texts[i].rect.intersected(texts[j].rect);
+            if (both.width() > 1 && both.height() > 1)
+                found << texts[i].text + QStringLiteral(" | ") + texts[j].text;
+        }
+    return found;
+}
+
+// Whether the value stands below the caption, in its column.
+inline bool standsUnder(const PaperText& caption, const PaperText& value) {
+    return value.rect.top() > caption.rect.top() && value.rect.left() < caption.rect.right() &&
+           caption.rect.left() < value.rect.right();
+}
+
+} // namespace papertest

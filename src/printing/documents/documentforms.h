@@ -34,6 +34,7 @@ enum DocumentBlank : unsigned {
     BlankVatSuppressed = 1u << 7,
     BlankDefaultVat = 1u << 8, // the line has the default VAT code
     BlankOtherVat = 1u << 9,   // the line has any other VAT code
+    BlankNormal = 1u << 10,    // kind 0: a kind column names only the lines that are not normal
 };
 
 // What a column prints when it is not blank.

@@ -197,10 +197,11 @@ private:
         const unsigned b = col.blank;
         if ((b & BlankZero) && isZero(p.text))
             return true;
-        if (m_form.lineKinds && (((b & BlankKinds345) && kind >= 3 && kind <= 5) ||
-                                 ((b & BlankKindsAbove2) && kind > 2) ||
-                                 ((b & BlankKinds35) && (kind == 3 || kind == 5)) ||
-                                 ((b & BlankKindsAbove4) && kind > 4)))
+        if (m_form.lineKinds &&
+            (((b & BlankKinds345) && kind >= 3 && kind <= 5) ||
+             ((b & BlankKindsAbove2) && kind > 2) ||
+             ((b & BlankKinds35) && (kind == 3 || kind == 5)) ||
+             ((b & BlankKindsAbove4) && kind > 4) || ((b & BlankNormal) && kind == 0)))
             return true;
         // A subtotal always shows its amounts.
         const bool subtotal = m_form.lineKinds && kind == 4;
@@ -386,14 +387,14 @@ void installVatLines(report::Report& rep, const std::array<double, 3>& rates) {
         };
         return DocumentVatLines({head(u"R_Netto0"_s), head(u"R_Netto1"_s), head(u"R_Netto2"_s)},
                                 {head(u"R_Mwst0"_s), head(u"R_Mwst1"_s), head(u"R_Mwst2"_s)},
-                                head(u"R_Mwst"_s), rates);
+                                head(u"R_Mwst"_s), head(u"R_Netto"_s), rates);
     };
     caption->autoStretch = true;
     caption->onPrint = u"DocVatLines"_s;
     hooks.onPrint(u"DocVatLines"_s, [linesOf](report::RunContext& ctx, report::ControlPrint& p) {
         QStringList texts;
         for (const DocumentVatLine& line : linesOf(ctx))
-            texts.append(VatLineCaption(p.text, line.rate));
+            texts.append(VatLineCaption(p.text, line));
         p.text = texts.join(u'\n');
     });
     if (report::Component* amount = rep.find(u"R_SummeMwst"_s)) {
@@ -542,23 +543,26 @@ QString VatCaptionText(DocumentVatCaption style, double rate, bool sum) {
 
 std::vector<DocumentVatLine> DocumentVatLines(const std::array<double, 3>& nets,
                                               const std::array<double, 3>& vats, double total,
-                                              const std::array<double, 3>& rates) {
+                                              double totalNet, const std::array<double, 3>& rates) {
     std::vector<DocumentVatLine> lines;
     for (size_t code = 0; code < 3; ++code)
         if (std::abs(nets[code]) >= 0.005 || std::abs(vats[code]) >= 0.005)
-            lines.push_back({int(code), rates[code], vats[code]});
+            lines.push_back({int(code), rates[code], vats[code], nets[code]});
     if (lines.empty())
-        return {{DefaultMwstKz, rates[size_t(DefaultMwstKz)], total}};
+        return {{DefaultMwstKz, rates[size_t(DefaultMwstKz)], total, totalNet}};
     // The full rate first, as a reader expects it.
     std::ranges::stable_sort(lines, std::greater<>(), &DocumentVatLine::rate);
     return lines;
 }
 
-QString VatLineCaption(const QString& caption, double rate) {
+QString VatLineCaption(const QString& caption, const DocumentVatLine& line) {
     QString text = caption;
-    const qsizetype at = text.indexOf(VatRateMarker, 0, Qt::CaseInsensitive);
-    if (at >= 0)
-        text.replace(at, VatRateMarker.size(),
-                     VatCaptionText(DocumentVatCaption::Percent, rate, false));
+    const auto replace = [&text](QStringView marker, const QString& value) {
+        const qsizetype at = text.indexOf(marker, 0, Qt::CaseInsensitive);
+        if (at >= 0)
+            text.replace(at, marker.size(), value);
+    };
+    replace(VatRateMarker, VatCaptionText(DocumentVatCaption::Percent, line.rate, false));
+    replace(VatNetMarker, report::displayText(line.net, table::FieldType::Currency, {}));
     return text;
 }

@@ -73,18 +73,21 @@ QString VatCaptionText(DocumentVatCaption style, double rate, bool sum);
 // The marker of a VAT sum caption ("zzgl. @MWSTSATZ MwSt") that asks for one
 // VAT line per rate the document uses; it is replaced by the rate ("19,0 %").
 inline constexpr QStringView VatRateMarker = u"@MWSTSATZ";
+// In such a caption, the net amount the line's VAT is taken on ("auf @MWSTNETTO").
+inline constexpr QStringView VatNetMarker = u"@MWSTNETTO";
 
 struct DocumentVatLine {
     int code = 0;
     double rate = 0;
     double amount = 0;
+    double net = 0;
 };
 
 // The VAT lines of a head's buckets (net and VAT of codes 0, 1 and 2): one per
 // code that carries an amount, the highest rate first; a document without any
-// has one line of the default code with the total VAT.
+// has one line of the default code with the total VAT on the total net.
 std::vector<DocumentVatLine> DocumentVatLines(const std::array<double, 3>& nets,
                                               const std::array<double, 3>& vats, double total,
-                                              const std::array<double, 3>& rates);
-// The caption with its rate marker replaced by the rate.
-QString VatLineCaption(const QString& caption, double rate);
+                                              double totalNet, const std::array<double, 3>& rates);
+// The caption with its markers replaced by the line's rate and net amount.
+QString VatLineCaption(const QString& caption, const DocumentVatLine& line);

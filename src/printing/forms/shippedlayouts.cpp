@@ -19,7 +19,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The VAT sum line before it named each rate.
+// The VAT sum line with each rate but not the net it is taken on, and the
+// one before it named the rates.
 constexpr QStringView kVatCaption = u"zzgl. @MWSTSATZ MwSt";
 constexpr QStringView kPreviousVatCaption = u"zzgl. gesetzl. Mwst";
 
@@ -93,9 +94,10 @@ bool previousCostForm(report::Report& rep) {
     return true;
 }
 
-// This version's changes of the designed report taken back; false when it
-// changed nothing in it.
-bool takeBackChanges(report::Report& rep) {
+// The version that gave each VAT amount its rate, the credit note its
+// invoice and the cost forms their captions, taken back; false when it
+// changed nothing in the report.
+bool takeBackVatRatesAndCostCaptions(report::Report& rep) {
     bool changed = previousCostForm(rep);
     if (report::Component* vat = rep.find(u"L_SummeMwst"_s); vat && vat->caption == kVatCaption) {
         vat->caption = kPreviousVatCaption.toString();
@@ -107,6 +109,150 @@ bool takeBackChanges(report::Report& rep) {
     }
     return changed;
 }
+
+// A control as a version found it before it changed it.
+enum class Then { Absent, Off, At, Caption, Mask };
+struct ControlThen {
+    QStringView control;
+    Then then;
+    int left = 0, top = 0, width = 0, height = 0;
+    QStringView text = {};
+};
+ControlThen absent(QStringView control) {
+    return {control, Then::Absent};
+}
+ControlThen off(QStringView control) {
+    return {control, Then::Off};
+}
+ControlThen at(QStringView control, int left, int top, int width, int height) {
+    return {control, Then::At, left, top, width, height};
+}
+ControlThen captioned(QStringView control, QStringView caption) {
+    return {control, Then::Caption, 0, 0, 0, 0, caption};
+}
+ControlThen masked(QStringView control, QStringView mask) {
+    return {control, Then::Mask, 0, 0, 0, 0, mask};
+}
+
+// What one version changed in the designs of some report classes.
+struct DesignThen {
+    std::vector<QStringView> classes;
+    std::vector<ControlThen> controls;
+};
+
+// The version that printed the copy mark, each line's VAT rate and the net
+// of each rate, the titles of orders and delivery notes, the kind of offer
+// lines only where it is not normal, whose hours a time sheet lists, the
+// period of a control report and the captions of the work report's marks.
+const std::vector<DesignThen>& ratesTitlesAndNamesThen() {
+    static const std::vector<DesignThen> all = {
+        {{u"TQR_Rechnung", u"TQR_Gutschrift1", u"TQRAngebot", u"TQR_Auftrag", u"TQR_LSchein",
+          u"TQR_ER01", u"TQR_Bestell01"},
+         {at(u"L_SummeMwst", 400, 25, 170, 15), captioned(u"L_SummeMwst", kVatCaption)}},
+        {{u"TQR_Rechnung", u"TQR_Gutschrift1"},
+         {off(u"L_Kopie"), at(u"L_Bezeich", 154, 4, 316, 15), absent(u"L_MwstSatz"),
+          at(u"S_Bezeichnung", 154, 2, 316, 15), off(u"S_MwstSatz"),
+          at(u"S_MwstSatz", 404, 2, 66, 15), masked(u"S_MwstSatz", {})}},
+        {{u"TQRAngebot"},
+         {at(u"L_Art", 104, 4, 46, 15), at(u"S_Art", 104, 2, 46, 15),
+          at(u"L_Bezeich", 154, 4, 246, 15), at(u"S_Bezeichnung", 154, 2, 246, 15)}},
+        {{u"TQR_Auftrag"},
+         {off(u"L_Titel"), at(u"L_Bezeich", 174, 4, 226, 15),
+          at(u"S_Bezeichnung", 174, 2, 226, 15)}},
+        {{u"TQRAngebot", u"TQR_Auftrag"},
+         {at(u"L_MgEinh", 404, 4, 66, 15), at(u"S_Mgeinh", 404, 2, 66, 15), absent(u"L_MwstSatz"),
+          off(u"S_MwstSatz"), at(u"S_MwstSatz", 404, 2, 66, 15), masked(u"S_MwstSatz", {})}},
+        {{u"TQR_LSchein"}, {off(u"L_Titel")}},
+        {{u"TQRZeitSumOD", u"TQRZeitSumPD"},
+         {off(u"L_Seitentitel"), off(u"L_Titel2"), at(u"L_Monat", 0, 78, 200, 17)}},
+        {{u"TQRZeitSumOD"},
+         {absent(u"L_Objekt"), off(u"L_ObjNr"), at(u"L_ObjNr", 210, 78, 60, 17), off(u"L_ObjBez"),
+          at(u"L_ObjBez", 276, 78, 300, 17), at(u"L_Mitarbeiter", 114, 3, 120, 15),
+          at(u"K_Mitarbeiter", 114, 1, 120, 15), at(u"L_Stunden", 238, 3, 66, 15),
+          at(u"Z_Stunden", 238, 1, 66, 15), at(u"L_Stundenart", 310, 3, 70, 15),
+          at(u"K_Stundenart", 310, 1, 70, 15), at(u"L_KNr", 382, 3, 36, 15),
+          at(u"Z_Kostart", 382, 1, 36, 15), at(u"L_Kostenart", 422, 3, 100, 15),
+          at(u"K_Kostenart", 422, 1, 100, 15), at(u"L_Kommentar", 526, 3, 158, 15),
+          at(u"Z_Text", 526, 1, 158, 15)}},
+        {{u"TQRZeitSumPD"},
+         {absent(u"L_Mitarbeiter"),
+          off(u"L_PersNr"),
+          at(u"L_PersNr", 210, 78, 60, 17),
+          off(u"L_PersName"),
+          at(u"L_PersName", 276, 78, 300, 17),
+          off(u"L_KNr"),
+          off(u"L_Kostenart"),
+          off(u"K_Kostenart"),
+          at(u"L_Objektbez", 108, 3, 150, 15),
+          at(u"K_Objektbez", 108, 1, 150, 15),
+          at(u"L_Stunden", 262, 3, 70, 15),
+          at(u"Z_Stunden", 262, 1, 70, 15),
+          at(u"L_Stundenart", 340, 3, 70, 15),
+          at(u"K_Stundenart", 340, 1, 70, 15),
+          at(u"L_KNr", 414, 3, 36, 15),
+          at(u"Z_Kostart", 414, 1, 36, 15),
+          at(u"L_Kostenart", 456, 3, 100, 15),
+          at(u"K_Kostenart", 456, 1, 100, 15),
+          at(u"L_Kommentar", 456, 3, 228, 15),
+          at(u"Z_Text", 456, 1, 228, 15)}},
+        {{u"TQRKbericht01", u"TQRKbericht2", u"TQRKbericht03"},
+         {absent(u"L_Zeitraum"), absent(u"B_Zeitraum"), at(u"L_Berichtstermin", 400, 134, 90, 15),
+          at(u"B_DruckDatum", 494, 134, 100, 15)}},
+        {{u"TQRTagList2"},
+         {absent(u"L_Rueckstand"), absent(u"L_Dienst"), at(u"GroupObjekt", 0, 0, 0, 24)}},
+    };
+    return all;
+}
+
+bool takeBack(report::Report& rep, const std::vector<DesignThen>& designs) {
+    bool changed = false;
+    for (const DesignThen& design : designs) {
+        if (std::ranges::find(design.classes, QStringView(rep.def().className)) ==
+            design.classes.end())
+            continue;
+        changed = true;
+        for (const ControlThen& then : design.controls) {
+            const QString name = then.control.toString();
+            if (then.then == Then::Absent) {
+                rep.def().components.removeIf(
+                    [&name](const report::Component& c) { return c.name == name; });
+                continue;
+            }
+            report::Component* c = rep.find(name);
+            if (!c)
+                continue;
+            switch (then.then) {
+            case Then::Absent:
+                break;
+            case Then::Off:
+                c->enabled = false;
+                break;
+            case Then::At:
+                c->left = then.left;
+                c->top = then.top;
+                c->width = then.width;
+                c->height = then.height;
+                break;
+            case Then::Caption:
+                c->caption = then.text.toString();
+                break;
+            case Then::Mask:
+                c->mask = then.text.toString();
+                break;
+            }
+        }
+    }
+    return changed;
+}
+
+bool takeBackRatesTitlesAndNames(report::Report& rep) {
+    return takeBack(rep, ratesTitlesAndNamesThen());
+}
+
+// Each step takes one version's changes back, the latest first, and says
+// whether that version changed the report.
+constexpr bool (*kVersionsBack[])(report::Report&) = {takeBackRatesTitlesAndNames,
+                                                      takeBackVatRatesAndCostCaptions};
 
 // The shipped form the file name names ("ORM10001.QFD"); nullptr for a user
 // form of its own or a name of no form.
@@ -141,13 +287,15 @@ QByteArray asReadAndWritten(const QString& reportClass, const QStringList& lines
 
 } // namespace
 
-QByteArray PreviousShippedLayout(const QString& reportClass, const QString& title) {
+std::vector<QByteArray> EarlierShippedLayouts(const QString& reportClass, const QString& title) {
+    std::vector<QByteArray> layouts;
     if (!report::hasReportDefinition(reportClass))
-        return {};
+        return layouts;
     const auto rep = report::Report::create(reportClass);
-    if (!takeBackChanges(*rep))
-        return {};
-    return WriteFormLayout(*rep, title, PrinterOptionValues{});
+    for (const auto takeBackVersion : kVersionsBack)
+        if (takeBackVersion(*rep))
+            layouts.push_back(WriteFormLayout(*rep, title, PrinterOptionValues{}));
+    return layouts;
 }
 
 bool RenewShippedLayout(const QString& path) {
@@ -155,15 +303,19 @@ bool RenewShippedLayout(const QString& path) {
     if (!type)
         return false;
     const QString title = type->catalogueName.toString();
-    const QByteArray previous = PreviousShippedLayout(type->reportClass.toString(), title);
-    if (previous.isEmpty())
+    const QString reportClass = type->reportClass.toString();
+    const std::vector<QByteArray> earlier = EarlierShippedLayouts(reportClass, title);
+    if (earlier.empty())
         return false;
     // Both sides compared as read and written again, so the way the file was
     // written (line ends, a copy through the template) does not matter.
     QStringList lines;
-    if (!LoadLayoutLines(path, lines) ||
-        asReadAndWritten(type->reportClass.toString(), lines, title) !=
-            asReadAndWritten(type->reportClass.toString(), LayoutLinesOf(previous), title))
+    if (!LoadLayoutLines(path, lines))
+        return false;
+    const QByteArray file = asReadAndWritten(reportClass, lines, title);
+    if (file.isEmpty() || std::ranges::none_of(earlier, [&](const QByteArray& layout) {
+            return asReadAndWritten(reportClass, LayoutLinesOf(layout), title) == file;
+        }))
         return false;
     const auto current = report::Report::create(type->reportClass.toString());
     if (WriteDataFile(path, WriteFormLayout(*current, title, PrinterOptionValues{})) !=

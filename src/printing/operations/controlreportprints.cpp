@@ -70,6 +70,41 @@ void fillTitle(report::Report& rep, int objektNr) {
     rep.component(u"L_Heute"_s).caption = QDate::currentDate().toString(u"dd.MM.yyyy"_s);
 }
 
+// The report's period, the first and last tour date of its lines; a report
+// without one names its report date instead.
+void fillPeriod(report::Report& rep, int objektNr, const QDate& druckDatum) {
+    auto db = table::aliases::database(ReportDatabaseName);
+    auto s = db->connection().prepare(
+        u"SELECT \"B_TourFirst\", \"B_TourLast\" FROM %1 WHERE \"B_ObjektNr\" = ? AND "
+        "\"B_DruckDatum\" = ? LIMIT 1"_s.arg(tableName(*db, u"BerKopf.db"_s)));
+    s->bind(1, objektNr);
+    s->bind(2, table::codec::dateText(druckDatum));
+    QDate first, last;
+    if (s->step()) {
+        if (!s->isNull(0))
+            first = table::codec::readDate(s->text(0));
+        if (!s->isNull(1))
+            last = table::codec::readDate(s->text(1));
+    }
+    if (!first.isValid())
+        first = last;
+    if (!last.isValid())
+        last = first;
+    const auto text = [](const QDate& d) { return d.toString(u"dd.MM.yyyy"_s); };
+    QString caption = u"Zeitraum:"_s;
+    QString period = text(first);
+    if (!first.isValid()) {
+        caption = u"Berichtstermin:"_s;
+        period = text(druckDatum);
+    } else if (last != first) {
+        period += u" bis "_s + text(last);
+    }
+    if (report::Component* label = rep.find(u"L_Zeitraum"_s))
+        label->caption = caption;
+    if (report::Component* value = rep.find(u"B_Zeitraum"_s))
+        value->caption = period;
+}
+
 void printKbericht(ReportEntryBusy& busy, int formType, int objektNr, int copies,
                    const QString& filter, const QDate& druckDatum, bool preview,
                    const QString& layoutFile) {
@@ -92,6 +127,7 @@ void printKbericht(ReportEntryBusy& busy, int formType, int objektNr, int copies
         lines.filter = filter;
         lines.filtered = true;
         fillTitle(rep, objektNr);
+        fillPeriod(rep, objektNr, druckDatum);
         if (const report::Component* logo = rep.find(u"Logo"_s); logo && logo->enabled)
             ApplyFirmenLogo(rep, u"Logo"_s);
         rep.printSettings().copies = std::max(1, copies);

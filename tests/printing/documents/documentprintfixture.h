@@ -146,9 +146,9 @@ protected:
         m_previousOutput = SetReportOutput([this](report::Report& rep, bool preview, QWidget*) {
             ++outputs;
             const std::shared_ptr<Printed> spy = spyOn(rep);
-            const report::Document doc = report::paginate(rep);
+            paper = report::paginate(rep);
             printed = *spy;
-            printed.pageCount = int(doc.pages.size());
+            printed.pageCount = int(paper.pages.size());
             printed.preview = preview;
             if (afterOutput)
                 afterOutput(rep);
@@ -283,6 +283,7 @@ protected:
     }
 
     Printed printed;
+    report::Document paper; // the pages of the last output
     int outputs = 0;
     std::function<void(report::Report&)> afterOutput;
 

@@ -197,6 +197,43 @@ TEST_F(InvoicePrint, TheCopyMarkNeedsLayoutSettingAndAnEarlierPrint) {
         EXPECT_EQ(report::Report::create(cls)->find(u"L_Kopie"_s), nullptr) << cls.toStdString();
 }
 
+// The shipped invoice and credit-note forms, as every client has them: the
+// first print is the original, every later one (a reprint from the list, the
+// invoice printed from the open items) says "Kopie" while the setting is on.
+TEST_F(InvoicePrint, TheShippedFormsMarkEveryPrintAfterTheFirstAsACopy) {
+    const struct {
+        const char* name;
+        QString head;
+        int source;
+        std::function<void(int)> print;
+    } documents[] = {
+        {"invoice", u"Rechkopf.DB"_s, RgSourceInvoices,
+         [](int id) { PrintInvoice(id, false, false, {}); }},
+        {"invoice from the open items", u"OpKopf.DB"_s, RgSourceOpenItems,
+         [](int id) { PrintInvoice(id, false, false, {}); }},
+        {"credit note", u"Gskopf.DB"_s, RgSourceInvoices,
+         [](int id) { PrintCreditNote(id, false, false, {}); }},
+    };
+    int id = 0;
+    for (const auto& d : documents)
+        for (const int drucke : {0, 1, 2})
+            for (const bool setting : {true, false}) {
+                SCOPED_TRACE(testing::Message() << d.name << ", printed " << drucke << " times, "
+                                                << (setting ? "setting on" : "setting off"));
+                ++id;
+                addHead(d.head, id, u"D-%1"_s.arg(id), {{u"R_Drucke"_s, drucke}});
+                SetKopieVermerkSource([setting] { return setting; });
+                RgPrintSourceScope source(d.source);
+                d.print(id);
+                const bool copy = setting && drucke > 0;
+                EXPECT_EQ(printed.of(u"L_Kopie"_s), copy ? QStringList{u"Kopie"_s} : QStringList{});
+                ASSERT_FALSE(paper.pages.empty());
+                const auto texts = papertest::paperTexts(paper.pages[0]);
+                EXPECT_EQ(papertest::findText(texts, u"Kopie"_s) != nullptr, copy);
+                EXPECT_EQ(papertest::overlaps(texts), QStringList{});
+            }
+}
+
 TEST_F(InvoicePrint, ATestPrintMasksTheNumberAndTheYear) {
     addHead(u"Rechkopf.DB"_s, 1, u"AR-2024-7"_s);
     addLines(u"RechSatz.DB"_s, 1, normalLines(40));
@@ -241,15 +278,20 @@ TEST_F(InvoicePrint, VatCaptionsShowTheRatesAtTheDocumentDate) {
             EXPECT_EQ(printed.of(name),
                       QStringList{name.startsWith(u"L_Mwst16"_s) ? c.full : c.reduced})
                 << name.toStdString();
-        // The VAT sum of the shipped form names the same rate.
-        EXPECT_EQ(printed.of(u"L_SummeMwst"_s), QStringList{u"zzgl. "_s + c.full + u" MwSt"_s});
+        // The VAT sum of the shipped form names the same rate, on the net.
+        EXPECT_EQ(printed.of(u"L_SummeMwst"_s),
+                  QStringList{u"zzgl. "_s + c.full + u" MwSt auf "_s + money(100)});
     }
 }
 
-// The shipped invoice states each VAT amount beside its rate: one line per
-// rate the normal lines use, the full rate first, at the invoice's date.
-TEST_F(InvoicePrint, EachVatAmountPrintsBesideItsRate) {
+// The shipped invoice states each VAT amount beside its rate and the net it
+// is taken on: one line per rate the normal lines use, the full rate first,
+// at the invoice's date.
+TEST_F(InvoicePrint, EachVatAmountPrintsBesideItsRateAndNet) {
     using Values = QList<std::pair<QString, QVariant>>;
+    const auto on = [](const QString& rate, double net) -> QString {
+        return u"zzgl. "_s + rate + u" MwSt auf "_s + money(net);
+    };
     const struct {
         const char* name;
         Values values;
@@ -258,7 +300,7 @@ TEST_F(InvoicePrint, EachVatAmountPrintsBesideItsRate) {
     } cases[] = {
         {"one rate",
          {{u"R_Netto1"_s, 100.0}, {u"R_Mwst1"_s, 19.0}},
-         {u"zzgl. 19,0 % MwSt"_s},
+         {on(u"19,0 %"_s, 100)},
          {19.0}},
         {"two rates",
          {{u"R_Netto1"_s, 100.0},
@@ -268,11 +310,11 @@ TEST_F(InvoicePrint, EachVatAmountPrintsBesideItsRate) {
           {u"R_Netto"_s, 150.0},
           {u"R_Mwst"_s, 22.5},
           {u"R_Brutto"_s, 172.5}},
-         {u"zzgl. 19,0 % MwSt"_s, u"zzgl. 7,0 % MwSt"_s},
+         {on(u"19,0 %"_s, 100), on(u"7,0 %"_s, 50)},
          {19.0, 3.5}},
         {"reduced rate only",
          {{u"R_Netto2"_s, 100.0}, {u"R_Mwst2"_s, 7.0}, {u"R_Mwst"_s, 7.0}, {u"R_Brutto"_s, 107.0}},
-         {u"zzgl. 7,0 % MwSt"_s},
+         {on(u"7,0 %"_s, 100)},
          {7.0}},
         {"a tax-free part",
          {{u"R_Netto0"_s, 20.0},
@@ -280,7 +322,7 @@ TEST_F(InvoicePrint, EachVatAmountPrintsBesideItsRate) {
           {u"R_Mwst1"_s, 19.0},
           {u"R_Netto"_s, 120.0},
           {u"R_Brutto"_s, 139.0}},
-         {u"zzgl. 19,0 % MwSt"_s, u"zzgl. 0,0 % MwSt"_s},
+         {on(u"19,0 %"_s, 100), on(u"0,0 %"_s, 20)},
          {19.0, 0.0}},
         {"dated 2005",
          {{u"R_DatumDruck"_s, QDate(2005, 6, 1)},
@@ -288,11 +330,11 @@ TEST_F(InvoicePrint, EachVatAmountPrintsBesideItsRate) {
           {u"R_Mwst1"_s, 16.0},
           {u"R_Mwst"_s, 16.0},
           {u"R_Brutto"_s, 116.0}},
-         {u"zzgl. 16,0 % MwSt"_s},
+         {on(u"16,0 %"_s, 100)},
          {16.0}},
         {"no lines",
          {{u"R_Netto"_s, 0.0}, {u"R_Mwst"_s, 0.0}, {u"R_Brutto"_s, 0.0}},
-         {u"zzgl. 19,0 % MwSt"_s},
+         {on(u"19,0 %"_s, 0)},
          {0.0}},
     };
     int id = 0;

@@ -10,6 +10,8 @@
 #include "printing/forms/shippedlayouts.h"
 
 #include <QCryptographicHash>
+#include <QMap>
+#include <QRegularExpression>
 #include <QTextCharFormat>
 #include <gtest/gtest.h>
 
@@ -73,7 +75,8 @@ TEST_F(OtherForms, AnOfferPrintsNormalLinesAfterASubtotalUpright) {
     EXPECT_EQ(netto[1].text, money(50));
     EXPECT_TRUE(netto[2].font.italic);
     EXPECT_EQ(netto[2].text, u"bei Bedarf"_s);
-    EXPECT_EQ(printed.of(u"S_Art"_s), (QStringList{QString(), u"Normal"_s, u"Bedarf"_s}));
+    // The kind column names only the lines that are not normal.
+    EXPECT_EQ(printed.of(u"S_Art"_s), (QStringList{QString(), QString(), u"Bedarf"_s}));
 }
 
 // The order's and the credit note's subtotals are never bold; their
@@ -171,8 +174,8 @@ TEST_F(OtherForms, VatAmountColumnsSplitByTheDefaultCode) {
 }
 
 // Every document form that sums its lines states each VAT amount with its
-// rate, as the invoice does.
-TEST_F(OtherForms, EveryDocumentFormPrintsEachVatAmountWithItsRate) {
+// rate and the net it is taken on, as the invoice does.
+TEST_F(OtherForms, EveryDocumentFormPrintsEachVatAmountWithItsRateAndNet) {
     const struct {
         int formType;
         QString head;
@@ -199,7 +202,8 @@ TEST_F(OtherForms, EveryDocumentFormPrintsEachVatAmountWithItsRate) {
         c.print();
         ASSERT_EQ(outputs, 1);
         EXPECT_EQ(printed.of(u"L_SummeMwst"_s),
-                  QStringList{u"zzgl. 19,0 % MwSt\nzzgl. 7,0 % MwSt"_s});
+                  QStringList{u"zzgl. 19,0 % MwSt auf "_s + money(100) +
+                              u"\nzzgl. 7,0 % MwSt auf "_s + money(50)});
         EXPECT_EQ(printed.of(u"R_SummeMwst"_s), QStringList{money(19) + u'\n' + money(3.5)});
     }
 }
@@ -239,13 +243,14 @@ TEST_F(OtherForms, ACreditNoteNamesTheInvoiceItCreditsAndNoPaymentTerm) {
     }
 }
 
-// A client's shipped credit-note form as the earlier version wrote it prints,
+// A client's shipped credit-note form as an earlier version wrote it prints,
 // and stays, as this version designs it; a firm's own changes, or a user
 // form of its own, stay as they are and print as before.
 TEST_F(OtherForms, AnUnchangedShippedFormOfAnEarlierVersionTakesTheCurrentDesign) {
     const QString title = FindFormType(14000)->catalogueName.toString();
-    const QByteArray previous = PreviousShippedLayout(u"TQR_Gutschrift1"_s, title);
-    ASSERT_FALSE(previous.isEmpty());
+    const std::vector<QByteArray> earlier = EarlierShippedLayouts(u"TQR_Gutschrift1"_s, title);
+    ASSERT_EQ(earlier.size(), 2u) << "the last version and the one before it";
+    const QByteArray previous = earlier.back();
     QByteArray changed = previous;
     changed.replace("GsNr:", "Gutschrift-Nr.:");
     ASSERT_NE(changed, previous);
@@ -254,7 +259,8 @@ TEST_F(OtherForms, AnUnchangedShippedFormOfAnEarlierVersionTakesTheCurrentDesign
         int formId;
         QByteArray file;
         bool renewed;
-    } cases[] = {{"shipped, unchanged", 14001, previous, true},
+    } cases[] = {{"shipped by the version before the last, unchanged", 14001, previous, true},
+                 {"shipped by the last version, unchanged", 14001, earlier.front(), true},
                  {"shipped, changed by the firm", 14001, changed, false},
                  {"a user form of its own", 14002, previous, false}};
     addHead(u"Gskopf.DB"_s, 1, u"GS-1"_s,
@@ -262,6 +268,7 @@ TEST_F(OtherForms, AnUnchangedShippedFormOfAnEarlierVersionTakesTheCurrentDesign
              {u"R_ZahlBed"_s, u"Zahlbar sofort"_s},
              {u"R_Netto1"_s, 100.0},
              {u"R_Mwst1"_s, 19.0}});
+    addLines(u"GsSatz.DB"_s, 1, {{1000000, 0, u"Fensterreinigung"_s, 1, 100, 100}});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = LayoutFilePath(c.formId);
@@ -272,7 +279,10 @@ TEST_F(OtherForms, AnUnchangedShippedFormOfAnEarlierVersionTakesTheCurrentDesign
         }
         PrintCreditNote(1, false, false, path);
         EXPECT_EQ(printed.of(u"L_SummeMwst"_s),
-                  QStringList{c.renewed ? u"zzgl. 19,0 % MwSt"_s : u"zzgl. gesetzl. Mwst"_s});
+                  QStringList{c.renewed ? u"zzgl. 19,0 % MwSt auf "_s + money(100)
+                                        : u"zzgl. gesetzl. Mwst"_s});
+        EXPECT_EQ(printed.of(u"S_MwstSatz"_s),
+                  c.renewed ? QStringList{u"19,0 %"_s} : QStringList{});
         EXPECT_EQ(printed.of(u"L_RechnungNr"_s),
                   c.renewed ? QStringList{u"Gutschrift zu Rechnung"_s} : QStringList{});
         EXPECT_EQ(printed.has(u"Zahlbar sofort"_s), !c.renewed);
@@ -281,7 +291,7 @@ TEST_F(OtherForms, AnUnchangedShippedFormOfAnEarlierVersionTakesTheCurrentDesign
         EXPECT_EQ(f.readAll() == c.file, !c.renewed);
         QFile::remove(path);
     }
-    EXPECT_TRUE(PreviousShippedLayout(u"TQRAngebot2"_s, u"x"_s).isEmpty())
+    EXPECT_TRUE(EarlierShippedLayouts(u"TQRAngebot2"_s, u"x"_s).empty())
         << "a design this version left alone has no earlier layout";
 }
 
@@ -483,6 +493,137 @@ TEST_F(OtherForms, TheTemplateClientGetsTheShippedDocumentForms) {
         }
     }
     EXPECT_TRUE(presenter.boxes.isEmpty());
+}
+
+// The shipped invoice, credit note, offer and order as the recipient reads a
+// document of two rates: each line's rate under "MwSt", per rate the net the
+// VAT is taken on, the normal lines of a rate adding up to its net and the
+// net times the rate to its VAT; a line that is not normal named in full in
+// the kind column, a normal one not named; nothing cut, nothing covering
+// anything else.
+TEST_F(OtherForms, TheShippedFormsStateEachLinesRateAndTheNetOfEachRate) {
+    const struct {
+        int formType;
+        QString head, lines, kindColumn, kindCaption;
+        std::function<void()> print;
+    } cases[] = {
+        {10000,
+         u"Rechkopf.DB"_s,
+         u"RechSatz.DB"_s,
+         {},
+         {},
+         [] { PrintInvoice(1, false, false, {}); }},
+        {14000,
+         u"Gskopf.DB"_s,
+         u"GsSatz.DB"_s,
+         {},
+         {},
+         [] { PrintCreditNote(1, false, false, {}); }},
+        {12000, u"Angkopf.DB"_s, u"AngSatz.DB"_s, u"S_Art"_s, u"Art"_s,
+         [] { PrintOffer(1, false, {}); }},
+        {13000, u"Auftkopf.DB"_s, u"AuftSatz.DB"_s, u"S_Posart"_s, u"Pos.-Art"_s,
+         [] { PrintOrder(1, false, {}); }},
+    };
+    const QList<int> kinds{0, 0, 1};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.formType);
+        addHead(c.head, 1, u"NR-1"_s,
+                {{u"R_Netto1"_s, 100.0},
+                 {u"R_Mwst1"_s, 19.0},
+                 {u"R_Netto2"_s, 17.0},
+                 {u"R_Mwst2"_s, 1.19},
+                 {u"R_Netto"_s, 117.0},
+                 {u"R_Mwst"_s, 20.19},
+                 {u"R_Brutto"_s, 137.19}});
+        addLines(c.lines, 1,
+                 {{1000000, kinds[0], u"Unterhaltsreinigung Treppenhaus"_s, 4, 25, 100, 1},
+                  {2000000, kinds[1], u"Streusalz 25 kg"_s, 2, 8.5, 17, 2},
+                  {3000000, kinds[2], u"Grundreinigung Teppichboden"_s, 1, 80, 80, 1}});
+        outputs = 0;
+        c.print();
+        ASSERT_EQ(outputs, 1);
+        const QStringList rates = printed.of(u"S_MwstSatz"_s);
+        EXPECT_EQ(rates, (QStringList{u"19,0 %"_s, u"7,0 %"_s, u"19,0 %"_s}));
+        const QStringList nets = printed.of(u"S_Netto"_s);
+        ASSERT_EQ(rates.size(), kinds.size());
+        ASSERT_EQ(nets.size(), kinds.size());
+        QMap<QString, double> netOfRate;
+        for (qsizetype i = 0; i < kinds.size(); ++i)
+            if (kinds[i] == 0)
+                netOfRate[rates[i]] += MoneyStrToFloat(nets[i]);
+
+        const QStringList captions = printed.of(u"L_SummeMwst"_s).value(0).split(u'\n');
+        const QStringList amounts = printed.of(u"R_SummeMwst"_s).value(0).split(u'\n');
+        EXPECT_EQ(captions, (QStringList{u"zzgl. 19,0 % MwSt auf "_s + money(100),
+                                         u"zzgl. 7,0 % MwSt auf "_s + money(17)}));
+        ASSERT_EQ(amounts.size(), captions.size()) << "each rate beside its VAT";
+        static const QRegularExpression vatLine(u"^zzgl\\. (\\d+,\\d %) MwSt auf (.+)$"_s);
+        double netOfLines = 0;
+        for (qsizetype i = 0; i < captions.size(); ++i) {
+            const QRegularExpressionMatch m = vatLine.match(captions[i]);
+            ASSERT_TRUE(m.hasMatch()) << captions[i].toStdString();
+            const double net = MoneyStrToFloat(m.captured(2));
+            const double rate = m.captured(1).chopped(2).replace(u',', u'.').toDouble();
+            EXPECT_NEAR(net, netOfRate.value(m.captured(1)), 0.001) << "the lines of the rate";
+            EXPECT_NEAR(MoneyStrToFloat(amounts[i]), RoundCents(net * rate / 100), 0.001);
+            netOfLines += net;
+        }
+        EXPECT_NEAR(netOfLines, MoneyStrToFloat(printed.of(u"R_SummeNetto"_s).value(0)), 0.001);
+
+        ASSERT_FALSE(paper.pages.empty());
+        const auto texts = papertest::paperTexts(paper.pages[0]);
+        EXPECT_EQ(papertest::overlaps(texts), QStringList{});
+        for (const papertest::PaperText& t : texts)
+            EXPECT_FALSE(t.cut) << t.text.toStdString();
+        const papertest::PaperText* rateCaption = papertest::findText(texts, u"MwSt"_s);
+        ASSERT_NE(rateCaption, nullptr);
+        int ratesUnder = 0;
+        for (const papertest::PaperText& t : texts)
+            if (t.text == u"19,0 %"_s || t.text == u"7,0 %"_s) {
+                EXPECT_TRUE(papertest::standsUnder(*rateCaption, t));
+                ++ratesUnder;
+            }
+        EXPECT_EQ(ratesUnder, 3);
+        if (c.kindColumn.isEmpty())
+            continue;
+        EXPECT_EQ(printed.of(c.kindColumn), (QStringList{QString(), QString(), u"Alternativ"_s}));
+        const papertest::PaperText* kindCaption = papertest::findText(texts, c.kindCaption);
+        ASSERT_NE(kindCaption, nullptr);
+        EXPECT_TRUE(std::ranges::any_of(texts, [&](const papertest::PaperText& t) {
+            return t.text == u"Alternativ"_s && papertest::standsUnder(*kindCaption, t);
+        }));
+        EXPECT_EQ(papertest::findText(texts, u"Normal"_s), nullptr);
+    }
+}
+
+// Orders and delivery notes say what they are, with their number and date
+// beside the title as the invoice has them.
+TEST_F(OtherForms, OrdersAndDeliveryNotesPrintTheirTitleNumberAndDate) {
+    const struct {
+        QString head, title, numberCaption, dateCaption, date;
+        std::function<void()> print;
+    } cases[] = {
+        {u"Auftkopf.DB"_s, u"Auftrag"_s, u"Auftrags-Nr."_s, u"Auftragsdatum:"_s,
+         u"R_Auftragsdatum"_s, [] { PrintOrder(1, false, {}); }},
+        {u"LSkopf.DB"_s, u"Lieferschein"_s, u"Lieferschein-Nr."_s, u"Datum:"_s, u"R_LSdatum"_s,
+         [] { PrintDeliveryNote(1, false, {}); }},
+        {u"Rechkopf.DB"_s, u"Rechnung"_s, u"RgNr:"_s, u"Datum:"_s, u"R_Druckdatum"_s,
+         [] { PrintInvoice(1, false, false, {}); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        addHead(c.head, 1, u"NR-2024-7"_s);
+        c.print();
+        EXPECT_EQ(printed.of(u"L_Titel"_s), QStringList{c.title});
+        EXPECT_EQ(printed.of(u"R_RgNr1"_s), QStringList{u"NR-2024-7"_s});
+        EXPECT_EQ(printed.of(c.date), QStringList{u"15.03.2024"_s});
+        ASSERT_FALSE(paper.pages.empty());
+        const auto texts = papertest::paperTexts(paper.pages[0]);
+        for (const QString& text :
+             {c.title, c.numberCaption, u"NR-2024-7"_s, c.dateCaption, u"15.03.2024"_s})
+            EXPECT_NE(papertest::findText(texts, text), nullptr) << text.toStdString();
+        EXPECT_EQ(papertest::overlaps(texts), QStringList{});
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "printing/forms/defaultprintforms.h"
 #include "printing/lists/listfixture.h"
 #include "printing/operations/controlreportprints.h"
+#include "printing/printingfixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,6 +101,43 @@ TEST_F(ControlReportPrints, TheThreeVariantsShareTheTitleAndDifferInTheirColumns
             << v.className;
     }
     EXPECT_TRUE(allTexts().contains(u"16.03.2026"_s)) << "the complete variant prints the dates";
+}
+
+// Every variant says in its head which period the report covers, or its
+// report date where it has none.
+TEST_F(ControlReportPrints, EveryVariantNamesItsPeriodOrItsReportDate) {
+    const struct {
+        QVariant first, last;
+        QString caption, period;
+    } heads[] = {
+        {QDate(2026, 3, 2), QDate(2026, 3, 27), u"Zeitraum:"_s, u"02.03.2026 bis 27.03.2026"_s},
+        {QDate(2026, 3, 9), QDate(2026, 3, 9), u"Zeitraum:"_s, u"09.03.2026"_s},
+        {QVariant(), QVariant(), u"Berichtstermin:"_s, u"31.03.2026"_s},
+    };
+    for (const auto& h : heads) {
+        {
+            auto head = open(u"BerKopf.db"_s);
+            ASSERT_TRUE(head->locate({u"B_ID"_s}, {1}));
+            head->edit();
+            head->field(u"B_TourFirst"_s).setValue(h.first);
+            head->field(u"B_TourLast"_s).setValue(h.last);
+            head->post();
+        }
+        for (const int type : {26000, 27000, 28000}) {
+            SCOPED_TRACE(testing::Message() << type << " " << h.period.toStdString());
+            PrintKbericht(type, 20, 1, kFilter, kReportDate, true, {});
+            ASSERT_FALSE(document.pages.empty());
+            const auto texts = papertest::paperTexts(document.pages[0]);
+            const papertest::PaperText* caption = papertest::findText(texts, h.caption);
+            const papertest::PaperText* period = papertest::findText(texts, h.period);
+            ASSERT_NE(caption, nullptr);
+            ASSERT_NE(period, nullptr);
+            EXPECT_NEAR(caption->rect.top(), period->rect.top(), 1) << "on one line";
+            EXPECT_LT(caption->rect.right(), period->rect.left() + 1);
+            EXPECT_FALSE(period->cut);
+            EXPECT_EQ(papertest::overlaps(texts), QStringList{});
+        }
+    }
 }
 
 TEST_F(ControlReportPrints, TheStateFilterLeavesOutSkippedActivities) {

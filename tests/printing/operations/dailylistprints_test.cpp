@@ -1,6 +1,7 @@
 #include "platform/table/table.h"
 #include "printing/lists/listfixture.h"
 #include "printing/operations/dailylistprints.h"
+#include "printing/printingfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,31 @@ TEST_F(DailyListPrints, TheWorkReportHasAPageForEachObjectAndOnePageNumber) {
     EXPECT_TRUE(pages[2].contains(u"Seite"_s)) << "after the last object";
     // The shared object table stays where it was.
     EXPECT_EQ(objekt.value(u"O_Nr"_s).toInt(), 15);
+}
+
+// The second line of each activity in the work report, its backlog and its
+// service mark, stands under captions of its own.
+TEST_F(DailyListPrints, TheWorkReportCaptionsTheBacklogAndTheServiceOfEachActivity) {
+    PrintArbeitsbericht(u"03.03.2025"_s, u"4"_s, u"MEIER"_s, true, {});
+    ASSERT_FALSE(document.pages.empty());
+    const auto texts = papertest::paperTexts(document.pages[0]);
+    const papertest::PaperText* backlog = papertest::findText(texts, u"Rückst."_s);
+    const papertest::PaperText* service = papertest::findText(texts, u"Dienst"_s);
+    ASSERT_NE(backlog, nullptr);
+    ASSERT_NE(service, nullptr);
+    const auto under = [&](const papertest::PaperText& caption) {
+        QStringList values;
+        for (const papertest::PaperText& t : texts)
+            if (papertest::standsUnder(caption, t) && !t.text.startsWith(u"Kontrolle"_s) &&
+                !t.text.startsWith(u"Tätigkeit"_s) && t.rect.top() > caption.rect.bottom() &&
+                t.rect.width() < 20 * report::kUnitsPerMm)
+                values << t.text;
+        return values;
+    };
+    // Object 12: backlogs 0, 1 and none; services G, G and none.
+    EXPECT_EQ(under(*backlog), (QStringList{u"0"_s, u"1"_s}));
+    EXPECT_EQ(under(*service), (QStringList{u"G"_s, u"G"_s}));
+    EXPECT_EQ(papertest::overlaps(texts), QStringList{});
 }
 
 TEST_F(DailyListPrints, NoMatchingListPrintsOnePageWithItsFrame) {

@@ -45,7 +45,7 @@ protected:
                       {u"ZS_EkGesamt"_s, normalCosts}});
     }
     void record(const QString& alias, int persNr, int objNr, const QDate& day, double hours,
-                int art = 1) {
+                int art = 1, const QVariant& kostart = {}) {
         addRow(u"Zeiterf.DB"_s,
                {{u"Z_ID"_s, ++m_id},
                 {u"Z_Datum"_s, day},
@@ -54,7 +54,8 @@ protected:
                 {u"Z_Art"_s, art},
                 {u"Z_Stunden"_s, hours},
                 {u"Z_EkPreis"_s, 12.0},
-                {u"Z_Text"_s, u"Treppe"_s}},
+                {u"Z_Text"_s, u"Treppe"_s},
+                {u"Z_Kostart"_s, kostart}},
                alias);
     }
 
@@ -62,15 +63,16 @@ protected:
     int m_id = 0;
 };
 
-TEST_F(ZeitSumPrints, TheMonthListPrintsRowsWithACommaAndSumsWithAPointPaddedToTen) {
+// The sums read like the rows above them: hours with a decimal comma.
+TEST_F(ZeitSumPrints, TheMonthListPrintsRowsAndTheirSumsAlike) {
     sumRow(10, 10.25, 123.0);
     sumRow(11, 4.5, 54.0, 1.0);
     PrintZeitSumObjMonat(work, u"Monat 3/2026"_s, false, {});
     ASSERT_EQ(outputs, 1);
     EXPECT_EQ(printed.of(u"ZS_StdNormal"_s), (QStringList{u"10,25 Std"_s, u"4,50 Std"_s}));
     EXPECT_EQ(printed.of(u"K_Bezeichnung"_s), (QStringList{u"HAUS A"_s, u"HAUS B"_s}));
-    EXPECT_EQ(printed.of(u"L_SummeNormal"_s), QStringList{u"     14.75 Std"_s});
-    EXPECT_EQ(printed.of(u"L_SummeGesamt"_s), QStringList{u"     15.75 Std"_s});
+    EXPECT_EQ(printed.of(u"L_SummeNormal"_s), QStringList{u"14,75 Std"_s});
+    EXPECT_EQ(printed.of(u"L_SummeGesamt"_s), QStringList{u"15,75 Std"_s});
     EXPECT_EQ(printed.of(u"L_SummeNormalW"_s), QStringList{money(177.0)});
     EXPECT_EQ(printed.of(u"L_Titel2"_s), QStringList{u"Monat 3/2026"_s});
     EXPECT_EQ(printed.of(u"L_Titel"_s), QStringList{u"Objekt-Zeiten"_s});
@@ -99,14 +101,14 @@ TEST_F(ZeitSumPrints, APrintFromThePreviewSumsOnceAndColumnsSwitchedOffKeepTheTo
         writeLayoutOf(60001, u"TQRZeitSumOM"_s,
                       enable({u"ZS_StdNormal"_s, u"ZS_EkNormal"_s, u"ZS_StdGesamt"_s}, false));
     PrintZeitSumObjMonat(work, u"Monat 3/2026"_s, true, layout);
-    EXPECT_EQ(sums, (QStringList{u"     14.75 Std"_s, u"     14.75 Std"_s}));
+    EXPECT_EQ(sums, (QStringList{u"14,75 Std"_s, u"14,75 Std"_s}));
 }
 
 TEST_F(ZeitSumPrints, AnEmptyMonthListPrintsHeadersAndZeroSums) {
     PrintZeitSumObjMonat(work, u"Monat 3/2026"_s, false, {});
     ASSERT_EQ(outputs, 1);
     EXPECT_EQ(printed.of(u"L_Summen"_s), QStringList{u"Gesamtsummen"_s});
-    EXPECT_EQ(printed.of(u"L_SummeGesamt"_s), QStringList{u"      0.00 Std"_s});
+    EXPECT_EQ(printed.of(u"L_SummeGesamt"_s), QStringList{u"0,00 Std"_s});
     EXPECT_EQ(printed.of(u"L_SummeGesamtW"_s), QStringList{money(0)});
     EXPECT_TRUE(printed.of(u"ZS_StdNormal"_s).isEmpty());
 }
@@ -161,6 +163,93 @@ TEST_F(ZeitSumPrints, AnEmptyPeriodPrintsHeadersAndTheEndOfTheList) {
     EXPECT_EQ(printed.of(u"L_Stunden"_s), QStringList{u"Stunden"_s});
     EXPECT_EQ(printed.of(u"L_Ende"_s), QStringList{u"Ende der Liste"_s});
     EXPECT_TRUE(printed.of(u"Z_Stunden"_s).isEmpty());
+}
+
+// The shipped detail lists say whose hours they list, on every page, and
+// every value of their lines stands under its caption; the cost type is
+// named, not only numbered.
+TEST_F(ZeitSumPrints, TheShippedDetailListsNameWhoseHoursTheyListAndCaptionEveryColumn) {
+    // The longest name of the shipped cost types.
+    addRow(u"Kostart.DB"_s,
+           {{u"A_ID"_s, 501}, {u"A_Nr"_s, 501}, {u"A_Text"_s, u"Reparaturen und Wartung"_s}});
+    // Enough records for a second page.
+    for (int i = 0; i < 70; ++i)
+        record(u"LumoDB"_s, 7, 10, QDate(2026, 3, 1 + i % 28), 1.5, 1, 501);
+    const QString month = u" AND Z_Datum>=01.03.2026 AND Z_Datum<=31.03.2026"_s;
+    const struct {
+        int formType;
+        int sumsOf;
+        std::function<void()> print;
+        QString title, who, number, name;
+        QList<std::pair<QString, QString>> columns; // caption, a value of the first line
+    } cases[] = {
+        {61000,
+         10,
+         [&] {
+             PrintZeitSumObjDetail(work, u"Monat 3/2026"_s, u"Z_ObjNr=10"_s + month, u"10"_s,
+                                   u"HAUS A"_s, false, false, {});
+         },
+         u"Objekt-Arbeitszeiten"_s,
+         u"Objekt:"_s,
+         u"10"_s,
+         u"HAUS A"_s,
+         {{u"Datum"_s, u"01.03.2026"_s},
+          {u"Pers-Nr."_s, u"7"_s},
+          {u"Mitarbeiter"_s, u"BERG"_s},
+          {u"Stunden"_s, u"1,50 Std"_s},
+          {u"Stundenart"_s, u"Normal"_s},
+          {u"K-Nr."_s, u"501"_s},
+          {u"Kostenart"_s, u"Reparaturen und Wartung"_s},
+          {u"Kommentar"_s, u"Treppe"_s}}},
+        {63000,
+         7,
+         [&] {
+             PrintZeitSumPersDetail(work, u"Monat 3/2026"_s, u"Z_PersNr=7"_s + month, u"7"_s,
+                                    u"BERG"_s, false, false, {});
+         },
+         u"Personal-Arbeitszeiten"_s,
+         u"Mitarbeiter:"_s,
+         u"7"_s,
+         u"BERG"_s,
+         {{u"Datum"_s, u"01.03.2026"_s},
+          {u"ObjNr."_s, u"10"_s},
+          {u"Objektbezeichnung"_s, u"HAUS A"_s},
+          {u"Stunden"_s, u"1,50 Std"_s},
+          {u"Stundenart"_s, u"Normal"_s},
+          {u"K-Nr."_s, u"501"_s},
+          {u"Kostenart"_s, u"Reparaturen und Wartung"_s},
+          {u"Kommentar"_s, u"Treppe"_s}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.formType);
+        sumRow(c.sumsOf, 105.0, 1260.0);
+        c.print();
+        ASSERT_GE(paper.pages.size(), 2u);
+        EXPECT_EQ(printed.of(u"L_Monat"_s), QStringList{u"Monat 3/2026"_s});
+        const auto first = papertest::paperTexts(paper.pages[0]);
+        for (const QString& text : {c.who, c.number, c.name})
+            EXPECT_NE(papertest::findText(first, text), nullptr) << text.toStdString();
+        EXPECT_EQ(papertest::overlaps(first), QStringList{});
+        for (const papertest::PaperText& t : first)
+            EXPECT_FALSE(t.cut) << t.text.toStdString();
+        for (const auto& [caption, value] : c.columns) {
+            const papertest::PaperText* head = papertest::findText(first, caption);
+            ASSERT_NE(head, nullptr) << caption.toStdString();
+            EXPECT_TRUE(std::ranges::any_of(first,
+                                            [&](const papertest::PaperText& t) {
+                                                return t.text == value &&
+                                                       papertest::standsUnder(*head, t);
+                                            }))
+                << value.toStdString() << " under " << caption.toStdString();
+        }
+        // A later page still says whose hours it lists.
+        const auto second = papertest::paperTexts(paper.pages[1]);
+        EXPECT_NE(papertest::findText(second, c.title), nullptr);
+        EXPECT_NE(papertest::findText(second,
+                                      u"Monat 3/2026 [ "_s + c.number + u" "_s + c.name + u" ]"_s),
+                  nullptr);
+        EXPECT_EQ(papertest::overlaps(second), QStringList{});
+    }
 }
 
 } // namespace

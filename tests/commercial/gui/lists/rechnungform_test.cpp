@@ -13,6 +13,7 @@
 #include "platform/report/report.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/userprompts.h"
+#include "printing/documents/documentreport.h"
 #include "printing/forms/reportentry.h"
 #include "printing/printingsetup.h"
 
@@ -79,6 +80,14 @@ protected:
         return g.isColumnHidden(g.gridModel().columnOf(field));
     }
     QStringList errors() const { return presenter.texts(Kind::Error) + kitErrors; }
+    // Object 500 asks for two copies of each invoice.
+    void printTwoCopiesOfObject500() {
+        auto o = InvoiceRun::open(u"Objekte.DB"_s);
+        ASSERT_TRUE(o->locate({u"O_Nr"_s}, {500}));
+        o->edit();
+        o->field(u"O_KopienRG"_s).setValue(2);
+        o->post();
+    }
 
     std::optional<RightsOf24> user;
     std::unique_ptr<TF_Rechnung> form;
@@ -268,13 +277,7 @@ TEST_F(RechnungForm, OneOfThreeFailsToBookTheOthersAreBookedAndPrinted) {
 
 TEST_F(RechnungForm, CancellingInThePauseAfterTheFirstOfTwoCopiesKeepsTheInvoiceMarked) {
     addInvoice({.id = 1, .buchung = 1, .nr = u"RE-00001"_s});
-    {
-        auto o = InvoiceRun::open(u"Objekte.DB"_s);
-        ASSERT_TRUE(o->locate({u"O_Nr"_s}, {500}));
-        o->edit();
-        o->field(u"O_KopienRG"_s).setValue(2);
-        o->post();
-    }
+    printTwoCopiesOfObject500();
     setCompanyField(u"F_Printwait"_s, 30);
     TF_Rechnung& f = open();
     presenter.answers = {true, true, false};
@@ -295,6 +298,43 @@ TEST_F(RechnungForm, CancellingInThePauseAfterTheFirstOfTwoCopiesKeepsTheInvoice
     EXPECT_EQ(invoice(1, "R_Drucke").toInt(), 1);
     EXPECT_TRUE(invoice(1, "R_Selected").toBool());
     EXPECT_EQ(invoice(1, "R_Nr").toString(), u"RE-00001"_s) << "a booked invoice keeps its number";
+}
+
+// "Zweitdruck mit Kopievermerk" on: the run's first copy of an invoice is the
+// original, its second says "Kopie", and so does every copy of a reprint.
+TEST_F(RechnungForm, EveryPrintOfAnInvoiceAfterItsFirstSaysKopie) {
+    addInvoice({.id = 1});
+    printTwoCopiesOfObject500();
+    setCompanyField(u"F_Printwait"_s, 0);
+    struct CopyMarkOn {
+        CopyMarkOn() {
+            SetKopieVermerkSource([] { return true; });
+        }
+        ~CopyMarkOn() { SetKopieVermerkSource(nullptr); }
+    } copyMarkOn;
+    QList<bool> marked;
+    SetReportOutput([&marked](report::Report& rep, bool, QWidget*) {
+        const report::Component* copy = rep.find(u"L_Kopie"_s);
+        marked.append(copy && copy->enabled);
+    });
+    TF_Rechnung& f = open();
+    presenter.answers = {true, false};
+    f.btnBuchen->click();
+    EXPECT_EQ(marked, (QList<bool>{false, true}));
+    EXPECT_EQ(invoice(1, "R_Drucke").toInt(), 2);
+
+    {
+        auto heads = InvoiceRun::open(u"Rechkopf.DB"_s);
+        ASSERT_TRUE(heads->locate({u"R_ID"_s}, {1}));
+        heads->edit();
+        heads->field(u"R_Selected"_s).setValue(true);
+        heads->post();
+    }
+    refreshAll();
+    marked.clear();
+    presenter.answers = {true, false};
+    f.btnBuchen->click();
+    EXPECT_EQ(marked, (QList<bool>{true, true})) << "a reprint is a copy throughout";
 }
 
 TEST_F(RechnungForm, TheListPreviewsTheMarkedInvoices) {
