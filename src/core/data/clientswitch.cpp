@@ -13,7 +13,6 @@
 #include "core/settings/programsettings.h"
 #include "core/settings/settingsfiles.h"
 #include "core/values/numberparsing.h"
-#include "dbstructure/costtyperubrics.h"
 #include "dbstructure/databasebuilder.h"
 #include "dbstructure/upgrade.h"
 #include "platform/errors.h"
@@ -236,17 +235,6 @@ bool CopyTemplateDirs(const QString& source, const QString& target) {
 
 namespace {
 
-// A client of the current version whose cost types an earlier template put
-// outside the four rubrics: moved before the tables open. The client works
-// on when this fails; the reason is shown.
-void moveCostTypesIntoRubrics() {
-    try {
-        dbstructure::MoveCostTypesIntoRubrics(table::aliases::database(u"LumoDB"_s));
-    } catch (const DbError& error) {
-        ShowError(error.message());
-    }
-}
-
 bool openMandant() {
     closeDataModule();
     BuildMandantDirs(MandantNr);
@@ -279,7 +267,7 @@ bool openMandant() {
     try {
         TDataModule1& dm = DataModule1();
         dm.SetupLumoAlias(DataDir);
-        moveCostTypesIntoRubrics();
+        dm.MoveCostTypesIntoRubrics();
         if (!dm.OpenBaseTables())
             return false;
         WriteLog(u"OpenDataFiles OK"_s);

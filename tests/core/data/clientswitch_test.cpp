@@ -111,18 +111,40 @@ TEST_F(ClientSwitch, ANewClientsCostTypesLieInTheFourRubricsAndCanBeEdited) {
     EXPECT_EQ(GetRubrikDefaultKostart(2), 10);
     EXPECT_EQ(GetRubrikDefaultKostart(3), 30);
 
-    lumo->execSql(QStringLiteral("UPDATE \"Kostart\" SET \"A_RubrikNr\" = 5, "
-                                 "\"A_Rubrikname\" = 'Fahrzeuge' WHERE \"A_Nr\" IN (40, 41)"));
     lumo.reset();
-    ASSERT_TRUE(OpenMandant());
-    EXPECT_TRUE(logMessages().contains(QStringLiteral(
-        "Kostenarten 40, 41: Rubrik außerhalb 1 bis 4, nach Rubrik 4 \"Sonstiges\" verschoben")))
-        << logMessages().join(u'|').toStdString();
-    table::Table& reopened = dm->TabKostart();
-    ASSERT_TRUE(reopened.locate({QStringLiteral("A_Nr")}, {41}));
-    EXPECT_EQ(reopened.field(QStringLiteral("A_RubrikNr")).asInteger(), 4);
-    EXPECT_EQ(reopened.field(QStringLiteral("A_Rubrikname")).asString(),
-              QStringLiteral("Sonstiges"));
+
+    // Opened at start-up and by a client switch alike.
+    const struct {
+        int nr;
+        std::function<bool()> open;
+    } openings[] = {
+        {40,
+         [this] {
+             dm.reset();
+             dm = std::make_unique<TDataModule1>();
+             return OpenStartMandant(*dm);
+         }},
+        {50, [] { return OpenMandant(); }},
+    };
+    for (const auto& o : openings) {
+        SCOPED_TRACE(o.nr);
+        table::aliases::database(QStringLiteral("LumoDB"))
+            ->execSql(QStringLiteral("UPDATE \"Kostart\" SET \"A_RubrikNr\" = 5, "
+                                     "\"A_Rubrikname\" = 'Fahrzeuge' WHERE \"A_Nr\" IN (?, ?)"),
+                      {o.nr, o.nr + 1});
+        ASSERT_TRUE(o.open());
+        EXPECT_TRUE(logMessages().contains(
+            QStringLiteral("Kostenarten %1, %2: Rubrik außerhalb 1 bis 4, nach Rubrik 4 "
+                           "\"Sonstiges\" verschoben")
+                .arg(o.nr)
+                .arg(o.nr + 1)))
+            << logMessages().join(u'|').toStdString();
+        table::Table& reopened = dm->TabKostart();
+        ASSERT_TRUE(reopened.locate({QStringLiteral("A_Nr")}, {o.nr + 1}));
+        EXPECT_EQ(reopened.field(QStringLiteral("A_RubrikNr")).asInteger(), 4);
+        EXPECT_EQ(reopened.field(QStringLiteral("A_Rubrikname")).asString(),
+                  QStringLiteral("Sonstiges"));
+    }
 }
 
 TEST_F(ClientSwitch, SwitchToANewClientAsksCreatesAndActivates) {
