@@ -7,6 +7,7 @@
 #include "core/messages/syslog.h"
 #include "core/settings/programsettings.h"
 #include "core/startup.h"
+#include "dbstructure/costtyperubrics.h"
 #include "dbstructure/fillin.h"
 #include "dbstructure/tablecreator.h"
 #include "dbstructure/tableschemas.h"
@@ -350,6 +351,7 @@ bool UpdateDatabaseStructure(const QString& sourceDataDir, const QString& newDat
         }
         addTemplateReportForms(*source, sourceDataDir);
         buildDatabase(*source, *dest, Database::Client, problems);
+        MoveCostTypesIntoRubrics(dest);
 
         // The archive: both connections re-pointed, each tried even when the
         // other failed.

@@ -136,17 +136,28 @@ private:
     QHash<int, QString> m_patterns;
 };
 
+// Which lines of an activity an execution may be counted into. The counted
+// report keeps done and skipped executions in lines of their own, so that
+// its count says how often the work was done and how often it was skipped.
+enum class LineKind { Any = 0, Done = 1, Skipped = 2 };
+
+LineKind lineKindFor(int mode, int state) {
+    if (mode != ModeCounted)
+        return LineKind::Any;
+    return state == StateSkipped ? LineKind::Skipped : LineKind::Done;
+}
+
 // The statements that write one report line and its head, shared by
 // building and the immediate completion.
 class ReportWriter {
 public:
     explicit ReportWriter(table::Database& db)
         : m_db(db), m_names(db),
-          m_findLine(
-              db,
-              u"SELECT \"B_SID\" FROM %1 WHERE \"B_ObjektNr\" COLLATE DE = ? AND "
-              "\"B_DruckTermin\" COLLATE DE = ? AND \"B_TaetigNr\" COLLATE DE = ? ORDER BY \"B_SID\" LIMIT 1"_s
-                  .arg(m_names(kLines))),
+          m_findLine(db, u"SELECT \"B_SID\" FROM %1 WHERE \"B_ObjektNr\" COLLATE DE = ? AND "
+                         "\"B_DruckTermin\" COLLATE DE = ? AND \"B_TaetigNr\" COLLATE DE = ? AND "
+                         "CASE ? WHEN 1 THEN COALESCE(\"B_State\", 0) >= 4 "
+                         "WHEN 2 THEN COALESCE(\"B_State\", 0) < 4 ELSE 1 END "
+                         "ORDER BY \"B_SID\" LIMIT 1"_s.arg(m_names(kLines))),
           m_findHead(
               db, u"SELECT \"B_ID\", \"B_TourFirst\", \"B_TourLast\", \"B_Positionen\" "
                   "FROM %1 WHERE \"B_ObjektNr\" COLLATE DE = ? AND \"B_DruckDatum\" COLLATE DE = ? "
@@ -166,9 +177,10 @@ public:
     table::Database& db() { return m_db; }
     Names& names() { return m_names; }
 
-    // The existing line of the activity in the report; 0 when none.
-    int findLine(int objektNr, const QDate& reportDate, int taetigNr) {
-        m_findLine.bind({objektNr, dateValue(reportDate), taetigNr});
+    // The existing line of the activity in the report that an execution of
+    // the kind is counted into; 0 when none.
+    int findLine(int objektNr, const QDate& reportDate, int taetigNr, LineKind kind) {
+        m_findLine.bind({objektNr, dateValue(reportDate), taetigNr, int(kind)});
         const int id = m_findLine.next() ? readInt(*m_findLine, 0) : 0;
         m_findLine.done();
         return id;
@@ -425,7 +437,8 @@ ReportBuildResult CreateBerichte(const QDate& today, const ReportBuildProgress& 
             const QDate reportDate = ReportDateFor(patterns.of(settings.interval), tourDate);
             const int lineId = settings.mode == ModeComplete
                                    ? 0
-                                   : writer.findLine(row.objektNr, reportDate, row.taetigNr);
+                                   : writer.findLine(row.objektNr, reportDate, row.taetigNr,
+                                                     lineKindFor(settings.mode, state));
             switch (ClassifyDailyRow(state, settings.mode, lineId != 0)) {
             case DailyRowUse::Stay:
             case DailyRowUse::Drop:
@@ -515,7 +528,8 @@ CompletedActivity CompleteOpenActivity(const OpenActivity& row, const QDate& com
 
         int lineId = row.mode == ModeComplete
                          ? 0
-                         : writer.findLine(row.objektNr, done.reportDate, row.taetigNr);
+                         : writer.findLine(row.objektNr, done.reportDate, row.taetigNr,
+                                           lineKindFor(row.mode, StateDone));
         const bool newLine = lineId == 0;
         writer.updateHead(row.objektNr, done.reportDate, done.completedOn, newLine);
         if (newLine) {

@@ -55,8 +55,10 @@ struct ReportBuildResult {
 using ReportBuildProgress = std::function<void(int taken)>;
 
 // Takes every finished row of every daily list, date by date and tour by
-// tour, into the reports (rows of missing objects and open rows stay; a line
-// counting a done execution is done, whichever came first); then
+// tour, into the reports (rows of missing objects and open rows stay; in the
+// summary mode a line counting a done execution is done, whichever came
+// first; the counted mode counts an activity's done and skipped executions
+// in a line each); then
 // deletes the special functions dated before today and, when a row was
 // taken, the daily objects and tours left empty.
 ReportBuildResult CreateBerichte(const QDate& today, const ReportBuildProgress& progress = {});

@@ -2,6 +2,7 @@
 // building of a new client's databases by the same driver.
 #include "core/files/programdirs.h"
 #include "core/startup.h"
+#include "dbstructure/costtyperubrics.h"
 #include "dbstructure/tableschemas.h"
 #include "dbstructure/upgrade.h"
 #include "upgradefixture.h"
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 
 using namespace upgradetest;
+using namespace Qt::StringLiterals;
 using dbstructure::TableSchemas;
 
 namespace {
@@ -193,6 +195,43 @@ TEST_F(UpgradeTest, EmptySourceGivesNewClientWithDefaultsAndTemplateForms) {
         EXPECT_EQ(rows, expected) << step.table.toStdString();
     }
     EXPECT_FALSE(db->exists(QStringLiteral("PLZ.DB")));
+}
+
+// Cost types an earlier template put into rubrics the rubric table lacks
+// (5 and 6), or left without one, could not be edited: the upgrade moves them
+// to rubric 4, names every cost type's rubric as the rubric table does and
+// says which it moved. Repeated, it finds nothing more.
+TEST_F(UpgradeTest, CostTypesOutsideTheFourRubricsMoveToTheFourthWithALogLine) {
+    {
+        auto db = openDb(dataDir);
+        createOldTable(*db, {QStringLiteral("Kostart.DB"),
+                             {{"A_ID", FieldType::Integer},
+                              {"A_Nr", FieldType::Integer},
+                              {"A_RubrikNr", FieldType::Smallint},
+                              {"A_Rubrikname", FieldType::String, 20},
+                              {"A_Text", FieldType::String, 40}},
+                             {{1, 1, 1, "Personal", "Löhne"},
+                              {2, 10, 2, "Material", "Reinigungsmittel"},
+                              {3, 20, 3, "Maschinen", "Maschinen"},
+                              {4, 40, 5, "Fahrzeuge", "Kraftstoff"},
+                              {5, 50, 6, "Sonstiges", "Entsorgung"},
+                              {6, 60, QVariant(), QVariant(), "ohne Rubrik"}}});
+    }
+    ASSERT_TRUE(upgrade());
+    auto db = openDb(dataTemp);
+    QStringList rubrics;
+    for (const QVariantMap& row : readRows(*db, QStringLiteral("Kostart.DB")))
+        rubrics << row["A_Nr"].toString() + u' ' + row["A_RubrikNr"].toString() + u' ' +
+                       row["A_Rubrikname"].toString();
+    EXPECT_EQ(rubrics,
+              (QStringList{u"1 1 Lohn"_s, u"10 2 Material"_s, u"20 3 Fremdkosten"_s,
+                           u"40 4 Sonstiges"_s, u"50 4 Sonstiges"_s, u"60 4 Sonstiges"_s}));
+    const QString line = u"Kostenarten 40, 50, 60: Rubrik außerhalb 1 bis 4, nach Rubrik 4 "
+                         u"\"Sonstiges\" verschoben"_s;
+    EXPECT_EQ(logText().count(line), 1) << logText().toStdString();
+
+    EXPECT_EQ(dbstructure::MoveCostTypesIntoRubrics(db), 0);
+    EXPECT_EQ(logText().count(line), 1);
 }
 
 // Tables that an earlier, failed run left in any of the work directories

@@ -5,6 +5,7 @@
 #include "platform/table/database.h"
 #include "platform/table/values.h"
 
+#include <QMap>
 #include <algorithm>
 #include <future>
 #include <gtest/gtest.h>
@@ -120,6 +121,20 @@ protected:
             .toInt();
     }
     QDate day(int d, int m = 3) { return QDate(2026, m, d); }
+    // Object 10 in the mode alone, activity 7 on a list a week in March with
+    // the states in turn, built into fresh reports.
+    void buildWeekly(int mode, const QList<int>& states) {
+        for (const char* file : {"BerKopf.db", "BerSatz.db", "Objekte.DB"})
+            lumo().emptyTable(QString::fromLatin1(file));
+        addObject(10, mode);
+        int tour = 0;
+        for (int state : states) {
+            ++tour;
+            addList(tour, 4, day(2 + 7 * (tour - 1)), 10);
+            addRowOf(tour, tour, 10, 7, state);
+        }
+        EXPECT_EQ(CreateBerichte(day(31)).taken, states.size());
+    }
 };
 
 TEST_F(ControlReports, CountsModeOneAndAddsLinesInModeThree) {
@@ -163,7 +178,7 @@ TEST_F(ControlReports, CountsModeOneAndAddsLinesInModeThree) {
 }
 
 // The executions of one activity in one period, in the order of their days:
-// the counted line is done when any of them was, so a report that leaves
+// the summary line is done when any of them was, so a report that leaves
 // skipped activities out still shows it.
 TEST_F(ControlReports, ALineCountingADoneExecutionIsDoneWhicheverCameFirst) {
     struct Case {
@@ -172,25 +187,64 @@ TEST_F(ControlReports, ALineCountingADoneExecutionIsDoneWhicheverCameFirst) {
         int lineState;
     };
     const Case cases[] = {
-        {1, {2, 4, 4}, 4}, {2, {2, 4}, 4}, {1, {4, 2}, 4}, {2, {2, 2}, 2}, {1, {4, 4}, 4},
+        {1, {2, 4, 4}, 4},
+        {1, {4, 2}, 4},
+        {2, {2, 2}, 2},
+        {1, {4, 4}, 4},
     };
     for (const Case& c : cases) {
-        for (const char* file : {"BerKopf.db", "BerSatz.db", "Objekte.DB"})
-            lumo().emptyTable(QString::fromLatin1(file));
-        addObject(10, c.mode);
-        int tour = 0;
-        for (int state : c.states) {
-            ++tour;
-            addList(tour, 4, day(2 + 7 * (tour - 1)), 10);
-            addRowOf(tour, tour, 10, 7, state);
-        }
-        EXPECT_EQ(CreateBerichte(day(31)).taken, c.states.size());
+        buildWeekly(c.mode, c.states);
         const auto l = lines();
         ASSERT_EQ(l.size(), 1) << c.mode;
         EXPECT_EQ(l[0].value("B_State").toInt(), c.lineState) << c.mode << " " << c.states.size();
         EXPECT_EQ(l[0].value("B_WieOft").toInt(), c.states.size());
         EXPECT_EQ(heads().value(0).value("B_Positionen").toInt(), 1);
     }
+}
+
+// The counted report's lines say how often the work was done: the done and
+// the skipped executions of an activity are counted apart, whichever came
+// first, and the immediate completion counts into the done line only.
+TEST_F(ControlReports, TheCountedModeCountsDoneAndSkippedExecutionsApart) {
+    struct Case {
+        QList<int> states;
+        int done, skipped;
+    };
+    const Case cases[] = {
+        {{4, 2, 4, 4}, 3, 1},
+        {{2, 4}, 1, 1},
+        {{2, 2, 4}, 1, 2},
+        {{4, 4}, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.states.size() * 10 + c.done);
+        buildWeekly(ModeCounted, c.states);
+        QMap<int, int> countByState;
+        for (const QVariantMap& line : lines())
+            countByState[line.value("B_State").toInt()] += line.value("B_WieOft").toInt();
+        EXPECT_EQ(countByState.value(4), c.done);
+        EXPECT_EQ(countByState.value(2), c.skipped);
+        EXPECT_EQ(lines().size(), c.skipped > 0 ? 2 : 1);
+        EXPECT_EQ(heads().value(0).value("B_Positionen").toInt(), lines().size());
+    }
+
+    // A run completed at once is not counted into the skipped line.
+    for (const char* file : {"BerKopf.db", "BerSatz.db"})
+        lumo().emptyTable(QString::fromLatin1(file));
+    addList(20, 4, day(2), 10);
+    addRowOf(20, 20, 10, 7, 2);
+    CreateBerichte(day(31));
+    addList(21, 4, day(9), 10);
+    addRowOf(21, 21, 10, 7, 0);
+    const QList<OpenActivity> open = OpenActivitiesBefore(day(31));
+    ASSERT_EQ(open.size(), 1);
+    CompleteOpenActivity(open[0], QDate());
+    const auto l = lines();
+    ASSERT_EQ(l.size(), 2);
+    EXPECT_EQ(l[0].value("B_State").toInt(), 2);
+    EXPECT_EQ(l[0].value("B_WieOft").toInt(), 1);
+    EXPECT_EQ(l[1].value("B_State").toInt(), 4);
+    EXPECT_EQ(l[1].value("B_WieOft").toInt(), 1);
 }
 
 TEST_F(ControlReports, DropsOtherStatesKeepsOpenRowsAndMissingObjects) {

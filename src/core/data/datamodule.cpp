@@ -9,6 +9,7 @@
 #include "core/messages/messages.h"
 #include "core/messages/splashstatus.h"
 #include "core/messages/syslog.h"
+#include "dbstructure/costtyperubrics.h"
 #include "dbstructure/tableschemas.h"
 #include "platform/table/database.h"
 #include "platform/table/session.h"
@@ -155,6 +156,7 @@ void TDataModule1::DataModuleCreate() {
         throw ProgramEndRequested{};
     }
     SetupLumoAlias(DataDir);
+    MoveCostTypesIntoRubrics();
     OpenBaseTables();
     resetFlags();
     EnableTimerWork();
@@ -191,6 +193,14 @@ void TDataModule1::SetupLumoAlias(const QString& dir) {
     removeLeftoverWorkTables();
     SetupAblageAlias(AblageDir);
     buildTables();
+}
+
+void TDataModule1::MoveCostTypesIntoRubrics() {
+    try {
+        dbstructure::MoveCostTypesIntoRubrics(table::aliases::database(kLumo));
+    } catch (const DbError& error) {
+        ShowError(error.message());
+    }
 }
 
 void TDataModule1::SetupAblageAlias(const QString& dir) {

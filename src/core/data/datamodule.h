@@ -43,6 +43,10 @@ public:
     void DataModuleCreate();
     // Raise ProgramEndRequested after showing why the alias failed.
     void SetupLumoAlias(const QString& dir);
+    // Brings the cost types of the client just set up into the four rubrics
+    // (an earlier template put some outside), before its tables open. The
+    // client works on when this fails; the reason is shown.
+    void MoveCostTypesIntoRubrics();
     void SetupAblageAlias(const QString& dir);
     // Closes every table and both databases and leaves the session (client switch).
     void CloseDatabases();

@@ -816,11 +816,13 @@ void TF_Bericht::printDeleteMove(int tag) {
     setMarkMode(false);
     if (!go)
         return;
+    bool printedWhole = true;
     if (prints) {
         const TimerWorkPause pause;
-        printMarked(tag == 0);
+        printMarked(tag == 0, &printedWhole);
     }
-    if (tag == 0)
+    // What did not go out on paper is neither deleted nor moved.
+    if (tag == 0 || !printedWhole)
         return;
     const QString word = toArchive ? u"Auslagerung"_s : u"Löschung"_s;
     OfferAutomaticBackup(
@@ -951,8 +953,27 @@ void TF_Bericht::preview() {
     previewReport(this, kLumo, currentKey(m_objects), currentKey(m_heads));
 }
 
-int TF_Bericht::printMarked(bool clearMarks) {
+namespace {
+
+// Prints the report's copies; false as soon as one did not go out whole,
+// which ends the run with this report neither counted nor unmarked.
+bool printCopies(int type, const ReportHead& head, const QString& filter, int copies,
+                 const QString& layout) {
+    for (int copy = 0; copy < copies; ++copy) {
+        if (!PrintKbericht(type, head.objektNr, 1, filter, head.reportDate, false, layout))
+            return false;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    return true;
+}
+
+} // namespace
+
+int TF_Bericht::printMarked(bool clearMarks, bool* complete) {
     int printed = 0;
+    bool whole = true;
+    if (complete)
+        *complete = false;
     auto report = [&] { ShowInfo(PrintedReportsText(printed)); };
     const QList<ReportHead> heads = ReportHeads(kLumo, -1);
     const QSet<int> withoutLines = nameReportsWithoutLines(kLumo, heads);
@@ -973,10 +994,9 @@ int TF_Bericht::printMarked(bool clearMarks) {
                 continue; // no form of the type: the mark stays
             const QString filter =
                 BerichtFilter(head.objektNr, head.reportDate, settings.skippedIgnored);
-            for (int copy = 0; copy < settings.copies; ++copy) {
-                PrintKbericht(type, head.objektNr, 1, filter, head.reportDate, false,
-                              LayoutFilePath(form));
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            if (!printCopies(type, head, filter, settings.copies, LayoutFilePath(form))) {
+                whole = false;
+                break;
             }
             CountBerichtPrinted(head.id, clearMarks);
             ++printed;
@@ -995,6 +1015,8 @@ int TF_Bericht::printMarked(bool clearMarks) {
     }
     report();
     reload();
+    if (complete)
+        *complete = whole;
     return printed;
 }
 
@@ -1396,8 +1418,8 @@ void TF_BerAblage::printMarked() {
             const QString layout = form == 0 ? QString() : LayoutFilePath(form);
             const QString filter =
                 BerichtFilter(head.objektNr, head.reportDate, settings.skippedIgnored);
-            for (int copy = 0; copy < settings.copies; ++copy)
-                PrintKbericht(type, head.objektNr, 1, filter, head.reportDate, false, layout);
+            if (!printCopies(type, head, filter, settings.copies, layout))
+                break;
             SetArchivedBerichtPrinted(head.id);
             ++printed;
         }

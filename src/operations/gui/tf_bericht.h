@@ -74,8 +74,9 @@ public:
     void printDeleteMove(int tag);
     void deleteOrMove(bool toArchive) { printDeleteMove(toArchive ? 3 : 1); }
     // Prints every marked report of an existing object whose form resolves;
-    // the number printed.
-    int printMarked(bool clearMarks);
+    // the number printed. A report that did not go out whole ends the run
+    // uncounted; complete then says false.
+    int printMarked(bool clearMarks, bool* complete = nullptr);
     void preview();
     void reload();
 

@@ -200,6 +200,7 @@ void TF_Zeiterf::buildGrids(QVBoxLayout& layout) {
         grid->gridModel().setMessageParent(this);
     }
     m_menu = new QMenu(this);
+    m_menu->addAction(u"Neuer Eintrag\tEinfg"_s, this, [this] { addRecord(); });
     m_menu->addAction(u"Löschen"_s, this, [this] { deleteCurrent(); });
     m_menu->addAction(u"Abbrechen"_s, this, [] {});
     m_timeGrid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -362,6 +363,33 @@ void TF_Zeiterf::deleteCurrent() {
         if (!AskYesNo(u"Möchten Sie den Datensatz löschen?"_s))
             return;
         t.deleteRecord();
+    });
+}
+
+namespace {
+
+// A new record nothing has been typed into yet: the one to fill in, rather
+// than a second one behind it.
+bool untouchedNewRecord(table::Table& t) {
+    return t.state() == table::TableState::Insert && FieldFloat(t, u"Z_Stunden"_s) == 0 &&
+           FieldInt(t, kObjNr) == 0 && FieldText(t, kText).isEmpty();
+}
+
+} // namespace
+
+void TF_Zeiterf::addRecord() {
+    guarded(this, [this] {
+        table::Table& t = m_records->table();
+        if (!mayChange() || SelectedStaffNr() == 0)
+            return;
+        m_timeGrid->setFocus();
+        m_timeGrid->commitEdit();
+        if (!untouchedNewRecord(t)) {
+            if (t.isEditing())
+                t.post();
+            t.append();
+        }
+        m_timeGrid->selectField(kZeitartKurz);
     });
 }
 
@@ -552,9 +580,23 @@ bool TF_Zeiterf::eventFilter(QObject* watched, QEvent* event) {
     }
     if (time && IsKeyPress(event, Qt::Key_W, Qt::AltModifier))
         return runColumnAction(m_timeGrid->selectedField());
+    // Down on the last record starts a new one, as in the document lines.
+    if (time && IsKeyPress(event, Qt::Key_Down) &&
+        !m_timeGrid->indexWidget(m_timeGrid->currentIndex()) &&
+        m_timeGrid->currentIndex().row() + 1 >= m_timeGrid->gridModel().rowCount()) {
+        addRecord();
+        return true;
+    }
     if (watched == m_timeGrid->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        const QModelIndex at =
-            m_timeGrid->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        const QPoint point = static_cast<QMouseEvent*>(event)->position().toPoint();
+        const QModelIndex at = m_timeGrid->indexAt(point);
+        // Below the last record a double-click starts a new one.
+        const int rows = m_timeGrid->gridModel().rowCount();
+        if (!at.isValid() && (rows == 0 || point.y() >= m_timeGrid->rowViewportPosition(rows - 1) +
+                                                            m_timeGrid->rowHeight(rows - 1))) {
+            addRecord();
+            return true;
+        }
         if (at.isValid()) {
             const QString field = m_timeGrid->gridModel().fieldAt(at.column());
             m_timeGrid->setCurrentIndex(at);

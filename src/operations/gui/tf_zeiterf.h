@@ -55,6 +55,11 @@ public:
     int PickZeitart(int start);
     void post();
     void cancel();
+    // The grid menu's "Neuer Eintrag", Down on the last record and a
+    // double-click below it: posts the record being edited and starts a new
+    // one of the selected employee on the window's day (a new record still
+    // untouched is kept instead), the cursor in "Art".
+    void addRecord();
     // The grid menu's "Löschen": asks, then deletes the current record.
     void deleteCurrent();
 

@@ -2,6 +2,7 @@
 
 #include "core/data/worktables/reportsource.h"
 #include "platform/report/report.h"
+#include "platform/report/runcontext.h"
 #include "platform/table/backend.h"
 #include "platform/table/database.h"
 #include "platform/table/datetimecodec.h"
@@ -9,13 +10,17 @@
 #include "printing/companylogo.h"
 #include "printing/forms/reportentry.h"
 
+#include <QHash>
 #include <algorithm>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString kLumo = u"LumoDB"_s;
+// B_State of a done line ("Erledigt"; 5 "Gedruckt" in the archive).
+constexpr int kStateDone = 4;
 
 QString tableName(table::Database& db, const QString& table) {
     return table::quoted(table::physicalName(db.tableDef(table).name));
@@ -105,7 +110,92 @@ void fillPeriod(report::Report& rep, int objektNr, const QDate& druckDatum) {
         value->caption = period;
 }
 
-void printKbericht(ReportEntryBusy& busy, int formType, int objektNr, int copies,
+// The executions of one activity in one report: done, skipped, and the line
+// that speaks for them (its first done line, else its first skipped one).
+struct ActivityRuns {
+    int done = 0;
+    int skipped = 0;
+    int carrier = 0; // B_SID
+};
+using RunsByActivity = QHash<int, ActivityRuns>;
+
+// Every line of the report, whatever the print leaves out, by activity.
+RunsByActivity activityRuns(int objektNr, const QDate& druckDatum) {
+    RunsByActivity runs;
+    auto db = table::aliases::database(ReportDatabaseName);
+    if (!db->exists(u"BerSatz.db"_s))
+        return runs;
+    auto s = db->connection().prepare(
+        u"SELECT \"B_SID\", COALESCE(\"B_TaetigNr\", 0), COALESCE(\"B_State\", 0), "
+        "COALESCE(\"B_WieOft\", 0) FROM %1 WHERE \"B_ObjektNr\" = ? AND \"B_DruckTermin\" = ? "
+        "ORDER BY \"B_SID\""_s.arg(tableName(*db, u"BerSatz.db"_s)));
+    s->bind(1, objektNr);
+    s->bind(2, table::codec::dateText(druckDatum));
+    QHash<int, int> firstSkipped;
+    while (s->step()) {
+        const int sid = int(s->int64(0));
+        const int taetigNr = int(s->int64(1));
+        const int count = int(s->int64(3));
+        ActivityRuns& a = runs[taetigNr];
+        if (s->int64(2) >= kStateDone) {
+            a.done += count;
+            if (a.carrier == 0)
+                a.carrier = sid;
+        } else {
+            a.skipped += count;
+            if (!firstSkipped.contains(taetigNr))
+                firstSkipped.insert(taetigNr, sid);
+        }
+    }
+    for (auto it = runs.begin(); it != runs.end(); ++it)
+        if (it->carrier == 0)
+            it->carrier = firstSkipped.value(it.key());
+    return runs;
+}
+
+struct CurrentLine {
+    int sid = 0;
+    int taetigNr = 0;
+    bool done = false;
+};
+CurrentLine currentLine(report::RunContext& ctx) {
+    return {ctx.value(u"TabList"_s, u"B_SID"_s).toInt(),
+            ctx.value(u"TabList"_s, u"B_TaetigNr"_s).toInt(),
+            ctx.value(u"TabList"_s, u"B_State"_s).toInt() >= kStateDone};
+}
+
+// One line per activity and kind of execution on paper: a skipped line whose
+// activity also has a done one is named on that line instead. The counted
+// report prints the done executions under "Anzahl" and, where executions
+// were skipped, how many of each below the line.
+void installLineHooks(report::Report& rep, int formType, int objektNr, const QDate& druckDatum) {
+    if (formType != 26000 && formType != 27000)
+        return;
+    const auto runs = std::make_shared<const RunsByActivity>(activityRuns(objektNr, druckDatum));
+    report::Hooks& hooks = rep.hooks();
+    hooks.beforeBand(u"KberichtZeile"_s, [runs](report::RunContext& ctx, report::Component&) {
+        const CurrentLine line = currentLine(ctx);
+        return line.done || runs->value(line.taetigNr).carrier == line.sid;
+    });
+    if (formType != 27000)
+        return;
+    hooks.onPrint(u"KberichtAnzahl"_s, [](report::RunContext& ctx, report::ControlPrint& p) {
+        if (!currentLine(ctx).done)
+            p.text = u"0"_s;
+    });
+    hooks.beforeBand(u"KberichtAusfaelle"_s, [runs](report::RunContext& ctx, report::Component&) {
+        const CurrentLine line = currentLine(ctx);
+        const ActivityRuns a = runs->value(line.taetigNr);
+        return a.carrier == line.sid && a.skipped > 0;
+    });
+    hooks.onPrint(u"KberichtAusfaelleText"_s,
+                  [runs](report::RunContext& ctx, report::ControlPrint& p) {
+                      const ActivityRuns a = runs->value(currentLine(ctx).taetigNr);
+                      p.text = CountedRunsText(a.done, a.skipped);
+                  });
+}
+
+bool printKbericht(ReportEntryBusy& busy, int formType, int objektNr, int copies,
                    const QString& filter, const QDate& druckDatum, bool preview,
                    const QString& layoutFile) {
     ReportEntryCall call;
@@ -128,44 +218,49 @@ void printKbericht(ReportEntryBusy& busy, int formType, int objektNr, int copies
         lines.filtered = true;
         fillTitle(rep, objektNr);
         fillPeriod(rep, objektNr, druckDatum);
+        installLineHooks(rep, formType, objektNr, druckDatum);
         if (const report::Component* logo = rep.find(u"Logo"_s); logo && logo->enabled)
             ApplyFirmenLogo(rep, u"Logo"_s);
         rep.printSettings().copies = std::max(1, copies);
+        // A report goes out whole or not at all: no progress window whose
+        // cancel would cut it short while its caller counts it as printed.
+        rep.printSettings().showProgress = false;
     };
-    RunReportEntry(busy, call);
+    return RunReportEntry(busy, call);
 }
 
 } // namespace
 
-void PrintKberichtSumm(int objektNr, int copies, const QString& filter, const QDate& druckDatum,
+QString CountedRunsText(int done, int skipped) {
+    return u"%1 × erledigt, %2 × ausgefallen"_s.arg(done).arg(skipped);
+}
+
+bool PrintKberichtSumm(int objektNr, int copies, const QString& filter, const QDate& druckDatum,
                        bool preview, const QString& layoutFile) {
     static ReportEntryBusy busy;
-    printKbericht(busy, 26000, objektNr, copies, filter, druckDatum, preview, layoutFile);
+    return printKbericht(busy, 26000, objektNr, copies, filter, druckDatum, preview, layoutFile);
 }
 
-void PrintKberichtGezaehlt(int objektNr, int copies, const QString& filter, const QDate& druckDatum,
+bool PrintKberichtGezaehlt(int objektNr, int copies, const QString& filter, const QDate& druckDatum,
                            bool preview, const QString& layoutFile) {
     static ReportEntryBusy busy;
-    printKbericht(busy, 27000, objektNr, copies, filter, druckDatum, preview, layoutFile);
+    return printKbericht(busy, 27000, objektNr, copies, filter, druckDatum, preview, layoutFile);
 }
 
-void PrintKberichtKomplett(int objektNr, int copies, const QString& filter, const QDate& druckDatum,
+bool PrintKberichtKomplett(int objektNr, int copies, const QString& filter, const QDate& druckDatum,
                            bool preview, const QString& layoutFile) {
     static ReportEntryBusy busy;
-    printKbericht(busy, 28000, objektNr, copies, filter, druckDatum, preview, layoutFile);
+    return printKbericht(busy, 28000, objektNr, copies, filter, druckDatum, preview, layoutFile);
 }
 
-void PrintKbericht(int formType, int objektNr, int copies, const QString& filter,
+bool PrintKbericht(int formType, int objektNr, int copies, const QString& filter,
                    const QDate& druckDatum, bool preview, const QString& layoutFile) {
     switch (formType) {
     case 26000:
-        PrintKberichtSumm(objektNr, copies, filter, druckDatum, preview, layoutFile);
-        break;
+        return PrintKberichtSumm(objektNr, copies, filter, druckDatum, preview, layoutFile);
     case 27000:
-        PrintKberichtGezaehlt(objektNr, copies, filter, druckDatum, preview, layoutFile);
-        break;
+        return PrintKberichtGezaehlt(objektNr, copies, filter, druckDatum, preview, layoutFile);
     default:
-        PrintKberichtKomplett(objektNr, copies, filter, druckDatum, preview, layoutFile);
-        break;
+        return PrintKberichtKomplett(objektNr, copies, filter, druckDatum, preview, layoutFile);
     }
 }

@@ -10,13 +10,24 @@
 // " AND B_State>=4"). Object, customer, texts and company come from the
 // client's tables; the object's address is replaced by its customer's when
 // the object sends its reports there. Without such a head nothing is
-// printed and nothing is said. copies: the copies of one print job.
-void PrintKberichtSumm(int objektNr, int copies, const QString& filter, const QDate& druckDatum,
+// printed and nothing is said. copies: the copies of one print job, which
+// goes out without a progress window.
+// The summary and the counted report print one line per activity: a skipped
+// line of an activity that also has a done one is left to that one. The
+// counted report's "Anzahl" is the number of done executions; where some
+// were skipped, the line says how many of each (CountedRunsText).
+// True when the report was previewed or printed whole; false when there was
+// no such report, its entry was busy or the print did not go out completely.
+bool PrintKberichtSumm(int objektNr, int copies, const QString& filter, const QDate& druckDatum,
                        bool preview, const QString& layoutFile);
-void PrintKberichtGezaehlt(int objektNr, int copies, const QString& filter, const QDate& druckDatum,
+bool PrintKberichtGezaehlt(int objektNr, int copies, const QString& filter, const QDate& druckDatum,
                            bool preview, const QString& layoutFile);
-void PrintKberichtKomplett(int objektNr, int copies, const QString& filter, const QDate& druckDatum,
+bool PrintKberichtKomplett(int objektNr, int copies, const QString& filter, const QDate& druckDatum,
                            bool preview, const QString& layoutFile);
 // The entry of a report mode's form type (26000, 27000, anything else 28000).
-void PrintKbericht(int formType, int objektNr, int copies, const QString& filter,
+bool PrintKbericht(int formType, int objektNr, int copies, const QString& filter,
                    const QDate& druckDatum, bool preview, const QString& layoutFile);
+
+// "3 × erledigt, 1 × ausgefallen": the executions of an activity that the
+// counted report names below its line when some were skipped.
+QString CountedRunsText(int done, int skipped);

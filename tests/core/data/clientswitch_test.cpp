@@ -1,6 +1,8 @@
 #include "core/data/clientswitch.h"
 #include "core/data/clientswitchfixture.h"
 #include "core/data/datamodule.h"
+#include "core/data/masterrules/rubrikdefaultkostart.h"
+#include "core/data/recordrules.h"
 #include "core/data/startclient.h"
 #include "core/files/programdirs.h"
 #include "core/framefixture.h"
@@ -16,6 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMap>
 #include <QSet>
 #include <functional>
 #include <memory>
@@ -67,6 +71,84 @@ TEST_F(ClientSwitch, FirstStartBuildsTemplateAndWorksOnTheNewClient) {
     ASSERT_GE(at, 0) << log.join(u'|').toStdString();
     const QStringList expected{QStringLiteral("Selectmandant OK"), QStringLiteral("LOGIN")};
     EXPECT_EQ(log.mid(at), expected);
+}
+
+// A new client's cost types lie each in the rubric of the rubric table that
+// fits it and are named as that rubric is; the rules take every one of them
+// back when it is edited. The fallback cost type of external services is the
+// subcontractor. An older client whose cost types an earlier template put
+// into rubrics 5 and 6 gets them moved to rubric 4 when it is opened.
+TEST_F(ClientSwitch, ANewClientsCostTypesLieInTheFourRubricsAndCanBeEdited) {
+    startUp();
+    InstallRecordRules(*dm);
+    dm->TabRubrik().open();
+    auto lumo = table::aliases::database(QStringLiteral("LumoDB"));
+    QHash<int, QString> rubricNames;
+    {
+        table::Table rubrics(lumo, QStringLiteral("Rubrik.db"));
+        rubrics.open();
+        for (rubrics.first(); !rubrics.eof(); rubrics.next())
+            rubricNames.insert(rubrics.field(QStringLiteral("R_Nr")).asInteger(),
+                               rubrics.field(QStringLiteral("R_Text")).asString());
+    }
+    ASSERT_EQ(rubricNames.size(), 4);
+    table::Table& kostart = dm->TabKostart();
+    QMap<int, int> rubricOf;
+    for (kostart.first(); !kostart.eof(); kostart.next()) {
+        const int nr = kostart.field(QStringLiteral("A_Nr")).asInteger();
+        const int rubric = kostart.field(QStringLiteral("A_RubrikNr")).asInteger();
+        SCOPED_TRACE(nr);
+        ASSERT_TRUE(rubricNames.contains(rubric));
+        EXPECT_EQ(kostart.field(QStringLiteral("A_Rubrikname")).asString(), rubricNames[rubric]);
+        rubricOf.insert(nr, rubric);
+        kostart.edit();
+        kostart.field(QStringLiteral("A_RubrikNr")).setValue(rubric);
+        kostart.field(QStringLiteral("A_Text")).setValue(QStringLiteral("geändert"));
+        EXPECT_NO_THROW(kostart.post());
+    }
+    const std::pair<int, int> fitting[] = {{1, 1},  {2, 1},  {10, 2}, {12, 2},
+                                           {30, 3}, {50, 3}, {20, 4}, {51, 4}};
+    for (const auto& [nr, rubric] : fitting)
+        EXPECT_EQ(rubricOf.value(nr), rubric) << nr;
+    LoadRubrikDefaultKostart(kostart);
+    EXPECT_EQ(GetRubrikDefaultKostart(1), 1);
+    EXPECT_EQ(GetRubrikDefaultKostart(2), 10);
+    EXPECT_EQ(GetRubrikDefaultKostart(3), 30);
+
+    lumo.reset();
+
+    // Opened at start-up and by a client switch alike.
+    const struct {
+        int nr;
+        std::function<bool()> open;
+    } openings[] = {
+        {40,
+         [this] {
+             dm.reset();
+             dm = std::make_unique<TDataModule1>();
+             return OpenStartMandant(*dm);
+         }},
+        {50, [] { return OpenMandant(); }},
+    };
+    for (const auto& o : openings) {
+        SCOPED_TRACE(o.nr);
+        table::aliases::database(QStringLiteral("LumoDB"))
+            ->execSql(QStringLiteral("UPDATE \"Kostart\" SET \"A_RubrikNr\" = 5, "
+                                     "\"A_Rubrikname\" = 'Fahrzeuge' WHERE \"A_Nr\" IN (?, ?)"),
+                      {o.nr, o.nr + 1});
+        ASSERT_TRUE(o.open());
+        EXPECT_TRUE(logMessages().contains(
+            QStringLiteral("Kostenarten %1, %2: Rubrik außerhalb 1 bis 4, nach Rubrik 4 "
+                           "\"Sonstiges\" verschoben")
+                .arg(o.nr)
+                .arg(o.nr + 1)))
+            << logMessages().join(u'|').toStdString();
+        table::Table& reopened = dm->TabKostart();
+        ASSERT_TRUE(reopened.locate({QStringLiteral("A_Nr")}, {o.nr + 1}));
+        EXPECT_EQ(reopened.field(QStringLiteral("A_RubrikNr")).asInteger(), 4);
+        EXPECT_EQ(reopened.field(QStringLiteral("A_Rubrikname")).asString(),
+                  QStringLiteral("Sonstiges"));
+    }
 }
 
 TEST_F(ClientSwitch, SwitchToANewClientAsksCreatesAndActivates) {

@@ -464,6 +464,73 @@ TEST_F(ControlReportForms, ARunEndedAtItsFirstPrintSaysNothing) {
     EXPECT_EQ(heads->value(u"B_Gedruckt"_s).toInt(), 0);
 }
 
+// Two marked reports whose second print does not go out whole (the output
+// cut it short): the first is counted, the second stays marked, uncounted,
+// its lines as they were; "Druck+L." deletes nothing. The same in the archive.
+TEST_F(ControlReportForms, APrintThatDidNotGoOutWholeIsNeitherCountedNorUnmarked) {
+    InitPrinting();
+    int prints = 0;
+    const ReportOutput previous = SetReportOutput([&](report::Report&, bool, QWidget*) {
+        if (++prints % 2 == 0)
+            throw ReportPrintCancelled{};
+    });
+    struct Restore {
+        ReportOutput output;
+        ~Restore() { SetReportOutput(output); }
+    } restore{previous};
+    addRow(
+        u"Objekte.DB"_s,
+        {{u"O_ID"_s, 11}, {u"O_Nr"_s, 11}, {u"O_Match"_s, u"HAUS B"_s}, {u"O_BerichtModus"_s, 1}});
+    addRow(u"QrFrmDef.DB"_s, {{u"QF_ID"_s, 26001},
+                              {u"Q_FormType"_s, 26000},
+                              {u"Q_Protect"_s, false},
+                              {u"Q_Comment"_s, u"Kontrollbericht summarisch"_s}});
+    for (int objekt : {10, 11})
+        addMarkedReport(objekt, QDate(2026, 3, 31));
+    CurrentUser.rights.set(19, rbAllRights);
+    auto expectHeads = [&](const QString& alias, bool firstMarked, int firstPrinted) {
+        auto heads = open(u"BerKopf.db"_s, alias);
+        for (int objekt : {10, 11}) {
+            ASSERT_TRUE(heads->locate({u"B_ObjektNr"_s}, {objekt})) << objekt;
+            EXPECT_EQ(heads->value(u"B_Selected"_s).toBool(), objekt == 11 || firstMarked)
+                << objekt;
+            EXPECT_EQ(heads->value(u"B_Gedruckt"_s).toInt(), objekt == 10 ? firstPrinted : 0)
+                << objekt;
+        }
+    };
+    {
+        TF_Bericht form;
+        formtest::ShowActive(form);
+        bool complete = true;
+        EXPECT_EQ(form.printMarked(true, &complete), 1);
+        EXPECT_FALSE(complete);
+        EXPECT_EQ(presenter.texts(Kind::Info).last(), u"Es wurde 1 Bericht gedruckt."_s);
+        expectHeads(u"LumoDB"_s, false, 1);
+
+        SetBerichtMark(10, true);
+        presenter.answers = {true};
+        form.printDeleteMove(2);
+        EXPECT_EQ(open(u"BerKopf.db"_s)->recordCount(), 2) << "nothing deleted";
+        expectHeads(u"LumoDB"_s, true, 2);
+    }
+
+    MoveMarkedBerichte();
+    const ReportDatabaseScope archive(u"AblageDB"_s);
+    presenter.boxes.clear();
+    prints = 0;
+    TF_BerAblage form;
+    formtest::ShowActive(form);
+    presenter.answers = {true};
+    form.printMarked();
+    EXPECT_EQ(presenter.texts(Kind::Info).last(), u"Es wurde 1 Kontrollbericht gedruckt."_s);
+    expectHeads(u"AblageDB"_s, false, 3);
+    auto lines = open(u"BerSatz.db"_s, u"AblageDB"_s);
+    for (int objekt : {10, 11}) {
+        ASSERT_TRUE(lines->locate({u"B_ObjektNr"_s}, {objekt}));
+        EXPECT_EQ(lines->value(u"B_State"_s).toInt(), objekt == 10 ? 5 : 4) << objekt;
+    }
+}
+
 // March's daily lists of four objects that leave skipped activities out:
 // the first execution of stairs cleaning skipped, the next two done, in
 // the summary (11), counted (12) and complete (13) mode; object 14 (summary)
@@ -528,7 +595,10 @@ protected:
             EXPECT_TRUE(paper.contains(u"HAUS %1"_s.arg(11 + i)));
         }
         EXPECT_TRUE(papers[1].contains(u"Anzahl"_s));
-        EXPECT_TRUE(papers[1].contains(u"3"_s)) << "the counted variant counts the line";
+        // The counted variant counts the two done executions and names the skipped one.
+        EXPECT_TRUE(papers[1].contains(u"2"_s));
+        EXPECT_FALSE(papers[1].contains(u"3"_s));
+        EXPECT_TRUE(papers[1].contains(u"2 × erledigt, 1 × ausgefallen"_s));
         // The complete variant: a line per execution, the skipped one left out.
         EXPECT_TRUE(papers[2].contains(day(1).toString(u"dd.MM.yyyy"_s)));
         EXPECT_TRUE(papers[2].contains(day(2).toString(u"dd.MM.yyyy"_s)));
@@ -567,10 +637,11 @@ TEST_F(ReportPaper, TheWindowsLinesAreOnThePaperOfEachVariantAndTheEmptyReportIs
             continue;
         ASSERT_GE(form.lineGrid()->rowCount(), 1) << nr;
         const bool struck = form.lineGrid()->item(0, 1)->font().strikeOut();
-        // Complete mode: the skipped first execution has a line of its own.
-        EXPECT_EQ(struck, nr == 13 || nr == 14) << nr;
-        EXPECT_EQ(note->isVisibleTo(&form), nr == 13 || nr == 14) << nr;
-        if (nr == 13) {
+        // Counted and complete mode: the skipped first execution has a line of its own.
+        const bool skippedLine = nr == 12 || nr == 13 || nr == 14;
+        EXPECT_EQ(struck, skippedLine) << nr;
+        EXPECT_EQ(note->isVisibleTo(&form), skippedLine) << nr;
+        if (nr == 12 || nr == 13) {
             EXPECT_FALSE(form.lineGrid()->item(1, 1)->font().strikeOut());
         }
     }

@@ -17,6 +17,7 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datasource.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -142,6 +143,58 @@ TEST_F(ZeiterfForm, TheDeleteOfTheMenuAndOfCtrlDeleteAsk) {
     EXPECT_EQ(records(), 0);
     EXPECT_EQ(presenter.texts(Kind::Question).size(), 2);
     EXPECT_EQ(form->sumHoursText(9), u"0,00 Std"_s);
+}
+
+// A second record of the day: from the grid's menu, by Down on the last
+// record and by a double-click below it. A new record not yet typed into
+// is the one to fill in, not one more.
+TEST_F(ZeiterfForm, ASecondRecordOfTheDayComesFromTheMenuDownAndADoubleClickBelow) {
+    grant(kZeiterfRight);
+    enum Way { Menu, Down, DoubleClick };
+    for (const Way way : {Menu, Down, DoubleClick}) {
+        SCOPED_TRACE(int(way));
+        showForm();
+        const QDate day = kDay.addDays(int(way));
+        form->SetDayFilter(day);
+        form->timeGrid().setFocus();
+        ASSERT_TRUE(time().isEditing());
+        time().field(u"Z_Stunden"_s).setValue(2.0);
+        form->post();
+        ASSERT_EQ(time().recordCount(), 1);
+        widgets::DataGrid& grid = form->timeGrid();
+        auto add = [&] {
+            switch (way) {
+            case Menu: {
+                const QList<QAction*> actions = form->gridMenu().actions();
+                ASSERT_FALSE(actions.isEmpty());
+                EXPECT_EQ(actions.first()->text(), u"Neuer Eintrag\tEinfg"_s);
+                actions.first()->trigger();
+                break;
+            }
+            case Down:
+                QTest::keyClick(&grid, Qt::Key_Down);
+                break;
+            case DoubleClick: {
+                const int last = grid.gridModel().rowCount() - 1;
+                const int below = grid.rowViewportPosition(last) + grid.rowHeight(last) + 10;
+                QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, QPoint(20, below));
+                break;
+            }
+            }
+        };
+        add();
+        ASSERT_EQ(time().state(), table::TableState::Insert);
+        EXPECT_EQ(FieldInt(time(), u"Z_PersNr"_s), 7);
+        EXPECT_EQ(time().field(u"Z_Datum"_s).asDate(), day);
+        EXPECT_EQ(grid.selectedField(), u"ZeitartKurz"_s);
+        add();
+        ASSERT_EQ(time().state(), table::TableState::Insert);
+        time().field(u"Z_Stunden"_s).setValue(1.5);
+        form->post();
+        EXPECT_EQ(time().recordCount(), 2);
+        EXPECT_EQ(form->dayText().text(), u"  3.50 Std"_s);
+        form.reset();
+    }
 }
 
 TEST_F(ZeiterfForm, F4WritesTheSelectedEmployeesDayFromTheDailyLists) {

@@ -46,33 +46,23 @@ protected:
         createModule();
     }
     void addHeadAndLines(const QString& alias) {
-        auto db = table::aliases::database(alias);
-        auto add = [&](const QString& file, const QList<std::pair<QString, QVariant>>& values) {
-            table::Table t(db, file);
-            t.open();
-            t.append();
-            for (const auto& [name, value] : values)
-                t.field(name).setValue(value);
-            t.post();
-        };
-        add(u"BerKopf.db"_s,
-            {{u"B_ID"_s, 1}, {u"B_ObjektNr"_s, 20}, {u"B_DruckDatum"_s, kReportDate}});
-        add(u"BerSatz.db"_s, {{u"B_SID"_s, 1},
-                              {u"B_ObjektNr"_s, 20},
-                              {u"B_DruckTermin"_s, kReportDate},
-                              {u"B_TaetigNr"_s, 1},
-                              {u"B_State"_s, 4},
-                              {u"B_WieOft"_s, 3},
-                              {u"B_TourDatum"_s, QDate(2026, 3, 9)},
-                              {u"B_KontrollText"_s, u"Treppe gewischt"_s}});
-        add(u"BerSatz.db"_s, {{u"B_SID"_s, 2},
-                              {u"B_ObjektNr"_s, 20},
-                              {u"B_DruckTermin"_s, kReportDate},
-                              {u"B_TaetigNr"_s, 2},
-                              {u"B_State"_s, 2},
-                              {u"B_WieOft"_s, 1},
-                              {u"B_TourDatum"_s, QDate(2026, 3, 16)},
-                              {u"B_KontrollText"_s, u"Fenster geputzt"_s}});
+        addRow(u"BerKopf.db"_s,
+               {{u"B_ID"_s, 1}, {u"B_ObjektNr"_s, 20}, {u"B_DruckDatum"_s, kReportDate}}, alias);
+        addLine(alias, 1, 1, 4, 3, QDate(2026, 3, 9), u"Treppe gewischt"_s);
+        addLine(alias, 2, 2, 2, 1, QDate(2026, 3, 16), u"Fenster geputzt"_s);
+    }
+    void addLine(const QString& alias, int sid, int taetigNr, int state, int wieOft,
+                 const QDate& tourDate, const QString& text) {
+        addRow(u"BerSatz.db"_s,
+               {{u"B_SID"_s, sid},
+                {u"B_ObjektNr"_s, 20},
+                {u"B_DruckTermin"_s, kReportDate},
+                {u"B_TaetigNr"_s, taetigNr},
+                {u"B_State"_s, state},
+                {u"B_WieOft"_s, wieOft},
+                {u"B_TourDatum"_s, tourDate},
+                {u"B_KontrollText"_s, text}},
+               alias);
     }
 };
 
@@ -144,6 +134,64 @@ TEST_F(ControlReportPrints, TheStateFilterLeavesOutSkippedActivities) {
     PrintKberichtSumm(20, 1, kFilter + u" AND B_State>=4"_s, kReportDate, true, {});
     EXPECT_TRUE(allTexts().contains(u"Treppe gewischt"_s));
     EXPECT_FALSE(allTexts().contains(u"Fenster geputzt"_s));
+}
+
+// The lines of the paper: what prints after the column captions up to the
+// foot text.
+QStringList lineTexts(const QStringList& all) {
+    const qsizetype from = all.indexOf(u"Bezeichnung derTätigkeit"_s);
+    const qsizetype to = all.indexOf(u"Nachspann"_s);
+    return from < 0 || to < from ? QStringList() : all.mid(from + 1, to - from - 1);
+}
+
+// Activity 1 was done three times and skipped once, in a line each;
+// activity 2 only skipped. "Anzahl" counts what was done, and where a run
+// was skipped the line says how many of each; the skipped line of a done
+// activity does not print on its own. With skipped activities left out, the
+// done line still names its skipped run.
+TEST_F(ControlReportPrints, TheCountedReportCountsDoneRunsAndNamesSkippedOnes) {
+    addLine(u"LumoDB"_s, 3, 1, 2, 1, QDate(2026, 3, 23), u"Treppe gewischt"_s);
+    const struct {
+        int type;
+        QString filter;
+        QStringList lines;
+    } cases[] = {
+        {27000,
+         kFilter,
+         {u"3"_s, u"1"_s, u"Treppe gewischt"_s, u"3 × erledigt, 1 × ausgefallen"_s, u"0"_s, u"2"_s,
+          u"Fenster geputzt"_s, u"0 × erledigt, 1 × ausgefallen"_s}},
+        {27000,
+         kFilter + u" AND B_State>=4"_s,
+         {u"3"_s, u"1"_s, u"Treppe gewischt"_s, u"3 × erledigt, 1 × ausgefallen"_s}},
+        {26000, kFilter, {u"1"_s, u"Treppe gewischt"_s, u"2"_s, u"Fenster geputzt"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filter.toStdString());
+        PrintKbericht(c.type, 20, 1, c.filter, kReportDate, true, {});
+        EXPECT_EQ(lineTexts(allTexts()), c.lines);
+    }
+}
+
+// Without a progress window a print goes out whole or the entry says it did
+// not: a cut-short print, like a report that is not there, is no print.
+TEST_F(ControlReportPrints, APrintGoesOutWithoutProgressWindowAndSaysWhetherItWentOutWhole) {
+    QList<bool> progress;
+    bool cut = false;
+    ReportOutput previous;
+    previous = SetReportOutput([&](report::Report& rep, bool preview, QWidget* parent) {
+        progress.append(rep.printSettings().showProgress);
+        if (cut)
+            throw ReportPrintCancelled{};
+        previous(rep, preview, parent);
+    });
+    for (int type : {26000, 27000, 28000})
+        EXPECT_TRUE(PrintKbericht(type, 20, 1, kFilter, kReportDate, false, {})) << type;
+    EXPECT_EQ(progress, (QList<bool>{false, false, false}));
+    cut = true;
+    EXPECT_FALSE(PrintKberichtGezaehlt(20, 1, kFilter, kReportDate, false, {}));
+    cut = false;
+    EXPECT_FALSE(PrintKberichtSumm(20, 1, kFilter, kReportDate.addDays(1), false, {}));
+    SetReportOutput(previous);
 }
 
 TEST_F(ControlReportPrints, AnObjectSendingToItsCustomerPrintsTheCustomersAddress) {
