@@ -1,9 +1,9 @@
 #include "printing/operations/zeitsumprints.h"
 
 #include "core/data/dbhelpers.h"
+#include "core/values/conversions.h"
 #include "core/values/datetext.h"
 #include "core/values/money.h"
-#include "platform/report/displaymask.h"
 #include "platform/report/report.h"
 #include "platform/report/runcontext.h"
 #include "platform/table/table.h"
@@ -69,12 +69,6 @@ void prepareOverview(report::Report& rep, const QString& workTable, const QStrin
     captionTimeTypes(rep);
 
     auto sums = std::make_shared<ColumnSums>();
-    // A sum of hours reads like the hours above it ("29,00 Std").
-    std::array<QString, 9> hourMasks;
-    for (size_t c = 0; c < kColumns.size(); ++c) {
-        const report::Component* row = rep.find(QString::fromUtf16(kColumns[c].hours));
-        hourMasks[c] = row && !row->mask.isEmpty() ? row->mask : u"###0.00 Std"_s;
-    }
     report::Hooks& hooks = rep.hooks();
     // Every pass starts from zero: a print from the preview sums once.
     hooks.onPass(u"ZeitSumStart"_s, [sums](report::RunContext&) { *sums = {}; });
@@ -85,20 +79,21 @@ void prepareOverview(report::Report& rep, const QString& workTable, const QStrin
         }
         return true;
     });
-    hooks.onPrint(u"ZeitSumTotal"_s,
-                  [sums, hourMasks](report::RunContext&, report::ControlPrint& p) {
-                      for (size_t c = 0; c < kColumns.size(); ++c) {
-                          const QString name = u"L_Summe"_s + QString::fromUtf16(kColumns[c].key);
-                          if (p.control.name.compare(name, Qt::CaseInsensitive) == 0) {
-                              p.text = report::formatFloat(sums->hours[c], hourMasks[c]);
-                              return;
-                          }
-                          if (p.control.name.compare(name + u"W"_s, Qt::CaseInsensitive) == 0) {
-                              p.text = FormatMoney(1, RoundCents(sums->costs[c]));
-                              return;
-                          }
-                      }
-                  });
+    // The sums keep the decimal point of the time sums ("     14.75 Std"),
+    // unlike the rows above them, which take the system's comma.
+    hooks.onPrint(u"ZeitSumTotal"_s, [sums](report::RunContext&, report::ControlPrint& p) {
+        for (size_t c = 0; c < kColumns.size(); ++c) {
+            const QString name = u"L_Summe"_s + QString::fromUtf16(kColumns[c].key);
+            if (p.control.name.compare(name, Qt::CaseInsensitive) == 0) {
+                p.text = FloatToStrFix(10, 2, sums->hours[c]) + u" Std"_s;
+                return;
+            }
+            if (p.control.name.compare(name + u"W"_s, Qt::CaseInsensitive) == 0) {
+                p.text = FormatMoney(1, RoundCents(sums->costs[c]));
+                return;
+            }
+        }
+    });
 }
 
 void runOverview(ReportEntryBusy& busy, int formType, const QString& workTable,
