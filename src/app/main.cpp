@@ -33,9 +33,12 @@
 #include "core/singleinstance.h"
 #include "core/startup.h"
 #include "core/values/currency.h"
+#include "datasafety/damagedclient.h"
 #include "datasafety/databasesnapshot.h"
 #include "datasafety/datasafety.h"
 #include "datasafety/gui/datasafetymodules.h"
+#include "datasafety/gui/tf_damagedclient.h"
+#include "datasafety/gui/tf_datsich.h"
 #include "datasafety/restoreswap.h"
 #include "dbstructure/gui/f_dbreorg.h"
 #include "dbstructure/upgrade.h"
@@ -186,6 +189,24 @@ int main(int argc, char** argv) {
     WriteLog(u"PROGSTART"_s);
     CreateSplash();
 
+    // The rights before the client: a start client whose database is damaged
+    // offers the restore of its backups, for which a user logs in first.
+    if (!LoadRights()) {
+        FreeSplash();
+        return 1;
+    }
+    LoginActive = true;
+    bool loggedIn = false;
+    InstallBackupDialogWindow();
+    InstallDamagedClientWindow();
+    DamagedClientWindowsRegistry().login = [&loggedIn] {
+        if (SplashForm)
+            SplashForm->showBackgroundOnly();
+        loggedIn = RunLogin();
+        return loggedIn;
+    };
+    SetDamagedClientHandler(&OfferWayOutOfDamagedClient);
+
     try {
         // The template data of new clients first, then the start client's
         // databases: upgraded, or built from the template when missing.
@@ -216,11 +237,6 @@ int main(int argc, char** argv) {
     InitCurrency();
     QCoreApplication::processEvents();
 
-    if (!LoadRights()) {
-        FreeSplash();
-        return 1;
-    }
-    LoginActive = true;
     CreatePrintFont();
 
     TDataModule1 dataModule;
@@ -257,7 +273,7 @@ int main(int argc, char** argv) {
     LoadFtpSettings();
     if (SplashForm)
         SplashForm->showBackgroundOnly();
-    if (!RunLogin()) {
+    if (!loggedIn && !RunLogin()) {
         FreeSplash();
         return 0;
     }

@@ -51,7 +51,7 @@ QString ExportBackupQuestion() {
 
 SfileSetting ReadSfileSetting(const QString& definitionFile) {
     SfileSetting setting;
-    if (!ReadTextDataFile(definitionFile, setting.lines))
+    if (!ReadImportTextFile(definitionFile, setting.lines))
         setting.lines.clear();
     if (setting.lines.isEmpty())
         return setting;

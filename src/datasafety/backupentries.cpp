@@ -15,6 +15,7 @@
 #include "datasafety/opendatasets.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
+#include "platform/table/session.h"
 
 #include <QCoreApplication>
 
@@ -98,11 +99,16 @@ bool enter(BackupKind kind, int mode) {
     return CheckBackupRights(kind, mode);
 }
 
-// Workstations on the client's databases; without an open database only this one.
+// Workstations on the client's databases. Without an open database (a
+// start-up whose client is damaged) the workstations registered right now:
+// one of them may still have the database open.
 int userCount() {
-    if (!table::aliases::openedDatabase(kClientAlias))
+    if (table::aliases::openedDatabase(kClientAlias))
+        return GetBdeUserCount();
+    if (NetDir.isEmpty())
         return 1;
-    return GetBdeUserCount();
+    table::Session probe(NetDir, u"Datensicherung"_s);
+    return probe.userCount();
 }
 
 // The client's databases are released for a restore and afterwards opened

@@ -98,7 +98,7 @@ bool LoadTariffMap(bool reload) {
             ChipDriveImportPath.isEmpty()
                 ? QString()
                 : FindPathIgnoringCase(LocalPath(ChipDriveImportPath), u"Ratedef.Txt"_s);
-        if (ratedef.isEmpty() || !ReadTextDataFile(ratedef, lines)) {
+        if (ratedef.isEmpty() || !ReadImportTextFile(ratedef, lines)) {
             ShowError(u"Der Pfad für zur Chipdrive-Installation ist nicht korrekt\r"
                       u"Legen Sie bitte zuerst den Importpfad fest."_s);
             return false;
@@ -287,7 +287,7 @@ QString ClockImport::file(const QString& relative) const {
 bool ClockImport::readLines(const QString& relative, QStringList& lines) const {
     lines.clear();
     const QString path = file(relative);
-    return !path.isEmpty() && ReadTextDataFile(path, lines);
+    return !path.isEmpty() && ReadImportTextFile(path, lines);
 }
 
 QString ClockImport::langtext(int timeType) {

@@ -120,7 +120,7 @@ bool TimeFileImport::readFile(const QString& name) {
         ShowError(MissingImportFileText(name));
         return false;
     }
-    if (!ReadTextDataFile(path, m_lines)) {
+    if (!ReadImportTextFile(path, m_lines)) {
         ShowError(u"Lesefehler in Datei:\r"_s + path);
         return false;
     }

@@ -1,5 +1,8 @@
 #include "backupdialogfixture.h"
 #include "core/data/clientswitchfixture.h"
+#include "datasafety/damagedclient.h"
+
+#include <QFile>
 
 using namespace Qt::StringLiterals;
 
@@ -101,4 +104,98 @@ TEST_F(BackupClientTest, ADatabaseHeldElsewhereIsNotRestored) {
     EXPECT_EQ(held->recordCount(), 2);
     EXPECT_TRUE(dm->TabKunden().isOpen() || dm->OpenDataTable(dm->TabKunden()));
     EXPECT_EQ(dm->TabKunden().recordCount(), 2);
+}
+
+// A start client whose database was overwritten with garbage offers the
+// restore of its backups right at the start: a user logs in, the backup
+// dialog's restore page takes the backup back and the start goes on with the
+// restored client. A user without the restore right is refused and asked
+// again; the damaged file then stays as it is.
+TEST_F(BackupClientTest, ADamagedStartClientIsRestoredFromItsBackupAtTheStart) {
+    addCustomer(1);
+    addCustomer(2);
+    presenter.answers = {true};
+    window.scripts.append([](BackupDialog& d) { d.start(); });
+    BackupDatabases(LocalBackup, u"Vor dem Schaden"_s);
+    ASSERT_EQ(GetBackupResult(), 0);
+    // The program ends; then the client's database is overwritten.
+    dm.reset();
+    for (const char* alias : {"LumoDB", "AblageDB"})
+        table::aliases::remove(QString::fromLatin1(alias));
+    const QString file = DataDir + u"domvera.sqlite"_s;
+    const QByteArray garbage(64 * 1024, 'x');
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(garbage);
+    }
+    const struct {
+        const char* what;
+        bool restoreRight;
+        QList<DamagedClientOffer> offers;
+        bool started;
+    } cases[] = {
+        {"without the restore right",
+         false,
+         {DamagedClientOffer::Restore, DamagedClientOffer::EndProgram},
+         false},
+        {"with the restore right", true, {DamagedClientOffer::Restore}, true},
+    };
+    const DamagedClientWindows savedWindows = DamagedClientWindowsRegistry();
+    const DamagedClientHandler savedHandler = SetDamagedClientHandler(&OfferWayOutOfDamagedClient);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CurrentUser.rights.set(51, c.restoreRight ? rbAllRights : 0);
+        QList<DamagedClientOffer> offers = c.offers;
+        QStringList shown;
+        int logins = 0;
+        DamagedClientWindowsRegistry().choose = [&](int mandant, const QString& why,
+                                                    const QList<int>& others) {
+            shown << u"%1 %2: "_s.arg(mandant).arg(others.size()) + why;
+            return DamagedClientAnswer{offers.takeFirst(), 0};
+        };
+        DamagedClientWindowsRegistry().login = [&logins] {
+            ++logins;
+            return true;
+        };
+        presenter.boxes.clear();
+        // No backup of the damaged data first; both databases back.
+        presenter.answers = {false, true, true};
+        window.scripts.clear();
+        window.scripts.append([](BackupDialog& d) { d.start(); });
+        MandantNr = 1;
+        EXPECT_EQ(PrepareStartMandant(), c.started);
+        EXPECT_TRUE(offers.isEmpty());
+        EXPECT_EQ(logins, 1) << "one login for every restore of the start";
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_TRUE(shown.first().startsWith(u"1 3: Die Datenbank"_s))
+            << shown.first().toStdString();
+        EXPECT_TRUE(shown.first().contains(u"ist beschädigt"_s));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll() == garbage, !c.started);
+        // The damaged file stays as a copy beside the backups once restored.
+        const QStringList kept =
+            QDir(BackupDir).entryList({u"Data0001-beschaedigt-*.sqlite"_s}, QDir::Files);
+        ASSERT_EQ(kept.size(), c.started ? 1 : 0);
+        if (c.started) {
+            QFile copy(QDir(BackupDir).filePath(kept.first()));
+            ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(copy.readAll() == garbage);
+            EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Info).value(0),
+                      u"Die beschädigte Datenbank ist aufbewahrt unter\r"_s +
+                          QDir::toNativeSeparators(QDir(BackupDir).filePath(kept.first())));
+        }
+    }
+    SetDamagedClientHandler(savedHandler);
+    DamagedClientWindowsRegistry() = savedWindows;
+    EXPECT_EQ(window.lastArgs.mode, LocalRestore);
+    EXPECT_EQ(window.lastArgs.sourceDir, DataDir);
+    EXPECT_EQ(GetBackupResult(), 0);
+    dm = std::make_unique<TDataModule1>();
+    ASSERT_TRUE(OpenStartMandant(*dm));
+    table::Table& kunden = dm->TabKunden();
+    if (!kunden.isOpen())
+        kunden.open();
+    EXPECT_EQ(kunden.recordCount(), 2);
 }

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -214,6 +215,20 @@ TEST_F(ImportFiles, TheFileIsFoundUnderAnyCaseAndReadAsWindows1252) {
     writeFile(ImExDir + u"ZEITERF.DAT"_s, {u"2024/03"_s, u"14;7;0;1;1;10;Büro Größe"_s});
     EXPECT_EQ(ImportZeiterfDat(false), TimeImportResult::Finished);
     EXPECT_EQ(recordsOf(7, kMarch14), QStringList{u"1 1 0 Büro Größe 10 500"_s});
+}
+
+// A file saved as UTF-8 gives the same text as one in Windows-1252.
+TEST_F(ImportFiles, AUtf8FileGivesTheSameTextAsAWindows1252One) {
+    const QString text = u"14;7;0;1;1;10;Büro Größe"_s;
+    for (const QByteArray& mark : {QByteArray("\xEF\xBB\xBF"), QByteArray()}) {
+        SCOPED_TRACE(mark.isEmpty() ? "without mark" : "with mark");
+        QFile file(ImExDir + u"Zeiterf.dat"_s);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(mark + "2024/03\r\n" + text.toUtf8() + "\r\n");
+        file.close();
+        EXPECT_EQ(ImportZeiterfDat(true), TimeImportResult::Finished);
+        EXPECT_EQ(recordsOf(7, kMarch14), QStringList{u"1 1 0 Büro Größe 10 500"_s});
+    }
 }
 
 // Whatever stops a run, the deletion and every record before it go back.

@@ -170,12 +170,15 @@ void Timer1Tick(TDataModule1& dm) {
     }
     if (!isNetworkInstallation(dm))
         return;
-    const auto& formVisible = DataModuleTimerHooksRegistry().formVisible;
-    if (!formVisible)
+    const DataModuleTimerHooks& hooks = DataModuleTimerHooksRegistry();
+    if (!hooks.formVisible)
         return;
     for (const char* name : kRefreshedByForm) {
         const QString tableObject = QString::fromLatin1(name);
-        if (formVisible(tableObject))
+        // Typed input counts as an edit: a refresh would show the stored
+        // value in its place.
+        if (hooks.formVisible(tableObject) &&
+            !(hooks.inputPending && hooks.inputPending(tableObject)))
             RefreshIfBrowsing(dm.table(tableObject));
     }
 }

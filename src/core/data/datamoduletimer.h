@@ -28,6 +28,10 @@ struct DataModuleTimerHooks {
     // Whether the form showing the table object ("TabKunden") exists and is
     // visible; empty: no such form is open.
     std::function<bool(const QString& tableObject)> formVisible;
+    // Whether such a form holds typed input not yet written to the table
+    // (the record is being edited, though the table is not in edit state
+    // yet); empty: none does.
+    std::function<bool(const QString& tableObject)> inputPending;
     // Whether several workstations work on the data; empty: more than one
     // session is connected to the shared network directory.
     std::function<bool()> networkInstallation;

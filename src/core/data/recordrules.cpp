@@ -312,7 +312,10 @@ void beforePost(TDataModule1& dm, Table& t, const NumberedTableRules& r) {
         }
     }
     try {
-        stamp(t, r);
+        // An import changes records of another program's file, not a user's
+        // edit: a round trip of an unchanged export leaves the stamps as they were.
+        if (!dm.IsImportRunning())
+            stamp(t, r);
     } catch (...) {
         closePending(t, false);
         throw;

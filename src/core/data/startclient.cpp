@@ -2,6 +2,7 @@
 
 #include "core/data/clientswitch.h"
 #include "core/data/datamodule.h"
+#include "core/files/databasefile.h"
 #include "core/files/filelookup.h"
 #include "core/files/programdirs.h"
 #include "core/messages/messages.h"
@@ -20,7 +21,12 @@ namespace {
 
 constexpr int kFallbackMandant = 1;
 
-enum class Prepared { Ready, NotBuilt, EndProgram };
+enum class Prepared { Ready, NotBuilt, Damaged, EndProgram };
+
+DamagedClientHandler& damagedClientHandler() {
+    static DamagedClientHandler handler;
+    return handler;
+}
 
 // why: the German reason when the client cannot be used, empty when it
 // simply could not be built.
@@ -35,6 +41,9 @@ Prepared prepare(int mandant, QString& why) {
         NewClientLayouts = FindFileIgnoringCase(QrfdDir, u"ORM10001.QFD"_s).isEmpty();
         DbVersion = ReadDbVersion();
         return BuildNewMandant(mandant) ? Prepared::Ready : Prepared::NotBuilt;
+    } catch (const DamagedDatabaseError& error) {
+        why = error.message();
+        return Prepared::Damaged;
     } catch (const DbError& error) {
         // A damaged database: named, never built anew.
         why = error.message();
@@ -46,9 +55,10 @@ QString notBuiltText(int mandant) {
     return u"Mandant "_s + QString::number(mandant) + u" konnte nicht angelegt werden!"_s;
 }
 
-// Client 1 in place of a start client that failed (why: the first line of
-// the message); false when that fails too.
-bool fallBack(int failed, const QString& why) {
+// Tells that client 1 takes the place of a start client that failed (why:
+// the first line of the message); false, after saying that the program
+// cannot work, when client 1 itself failed.
+bool giveWayToClientOne(int failed, const QString& why) {
     if (failed == kFallbackMandant) {
         ShowError(why + u"\rDas Programm ist NICHT betriebsbereit!"_s);
         return false;
@@ -58,11 +68,19 @@ bool fallBack(int failed, const QString& why) {
     for (const QString& dir : MandantOwnDirs(failed))
         QDir().rmdir(dir);
     ShowError(why + u"\rEs wird mit Mandant 1 gearbeitet."_s);
+    return true;
+}
+
+// Client 1 in place of a start client that failed; false when that fails too.
+bool fallBack(int failed, const QString& why) {
+    if (!giveWayToClientOne(failed, why))
+        return false;
     QString fallbackWhy;
     switch (prepare(kFallbackMandant, fallbackWhy)) {
     case Prepared::Ready:
         return true;
     case Prepared::NotBuilt:
+    case Prepared::Damaged:
         ShowError((fallbackWhy.isEmpty() ? notBuiltText(kFallbackMandant) : fallbackWhy) +
                   u"\rDas Programm ist NICHT betriebsbereit!"_s);
         return false;
@@ -75,17 +93,52 @@ bool fallBack(int failed, const QString& why) {
 } // namespace
 
 bool PrepareStartMandant() {
-    const int start = MandantNr;
-    QString why;
-    switch (prepare(start, why)) {
-    case Prepared::Ready:
-        return true;
-    case Prepared::EndProgram:
-        return false;
-    case Prepared::NotBuilt:
-        break;
+    int start = MandantNr;
+    for (;;) {
+        QString why;
+        switch (prepare(start, why)) {
+        case Prepared::Ready:
+            return true;
+        case Prepared::EndProgram:
+            return false;
+        case Prepared::Damaged:
+            if (const DamagedClientHandler& handler = damagedClientHandler()) {
+                const DamagedClientChoice choice = handler(start, why);
+                if (choice.way == DamagedClientWay::TryAgain)
+                    continue;
+                if (choice.way == DamagedClientWay::OtherClient &&
+                    OtherStartClients(start).contains(choice.mandant)) {
+                    WriteLog(u"Mandant "_s + QString::number(start) + u": DAMAGED, START "_s +
+                             QString::number(choice.mandant));
+                    start = choice.mandant;
+                    continue;
+                }
+                return false;
+            }
+            break;
+        case Prepared::NotBuilt:
+            break;
+        }
+        // Client 1 next, which may be damaged as well and then offers its own way out.
+        if (!giveWayToClientOne(start, why.isEmpty() ? notBuiltText(start) : why))
+            return false;
+        start = kFallbackMandant;
     }
-    return fallBack(start, why.isEmpty() ? notBuiltText(start) : why);
+}
+
+DamagedClientHandler SetDamagedClientHandler(DamagedClientHandler handler) {
+    DamagedClientHandler previous = std::move(damagedClientHandler());
+    damagedClientHandler() = std::move(handler);
+    return previous;
+}
+
+QList<int> OtherStartClients(int damaged) {
+    QList<int> clients;
+    for (int mandant = 1; mandant <= 4; ++mandant)
+        if (mandant != damaged && InspectDatabaseFile(GetMandantDataDir(mandant), false).state !=
+                                      DatabaseFileState::Damaged)
+            clients.append(mandant);
+    return clients;
 }
 
 bool OpenStartMandant(TDataModule1& dm) {

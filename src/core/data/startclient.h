@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QList>
+#include <QString>
+#include <functional>
+
 class TDataModule1;
 
 // The start client of a run: its databases ready before the data module opens
@@ -11,6 +15,27 @@ class TDataModule1;
 // reason has been shown); MandantNr and the path globals name the client the
 // run works with.
 bool PrepareStartMandant();
+
+// What the user makes of a start client whose database is damaged. The
+// damaged file is never changed by the start-up itself.
+enum class DamagedClientWay {
+    EndProgram,
+    TryAgain,    // the client's databases were replaced (a restore): look again
+    OtherClient, // start `mandant` instead, built from the template when missing
+};
+struct DamagedClientChoice {
+    DamagedClientWay way = DamagedClientWay::EndProgram;
+    int mandant = 0;
+};
+// Asked with the client and the message naming the file and its damage.
+// Without one the message is shown and the start goes on as for a client
+// that cannot be built. Returns the previous one.
+using DamagedClientHandler = std::function<DamagedClientChoice(int mandant, const QString& why)>;
+DamagedClientHandler SetDamagedClientHandler(DamagedClientHandler handler);
+
+// The clients (1 to 4) a start can take in place of the damaged one: every
+// other client whose database is not damaged too, also one not built yet.
+QList<int> OtherStartClients(int damaged);
 
 // Creates the data module on the start client, falling back to client 1 when
 // the start client cannot be opened. False when the program must end.

@@ -548,14 +548,19 @@ void TF_Firmen::cancel() {
 }
 
 void TF_Firmen::bankNameChosen() {
-    if (m_banken.locate({QStringLiteral("BankName")},
-                        {m_firmen.value(QStringLiteral("F_BankName"))}))
-        CopyBankBlzToFirma(m_firmen, m_banken);
+    if (!m_banken.locate({QStringLiteral("BankName")},
+                         {m_firmen.value(QStringLiteral("F_BankName"))}))
+        return;
+    CopyBankBlzToFirma(m_firmen, m_banken);
+    // The other list shows the bank's code at once, not only after the post.
+    m_source->notifyRecordChanged();
 }
 
 void TF_Firmen::bankBlzChosen() {
-    if (m_banken.locate({QStringLiteral("BankBLZ")}, {m_firmen.value(QStringLiteral("F_Blz"))}))
-        CopyBankNameToFirma(m_firmen, m_banken);
+    if (!m_banken.locate({QStringLiteral("BankBLZ")}, {m_firmen.value(QStringLiteral("F_Blz"))}))
+        return;
+    CopyBankNameToFirma(m_firmen, m_banken);
+    m_source->notifyRecordChanged();
 }
 
 void TF_Firmen::done(int result) {

@@ -129,7 +129,7 @@ void CheckClientDatabaseFiles(bool thorough) {
             WriteLog(u"DBCHECK FULL "_s + QDir::toNativeSeparators(dir));
         const DatabaseFileCheck check = InspectDatabaseFile(dir, full);
         if (check.state == DatabaseFileState::Damaged)
-            throw DbError(DamagedDatabaseMessage(check));
+            throw DamagedDatabaseError(DamagedDatabaseMessage(check));
         if (full)
             thoroughlyChecked().insert(dir);
     }

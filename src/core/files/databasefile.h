@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/errors.h"
+
 #include <QString>
 
 // What a directory's database file holds, looked at without changing it.
@@ -24,7 +26,13 @@ DatabaseFileCheck InspectDatabaseFile(const QString& dir, bool thorough);
 // The German message that names a damaged file and its damage.
 QString DamagedDatabaseMessage(const DatabaseFileCheck& check);
 
-// Raises DbError with that message when the current client's database or
+// A database file that exists but is damaged; the message names it and its damage.
+class DamagedDatabaseError : public DbError {
+public:
+    using DbError::DbError;
+};
+
+// Raises DamagedDatabaseError with that message when the current client's database or
 // archive database exists but is damaged. Every start reads the header and
 // the schema; the page-by-page check runs once per client and session only
 // after a session that did not end cleanly (see SessionMark), and always

@@ -193,23 +193,76 @@ bool replaceable(const QString& target, const QString& work) {
 
 } // namespace
 
-bool ReadTextDataFile(const QString& name, QStringList& lines) {
-    lines.clear();
+namespace {
+
+bool readFileBytes(const QString& name, QByteArray& bytes) {
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    QStringDecoder decoder("windows-1252");
-    lines = QString(decoder.decode(bytes)).split(u'\n');
+    bytes = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
+
+QStringList splitTextLines(const QString& text) {
+    QStringList lines = text.split(u'\n');
     // A line ended by CR LF loses its CR; a CR anywhere else stays.
     for (qsizetype i = 0; i + 1 < lines.size(); ++i)
         if (lines.at(i).endsWith(u'\r'))
             lines[i].chop(1);
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
+    return lines;
+}
+
+QString decodeWindows1252(const QByteArray& bytes) {
+    QStringDecoder decoder("windows-1252");
+    return decoder.decode(bytes);
+}
+
+// Valid UTF-8 with at least one sequence of several bytes. Windows-1252
+// text with umlauts is almost never valid UTF-8: an umlaut's byte would
+// have to be followed by exactly the continuation bytes UTF-8 wants.
+bool holdsUtf8BeyondAscii(const QByteArray& bytes) {
+    bool beyondAscii = false;
+    for (const char c : bytes)
+        if (uchar(c) >= 0x80) {
+            beyondAscii = true;
+            break;
+        }
+    if (!beyondAscii)
+        return false;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError() && !text.isEmpty();
+}
+
+bool readTextLines(const QString& name, QStringList& lines,
+                   QString (*decode)(const QByteArray& bytes)) {
+    lines.clear();
+    QByteArray bytes;
+    if (!readFileBytes(name, bytes))
+        return false;
+    lines = splitTextLines(decode(bytes));
     return true;
+}
+
+} // namespace
+
+bool ReadTextDataFile(const QString& name, QStringList& lines) {
+    return readTextLines(name, lines, &decodeWindows1252);
+}
+
+QString DecodeImportText(const QByteArray& bytes) {
+    static const QByteArray bom("\xEF\xBB\xBF");
+    const bool marked = bytes.startsWith(bom);
+    if (!marked && !holdsUtf8BeyondAscii(bytes))
+        return decodeWindows1252(bytes);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    return decoder.decode(marked ? bytes.mid(bom.size()) : bytes);
+}
+
+bool ReadImportTextFile(const QString& name, QStringList& lines) {
+    return readTextLines(name, lines, &DecodeImportText);
 }
 
 bool WriteTextDataFile(const QString& name, const QStringList& lines) {

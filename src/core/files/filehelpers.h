@@ -10,6 +10,13 @@ class QByteArray;
 // Text files the program keeps are Windows-1252 with CR LF line ends. Reads
 // every line (CR LF or LF); false when the file is missing or cannot be read.
 bool ReadTextDataFile(const QString& name, QStringList& lines);
+// Text files other programs write for an import: one with the UTF-8
+// byte-order mark, or one that is valid UTF-8 and holds at least one
+// character beyond ASCII, is read as UTF-8 (what current spreadsheet
+// programs write); any other as Windows-1252. Lines as ReadTextDataFile.
+bool ReadImportTextFile(const QString& name, QStringList& lines);
+// The text of such a file's bytes, decoded as ReadImportTextFile decodes it.
+QString DecodeImportText(const QByteArray& bytes);
 // Creates or rewrites a text file with these lines; the old content stays
 // until the new one is complete. False when it could not be written.
 bool WriteTextDataFile(const QString& name, const QStringList& lines);

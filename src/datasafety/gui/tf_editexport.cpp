@@ -40,7 +40,8 @@ TF_EditExport::TF_EditExport(QWidget* parent)
 
 void TF_EditExport::load(const QString& fileName) {
     QStringList lines;
-    if (!ReadTextDataFile(fileName, lines))
+    // Read as the import reads it; saved, it is Windows-1252 again.
+    if (!ReadImportTextFile(fileName, lines))
         throw DbError(u"Die Datei %1 kann nicht gelesen werden."_s.arg(fileName));
     m_fileName = fileName;
     Memo1->setPlainText(lines.join(u'\n'));

@@ -133,7 +133,7 @@ void ImportRun::run() {
             if (m_observer.setTopLabel)
                 m_observer.setTopLabel(u"Import aus Datei %1"_s.arg(m_dataPath));
             QStringList lines;
-            if (!ReadTextDataFile(m_dataPath, lines)) {
+            if (!ReadImportTextFile(m_dataPath, lines)) {
                 ShowError(u"Datei %1\rist nicht vorhanden!\rDer Datenimport kann nicht "
                           u"ausgeführt werden."_s.arg(m_dataPath));
                 m_status = kFailed;
@@ -201,7 +201,7 @@ bool ImportRun::createWorkTable() {
 
 bool ImportRun::readDefinition() {
     QStringList lines;
-    if (!ReadTextDataFile(m_definitionPath, lines)) {
+    if (!ReadImportTextFile(m_definitionPath, lines)) {
         ShowError(MissingImportDefinitionMessage(m_definitionPath));
         m_status = kFailed;
         return false;

@@ -625,6 +625,11 @@ void Table::jumpToSpare() {
 }
 
 void Table::refresh() {
+    rereadView();
+    afterRefresh(*this);
+}
+
+void Table::rereadView() {
     checkBrowseMode();
     syncWrites();
     forgetView();

@@ -191,6 +191,9 @@ public:
     Event<Table&> beforeCancel, afterCancel;
     Event<Table&> beforeDelete, afterDelete;
     Event<Table&> beforeScroll, afterScroll;
+    // After refresh() read the view again, also when it stayed on the same
+    // record: what shows the rows shows them anew.
+    Event<Table&> afterRefresh;
     Event<Table&> onCalcFields;
     std::function<PostErrorAction(Table&, const TableError&)> onPostError;
     // Whether the current record is being initialised with the values it
@@ -208,6 +211,8 @@ public:
 
 private:
     friend class Field;
+    // refresh() without its event.
+    void rereadView();
     struct Condition {
         QString sql;
         QVariantList params;

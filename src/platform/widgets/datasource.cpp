@@ -55,6 +55,9 @@ std::shared_ptr<DataSource::Hub> DataSource::hubOf(table::Table& t) {
     t.afterPost += on(whole);
     t.afterDelete += on(whole);
     t.afterCancel += on(whole);
+    // Another workstation's changes, read by a refresh of the table alone
+    // (the data module's timer): the rows shown are read again.
+    t.afterRefresh += on(whole);
     t.afterEdit += on(state);
     t.afterInsert += on(state);
     t.afterScroll += on(scroll);

@@ -4,14 +4,18 @@
 #include "platform/widgets/fieldlink.h"
 #include "platform/widgets/readonlylook.h"
 #include "platform/widgets/typedinput.h"
+#include "platform/widgets/userprompts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
+
+using namespace Qt::StringLiterals;
 
 namespace widgets {
 
@@ -88,6 +92,15 @@ DbEdit::DbEdit(DataSource& source, const QString& field, QWidget* parent)
     : QLineEdit(parent), m_link(new FieldLink(source, field, this)) {
     PendingEditGuard::install();
     connect(this, &QLineEdit::editingFinished, this, &DbEdit::commit);
+    connect(this, &QLineEdit::inputRejected, this, [this] {
+        // A key is told once its press is through; a paste by the menu or
+        // a drop right after it.
+        if (m_inKeyPress) {
+            m_inputRefused = true;
+            return;
+        }
+        QTimer::singleShot(0, this, [this] { tellRefusedInput(QString()); });
+    });
     m_link->setRefresh([this] {
         const table::Field* f = m_link->field();
         setMaxLength(f && f->type() == table::FieldType::String && f->size() > 0 ? f->size()
@@ -163,11 +176,33 @@ void DbEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    m_inKeyPress = true;
+    m_inputRefused = false;
     QLineEdit::keyPressEvent(event);
+    m_inKeyPress = false;
+    if (m_inputRefused) {
+        m_inputRefused = false;
+        tellRefusedInput(event->matches(QKeySequence::Paste) ? QGuiApplication::clipboard()->text()
+                                                             : event->text());
+    }
     // Enter passes on to the dialog's default button unless the value it
     // ended was refused.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_justRefused)
         event->accept();
+}
+
+void DbEdit::tellRefusedInput(const QString& refused) {
+    // Only the number check; a text field's length shows in the box.
+    if (!qobject_cast<const NumberValidator*>(validator()))
+        return;
+    QString name = FieldCaption(*this);
+    if (name.isEmpty())
+        name = m_link->fieldName();
+    QString text = u"Das Feld "_s + name + u" nimmt nur eine Zahl auf"_s;
+    const QString shown = refused.trimmed();
+    text += shown.isEmpty() ? u"; der Text wurde nicht übernommen."_s
+                            : u"; '"_s + shown + u"' wurde nicht übernommen."_s;
+    showError(window(), text);
 }
 
 bool DbEdit::commitPending() {

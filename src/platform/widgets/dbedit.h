@@ -17,6 +17,9 @@ class FieldLink;
 // A button does not act while the box holds a value not yet written: the
 // value is written first (when clicking moved no focus), and a refused one
 // keeps the button from acting, with one message.
+// A number field keeps letters out as they are typed, and says so: a
+// character or a pasted text it refuses is named, with the field's caption,
+// and the rest of the box stays as it was.
 // A button with this property set (or captioned "Abbrechen") throws typed
 // values away and so acts whatever a box holds.
 inline constexpr char DiscardsEditsProperty[] = "discardsEdits";
@@ -44,11 +47,15 @@ protected:
 private:
     void commit();
     bool isNumberField() const;
+    // Tells that the box refused `refused` (empty: what was pasted or dropped).
+    void tellRefusedInput(const QString& refused);
     FieldLink* m_link;
     bool m_alwaysReadOnly = false;
     bool m_committing = false;
     bool m_selectOnRelease = false;
     bool m_justRefused = false; // until the event that ended editing is through
+    bool m_inKeyPress = false;
+    bool m_inputRefused = false; // by the number check, during the key press
 };
 
 } // namespace widgets

@@ -4,10 +4,14 @@
 #include "platform/table/field.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QTextDocument>
+#include <QTextEdit>
 
 namespace widgets {
 
@@ -128,6 +132,19 @@ void ValidateAsNumber(QLineEdit& editor, const table::Field* field) {
     editor.setValidator(wanted == NumberInput::None ? nullptr
                                                     : new NumberValidator(wanted, &editor));
     delete current;
+}
+
+bool HoldsUntakenInput(const QWidget& window) {
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus || (focus != &window && !window.isAncestorOf(focus)))
+        return false;
+    if (const auto* line = qobject_cast<const QLineEdit*>(focus))
+        return line->isModified() && !line->isReadOnly();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(focus))
+        return plain->document()->isModified() && !plain->isReadOnly();
+    if (const auto* rich = qobject_cast<const QTextEdit*>(focus))
+        return rich->document()->isModified() && !rich->isReadOnly();
+    return false;
 }
 
 QString FieldCaption(const QWidget& editor) {

@@ -56,6 +56,11 @@ private:
 // needs, or takes it away for a field that is no number.
 void ValidateAsNumber(QLineEdit& editor, const table::Field* field);
 
+// Whether the widget with the keyboard focus lies within `window` and holds
+// typed input that its field has not taken yet (a line or text editor
+// changed since it last showed its field, also a grid's cell editor).
+bool HoldsUntakenInput(const QWidget& window);
+
 // The caption of the label standing for an editor on its form ("&Druckpause:"
 // gives "Druckpause"), or a check box's own text; empty when there is none.
 QString FieldCaption(const QWidget& editor);

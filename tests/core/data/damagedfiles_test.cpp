@@ -172,6 +172,88 @@ TEST_F(DamagedFiles, DamagedDatabaseIsNamedAndNeverReplaced) {
     }
 }
 
+// With a way out installed, a damaged start client is named there and the
+// user decides: another client, a new look once the file was replaced (by a
+// restore), or the end. The damaged file stays as it is in every case.
+TEST_F(DamagedFiles, ADamagedStartClientOffersItsWayOut) {
+    const QString file = ProgramDir + u"Data0001/domvera.sqlite"_s;
+    const QString good = s_golden->filePath(u"prog/Data0001/domvera.sqlite"_s);
+    const struct {
+        const char* what;
+        QList<DamagedClientChoice> choices; // one per question
+        int result;                         // of the start-up
+        int mandant;                        // the client started
+        bool replaced;                      // the file was put right before the second look
+    } cases[] = {
+        {"another client", {{DamagedClientWay::OtherClient, 2}}, 0, 2, false},
+        {"the end", {{DamagedClientWay::EndProgram, 0}}, 2, 1, false},
+        {"a client not offered", {{DamagedClientWay::OtherClient, 1}}, 2, 1, false},
+        {"again while still damaged, then the end",
+         {{DamagedClientWay::TryAgain, 1}, {DamagedClientWay::EndProgram, 0}},
+         2,
+         1,
+         false},
+        {"again once restored", {{DamagedClientWay::TryAgain, 1}}, 0, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(ProgramDir).removeRecursively();
+        copyTree(s_golden->filePath(u"prog"_s), ProgramDir);
+        presenter.boxes.clear();
+        overwrite(file, 0, noise(100));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray damaged = f.readAll();
+        f.close();
+        QList<DamagedClientChoice> choices = c.choices;
+        QStringList asked;
+        QList<QList<int>> offered;
+        const DamagedClientHandler previous =
+            SetDamagedClientHandler([&](int mandant, const QString& why) {
+                asked << u"%1: "_s.arg(mandant) + why;
+                offered << OtherStartClients(mandant);
+                const DamagedClientChoice choice = choices.takeFirst();
+                if (c.replaced) {
+                    QFile::remove(file);
+                    QFile::copy(good, file);
+                }
+                return choice;
+            });
+        MandantNr = 1;
+        const int result = startuptest::RunStartup();
+        SetDamagedClientHandler(previous);
+
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(MandantNr, c.mandant);
+        EXPECT_TRUE(choices.isEmpty()) << "every choice was asked for";
+        ASSERT_FALSE(asked.isEmpty());
+        EXPECT_TRUE(asked.first().startsWith(u"1: "_s));
+        EXPECT_TRUE(asked.first().contains(QDir::toNativeSeparators(file)));
+        EXPECT_TRUE(asked.first().contains(u"ist beschädigt: "_s));
+        EXPECT_EQ(offered.first(), (QList<int>{2, 3, 4}));
+        // The handler speaks for itself: the start-up adds no box of its own.
+        EXPECT_TRUE(presenter.texts(Kind::Error).isEmpty())
+            << presenter.texts(Kind::Error).join(u" | "_s).toStdString();
+        if (!c.replaced) {
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(f.readAll() == damaged) << "the damaged file was changed";
+            f.close();
+        }
+    }
+}
+
+// A client whose database is damaged too is no way out.
+TEST_F(DamagedFiles, OnlySoundOrMissingClientsAreOffered) {
+    overwrite(ProgramDir + u"Data0001/domvera.sqlite"_s, 0, noise(100));
+    QDir().mkpath(ProgramDir + u"Data0003"_s);
+    QFile::copy(s_golden->filePath(u"prog/Data0001/domvera.sqlite"_s),
+                ProgramDir + u"Data0003/domvera.sqlite"_s);
+    overwrite(ProgramDir + u"Data0003/domvera.sqlite"_s, 0, noise(100));
+    EXPECT_EQ(OtherStartClients(1), (QList<int>{2, 4}));
+    EXPECT_EQ(OtherStartClients(3), (QList<int>{2, 4}));
+    EXPECT_EQ(OtherStartClients(2), (QList<int>{4}));
+}
+
 // The quick look of every start reads the header and the schema only: damage
 // inside the pages is for the full check.
 TEST_F(DamagedFiles, TheQuickLookLeavesThePagesToTheFullCheck) {

@@ -70,6 +70,62 @@ TEST_F(RecordRules, NewCustomerGetsNextKeyProposedNumberAndDefaults) {
     EXPECT_EQ(column(QStringLiteral("Kunden.DB"), QStringLiteral("K_Nr")), (QList<int>{2, 1, 3}));
 }
 
+// Every post of a user's change stamps the time and the user; an import
+// stamps nothing, so that a round trip of unchanged data changes nothing.
+TEST_F(RecordRules, AnImportLeavesTheChangeStampsAsTheyWere) {
+    const struct {
+        const char* tableObject;
+        const char* file;
+        const char* prefix; // of the key, number, name and stamp fields
+    } tables[] = {
+        {"TabKunden", "Kunden.DB", "K_"},
+        {"TabLieferant", "Liefrnt.db", "K_"},
+        {"TabObjekt", "Objekte.DB", "O_"},
+        {"TabAdress", "Adress.DB", "A_"},
+    };
+    const QDateTime stamped(QDate(2020, 3, 4), QTime(5, 6, 7));
+    for (const auto& c : tables) {
+        const QString prefix = QString::fromLatin1(c.prefix);
+        auto name = [&](const char* field) -> QString {
+            return prefix + QString::fromLatin1(field);
+        };
+        for (const bool importing : {true, false}) {
+            SCOPED_TRACE(std::string(c.tableObject) + (importing ? " import" : " edit"));
+            table::aliases::database(kDb)->emptyTable(QString::fromLatin1(c.file));
+            datatest::FieldValues row{{name("ID"), 1},
+                                      {name("Nr"), 7},
+                                      {name("Name1"), QStringLiteral("Alt")},
+                                      {name("LastAccess"), stamped},
+                                      {name("LastUser"), QStringLiteral("Anna")}};
+            if (prefix == u"O_")
+                row.append({name("Aktiv"), true}); // the object list shows active ones
+            addRow(QString::fromLatin1(c.file), row);
+            const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+            // Also the rules that post on reaching a record (the turnover year).
+            dm->SetImportRunning(importing);
+            table::Table& t = dm->table(QString::fromLatin1(c.tableObject));
+            if (!t.isOpen())
+                t.open();
+            t.refresh();
+            ASSERT_TRUE(t.locate({name("Nr")}, {7}));
+            t.edit();
+            t.field(name("Name1")).setValue(QStringLiteral("Neu"));
+            t.post();
+            dm->SetImportRunning(false);
+            auto stored = open(QString::fromLatin1(c.file));
+            ASSERT_TRUE(stored->locate({name("Nr")}, {7}));
+            EXPECT_EQ(stored->field(name("Name1")).asString(), QStringLiteral("Neu"));
+            if (importing) {
+                EXPECT_EQ(stored->field(name("LastAccess")).value().toDateTime(), stamped);
+                EXPECT_EQ(stored->field(name("LastUser")).asString(), QStringLiteral("Anna"));
+            } else {
+                EXPECT_GE(stored->field(name("LastAccess")).value().toDateTime(), before);
+                EXPECT_EQ(stored->field(name("LastUser")).asString(), QStringLiteral("Tester"));
+            }
+        }
+    }
+}
+
 TEST_F(RecordRules, NewRecordWithoutCreateRightIsRefusedSilently) {
     createAllowed = false;
     table::Table& t = kunden();

@@ -202,6 +202,36 @@ TEST_F(FirmenFormTest, ChoosingABankByEitherListFillsTheOther) {
     EXPECT_EQ(firmen->value(QStringLiteral("F_Blz")).toString(), QStringLiteral("10010010"));
 }
 
+// A bank chosen in either list shows in the other one at once, before the
+// record is stored, and is stored with it: name and code name one bank.
+TEST_F(FirmenFormTest, TheOtherBankListShowsTheChosenBankAtOnce) {
+    auto* name = form->fields().editorAs<QComboBox>(QStringLiteral("F_BankName"));
+    auto* blz = form->fields().editorAs<QComboBox>(QStringLiteral("F_Blz"));
+    ASSERT_TRUE(name && blz);
+    const struct {
+        QComboBox* list;
+        const char* chosen;
+        const char* name;
+        const char* blz;
+    } cases[] = {
+        {name, "Commerzbank Berlin", "Commerzbank Berlin", "10040000"},
+        {blz, "10090000", "Berliner Volksbank", "10090000"},
+        {name, "Deutsche Kreditbank (DKB)", "Deutsche Kreditbank (DKB)", "12030000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        const int row = c.list->findText(QString::fromUtf8(c.chosen));
+        ASSERT_GE(row, 0);
+        c.list->setCurrentIndex(row);
+        Q_EMIT c.list->activated(row);
+        EXPECT_EQ(name->currentText(), QString::fromUtf8(c.name));
+        EXPECT_EQ(blz->currentText(), QString::fromUtf8(c.blz));
+        form->post();
+        EXPECT_EQ(stored(QStringLiteral("F_BankName")).toString(), QString::fromUtf8(c.name));
+        EXPECT_EQ(stored(QStringLiteral("F_Blz")).toString(), QString::fromUtf8(c.blz));
+    }
+}
+
 TEST_F(FirmenFormTest, EachCounterSitsBesideTheMaskOfItsDocumentKind) {
     // The masks of a new client begin with their kind's letters.
     const struct {

@@ -105,6 +105,52 @@ TEST_F(FileHelpersTest, TextFilesAreWindows1252WithCrLf) {
     EXPECT_FALSE(WriteTextDataFile(prog(u"x.txt"_s), {u"Ω"_s}));
 }
 
+// What another program wrote for an import: UTF-8 when it says so by its
+// byte-order mark or is valid UTF-8 beyond ASCII, Windows-1252 otherwise.
+TEST_F(FileHelpersTest, ImportFilesAreReadAsUtf8OrWindows1252) {
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QStringList lines;
+    } cases[] = {
+        {"UTF-8 with byte-order mark",
+         "\xEF\xBB\xBFNr;Name\r\n1;SCH\xC3\x84"
+         "FER\r\n",
+         {u"Nr;Name"_s, u"1;SCHÄFER"_s}},
+        {"UTF-8 without mark",
+         "1;K\xC3\xB6ln;Stra\xC3\x9F"
+         "e\n",
+         {u"1;Köln;Straße"_s}},
+        {"Windows-1252",
+         "1;K\xF6ln;Stra\xDF"
+         "e;\x80 5\r\n",
+         {u"1;Köln;Straße;€ 5"_s}},
+        {"ASCII only", "1;Koeln\r\n", {u"1;Koeln"_s}},
+        {"mark alone, ASCII",
+         "\xEF\xBB\xBF"
+         "1;A",
+         {u"1;A"_s}},
+        // An umlaut of Windows-1252 before a letter is no UTF-8 sequence.
+        {"Windows-1252 that starts like UTF-8",
+         "\xC4pfel;M\xFC"
+         "ller\r\n",
+         {u"Äpfel;Müller"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(prog(u"import.asc"_s), c.bytes);
+        QStringList lines;
+        ASSERT_TRUE(ReadImportTextFile(prog(u"import.asc"_s), lines));
+        EXPECT_EQ(lines, c.lines);
+    }
+    QStringList lines;
+    EXPECT_FALSE(ReadImportTextFile(prog(u"none.asc"_s), lines));
+    // The program's own files stay Windows-1252 whatever they hold.
+    writeBytes(prog(u"own.txt"_s), "K\xC3\xB6ln");
+    ASSERT_TRUE(ReadTextDataFile(prog(u"own.txt"_s), lines));
+    EXPECT_EQ(lines, QStringList{u"KÃ¶ln"_s});
+}
+
 TEST_F(FileHelpersTest, TreeCopyKeepsTargetFilesAndSkipsDotDirectories) {
     makeTree(
         prog(u"src"_s),

@@ -67,6 +67,57 @@ TEST_F(ImportRunTest, UpdatesByKeyAppendsTheRestAndWritesOnlyNonEmptyValues) {
     EXPECT_FALSE(dm->IsImportRunning());
 }
 
+// A file saved as UTF-8 (as spreadsheet programs save it), with or without
+// its byte-order mark, imports the same values as one in Windows-1252; so
+// does a definition saved as UTF-8.
+TEST_F(ImportRunTest, TheSameRecordsInEitherEncodingImportAlike) {
+    const QStringList definition{u"1:K_Nr=Nr.>"_s, u"2:K_Name1=Name>"_s, u"3:K_Strasse=Straße>"_s,
+                                 u"4:K_Ort=Ort>"_s};
+    const QStringList data{u"Nr.;Name;Straße;Ort"_s, u"1001;SCHÄFER;Königsallee 5;Köln"_s,
+                           u"1002;Müller & Söhne;Öhringer Weg 1;Düsseldorf"_s,
+                           u"1003;Café „Zur Börse“;Maßstraße 2;Gießen €"_s};
+    auto utf8 = [](const QStringList& lines, bool mark) {
+        QByteArray bytes = mark ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+        for (const QString& line : lines)
+            bytes += line.toUtf8() + "\r\n";
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        bool utf8Data, dataMark, utf8Definition;
+    } cases[] = {
+        {"Windows-1252", false, false, false},
+        {"UTF-8 with mark", true, true, false},
+        {"UTF-8 without mark", true, false, false},
+        {"UTF-8 definition too", true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        table::aliases::database(u"LumoDB"_s)->emptyTable(u"Kunden.DB"_s);
+        addRow(u"Kunden.DB"_s, {{u"K_ID"_s, 1}, {u"K_Nr"_s, 1001}, {u"K_Name1"_s, u"Alt"_s}});
+        if (c.utf8Definition)
+            writeFile(u"Kunden.imp"_s, utf8(definition, true));
+        else
+            writeLines(u"Kunden.imp"_s, definition);
+        if (c.utf8Data)
+            writeFile(u"Kunden.asc"_s, utf8(data, c.dataMark));
+        else
+            writeLines(u"Kunden.asc"_s, data);
+        ImportRun& r = import({true});
+        EXPECT_EQ(r.status(), u"ist beendet"_s);
+        EXPECT_EQ(r.merged(), 3);
+        EXPECT_EQ(
+            customerTexts(u"K_Name1"_s),
+            (QStringList{u"1001=SCHÄFER"_s, u"1002=Müller & Söhne"_s, u"1003=Café „Zur Börse“"_s}));
+        EXPECT_EQ(customerTexts(u"K_Strasse"_s),
+                  (QStringList{u"1001=Königsallee 5"_s, u"1002=Öhringer Weg 1"_s,
+                               u"1003=Maßstraße 2"_s}));
+        EXPECT_EQ(customerTexts(u"K_Ort"_s),
+                  (QStringList{u"1001=Köln"_s, u"1002=Düsseldorf"_s, u"1003=Gießen €"_s}));
+        EXPECT_TRUE(presenter.texts(Kind::Error).isEmpty());
+    }
+}
+
 TEST_F(ImportRunTest, TheSameKeyTwiceLaterLineWinsFieldByField) {
     writeLines(u"Kunden.asc"_s,
                {u"Nummer;Name;Ort"_s, u"1005;Erster;Ort1"_s, u"1005;;Ort2"_s, u""_s});

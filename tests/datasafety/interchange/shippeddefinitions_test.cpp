@@ -182,20 +182,14 @@ TEST_F(ShippedDefinitionsTest, EveryExportReadBackByAnImportGivesTheSameValues) 
         }
         QMap<QString, QVariantList> before = records(file, pair.import.keyField);
         ASSERT_EQ(before.size(), 3);
-        // The fields the record rules stamp on every post (time and user of
-        // the last change) are the import's to write, not the file's.
-        QSet<int> stamped;
+        // Posted once by a user: the records carry the time and the user of
+        // that change, which the import leaves as they are.
         for (target.open(), target.first(); !target.eof(); target.next()) {
             target.edit();
             target.post();
         }
         target.close();
-        const QMap<QString, QVariantList> posted = records(file, pair.import.keyField);
-        for (auto it = before.cbegin(); it != before.cend(); ++it)
-            for (int i = 0; i < def.fields.size(); ++i)
-                if (posted.value(it.key()).at(i) != it.value().at(i))
-                    stamped.insert(i);
-        before = posted;
+        before = records(file, pair.import.keyField);
 
         ExportRun out(target, ImExDir + pair.exportDefinition, ImExDir + u"Zurück.txt"_s,
                       pair.filter);
@@ -229,8 +223,6 @@ TEST_F(ShippedDefinitionsTest, EveryExportReadBackByAnImportGivesTheSameValues) 
         ASSERT_EQ(after.keys(), before.keys());
         for (auto it = before.cbegin(); it != before.cend(); ++it) {
             for (int i = 0; i < def.fields.size(); ++i) {
-                if (stamped.contains(i))
-                    continue;
                 const QVariant now = after.value(it.key()).at(i);
                 EXPECT_EQ(now, it.value().at(i))
                     << now.toString().toStdString() << " statt "

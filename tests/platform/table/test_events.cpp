@@ -30,6 +30,7 @@ void logEvents(Table& t, QStringList& log) {
     t.afterDelete += add("AfterDelete");
     t.beforeScroll += add("BeforeScroll");
     t.afterScroll += add("AfterScroll");
+    t.afterRefresh += add("AfterRefresh");
     t["Name"].onValidate += [&log](table::Field&) { log.append("OnValidate"); };
     t["Name"].onChange += [&log](table::Field&) { log.append("OnChange"); };
 }
@@ -119,6 +120,18 @@ INSTANTIATE_TEST_SUITE_P(
                        [](Table& t) { t.next(); },
                        {"BeforePost", "AfterPost", "BeforeScroll", "AfterScroll"}},
         EventOrderCase{"next at end", 1, [](Table&) {}, [](Table& t) { t.next(); }, {}},
+        // Also on the same record: what shows the rows reads them again.
+        EventOrderCase{
+            "refresh", 2, [](Table&) {}, [](Table& t) { t.refresh(); }, {"AfterRefresh"}},
+        EventOrderCase{"refresh after the record went elsewhere",
+                       2,
+                       [](Table& t) {
+                           Table other(t.sharedDatabase(), "Kunden");
+                           other.open();
+                           other.deleteRecord();
+                       },
+                       [](Table& t) { t.refresh(); },
+                       {"AfterScroll", "AfterRefresh"}},
         EventOrderCase{"append while editing posts first",
                        1,
                        [](Table& t) { t.edit(); },

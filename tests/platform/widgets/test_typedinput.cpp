@@ -12,11 +12,13 @@
 #include "widgetfixture.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 
 using widgets::DataGrid;
 using widgets::FieldDecl;
@@ -115,6 +117,61 @@ TEST_F(WidgetTest, NumberFieldsKeepLettersOutWhileTyping) {
     editor->clear();
     QTest::keyClicks(editor, QStringLiteral("zwei3"));
     EXPECT_EQ(editor->text(), QStringLiteral("3")) << "the grid's cell editor refuses them too";
+}
+
+// A character a number field keeps out is never dropped without a word: the
+// message names it and the field by its caption, and the box keeps what it had.
+TEST_F(WidgetTest, NumberFieldsSayWhatTheyKeepOut) {
+    widgets::DataSource ds(*kunden);
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* fields = new widgets::FieldForm(
+        ds, {{QStringLiteral("&Druckpause:"), "Anzahl"}, {QStringLiteral("Na&me"), "Name"}}, &form);
+    layout->addWidget(fields);
+    auto* anzahl = fields->editorAs<QLineEdit>(QStringLiteral("Anzahl"));
+    auto* name = fields->editorAs<QLineEdit>(QStringLiteral("Name"));
+    ASSERT_TRUE(anzahl && name);
+    auto paste = [](QLineEdit* box, const QString& text) {
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keySequence(box, QKeySequence::Paste);
+    };
+    const struct {
+        const char* what;
+        QLineEdit* box;
+        std::function<void(QLineEdit*)> input;
+        QString text; // in the box afterwards
+        QStringList messages;
+    } cases[] = {
+        {"a letter typed",
+         anzahl,
+         [](QLineEdit* box) { QTest::keyClicks(box, "12x"); },
+         "12",
+         {QStringLiteral("Das Feld Druckpause nimmt nur eine Zahl auf; 'x' wurde nicht "
+                         "übernommen.")}},
+        {"a text pasted",
+         anzahl,
+         [&](QLineEdit* box) {
+             QTest::keyClicks(box, "7");
+             paste(box, QStringLiteral("K-4711"));
+         },
+         "7",
+         {QStringLiteral("Das Feld Druckpause nimmt nur eine Zahl auf; 'K-4711' wurde nicht "
+                         "übernommen.")}},
+        {"a number typed", anzahl, [](QLineEdit* box) { QTest::keyClicks(box, "-42"); }, "-42", {}},
+        {"letters in a text field",
+         name,
+         [&](QLineEdit* box) { paste(box, QStringLiteral("K-4711")); },
+         "K-4711",
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        errors.clear();
+        c.box->clear();
+        c.input(c.box);
+        EXPECT_EQ(errors, c.messages);
+        EXPECT_EQ(c.box->text(), c.text);
+    }
 }
 
 TEST_F(WidgetTest, DateFieldsTakeTheShortFormsAndRefuseImpossibleDays) {

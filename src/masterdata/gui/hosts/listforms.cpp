@@ -17,6 +17,7 @@
 #include "masterdata/gui/objects/taetigform.h"
 #include "masterdata/gui/staff/personalform.h"
 #include "platform/errors.h"
+#include "platform/widgets/typedinput.h"
 
 #include <QHash>
 #include <QPointer>
@@ -120,6 +121,13 @@ void installHooks() {
             if (form->isVisible())
                 return true;
         return previousVisible && previousVisible(tableObject);
+    };
+    auto previousPending = r.timerHooks.inputPending;
+    DataModuleTimerHooksRegistry().inputPending = [previousPending](const QString& tableObject) {
+        for (TF_ListForm* form : formsOver(tableObject))
+            if (widgets::HoldsUntakenInput(*form))
+                return true;
+        return previousPending && previousPending(tableObject);
     };
     for (const ListFormEntry& e : ListFormEntries()) {
         const ListFormDecl decl = e.declare();

@@ -16,6 +16,7 @@
 
 #include <QDate>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -286,6 +287,36 @@ TEST_F(Purchasing, ANewOrderClosedWithoutLinesIsDeletedAndItsNumberGivenBack) {
     EXPECT_FALSE(first.isEmpty());
     EXPECT_EQ(first, second);
     EXPECT_EQ(open(u"bestkopf.db"_s)->recordCount(), 0);
+}
+
+// "Eigene Kd-Nr." holds a number: a letter typed into it is refused with a
+// message that names the field, instead of vanishing while the rest of the
+// typed text is stored; what else the order holds stays as typed.
+TEST_F(Purchasing, TheOwnCustomerNumberRefusesALetterWithAMessage) {
+    QString shown;
+    QVariant eigeneKdNr, betreuerText;
+    rgedittest::WhenModal<TF_DocEdit>([&](TF_DocEdit& form) {
+        auto* betreuer = qobject_cast<QLineEdit*>(form.fieldEditor(u"R_Betreuer"_s));
+        auto* eigene = qobject_cast<QLineEdit*>(form.fieldEditor(u"R_EigeneKdNr"_s));
+        ASSERT_TRUE(betreuer && eigene);
+        betreuer->selectAll();
+        QTest::keyClicks(betreuer, u"Frau Roth"_s);
+        Q_EMIT betreuer->editingFinished();
+        eigene->selectAll();
+        QTest::keyClicks(eigene, u"K"_s);
+        shown = eigene->text();
+        QTest::keyClicks(eigene, u"4711"_s);
+        Q_EMIT eigene->editingFinished();
+        eigeneKdNr = form.head().field(u"R_EigeneKdNr"_s).value();
+        betreuerText = form.head().field(u"R_Betreuer"_s).value();
+        form.accept();
+    });
+    ShowBestEditForm(QString());
+    EXPECT_EQ(kitErrors.join(u'|').toStdString(),
+              "Das Feld Eigene Kd-Nr. nimmt nur eine Zahl auf; 'K' wurde nicht übernommen.");
+    EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
+    EXPECT_EQ(eigeneKdNr.toInt(), 4711);
+    EXPECT_EQ(betreuerText.toString(), u"Frau Roth"_s);
 }
 
 TEST_F(Purchasing, TheSupplierArticlePickerNeedsASupplier) {

@@ -1,6 +1,8 @@
+#include "core/data/datamoduletimer.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/masterrules/turnover.h"
 #include "core/files/deleteguard.h"
+#include "core/files/programdirs.h"
 #include "core/gui/mainform.h"
 #include "core/moduleentries.h"
 #include "core/rights/rights.h"
@@ -15,19 +17,23 @@
 #include "masterdata/gui/masterdatamodules.h"
 #include "masterdata/gui/tableformfixture.h"
 #include "platform/table/database.h"
+#include "platform/table/session.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/datagridmodel.h"
 #include "platform/widgets/dbcombobox.h"
 #include "platform/widgets/dbedit.h"
 #include "platform/widgets/dbnavigator.h"
 #include "platform/widgets/fieldform.h"
 #include "printing/lists/listbutton.h"
 
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 using Kind = MessagePresenter::Kind;
@@ -383,6 +389,141 @@ TEST_F(KundenForm, ToolBarButtonOpensTheForm) {
     EXPECT_EQ(form->currentPage(), u"&Grunddaten"_s);
     form->close();
     forms.reset();
+}
+
+// Another workstation, with a host name of its own, as a process of its own:
+// it joins the session registry, changes one customer's name and stays
+// connected until the test closes its input.
+class OtherWorkstation {
+public:
+    OtherWorkstation(int nr, const QString& name) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"DOMVERA_OTHER_DATA"_s, DataDir);
+        env.insert(u"DOMVERA_OTHER_NET"_s, NetDir);
+        env.insert(u"DOMVERA_OTHER_NR"_s, QString::number(nr));
+        env.insert(u"DOMVERA_OTHER_NAME"_s, name);
+        m_child.setProcessEnvironment(env);
+        m_child.setProcessChannelMode(QProcess::MergedChannels);
+        m_child.start(QCoreApplication::applicationFilePath(),
+                      {u"--gtest_filter=OtherWorkstation.DISABLED_ChangesACustomerAndStays"_s,
+                       u"--gtest_also_run_disabled_tests"_s});
+        while (!m_output.contains("posted") && m_child.state() != QProcess::NotRunning &&
+               m_child.waitForReadyRead(60000))
+            m_output += m_child.readAll();
+    }
+    ~OtherWorkstation() {
+        m_child.closeWriteChannel();
+        if (!m_child.waitForFinished(60000))
+            m_child.kill();
+    }
+    bool posted() const { return m_output.contains("posted"); }
+    QByteArray output() const { return m_output; }
+
+private:
+    QProcess m_child;
+    QByteArray m_output;
+};
+
+// The child's side of OtherWorkstation; does nothing when run on its own.
+TEST(OtherWorkstation, DISABLED_ChangesACustomerAndStays) {
+    const QString data = qEnvironmentVariable("DOMVERA_OTHER_DATA");
+    if (data.isEmpty())
+        GTEST_SKIP() << "runs as the other workstation of a test";
+    table::Session::Options options;
+    options.host = u"arbeitsplatz2"_s;
+    auto session = std::make_shared<table::Session>(qEnvironmentVariable("DOMVERA_OTHER_NET"),
+                                                    u"zweiter"_s, options);
+    auto db = table::Database::open(data);
+    db->setSession(session);
+    table::Table t(db, u"Kunden.DB"_s);
+    t.open();
+    ASSERT_TRUE(t.locate({u"K_Nr"_s}, {qEnvironmentVariable("DOMVERA_OTHER_NR").toInt()}));
+    t.edit();
+    t.field(u"K_Name1"_s).setValue(qEnvironmentVariable("DOMVERA_OTHER_NAME"));
+    t.post();
+    std::printf("posted\n");
+    std::fflush(stdout);
+    char buffer[64];
+    while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {
+    }
+}
+
+class KundenFormOnTheNetwork : public KundenForm {
+protected:
+    // The name the form's list shows for the customer.
+    static QString listed(TF_ListForm& form, int nr) {
+        const widgets::DataGridModel& model = form.grid().gridModel();
+        const int number = model.columnOf(u"K_Nr"_s);
+        const int name = model.columnOf(u"K_Name1"_s);
+        for (int row = 0; row < model.rowCount(); ++row)
+            if (model.index(row, number).data().toString().toInt() == nr)
+                return model.index(row, name).data().toString();
+        return u"<fehlt>"_s;
+    }
+    static widgets::DbEdit& nameBox(TF_ListForm& form) {
+        return *form.fields()->editorAs<widgets::DbEdit>(u"K_Name1"_s);
+    }
+    void tick() { Timer1Timer(*dm); }
+    QString storedName(int nr) {
+        auto t = open(u"Kunden.DB"_s);
+        return t->locate({u"K_Nr"_s}, {nr}) ? t->field(u"K_Name1"_s).asString() : QString();
+    }
+};
+
+// A change saved at another workstation shows in the visible customer form,
+// in its list and in its fields, within two ticks of the data module's timer.
+TEST_F(KundenFormOnTheNetwork, AChangeSavedElsewhereShowsWithinTwoTicks) {
+    addCustomer(10, u"Alpha"_s);
+    addCustomer(20, u"Gamma"_s);
+    TF_ListForm& form = showForm();
+    ASSERT_TRUE(kunden().locate({u"K_Nr"_s}, {10}));
+    ASSERT_EQ(nameBox(form).text(), u"Alpha"_s);
+    OtherWorkstation other(10, u"Beta"_s);
+    ASSERT_TRUE(other.posted()) << other.output().toStdString();
+    EXPECT_EQ(GetBdeUserCount(dm->session()), 2);
+    for (int ticks = 0; ticks < 2 && listed(form, 10) != u"Beta"_s; ++ticks)
+        tick();
+    EXPECT_EQ(listed(form, 10), u"Beta"_s);
+    EXPECT_EQ(nameBox(form).text(), u"Beta"_s);
+    EXPECT_EQ(kunden().field(u"K_Nr"_s).asInteger(), 10) << "the form stays on its customer";
+    EXPECT_TRUE(presenter.boxes.isEmpty()) << presenter.boxes.value(0).text.toStdString();
+}
+
+// A customer being edited is left alone, whether the typed name is still in
+// its box or already in the record; the edit goes on and is stored as typed.
+TEST_F(KundenFormOnTheNetwork, ARecordBeingEditedIsLeftAlone) {
+    for (const bool written : {false, true}) {
+        SCOPED_TRACE(written ? "in the record" : "in the box");
+        auto db = table::aliases::database(u"LumoDB"_s);
+        db->emptyTable(u"Kunden.DB"_s);
+        addCustomer(10, u"Alpha"_s);
+        addCustomer(20, u"Gamma"_s);
+        TF_ListForm& form = showForm();
+        ASSERT_TRUE(kunden().locate({u"K_Nr"_s}, {10}));
+        widgets::DbEdit& box = nameBox(form);
+        box.setFocus();
+        ASSERT_TRUE(box.hasFocus());
+        box.selectAll();
+        QTest::keyClicks(&box, u"Alpha GmbH"_s);
+        if (written)
+            Q_EMIT box.editingFinished();
+        ASSERT_EQ(kunden().isEditing(), written);
+        OtherWorkstation other(20, u"Delta"_s);
+        ASSERT_TRUE(other.posted()) << other.output().toStdString();
+        tick();
+        tick();
+        EXPECT_EQ(box.text(), u"Alpha GmbH"_s);
+        EXPECT_EQ(kunden().isEditing(), written);
+        EXPECT_EQ(kunden().field(u"K_Nr"_s).asInteger(), 10);
+        Q_EMIT box.editingFinished();
+        form.post();
+        EXPECT_EQ(storedName(10), u"Alpha GmbH"_s);
+        // Once the edit is stored, the next tick brings the other change.
+        form.grid().setFocus();
+        tick();
+        EXPECT_EQ(listed(form, 20), u"Delta"_s);
+        forms.reset();
+    }
 }
 
 } // namespace
