@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QSet>
 #include <QTimer>
+#include <functional>
 
 namespace apptest {
 
@@ -96,6 +97,31 @@ protected:
             if (w->isVisible() && !before.contains(w))
                 shown.append(w);
         return shown;
+    }
+
+    // Runs the opener; each modal window it shows is handed to `seen` and
+    // closed while the opener waits for it. Returns the windows that stay
+    // open beside the main window.
+    static QList<QWidget*> openClosingModals(const std::function<void()>& open,
+                                             const std::function<void(QWidget&)>& seen) {
+        const QSet<QWidget*> before = shownWindows();
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            seen(*modal);
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        });
+        poll.start();
+        open();
+        poll.stop();
+        QApplication::processEvents();
+        return newWindows(before);
     }
 
     static QSet<QWidget*> shownWindows() {

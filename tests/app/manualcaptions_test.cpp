@@ -221,24 +221,9 @@ protected:
         EXPECT_NE(entry, nullptr) << "no menu entry " << qPrintable(path);
         if (!entry)
             return texts;
-        const QSet<QWidget*> before = shownWindows();
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || !modal->isVisible())
-                return;
-            texts += textsOf(*modal);
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
-            else
-                modal->close();
-        });
-        poll.start();
-        entry->trigger();
-        poll.stop();
-        QApplication::processEvents();
-        for (QWidget* w : newWindows(before)) {
+        const QList<QWidget*> staying = openClosingModals(
+            [entry] { entry->trigger(); }, [&](QWidget& modal) { texts += textsOf(modal); });
+        for (QWidget* w : staying) {
             texts += textsOf(*w);
             w->hide();
         }

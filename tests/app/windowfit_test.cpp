@@ -34,32 +34,20 @@ TEST_F(WindowFit, EveryRegisteredWindowFitsTheScreen) {
             continue;
         SCOPED_TRACE(entry.id.toStdString());
         presenter.boxes.clear();
-        const QSet<QWidget*> before = shownWindows();
         QStringList misfits;
         QSet<QWidget*> seen;
         // Modal windows are checked and closed while the opener waits for them.
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || !modal->isVisible())
-                return;
-            if (!seen.contains(modal)) {
-                seen.insert(modal);
-                if (!widgets::OffScreenParts(*modal).isEmpty())
-                    misfits.append(describe(*modal));
-            }
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
-            else
-                modal->close();
-        });
-        poll.start();
-        dispatcher.run(entry.id);
-        poll.stop();
-        QApplication::processEvents();
+        const QList<QWidget*> staying =
+            openClosingModals([&] { dispatcher.run(entry.id); },
+                              [&](QWidget& modal) {
+                                  if (seen.contains(&modal))
+                                      return;
+                                  seen.insert(&modal);
+                                  if (!widgets::OffScreenParts(modal).isEmpty())
+                                      misfits.append(describe(modal));
+                              });
         // Windows that stay open beside the main window, also maximised.
-        for (QWidget* w : newWindows(before)) {
+        for (QWidget* w : staying) {
             seen.insert(w);
             if (!widgets::OffScreenParts(*w).isEmpty())
                 misfits.append(describe(*w));
