@@ -240,6 +240,8 @@ void ObjektTaetigPage::SelectTaetigkeit() {
         case TaetigEditor::None:
             break;
         }
+        // What depends on the row's values (the next daily list) sees the choice.
+        m_source->notifyRecordChanged();
     });
 }
 
