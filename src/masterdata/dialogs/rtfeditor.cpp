@@ -224,15 +224,26 @@ int TRtfEditorBase::runModal() {
     m_editor->setFocus();
     showModal();
     if (!m_finished) {
-        m_guarding = m_overField;
-        if (m_guarding)
-            qApp->installEventFilter(this);
+        // The input of the other windows is held back while the loop runs,
+        // and only then, however it ends.
+        struct Guard {
+            explicit Guard(TRtfEditorBase& editor) : m_editor(editor) {
+                m_editor.m_guarding = m_editor.m_overField;
+                if (m_editor.m_guarding)
+                    qApp->installEventFilter(&m_editor);
+            }
+            ~Guard() {
+                if (m_editor.m_guarding)
+                    qApp->removeEventFilter(&m_editor);
+                m_editor.m_guarding = false;
+            }
+            Guard(const Guard&) = delete;
+            Guard& operator=(const Guard&) = delete;
+            TRtfEditorBase& m_editor;
+        } guard(*this);
         QEventLoop loop;
         connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::DialogExec);
-        if (m_guarding)
-            qApp->removeEventFilter(this);
-        m_guarding = false;
     }
     clickAgain();
     return result();
