@@ -259,8 +259,9 @@ bool WriteBackupArchive(const QString& mask, const QString& sourceDir, const QSt
 }
 
 QStringList BackupSummaryRow(const BackupTotals& totals) {
-    return {u"Es wurden %1 Dateien gesichert,"_s.arg(totals.files),
-            ByteColumn(totals.bytes),
-            ByteColumn(totals.packed),
-            {}};
+    // The sizes stand in their own columns beside the sentence.
+    const QString sentence = totals.files == 1
+                                 ? u"Es wurde 1 Datei gesichert"_s
+                                 : u"Es wurden %1 Dateien gesichert"_s.arg(totals.files);
+    return {sentence, ByteColumn(totals.bytes), ByteColumn(totals.packed), {}};
 }

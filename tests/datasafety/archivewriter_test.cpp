@@ -86,7 +86,26 @@ TEST_F(ArchiveWriterTest, GoldenBytesOfASmallArchive) {
               (QStringList{u"A.TXT"_s, u"           5"_s, u"          13"_s, u"OK"_s}));
     EXPECT_EQ(observer.progressMax, 5);
     EXPECT_EQ(observer.progress, 5);
-    EXPECT_EQ(BackupSummaryRow(totals).first(), u"Es wurden 1 Dateien gesichert,");
+}
+
+TEST(BackupSummaryRow, SaysHowManyFilesInASentenceAndTheSizesInTheirColumns) {
+    const struct {
+        int files;
+        const char16_t* sentence;
+    } cases[] = {{0, u"Es wurden 0 Dateien gesichert"},
+                 {1, u"Es wurde 1 Datei gesichert"},
+                 {2, u"Es wurden 2 Dateien gesichert"}};
+    for (const auto& c : cases) {
+        BackupTotals totals;
+        totals.files = c.files;
+        totals.bytes = 5;
+        totals.packed = 13;
+        const QStringList row = BackupSummaryRow(totals);
+        ASSERT_EQ(row.size(), 4);
+        EXPECT_EQ(row[0], QString::fromUtf16(c.sentence));
+        EXPECT_EQ(row[1], u"           5"_s);
+        EXPECT_EQ(row[2], u"          13"_s);
+    }
 }
 
 // Archives lying in the directory (the transport path set to it) are no

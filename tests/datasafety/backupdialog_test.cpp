@@ -92,7 +92,7 @@ TEST_F(BackupEntriesTest, AnsweringNoToTheArchiveGivesOneArchiveNamedByLastArchi
     EXPECT_EQ(archivesIn(BackupDir), QStringList{name});
     EXPECT_EQ(LastArchivePath(), QDir(BackupDir).filePath(name));
     EXPECT_EQ(questions(), QStringList{u"Ablagedaten sichern?"_s});
-    EXPECT_EQ(window.rows.last().value(0), u"Es wurden 1 Dateien gesichert,");
+    EXPECT_EQ(window.rows.last().value(0), u"Es wurde 1 Datei gesichert");
 }
 
 TEST_F(BackupEntriesTest, AnsweringYesGivesAPairWithOneNumberAndTheirTotals) {
@@ -102,7 +102,7 @@ TEST_F(BackupEntriesTest, AnsweringYesGivesAPairWithOneNumberAndTheirTotals) {
     EXPECT_EQ(LastArchivePath(), QDir(BackupDir).filePath(stem + u".CCB"_s));
     const qint64 sizes = QFileInfo(table::Database::fileIn(DataDir)).size() +
                          QFileInfo(table::Database::fileIn(AblageDir)).size();
-    EXPECT_EQ(window.rows.last().value(0), u"Es wurden 2 Dateien gesichert,");
+    EXPECT_EQ(window.rows.last().value(0), u"Es wurden 2 Dateien gesichert");
     EXPECT_EQ(window.rows.last().value(1).trimmed().toLongLong(), sizes);
     // The next one gets the next number for both.
     backupBoth(kBackupComment);

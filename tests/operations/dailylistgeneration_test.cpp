@@ -1,3 +1,5 @@
+#include "commercial/scheduling/terminvorschau.h"
+#include "core/data/dbhelpers.h"
 #include "dailylistfixture.h"
 #include "datasafety/automaticbackupscope.h"
 #include "operations/dailylistwriter.h"
@@ -120,6 +122,44 @@ TEST_F(DailyListRun, TheFormFollowsTheRunAndGetsItsDayBack) {
     EXPECT_EQ(shownDays.last(), shownDay);
     EXPECT_EQ(states.mid(0, 2), (QStringList{QStringLiteral("Tageslisten-Erstellung:    0    0"),
                                              QStringLiteral("Tageslisten-Erstellung:    1    4")}));
+}
+
+// A monthly activity whose first date is today, a Saturday, on a Tuesday
+// tour: the Tuesday of this week is past, next Tuesday's week holds no date
+// of it, so its first list comes a month later. The object form names that
+// day beforehand: the day the run then makes the list for.
+TEST_F(Generation, AMonthlyActivityFromASaturdayIsListedOnTheDayTheObjectFormNames) {
+    const QDate saturday(2026, 12, 12);
+    constexpr int kMonthly = 8;
+    setCompanyField(QStringLiteral("F_AutosichernTglErstell"), false);
+    addStaff(3, QStringLiteral("Meier"), QStringLiteral("MEIER"));
+    addActiveObject(10, 100, QStringLiteral("Haus A"));
+    addPlanTour(1, 2, QDate(2026, 12, 15), QStringLiteral("*"));
+    addRow(QStringLiteral("TourObj.db"), {{QStringLiteral("T_TourID"), 1},
+                                          {QStringLiteral("TO_TourNr"), 1},
+                                          {QStringLiteral("TO_Objekt"), 10}});
+    addTaetigkeit(1, QStringLiteral("Treppenhaus"));
+    addObjTaet(1, 10, 1, kMonthly, saturday);
+    ASSERT_TRUE(shared(dm->TabObjekt()).locate({QStringLiteral("O_Nr")}, {10}));
+    ASSERT_EQ(FieldInt(shared(dm->TabObjTaetig()), QStringLiteral("TS_ID")), 1);
+
+    const QDate named = NextPlannedActivityDay(*dm, saturday);
+    EXPECT_EQ(named, QDate(2027, 1, 12));
+
+    ranges.append({saturday, QDate(2027, 1, 31)});
+    presenter.answers = {true}; // more than a month
+    CreateDailyLists(*dm, saturday, saturday, hooks);
+    QDate firstListed;
+    for (const QVariantMap& tour : rows(QStringLiteral("TglTour.DB")))
+        for (const QVariantMap& a : rows(QStringLiteral("TglTaet.DB")))
+            if (a.value("A_TourID") == tour.value("A_TourID") && a.value("A_TaetigNr") == 1 &&
+                (!firstListed.isValid() || tour.value("A_Date").toDate() < firstListed))
+                firstListed = tour.value("A_Date").toDate();
+    EXPECT_EQ(firstListed, named);
+
+    // Without a tour of the object nothing will list it: no day is named.
+    table::aliases::database(datatest::kDb)->emptyTable(QStringLiteral("TourObj.db"));
+    EXPECT_FALSE(NextPlannedActivityDay(*dm, saturday).isValid());
 }
 
 TEST_F(DailyListRun, ASecondRunWarnsWithTheCountAndAddsNothing) {

@@ -120,10 +120,9 @@ QList<QDate> PlannedActivityDays(const ObjectActivity& activity, const QList<Pre
 
 namespace {
 
-TerminVorschau previewOf(TDataModule1& dm, ObjectActivity activity, int tourNr,
+QList<QDate> plannedDays(TDataModule1& dm, ObjectActivity activity,
                          const std::function<QList<PlanTour>()>& readTours, const QDate& today) {
     const int objektNr = activity.objektNr;
-    const int taetigNr = activity.taetigNr;
     LookUpActivitySeason(activity);
     QList<PreviewTour> tours;
     for (const PlanTour& tour : readTours())
@@ -146,8 +145,13 @@ TerminVorschau previewOf(TDataModule1& dm, ObjectActivity activity, int tourNr,
     OpenForCall opened(dm.TabAusfInterv());
     const TLuIntervall intervals = LoadAusfIntervalle(dm.TabAusfInterv());
     opened.close();
-    return {PlannedActivityDays(activity, tours, intervals, fixedDate, today),
-            listedDays(tourNr, objektNr, taetigNr)};
+    return PlannedActivityDays(activity, tours, intervals, fixedDate, today);
+}
+
+TerminVorschau previewOf(TDataModule1& dm, const ObjectActivity& activity, int tourNr,
+                         const std::function<QList<PlanTour>()>& readTours, const QDate& today) {
+    return {plannedDays(dm, activity, readTours, today),
+            listedDays(tourNr, activity.objektNr, activity.taetigNr)};
 }
 
 QList<PlanTour> allToursRead() {
@@ -175,6 +179,14 @@ TerminVorschau FillTerminVorschau(TDataModule1& dm, int tourNr, int objektNr, in
             return {};
         },
         today);
+}
+
+QDate NextPlannedActivityDay(TDataModule1& dm, const QDate& today) {
+    table::Table& rows = dm.TabObjTaetig();
+    if (!rows.isOpen() || rows.isEmpty() || FieldInt(rows, QStringLiteral("TS_Taetigkeit")) == 0)
+        return {};
+    const QList<QDate> days = plannedDays(dm, ObjectActivityOfRow(rows), &allToursRead, today);
+    return days.isEmpty() ? QDate() : days.first();
 }
 
 TerminVorschau FillTerminVorschauOfActivity(int activityId, int tourNr, bool allTours,

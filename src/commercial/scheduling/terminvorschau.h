@@ -41,6 +41,13 @@ struct TerminVorschau {
 TerminVorschau FillTerminVorschau(TDataModule1& dm, int tourNr, int objektNr, int taetigNr,
                                   bool allTours, const QDate& today);
 
+// The first day from today on (within the year the preview covers) on which
+// a daily list of one of the tours will hold the object activity current in
+// the data module's object activity table, with the values the row shows,
+// also while it is edited; invalid when there is none (no activity number,
+// no tour with the object that fits it).
+QDate NextPlannedActivityDay(TDataModule1& dm, const QDate& today);
+
 // The same for the object activity with key TS_ID activityId, read through a
 // cursor of its own, so that no form's cursor moves: for every tour
 // (allTours, the daily lists of all tours) or for tour tourNr alone (its

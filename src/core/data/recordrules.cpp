@@ -526,6 +526,8 @@ void BindNumberedTableRules(TDataModule1& dm, const NumberedTableRules& rules) {
                 shown(name);
         };
         t.afterScroll += show;
+        // A cancel puts the stored values back as a scroll to the record would.
+        t.afterCancel += show;
         if (r.formShowsRecordAlsoOnEditAndPost) {
             t.beforeEdit += show;
             t.afterPost += show;

@@ -103,7 +103,7 @@ struct NumberedTableRules {
     // dependants then ends with its notice (unless cascades are quiet).
     bool cascadeMessageList = true;
     bool closingNotice = true;
-    // The form is told after every scroll (recordShown), and with
+    // The form is told after every scroll and cancel (recordShown), and with
     // alsoOnEditAndPost before an edit and after a post too.
     bool formShowsRecord = false;
     bool formShowsRecordAlsoOnEditAndPost = false;

@@ -3,6 +3,7 @@
 #include "core/messages/messages.h"
 #include "core/messages/syslog.h"
 #include "platform/errors.h"
+#include "platform/widgets/scrollbarstyle.h"
 #include "platform/widgets/wheelguard.h"
 
 #include <QLibraryInfo>
@@ -23,6 +24,8 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
         delete translator;
     // Scrolling a page never turns a box the pointer passes over.
     widgets::InstallWheelGuard();
+    // A scroll bar's handle is seen at the end of the page it shows.
+    widgets::InstallScrollBarStyle();
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

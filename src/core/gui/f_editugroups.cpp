@@ -9,6 +9,7 @@
 #include "core/rights/rights.h"
 #include "core/rights/rightsstore.h"
 #include "core/rights/rightstexts.h"
+#include "platform/widgets/screenfit.h"
 
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -35,6 +36,8 @@ bool askNewGroupName(QWidget* parent, const GroupRightsEditing& editing, QString
         dialog.setWindowTitle(u"Gruppenbezeichnung eingeben"_s);
         dialog.setLabelText(u"Neue Gruppe:"_s);
         dialog.setTextValue(name);
+        // The title "Gruppenbezeichnung eingeben" must not be cut.
+        widgets::FitCaption(dialog);
         if (dialog.exec() != QDialog::Accepted)
             return false;
         name = TrimmedInput(dialog.textValue());

@@ -2,6 +2,7 @@
 
 #include "core/messages/helptopics.h"
 #include "core/messages/manuals.h"
+#include "core/messages/messages.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -113,8 +114,17 @@ void TF_HelpView::TVClick() {
 
 void TF_HelpView::TVDblClick() {
     QTreeWidgetItem* item = TV->currentItem();
-    if (item && item->data(0, KindRole).toInt() == THelpNode::Topic)
-        OpenDocument(item->data(0, PathRole).toString());
+    if (item && item->data(0, KindRole).toInt() == THelpNode::Topic) {
+        const QString path = item->data(0, PathRole).toString();
+        // A topic never opens nothing: the document, or where it lies.
+        if (!ShowLocalDocument(path)) {
+            const QString shown = QDir::toNativeSeparators(path);
+            ShowError(QFileInfo(path).isFile()
+                          ? u"Das Dokument\r%1\rkann nicht geöffnet werden: Für diese Datei ist "
+                            u"kein Programm eingerichtet."_s.arg(shown)
+                          : u"Das Dokument\r%1\rist nicht vorhanden."_s.arg(shown));
+        }
+    }
     TV->setFocus();
 }
 

@@ -7,6 +7,7 @@
 #include "core/gui/formstorage.h"
 #include "core/gui/helpview.h"
 #include "core/gui/loginform.h"
+#include "core/gui/pageview.h"
 #include "core/gui/placement.h"
 #include "core/gui/splashform.h"
 #include "core/gui/wavsoundplayer.h"
@@ -150,6 +151,9 @@ TF_LumoMain::TF_LumoMain(ModuleDispatcher& dispatcher, QWidget* parent)
             return QDesktopServices::openUrl(IsUrlTarget(target) ? QUrl(target)
                                                                  : QUrl::fromLocalFile(target));
         });
+    // Without a browser on the desktop the manual's pages show in the program.
+    if (!HasPageViewer())
+        SetPageViewer([](const QString& page) { return ShowPageView(page); });
     // A player installed before (tests record the sounds) stays in charge.
     if (SoundPlayer* installed = SetSoundPlayer(nullptr)) {
         SetSoundPlayer(installed);

@@ -12,6 +12,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 DocumentOpener g_opener;
+PageViewer g_viewer;
 
 // The manual's names were written on a system that ignores case ("Rechnungen.html"
 // and "rechnungen.html" are one page), so the file is found under any case.
@@ -23,7 +24,7 @@ void showManual(const QString& dir, const QString& name) {
         ShowError(u"Die Handbuchdatei\r%1\rist nicht vorhanden."_s.arg(shown));
         return;
     }
-    if (!OpenDocument(path))
+    if (!ShowLocalDocument(path))
         ShowError(u"Die Handbuchdatei\r%1\rkann nicht geöffnet werden: Für diese Datei ist "
                   u"kein Programm eingerichtet."_s.arg(shown));
 }
@@ -42,6 +43,27 @@ bool HasDocumentOpener() {
 
 bool OpenDocument(const QString& target, DocumentVerb verb) {
     return g_opener && g_opener(target, verb);
+}
+
+PageViewer SetPageViewer(PageViewer viewer) {
+    PageViewer previous = std::move(g_viewer);
+    g_viewer = std::move(viewer);
+    return previous;
+}
+
+bool HasPageViewer() {
+    return bool(g_viewer);
+}
+
+bool IsViewablePage(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == u"html" || suffix == u"htm" || suffix == u"txt";
+}
+
+bool ShowLocalDocument(const QString& path) {
+    if (OpenDocument(path))
+        return true;
+    return g_viewer && IsViewablePage(path) && QFileInfo(path).isFile() && g_viewer(path);
 }
 
 bool IsUrlTarget(const QString& target) {

@@ -20,8 +20,22 @@ bool OpenDocument(const QString& target, DocumentVerb verb = DocumentVerb::Open)
 // letter before ":" is a drive).
 bool IsUrlTarget(const QString& target);
 
-// The manuals below ProgramDir + "Handbuch". A manual file that is missing,
-// or that no program opens, is reported with its file name.
+// The program's own viewer of HTML and text pages, for a desktop on which no
+// program opens them. The window side installs it; tests install a recording
+// one. The viewer tells whether it showed the page.
+using PageViewer = std::function<bool(const QString& path)>;
+PageViewer SetPageViewer(PageViewer viewer);
+bool HasPageViewer();
+// Whether the page viewer shows the file (HTML and text pages).
+bool IsViewablePage(const QString& path);
+// Shows a local file with the desktop's program for it; when none takes it,
+// an existing HTML or text page in the program's page viewer. False when
+// neither showed it: the caller says where the file lies.
+bool ShowLocalDocument(const QString& path);
+
+// The manuals below ProgramDir + "Handbuch", shown by ShowLocalDocument. A
+// manual file that is missing, or that nothing shows, is reported with its
+// file name.
 void ShowHandbuchPage(const QString& page);     // "Handbuch/Html/" + page
 void ShowHandbuchIndex();                       // "Handbuch/Index.html"
 void ShowHandbuchFile(const QString& fileName); // "Handbuch/" + fileName

@@ -14,6 +14,7 @@
 #include "platform/table/table.h"
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/fieldform.h"
+#include "platform/widgets/screenfit.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -256,6 +257,7 @@ int TF_Datev::askAccountNumber(const QString& prompt) {
     dialog.setWindowTitle(u"Bitte fehlende Kontonummer ergänzen"_s);
     dialog.setLabelText(prompt);
     dialog.setTextValue(u"0"_s);
+    widgets::FitCaption(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return 0;
     bool ok = false;

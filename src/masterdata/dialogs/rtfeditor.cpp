@@ -15,12 +15,15 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -38,14 +41,40 @@ enum StyleProperty { Bold, Italic, Underline };
 
 class ShowAgain {
 public:
-    explicit ShowAgain(QWidget& window) : m_window(window) {}
-    ~ShowAgain() { m_window.show(); }
+    explicit ShowAgain(TRtfEditorBase& window) : m_window(window) {}
+    ~ShowAgain() { m_window.showModal(); }
     ShowAgain(const ShowAgain&) = delete;
     ShowAgain& operator=(const ShowAgain&) = delete;
 
 private:
-    QWidget& m_window;
+    TRtfEditorBase& m_window;
 };
+
+// A click given again to the control it was aimed at: the focus goes where
+// the window would have put it, then the press, and the release unless the
+// button is still held (the release then comes from the user).
+void giveClick(QPointer<QWidget> target, const QPoint& at, Qt::MouseButton button) {
+    if (!target || !target->isVisible() || !target->isEnabled())
+        return;
+    target->window()->activateWindow();
+    for (QWidget* w = target; w; w = w->parentWidget()) {
+        if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus)) {
+            w->setFocus(Qt::MouseFocusReason);
+            break;
+        }
+        if (w->isWindow())
+            break;
+    }
+    const QPointF local(at);
+    const QPointF global(target->mapToGlobal(at));
+    const Qt::KeyboardModifiers keys = QGuiApplication::keyboardModifiers();
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, keys);
+    QCoreApplication::sendEvent(target, &press);
+    if (!target || (QGuiApplication::mouseButtons() & button))
+        return;
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, keys);
+    QCoreApplication::sendEvent(target, &release);
+}
 
 } // namespace
 
@@ -75,14 +104,6 @@ void setUpToolBar(QToolBar& bar) {
 }
 
 } // namespace
-
-int RtfEditorToolBarHeight() {
-    // Its buttons are all of one size: one of them gives the bar's height.
-    QToolBar bar;
-    setUpToolBar(bar);
-    bar.addAction(RtfEditorIconOf(RtfEditorIcon::Close, *bar.style()), QString());
-    return bar.sizeHint().height();
-}
 
 TRtfEditorBase::TRtfEditorBase(QWidget* parent, Qt::WindowFlags smallFlags)
     : QDialog(parent, smallFlags), m_smallFlags(smallFlags) {
@@ -199,15 +220,122 @@ void TRtfEditorBase::addTextModuleItems() {
 
 int TRtfEditorBase::runModal() {
     m_finished = false;
-    setWindowModality(Qt::ApplicationModal);
+    m_clickTarget = nullptr;
     m_editor->setFocus();
-    show();
+    showModal();
     if (!m_finished) {
+        // The input of the other windows is held back while the loop runs,
+        // and only then, however it ends.
+        struct Guard {
+            explicit Guard(TRtfEditorBase& editor) : m_editor(editor) {
+                m_editor.m_guarding = m_editor.m_overField;
+                if (m_editor.m_guarding)
+                    qApp->installEventFilter(&m_editor);
+            }
+            ~Guard() {
+                if (m_editor.m_guarding)
+                    qApp->removeEventFilter(&m_editor);
+                m_editor.m_guarding = false;
+            }
+            Guard(const Guard&) = delete;
+            Guard& operator=(const Guard&) = delete;
+            TRtfEditorBase& m_editor;
+        } guard(*this);
         QEventLoop loop;
         connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::DialogExec);
     }
+    clickAgain();
     return result();
+}
+
+void TRtfEditorBase::showModal() {
+    if (m_overField) {
+        // Modal, so that what opens from it and what looks for the modal
+        // window finds it, but owned by no window: a window is blocked by the
+        // windows it owns, and the window below must take the click that ends
+        // the editing. holdsBack keeps its other input back.
+        setWindowModality(Qt::WindowModal);
+        winId();
+        if (QWindow* handle = windowHandle())
+            handle->setTransientParent(nullptr);
+    } else {
+        setWindowModality(Qt::ApplicationModal);
+    }
+    show();
+}
+
+QWidget* TRtfEditorBase::coveredWindow() const {
+    return m_overField && !m_large && parentWidget() ? parentWidget()->window() : nullptr;
+}
+
+bool TRtfEditorBase::holdsBack(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+        break;
+    case QEvent::Close:
+        // Only the window system's close, as for a window a modal one blocks.
+        if (event->spontaneous())
+            break;
+        return false;
+    case QEvent::WindowActivate:
+        break;
+    default:
+        return false;
+    }
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget)
+        return false;
+    QWidget* window = widget->window();
+    for (QWidget* w = window; w; w = w->parentWidget())
+        if (w == this)
+            return false;
+    // The release of the click that ended the editing waits for that click.
+    if (m_finished)
+        return event->type() == QEvent::MouseButtonRelease && m_clickTarget;
+    // A modal window or a menu opened above the editor takes its input itself.
+    if (QApplication::activeModalWidget() != this || QApplication::activePopupWidget())
+        return false;
+    if (event->type() == QEvent::WindowActivate) {
+        // The window system brought another window to the front: the editor
+        // comes back over it, as a modal window does.
+        QTimer::singleShot(0, this, [this] {
+            if (m_guarding && !m_finished && isVisible()) {
+                raise();
+                activateWindow();
+            }
+        });
+        return false;
+    }
+    if (event->type() == QEvent::MouseButtonPress && window == coveredWindow()) {
+        const auto* mouse = static_cast<const QMouseEvent*>(event);
+        const QPointer<QWidget> target(widget);
+        const QPoint at = mouse->position().toPoint();
+        // A text that cannot be written keeps the editing open, the click dropped.
+        done(QDialog::Accepted);
+        m_clickTarget = target;
+        m_clickAt = at;
+        m_clickButton = mouse->button();
+    }
+    return true;
+}
+
+void TRtfEditorBase::clickAgain() {
+    if (!m_clickTarget)
+        return;
+    const QPointer<QWidget> target = m_clickTarget;
+    const QPoint at = m_clickAt;
+    const Qt::MouseButton button = m_clickButton;
+    m_clickTarget = nullptr;
+    // After the caller has finished with the edited field.
+    QTimer::singleShot(0, target, [target, at, button] { giveClick(target, at, button); });
 }
 
 void TRtfEditorBase::done(int result) {
@@ -227,13 +355,16 @@ void TRtfEditorBase::done(int result) {
 
 void TRtfEditorBase::editorFocusChanged(QWidget* old, QWidget* now) {
     // Menus and dialogs are windows of their own: only another control of
-    // this window ends the editing.
+    // this window ends the editing (a click into the window below ends it
+    // through holdsBack).
     if (m_finishing || m_finished || old != m_editor || !now || now->window() != this)
         return;
     done(QDialog::Accepted);
 }
 
 bool TRtfEditorBase::eventFilter(QObject* watched, QEvent* event) {
+    if (m_guarding && holdsBack(watched, event))
+        return true;
     switch (event->type()) {
     case QEvent::FocusIn:
         if (watched == m_editor) {
@@ -261,7 +392,7 @@ void TRtfEditorBase::btnCloseClick() {
 
 void TRtfEditorBase::applySize() {
     setWindowFlags(m_large ? kLargeFlags : m_smallFlags);
-    setWindowModality(Qt::ApplicationModal);
+    setWindowModality(m_overField ? Qt::WindowModal : Qt::ApplicationModal);
     // The position is the window's outer corner, as the callers' bounds mean it.
     if (m_large) {
         const QRect bounds = largeBounds();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QRect>
 #include <functional>
 
@@ -23,15 +24,17 @@ QString ChooseRtfFile(QWidget* parent, bool save, const QString& directory);
 // ".rtf" (in any case) gets ".rtf" in place of its extension.
 QString ForceRtfExtension(const QString& fileName);
 
-// The height of the editors' tool bar, which the memo editor lays just above
-// the field it edits: a form keeps that much room free above such a field.
-int RtfEditorToolBarHeight();
-
 // What both text editors ("Texteditor") share: the tool bar, the editing area
 // in the print font, the style, alignment, clipboard and print functions, the
 // size toggle, the text-module functions and ending the editing once the focus
 // moves to another control of the window. The window runs its own modal loop,
 // since the size toggle hides it to change its border.
+//
+// An editor laid over a field (setOverField) is modal to every window but the
+// one it lies on: a click into that window ends the editing and then goes
+// where it was aimed, so that the focus moves to the control clicked (another
+// text field opens its editor there); all other input to that window is held
+// back as a modal window holds it.
 class TRtfEditorBase : public QDialog {
     Q_OBJECT
 public:
@@ -44,6 +47,8 @@ public:
 
     // Shows the window modally until it is done; returns the result.
     int runModal();
+    // Shows the window (again) as runModal does.
+    void showModal();
 
     void btnCloseClick();
     void btnSizeClick();
@@ -91,6 +96,8 @@ protected:
     // Adds the text-module items, a separator and "Abbrechen" to the popup.
     void addTextModuleItems();
     void applySize();
+    // The editor lies over a field of its parent's window (see the class).
+    void setOverField(bool over) { m_overField = over; }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -98,6 +105,13 @@ private:
     QAction* addButton(const char* name, const QString& hint, int icon, Handler handler);
     void applyStyle(QAction* button, int property);
     void editorFocusChanged(QWidget* old, QWidget* now);
+    // The window the editor lies over; nullptr when it lies over none.
+    QWidget* coveredWindow() const;
+    // Whether the input event for another window is held back; a click into
+    // the covered window ends the editing and is kept for clickAgain.
+    bool holdsBack(QObject* watched, QEvent* event);
+    // The click that ended the editing, given to the control it was aimed at.
+    void clickAgain();
 
     QToolBar* m_toolBar = nullptr;
     QTextEdit* m_editor = nullptr;
@@ -109,4 +123,9 @@ private:
     bool m_updatingButtons = false;
     bool m_finishing = false;
     bool m_finished = false;
+    bool m_overField = false;
+    bool m_guarding = false;
+    QPointer<QWidget> m_clickTarget;
+    QPoint m_clickAt;
+    Qt::MouseButton m_clickButton = Qt::NoButton;
 };

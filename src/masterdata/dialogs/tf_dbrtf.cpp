@@ -27,12 +27,12 @@ TF_DbRtf::TF_DbRtf(QWidget* hostForm, widgets::DbRichEdit& richEdit, const QStri
     m_berechnen->setObjectName(u"Berechnen1"_s);
     addTextModuleItems();
 
-    // The tool bar lies just above the form's field, the editing area over it.
+    // Tool bar and editing area lie within the form's field, so that they
+    // cover no other control; a field too low for both grows downwards.
     const int bar = toolBar().sizeHint().height();
     const QPoint origin = richEdit.mapToGlobal(QPoint(0, 0));
-    const QRect small(origin.x(), origin.y() - bar + 1, std::max(richEdit.width() - 3, 200),
-                      std::max(richEdit.height() + bar - 6, bar + 40));
-    setSmallBounds(small);
+    setSmallBounds(QRect(origin, QSize(richEdit.width(), std::max(richEdit.height(), bar + 40))));
+    setOverField(true);
     applySize();
 
     const table::Field* field = m_link.field();

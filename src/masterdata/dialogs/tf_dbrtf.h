@@ -10,7 +10,8 @@ class FieldLink;
 } // namespace widgets
 
 // The memo editor: edits the rich-text field of a form's record in a window
-// laid over the form's field, loads and saves text modules in the text-module
+// laid over the form's field (a click beside it ends the editing and goes
+// where it was aimed), loads and saves text modules in the text-module
 // directory and, for document positions, prices the text's "@" markers into
 // a money field ("Berechnen"). There is no cancel: the text is written into
 // the record when the editing ends, however it ends.

@@ -18,7 +18,6 @@
 #include "masterdata/dialogs/datepickers.h"
 #include "masterdata/dialogs/gridsearch.h"
 #include "masterdata/dialogs/pickers.h"
-#include "masterdata/dialogs/rtfeditor.h"
 #include "masterdata/dialogs/tf_seltour.h"
 #include "operations/gui/janeindelegate.h"
 #include "operations/gui/tf_multiterm.h"
@@ -347,9 +346,8 @@ void TF_TermEdit::buildSplit() {
 }
 
 void TF_TermEdit::captionAboveText(widgets::FieldForm& details) {
-    // The editor of "Arbeitsanweisung" lays its tool bar just above the
-    // field: the caption goes there, on a line of the bar's height, so that
-    // the bar covers the caption and not the staff line above it.
+    // The wide text "Arbeitsanweisung" takes the whole line, its caption on
+    // the line above it.
     QWidget* text = details.editor(kText);
     QLabel* caption = details.label(kText);
     if (!text || !caption)
@@ -363,7 +361,6 @@ void TF_TermEdit::captionAboveText(widgets::FieldForm& details) {
         const QFormLayout::TakeRowResult taken = form->takeRow(row);
         delete taken.labelItem;
         delete taken.fieldItem;
-        caption->setMinimumHeight(RtfEditorToolBarHeight());
         caption->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
         form->insertRow(row, caption);
         form->insertRow(row + 1, text);

@@ -28,6 +28,7 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/rowreader.h"
+#include "platform/widgets/screenfit.h"
 #include "platform/widgets/userprompts.h"
 #include "printing/lists/listbutton.h"
 
@@ -367,7 +368,7 @@ void DuplicateCurrentTour(TF_ListForm& form) {
         dialog.setLabelText(u"Neue Tournummer:"_s);
         dialog.setInputMode(QInputDialog::TextInput);
         dialog.setTextValue(text);
-        dialog.setMinimumWidth(320); // the caption must not be cut
+        widgets::FitCaption(dialog);
         if (dialog.exec() != QDialog::Accepted)
             return;
         text = dialog.textValue();

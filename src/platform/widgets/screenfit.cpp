@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QInputDialog>
+#include <QLabel>
 #include <QLayout>
 #include <QScreen>
 #include <QScrollArea>
@@ -149,6 +151,16 @@ int CaptionWidth(const QWidget& window) {
                  metrics.height() + 4);
     return metrics.horizontalAdvance(window.windowTitle()) + 4 * bar +
            6 * metrics.averageCharWidth();
+}
+
+void FitCaption(QInputDialog& dialog) {
+    auto* label = dialog.findChild<QLabel*>();
+    if (!label)
+        return;
+    const QStyle* style = dialog.style();
+    const int margins = style->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, &dialog) +
+                        style->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, &dialog);
+    label->setMinimumWidth(std::max(label->minimumWidth(), CaptionWidth(dialog) - margins));
 }
 
 } // namespace widgets

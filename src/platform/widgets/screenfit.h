@@ -3,6 +3,7 @@
 #include <QRect>
 #include <QStringList>
 
+class QInputDialog;
 class QWidget;
 
 namespace widgets {
@@ -25,6 +26,11 @@ void KeepOnScreen(QWidget& window);
 // the title in the bold face window managers use, beside the window icon and
 // the three frame buttons.
 int CaptionWidth(const QWidget& window);
+
+// An input dialog's layout fixes its size, whatever minimum it is given: its
+// label is widened so that the dialog is wide enough for its whole caption.
+// Call after the caption and the label text are set.
+void FitCaption(QInputDialog& dialog);
 
 // What of a shown window lies off the room: "Fenster" for its frame, else
 // "Inhalt" when its layout is squeezed below what it needs, and the texts of

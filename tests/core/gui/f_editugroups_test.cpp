@@ -1,4 +1,5 @@
 #include "core/gui/f_editugroups.h"
+#include "platform/widgets/screenfit.h"
 #include "rightsguifixture.h"
 
 #include <QInputDialog>
@@ -32,6 +33,7 @@ protected:
             ASSERT_NE(input, nullptr);
             EXPECT_EQ(input->windowTitle(), QStringLiteral("Gruppenbezeichnung eingeben"));
             EXPECT_EQ(input->labelText(), QStringLiteral("Neue Gruppe:"));
+            EXPECT_GE(input->width(), widgets::CaptionWidth(*input)) << "the title is cut";
             input->setTextValue(text);
             input->accept();
         };

@@ -2,6 +2,7 @@
 #include "core/framefixture.h"
 #include "core/gui/helpview.h"
 #include "core/gui/mainform.h"
+#include "core/gui/pageview.h"
 #include "core/messages/helptopics.h"
 #include "core/messages/manuals.h"
 #include "core/moduleentries.h"
@@ -13,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringEncoder>
+#include <QTextBrowser>
 #include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
@@ -25,10 +27,15 @@ protected:
         ProgramDirFixture::SetUp();
         m_previous = SetDocumentOpener([this](const QString& path, DocumentVerb) {
             opened << path;
+            return desktopOpens;
+        });
+        m_previousViewer = SetPageViewer([this](const QString& path) {
+            viewed << path;
             return true;
         });
     }
     void TearDown() override {
+        SetPageViewer(m_previousViewer);
         SetDocumentOpener(m_previous);
         ProgramDirFixture::TearDown();
     }
@@ -43,9 +50,12 @@ protected:
     }
 
     QStringList opened;
+    QStringList viewed; // pages shown in the program's own viewer
+    bool desktopOpens = true;
 
 private:
     DocumentOpener m_previous;
+    PageViewer m_previousViewer;
 };
 
 TEST_F(HelpViewTest, TopicShowsItsDocumentAndOpensIt) {
@@ -122,14 +132,78 @@ TEST_F(HelpViewTest, HelpMenuOpensTheManuals) {
     ShowHandbuchPage(u"Firmendaten.html"_s);
     EXPECT_EQ(opened, QStringList{page});
 
-    // No program takes the file.
-    SetDocumentOpener([](const QString&, DocumentVerb) { return false; });
-    presenter.boxes.clear();
-    ShowHandbuchPage(u"Firmendaten.html"_s);
-    EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Error),
-              QStringList{u"Die Handbuchdatei\r"_s + QDir::toNativeSeparators(page) +
-                          u"\rkann nicht geöffnet werden: Für diese Datei ist kein Programm "
-                          u"eingerichtet."_s});
+    EXPECT_TRUE(viewed.isEmpty()) << "the desktop's program shows what it takes";
+}
+
+// On a desktop without a browser or PDF viewer a page of the manual shows in
+// the program's own viewer; a file it cannot show is named with its place.
+// Never nothing.
+TEST_F(HelpViewTest, WithoutAProgramOnTheDesktopPagesShowInTheProgram) {
+    desktopOpens = false;
+    const QString page = ProgramDir + u"Handbuch/Html/Firmendaten.html"_s;
+    const QString pdf = ProgramDir + u"Handbuch/FirstSteps.pdf"_s;
+    writeBytes(page, "<html></html>");
+    writeBytes(pdf, "%PDF");
+    const QString noProgram =
+        u"\rkann nicht geöffnet werden: Für diese Datei ist kein Programm eingerichtet."_s;
+    const struct {
+        std::function<void()> show;
+        QString viewed;
+        QString error;
+    } cases[] = {
+        {[] { ShowHandbuchPage(u"Firmendaten.html"_s); }, page, {}},
+        {[] { ShowHandbuchFile(u"FirstSteps.pdf"_s); },
+         {},
+         u"Die Handbuchdatei\r"_s + QDir::toNativeSeparators(pdf) + noProgram},
+    };
+    for (const auto& c : cases) {
+        viewed.clear();
+        presenter.boxes.clear();
+        c.show();
+        EXPECT_EQ(viewed, c.viewed.isEmpty() ? QStringList{} : QStringList{c.viewed});
+        EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Error),
+                  c.error.isEmpty() ? QStringList{} : QStringList{c.error});
+    }
+
+    // The help system's topics alike: a page, a file that nothing shows, a
+    // file that is not there.
+    describe(u"Allgemein.txt"_s, u"TITLE:Allgemeines\r\n"_s);
+    describe(u"Allgemein/seite.txt"_s, u"TITLE:Seite\r\nFNAME:seite.html\r\n"_s);
+    describe(u"Allgemein/buch.txt"_s, u"TITLE:Buch\r\nFNAME:buch.pdf\r\n"_s);
+    describe(u"Allgemein/fehlt.txt"_s, u"TITLE:Fehlt\r\nFNAME:fehlt.html\r\n"_s);
+    const QString folder = HelpDirectory() + u"/Allgemein/"_s;
+    writeBytes(folder + u"seite.html"_s, "<html></html>");
+    writeBytes(folder + u"buch.pdf"_s, "%PDF");
+    TF_HelpView view;
+    view.fillTree(HelpDirectory());
+    const struct {
+        const char16_t* topic;
+        const char16_t* file;
+        bool viewedInProgram;
+        const char16_t* error;
+    } topics[] = {
+        {u"Seite", u"seite.html", true, nullptr},
+        {u"Buch", u"buch.pdf", false,
+         u"\rkann nicht geöffnet werden: Für diese Datei ist kein Programm eingerichtet."},
+        {u"Fehlt", u"fehlt.html", false, u"\rist nicht vorhanden."}};
+    for (const auto& t : topics) {
+        SCOPED_TRACE(QString::fromUtf16(t.topic).toStdString());
+        QTreeWidgetItem* item = find(view, QString::fromUtf16(t.topic));
+        ASSERT_NE(item, nullptr);
+        view.TV->setCurrentItem(item);
+        viewed.clear();
+        presenter.boxes.clear();
+        view.btnAnzeigen->click();
+        const QString file = QDir::cleanPath(folder + QString::fromUtf16(t.file));
+        QStringList shown;
+        for (const QString& v : std::as_const(viewed))
+            shown << QDir::cleanPath(v);
+        EXPECT_EQ(shown, t.viewedInProgram ? QStringList{file} : QStringList{});
+        EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Error),
+                  t.error ? QStringList{u"Das Dokument\r"_s + QDir::toNativeSeparators(file) +
+                                        QString::fromUtf16(t.error)}
+                          : QStringList{});
+    }
 }
 
 TEST_F(HelpViewTest, PageIsFoundWhateverTheCaseItIsAskedIn) {
@@ -164,6 +238,47 @@ TEST_F(HelpViewTest, TopicDocumentOutsideItsFolderIsShownAsAPlainPath) {
     EXPECT_EQ(view.lbDokument->text(), QDir::toNativeSeparators(page));
     view.btnAnzeigen->click();
     EXPECT_EQ(opened, QStringList{page});
+}
+
+// The program's own viewer shows a page of the manual with its title and
+// file, follows its links to other pages and back, and hands any other file
+// to the desktop, naming it when nothing opens it.
+TEST_F(HelpViewTest, ThePageViewerFollowsLinksBetweenPagesAndNamesWhatItCannotShow) {
+    const QString dir = ProgramDir + u"Handbuch/Html/"_s;
+    writeBytes(dir + u"a.html"_s,
+               "<html><head><title>Seite A</title></head><body><h1>Seite A</h1>"
+               "<a href=\"b.html\">weiter</a> <a href=\"../buch.pdf\">Buch</a></body></html>");
+    writeBytes(dir + u"b.html"_s,
+               "<html><head><title>Seite B</title></head><body>Zweite Seite</body></html>");
+    TF_PageView view;
+    view.showPage(dir + u"a.html"_s);
+    EXPECT_EQ(view.windowTitle(), u"Seite A"_s);
+    EXPECT_TRUE(view.Browser->toPlainText().contains(u"Seite A"_s));
+    EXPECT_EQ(view.lbDatei->text(), u"Datei: "_s + QDir::toNativeSeparators(dir + u"a.html"_s));
+    EXPECT_FALSE(view.btnZurueck->isEnabled());
+
+    Q_EMIT view.Browser->anchorClicked(QUrl(u"b.html"_s));
+    EXPECT_EQ(view.currentFile(), dir + u"b.html"_s);
+    EXPECT_EQ(view.windowTitle(), u"Seite B"_s);
+    EXPECT_TRUE(view.Browser->toPlainText().contains(u"Zweite Seite"_s));
+    ASSERT_TRUE(view.btnZurueck->isEnabled());
+    view.btnZurueck->click();
+    EXPECT_EQ(view.currentFile(), dir + u"a.html"_s);
+    EXPECT_TRUE(view.btnVor->isEnabled());
+    EXPECT_TRUE(opened.isEmpty()) << "pages stay in the viewer";
+
+    const QString pdf = ProgramDir + u"Handbuch/buch.pdf"_s;
+    writeBytes(pdf, "%PDF");
+    Q_EMIT view.Browser->anchorClicked(QUrl(u"../buch.pdf"_s));
+    EXPECT_EQ(opened, QStringList{pdf});
+    EXPECT_TRUE(presenter.boxes.isEmpty());
+    desktopOpens = false;
+    Q_EMIT view.Browser->anchorClicked(QUrl(u"../buch.pdf"_s));
+    EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Error),
+              QStringList{u"Die Datei\r"_s + QDir::toNativeSeparators(pdf) +
+                          u"\rkann nicht geöffnet werden: Für diese Datei ist kein Programm "
+                          u"eingerichtet."_s});
+    EXPECT_EQ(view.currentFile(), dir + u"a.html"_s);
 }
 
 } // namespace

@@ -62,7 +62,7 @@ TEST_F(DatsichWindowTest, TheAutomaticBackupOfferRunsTheDialog) {
         EXPECT_EQ(form->closeButton()->text(), u"S&chließen");
         EXPECT_FALSE(form->startButton()->isEnabled());
         EXPECT_EQ(form->grid()->item(form->grid()->rowCount() - 1, 0)->text(),
-                  u"Es wurden 1 Dateien gesichert,");
+                  u"Es wurde 1 Datei gesichert");
         QTest::mouseClick(form->closeButton(), Qt::LeftButton);
     });
     EXPECT_EQ(OfferAutomaticBackup(AutoBackupSwitch::Ask, u"Datenübertragung"_s,

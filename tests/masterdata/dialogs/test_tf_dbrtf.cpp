@@ -1,9 +1,12 @@
 #include "core/gui/modaldriver.h"
 #include "masterdata/dialogs/tf_dbrtf.h"
+#include "platform/widgets/dbrichedit.h"
 #include "rtfeditorfixture.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QToolBar>
@@ -30,12 +33,19 @@ TEST(ForceRtfExtension, AnyOtherExtensionBecomesRtf) {
         EXPECT_EQ(ForceRtfExtension(QString::fromUtf8(c.chosen)), QString::fromUtf8(c.written));
 }
 
-TEST_F(MemoEditorTest, TheEditorLiesOverTheFieldWithItsToolBarAbove) {
+// Tool bar and text lie within the field: the editor covers no other control.
+TEST_F(MemoEditorTest, TheEditorLiesWithinTheFieldWithItsToolBarAtTheTop) {
     TF_DbRtf editor(host.get(), *richEdit, {});
-    const QPoint origin = richEdit->mapToGlobal(QPoint(0, 0));
-    const int bar = editor.toolBar().sizeHint().height();
-    EXPECT_EQ(editor.geometry(), QRect(origin.x(), origin.y() - bar + 1, richEdit->width() - 3,
-                                       richEdit->height() + bar - 6));
+    const QRect field(richEdit->mapToGlobal(QPoint(0, 0)), richEdit->size());
+    EXPECT_EQ(editor.geometry(), field);
+    editor.show();
+    QApplication::processEvents();
+    const QRect bar(editor.toolBar().mapToGlobal(QPoint(0, 0)), editor.toolBar().size());
+    const QRect text(editor.editor().mapToGlobal(QPoint(0, 0)), editor.editor().size());
+    EXPECT_EQ(bar.top(), field.top());
+    EXPECT_TRUE(field.contains(bar) && field.contains(text));
+    EXPECT_LE(bar.bottom(), text.top());
+    editor.hide();
     EXPECT_TRUE(editor.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(editor.windowTitle(), QStringLiteral("Texteditor"));
     const QStringList hints = [&] {
@@ -60,7 +70,7 @@ TEST_F(MemoEditorTest, TheEditorLiesOverTheFieldWithItsToolBarAbove) {
     editor.btnSizeClick();
     EXPECT_FALSE(editor.isLarge());
     EXPECT_TRUE(editor.windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_EQ(editor.size(), QSize(richEdit->width() - 3, richEdit->height() + bar - 6));
+    EXPECT_EQ(editor.size(), richEdit->size());
 }
 
 TEST_F(MemoEditorTest, AnEmptyMemoStartsInThePrintFontAndTheRecordIsBeingEdited) {
@@ -224,6 +234,82 @@ TEST_F(MemoEditorTest, FocusOnAnotherControlOfTheEditorEndsTheEditing) {
     ShowRtfEditor(host.get(), *richEdit);
     EXPECT_TRUE(endedByFocus);
     EXPECT_EQ(storedText(), QStringLiteral("Fokus"));
+}
+
+// A click into the form beside the editor ends the editing, and the focus
+// goes where the click was aimed: what is typed next lands there.
+TEST_F(MemoEditorTest, AClickBesideTheEditorEndsItAndMovesTheFocusThere) {
+    auto* other = new QLineEdit(host.get());
+    host->layout()->addWidget(other);
+    host->layout()->activate();
+    WhenModalShown([&](QWidget* modal) {
+        auto* editor = qobject_cast<TF_DbRtf*>(modal);
+        ASSERT_NE(editor, nullptr);
+        type(editor->editor(), QStringLiteral("Tagesliste"));
+        QTest::mouseClick(other, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_FALSE(editor->isVisible());
+        if (editor->isVisible())
+            editor->close();
+    });
+    ShowRtfEditor(host.get(), *richEdit);
+    EXPECT_EQ(storedText(), QStringLiteral("Tagesliste"));
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), other);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Bericht"));
+    EXPECT_EQ(other->text(), QStringLiteral("Bericht"));
+    EXPECT_EQ(richEdit->toPlainText(), QStringLiteral("Tagesliste"));
+}
+
+// A click into a second text field ends the first editing and opens the
+// editor over the second field.
+TEST_F(MemoEditorTest, AClickIntoAnotherTextFieldOpensItsEditorThere) {
+    const widgets::RichEditOpener previous = widgets::SetRichEditOpener({});
+    InstallRtfEditorOpener();
+    auto* second = new widgets::DbRichEdit(*source, QStringLiteral("Text"), host.get());
+    host->layout()->addWidget(second);
+    host->layout()->activate();
+    QRect secondEditor;
+    WhenModalShown([&](QWidget* first) {
+        type(static_cast<TF_DbRtf*>(first)->editor(), QStringLiteral("Tagesliste"));
+        WhenModalShown([&](QWidget* next) {
+            if (next == first)
+                return;
+            secondEditor = next->geometry();
+            next->close();
+        });
+        QTest::mouseClick(second->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    });
+    ShowRtfEditor(host.get(), *richEdit);
+    for (int i = 0; i < 50 && secondEditor.isNull(); ++i)
+        QApplication::processEvents();
+    widgets::SetRichEditOpener(previous);
+    EXPECT_EQ(secondEditor, QRect(second->mapToGlobal(QPoint(0, 0)), second->size()));
+    EXPECT_EQ(storedText(), QStringLiteral("Tagesliste"));
+}
+
+// Input for any other window is held back while the editor is open, as a
+// modal window holds it back; only a click ends the editing.
+TEST_F(MemoEditorTest, KeysForTheFormAndClicksIntoOtherWindowsAreHeldBack) {
+    auto* other = new QLineEdit(host.get());
+    host->layout()->addWidget(other);
+    host->layout()->activate();
+    QPushButton elsewhere(QStringLiteral("Anderswo"));
+    elsewhere.setGeometry(700, 60, 120, 30);
+    elsewhere.show();
+    int clicked = 0;
+    QObject::connect(&elsewhere, &QPushButton::clicked, [&] { ++clicked; });
+    bool stayedOpen = false;
+    WhenModalShown([&](QWidget* modal) {
+        QTest::mouseClick(&elsewhere, Qt::LeftButton);
+        QTest::keyClicks(other, QStringLiteral("x"));
+        stayedOpen = modal->isVisible();
+        modal->close();
+    });
+    ShowRtfEditor(host.get(), *richEdit);
+    QApplication::processEvents();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(clicked, 0);
+    EXPECT_TRUE(other->text().isEmpty());
 }
 
 } // namespace

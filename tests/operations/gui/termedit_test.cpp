@@ -222,8 +222,8 @@ TEST_F(TermEdit, TheFirstAppointmentOfAnEmptyTableWaitsForItsObjectUntilPosted) 
     t().cancel();
 }
 
-// The editor of "Arbeitsanweisung" lays its tool bar just above the field:
-// it covers the field's caption, never the staff line the user fills in.
+// The editor of "Arbeitsanweisung" lies within the field: it covers neither
+// the staff line the user fills in nor any caption.
 TEST_F(TermEdit, TheWorkInstructionsToolBarLeavesTheStaffLineFree) {
     addAppointment(1, 21, today, false);
     openForm();

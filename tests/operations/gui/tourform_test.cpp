@@ -16,6 +16,7 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/dbnavigator.h"
+#include "platform/widgets/screenfit.h"
 #include "platform/widgets/userprompts.h"
 
 #include <QGroupBox>
@@ -141,6 +142,7 @@ protected:
     static void type(QWidget* modal, const QString& text) {
         auto* box = qobject_cast<QInputDialog*>(modal);
         ASSERT_NE(box, nullptr);
+        EXPECT_GE(box->width(), widgets::CaptionWidth(*box)) << "the title is cut";
         box->setTextValue(text);
         box->accept();
     }
@@ -314,6 +316,33 @@ TEST_F(TourForm, AHolidayAsNextDateIsNamedAndAWeeklyTourNeverShowsAPastDate) {
     EXPECT_EQ(shown.dayOfWeek(), 3);
     EXPECT_TRUE(form->findChild<QLabel*>(u"lbFeiertag"_s)->text().isEmpty() ||
                 IsHoliday(shown.year(), shown.month(), shown.day()));
+}
+
+// "Abbrechen" puts the stored holiday date back, and its name with it.
+TEST_F(TourForm, ACancelledDateChangeNamesTheHolidayAgain) {
+    // The data module's rules ask the form to show its record, as the
+    // registry of the long-lived forms answers them in the program.
+    auto& shown = RecordRuleHooksRegistry().recordShown;
+    const auto previous = shown;
+    shown = [this](const QString& tableObject) {
+        if (tableObject == u"TabTour")
+            form->showRecord();
+    };
+    addTour(3, 6, 0, u"*"_s, QDate(2030, 12, 25));
+    tours().refresh();
+    ASSERT_TRUE(tours().locate({u"TO_Nr"_s}, {6}));
+    auto* holiday = form->findChild<QLabel*>(u"lbFeiertag"_s);
+    EXPECT_EQ(holiday->text(), u"1. Weihnachtstag"_s);
+    tours().edit();
+    tours().field(u"TO_NextDate"_s).setValue(QDate(2030, 12, 27));
+    EXPECT_TRUE(holiday->text().isEmpty()) << "the typed date is no holiday";
+    QPushButton* cancel = form->button(u"&Abbrechen"_s);
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+    EXPECT_FALSE(tours().isEditing());
+    EXPECT_EQ(tours().field(u"TO_NextDate"_s).asDate(), QDate(2030, 12, 25));
+    EXPECT_EQ(holiday->text(), u"1. Weihnachtstag"_s);
+    shown = previous;
 }
 
 TEST_F(TourForm, ThePlacementKeepsTheGridsAndThePanelHeight) {

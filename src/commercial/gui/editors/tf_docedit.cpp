@@ -535,6 +535,7 @@ bool TF_DocEdit::askStartValue(QString& value) {
     dialog.setWindowTitle(u"Neuen Anfangswert eingeben"_s);
     dialog.setLabelText(u"Neuer Anfangswert:"_s);
     dialog.setTextValue(value);
+    widgets::FitCaption(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     value = dialog.textValue();

@@ -1,5 +1,6 @@
 #include "masterdata/gui/objects/objekttaetigpage.h"
 
+#include "commercial/scheduling/terminvorschau.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/documentrules/dockinds.h"
@@ -27,8 +28,11 @@
 #include <QDropEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMimeData>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -61,6 +65,24 @@ ObjektTaetigPage::ObjektTaetigPage(TF_ListForm& form) : QWidget(&form), m_form(f
                         {u"TS_ServiceID"_s, u"D"_s, 3},
                         {u"TS_Param"_s, u"Zusatz"_s, 20}});
     layout->addWidget(m_grid);
+    // A monthly activity whose first date falls after the tour's day of the
+    // week gets its first list only a month later: the page says when.
+    m_nextList = new QLabel(this);
+    m_nextList->setObjectName(u"lbNaechsteTagesliste"_s);
+    m_nextList->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_nextList);
+    const auto changed = [this] {
+        if (m_nextListPending)
+            return;
+        m_nextListPending = true;
+        // Once for a burst of changes, and only while the page is seen.
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                showNextList();
+        });
+    };
+    connect(m_source.get(), &widgets::DataSource::recordChanged, this, changed);
+    connect(m_source.get(), &widgets::DataSource::viewChanged, this, changed);
     m_focus = new DetailFocus(form, *m_source, *m_grid);
     m_grid->installEventFilter(this);
     m_grid->viewport()->installEventFilter(this);
@@ -76,6 +98,34 @@ ObjektTaetigPage::ObjektTaetigPage(TF_ListForm& form) : QWidget(&form), m_form(f
 }
 
 ObjektTaetigPage::~ObjektTaetigPage() = default;
+
+void ObjektTaetigPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_nextListPending)
+        showNextList();
+}
+
+void ObjektTaetigPage::showNextList() {
+    m_nextListPending = false;
+    QString text;
+    try {
+        TDataModule1& dm = DataModule1();
+        table::Table& t = rows();
+        if (t.isOpen() && !t.isEmpty() && FieldInt(t, kActivity) != 0) {
+            const QDate next = NextPlannedActivityDay(dm, QDate::currentDate());
+            text = next.isValid()
+                       ? u"Nächste Tagesliste mit dieser Tätigkeit: "_s +
+                             QLocale(QLocale::German, QLocale::Germany)
+                                 .toString(next, u"dddd, dd.MM.yyyy"_s)
+                       : u"Keine Tagesliste mit dieser Tätigkeit in den nächsten zwölf Monaten: "
+                         u"keine Tour dieses Objekts passt zu Ersttermin, Intervall, Wochentagen "
+                         u"und Dienst."_s;
+        }
+    } catch (const std::exception& e) {
+        text = u"Nächste Tagesliste nicht zu ermitteln: "_s + QString::fromUtf8(e.what());
+    }
+    m_nextList->setText(text);
+}
 
 void ObjektTaetigPage::buildMenu() {
     m_menu = new QMenu(this);
@@ -190,6 +240,8 @@ void ObjektTaetigPage::SelectTaetigkeit() {
         case TaetigEditor::None:
             break;
         }
+        // What depends on the row's values (the next daily list) sees the choice.
+        m_source->notifyRecordChanged();
     });
 }
 

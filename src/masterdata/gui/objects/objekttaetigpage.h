@@ -4,6 +4,7 @@
 #include <memory>
 
 class DetailFocus;
+class QLabel;
 class QMenu;
 class TF_ListForm;
 
@@ -14,8 +15,9 @@ class DataSource;
 
 // The page "T&ätigkeit" of the object form: the object's activity rows in
 // the grid "GridOTaetig", an editor per column, the check when a column is
-// left, the context menu (moves, adding, the offer take-over) and drops of
-// activities dragged from the activity form.
+// left, the context menu (moves, adding, the offer take-over), drops of
+// activities dragged from the activity form, and below the grid the next day
+// a daily list will hold the current activity ("lbNaechsteTagesliste").
 class ObjektTaetigPage : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +28,9 @@ public:
     widgets::DataSource& source() const { return *m_source; }
     DetailFocus& focus() const { return *m_focus; }
     QMenu& menu() const { return *m_menu; }
+    QLabel& nextListLabel() const { return *m_nextList; }
+    // Works out the next daily list of the current activity again now.
+    void showNextList();
 
     // The editor of the grid's selected column (double-click, Alt+K, Alt+W).
     void SelectTaetigkeit();
@@ -41,6 +46,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void columnLeft(int previousColumn, int currentColumn);
@@ -54,5 +60,7 @@ private:
     widgets::DataGrid* m_grid = nullptr;
     DetailFocus* m_focus = nullptr;
     QMenu* m_menu = nullptr;
+    QLabel* m_nextList = nullptr;
     bool m_checking = false;
+    bool m_nextListPending = false;
 };

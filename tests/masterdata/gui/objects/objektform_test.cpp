@@ -38,6 +38,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -1212,6 +1213,54 @@ TEST_F(ObjektForm, ThePlanCheckReadsTheActivityJustTypedIn) {
         EXPECT_EQ(read.last(), step.typed);
         EXPECT_FALSE(dm->TabObjTaetig().isEditing());
     }
+}
+
+// Below the activity grid the page names the day of the next daily list that
+// will hold the current activity, and says so when none will: a monthly
+// activity from a Saturday comes on the list of the Tuesday tour's week that
+// holds that Saturday; limited to Mondays it never does.
+TEST_F(ObjektForm, TheActivityPageNamesTheNextDailyListOfTheCurrentActivity) {
+    constexpr int kMonthly = 8;
+    const QDate today = QDate::currentDate();
+    QDate saturday = today.addDays(14);
+    while (saturday.dayOfWeek() != 6)
+        saturday = saturday.addDays(1);
+    QDate firstTuesday = today.addDays(1);
+    while (firstTuesday.dayOfWeek() != 2)
+        firstTuesday = firstTuesday.addDays(1);
+    addRow(u"Touren.db"_s, {{u"TO_ID"_s, 1},
+                            {u"TO_Nr"_s, 4},
+                            {u"TO_Wochentag"_s, 2},
+                            {u"TO_NextDate"_s, firstTuesday},
+                            {u"TO_ServPatt"_s, u"*"_s}});
+    addRow(u"TourObj.db"_s, {{u"T_TourID"_s, 1}, {u"TO_TourNr"_s, 4}, {u"TO_Objekt"_s, 10}});
+    addRow(u"Taetig.DB"_s, {{u"T_ID"_s, 1}, {u"T_Nr"_s, 7}});
+    addRow(u"ObjTaet.db"_s, {{u"TS_ID"_s, 4},
+                             {u"TS_Objekt"_s, 10},
+                             {u"TS_Taetigkeit"_s, 7},
+                             {u"TS_Modus"_s, kMonthly},
+                             {u"TS_StartDatum"_s, saturday}});
+    form.reset();
+    QPointer<TF_ListForm> shown;
+    const auto close = qScopeGuard([&] { delete shown.data(); });
+    ObjektTaetigPage* page = activitiesOfObject10(shown);
+    ASSERT_NE(page, nullptr);
+    QApplication::processEvents();
+    const QString german = QLocale(QLocale::German, QLocale::Germany)
+                               .toString(saturday.addDays(-4), u"dddd, dd.MM.yyyy"_s);
+    EXPECT_EQ(page->nextListLabel().text(),
+              u"Nächste Tagesliste mit dieser Tätigkeit: "_s + german);
+    EXPECT_TRUE(german.startsWith(u"Dienstag"_s));
+
+    table::Table& rows = dm->TabObjTaetig();
+    rows.edit();
+    rows.field(u"TS_Wtag"_s).setValue(u"1"_s);
+    page->source().notifyRecordChanged();
+    QApplication::processEvents();
+    EXPECT_TRUE(page->nextListLabel().text().startsWith(
+        u"Keine Tagesliste mit dieser Tätigkeit in den nächsten zwölf Monaten"_s))
+        << page->nextListLabel().text().toStdString();
+    rows.cancel();
 }
 
 TEST_F(ObjektForm, TheAppointmentPreviewOfTheCurrentActivityWhileTheOperationsSideIsInstalled) {
