@@ -96,8 +96,8 @@ const PageWindows kPages[] = {
 // Pages that describe no window of their own, or windows that open from
 // another window rather than from a menu (their captions are not checked).
 const QStringList kPagesWithoutMenuWindow = {
-    u"erste_schritte.md"_s, u"hauptfenster.md"_s,   u"update230.md"_s,
-    u"freier_export.md"_s,  u"datensicherung.md"_s, u"fremddokumente.md"_s,
+    u"erste_schritte.md"_s, u"hauptfenster.md"_s,   u"update230.md"_s,        u"freier_export.md"_s,
+    u"datensicherung.md"_s, u"fremddokumente.md"_s, u"soforterledigung.md"_s,
 };
 
 // A text as the manual writes it and a window shows it: without the "&" of
