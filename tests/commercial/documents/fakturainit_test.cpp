@@ -185,7 +185,7 @@ TEST_F(FakturaInit, UnknownPaymentTermKeepsTheRecord) {
     EXPECT_FALSE(InitFakturaZahlbed(77, r));
     EXPECT_EQ(r.ZahlBedID, 5);
     EXPECT_EQ(r.ZahlBed, kTerm5);
-    EXPECT_EQ(r.NettoTage, 0);
+    EXPECT_EQ(r.NettoTage, 30) << "term 5's own days";
 }
 
 TEST_F(FakturaInit, FillKopfWritesTheHeadWithoutPosting) {
