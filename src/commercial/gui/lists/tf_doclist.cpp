@@ -595,6 +595,8 @@ void TF_DocList::Drucken() {
             if (!askMarked(u"drucken"_s, m_decl.printCountText))
                 return;
             table::Table& h = headTable();
+            if (!MayPrintWithoutAddress(MarkedDocumentsWithoutAddress(h)))
+                return;
             table::Field& formNo = h.field(u"R_PrintFormNo"_s);
             PrintLayout fallback =
                 m_decl.oneFormPerRun
