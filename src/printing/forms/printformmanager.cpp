@@ -150,10 +150,12 @@ void CopyUserForm(table::Table& user) {
 QString DeleteUserFormQuestion(int documents) {
     if (documents == 0)
         return u"Datensatz löschen?"_s;
-    return CountedText(documents, u"Das Formular wird von %1 Belegen verwendet."_s,
-                       u"Das Formular wird von 1 Beleg verwendet."_s) +
-           u" Sie werden danach mit dem Standardformular ihrer Art gedruckt.\rDatensatz "
-           u"löschen?"_s;
+    return CountedText(documents,
+                       u"Das Formular wird von %1 Belegen verwendet. Sie werden danach mit dem "
+                       u"Standardformular ihrer Art gedruckt."_s,
+                       u"Das Formular wird von 1 Beleg verwendet. Er wird danach mit dem "
+                       u"Standardformular seiner Art gedruckt."_s) +
+           u"\rDatensatz löschen?"_s;
 }
 
 bool DeleteUserForm(table::Table& user) {

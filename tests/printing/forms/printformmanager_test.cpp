@@ -182,8 +182,8 @@ TEST_F(PrintFormManagerTest, DeletingAFormInUseNamesItsDocumentsWhichFallBackToT
     EXPECT_EQ(CountDocumentsUsingPrintForm(10002), 3);
     EXPECT_EQ(CountDocumentsUsingPrintForm(10001), 1);
     EXPECT_EQ(DeleteUserFormQuestion(1),
-              QStringLiteral("Das Formular wird von 1 Beleg verwendet. Sie werden danach mit dem "
-                             "Standardformular ihrer Art gedruckt.\rDatensatz löschen?"));
+              QStringLiteral("Das Formular wird von 1 Beleg verwendet. Er wird danach mit dem "
+                             "Standardformular seiner Art gedruckt.\rDatensatz löschen?"));
 
     PrintFormCursors c = cursorsOn(10000);
     ASSERT_TRUE(c.user->locate({QStringLiteral("QF_ID")}, {10002}));
