@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/table/table.h"
 
+#include <QHash>
 #include <QSet>
 #include <QtNumeric>
 #include <limits>
@@ -34,6 +35,8 @@ const FieldMap Mapping[] = {
     {"A_Fax", {"K_Fax", "O_Fax", "K_Fax", "P_Fax", "ND_Fax"}},
     {"A_Handy", {"K_Tel2", "O_Handy", "K_Tel2", "P_Handy", "ND_Handy"}},
     {"A_Email", {"K_Email", "", "K_Email", "P_Email", "ND_Email"}},
+    // The serial letter greets the address with it.
+    {"A_BriefAnrede", {"K_BriefAnrede", "", "K_BriefAnrede", "", ""}},
     {"A_Sachbearbeiter", {"", "O_Sachbearbeiter", "", "", "ND_Sachbearbeiter"}},
     {"A_ObjektNr", {"", "O_Nr", "", "", ""}},
     {"A_KundenNr", {"K_Nr", "", "", "", ""}},
@@ -109,8 +112,32 @@ void copyContacts(table::Table& record, const QString& prefix, int adressId,
     }
 }
 
-int copySource(int source, int offset, QSet<QString>& keys, table::Table& adress,
-               table::Table& contacts, const AdressBuildObserver& observer) {
+// The addresses kept from an earlier build that have no letter salutation,
+// by duplicate key: the record they stand for gives them its own.
+using Unsaluted = QHash<QString, int>;
+
+const QString Salutation = u"A_BriefAnrede"_s;
+
+void takeSalutation(table::Table& record, int source, const QString& key, Unsaluted& unsaluted,
+                    table::Table& adress, const AdressBuildObserver& observer) {
+    const auto found = unsaluted.constFind(key);
+    const QString from = sourceField("A_BriefAnrede", source);
+    if (found == unsaluted.cend() || from.isEmpty())
+        return;
+    const QString salutation = textOf(record, from);
+    if (salutation.trimmed().isEmpty() || !adress.locate({u"A_ID"_s}, {*found}))
+        return;
+    adress.edit();
+    copyValue(record.field(from), adress.field(Salutation));
+    adress.post();
+    unsaluted.erase(found);
+    if (observer.line)
+        observer.line(u"Briefanrede übernommen: "_s +
+                      QString::number(adress.field(u"A_Nr"_s).asIntegerOr(0)));
+}
+
+int copySource(int source, int offset, QSet<QString>& keys, Unsaluted& unsaluted,
+               table::Table& adress, table::Table& contacts, const AdressBuildObserver& observer) {
     const AdressSource& s = AdressSources().at(source);
     table::Table record(table::aliases::database(Db), s.table);
     record.open();
@@ -118,8 +145,10 @@ int copySource(int source, int offset, QSet<QString>& keys, table::Table& adress
     int added = 0;
     for (record.first(); !record.eof(); record.next()) {
         const QString key = keyOf(record, keyFields);
-        if (keys.contains(key))
+        if (keys.contains(key)) {
+            takeSalutation(record, source, key, unsaluted, adress, observer);
             continue;
+        }
         keys.insert(key);
         adress.append();
         adress.field(u"A_ID"_s) = GetNextId(adress, u"A_ID"_s);
@@ -232,6 +261,7 @@ int BuildAdressBook(const QList<NumberPlanRow>& plan, bool emptyFirst,
     try {
         table::Transaction tx(*db);
         QSet<QString> keys;
+        Unsaluted unsaluted;
         if (emptyFirst) {
             for (const QString& t :
                  {u"Adress.DB"_s, u"Aansp.DB"_s, u"AdrJour.db"_s, u"AdrProto.DB"_s})
@@ -241,14 +271,18 @@ int BuildAdressBook(const QList<NumberPlanRow>& plan, bool emptyFirst,
             table::Table existing(db, adress.tableName());
             existing.open();
             const QStringList keyFields = adressKeyFields();
-            for (existing.first(); !existing.eof(); existing.next())
-                keys.insert(keyOf(existing, keyFields));
+            for (existing.first(); !existing.eof(); existing.next()) {
+                const QString key = keyOf(existing, keyFields);
+                keys.insert(key);
+                if (textOf(existing, Salutation).trimmed().isEmpty())
+                    unsaluted.insert(key, existing.field(u"A_ID"_s).asInteger());
+            }
         }
         contacts.open();
         for (int i = 0; i < AdressSources().size(); ++i) {
             if (observer.line)
                 observer.line(AdressSources().at(i).memoLine);
-            added += copySource(i, plan.at(i).offset, keys, adress, contacts, observer);
+            added += copySource(i, plan.at(i).offset, keys, unsaluted, adress, contacts, observer);
             if (observer.line)
                 observer.line(QString(31, u'-'));
         }

@@ -47,7 +47,8 @@ struct AdressBuildObserver {
 
 // Builds the address book in one transaction: with emptyFirst the address
 // book, its contacts, journal and protocol are emptied first, otherwise the
-// existing addresses stay and their duplicates are not added again. A number
+// existing addresses stay and their duplicates are not added again; an
+// existing address without letter salutation takes that of its duplicate. A number
 // collision or any other failure leaves every table as it was and raises
 // (a collision raises Abort after its message was shown). Returns the count
 // of addresses added.

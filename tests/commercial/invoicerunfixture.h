@@ -59,7 +59,8 @@ protected:
         bool marked = true;
         int buchung = 0;
         int intervall = 0;
-        QString nr = {}; // "*" and the id in six digits when empty
+        QString nr = {};                                  // "*" and the id in six digits when empty
+        QString anschrift = QStringLiteral("Meier GmbH"); // the address's first line
     };
     void addInvoice(const Invoice& i) {
         QList<std::pair<QString, QVariant>> v{
@@ -72,7 +73,8 @@ protected:
             {QStringLiteral("R_Brutto"), i.brutto},
             {QStringLiteral("R_Selected"), i.marked},
             {QStringLiteral("R_Buchung"), i.buchung},
-            {QStringLiteral("R_Intervall"), i.intervall}};
+            {QStringLiteral("R_Intervall"), i.intervall},
+            {QStringLiteral("R_OName1"), i.anschrift}};
         if (i.datum.isValid())
             v.append({QStringLiteral("R_DatumDruck"), i.datum});
         addRow(QStringLiteral("Rechkopf.DB"), v);

@@ -243,11 +243,18 @@ TEST_F(NewClientDatabases, SampledDefaultValuesReadBackTyped) {
         {"Zahlbed.DB", {6}, "Z_Kurz", QStringLiteral(" 8 Tg nett")},
         {"Zahlbed.DB", {6}, "Z_Text", QStringLiteral("Zahlbar innerhalb von  8 Tagen ohne Abzug")},
         {"Zahlbed.DB", {7}, "Z_Skonto", 2.0},
-        // The net terms are due after the days their texts name.
+        // Every shipped term is due after the days its text names, the
+        // discount terms too; their discount days stay as they are.
         {"Zahlbed.DB", {2}, "Z_NettoTage", 14},
         {"Zahlbed.DB", {4}, "Z_NettoTage", 30},
         {"Zahlbed.DB", {6}, "Z_NettoTage", 8},
-        {"Zahlbed.DB", {3}, "Z_NettoTage", 0},
+        {"Zahlbed.DB", {3}, "Z_NettoTage", 14},
+        {"Zahlbed.DB", {5}, "Z_NettoTage", 30},
+        {"Zahlbed.DB", {7}, "Z_NettoTage", 8},
+        {"Zahlbed.DB", {3}, "Z_Tage", 14},
+        {"Zahlbed.DB", {5}, "Z_Tage", 30},
+        {"Zahlbed.DB", {7}, "Z_Tage", 8},
+        {"Zahlbed.DB", {1}, "Z_NettoTage", 0},
         {"Zahlart.DB", {1}, "ZA_Text", QString(QLatin1String(""))}, // an empty text, not null
         {"Zahlart.DB", {4}, "ZA_Text", QStringLiteral("Überweisung")},
         {"MwstSatz.DB", {2}, "Mwst_Kurz", QStringLiteral("Mwst 16 %")},

@@ -152,6 +152,38 @@ TEST_F(AdressBuild, RepeatedKeepsExistingAddressesAndAddsNoDuplicates) {
     EXPECT_EQ(count(u"Aansp.DB"_s), 2);
 }
 
+// A book built before the customers had their salutations takes them on the
+// next build; a salutation the address already has stays.
+TEST_F(AdressBuild, ARepeatedBuildGivesKeptAddressesTheirMissingSalutation) {
+    BuildAdressBook(offsets(0, 100, 200), false);
+    const auto setField = [this](const QString& table, const QString& key, int id,
+                                 const QString& field, const QString& value) {
+        auto t = open(table);
+        ASSERT_TRUE(t->locate({key}, {id}));
+        t->edit();
+        t->field(field) = value;
+        t->post();
+    };
+    setField(u"Kunden.DB"_s, u"K_Nr"_s, 1, u"K_BriefAnrede"_s, u"Sehr geehrte Frau Meier,"_s);
+    setField(u"Kunden.DB"_s, u"K_Nr"_s, 2, u"K_BriefAnrede"_s, u"Sehr geehrter Herr Schulz,"_s);
+    setField(u"Adress.DB"_s, u"A_Nr"_s, 2, u"A_BriefAnrede"_s, u"Lieber Herr Schulz,"_s);
+    QStringList memo;
+    EXPECT_EQ(BuildAdressBook(offsets(0, 100, 200), false,
+                              {[&](const QString& line) { memo << line; }, nullptr}),
+              0);
+    QMap<int, QString> salutations;
+    auto a = open(u"Adress.DB"_s);
+    for (a->first(); !a->eof(); a->next())
+        salutations.insert(a->field(u"A_Nr"_s).asInteger(),
+                           a->field(u"A_BriefAnrede"_s).asStringOr(QString()));
+    EXPECT_EQ(salutations, (QMap<int, QString>{{1, u"Sehr geehrte Frau Meier,"_s},
+                                               {2, u"Lieber Herr Schulz,"_s},
+                                               {104, QString()},
+                                               {203, QString()}}));
+    EXPECT_EQ(memo.filter(u"Briefanrede"_s), QStringList{u"Briefanrede übernommen: 1"_s});
+    EXPECT_EQ(count(u"Adress.DB"_s), 4);
+}
+
 TEST_F(AdressBuild, EmptyingFirstReplacesBookContactsJournalAndProtocol) {
     addRow(u"Adress.DB"_s, {{u"A_ID"_s, 50}, {u"A_Nr"_s, 999}, {u"A_Name1"_s, u"Alt"_s}});
     addRow(u"AdrJour.db"_s, {{u"AJ_ID"_s, 1}, {u"AJ_Adr"_s, 50}});
@@ -209,6 +241,7 @@ const Mapped Expected[] = {
     {"A_Fax", {"K_Fax", "O_Fax", "K_Fax", "P_Fax", "ND_Fax"}},
     {"A_Handy", {"K_Tel2", "O_Handy", "K_Tel2", "P_Handy", "ND_Handy"}},
     {"A_Email", {"K_Email", "", "K_Email", "P_Email", "ND_Email"}},
+    {"A_BriefAnrede", {"K_BriefAnrede", "", "K_BriefAnrede", "", ""}},
     {"A_Website", {"", "", "", "", ""}},
     {"A_Sachbearbeiter", {"", "O_Sachbearbeiter", "", "", "ND_Sachbearbeiter"}},
 };

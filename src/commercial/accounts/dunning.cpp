@@ -115,6 +115,7 @@ TDunningValues dunningValues(Table& row) {
     v.Gross = FieldFloat(row, QStringLiteral("R_Brutto"));
     v.DueDate = dateOr(row, QStringLiteral("R_FaelligDatum"), EmptyDate);
     v.DocDate = dateOr(row, QStringLiteral("R_DatumDruck"), DateTimeOfDate(QDate::currentDate()));
+    v.LetterDate = DateTimeOfDate(QDate::currentDate()); // the date the letter prints
     v.Salutation = DunningSalutation(FieldText(row, QStringLiteral("R_KAnrede")));
     auto firma = OpenTempTable(kDb, QStringLiteral("Firmen.DB"));
     firma->first();
@@ -127,7 +128,7 @@ TDunningValues dunningValues(Table& row) {
 
 } // namespace
 
-bool MayWriteDunning(Table& item) {
+bool MayWriteDunning(Table& item, const QDate& today) {
     if (GetFieldBoolOrDefault(item.findField(QStringLiteral("O_Erledigt")), false)) {
         ShowError(QStringLiteral("Die Rechnung ist bereits erledigt!"));
         return false;
@@ -139,6 +140,11 @@ bool MayWriteDunning(Table& item) {
                                  "Kundenverwaltung deaktivieren."));
         return false;
     }
+    const table::Field& due = item.field(QStringLiteral("R_FaelligDatum"));
+    if (!due.isNull() && due.asDate() >= today)
+        return AskYesNo(QStringLiteral("Die Rechnung %1 ist erst am %2 fällig. Trotzdem mahnen?")
+                            .arg(FieldText(item, QStringLiteral("R_Nr")),
+                                 due.asDate().toString(QStringLiteral("dd.MM.yyyy"))));
     return AskYesNo(QStringLiteral("Möchten Sie wirklich eine Mahnung schreiben?"));
 }
 

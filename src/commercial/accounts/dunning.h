@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <memory>
 
@@ -13,8 +14,10 @@ class Table;
 // letters written for an item.
 
 // "Mahnen" may go on for the current item: not settled, the customer
-// without dunning block, and the user agreed. Tells why not.
-bool MayWriteDunning(table::Table& item);
+// without dunning block, and the user agreed; an item not yet overdue on
+// `today` (due that day or later) is named with its due date in the question.
+// Tells why not.
+bool MayWriteDunning(table::Table& item, const QDate& today = QDate::currentDate());
 // The level of the next letter: the current level (empty counts 0) plus one.
 int NextDunningLevel(table::Table& item);
 // What "@ANREDE" says: the customer's letter salutation, or "Sehr geehrte

@@ -51,6 +51,54 @@ void WriteDocumentMark(Table& head, bool mark) {
     });
 }
 
+namespace {
+
+// The recipient's lines of a document head, by kind of head.
+const QStringList kAddressBlocks[] = {
+    {QStringLiteral("R_OName1"), QStringLiteral("R_OName2"), QStringLiteral("R_OName3"),
+     QStringLiteral("R_OStrasse"), QStringLiteral("R_OPlz"), QStringLiteral("R_OOrt")},
+    {QStringLiteral("R_Lname1"), QStringLiteral("R_Lname2"), QStringLiteral("R_Lname3"),
+     QStringLiteral("R_LStrasse"), QStringLiteral("R_LPlz"), QStringLiteral("R_LOrt")},
+};
+
+} // namespace
+
+bool DocumentAddressIsEmpty(Table& head) {
+    for (const QStringList& block : kAddressBlocks) {
+        if (!head.findField(block.first()))
+            continue;
+        for (const QString& field : block)
+            if (!FieldText(head, field).trimmed().isEmpty())
+                return false;
+        return true;
+    }
+    return false;
+}
+
+QStringList MarkedDocumentsWithoutAddress(Table& head) {
+    QStringList numbers;
+    const int current = head.isOpen() && !head.isEmpty() ? FieldInt(head, kKey) : 0;
+    // Heads only: the lines follow once, back on the current head.
+    HeldDetails held(head);
+    for (int id : MarkedDocumentIds(head))
+        if (locate(head, id) && DocumentAddressIsEmpty(head))
+            numbers.append(FieldText(head, QStringLiteral("R_Nr")));
+    if (current != 0)
+        locate(head, current);
+    held.release();
+    return numbers;
+}
+
+bool MayPrintWithoutAddress(const QStringList& numbers) {
+    if (numbers.isEmpty())
+        return true;
+    const QString which = numbers.size() == 1
+                              ? QStringLiteral("Beleg %1 hat keine Anschrift.").arg(numbers.first())
+                              : QStringLiteral("Diese Belege haben keine Anschrift: %1.")
+                                    .arg(numbers.join(QStringLiteral(", ")));
+    return AskYesNo(which + QStringLiteral("\rTrotzdem drucken?"));
+}
+
 QList<int> MarkedDocumentIds(Table& head) {
     QList<int> ids;
     RefreshUnlessEditing(head);

@@ -21,6 +21,18 @@ void WriteDocumentMark(table::Table& head, bool mark);
 // The keys (R_ID) of the marked heads in the order the head object shows them.
 QList<int> MarkedDocumentIds(table::Table& head);
 
+// Whether the current head's recipient address is empty: its name lines,
+// street, postcode and town (a purchase order's supplier address) hold
+// nothing but blanks. A head without such an address block is never empty.
+bool DocumentAddressIsEmpty(table::Table& head);
+// The numbers (R_Nr) of the marked heads whose address is empty; the head
+// object stays on its current record.
+QStringList MarkedDocumentsWithoutAddress(table::Table& head);
+// Before documents without address are printed: "Beleg … hat keine
+// Anschrift." (or the list of them) and "Trotzdem drucken?". True when there
+// is none or the user agreed.
+bool MayPrintWithoutAddress(const QStringList& numbers);
+
 struct TMarkedRunOutcome {
     int done = 0;
     QStringList failed; // the numbers (R_Nr) of the documents left as they were

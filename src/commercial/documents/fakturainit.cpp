@@ -35,6 +35,11 @@ const TextField kRechnungsAnschrift[] = {
     {"O_RgName1", &R::OName1},     {"O_RgName2", &R::OName2}, {"O_RgName3", &R::OName3},
     {"O_RgStrasse", &R::OStrasse}, {"O_RgPlz", &R::OPlz},     {"O_RgOrt", &R::OOrt},
 };
+// The customer's address as a document's address block.
+const TextField kKundenAnschrift[] = {
+    {"K_Name1", &R::OName1},     {"K_Name2", &R::OName2}, {"K_Name3", &R::OName3},
+    {"K_Strasse", &R::OStrasse}, {"K_Plz", &R::OPlz},     {"K_Ort", &R::OOrt},
+};
 const TextField kKundenBlock[] = {
     {"K_Match", &R::KMatch}, {"K_Name1", &R::KName1},     {"K_Name2", &R::KName2},
     {"K_Name3", &R::KName3}, {"K_Strasse", &R::KStrasse}, {"K_Plz", &R::KPlz},
@@ -63,6 +68,15 @@ template <std::size_t N>
 void readTexts(table::Table& t, TFakturaInitRec& init, const TextField (&fields)[N]) {
     for (const TextField& f : fields)
         init.*f.member = FieldText(t, QString::fromLatin1(f.field));
+}
+
+// Whether the record holds none of the address lines the fields fill.
+template <std::size_t N>
+bool addressIsEmpty(const TFakturaInitRec& init, const TextField (&fields)[N]) {
+    for (const TextField& f : fields)
+        if (!(init.*f.member).trimmed().isEmpty())
+            return false;
+    return true;
 }
 
 // Head tables lack a few of the fields; those are passed over.
@@ -143,7 +157,23 @@ void InitFakturaObjektRg(int objektNr, TFakturaInitRec& init) {
     auto o = objektRow(objektNr);
     if (!o)
         return;
-    readTexts(*o, init, kRechnungsAnschrift);
+    TFakturaInitRec billing = init;
+    readTexts(*o, billing, kRechnungsAnschrift);
+    if (!addressIsEmpty(billing, kRechnungsAnschrift)) {
+        init = billing;
+        return;
+    }
+    // No correspondence address: the paper goes to the object's customer,
+    // never out without an address. Without a customer the object's own
+    // address stays.
+    auto k = rowWithNr(QStringLiteral("Kunden.DB"), QStringLiteral("K_Nr"),
+                       FieldInt(*o, QStringLiteral("O_Kunde")));
+    if (!k)
+        return;
+    TFakturaInitRec customer = init;
+    readTexts(*k, customer, kKundenAnschrift);
+    if (!addressIsEmpty(customer, kKundenAnschrift))
+        init = customer;
 }
 
 void InitFakturaLieferant(int lieferantNr, TFakturaInitRec& init) {

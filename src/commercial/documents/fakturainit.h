@@ -50,7 +50,9 @@ void InitFakturaKunde(int kundenNr, TFakturaInitRec& init);
 // Object block and term, then the object's customer: the object's term wins.
 void InitFakturaObjekt(int objektNr, TFakturaInitRec& init);
 // The object's billing address replaces names and address of the object
-// block, also where it is empty.
+// block; an object without one (every line empty) gives its customer's name
+// and address instead, so that no document starts without an address. An
+// object without customer (or with an empty one) keeps the block as it is.
 void InitFakturaObjektRg(int objektNr, TFakturaInitRec& init);
 // The supplier in place of the customer: number, names, postcode and town in
 // the object block, accounting number and payment term.

@@ -586,13 +586,25 @@ void BindCommonLineRules(TDataModule1& dm, Table& t, Table* headTable,
         };
     }
     // A short text typed into a line without long text is its long text too,
-    // at once, so the line's text panel shows what will print. Stored values
-    // going in (a copy) wait for the post.
-    if (t.findField(kShortText) && t.findField(kText))
-        t.field(kShortText).onChange.addQuietWhileInitialising([module, self](table::Field&) {
+    // at once, so the line's text panel shows what will print; while the long
+    // text is that copy it follows every correction of the short text. Stored
+    // values going in (a copy) wait for the post.
+    if (t.findField(kShortText) && t.findField(kText)) {
+        // The short text before its latest change: as the record stood when
+        // its edit or insert began, then as last set, a copy's value included.
+        auto before = std::make_shared<QString>();
+        const auto remember = [before](Table& line) {
+            *before = line.field(kShortText).asStringOr(QString());
+        };
+        t.afterEdit += remember;
+        t.afterInsert += remember;
+        table::Field& shortText = t.field(kShortText);
+        shortText.onChange.addQuietWhileInitialising([module, self, before](table::Field&) {
             if (self->isEditing() && !module->IsInitNewRecord())
-                FillEmptyLineText(*self);
+                FollowShortText(*self, *before);
         });
+        shortText.onChange += [before](table::Field& f) { *before = f.asStringOr(QString()); };
+    }
 
     t.beforePost += [module, r](Table& line) { beforeLinePost(*module, line, r); };
     t.onPostError = [](Table& line, const TableError& e) { return linePostError(line, e); };

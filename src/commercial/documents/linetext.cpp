@@ -44,3 +44,18 @@ bool FillEmptyLineText(table::Table& line) {
     text->setValue(typed);
     return true;
 }
+
+bool FollowShortText(table::Table& line, const QString& before) {
+    table::Field* text = line.findField(kText);
+    const table::Field* shortText = line.findField(kShortText);
+    if (!text || !shortText)
+        return false;
+    const QString now = shortText->asStringOr(QString());
+    const QString stored = text->asStringOr(QString());
+    // Blanks at the end were never the user's: a copy stays a copy with them.
+    const bool copy = stored.trimmed().isEmpty() || stored.trimmed() == before.trimmed();
+    if (!copy || stored == now || (now.trimmed().isEmpty() && stored.trimmed().isEmpty()))
+        return false;
+    text->setValue(now.trimmed().isEmpty() ? QVariant() : QVariant(now));
+    return true;
+}

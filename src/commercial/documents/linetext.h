@@ -21,3 +21,8 @@ QString PrintedLineText(const QString& text, const QString& shortText);
 // text; the line must be in edit or insert state. Lines without the two
 // fields are left alone. True when the text was filled.
 bool FillEmptyLineText(table::Table& line);
+// After the short text changed from `before`: a long text that is empty or
+// still the plain copy of `before` takes the new short text, so a corrected
+// short text reaches the paper; a long text of its own stays. The line must
+// be in edit or insert state. True when the long text changed.
+bool FollowShortText(table::Table& line, const QString& before);

@@ -10,6 +10,7 @@
 
 #include <QTextCursor>
 #include <QTextDocument>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -234,6 +235,7 @@ void expandPaymentTerms(TextBuffer& buffer, const TPaymentTermValues& values) {
                            [&](int index) { return paymentTermValue(index, values); });
 }
 
+constexpr int kFaelldatumIndex = 4;
 constexpr int kZahlbedIndex = 11;
 
 Value dunningValue(int index, const TDunningValues& v) {
@@ -246,7 +248,7 @@ Value dunningValue(int index, const TDunningValues& v) {
         return integerValue(v.NetDays);
     case 3:
         return dateValue(v.DocDate);
-    case 4:
+    case kFaelldatumIndex:
         return dateValue(v.DueDate);
     case 5:
         return numberValue(v.Gross);
@@ -269,7 +271,30 @@ Value dunningValue(int index, const TDunningValues& v) {
     }
 }
 
+// An invoice is overdue only after its due date: a letter of that day or
+// earlier says when it is due, never since when ("seit" before the due-date
+// marker becomes "am").
+void wordDueDate(TextBuffer& buffer, const TDunningValues& values) {
+    if (values.LetterDate == EmptyDate || values.DueDate == EmptyDate ||
+        std::floor(values.DueDate) < std::floor(values.LetterDate))
+        return;
+    const QString text = buffer.text();
+    const QString upper = UpperStr(text);
+    qsizetype end = upper.indexOf(DunningPlaceholders().at(kFaelldatumIndex).Marker);
+    if (end < 0)
+        return;
+    while (end > 0 && upper[end - 1].isSpace())
+        --end;
+    const qsizetype start = end - 4;
+    if (start < 0 || upper.mid(start, 4) != QStringLiteral("SEIT") ||
+        (start > 0 && upper[start - 1].isLetterOrNumber()))
+        return;
+    buffer.replace(int(start), 4,
+                   text[start].isUpper() ? QStringLiteral("Am") : QStringLiteral("am"));
+}
+
 void expandDunning(TextBuffer& buffer, const TDunningValues& values) {
+    wordDueDate(buffer, values);
     const TPaymentTermValues terms{values.Days1, values.Days2,    values.DocDate,
                                    values.Gross, values.Percent1, values.Percent2};
     expandFirstOccurrences(

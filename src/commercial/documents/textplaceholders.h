@@ -50,6 +50,9 @@ struct TDunningValues {
     int NetDays = 0;
     TDateTime DocDate = EmptyDate;
     TDateTime DueDate = EmptyDate;
+    // The letter's own date: a letter written before the due date reads
+    // "fällig am" where its text says "fällig seit" that date.
+    TDateTime LetterDate = EmptyDate;
     double Gross = 0;
     double Paid = 0;
     double Open = 0;

@@ -2,6 +2,7 @@
 
 #include "commercial/billing/invoicetemplates.h"
 #include "commercial/companysettings.h"
+#include "commercial/documents/documentlists.h"
 #include "commercial/invoicing/invoicebooking.h"
 #include "commercial/invoicing/invoicemarks.h"
 #include "commercial/invoicing/invoicerunhooks.h"
@@ -94,7 +95,10 @@ void reportPrinted(const TInvoiceRunHooks& hooks, int printed, const QStringList
 
 int InvoicePrintForm(Table& head) {
     const int form = FieldInt(head, QStringLiteral("R_PrintFormNo"));
-    return SameFormType(form, kInvoiceFormType) ? form : DefaultPrintFormOfKind(kInvoiceKind);
+    // A form deleted since the invoice was written leaves it to the standard form.
+    return SameFormType(form, kInvoiceFormType) && PrintFormExists(form)
+               ? form
+               : DefaultPrintFormOfKind(kInvoiceKind);
 }
 
 QString ZeroCopiesText(const QString& invoiceNr) {
@@ -142,14 +146,29 @@ void PrintMarkedInvoices(TDataModule1& dm, const TInvoiceRunHooks& hooks) {
     reportPrinted(hooks, printed, notPrinted);
 }
 
+namespace {
+
+// An invoice without address is not booked or printed unasked: it would go
+// out to nobody.
+bool mayPrintMarked(TDataModule1& dm) {
+    Table& head = dm.TabRechKopf();
+    OpenForCall opened(head);
+    return MayPrintWithoutAddress(MarkedDocumentsWithoutAddress(head));
+}
+
+} // namespace
+
 void BookAndPrintMarkedInvoices(TDataModule1& dm, const TInvoiceRunHooks& hooks) {
+    if (!mayPrintMarked(dm))
+        return;
     if (BookMarkedInvoices(dm, hooks))
         PrintMarkedInvoices(dm, hooks);
 }
 
 void TestPrintMarkedInvoices(TDataModule1& dm, const TInvoiceRunHooks& hooks) {
     if (!AskYesNo(QStringLiteral("Probeausdruck:\r\r") +
-                  InvoicePrintQuestion(CountMarkedInvoices())))
+                  InvoicePrintQuestion(CountMarkedInvoices())) ||
+        !mayPrintMarked(dm))
         return;
     Table& head = dm.TabRechKopf();
     OpenForCall opened(head);

@@ -12,8 +12,8 @@ class Table;
 // The print steps of the invoice run. The list gives the print itself and
 // the pause through the hooks; the print pause lasts F_Printwait seconds.
 
-// The invoice's print form: R_PrintFormNo when that is an invoice form, else
-// the first user form of invoices.
+// The invoice's print form: R_PrintFormNo when that is an invoice form that
+// still exists, else the first user form of invoices.
 int InvoicePrintForm(table::Table& head);
 // The layout file the invoice prints with; empty (the shipped layout) when
 // the client has no invoice form at all, so that no missing "ORM00000.QFD"

@@ -752,10 +752,16 @@ void FinishOrdersArchive(TDataModule1& dm) {
     RefreshIfActive(dm.TabArtLU());
 }
 
-bool SetBestLineArticle(TDataModule1& dm, int artikelId, int liefId) {
+QString UnpricedOrderLineText(const QString& artNo) {
+    return u"Für den Artikel %1 ist kein Einkaufspreis hinterlegt.\rBitte tragen Sie den "
+           u"Einzelpreis der Bestellung selbst ein."_s.arg(artNo);
+}
+
+TBestLineArticle SetBestLineArticle(TDataModule1& dm, int artikelId, int liefId) {
     auto articles = OpenTempTable(kDb, u"Artikel.DB"_s);
     if (!articles->locate({u"A_ID"_s}, {artikelId}))
-        return false;
+        return TBestLineArticle::Missing;
+    double price = 0.0;
     Table& a = *articles;
     Table& line = dm.TabBestSatz();
     const QString artNo = FieldText(a, u"A_ArtNo"_s);
@@ -771,7 +777,9 @@ bool SetBestLineArticle(TDataModule1& dm, int artikelId, int liefId) {
         line.field(u"S_Kurztext"_s).setValue(bezeich);
         line.field(u"S_Text"_s).setValue(beschreibung.isEmpty() ? bezeich : beschreibung);
         line.field(u"S_MengBez"_s).setValue(GetVeLangText(FieldInt(a, u"A_VerpackEinheit"_s)));
-        line.field(u"S_EPreis"_s).setValue(FieldFloat(a, u"A_Preis1"_s));
+        const table::Field& mwst = a.field(u"A_Mwst"_s);
+        line.field(u"S_MwstKz"_s).setValue(mwst.isNull() ? DefaultMwstKz : mwst.asInteger());
+        price = FieldFloat(a, u"A_EkPreis"_s);
         if (liefId != 0) {
             auto own = OpenTempTable(kDb, u"Liefart.db"_s);
             if (own->locate({u"A_LieferantID"_s, u"A_ArtNo"_s}, {liefId, artNo})) {
@@ -782,12 +790,16 @@ bool SetBestLineArticle(TDataModule1& dm, int artikelId, int liefId) {
                 line.field(u"S_LArtNr"_s).setValue(FieldText(*own, u"A_LiefArtNo"_s));
                 line.field(u"S_LArtID"_s).setValue(FieldInt(*own, u"A_ID"_s));
                 if (const double ek = FieldFloat(*own, u"A_EkPreis"_s); ek != 0.0)
-                    line.field(u"S_EPreis"_s).setValue(ek);
+                    price = ek;
             }
         }
+        if (price != 0.0)
+            line.field(u"S_EPreis"_s).setValue(price);
+        else
+            line.field(u"S_EPreis"_s).clear();
         line.post();
     });
-    return true;
+    return price != 0.0 ? TBestLineArticle::Priced : TBestLineArticle::Unpriced;
 }
 
 void SpreadBestLineOverStocks(TDataModule1& dm, int liefId, const QDate& today) {

@@ -73,11 +73,20 @@ void FinishOrdersArchive(TDataModule1& dm);
 // The purchase-order editor's line commands, on the data module's
 // TabBestSatz (current line) and TabBestObj (its stock rows).
 
+// What the line's article gave it.
+enum class TBestLineArticle {
+    Missing,  // no such article; nothing changed
+    Priced,   // a purchase price
+    Unpriced, // no purchase price anywhere: the unit price is left empty
+};
 // Makes the general or object article artikelId the line's article: number,
-// texts, unit, price and cost type, the supplier's own article (liefId, 0:
-// none) winning where it has values; posts the line. False when the article
-// is missing (nothing changed).
-bool SetBestLineArticle(TDataModule1& dm, int artikelId, int liefId);
+// texts, unit, cost type and VAT code, the supplier's own article (liefId, 0:
+// none) winning where it has values; posts the line. The unit price is what
+// the firm pays: the supplier article's purchase price, else the article's;
+// never its selling price, which the supplier must not read on the order.
+TBestLineArticle SetBestLineArticle(TDataModule1& dm, int artikelId, int liefId);
+// The message after an article without purchase price was set.
+QString UnpricedOrderLineText(const QString& artNo);
 // Rebuilds the line's stock rows from the article rows of its number: the
 // central stock always, each object when its proposal is above 0; the line's
 // quantity becomes their sum. One transaction.

@@ -619,9 +619,9 @@ void TF_ArchiveView::printMarked() {
                 continue;
             const int stored = FieldInt(*m_head, kFormNo);
             // A cancelled choice leaves the head marked and unprinted.
+            const std::optional<PrintLayout> own = StoredDocumentLayout(stored, m_decl.formType);
             const PrintLayout layout =
-                SameFormType(stored, m_decl.formType)
-                    ? PrintLayout::form(stored)
+                own ? *own
                     : ResolvePrintLayout({PrintVariant::A2, m_decl.formType},
                                          WindowPrintFormChoosers(this, printButton));
             if (!layout.prints())

@@ -59,7 +59,8 @@ private:
     QVariantList m_values;
 };
 
-// Cell editors of number columns refuse letters as they are typed.
+// Cell editors of number columns refuse letters as they are typed; those of
+// text columns stop at the field's size, visibly.
 class CellDelegate : public QStyledItemDelegate {
 public:
     CellDelegate(DataGrid& grid) : QStyledItemDelegate(&grid), m_grid(grid) {}
@@ -67,9 +68,12 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto* line = qobject_cast<QLineEdit*>(editor))
-            ValidateAsNumber(*line, m_grid.source().table().findField(
-                                        m_grid.gridModel().fieldAt(index.column())));
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            const table::Field* field =
+                m_grid.source().table().findField(m_grid.gridModel().fieldAt(index.column()));
+            ValidateAsNumber(*line, field);
+            LimitToFieldSize(*line, field);
+        }
         return editor;
     }
 

@@ -103,8 +103,7 @@ DbEdit::DbEdit(DataSource& source, const QString& field, QWidget* parent)
     });
     m_link->setRefresh([this] {
         const table::Field* f = m_link->field();
-        setMaxLength(f && f->type() == table::FieldType::String && f->size() > 0 ? f->size()
-                                                                                 : 32767);
+        LimitToFieldSize(*this, f);
         // While the user is in the box a number shows as it is typed.
         const bool editing =
             f && hasFocus() && !m_alwaysReadOnly && m_link->editable() && isNumberField();

@@ -5,6 +5,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -12,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QToolTip>
 
 namespace widgets {
 
@@ -121,6 +124,64 @@ QValidator::State NumberValidator::validate(QString& text, int&) const {
         }
     }
     return Acceptable;
+}
+
+namespace {
+
+constexpr int kAnyLength = 32767; // QLineEdit's own limit
+// Found by name: the class has no meta-object of its own to be found by.
+const QString kGuardName = QStringLiteral("LengthLimitGuard");
+
+// Watches the keys of one editor for text that will not fit any more. The
+// tip shows when the key is let go: a tip goes away at every key, its own
+// release included.
+class LengthLimitGuard : public QObject {
+public:
+    explicit LengthLimitGuard(QLineEdit& editor) : QObject(&editor), m_editor(editor) {
+        setObjectName(kGuardName);
+        editor.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyRelease && m_refused) {
+            m_refused = false;
+            QToolTip::showText(m_editor.mapToGlobal(QPoint(0, m_editor.height())),
+                               LengthLimitText(m_editor.maxLength()), &m_editor);
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress || m_editor.isReadOnly() ||
+            m_editor.maxLength() >= kAnyLength)
+            return false;
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        qsizetype offered = 0;
+        if (key->matches(QKeySequence::Paste))
+            offered = QGuiApplication::clipboard()->text().size();
+        else if (!key->text().isEmpty() && key->text().at(0).isPrint())
+            offered = key->text().size();
+        const qsizetype kept = m_editor.text().size() - m_editor.selectedText().size();
+        m_refused = offered > 0 && kept + offered > m_editor.maxLength();
+        if (m_refused)
+            QApplication::beep();
+        return false; // the editor takes what fits
+    }
+
+private:
+    QLineEdit& m_editor;
+    bool m_refused = false;
+};
+
+} // namespace
+
+QString LengthLimitText(int size) {
+    return QStringLiteral("Höchstens %1 Zeichen").arg(size);
+}
+
+void LimitToFieldSize(QLineEdit& editor, const table::Field* field) {
+    const bool limited = field && field->type() == table::FieldType::String && field->size() > 0;
+    editor.setMaxLength(limited ? field->size() : kAnyLength);
+    if (limited && !editor.findChild<QObject*>(kGuardName, Qt::FindDirectChildrenOnly))
+        new LengthLimitGuard(editor);
 }
 
 void ValidateAsNumber(QLineEdit& editor, const table::Field* field) {

@@ -61,6 +61,14 @@ void ValidateAsNumber(QLineEdit& editor, const table::Field* field);
 // changed since it last showed its field, also a grid's cell editor).
 bool HoldsUntakenInput(const QWidget& window);
 
+// Lets a one-line editor hold no more of a text field than the field keeps:
+// it stops at the field's size, and a key or a paste that does not fit any
+// more is answered with a beep and the tip LengthLimitText beside the editor,
+// so that a text is never cut unseen. Other fields take any length.
+void LimitToFieldSize(QLineEdit& editor, const table::Field* field);
+// "Höchstens 40 Zeichen"
+QString LengthLimitText(int size);
+
 // The caption of the label standing for an editor on its form ("&Druckpause:"
 // gives "Druckpause"), or a check box's own text; empty when there is none.
 QString FieldCaption(const QWidget& editor);

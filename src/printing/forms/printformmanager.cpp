@@ -6,6 +6,7 @@
 #include "core/files/filehelpers.h"
 #include "core/files/filelookup.h"
 #include "core/files/programdirs.h"
+#include "core/messages/countedtext.h"
 #include "core/messages/messages.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
@@ -146,8 +147,22 @@ void CopyUserForm(table::Table& user) {
                   u" kopiert werden."_s);
 }
 
+QString DeleteUserFormQuestion(int documents) {
+    if (documents == 0)
+        return u"Datensatz löschen?"_s;
+    return CountedText(documents,
+                       u"Das Formular wird von %1 Belegen verwendet. Sie werden danach mit dem "
+                       u"Standardformular ihrer Art gedruckt."_s,
+                       u"Das Formular wird von 1 Beleg verwendet. Er wird danach mit dem "
+                       u"Standardformular seiner Art gedruckt."_s) +
+           u"\rDatensatz löschen?"_s;
+}
+
 bool DeleteUserForm(table::Table& user) {
-    if (user.isEmpty() || !AskYesNo(u"Datensatz löschen?"_s))
+    if (user.isEmpty())
+        return false;
+    const int documents = CountDocumentsUsingPrintForm(FieldInt(user, u"QF_ID"_s));
+    if (!AskYesNo(DeleteUserFormQuestion(documents)))
         return false;
     const QString path = UserFormLayoutPath(user);
     user.deleteRecord();

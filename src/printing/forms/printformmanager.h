@@ -33,9 +33,12 @@ QString UserFormLayoutPath(table::Table& user);
 // and its layout file copied to the new row's file (a failed copy is shown).
 // The new row stays unposted for the user.
 void CopyUserForm(table::Table& user);
-// "Löschen": after "Datensatz löschen?" the row goes first, then its layout
-// file, so a refused delete keeps the layout. False when nothing was deleted.
+// "Löschen": after the question the row goes first, then its layout file, so
+// a refused delete keeps the layout. False when nothing was deleted.
 bool DeleteUserForm(table::Table& user);
+// The question: "Datensatz löschen?", after how many documents use the form
+// and that they print with the standard form of their kind afterwards.
+QString DeleteUserFormQuestion(int documents);
 // "Kopf-Kopie": the invoice's first layout over the current form's, for the
 // document forms sharing its letter head, after a question.
 void HeadCopyUserForm(table::Table& user);

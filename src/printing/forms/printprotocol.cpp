@@ -22,16 +22,30 @@ PrintLayout chosen(const std::function<int(int)>& chooser, int formType, Usable 
     return usable(id) ? PrintLayout::form(id) : PrintLayout::none();
 }
 
+// The client's standard form of a type, the one its new documents get: its
+// first user form, else the type's shipped layout.
+PrintLayout standardOf(int formType) {
+    const int first = FirstUserPrintForm(formType);
+    return first != 0 ? PrintLayout::form(first) : PrintLayout::shipped();
+}
+
 // The stored form when it exists, else the type's first user form, else the
 // shipped layout.
 PrintLayout existingOrFirst(int id, int formType) {
     if (id != 0 && PrintFormExists(id))
         return PrintLayout::form(id);
-    const int first = FirstUserPrintForm(formType);
-    return first != 0 ? PrintLayout::form(first) : PrintLayout::shipped();
+    return standardOf(formType);
 }
 
 } // namespace
+
+std::optional<PrintLayout> StoredDocumentLayout(int storedId, int formType) {
+    if (!SameFormType(storedId, formType))
+        return std::nullopt;
+    // A form deleted since the document was written leaves it to the
+    // standard form, not to the built-in layout.
+    return PrintFormExists(storedId) ? PrintLayout::form(storedId) : standardOf(formType);
+}
 
 QString PrintLayout::layoutPath() const {
     return kind == Kind::Form ? LayoutFilePath(formId) : QString();
@@ -50,15 +64,11 @@ PrintLayout ResolvePrintLayout(const PrintButton& button, const PrintFormChooser
     case PrintVariant::G:
         return chosen(choosers.choose, type, [](int id) { return id != 0; });
     case PrintVariant::D:
-        if (SameFormType(button.storedId, type))
-            return PrintLayout::form(button.storedId);
+        if (const auto stored = StoredDocumentLayout(button.storedId, type))
+            return *stored;
         return chosen(choosers.chooseForField, type, ofType);
-    case PrintVariant::D2: {
-        if (SameFormType(button.storedId, type))
-            return PrintLayout::form(button.storedId);
-        const int first = FirstUserPrintForm(type);
-        return first != 0 ? PrintLayout::form(first) : PrintLayout::shipped();
-    }
+    case PrintVariant::D2:
+        return StoredDocumentLayout(button.storedId, type).value_or(standardOf(type));
     case PrintVariant::E: {
         if (button.printRun)
             return existingOrFirst(button.storedId, type);
@@ -78,7 +88,7 @@ PrintLayout ResolvePrintLayout(const PrintButton& button, const PrintFormChooser
 }
 
 PrintLayout DocumentPrintLayout(int storedId, int formType, const PrintLayout& runLayout) {
-    return SameFormType(storedId, formType) ? PrintLayout::form(storedId) : runLayout;
+    return StoredDocumentLayout(storedId, formType).value_or(runLayout);
 }
 
 void RunPrintButton(const PrintButton& button, const PrintFormChoosers& choosers,

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 enum class PrintVariant {
     A,  // chosen (ChoosePrintForm); prints when of the type
@@ -57,11 +58,18 @@ struct PrintLayout {
     static PrintLayout shipped() { return {Kind::Shipped, 0}; }
 };
 
+// A document's stored form id (variants D and D2): its layout when the id is
+// of the type, the client's standard form of the type (first user form, else
+// the shipped layout) when that form was deleted since; nothing when the id
+// is of another type (0: none stored).
+std::optional<PrintLayout> StoredDocumentLayout(int storedId, int formType);
+
 // Steps 1 and 2 of the protocol.
 PrintLayout ResolvePrintLayout(const PrintButton& button, const PrintFormChoosers& choosers);
 
 // A document of a run over marked documents (variant D): its own stored form
-// when of the type, else the layout settled once for the run.
+// when of the type (or the standard form when that was deleted), else the
+// layout settled once for the run.
 PrintLayout DocumentPrintLayout(int storedId, int formType, const PrintLayout& runLayout);
 
 // Steps 1 to 4: the entry is called with the layout path when something prints.

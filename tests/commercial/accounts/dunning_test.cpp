@@ -104,6 +104,61 @@ TEST_F(Dunning, ASettledItemOrADunningBlockRefusesBeforeTheQuestion) {
               QStringList{QStringLiteral("Möchten Sie wirklich eine Mahnung schreiben?")});
 }
 
+// An invoice not overdue yet is dunned only when the user agrees knowing its
+// due date; an overdue one takes the usual question.
+TEST_F(Dunning, AnItemNotYetOverdueIsNamedWithItsDueDateBeforeTheLetter) {
+    table::Table& item = dm->TabOposten();
+    const QDate today(2026, 12, 12);
+    const QString usual = QStringLiteral("Möchten Sie wirklich eine Mahnung schreiben?");
+    const struct {
+        QDate due;
+        const char* question;
+    } cases[] = {
+        {QDate(), nullptr},
+        {QDate(2026, 12, 11), nullptr},
+        {QDate(2026, 12, 12),
+         "Die Rechnung RE-00042 ist erst am 12.12.2026 fällig. Trotzdem mahnen?"},
+        {QDate(2026, 12, 26),
+         "Die Rechnung RE-00042 ist erst am 26.12.2026 fällig. Trotzdem mahnen?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.due.toString().toStdString());
+        setItem(QStringLiteral("R_FaelligDatum"), c.due.isValid() ? QVariant(c.due) : QVariant());
+        for (const bool answer : {false, true}) {
+            presenter.answers = {answer};
+            EXPECT_EQ(MayWriteDunning(item, today), answer);
+            EXPECT_EQ(presenter.texts(Kind::Question).last(),
+                      c.question ? QString::fromUtf8(c.question) : usual);
+        }
+    }
+    EXPECT_EQ(presenter.texts(Kind::Question).size(), 8) << "one question each time";
+}
+
+// The shipped letter of an item dunned before its due date says when it is
+// due, not since when.
+TEST_F(Dunning, ALetterBeforeTheDueDateSaysWhenTheInvoiceIsDue) {
+    RegionalGuard german;
+    ASSERT_EQ(EnsureDunningTemplates(WordDir), 3);
+    const QDate today = QDate::currentDate();
+    const struct {
+        QDate due;
+        const char* wording;
+    } cases[] = {{today.addDays(-3), "fällig seit "},
+                 {today, "fällig am "},
+                 {today.addDays(14), "fällig am "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wording);
+        setItem(QStringLiteral("R_FaelligDatum"), c.due);
+        TDunningPrintTable letter;
+        ASSERT_TRUE(letter.create(dm->TabOposten()));
+        ASSERT_TRUE(letter.loadLetter(DunningLetterFile(QStringLiteral("RE-00042"), 1),
+                                      DunningTemplateFile(1)));
+        EXPECT_TRUE(letterText(letter).contains(QString::fromUtf8(c.wording) +
+                                                c.due.toString(QStringLiteral("dd.MM.yyyy"))))
+            << letterText(letter).toStdString();
+    }
+}
+
 TEST_F(Dunning, LevelsTemplatesAndCorrections) {
     table::Table& item = dm->TabOposten();
     EXPECT_EQ(NextDunningLevel(item), 1);

@@ -299,12 +299,13 @@ TEST_F(RgvConversion, HeadFieldByField) {
         EXPECT_EQ(h2->field(f).value(), e.rv10_02);
         EXPECT_EQ(h3->field(f).value(), e.rv10_03);
     }
-    // An object without customer: no customer block, no term, no account.
+    // An object without customer: no customer block, no term, no account;
+    // without a billing address either, its own address stays the address.
     auto h5 = head(s("RV5_01"));
     EXPECT_EQ(h5->field(s("R_KundenNr")).value(), QVariant(0));
     EXPECT_EQ(h5->field(s("R_ZahlBedID")).value(), QVariant(0));
     EXPECT_EQ(h5->field(s("R_FKontoNr")).value(), QVariant(0));
-    EXPECT_EQ(h5->field(s("R_OName1")).value(), QVariant(QString()));
+    EXPECT_EQ(h5->field(s("R_OName1")).value(), QVariant(s("Wohnanlage 5")));
 }
 
 TEST_F(RgvConversion, PositionsWithNullsAndDefaults) {

@@ -179,10 +179,11 @@ TEST_F(DocumentHeads, ObjectFillTakesBillingAddressObjectTermAndCustomer) {
     EXPECT_EQ(stored("R_FKontoNr"), QStringLiteral("100")); // no accounting number: the customer's
     EXPECT_EQ(stored("R_AnrID0"), QStringLiteral("40"));
 
-    // Object 800 has no term and no billing address.
+    // Object 800 has no term and no billing address: the customer's term and
+    // address, never an empty address.
     FillKopfFromObjekt(*head, 800);
     EXPECT_EQ(stored("R_ZahlBedID"), QStringLiteral("96")); // the customer's term
-    EXPECT_EQ(stored("R_OName1"), QString());
+    EXPECT_EQ(stored("R_OName1"), QStringLiteral("Müller GmbH"));
 }
 
 TEST_F(DocumentHeads, CustomerFillKeepsATermAndAsksForTheAddress) {

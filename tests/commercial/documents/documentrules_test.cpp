@@ -601,8 +601,10 @@ namespace {
 // A line typed by hand with only a short text (a free line whose text went
 // into "Kurztext" under the grid) prints that text: it fills the empty long
 // text at once when typed, and before the post when stored values went in
-// (a copy). A long text of its own is never overwritten.
-TEST_F(DocumentRulesTest, AShortTextFillsAnEmptyLongTextInEveryDocumentKind) {
+// (a copy). While the long text is that copy it follows every correction of
+// the short text, in the same edit and in a later one; a long text of its own
+// is never overwritten.
+TEST_F(DocumentRulesTest, AShortTextFillsAndCorrectsTheLongTextWhileItIsItsCopy) {
     const LineKind kinds[] = {
         {"TabRechSatz", "TabRechKopf", 0}, {"TabGsSatz", "TabGsKopf", 0},
         {"TabLSSatz", "TabLSKopf", 0},     {"TabAuftSatz", "TabAuftKopf", 0},
@@ -610,22 +612,33 @@ TEST_F(DocumentRulesTest, AShortTextFillsAnEmptyLongTextInEveryDocumentKind) {
         {"TabERSatz", "TabERKopf", 0},
     };
     const QString typed = QStringLiteral("Sonderreinigung Tiefgarage");
+    const QString corrected = QStringLiteral("Sonderreinigung Tiefgarage (Wasserschaden)");
     for (const LineKind& kind : kinds) {
         SCOPED_TRACE(kind.line);
         Table& lines = dm->table(QLatin1String(kind.line));
         newHead(dm->table(QLatin1String(kind.head)), lines);
         auto text = [&] { return lines.field(QStringLiteral("S_Text")).asString(); };
+        auto stored = [&] {
+            return valueOf(lines.tableName(), QStringLiteral("S_ID"),
+                           FieldInt(lines, QStringLiteral("S_ID")), QStringLiteral("S_Text"))
+                .toString();
+        };
+        auto typeShort = [&](const QString& value) {
+            lines.field(QStringLiteral("S_Kurztext")).setValue(value);
+        };
 
         lines.append();
-        lines.field(QStringLiteral("S_Kurztext")).setValue(typed);
+        typeShort(typed);
         EXPECT_EQ(text(), typed) << "typed: at once";
-        lines.field(QStringLiteral("S_Kurztext")).setValue(QStringLiteral("anders"));
-        EXPECT_EQ(text(), typed) << "a filled text stays";
+        typeShort(corrected.left(40));
+        EXPECT_EQ(text(), corrected.left(40)) << "the copy follows in the same edit";
         lines.post();
-        EXPECT_EQ(valueOf(lines.tableName(), QStringLiteral("S_ID"),
-                          FieldInt(lines, QStringLiteral("S_ID")), QStringLiteral("S_Text"))
-                      .toString(),
-                  typed);
+        EXPECT_EQ(stored(), corrected.left(40));
+        lines.edit();
+        typeShort(typed);
+        EXPECT_EQ(text(), typed) << "and in a later edit";
+        lines.post();
+        EXPECT_EQ(stored(), typed);
 
         lines.append();
         dm->SetInitNewRecord(true);
@@ -634,12 +647,21 @@ TEST_F(DocumentRulesTest, AShortTextFillsAnEmptyLongTextInEveryDocumentKind) {
         EXPECT_TRUE(text().isEmpty()) << "stored values wait for the post";
         lines.post();
         EXPECT_EQ(text(), typed) << "filled before the post";
+        lines.edit();
+        typeShort(corrected.left(40));
+        lines.post();
+        EXPECT_EQ(stored(), corrected.left(40)) << "a copied line's copy follows too";
 
         lines.append();
         lines.field(QStringLiteral("S_Text")).setValue(QStringLiteral("Eigener Langtext"));
-        lines.field(QStringLiteral("S_Kurztext")).setValue(typed);
+        typeShort(typed);
         lines.post();
         EXPECT_EQ(text(), QStringLiteral("Eigener Langtext"));
+        lines.edit();
+        typeShort(corrected.left(40));
+        typeShort(QString());
+        lines.post();
+        EXPECT_EQ(stored(), QStringLiteral("Eigener Langtext")) << "its own text stays";
     }
 }
 

@@ -49,6 +49,24 @@ TEST_F(FakturaInit, FillSequencesAsTheEditorsRunThem) {
     };
     const QString lang10 = s("Lange Bezeichnung 10");
     const QString lang20 = s("Lange Bezeichnung 20");
+    addObject(4, 40, 100, {}); // customer 100's, without a billing address
+    // Object 30 without customer, as it stands.
+    const Seen object30{s("OBJ30"),
+                        s("Wohnanlage 30"),
+                        s("Haus A"),
+                        s("Gartenweg 30"),
+                        s("12345"),
+                        s("Musterstadt"),
+                        s("Lange Bezeichnung 30"),
+                        0,
+                        {},
+                        0,
+                        0,
+                        0,
+                        {},
+                        {},
+                        {},
+                        0};
     const Case cases[] = {
         {"object with a term keeps it over the customer's; account 0 gives the number",
          [](TFakturaInitRec& r) { InitFakturaObjekt(10, r); },
@@ -81,13 +99,13 @@ TEST_F(FakturaInit, FillSequencesAsTheEditorsRunThem) {
          {s("OBJ10"), s("Meier GmbH Buchhaltung"), s("Postfach"), s("Postfach 12"), s("10001"),
           s("Berlin"), lang10, 3, kTerm3, 2, 14, 100, s("MEIER"), s("Meier GmbH"), s("030-111"),
           100}},
-        {"an empty billing address empties the block",
+        {"without a billing address the customer's address goes in",
          [](TFakturaInitRec& r) {
              InitFakturaObjekt(20, r);
              InitFakturaObjektRg(20, r);
          },
          {s("OBJ20"),
-          {},
+          s("Schulz"),
           {},
           {},
           {},
@@ -102,15 +120,25 @@ TEST_F(FakturaInit, FillSequencesAsTheEditorsRunThem) {
           s("Schulz"),
           {},
           4711}},
-        {"object without customer",
-         [](TFakturaInitRec& r) { InitFakturaObjekt(30, r); },
-         {s("OBJ30"),
-          s("Wohnanlage 30"),
-          s("Haus A"),
-          s("Gartenweg 30"),
-          s("12345"),
-          s("Musterstadt"),
-          s("Lange Bezeichnung 30"),
+        {"object without customer", [](TFakturaInitRec& r) { InitFakturaObjekt(30, r); }, object30},
+        {"without a billing address and a customer the object's address stays",
+         [](TFakturaInitRec& r) {
+             InitFakturaObjekt(30, r);
+             InitFakturaObjektRg(30, r);
+         },
+         object30},
+        {"the billing address alone, the customer read later (a conversion)",
+         [](TFakturaInitRec& r) {
+             InitFakturaObjektAdresse(40, r);
+             InitFakturaObjektRg(40, r);
+         },
+         {s("OBJ40"),
+          s("Meier GmbH"),
+          s("Hausverwaltung"),
+          s("Hauptstraße 1"),
+          s("10115"),
+          s("Berlin"),
+          s("Lange Bezeichnung 40"),
           0,
           {},
           0,
@@ -185,7 +213,7 @@ TEST_F(FakturaInit, UnknownPaymentTermKeepsTheRecord) {
     EXPECT_FALSE(InitFakturaZahlbed(77, r));
     EXPECT_EQ(r.ZahlBedID, 5);
     EXPECT_EQ(r.ZahlBed, kTerm5);
-    EXPECT_EQ(r.NettoTage, 0);
+    EXPECT_EQ(r.NettoTage, 30) << "term 5's own days";
 }
 
 TEST_F(FakturaInit, FillKopfWritesTheHeadWithoutPosting) {

@@ -171,7 +171,8 @@ TEST(OfferCalcPrints, AChosenFormPrintsByItsGroup) {
 } // namespace
 
 // A line typed by hand, a text line above all, prints its text: a short text
-// typed into a line without text becomes its text.
+// typed into a line without text becomes its text, and a correction of the
+// short text corrects that copy.
 TEST_F(OfferCalc, AShortTextFillsAnEmptyLineText) {
     lines().append();
     lines().field(u"S_PosArt"_s).setValue(3);
@@ -180,8 +181,8 @@ TEST_F(OfferCalc, AShortTextFillsAnEmptyLineText) {
         lines().edit();
     lines().field(u"S_Kurztext"_s).setValue(u"Arbeiten werktags, Müll inklusive"_s);
     EXPECT_EQ(lines().field(u"S_Text"_s).asString(), u"Arbeiten werktags, Müll inklusive"_s);
-    lines().field(u"S_Kurztext"_s).setValue(u"anders"_s);
-    EXPECT_EQ(lines().field(u"S_Text"_s).asString(), u"Arbeiten werktags, Müll inklusive"_s);
+    lines().field(u"S_Kurztext"_s).setValue(u"Arbeiten werktags, Müll extra"_s);
+    EXPECT_EQ(lines().field(u"S_Text"_s).asString(), u"Arbeiten werktags, Müll extra"_s);
     lines().post();
-    EXPECT_EQ(lines().field(u"S_Text"_s).asString(), u"Arbeiten werktags, Müll inklusive"_s);
+    EXPECT_EQ(lines().field(u"S_Text"_s).asString(), u"Arbeiten werktags, Müll extra"_s);
 }

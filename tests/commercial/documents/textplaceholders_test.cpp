@@ -121,6 +121,33 @@ TEST_F(TextPlaceholders, DunningMarkers) {
     }
 }
 
+// A letter never says an invoice is due since a day after (or on) its own
+// date: "seit" before the due date reads "am" then.
+TEST_F(TextPlaceholders, ALetterBeforeTheDueDateSaysWhenItIsDueNotSince) {
+    const struct {
+        const char* text;
+        TDateTime letter;
+        const char* expected;
+    } cases[] = {
+        {"fällig seit @FAELLDATUM[dd.mm.yyyy]", day(2006, 4, 20), "fällig seit 15.04.2006"},
+        {"fällig seit @FAELLDATUM[dd.mm.yyyy]", day(2006, 4, 15), "fällig am 15.04.2006"},
+        {"fällig seit @FAELLDATUM[dd.mm.yyyy]", day(2006, 4, 1), "fällig am 15.04.2006"},
+        {"Seit  @faelldatum[dd.mm.] offen", day(2006, 4, 1), "Am  15.04. offen"},
+        {"fällig seit @FAELLDATUM[dd.mm.]", EmptyDate, "fällig seit 15.04."},
+        {"abseit @FAELLDATUM[dd.mm.]", day(2006, 4, 1), "abseit 15.04."},
+        {"fällig zum @FAELLDATUM[dd.mm.], seit 1.4.", day(2006, 4, 1),
+         "fällig zum 15.04., seit 1.4."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TDunningValues v = dunning();
+        v.LetterDate = c.letter;
+        QString text = QString::fromUtf8(c.text);
+        ExpandDunningText(text, v);
+        EXPECT_EQ(text, QString::fromUtf8(c.expected));
+    }
+}
+
 TTemplateValues entry() {
     TTemplateValues v;
     v.ObjektNr = 7;

@@ -92,9 +92,9 @@ TEST_F(InvoiceEditingTest, ObjectAndCustomerRules) {
     EXPECT_TRUE(InvoiceCustomerChangeable(false, true));
 }
 
-// A new client's net payment terms make an invoice due as their texts say,
-// not on its own date.
-TEST_F(InvoiceEditingTest, TheShippedNetTermsMakeAnInvoiceDueTheirDaysLater) {
+// A new client's payment terms, the net and the discount ones, make an
+// invoice due as their texts say, not on its own date.
+TEST_F(InvoiceEditingTest, TheShippedTermsMakeAnInvoiceDueTheirDaysLater) {
     const QDate invoiceDate(2026, 3, 2);
     const int id = newInvoice(invoiceDate);
     Table& head = dm->TabRechKopf();
@@ -104,7 +104,10 @@ TEST_F(InvoiceEditingTest, TheShippedNetTermsMakeAnInvoiceDueTheirDaysLater) {
         int days;
     } cases[] = {{2, "Zahlbar innerhalb von 14 Tagen ohne Abzug", 14},
                  {4, "Zahlbar innerhalb von 30 Tagen ohne Abzug", 30},
-                 {6, "Zahlbar innerhalb von  8 Tagen ohne Abzug", 8}};
+                 {6, "Zahlbar innerhalb von  8 Tagen ohne Abzug", 8},
+                 {3, "Zahlbar innerhalb von 14 Tagen, 2% Abzug", 14},
+                 {5, "Zahlbar innerhalb von 30 Tagen, 3% Abzug", 30},
+                 {7, "Zahlbar innerhalb von  8 Tagen, 2% Abzug", 8}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.term);
         ASSERT_TRUE(ApplyZahlbedToKopf(c.term, head));

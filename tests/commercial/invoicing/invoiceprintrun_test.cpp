@@ -1,3 +1,4 @@
+#include "commercial/documents/documentlists.h"
 #include "commercial/invoicerunfixture.h"
 #include "commercial/invoicing/invoicemarks.h"
 #include "commercial/invoicing/invoiceprintrun.h"
@@ -85,14 +86,19 @@ TEST_F(InvoicePrintRun, EachInvoiceGetsItsCopiesCountedAndPausedAndIsUnmarked) {
     h->field(QStringLiteral("R_Drucke")).setValue(3);
     h->field(QStringLiteral("R_PrintFormNo")).setValue(10007);
     h->post();
+    // The client's invoice forms: 10001 its standard, 10007 the third's own.
+    for (const int form : {10001, 10007})
+        addRow(QStringLiteral("QrFrmDef.DB"), {{QStringLiteral("QF_ID"), form},
+                                               {QStringLiteral("Q_FormType"), 10000},
+                                               {QStringLiteral("Q_Protect"), false}});
     refreshAll();
     dm->TabRechKopf().setIndexName(QStringLiteral("R_IObjektNr"));
 
     PrintMarkedInvoices(*dm, hooks);
 
-    EXPECT_EQ(printed, (QList<Printed>{{1, false, defaultLayout()},
-                                       {1, false, defaultLayout()},
-                                       {2, false, defaultLayout()},
+    EXPECT_EQ(printed, (QList<Printed>{{1, false, LayoutFilePath(10001)},
+                                       {1, false, LayoutFilePath(10001)},
+                                       {2, false, LayoutFilePath(10001)},
                                        {3, false, LayoutFilePath(10007)}}));
     EXPECT_EQ(invoice(1, "R_Drucke").toInt(), 2);
     EXPECT_EQ(invoice(2, "R_Drucke").toInt(), 1)
@@ -262,6 +268,60 @@ TEST_F(InvoicePrintRun, DruckenBooksThenPrintsAndTheTestPrintMasksAndBooksNothin
     EXPECT_EQ(invoice(1, "R_Nr").toString(), QStringLiteral("RE-00001"));
     EXPECT_EQ(invoice(1, "R_Drucke").toInt(), 1);
     EXPECT_FALSE(invoice(2, "R_Selected").toBool());
+}
+
+// An invoice without address would go out to nobody: the run names it and
+// goes on only when the user agrees; "Nein" books and prints nothing.
+TEST_F(InvoicePrintRun, InvoicesWithoutAddressArePrintedOnlyAfterTheQuestion) {
+    addInvoice({.id = 1, .objekt = 600});
+    addInvoice({.id = 2, .objekt = 600, .anschrift = QString()});
+    addInvoice({.id = 3, .objekt = 600, .anschrift = QStringLiteral("   ")});
+    refreshAll();
+    const QString question = QStringLiteral("Diese Belege haben keine Anschrift: *000002, "
+                                            "*000003.\rTrotzdem drucken?");
+    presenter.answers = {false};
+    BookAndPrintMarkedInvoices(*dm, hooks);
+    EXPECT_EQ(presenter.texts(Kind::Question), QStringList{question});
+    EXPECT_TRUE(printed.isEmpty());
+    EXPECT_EQ(invoice(1, "R_Nr").toString(), QStringLiteral("*000001")) << "nothing booked";
+
+    presenter.answers = {true, false};
+    TestPrintMarkedInvoices(*dm, hooks);
+    EXPECT_EQ(presenter.texts(Kind::Question).last(), question);
+    EXPECT_TRUE(printed.isEmpty());
+
+    presenter.answers = {true, true, false};
+    BookAndPrintMarkedInvoices(*dm, hooks);
+    EXPECT_EQ(printed.size(), 3);
+    EXPECT_EQ(invoice(2, "R_Drucke").toInt(), 1);
+
+    // One invoice is named alone.
+    EXPECT_TRUE(MayPrintWithoutAddress({}));
+    presenter.answers = {false};
+    EXPECT_FALSE(MayPrintWithoutAddress({QStringLiteral("RE-00009")}));
+    EXPECT_EQ(presenter.texts(Kind::Question).last(),
+              QStringLiteral("Beleg RE-00009 hat keine Anschrift.\rTrotzdem drucken?"));
+}
+
+// An invoice whose print form was deleted since prints with the client's
+// standard invoice form.
+TEST_F(InvoicePrintRun, AnInvoiceWhoseFormWasDeletedPrintsWithTheStandardForm) {
+    addRow(QStringLiteral("QrFrmDef.DB"), {{QStringLiteral("QF_ID"), 10003},
+                                           {QStringLiteral("Q_FormType"), 10000},
+                                           {QStringLiteral("Q_Protect"), false}});
+    addInvoice({.id = 1, .objekt = 600});
+    auto h = open(QStringLiteral("Rechkopf.DB"));
+    ASSERT_TRUE(h->locate({QStringLiteral("R_ID")}, {1}));
+    const struct {
+        int stored;
+        int form;
+    } cases[] = {{10003, 10003}, {10007, 10003}, {12001, 10003}, {0, 10003}};
+    for (const auto& c : cases) {
+        h->edit();
+        h->field(QStringLiteral("R_PrintFormNo")).setValue(c.stored);
+        h->post();
+        EXPECT_EQ(InvoicePrintForm(*h), c.form) << c.stored;
+    }
 }
 
 } // namespace

@@ -63,13 +63,13 @@ TEST_F(IncomingInvoiceRules, ArticleNumberFillsTheLineOrIsRefused) {
     lines().field(QStringLiteral("S_ArtNo")).setValue(QString());
     EXPECT_EQ(lines().field(QStringLiteral("S_MatID")).asInteger(), 0);
     EXPECT_TRUE(lines().field(QStringLiteral("S_Kurztext")).asString().isEmpty());
-    // A short text is taken as the text while that is empty.
+    // A short text is taken as the text while that is empty, and corrects
+    // that copy afterwards.
     lines().field(QStringLiteral("S_Kurztext")).setValue(QStringLiteral("Fensterreinigung"));
     EXPECT_EQ(lines().field(QStringLiteral("S_Text")).asString(),
               QStringLiteral("Fensterreinigung"));
     lines().field(QStringLiteral("S_Kurztext")).setValue(QStringLiteral("Glas"));
-    EXPECT_EQ(lines().field(QStringLiteral("S_Text")).asString(),
-              QStringLiteral("Fensterreinigung"));
+    EXPECT_EQ(lines().field(QStringLiteral("S_Text")).asString(), QStringLiteral("Glas"));
     lines().cancel();
 }
 

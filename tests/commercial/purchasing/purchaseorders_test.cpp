@@ -358,7 +358,7 @@ TEST_F(PurchaseOrders, AnEditedLineTakesTheArticleAndSpreadsOverItsStocks) {
     line.append();
     line.post();
     // A1 from supplier 1: its own texts and price, a central and two object rows.
-    ASSERT_TRUE(SetBestLineArticle(*dm, 1, 1));
+    ASSERT_EQ(SetBestLineArticle(*dm, 1, 1), TBestLineArticle::Priced);
     SpreadBestLineOverStocks(*dm, 1, kToday);
     EXPECT_EQ(line.field(u"S_LArtNr"_s).asString(), u"L-A1"_s);
     EXPECT_EQ(line.field(u"S_EPreis"_s).asFloat(), 2.0);
@@ -371,12 +371,55 @@ TEST_F(PurchaseOrders, AnEditedLineTakesTheArticleAndSpreadsOverItsStocks) {
     EXPECT_EQ(stock(u"BestObj.DB"_s, u"A1"_s),
               (std::map<int, double>{{0, 0}, {11, 2.86}, {12, 2.14}}));
     // A3 has no object rows: only the central row, with its proposal 0.
-    ASSERT_TRUE(SetBestLineArticle(*dm, 6, 1));
+    ASSERT_EQ(SetBestLineArticle(*dm, 6, 1), TBestLineArticle::Unpriced);
     SpreadBestLineOverStocks(*dm, 1, kToday);
     EXPECT_TRUE(stock(u"BestObj.DB"_s, u"A1"_s).empty());
     EXPECT_EQ(stock(u"BestObj.DB"_s, u"A3"_s), (std::map<int, double>{{0, 0}}));
-    EXPECT_FALSE(SetBestLineArticle(*dm, 999, 1));
+    EXPECT_EQ(SetBestLineArticle(*dm, 999, 1), TBestLineArticle::Missing);
     (void)head;
+}
+
+// The supplier reads what the firm pays and the article's own VAT rate, never
+// the firm's selling price; without any purchase price the price stays empty
+// for the user to fill.
+TEST_F(PurchaseOrders, AnOrderLineTakesThePurchasePriceAndTheArticlesVatCode) {
+    // B1 and B2 are 7 % articles sold at 8,50; B1 costs the firm 5,10, B2 has
+    // no purchase price; B3 has no VAT code; B4 has the supplier's own price.
+    article(21, u"B1"_s, 0, {{u"A_Preis1"_s, 8.5}, {u"A_EkPreis"_s, 5.1}, {u"A_Mwst"_s, 2}});
+    article(22, u"B2"_s, 0, {{u"A_Preis1"_s, 8.5}, {u"A_Mwst"_s, 2}});
+    article(23, u"B3"_s, 0,
+            {{u"A_Preis1"_s, 8.5}, {u"A_EkPreis"_s, 3.0}, {u"A_Mwst"_s, QVariant()}});
+    article(24, u"B4"_s, 0, {{u"A_Preis1"_s, 8.5}, {u"A_EkPreis"_s, 5.1}, {u"A_Mwst"_s, 2}});
+    liefArt(24, 1, u"B4"_s, 1.0, 4.2, 0);
+    addRow(u"bestkopf.db"_s, {{u"R_ID"_s, 1}, {u"R_Nr"_s, u"B-1"_s}});
+    orderHead(1);
+    Table& line = shared(dm->TabBestSatz());
+    shared(dm->TabBestObj());
+    const struct {
+        int artikelId;
+        TBestLineArticle result;
+        QVariant price;
+        double rate;
+    } cases[] = {{21, TBestLineArticle::Priced, 5.1, 7.0},
+                 {22, TBestLineArticle::Unpriced, QVariant(), 7.0},
+                 {23, TBestLineArticle::Priced, 3.0, 19.0},
+                 {24, TBestLineArticle::Priced, 4.2, 7.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.artikelId);
+        line.append();
+        line.field(u"S_Menge"_s).setValue(2.0);
+        line.post();
+        EXPECT_EQ(SetBestLineArticle(*dm, c.artikelId, 1), c.result);
+        EXPECT_EQ(line.field(u"S_EPreis"_s).isNull(), c.price.isNull());
+        if (!c.price.isNull()) {
+            EXPECT_DOUBLE_EQ(line.field(u"S_EPreis"_s).asFloat(), c.price.toDouble());
+        }
+        EXPECT_DOUBLE_EQ(line.field(u"S_Mwst"_s).asFloat(), c.rate);
+        EXPECT_DOUBLE_EQ(line.field(u"S_Netto"_s).asFloat(), 2 * c.price.toDouble());
+    }
+    EXPECT_EQ(UnpricedOrderLineText(u"B2"_s),
+              u"Für den Artikel B2 ist kein Einkaufspreis hinterlegt.\rBitte tragen Sie den "
+              u"Einzelpreis der Bestellung selbst ein."_s);
 }
 
 TEST_F(PurchaseOrders, ObjectsOfferedForAManualRowAreThoseWithoutOne) {

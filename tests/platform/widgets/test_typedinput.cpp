@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -171,6 +172,51 @@ TEST_F(WidgetTest, NumberFieldsSayWhatTheyKeepOut) {
         c.input(c.box);
         EXPECT_EQ(errors, c.messages);
         EXPECT_EQ(c.box->text(), c.text);
+    }
+}
+
+// A text field's editor, on a form or in a grid cell, stops at the field's
+// size and says so when a key or a paste does not fit; typing within the
+// size, or replacing a selection, says nothing.
+TEST_F(WidgetTest, TextFieldsStopAtTheirSizeAndSaySo) {
+    widgets::DataSource ds(*kunden);
+    widgets::DbEdit name(ds, "Name"); // 20 characters
+    widgets::DbEdit umsatz(ds, "Umsatz");
+    EXPECT_EQ(name.maxLength(), 20);
+    EXPECT_EQ(umsatz.maxLength(), 32767) << "a number has no text length";
+    const QString tip = widgets::LengthLimitText(20);
+    EXPECT_EQ(tip, QStringLiteral("Höchstens 20 Zeichen"));
+    // Whether the keys brought the tip: another tip stands until then (a tip
+    // hidden goes only after a while).
+    const auto unchanged = QStringLiteral("-");
+    const auto told = [&](QLineEdit& edit, const std::function<void()>& keys) {
+        QToolTip::showText(edit.mapToGlobal(QPoint()), unchanged, &edit);
+        keys();
+        return QToolTip::isVisible() && QToolTip::text() == tip;
+    };
+    const auto typed = [&](QLineEdit& edit, const QString& keys) {
+        return told(edit, [&] { QTest::keyClicks(&edit, keys); });
+    };
+
+    DataGrid grid(ds);
+    const QModelIndex cell = grid.gridModel().index(0, grid.gridModel().columnOf("Name"));
+    grid.setCurrentIndex(cell);
+    grid.edit(cell);
+    auto* cellEditor = qobject_cast<QLineEdit*>(grid.indexWidget(cell));
+    ASSERT_NE(cellEditor, nullptr);
+    for (QLineEdit* edit : {static_cast<QLineEdit*>(&name), cellEditor}) {
+        SCOPED_TRACE(edit == cellEditor ? "grid cell" : "form");
+        edit->clear();
+        EXPECT_FALSE(typed(*edit, QStringLiteral("Sonderreinigung Tief")));
+        EXPECT_EQ(edit->text().size(), 20);
+        EXPECT_TRUE(typed(*edit, QStringLiteral("g")));
+        EXPECT_EQ(edit->text(), QStringLiteral("Sonderreinigung Tief"));
+        edit->setSelection(16, 4);
+        EXPECT_FALSE(typed(*edit, QStringLiteral("Hof")));
+        EXPECT_EQ(edit->text(), QStringLiteral("Sonderreinigung Hof"));
+        QGuiApplication::clipboard()->setText(QStringLiteral(" nach Wasserschaden"));
+        EXPECT_TRUE(told(*edit, [&] { QTest::keySequence(edit, QKeySequence::Paste); }));
+        EXPECT_EQ(edit->text(), QStringLiteral("Sonderreinigung Hof "));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "platform/table/table.h"
 #include "printing/forms/printformmanager.h"
+#include "printing/forms/printprotocol.h"
 #include "printing/printingfixture.h"
 
 #include <QDir>
@@ -162,6 +163,42 @@ TEST_F(PrintFormManagerTest, DeletingGoesRowFirstThenFileAndFreesTheId) {
     EXPECT_TRUE(DeleteUserForm(*c.user));
     EXPECT_FALSE(PrintFormExists(10002));
     EXPECT_TRUE(presenter.texts(Kind::Error).isEmpty());
+}
+
+// A form that documents still name is deleted only after the question says
+// how many; they then print with the standard form of their kind (the first
+// user form of the type), not with the built-in layout.
+TEST_F(PrintFormManagerTest, DeletingAFormInUseNamesItsDocumentsWhichFallBackToTheStandard) {
+    addForm(10001, 10000, QStringLiteral("Standard"));
+    addForm(10002, 10000, QStringLiteral("Müller"));
+    addRow(QStringLiteral("Rechkopf.DB"),
+           {{QStringLiteral("R_ID"), 1}, {QStringLiteral("R_PrintFormNo"), 10002}});
+    addRow(QStringLiteral("Rechkopf.DB"),
+           {{QStringLiteral("R_ID"), 2}, {QStringLiteral("R_PrintFormNo"), 10001}});
+    addRow(QStringLiteral("Rgvkopf.DB"),
+           {{QStringLiteral("R_ID"), 1}, {QStringLiteral("R_PrintFormNo"), 10002}});
+    addRow(QStringLiteral("OpKopf.DB"),
+           {{QStringLiteral("R_ID"), 1}, {QStringLiteral("R_PrintFormNo"), 10002}});
+    EXPECT_EQ(CountDocumentsUsingPrintForm(10002), 3);
+    EXPECT_EQ(CountDocumentsUsingPrintForm(10001), 1);
+    EXPECT_EQ(DeleteUserFormQuestion(1),
+              QStringLiteral("Das Formular wird von 1 Beleg verwendet. Er wird danach mit dem "
+                             "Standardformular seiner Art gedruckt.\rDatensatz löschen?"));
+
+    PrintFormCursors c = cursorsOn(10000);
+    ASSERT_TRUE(c.user->locate({QStringLiteral("QF_ID")}, {10002}));
+    presenter.answers = {true};
+    EXPECT_TRUE(DeleteUserForm(*c.user));
+    EXPECT_EQ(presenter.texts(Kind::Question),
+              QStringList{QStringLiteral("Das Formular wird von 3 Belegen verwendet. Sie werden "
+                                         "danach mit dem Standardformular ihrer Art "
+                                         "gedruckt.\rDatensatz löschen?")});
+    const PrintFormChoosers none; // no choice may be shown
+    for (const PrintVariant v : {PrintVariant::D, PrintVariant::D2}) {
+        const PrintLayout layout = ResolvePrintLayout({v, 10000, 10002}, none);
+        EXPECT_EQ(layout.kind, PrintLayout::Kind::Form);
+        EXPECT_EQ(layout.formId, 10001);
+    }
 }
 
 TEST_F(PrintFormManagerTest, HeadCopyAllowedForTheDocumentFormsOnly) {

@@ -48,9 +48,13 @@ TEST_F(PrintProtocolTest, VariantsTakeAndTestTheirFormIds) {
         {V::D, 12000, 0, false, 0, K::None, 0},
         {V::D, 12000, 0, false, 10001, K::None, 0},
         {V::D, 13000, 0, false, -1, K::Shipped, 0},
+        // A stored form deleted since: the standard form of the type, unasked.
+        {V::D, 12000, 12009, false, -1, K::Form, 12001},
+        {V::D, 13000, 13005, false, -1, K::Shipped, 0},
         {V::D2, 10000, 10004, false, -1, K::Form, 10004},
         {V::D2, 10000, 12001, false, -1, K::Form, 10001}, // the first user form
         {V::D2, 14000, 0, false, -1, K::Shipped, 0},
+        {V::D2, 10000, 10009, false, -1, K::Form, 10001}, // deleted since
         {V::E, 26000, 26002, true, -1, K::Form, 26002},
         {V::E, 26000, 26009, true, -1, K::Form, 26001}, // stored form gone: the first
         {V::E, 27000, 0, true, -1, K::Shipped, 0},
@@ -106,6 +110,9 @@ TEST_F(PrintProtocolTest, DocumentsOfARunUseTheirOwnFormWhenOfTheType) {
     EXPECT_EQ(DocumentPrintLayout(12003, 12000, run).formId, 12003);
     EXPECT_EQ(DocumentPrintLayout(10001, 12000, run).formId, 12001);
     EXPECT_EQ(DocumentPrintLayout(0, 12000, run).formId, 12001);
+    // Its own form deleted since: the standard form of the type, whatever the run's.
+    EXPECT_EQ(DocumentPrintLayout(12009, 12000, PrintLayout::form(12003)).formId, 12001);
+    EXPECT_EQ(DocumentPrintLayout(13009, 13000, PrintLayout::form(0)).kind, K::Shipped);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "commercial/accounts/openitems.h"
 #include "commercial/accounts/paymentlist.h"
 #include "commercial/accounts/paymentrules.h"
+#include "commercial/documents/documentlists.h"
 #include "commercial/gui/accounts/tf_editmahnung.h"
 #include "commercial/gui/accounts/tf_fakadr.h"
 #include "core/data/datamodule.h"
@@ -763,6 +764,9 @@ void TF_Oposten::dunningClicked() {
 
 void TF_Oposten::invoiceCopy(bool preview) {
     if (m_items.isEmpty() || !m_decl.invoice)
+        return;
+    if (!preview && DocumentAddressIsEmpty(m_items) &&
+        !MayPrintWithoutAddress({FieldText(m_items, u"R_Nr"_s)}))
         return;
     auto* pressed = qobject_cast<QAbstractButton*>(sender());
     if (!pressed)

@@ -32,7 +32,8 @@
 //   double-click below the lines, starts a new one at the end; in an empty
 //   grid Enter starts the first). Plain keys are recorded for the position
 //   numbers (SetLastLineKey), so Insert and the navigator's insert put the
-//   new line before the current one. Entering textColumn, or a click on the
+//   new line before the current one. Entering textColumn (by Tab or a click;
+//   Enter passes it, the short text typed into it), or a click on the
 //   line text, opens the rich-text editor on textField with priceField as
 //   the target of its "Berechnen"; afterwards the grid goes on to priceField
 //   (last Tab forward) or back to unitField. Deleting a line asks

@@ -32,6 +32,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
@@ -611,7 +612,7 @@ void TF_DocEdit::openLineText(bool fromColumn) {
 void TF_DocEdit::currentCellChanged(int row, int column, int previousRow, int previousColumn) {
     (void)row;
     (void)previousRow;
-    if (m_textEditing || m_selecting || column == previousColumn)
+    if (m_textEditing || m_selecting || m_enterMoving || column == previousColumn)
         return;
     if (m_grid->gridModel().fieldAt(column).compare(m_decl.textColumn, Qt::CaseInsensitive) != 0)
         return;
@@ -624,6 +625,10 @@ void TF_DocEdit::advanceOnEnter() {
     const int column = m_grid->currentIndex().column();
     const int from = model.columnOf(m_decl.enterNextLineFrom);
     if (column >= 0 && column + 1 < model.columnCount() && (from < 0 || column < from)) {
+        // Enter passes the text column without opening the long text: the
+        // next Enter moves on again instead of breaking the long text's line.
+        // What is typed there is the short text, which the long text follows.
+        const QScopedValueRollback passing(m_enterMoving, true);
         m_grid->selectField(model.fieldAt(column + 1));
         return;
     }

@@ -154,6 +154,7 @@ private:
     bool m_forward = true;
     bool m_textEditing = false;
     bool m_selecting = false;
+    bool m_enterMoving = false; // Enter is moving the grid to the next column
     bool m_lineControls = false;
 };
 

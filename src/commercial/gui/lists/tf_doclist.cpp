@@ -171,11 +171,14 @@ TF_DocList::TF_DocList(TDocListDecl decl, QWidget* parent)
     m_lineSource = new widgets::DataSource(dm.table(m_decl.lineTable), this);
     FollowSharedMasterRows(*m_lineSource, m_decl.lineTable);
     // The line text may change only with the edit right; nothing else of a
-    // line changes here.
+    // line changes here. The same holds for the head's texts and the purpose
+    // of its addresses: a user who may only view and print changes nothing.
     const int right = m_decl.right;
-    m_lineSource->setRightsCheck([right](widgets::EditAction a) {
+    const auto editOnly = [right](widgets::EditAction a) {
         return a == widgets::EditAction::Edit && HasEditRight(right);
-    });
+    };
+    m_lineSource->setRightsCheck(editOnly);
+    m_headSource->setRightsCheck(editOnly);
 
     TDocListHeadDecl headDecl;
     headDecl.gridName = m_decl.headGridName;
@@ -592,6 +595,8 @@ void TF_DocList::Drucken() {
             if (!askMarked(u"drucken"_s, m_decl.printCountText))
                 return;
             table::Table& h = headTable();
+            if (!MayPrintWithoutAddress(MarkedDocumentsWithoutAddress(h)))
+                return;
             table::Field& formNo = h.field(u"R_PrintFormNo"_s);
             PrintLayout fallback =
                 m_decl.oneFormPerRun

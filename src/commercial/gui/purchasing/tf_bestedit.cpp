@@ -154,13 +154,18 @@ void updateNewObjectButton(TF_DocEdit& form) {
 void setArticle(TF_DocEdit& form, int artikelId, bool alwaysSpread) {
     TDataModule1& dm = DataModule1();
     const int before = LineInt(form, u"S_MatID"_s);
-    if (!SetBestLineArticle(dm, artikelId, liefIdOf(form))) {
+    const TBestLineArticle set = SetBestLineArticle(dm, artikelId, liefIdOf(form));
+    if (set == TBestLineArticle::Missing) {
         ShowError(DbEntryNotFoundText);
         return;
     }
     if (alwaysSpread || artikelId != before)
         SpreadBestLineOverStocks(dm, liefIdOf(form));
     updateNewObjectButton(form);
+    if (set == TBestLineArticle::Unpriced) {
+        ShowInfo(UnpricedOrderLineText(FieldText(form.lines(), u"S_ArtNr"_s)));
+        form.selectColumn(u"S_EPreis"_s);
+    }
 }
 
 void pickArtikel(TF_DocEdit& form) {

@@ -9,7 +9,22 @@ std::unique_ptr<table::Table> openPrintForms(const QString& index = {}) {
     return OpenTempTable(QStringLiteral("LumoDB"), QStringLiteral("QrFrmDef.DB"), index);
 }
 
+// The document heads that keep their print form in R_PrintFormNo.
+const char* const kDocumentHeads[] = {
+    "Angkopf.DB", "Auftkopf.DB", "LSkopf.DB", "Rechkopf.DB", "Gskopf.DB",
+    "Rgvkopf.DB", "OpKopf.DB",   "ERKopf.DB", "OERkopf.DB",  "Bestkopf.DB",
+};
+
 } // namespace
+
+int CountDocumentsUsingPrintForm(int formId) {
+    const QString db = QStringLiteral("LumoDB");
+    const QString filter = QStringLiteral("R_PrintFormNo=%1").arg(formId);
+    int count = 0;
+    for (const char* head : kDocumentHeads)
+        count += CountRecordsFiltered(db, QString::fromLatin1(head), filter);
+    return count;
+}
 
 bool PrintFormExists(int formId) {
     auto t = openPrintForms();

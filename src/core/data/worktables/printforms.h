@@ -18,3 +18,7 @@ int DefaultPrintFormOfKind(int docKind);
 // Whether two ids lie in the same hundred; a cancelled choice (0) never
 // matches a real form type.
 bool SameFormType(int formIdA, int formIdB);
+// How many document heads of the client name the form as theirs
+// (R_PrintFormNo): offers, orders, delivery notes, invoices, credit notes,
+// invoice templates, open items, incoming invoices and purchase orders.
+int CountDocumentsUsingPrintForm(int formId);

@@ -746,4 +746,55 @@ TEST_F(RgEditForm, EnterAfterThePriceOfTheLastLineKeepsWhatIsTypedNextInThatLine
     EXPECT_DOUBLE_EQ(lineValue(11, u"S_EPreis"_s).toDouble(), 12.0);
 }
 
+// Enter through a line's columns moves from column to column: it passes the
+// text column without opening the long text, so no Enter ever lands in it as
+// a line break. What is typed there is the short text, stopped at its 40
+// characters, and the long text follows it.
+TEST_F(RgEditForm, EnterThroughTheColumnsTypesTheShortTextAndNeverBreaksTheLongText) {
+    addInvoice(1, u"*000001"_s, 1);
+    addLineRow(11, 1, 1000000, 0, 1, 0.0, {{u"S_Kurztext"_s, QString()}});
+    bool opened = false;
+    QTimer* waiter = nullptr;
+    edit(u"*000001"_s, [&](TF_DocEdit& form) {
+        form.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        waiter = WhenModal<TF_DbRtf>([&](TF_DbRtf& editor) {
+            opened = true;
+            editor.close();
+        });
+        widgets::DataGrid& grid = form.grid();
+        const auto& model = grid.gridModel();
+        gridtyping::TypeIntoCell(grid, model.index(0, model.columnOf(u"S_MengBez"_s)), u"Std"_s);
+        gridtyping::PressReturn();
+        QApplication::processEvents();
+        EXPECT_EQ(grid.selectedField(), u"S_Kurztext"_s);
+        // The keys go on to the grid as they come: the first opens the cell.
+        for (const QChar ch : u"Sonderreinigung Tiefgarage nach Wasserschaden"_s) {
+            QWidget* target = QApplication::focusWidget();
+            ASSERT_NE(target, nullptr) << "the keys went elsewhere";
+            QTest::keyClick(target, ch.toLatin1());
+            QApplication::processEvents();
+        }
+        auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->text(), u"Sonderreinigung Tiefgarage nach Wassersc"_s);
+        gridtyping::PressReturn();
+        QApplication::processEvents();
+        EXPECT_EQ(grid.selectedField(), u"S_EPreis"_s);
+        gridtyping::TypeIntoCell(grid, model.index(0, model.columnOf(u"S_EPreis"_s)), u"85"_s);
+        gridtyping::PressReturn();
+        QApplication::processEvents();
+        form.postAll();
+    });
+    // The long text never came: its waiter goes, before another test's editor.
+    if (!opened)
+        delete waiter;
+    EXPECT_FALSE(opened);
+    const QString typed = u"Sonderreinigung Tiefgarage nach Wassersc"_s;
+    EXPECT_EQ(lineValue(11, u"S_Kurztext"_s).toString(), typed);
+    EXPECT_EQ(lineValue(11, u"S_Text"_s).toString(), typed) << "no line break, no other text";
+    EXPECT_EQ(lineValue(11, u"S_MengBez"_s).toString(), u"Std"_s);
+    EXPECT_DOUBLE_EQ(lineValue(11, u"S_EPreis"_s).toDouble(), 85.0);
+}
+
 } // namespace

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -46,6 +47,10 @@ protected:
                                                    {u"R_ObjektNr"_s, 500},
                                                    {u"R_Selected"_s, marked},
                                                    {u"R_Drucke"_s, 0}};
+        // The recipient, unless the test gives another (or none).
+        if (std::none_of(more.begin(), more.end(),
+                         [](const auto& v) { return v.first == u"R_OName1"_s; }))
+            values.append({u"R_OName1"_s, u"Meier GmbH"_s});
         values.append(more);
         addRow(heads, values);
         int n = 0;
@@ -136,6 +141,35 @@ TEST_F(DeliveryLists, ACancelledFormChoicePrintsNothingAndKeepsTheMarks) {
         EXPECT_TRUE(presenter.texts(Kind::Info).filter(u"gedruckt"_s).isEmpty());
         form.reset();
         CurrentUser = saved;
+    }
+    SetReportOutput(previous);
+}
+
+// A marked document without recipient is printed only after the question
+// that names it; "Nein" prints none of the run and keeps the marks.
+TEST_F(DeliveryLists, ADocumentWithoutAddressIsPrintedOnlyAfterTheQuestion) {
+    addRow(u"QrFrmDef.DB"_s, {{u"QF_ID"_s, 40001},
+                              {u"Q_FormType"_s, 40000},
+                              {u"Q_Protect"_s, false},
+                              {u"Q_Comment"_s, u"Lieferschein"_s}});
+    InitPrinting();
+    int printed = 0;
+    const ReportOutput previous =
+        SetReportOutput([&](report::Report&, bool, QWidget*) { ++printed; });
+    addDocument(kLSkopf, u"LSsatz.DB"_s, 1, true, {{2, 0, 0}}, {{u"R_PrintFormNo"_s, 40001}});
+    addDocument(kLSkopf, u"LSsatz.DB"_s, 2, true, {{1, 0, 0}},
+                {{u"R_PrintFormNo"_s, 40001}, {u"R_OName1"_s, u" "_s}});
+    TF_DocList& f = open(LiefscheinListDeclaration());
+    for (const bool agree : {false, true}) {
+        SCOPED_TRACE(agree);
+        presenter.boxes.clear();
+        presenter.answers = {true, agree};
+        f.button(u"btnDrucken"_s)->click();
+        EXPECT_EQ(presenter.texts(Kind::Question).value(1),
+                  u"Beleg D-2 hat keine Anschrift.\rTrotzdem drucken?"_s);
+        EXPECT_EQ(printed, agree ? 2 : 0);
+        EXPECT_EQ(marked(1), !agree);
+        EXPECT_EQ(marked(2), !agree);
     }
     SetReportOutput(previous);
 }

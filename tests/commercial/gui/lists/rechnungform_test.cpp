@@ -12,6 +12,7 @@
 #include "masterdata/gui/hosts/tf_listform.h"
 #include "platform/report/report.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/dbrichedit.h"
 #include "platform/widgets/userprompts.h"
 #include "printing/documents/documentreport.h"
 #include "printing/forms/reportentry.h"
@@ -126,6 +127,49 @@ TEST_F(RechnungForm, TheRightsOf24DecideWhichCommandsShow) {
         EXPECT_TRUE(f.btnListe->isVisible());
         EXPECT_TRUE(f.cbKopieVermerk->isVisible());
         EXPECT_EQ(f.actRechplan->isEnabled(), (c.rights & rbCreate) != 0);
+        form.reset();
+    }
+}
+
+// A user who may view and print a booked invoice changes none of its texts:
+// the head's four text panels, the address purposes and the line text are
+// read-only as the lines are; with the edit right they take what is typed.
+TEST_F(RechnungForm, TheTextPanelsObeyTheEditRight) {
+    addInvoice({.id = 1, .buchung = 1, .nr = u"RE-00001"_s});
+    addLine(1, 1, 100.0);
+    const QStringList headFields{u"R_VorspannText"_s, u"R_NachspannText"_s, u"R_KopfText"_s,
+                                 u"R_FussText"_s, u"R_AdrZweck0"_s};
+    for (const int rights : {rbView | rbPrint, rbView | rbPrint | rbEdit}) {
+        SCOPED_TRACE(rights);
+        const bool mayEdit = (rights & rbEdit) != 0;
+        TF_Rechnung& f = open(rights);
+        for (const QString& field : headFields + QStringList{u"S_Text"_s}) {
+            SCOPED_TRACE(field.toStdString());
+            QWidget* w = f.findChild<QWidget*>(field);
+            ASSERT_NE(w, nullptr);
+            if (auto* rich = qobject_cast<widgets::DbRichEdit*>(w)) {
+                EXPECT_EQ(rich->isReadOnly(), !mayEdit);
+                QTest::keyClicks(rich, u"XYZ"_s);
+                rich->commit();
+            } else {
+                auto* line = qobject_cast<QLineEdit*>(w);
+                ASSERT_NE(line, nullptr);
+                EXPECT_EQ(line->isReadOnly(), !mayEdit);
+                QTest::keyClicks(line, u"XYZ"_s);
+                Q_EMIT line->editingFinished();
+            }
+        }
+        for (table::Table* t : {&f.lineTable(), &f.headTable()})
+            if (t->isEditing())
+                t->post();
+        for (const QString& field : headFields)
+            EXPECT_EQ(invoice(1, field.toLatin1().constData()).toString().contains(u"XYZ"_s),
+                      mayEdit)
+                << field.toStdString();
+        EXPECT_EQ(valueOf(u"Rechsatz.db"_s, u"S_ID"_s, 1, "S_Text").toString().contains(u"XYZ"_s),
+                  mayEdit);
+        // The view-and-print user comes first: the edit user's texts are
+        // the first that may be stored.
         form.reset();
     }
 }

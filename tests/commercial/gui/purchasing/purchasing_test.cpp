@@ -73,6 +73,7 @@ protected:
                                   {u"R_RgState"_s, state},
                                   {u"R_Drucke"_s, 0},
                                   {u"R_PrintFormNo"_s, 76001},
+                                  {u"R_Lname1"_s, u"Großhandel Nord"_s},
                                   {u"R_Selected"_s, marked}});
         addRow(u"bestsatz.db"_s,
                {{u"S_ID"_s, id}, {u"S_Ref"_s, id}, {u"S_ArtNr"_s, u"P1"_s}, {u"S_Menge"_s, 5.0}});

@@ -1,3 +1,4 @@
+#include "masterdata/adressbuild.h"
 #include "masterdata/adressfixture.h"
 #include "masterdata/serienbrief.h"
 #include "platform/errors.h"
@@ -10,6 +11,7 @@
 #include "printing/printingsetup.h"
 
 #include <QFile>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +44,7 @@ protected:
                     t && t->text.startsWith(u"Empfänger"_s))
                     to = t->text;
             printed.append((preview ? u"Vorschau "_s : u"Druck "_s) + to);
+            pages.append(doc.pages.at(0));
         });
         dialogs.editLetter = [this] { return letter; };
         dialogs.chooseLayout = [] { return std::optional<QString>(QString()); };
@@ -80,6 +83,7 @@ protected:
     QString subject;
     QStringList questions;
     QStringList printed;
+    QList<report::Page> pages; // the first page of every letter
 
 private:
     ReportOutput m_previous;
@@ -126,6 +130,46 @@ TEST_F(SerienbriefLetters, AnUnreadableLetterStopsBeforeThePreview) {
     EXPECT_TRUE(questions.isEmpty()) << "not even asked to print";
     EXPECT_TRUE(protocol().isEmpty());
     expectViewRestored();
+}
+
+// A customer taken into the address book is greeted in the serial letter
+// with the salutation of its customer record, above the letter's text.
+TEST_F(SerienbriefLetters, ACustomerFromTheMasterRecordsIsGreetedWithItsSalutation) {
+    addRow(u"Kunden.DB"_s, {{u"K_ID"_s, 1},
+                            {u"K_Nr"_s, 100},
+                            {u"K_Name1"_s, u"Hausverwaltung Berger"_s},
+                            {u"K_Ort"_s, u"Köln"_s},
+                            {u"K_BriefAnrede"_s, u"Sehr geehrte Frau Berger,"_s}});
+    ASSERT_EQ(BuildAdressBook(ReadNumberPlan(), false), 1);
+    {
+        auto t = open(u"Adress.DB"_s);
+        for (t->first(); !t->eof(); t->next()) {
+            t->edit();
+            t->field(u"A_Selected"_s) = t->field(u"A_Nr"_s).asInteger() == 100;
+            t->post();
+        }
+    }
+    QFile file(letter);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(richtext::rtfFromPlainText(u"wir möchten Sie informieren."_s));
+    file.close();
+    adress().refresh();
+    answers = {true, true};
+    EXPECT_EQ(run(), 1);
+    ASSERT_EQ(pages.size(), 2); // preview and print
+    const report::Page& page = pages.last();
+    std::optional<QRectF> salutation, body;
+    for (const report::PageItem& item : page.items) {
+        if (const auto* t = std::get_if<report::TextItem>(&item);
+            t && t->text == u"Sehr geehrte Frau Berger,"_s)
+            salutation = t->rect;
+        if (const auto* r = std::get_if<report::RichTextItem>(&item);
+            r && r->document->toPlainText().contains(u"wir möchten Sie"_s))
+            body = r->rect;
+    }
+    ASSERT_TRUE(salutation) << "no salutation on the letter";
+    ASSERT_TRUE(body);
+    EXPECT_LT(salutation->bottom(), body->top() + 1);
 }
 
 } // namespace
