@@ -123,7 +123,6 @@ void openDescription(TF_TableForm& form) {
 }
 
 QList<FieldDecl> artikelFields() {
-    const auto vat = vatChoices();
     return {
         EditField(u"Artikel-&Nr"_s, u"A_ArtNo"_s, kGrund, 8),
         EditField(u"Gru&ppe"_s, u"A_Gruppe"_s, kGrund, 10),
@@ -149,13 +148,7 @@ QList<FieldDecl> artikelFields() {
         EditField(u"Sollbestan&d"_s, u"A_SollBestand"_s, kBestand, 10),
         EditField(u"M&indestbestand"_s, u"A_BestellBestand"_s, kBestand, 10),
         readOnlyField(u"Lagerwert"_s, u"A_Lagerwert"_s, 12, kBookedStock),
-        {.caption = u"MWSt-Sat&z"_s,
-         .field = u"A_Mwst"_s,
-         .kind = FieldKind::Combo,
-         .page = kBestand,
-         .width = 20,
-         .items = vat.first,
-         .values = vat.second},
+        VatRateListField(kBestand),
         {.caption = u"&Kostenart"_s,
          .field = u"A_Kostart"_s,
          .page = kBestand,
@@ -311,6 +304,17 @@ void setupArtikelForm(TF_TableForm& form) {
 }
 
 } // namespace
+
+FieldDecl VatRateListField(const QString& page) {
+    const auto vat = vatChoices();
+    return {.caption = u"MWSt-Sat&z"_s,
+            .field = u"A_Mwst"_s,
+            .kind = FieldKind::Combo,
+            .page = page,
+            .width = 20,
+            .items = vat.first,
+            .values = vat.second};
+}
 
 void SetArtikelFormStock(int objId, int objNr) {
     shownObjId = objId;
