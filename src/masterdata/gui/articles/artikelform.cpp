@@ -130,7 +130,13 @@ QList<FieldDecl> artikelFields() {
         EditField(u"Hers&teller"_s, u"A_Bezeich2"_s, kGrund, 30),
         EditField(u"&Kurzbeschreibung"_s, u"A_Bezeich3"_s, kGrund, 30),
         EditField(u"&Einkaufspreis"_s, u"A_EkPreis"_s, kGrund, 12),
-        EditField(u"Aufschlag &%"_s, u"A_Aufschlag1"_s, kGrund, 8),
+        // The markup follows from the prices to many places; the prices are
+        // worked out from the value stored, not from the two shown.
+        {.caption = u"Aufschlag &%"_s,
+         .field = u"A_Aufschlag1"_s,
+         .page = kGrund,
+         .width = 8,
+         .decimals = 2},
         EditField(u"&Verkaufspreis"_s, u"A_Preis1"_s, kGrund, 12),
         {.caption = u"Besch&reibung"_s,
          .field = u"A_Beschreibung"_s,

@@ -8,6 +8,7 @@
 #include "masterdata/gui/articles/artikelform.h"
 #include "masterdata/gui/tableformfixture.h"
 #include "platform/table/table.h"
+#include "platform/widgets/datasource.h"
 #include "platform/widgets/dbcombobox.h"
 #include "platform/widgets/dbrichedit.h"
 #include "platform/widgets/fieldform.h"
@@ -224,6 +225,42 @@ TEST_F(ArtikelForm, EnterInTheSalesPriceKeepsTheDescriptionClosedLeavingOpensIt)
     QTest::keyClick(price, Qt::Key_Tab);
     QTest::qWait(50);
     EXPECT_EQ(opened, 1);
+}
+
+} // namespace
+
+namespace {
+
+// A sales price of 590,00 on 300,00 makes a markup of 96,666... %: it shows
+// with two decimals, and passing through it keeps the price, which the
+// markup shown would make 590,01. A markup typed is taken as typed.
+TEST_F(ArtikelForm, TheMarkupShowsTwoDecimalsAndKeepsThePriceItWasWorkedOutFrom) {
+    showStock(0, 0);
+    formtest::ShowActive(*form);
+    table::Table& t = form->table();
+    ASSERT_TRUE(t.locate({u"A_ArtNo"_s}, {u"000001"_s}));
+    form->source().startEdit();
+    t[u"A_EkPreis"_s] = 300.0;
+    form->source().notifyRecordChanged();
+    auto* price = form->fields()->editorAs<QLineEdit>(u"A_Preis1"_s);
+    auto* markup = form->fields()->editorAs<QLineEdit>(u"A_Aufschlag1"_s);
+    price->setFocus();
+    QTest::keyClicks(price, u"590"_s);
+    Q_EMIT price->editingFinished();
+    EXPECT_NEAR(FieldFloat(t, u"A_Aufschlag1"_s), 96.66667, 0.00001);
+    EXPECT_EQ(markup->text(), u"96,67"_s);
+    price->clearFocus(); // not to another field: the description stays closed
+    markup->setFocus();
+    EXPECT_EQ(markup->text(), u"96,67"_s) << "in the box as well";
+    Q_EMIT markup->editingFinished();
+    EXPECT_DOUBLE_EQ(FieldFloat(t, u"A_Preis1"_s), 590.0);
+    EXPECT_NEAR(FieldFloat(t, u"A_Aufschlag1"_s), 96.66667, 0.00001);
+    markup->selectAll();
+    QTest::keyClicks(markup, u"50"_s);
+    Q_EMIT markup->editingFinished();
+    EXPECT_DOUBLE_EQ(FieldFloat(t, u"A_Aufschlag1"_s), 50.0);
+    EXPECT_DOUBLE_EQ(FieldFloat(t, u"A_Preis1"_s), 450.0);
+    EXPECT_EQ(markup->text(), u"50,00"_s);
 }
 
 } // namespace
