@@ -201,7 +201,9 @@ QList<FieldDecl> artikelFields() {
 
 // Leaving the sales price for another field of the form opens the
 // description once the box has written its value. Enter, a message box or
-// another window taking the focus do not leave the field.
+// another window taking the focus do not leave the field, nor does a button
+// or the grid: the editor opened between the press and the release of
+// "Schließen" would swallow the click and cover the price just typed.
 class DescriptionOnLeave : public QObject {
 public:
     DescriptionOnLeave(TF_TableForm& form, QWidget& price) : QObject(&form), m_form(form) {
@@ -215,7 +217,7 @@ protected:
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         QWidget* next = QApplication::focusWidget();
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || !next ||
-            next == watched || !m_form.isAncestorOf(next))
+            next == watched || !m_form.fields()->isAncestorOf(next))
             return false;
         QTimer::singleShot(0, &m_form, [form = &m_form] {
             if (form->table().isOpen() && form->table().isEditing())

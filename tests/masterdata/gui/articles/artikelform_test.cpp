@@ -195,6 +195,23 @@ TEST_F(ArtikelForm, TheReservationMemoShowsOnADoubleClickOnTheReservations) {
 
 namespace {
 
+// Counts the description editors that open while it lives, closing each.
+struct DescriptionCloser {
+    DescriptionCloser() {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto* editor = qobject_cast<TF_DbRtf*>(QApplication::activeModalWidget());
+            if (editor && editor->isVisible()) {
+                ++opened;
+                editor->reject();
+            }
+        });
+        timer.start();
+    }
+    int opened = 0;
+    QTimer timer;
+};
+
 // The description editor opens when the user leaves the sales price for
 // another field, not on Enter in it.
 TEST_F(ArtikelForm, EnterInTheSalesPriceKeepsTheDescriptionClosedLeavingOpensIt) {
@@ -203,17 +220,7 @@ TEST_F(ArtikelForm, EnterInTheSalesPriceKeepsTheDescriptionClosedLeavingOpensIt)
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     ASSERT_TRUE(form->table().locate({u"A_ArtNo"_s}, {u"000001"_s}));
-    int opened = 0;
-    QTimer closer;
-    closer.setInterval(5);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        auto* editor = qobject_cast<TF_DbRtf*>(QApplication::activeModalWidget());
-        if (editor && editor->isVisible()) {
-            ++opened;
-            editor->reject();
-        }
-    });
-    closer.start();
+    DescriptionCloser description;
     auto* price = form->fields()->editorAs<QLineEdit>(u"A_Preis1"_s);
     price->setFocus();
     QTest::keyClicks(price, u"5,00"_s);
@@ -221,10 +228,32 @@ TEST_F(ArtikelForm, EnterInTheSalesPriceKeepsTheDescriptionClosedLeavingOpensIt)
     QTest::qWait(50);
     EXPECT_TRUE(form->table().isEditing());
     EXPECT_DOUBLE_EQ(FieldFloat(form->table(), u"A_Preis1"_s), 5.0);
-    EXPECT_EQ(opened, 0) << "Enter does not leave the field";
+    EXPECT_EQ(description.opened, 0) << "Enter does not leave the field";
     QTest::keyClick(price, Qt::Key_Tab);
     QTest::qWait(50);
-    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(description.opened, 1);
+}
+
+// A price typed and "Schließen" pressed: the press takes the focus from the
+// price to the button, which is no field; the description stays closed and
+// the release closes the form.
+TEST_F(ArtikelForm, SchliessenAfterTheSalesPriceClosesTheFormWithoutTheDescription) {
+    showStock(0, 0);
+    formtest::ShowActive(*form);
+    ASSERT_TRUE(form->table().locate({u"A_ArtNo"_s}, {u"000001"_s}));
+    DescriptionCloser description;
+    auto* price = form->fields()->editorAs<QLineEdit>(u"A_Preis1"_s);
+    price->setFocus();
+    QTest::keyClicks(price, u"5,00"_s);
+    QPushButton* close = form->button(u"S&chließen"_s);
+    ASSERT_NE(close, nullptr);
+    QTest::mousePress(close, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), close);
+    QApplication::processEvents();
+    EXPECT_EQ(description.opened, 0);
+    EXPECT_DOUBLE_EQ(FieldFloat(form->table(), u"A_Preis1"_s), 5.0);
+    QTest::mouseRelease(close, Qt::LeftButton);
+    EXPECT_FALSE(form->isVisible());
 }
 
 } // namespace
