@@ -17,3 +17,23 @@ std::optional<KalenderStep> KalenderAltKeyStep(int qtKey);
 
 // The name of the public holiday on the date, empty on other days.
 QString KalenderHolidayText(const QDate& date);
+
+// A date typed into the calendar, part by part: day and month take two digits
+// each and end with a dot (typed, or put in after their second digit), the
+// year takes up to four digits. The text reads as a date field reads what is
+// typed into it: "1.5.26" and "01052026" (shown "01.05.2026") are 1 May 2026.
+class KalenderTyping {
+public:
+    // Takes a digit, or a dot where a part ends; false when the character
+    // has no place in the text.
+    bool type(QChar c);
+    // Backspace: the last character goes.
+    void erase();
+    void clear() { m_text.clear(); }
+    const QString& text() const { return m_text; }
+    // The day the text names; none while it names none (yet).
+    std::optional<QDate> date() const;
+
+private:
+    QString m_text;
+};

@@ -1,7 +1,8 @@
 #include "masterdata/dialogs/tf_kalender.h"
 
+#include "core/messages/messages.h"
 #include "core/values/calendar.h"
-#include "masterdata/dialogs/kalendersteps.h"
+#include "masterdata/dialogs/daterangecheck.h"
 #include "masterdata/dialogs/keypreview.h"
 
 #include <QCalendarWidget>
@@ -63,6 +64,11 @@ TF_Kalender::TF_Kalender(QWidget* parent) : QDialog(parent) {
     head->addSpacing(16);
     head->addWidget(m_lbYear);
     head->addWidget(upDown(this, u"UpDownYear"_s, m_yearUp, m_yearDown));
+    head->addSpacing(16);
+    m_lbTyped = new QLabel(this);
+    m_lbTyped->setObjectName(u"lbEingabe"_s);
+    m_lbTyped->setMinimumWidth(fontMetrics().horizontalAdvance(u"00.00.0000"_s) + 4);
+    head->addWidget(m_lbTyped);
     head->addStretch();
     m_btnHeute = new QPushButton(u"&Heute"_s, this);
     m_btnHeute->setObjectName(u"BitBtn3"_s);
@@ -80,6 +86,9 @@ TF_Kalender::TF_Kalender(QWidget* parent) : QDialog(parent) {
     m_calendar->setNavigationBarVisible(false);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     m_calendar->setDateRange(QDate(1, 1, 1), QDate(9999, 12, 31));
+    // Its own line for typed dates reads "01.0" as a month 0 and shows
+    // nonsense: a typed date is read here, as the date fields read it.
+    m_calendar->setDateEditEnabled(false);
     QTextCharFormat weekend = m_calendar->weekdayTextFormat(Qt::Saturday);
     weekend.setForeground(Qt::darkRed);
     m_calendar->setWeekdayTextFormat(Qt::Saturday, weekend);
@@ -149,6 +158,11 @@ void TF_Kalender::showDate(const QDate& date) {
 }
 
 void TF_Kalender::refreshLabels() {
+    // Any other way to a day ends the typing.
+    if (!m_showingTyped) {
+        m_typing.clear();
+        m_lbTyped->clear();
+    }
     const QDate date = m_calendar->selectedDate();
     m_lbMonth->setText(GetMonthName(date.month()));
     m_lbYear->setText(QString::number(date.year()));
@@ -161,7 +175,41 @@ void TF_Kalender::showEvent(QShowEvent* event) {
     m_calendar->setFocus();
 }
 
+bool TF_Kalender::typeKey(const QKeyEvent& key) {
+    if (key.modifiers() & ~Qt::KeypadModifier)
+        return false;
+    if (key.key() == Qt::Key_Backspace) {
+        m_typing.erase();
+    } else {
+        const QString text = key.text();
+        if (text.size() != 1)
+            return false;
+        // The keypad's decimal key gives a comma on a German keyboard.
+        const QChar c = text[0] == u',' ? u'.' : text[0];
+        if (c != u'.' && (c < u'0' || c > u'9'))
+            return false;
+        m_typing.type(c);
+    }
+    m_lbTyped->setText(m_typing.text());
+    if (const std::optional<QDate> day = m_typing.date()) {
+        m_showingTyped = true;
+        showDate(*day);
+        m_showingTyped = false;
+    }
+    return true;
+}
+
+void TF_Kalender::accept() {
+    if (!m_typing.text().isEmpty() && !m_typing.date()) {
+        ShowError(NotADateMessage(m_typing.text()));
+        return;
+    }
+    QDialog::accept();
+}
+
 bool TF_Kalender::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && typeKey(*static_cast<QKeyEvent*>(event)))
+        return true;
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() == Qt::AltModifier) {

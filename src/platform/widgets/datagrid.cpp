@@ -6,6 +6,7 @@
 #include "platform/widgets/typedinput.h"
 #include "platform/widgets/userprompts.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -104,7 +105,9 @@ DataGrid::DataGrid(DataSource& source, QWidget* parent)
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         applyWidths();
         followCursor();
+        takeFocusFromDroppedEditor();
     });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &DataGrid::takeFocusFromDroppedEditor);
     applyWidths();
     followCursor();
 }
@@ -144,6 +147,48 @@ void DataGrid::followCursor() {
         scrollTo(target);
     }
     m_following = false;
+}
+
+bool DataGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (!QTableView::edit(index, trigger, event))
+        return false;
+    m_editors.removeIf([](const OpenedEditor& e) { return e.editor.isNull(); });
+    if (QWidget* editor = indexWidget(index))
+        m_editors.append({editor, index});
+    return true;
+}
+
+bool DataGrid::holdsEditor(QWidget* editor) const {
+    for (const OpenedEditor& e : m_editors)
+        if (e.editor == editor)
+            return e.cell.isValid() && indexWidget(e.cell) == editor;
+    return false;
+}
+
+void DataGrid::commitData(QWidget* editor) {
+    // An editor dropped with its row (the rows read again after a post, the
+    // new row gone) still tells its delegate when it loses the focus; what it
+    // holds belongs to no row any more.
+    if (holdsEditor(editor))
+        QTableView::commitData(editor);
+}
+
+void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (holdsEditor(editor))
+        QTableView::closeEditor(editor, hint);
+}
+
+void DataGrid::takeFocusFromDroppedEditor() {
+    // A cell editor dropped with its row hides but keeps the focus: what the
+    // user types next would go nowhere.
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !isVisible() || holdsEditor(focus))
+        return;
+    for (const OpenedEditor& e : m_editors)
+        if (e.editor == focus) {
+            setFocus();
+            return;
+        }
 }
 
 void DataGrid::setGridColor(const QColor& color) {

@@ -2,6 +2,9 @@
 
 #include "platform/widgets/datagridmodel.h"
 
+#include <QList>
+#include <QPersistentModelIndex>
+#include <QPointer>
 #include <QTableView>
 
 namespace widgets {
@@ -12,10 +15,14 @@ class DataSource;
 // both ways; edits post when the cursor leaves the row, on Enter outside a
 // cell editor, or through a navigator. Insert adds a record, Ctrl+Delete
 // deletes one, Escape cancels. A title click is offered to the sorting hook.
+// A cell editor writes its text only while it edits a cell of the grid: once
+// its record has been written or dropped, what it holds goes into no record.
 class DataGrid : public QTableView {
     Q_OBJECT
 public:
     explicit DataGrid(DataSource& source, QWidget* parent = nullptr);
+
+    using QTableView::edit;
 
     DataSource& source() const { return m_source; }
     DataGridModel& gridModel() const { return *m_model; }
@@ -42,13 +49,25 @@ Q_SIGNALS:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     void applyWidths();
+    void takeFocusFromDroppedEditor();
+    // Whether the editor still edits a cell of this grid.
+    bool holdsEditor(QWidget* editor) const;
 
     DataSource& m_source;
     DataGridModel* m_model;
     bool m_following = false;
+    // The cell editors opened, with the cell each was opened on.
+    struct OpenedEditor {
+        QPointer<QWidget> editor;
+        QPersistentModelIndex cell;
+    };
+    QList<OpenedEditor> m_editors;
 };
 
 } // namespace widgets

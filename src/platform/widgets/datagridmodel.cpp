@@ -17,6 +17,7 @@ DataGridModel::DataGridModel(DataSource& source, QObject* parent)
     : QAbstractTableModel(parent), m_source(source) {
     defaultColumns();
     m_insertRowShown = showsInsertRow();
+    m_editingShown = source.table().isOpen() && source.table().isEditing();
     connect(&source, &DataSource::viewChanged, this, &DataGridModel::viewChanged);
     connect(&source, &DataSource::stateChanged, this, &DataGridModel::stateChanged);
     connect(&source, &DataSource::recordChanged, this, &DataGridModel::recordChanged);
@@ -227,6 +228,11 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int
         stored = value.toInt() == Qt::Checked;
     else if (role != Qt::EditRole)
         return false;
+    // The record the cell showed was written or dropped and the rows have not
+    // been read again yet (the table's rules act after a post before the grid
+    // hears of it): the row may now be another record's.
+    if (isStale())
+        return false;
     return guarded(m_messageParent, [&] {
         table::Field& field = t.field(name);
         try {
@@ -248,14 +254,22 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int
     });
 }
 
+bool DataGridModel::isStale() const {
+    const table::Table& t = m_source.table();
+    const bool editing = t.isOpen() && t.isEditing();
+    return m_insertRowShown != showsInsertRow() || (m_editingShown && !editing);
+}
+
 void DataGridModel::viewChanged() {
     beginResetModel();
     defaultColumns();
     m_insertRowShown = showsInsertRow();
+    m_editingShown = m_source.table().isOpen() && m_source.table().isEditing();
     endResetModel();
 }
 
 void DataGridModel::stateChanged() {
+    m_editingShown = m_source.table().isOpen() && m_source.table().isEditing();
     const bool insertRow = showsInsertRow();
     if (insertRow == m_insertRowShown)
         return;

@@ -62,6 +62,10 @@ public:
     // The row of the table's current record; -1 when there is none.
     int cursorRow() const;
     bool isInsertRow(int row) const;
+    // Whether the record being edited when the rows were last shown has been
+    // written or dropped since, and the rows not read again: a cell of that
+    // row takes no value then.
+    bool isStale() const;
     // Where error messages of edits appear.
     void setMessageParent(QWidget* parent) { m_messageParent = parent; }
 
@@ -91,6 +95,7 @@ private:
     std::function<QBrush(int row, const QString& field)> m_cellBrush;
     bool m_ownColumns = false;
     bool m_insertRowShown = false;
+    bool m_editingShown = false;
     QWidget* m_messageParent = nullptr;
 };
 

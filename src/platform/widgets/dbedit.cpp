@@ -107,7 +107,9 @@ DbEdit::DbEdit(DataSource& source, const QString& field, QWidget* parent)
         // While the user is in the box a number shows as it is typed.
         const bool editing =
             f && hasFocus() && !m_alwaysReadOnly && m_link->editable() && isNumberField();
-        setText(!f ? QString() : editing ? FieldEditText(*f) : f->text());
+        setText(!f        ? QString()
+                : editing ? FieldEditText(*f, m_decimals)
+                          : FieldShownText(*f, m_decimals));
         setCursorPosition(0);
         setReadOnly(m_alwaysReadOnly || !m_link->editable());
         setEnabled(f != nullptr);
@@ -133,6 +135,12 @@ void DbEdit::setAlwaysReadOnly(bool on) {
     if (on)
         ShowAsReadOnly(*this);
     setReadOnly(m_alwaysReadOnly || !m_link->editable());
+}
+
+void DbEdit::setDecimals(int decimals) {
+    m_decimals = decimals;
+    if (!isModified())
+        m_link->refresh();
 }
 
 bool DbEdit::isNumberField() const {

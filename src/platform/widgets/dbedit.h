@@ -31,6 +31,9 @@ public:
     FieldLink& link() const { return *m_link; }
     // Keeps the edit read-only through every change of the table's state.
     void setAlwaysReadOnly(bool on);
+    // A fraction field shown with that many decimals, in the box and out of
+    // it; the stored value keeps its own and is written only when typed over.
+    void setDecimals(int decimals);
     bool isAlwaysReadOnly() const { return m_alwaysReadOnly; }
     // Writes a typed value not yet written before a button acts; false when
     // it is refused (told once for each action it stops).
@@ -51,6 +54,7 @@ private:
     void tellRefusedInput(const QString& refused);
     FieldLink* m_link;
     bool m_alwaysReadOnly = false;
+    int m_decimals = -1;
     bool m_committing = false;
     bool m_selectOnRelease = false;
     bool m_justRefused = false; // until the event that ended editing is through

@@ -186,8 +186,12 @@ FieldForm::FieldForm(DataSource& source, const QList<FieldDecl>& fields, QWidget
 
 QWidget* FieldForm::createEditor(DataSource& source, const FieldDecl& decl) {
     switch (decl.kind) {
-    case FieldKind::Edit:
-        return new DbEdit(source, decl.field, this);
+    case FieldKind::Edit: {
+        auto* edit = new DbEdit(source, decl.field, this);
+        if (decl.decimals >= 0)
+            edit->setDecimals(decl.decimals);
+        return edit;
+    }
     case FieldKind::CheckBox:
         return new DbCheckBox(source, decl.field, decl.caption, this);
     case FieldKind::Combo: {

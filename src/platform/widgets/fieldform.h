@@ -85,6 +85,9 @@ struct FieldDecl {
     // Display: the text shown for the current record, computed again
     // whenever the record changes.
     std::function<QString(table::Table&)> display;
+    // Edit of a fraction field: shown with this many decimals (the stored
+    // value keeps its own); -1 as stored.
+    int decimals = -1;
 };
 
 // The fields of a form built from declarations, page by page in the order

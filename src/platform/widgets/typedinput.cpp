@@ -95,14 +95,22 @@ NumberInput NumberInputOf(const table::Field& field) {
     }
 }
 
-QString FieldEditText(const table::Field& field) {
+QString FieldEditText(const table::Field& field, int decimals) {
     if (NumberInputOf(field) != NumberInput::Fractions || field.isNull())
         return field.text();
     QLocale german(QLocale::German, QLocale::Germany);
     german.setNumberOptions(QLocale::OmitGroupSeparator);
     const double value = field.asFloat();
+    if (decimals >= 0)
+        return german.toString(value, 'f', decimals);
     return field.type() == table::FieldType::Currency ? german.toString(value, 'f', 2)
                                                       : german.toString(value, 'g', 15);
+}
+
+QString FieldShownText(const table::Field& field, int decimals) {
+    if (decimals < 0 || NumberInputOf(field) != NumberInput::Fractions || field.isNull())
+        return field.text();
+    return QLocale(QLocale::German, QLocale::Germany).toString(field.asFloat(), 'f', decimals);
 }
 
 NumberValidator::NumberValidator(NumberInput input, QObject* parent)

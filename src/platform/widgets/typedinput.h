@@ -35,8 +35,12 @@ NumberInput NumberInputOf(const table::Field& field);
 
 // The text of a field as the user edits it: a number field's value without
 // thousands separators ("1234,50" for the shown "1.234,50"), every other
-// field's shown text.
-QString FieldEditText(const table::Field& field);
+// field's shown text. With decimals (0 or more) a fraction field shows that
+// many, rounded for the eye only ("96,67" for 96.6666...).
+QString FieldEditText(const table::Field& field, int decimals = -1);
+// The shown text of a field; with decimals a fraction field's value with that
+// many and thousands separators ("1.234,57").
+QString FieldShownText(const table::Field& field, int decimals = -1);
 
 // Keeps letters out of a number field while they are typed: digits, blanks,
 // a sign and, with fractions, the decimal and thousands separators. Whatever

@@ -1,4 +1,5 @@
 #include "core/gui/modaldriver.h"
+#include "core/messages/messages.h"
 #include "masterdata/dialogs/datepickers.h"
 #include "masterdata/dialogs/kalendersteps.h"
 #include "masterdata/dialogs/tf_kalender.h"
@@ -76,6 +77,99 @@ TEST(Kalender, AltKeysUpDownsAndTodayMoveTheDateAndTheLabelsFollow) {
     EXPECT_EQ(form.monthLabel()->text(), u"Dezember"_s);
     form.todayButton()->click();
     EXPECT_EQ(DateOfDateTime(form.GetDate()), QDate::currentDate());
+}
+
+// What the keys make of a typed date: the parts close after two digits,
+// the year takes four, and the text names a day only when it is whole.
+TEST(KalenderTyping, DigitsAndDotsMakeTheDateTheFieldsWouldRead) {
+    const struct {
+        const char* typed;
+        QString text;
+        std::optional<QDate> date;
+    } cases[] = {
+        {"01052026", u"01.05.2026"_s, d(1, 5, 2026)},
+        {"01.05.2026", u"01.05.2026"_s, d(1, 5, 2026)},
+        {"1.5.26", u"1.5.26"_s, d(1, 5, 2026)},
+        {"010", u"01.0"_s, std::nullopt},
+        {"0105202", u"01.05.202"_s, std::nullopt},
+        {"31022026", u"31.02.2026"_s, std::nullopt},
+        {"0105202677", u"01.05.2026"_s, d(1, 5, 2026)},
+        {".1..5.", u"1.5."_s, std::nullopt},
+        {"1x5", u"15."_s, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        KalenderTyping typing;
+        for (const char ch : std::string(c.typed))
+            typing.type(QChar::fromLatin1(ch));
+        EXPECT_EQ(typing.text(), c.text) << c.typed;
+        EXPECT_EQ(typing.date(), c.date) << c.typed;
+    }
+    KalenderTyping typing;
+    for (const QChar ch : u"0105"_s)
+        typing.type(ch);
+    typing.erase();
+    typing.erase();
+    EXPECT_EQ(typing.text(), u"01.0"_s);
+    typing.erase();
+    typing.erase();
+    EXPECT_EQ(typing.text(), u"01"_s);
+}
+
+class RecordedErrors : public MessagePresenter {
+public:
+    RecordedErrors() : m_previous(SetMessagePresenter(this)) {}
+    ~RecordedErrors() override { SetMessagePresenter(m_previous); }
+    bool show(Kind kind, const QString& text, int, int) override {
+        if (kind == Kind::Error)
+            texts.append(text);
+        return false;
+    }
+    QStringList texts;
+
+private:
+    MessagePresenter* m_previous;
+};
+
+// A date typed into the calendar: the calendar goes to the day once the text
+// names one, the typed text stands beside the year (never the toolkit's own
+// line, which showed "01.-2147483648.00"), another move ends the typing, and
+// OK on a text that names no day says so.
+TEST(Kalender, ADateTypedIntoTheCalendarIsShownAndTaken) {
+    const RecordedErrors errors;
+    TF_Kalender form;
+    form.SetDate(DateTimeOfDate(d(12, 12, 2026)));
+    form.show();
+    QWidget* target =
+        form.calendar()->focusProxy() ? form.calendar()->focusProxy() : form.calendar();
+    QTest::keyClicks(target, u"0105"_s);
+    EXPECT_EQ(form.typedLabel()->text(), u"01.05."_s);
+    EXPECT_EQ(DateOfDateTime(form.GetDate()), d(12, 12, 2026)) << "no day yet";
+    QTest::keyClicks(target, u"2026"_s);
+    EXPECT_EQ(DateOfDateTime(form.GetDate()), d(1, 5, 2026));
+    EXPECT_EQ(form.typedLabel()->text(), u"01.05.2026"_s);
+    EXPECT_EQ(form.monthLabel()->text(), u"Mai"_s);
+    EXPECT_EQ(form.holidayLabel()->text(), u"Maifeiertag"_s);
+    for (const QLabel* label : form.findChildren<QLabel*>())
+        EXPECT_FALSE(label->isVisible() && label->text().contains(u"2147483648"_s))
+            << label->text().toStdString();
+    QTest::keyClick(target, Qt::Key_Right);
+    EXPECT_EQ(DateOfDateTime(form.GetDate()), d(2, 5, 2026));
+    EXPECT_TRUE(form.typedLabel()->text().isEmpty()) << "another move ends the typing";
+
+    QTest::keyClicks(target, u"31022026"_s);
+    form.accept();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(errors.texts, QStringList{u"\"31.02.2026\" ist kein gültiges Datum!"_s});
+    for (int i = 0; i < 8; ++i)
+        QTest::keyClick(target, Qt::Key_Backspace);
+    EXPECT_EQ(form.typedLabel()->text(), u"31"_s);
+    QTest::keyClick(target, Qt::Key_Backspace);
+    QTest::keyClick(target, Qt::Key_Backspace);
+    QTest::keyClicks(target, u"28.2.25"_s);
+    form.accept();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(DateOfDateTime(form.GetDate()), d(28, 2, 2025));
 }
 
 TEST(Kalender, PositionIsNeverNegativeAndADoubleClickActsAsOk) {

@@ -2,6 +2,7 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/rowreader.h"
+#include "support/qtwarnings.h"
 #include "widgetfixture.h"
 
 #include <QApplication>
@@ -318,6 +319,7 @@ TEST_F(WidgetTest, ChoosingFromAChoiceColumnGivesTheFocusBackToTheGrid) {
 
 // The new row's choice posts it: the grid and the table stay on the new row.
 TEST_F(WidgetTest, ANewRowPostedByItsChoiceStaysCurrent) {
+    const QtWarningLog log;
     ChoiceWindow w(*kunden);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
     kunden->last();
@@ -329,6 +331,77 @@ TEST_F(WidgetTest, ANewRowPostedByItsChoiceStaysCurrent) {
     EXPECT_EQ(storedValue(9, "Ort").toInt(), 2);
     EXPECT_EQ(w.grid->currentIndex().row(), kunden->recNo() - 1);
     EXPECT_TRUE(errors.isEmpty());
+    // The list went with the rows read again: it hands over nothing more.
+    EXPECT_TRUE(log.warnings().filter(QStringLiteral("does not belong")).isEmpty())
+        << log.warnings().join(QStringLiteral("; ")).toStdString();
+}
+
+// A record is written while a cell editor of its row holds typed text (a
+// navigator's tick), and a rule of the table moves the grid to another row
+// before the grid hears of the write (as a document line's rule selects the
+// quantity column after each write). The text belongs to no row any more:
+// it goes into no record, the table stays as written, and the keys go to the
+// grid, not to the hidden editor.
+TEST_F(WidgetTest, TextTypedIntoARowWrittenMeanwhileGoesIntoNoRecord) {
+    DataGrid* grid = nullptr;
+    kunden->afterPost += [&grid](table::Table&) {
+        if (grid)
+            grid->setCurrentIndex(grid->gridModel().index(0, 1));
+    };
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    DataSource ds(*kunden);
+    grid = new DataGrid(ds, &window);
+    layout->addWidget(grid);
+    grid->setColumns({{"Nr", {}, 0}, {"Name", {}, 0}});
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const struct {
+        const char* what;
+        std::function<int()> start; // the record's number; its row is the current one
+        QString written;
+    } cases[] = {
+        {"a new record",
+         [&] {
+             ds.insert();
+             (*kunden)["Nr"] = 4;
+             (*kunden)["Name"] = QStringLiteral("Neu");
+             return 4;
+         },
+         QStringLiteral("Neu")},
+        {"a record being changed",
+         [&] {
+             kunden->setRecNo(2);
+             ds.startEdit();
+             (*kunden)["Name"] = QStringLiteral("Bergmann");
+             return 2;
+         },
+         QStringLiteral("Bergmann")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QtWarningLog log;
+        const int nr = c.start();
+        grid->followCursor();
+        grid->setFocus();
+        const QModelIndex name = grid->gridModel().index(grid->currentIndex().row(), 1);
+        grid->setCurrentIndex(name);
+        grid->edit(name);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, QStringLiteral("Xaver"));
+        kunden->post();
+        QApplication::processEvents();
+        EXPECT_EQ(kunden->state(), table::TableState::Browse);
+        EXPECT_EQ(storedValue(nr, "Name").toString(), c.written);
+        for (int other : {1, 2, 3, 4})
+            EXPECT_NE(storedValue(other, "Name").toString(), QStringLiteral("Xaver")) << other;
+        EXPECT_EQ(QApplication::focusWidget(), grid);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(QStringLiteral("; ")).toStdString();
+        EXPECT_TRUE(log.warnings().filter(QStringLiteral("does not belong")).isEmpty())
+            << log.warnings().join(QStringLiteral("; ")).toStdString();
+    }
 }
 
 TEST_F(WidgetTest, ClickingARowWhileANewRecordIsFilledLandsOnTheRowClicked) {

@@ -19,6 +19,8 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -71,7 +73,23 @@ void TF_EditMahnung::openRow() {
     m_letter->setReadOnly(true);
     m_letter->viewport()->installEventFilter(this);
     m_letter->installEventFilter(this);
-    m_letterHolder->addWidget(m_letter);
+    if (m_copy) {
+        m_letterHolder->replaceWidget(m_copy, m_letter);
+        delete m_copy;
+        m_copy = nullptr;
+    } else {
+        m_letterHolder->addWidget(m_letter);
+    }
+}
+
+void TF_EditMahnung::showLetterCopy() {
+    if (!m_letter || m_copy)
+        return;
+    m_copy = new QTextEdit(this);
+    m_copy->setObjectName(u"LetterCopy"_s);
+    m_copy->setReadOnly(true);
+    m_copy->setDocument(m_letter->document()->clone(m_copy));
+    m_letterHolder->replaceWidget(m_letter, m_copy);
 }
 
 void TF_EditMahnung::closeRow() {
@@ -121,7 +139,10 @@ void TF_EditMahnung::printLetter(bool preview) {
     report::PrintSettings printer;
     if (!preview && !report::printerSystem().setupPrinter(this, printer))
         return;
-    // The print reads the table on a cursor of its own: the letter's is closed meanwhile.
+    // The print reads the table on a cursor of its own: the letter's is closed
+    // meanwhile, and a copy of it stands in its place, so that the window keeps
+    // its look while the print form is chosen and the print runs.
+    showLetterCopy();
     closeRow();
     struct Reopen {
         TF_EditMahnung* form;

@@ -4,6 +4,7 @@
 #include <memory>
 
 class QPushButton;
+class QTextEdit;
 class QVBoxLayout;
 class TDunningPrintTable;
 
@@ -48,6 +49,8 @@ private:
     void closeWithOk();
     void openRow();
     void closeRow();
+    // A read-only copy of the letter in its place while its row is closed.
+    void showLetterCopy();
 
     table::Table& m_item;
     QString m_templateFile;
@@ -58,6 +61,7 @@ private:
     std::unique_ptr<widgets::DataSource> m_source;
     widgets::DbRichEdit* m_letter = nullptr;
     QVBoxLayout* m_letterHolder = nullptr;
+    QTextEdit* m_copy = nullptr;
     QPushButton* m_print = nullptr;
     QPushButton* m_preview = nullptr;
     QPushButton* m_close = nullptr;

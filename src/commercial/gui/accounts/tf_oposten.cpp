@@ -215,6 +215,9 @@ TF_Oposten::TF_Oposten(const OpenItemWindowDecl& decl, Table& items, QWidget* pa
 
 TF_Oposten::~TF_Oposten() {
     // The widgets are bound to the data sources, the sources to the tables.
+    // The parts of a grid still tell the filter below when they go, after
+    // the other grid has gone: it listens no more.
+    m_closing = true;
     delete m_grid;
     delete m_paymentGrid;
     delete m_navigator;
@@ -971,6 +974,8 @@ void TF_Oposten::bindNavigator(widgets::DataSource& source) {
 }
 
 bool TF_Oposten::eventFilter(QObject* watched, QEvent* event) {
+    if (m_closing)
+        return false;
     const bool focusIn = event->type() == QEvent::FocusIn;
     const bool focusOut = event->type() == QEvent::FocusOut;
     if (watched == m_grid || watched == m_paymentGrid) {

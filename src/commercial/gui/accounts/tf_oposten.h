@@ -240,6 +240,7 @@ private:
     QLabel* m_cancelText = nullptr;
     QProgressBar* m_cancelBar = nullptr;
     bool m_cancel = false;
+    bool m_closing = false;
     QList<QLabel*> m_labels;
     QList<QPushButton*> m_buttons;
     QString m_sortField;

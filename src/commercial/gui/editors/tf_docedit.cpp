@@ -238,6 +238,14 @@ void TF_DocEdit::buildToolRow(QVBoxLayout& layout) {
                        which == DbNavigator::Insert || which == DbNavigator::Delete ||
                        which == DbNavigator::Post || which == DbNavigator::Cancel);
     }
+    // The navigator's buttons keep the focus in the grid: what a cell editor
+    // holds is written before a button acts on the line (thrown away before
+    // a cancel), so no editor outlives the line it was typed into.
+    for (int b = 0; b < DbNavigator::ButtonCount; ++b) {
+        const bool cancel = b == DbNavigator::Cancel;
+        connect(m_navigator->button(DbNavigator::Button(b)), &QToolButton::pressed, this,
+                [this, cancel] { cancel ? m_grid->cancelEdit() : m_grid->commitEdit(); });
+    }
     // The navigator's insert puts the new line before the current one.
     connect(m_navigator->button(DbNavigator::Insert), &QToolButton::pressed, this,
             [] { SetLastLineKey(InsertLineKey); });
@@ -596,6 +604,9 @@ void TF_DocEdit::pasteLine() {
 void TF_DocEdit::openLineText(bool fromColumn) {
     if (m_textEditing || !m_lines.isOpen() || !hasLines())
         return;
+    // The editor posts the line: what a cell holds goes in first, and no
+    // cell editor is left open on a row the post takes away.
+    m_grid->commitEdit();
     const QString before = m_grid->selectedField();
     const auto triggers = m_grid->editTriggers();
     m_textEditing = true;

@@ -277,8 +277,12 @@ TF_DocList::TF_DocList(TDocListDecl decl, QWidget* parent)
     layout->addLayout(search);
     layout->addWidget(splitter, 1);
     if (m_runPanels) {
-        layout->addWidget(m_runPanels->PanelPrint);
-        layout->addWidget(m_runPanels->PanelPause);
+        // The pause comes and goes beside the print panel, whose "Druck
+        // abbrechen" at its right end stays where the user aims at it.
+        auto* run = new QHBoxLayout;
+        run->addWidget(m_runPanels->PanelPause);
+        run->addWidget(m_runPanels->PanelPrint, 1);
+        layout->addLayout(run);
     }
     layOutButtons(*layout);
     resize(1100, 620);

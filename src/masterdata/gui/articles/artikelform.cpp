@@ -123,7 +123,6 @@ void openDescription(TF_TableForm& form) {
 }
 
 QList<FieldDecl> artikelFields() {
-    const auto vat = vatChoices();
     return {
         EditField(u"Artikel-&Nr"_s, u"A_ArtNo"_s, kGrund, 8),
         EditField(u"Gru&ppe"_s, u"A_Gruppe"_s, kGrund, 10),
@@ -131,7 +130,13 @@ QList<FieldDecl> artikelFields() {
         EditField(u"Hers&teller"_s, u"A_Bezeich2"_s, kGrund, 30),
         EditField(u"&Kurzbeschreibung"_s, u"A_Bezeich3"_s, kGrund, 30),
         EditField(u"&Einkaufspreis"_s, u"A_EkPreis"_s, kGrund, 12),
-        EditField(u"Aufschlag &%"_s, u"A_Aufschlag1"_s, kGrund, 8),
+        // The markup follows from the prices to many places; the prices are
+        // worked out from the value stored, not from the two shown.
+        {.caption = u"Aufschlag &%"_s,
+         .field = u"A_Aufschlag1"_s,
+         .page = kGrund,
+         .width = 8,
+         .decimals = 2},
         EditField(u"&Verkaufspreis"_s, u"A_Preis1"_s, kGrund, 12),
         {.caption = u"Besch&reibung"_s,
          .field = u"A_Beschreibung"_s,
@@ -149,13 +154,7 @@ QList<FieldDecl> artikelFields() {
         EditField(u"Sollbestan&d"_s, u"A_SollBestand"_s, kBestand, 10),
         EditField(u"M&indestbestand"_s, u"A_BestellBestand"_s, kBestand, 10),
         readOnlyField(u"Lagerwert"_s, u"A_Lagerwert"_s, 12, kBookedStock),
-        {.caption = u"MWSt-Sat&z"_s,
-         .field = u"A_Mwst"_s,
-         .kind = FieldKind::Combo,
-         .page = kBestand,
-         .width = 20,
-         .items = vat.first,
-         .values = vat.second},
+        VatRateListField(kBestand),
         {.caption = u"&Kostenart"_s,
          .field = u"A_Kostart"_s,
          .page = kBestand,
@@ -202,7 +201,9 @@ QList<FieldDecl> artikelFields() {
 
 // Leaving the sales price for another field of the form opens the
 // description once the box has written its value. Enter, a message box or
-// another window taking the focus do not leave the field.
+// another window taking the focus do not leave the field, nor does a button
+// or the grid: the editor opened between the press and the release of
+// "Schließen" would swallow the click and cover the price just typed.
 class DescriptionOnLeave : public QObject {
 public:
     DescriptionOnLeave(TF_TableForm& form, QWidget& price) : QObject(&form), m_form(form) {
@@ -216,7 +217,7 @@ protected:
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         QWidget* next = QApplication::focusWidget();
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || !next ||
-            next == watched || !m_form.isAncestorOf(next))
+            next == watched || !m_form.fields()->isAncestorOf(next))
             return false;
         QTimer::singleShot(0, &m_form, [form = &m_form] {
             if (form->table().isOpen() && form->table().isEditing())
@@ -311,6 +312,17 @@ void setupArtikelForm(TF_TableForm& form) {
 }
 
 } // namespace
+
+FieldDecl VatRateListField(const QString& page) {
+    const auto vat = vatChoices();
+    return {.caption = u"MWSt-Sat&z"_s,
+            .field = u"A_Mwst"_s,
+            .kind = FieldKind::Combo,
+            .page = page,
+            .width = 20,
+            .items = vat.first,
+            .values = vat.second};
+}
 
 void SetArtikelFormStock(int objId, int objNr) {
     shownObjId = objId;

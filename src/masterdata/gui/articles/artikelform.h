@@ -1,8 +1,14 @@
 #pragma once
 
+#include <QString>
+
 struct ListFormDecl;
 struct TableFormDecl;
 class TF_TableForm;
+
+namespace widgets {
+struct FieldDecl;
+}
 
 // The article form TF_Artikel: one stock of Artikel.db at a time (the
 // central stock or an object's), its pages, the import of central articles
@@ -23,6 +29,11 @@ int ArtikelFormObjId();
 // filtered to the stock, the caption, "Importieren" for an object's stock
 // only, and the VAT list of today.
 void ShowArtikelStock(TF_TableForm& form);
+
+// "MWSt-Sat&z" as the article forms offer it (the articles and a supplier's
+// assortment): the VAT codes valid today by their short texts, the code
+// stored, so that the list shows the stored code by today's rate.
+widgets::FieldDecl VatRateListField(const QString& page);
 
 // The form's actions, callable on an open form.
 void ImportArtikelIntoObject(TF_TableForm& form);

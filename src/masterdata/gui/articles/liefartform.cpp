@@ -6,6 +6,7 @@
 #include "core/data/masterrules/supplierarticles.h"
 #include "core/settings/formplacement.h"
 #include "masterdata/dialogs/pickers.h"
+#include "masterdata/gui/articles/artikelform.h"
 #include "masterdata/gui/hosts/fielddecls.h"
 #include "masterdata/gui/hosts/listformdecl.h"
 #include "masterdata/gui/hosts/modallistform.h"
@@ -81,7 +82,9 @@ TableFormDecl LiefArtFormDecl() {
         EditField(u"&Kurzbeschreibung"_s, u"A_Bezeich3"_s, {}, 30),
         {.caption = u"Besch&reibung"_s, .field = u"A_Beschreibung"_s, .kind = FieldKind::Memo},
         EditField(u"&Einkaufspreis"_s, u"A_EkPreis"_s, {}, 12),
-        ListField(u"MWSt-Sat&z"_s, u"A_Mwst"_s, {}, 20, u"Mwst_Nr"_s, u"Mwst_Kurz"_s),
+        // Several rates share a code (16 % until 2006, 19 % since): the list of
+        // the codes valid today, as the article form has it.
+        VatRateListField({}),
         ListField(u"&Verpackungseinheit"_s, u"A_VerpackEinheit"_s, {}, 20, u"VE_ID"_s,
                   u"VE_Lang"_s),
         EditField(u"Umverpackun&g"_s, u"A_VerpackMenge"_s, {}, 10),
@@ -89,7 +92,7 @@ TableFormDecl LiefArtFormDecl() {
         EditField(u"Mindest&bestellmenge"_s, u"A_BestellmengeMin"_s, {}, 10),
         EditField(u"Lie&ferzeit (Tage)"_s, u"A_Liefertage"_s, {}, 6),
     };
-    d.lookups = {{u"A_Mwst"_s, u"TabMwst"_s}, {u"A_VerpackEinheit"_s, u"TabVE"_s}};
+    d.lookups = {{u"A_VerpackEinheit"_s, u"TabVE"_s}};
     d.prints = ListPrintButtons(56000, u"PrintLiefArt"_s);
     for (PrintButtonDecl& print : d.prints)
         print.prepare = [](TF_TableForm&, ListPrintButton& list) {

@@ -8,6 +8,7 @@
 #include "commercial/invoicerunfixture.h"
 #include "core/data/documentrules/openitemrules.h"
 #include "core/data/worktables/reportsource.h"
+#include "core/datagui/tf_selform.h"
 #include "core/files/programdirs.h"
 #include "core/gui/modaldriver.h"
 #include "core/regionalguard.h"
@@ -37,6 +38,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -720,6 +722,50 @@ TEST_F(OpostenForm, AClosedWindowWhosePaymentCannotBeWrittenStaysOpenAndSaysWhy)
     EXPECT_EQ(valueOf(u"OPZahl.db"_s, u"OZ_ID"_s, id, "OZ_Comment").toString(), u"Teilzahlung"_s);
     QTest::mouseClick(form->button(u"btnClose"_s), Qt::LeftButton);
     EXPECT_FALSE(form->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// While the print form is chosen (and the print runs) the letter's row is
+// closed for the print's own cursor: a copy of the letter stands in its
+// place, the buttons stay where they were, and the letter is back after.
+TEST_F(OpostenForm, TheDunningLetterKeepsItsPlaceWhileThePrintFormIsChosen) {
+    addRow(u"QrFrmDef.DB"_s, {{u"QF_ID"_s, 50001},
+                              {u"Q_FormType"_s, 50000},
+                              {u"Q_Protect"_s, false},
+                              {u"Q_Comment"_s, u"Eigene Mahnung"_s}});
+    go(1);
+    bool chosen = false;
+    QString shownWhileChoosing;
+    QPoint buttonsBefore, buttonsWhileChoosing;
+    QString shownAfter;
+    whenShown<TF_EditMahnung>([&](TF_EditMahnung* editor) {
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        buttonsBefore = editor->printButton()->mapTo(editor, QPoint());
+        whenShown<TF_SelForm>([&](TF_SelForm* chooser) {
+            chosen = true;
+            QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            buttonsWhileChoosing = editor->printButton()->mapTo(editor, QPoint());
+            for (const QTextEdit* text : editor->findChildren<QTextEdit*>())
+                if (text->isVisible())
+                    shownWhileChoosing += text->toPlainText();
+            chooser->reject();
+        });
+        editor->previewButton()->click();
+        QApplication::processEvents();
+        shownAfter = editor->letter() && editor->letter()->isVisible()
+                         ? editor->letter()->toPlainText()
+                         : QString();
+        editor->closeButton()->click();
+    });
+    presenter.answers = {true};
+    form->dunningClicked();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(shownWhileChoosing, u"Vorlage 1"_s);
+    EXPECT_EQ(buttonsWhileChoosing, buttonsBefore);
+    EXPECT_EQ(shownAfter, u"Vorlage 1"_s);
 }
 
 } // namespace

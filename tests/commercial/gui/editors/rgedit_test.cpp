@@ -11,6 +11,7 @@
 #include "platform/widgets/dbedit.h"
 #include "platform/widgets/dbnavigator.h"
 #include "printing/gui/captiondialog.h"
+#include "support/qtwarnings.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -795,6 +796,102 @@ TEST_F(RgEditForm, EnterThroughTheColumnsTypesTheShortTextAndNeverBreaksTheLongT
     EXPECT_EQ(lineValue(11, u"S_Text"_s).toString(), typed) << "no line break, no other text";
     EXPECT_EQ(lineValue(11, u"S_MengBez"_s).toString(), u"Std"_s);
     EXPECT_DOUBLE_EQ(lineValue(11, u"S_EPreis"_s).toDouble(), 85.0);
+}
+
+} // namespace
+
+namespace {
+
+// A new line 1.01 between the lines 1 and 2, its quantity typed into the
+// grid, and the user moves on: Tab through the unit into the text column,
+// whose editor posts the line; the navigator's tick; a click on the line's
+// text. Each time the cell editor hands its text over before the line is
+// written, and nothing of the grid writes into rows that the post has made
+// out of date (Qt says so by "commitData called with an editor that does not
+// belong to this view").
+TEST_F(RgEditForm, TheQuantityTypedIntoANewLineIsHandedOverHoweverTheUserMovesOn) {
+    using Script = std::function<void(TF_DocEdit&)>;
+    const auto typeAndTab = [](const QString& typed) {
+        for (const QChar ch : typed) {
+            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+            QApplication::processEvents();
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+    };
+    const struct {
+        const char* way;
+        Script moveOn;
+        QString unit;
+        bool textOpens;
+    } cases[] = {
+        {"Tab through the unit into the text",
+         [&](TF_DocEdit&) {
+             typeAndTab(u"3"_s);
+             typeAndTab(u"Std"_s);
+         },
+         u"Std"_s, true},
+        {"the navigator's tick",
+         [](TF_DocEdit& form) {
+             QTest::keyClick(QApplication::focusWidget(), '3');
+             QTest::mouseClick(form.navigator().button(widgets::DbNavigator::Post), Qt::LeftButton);
+             QApplication::processEvents();
+         },
+         QString(), false},
+        {"a click on the line's text",
+         [](TF_DocEdit& form) {
+             QTest::keyClick(QApplication::focusWidget(), '3');
+             QTest::mouseClick(form.lineText().viewport(), Qt::LeftButton);
+             QApplication::processEvents();
+         },
+         QString(), true},
+    };
+    int id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        ++id;
+        addInvoice(id, u"*00000%1"_s.arg(id), 1);
+        addLineRow(10 * id + 1, id, 1000000);
+        addLineRow(10 * id + 2, id, 2000000);
+        const QtWarningLog log;
+        QList<int> textOpenedOn;
+        edit(u"*00000%1"_s.arg(id), [&](TF_DocEdit& form) {
+            form.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+            Table& lines = form.lines();
+            widgets::DataGrid& grid = form.grid();
+            lines.locate({u"S_ID"_s}, {10 * id + 2});
+            grid.followCursor();
+            form.focusGrid();
+            QTest::keyClick(&grid, Qt::Key_Insert);
+            ASSERT_EQ(lines.state(), table::TableState::Insert);
+            ASSERT_EQ(grid.selectedField(), u"S_Menge"_s);
+            QTimer* waiter = WhenModal<TF_DbRtf>([&](TF_DbRtf& editor) {
+                textOpenedOn.append(FieldInt(lines, u"S_PosNr"_s));
+                editor.btnCloseClick();
+            });
+            c.moveOn(form);
+            if (textOpenedOn.isEmpty())
+                delete waiter;
+            EXPECT_EQ(textOpenedOn, c.textOpens ? QList<int>{1010000} : QList<int>{});
+            const QWidget* focus = QApplication::focusWidget();
+            EXPECT_TRUE(!focus || focus->isVisible()) << "no hidden cell editor takes the keys";
+            form.postAll();
+        });
+        EXPECT_TRUE(errors().isEmpty()) << errors().join(u"; "_s).toStdString();
+        EXPECT_TRUE(kitErrors.isEmpty()) << kitErrors.join(u"; "_s).toStdString();
+        EXPECT_TRUE(log.warnings().filter(u"does not belong"_s).isEmpty())
+            << log.warnings().join(u"; "_s).toStdString();
+        auto stored = open(kRechsatz);
+        stored->setIndexName(u"S_IRef"_s);
+        stored->setRange({id}, {id});
+        QStringList shown;
+        for (stored->first(); !stored->eof() && !stored->isEmpty(); stored->next())
+            shown << u"%1 %2 %3"_s.arg(FieldInt(*stored, u"S_PosNr"_s))
+                         .arg(FieldFloat(*stored, u"S_Menge"_s))
+                         .arg(FieldText(*stored, u"S_MengBez"_s));
+        EXPECT_EQ(shown, (QStringList{u"1000000 1 "_s, u"1010000 3 "_s + c.unit, u"2000000 1 "_s}));
+    }
 }
 
 } // namespace

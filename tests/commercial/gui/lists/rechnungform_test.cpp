@@ -1,6 +1,7 @@
 // The invoice list: rights, marking, the run commands through the window and
 // the refusals it shows; the engine's own cases are tested without a window.
 #include "commercial/gui/lists/doclisthead.h"
+#include "commercial/gui/lists/doclistrunpanels.h"
 #include "commercial/gui/lists/tf_rechnung.h"
 #include "commercial/gui/rgeditfixture.h"
 #include "commercial/invoicerunfixture.h"
@@ -379,6 +380,32 @@ TEST_F(RechnungForm, EveryPrintOfAnInvoiceAfterItsFirstSaysKopie) {
     presenter.answers = {true, false};
     f.btnBuchen->click();
     EXPECT_EQ(marked, (QList<bool>{true, true})) << "a reprint is a copy throughout";
+}
+
+// The pause panel comes and goes during a print run; "Druck abbrechen"
+// stays where the user aims at it.
+TEST_F(RechnungForm, DruckAbbrechenStaysWhereItIsWhenThePauseStarts) {
+    TF_Rechnung& f = open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    TDocListRunPanels& panels = *f.runPanels();
+    panels.startRun();
+    panels.showCounter(u"0 von 2 Rechnungen gedruckt"_s, true);
+    panels.showCopy(u"Kopie 1 von 1 wird gedruckt"_s);
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QRect before(f.btnAbbruch->mapTo(&f, QPoint()), f.btnAbbruch->size());
+    QRect during;
+    bool pauseShown = false;
+    QTimer::singleShot(0, &f, [&] {
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        pauseShown = f.PanelPause->isVisible() && f.lbPause->text() == u"30"_s;
+        during = QRect(f.btnAbbruch->mapTo(&f, QPoint()), f.btnAbbruch->size());
+        f.btnAbbruch->click();
+    });
+    panels.pause(30, true);
+    panels.hide();
+    EXPECT_TRUE(pauseShown);
+    EXPECT_EQ(during, before);
+    EXPECT_TRUE(panels.cancelled());
 }
 
 TEST_F(RechnungForm, TheListPreviewsTheMarkedInvoices) {

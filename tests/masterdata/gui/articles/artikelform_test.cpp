@@ -8,6 +8,7 @@
 #include "masterdata/gui/articles/artikelform.h"
 #include "masterdata/gui/tableformfixture.h"
 #include "platform/table/table.h"
+#include "platform/widgets/datasource.h"
 #include "platform/widgets/dbcombobox.h"
 #include "platform/widgets/dbrichedit.h"
 #include "platform/widgets/fieldform.h"
@@ -194,6 +195,23 @@ TEST_F(ArtikelForm, TheReservationMemoShowsOnADoubleClickOnTheReservations) {
 
 namespace {
 
+// Counts the description editors that open while it lives, closing each.
+struct DescriptionCloser {
+    DescriptionCloser() {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto* editor = qobject_cast<TF_DbRtf*>(QApplication::activeModalWidget());
+            if (editor && editor->isVisible()) {
+                ++opened;
+                editor->reject();
+            }
+        });
+        timer.start();
+    }
+    int opened = 0;
+    QTimer timer;
+};
+
 // The description editor opens when the user leaves the sales price for
 // another field, not on Enter in it.
 TEST_F(ArtikelForm, EnterInTheSalesPriceKeepsTheDescriptionClosedLeavingOpensIt) {
@@ -202,17 +220,7 @@ TEST_F(ArtikelForm, EnterInTheSalesPriceKeepsTheDescriptionClosedLeavingOpensIt)
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     ASSERT_TRUE(form->table().locate({u"A_ArtNo"_s}, {u"000001"_s}));
-    int opened = 0;
-    QTimer closer;
-    closer.setInterval(5);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        auto* editor = qobject_cast<TF_DbRtf*>(QApplication::activeModalWidget());
-        if (editor && editor->isVisible()) {
-            ++opened;
-            editor->reject();
-        }
-    });
-    closer.start();
+    DescriptionCloser description;
     auto* price = form->fields()->editorAs<QLineEdit>(u"A_Preis1"_s);
     price->setFocus();
     QTest::keyClicks(price, u"5,00"_s);
@@ -220,10 +228,68 @@ TEST_F(ArtikelForm, EnterInTheSalesPriceKeepsTheDescriptionClosedLeavingOpensIt)
     QTest::qWait(50);
     EXPECT_TRUE(form->table().isEditing());
     EXPECT_DOUBLE_EQ(FieldFloat(form->table(), u"A_Preis1"_s), 5.0);
-    EXPECT_EQ(opened, 0) << "Enter does not leave the field";
+    EXPECT_EQ(description.opened, 0) << "Enter does not leave the field";
     QTest::keyClick(price, Qt::Key_Tab);
     QTest::qWait(50);
-    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(description.opened, 1);
+}
+
+// A price typed and "Schließen" pressed: the press takes the focus from the
+// price to the button, which is no field; the description stays closed and
+// the release closes the form.
+TEST_F(ArtikelForm, SchliessenAfterTheSalesPriceClosesTheFormWithoutTheDescription) {
+    showStock(0, 0);
+    formtest::ShowActive(*form);
+    ASSERT_TRUE(form->table().locate({u"A_ArtNo"_s}, {u"000001"_s}));
+    DescriptionCloser description;
+    auto* price = form->fields()->editorAs<QLineEdit>(u"A_Preis1"_s);
+    price->setFocus();
+    QTest::keyClicks(price, u"5,00"_s);
+    QPushButton* close = form->button(u"S&chließen"_s);
+    ASSERT_NE(close, nullptr);
+    QTest::mousePress(close, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), close);
+    QApplication::processEvents();
+    EXPECT_EQ(description.opened, 0);
+    EXPECT_DOUBLE_EQ(FieldFloat(form->table(), u"A_Preis1"_s), 5.0);
+    QTest::mouseRelease(close, Qt::LeftButton);
+    EXPECT_FALSE(form->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// A sales price of 590,00 on 300,00 makes a markup of 96,666... %: it shows
+// with two decimals, and passing through it keeps the price, which the
+// markup shown would make 590,01. A markup typed is taken as typed.
+TEST_F(ArtikelForm, TheMarkupShowsTwoDecimalsAndKeepsThePriceItWasWorkedOutFrom) {
+    showStock(0, 0);
+    formtest::ShowActive(*form);
+    table::Table& t = form->table();
+    ASSERT_TRUE(t.locate({u"A_ArtNo"_s}, {u"000001"_s}));
+    form->source().startEdit();
+    t[u"A_EkPreis"_s] = 300.0;
+    form->source().notifyRecordChanged();
+    auto* price = form->fields()->editorAs<QLineEdit>(u"A_Preis1"_s);
+    auto* markup = form->fields()->editorAs<QLineEdit>(u"A_Aufschlag1"_s);
+    price->setFocus();
+    QTest::keyClicks(price, u"590"_s);
+    Q_EMIT price->editingFinished();
+    EXPECT_NEAR(FieldFloat(t, u"A_Aufschlag1"_s), 96.66667, 0.00001);
+    EXPECT_EQ(markup->text(), u"96,67"_s);
+    price->clearFocus(); // not to another field: the description stays closed
+    markup->setFocus();
+    EXPECT_EQ(markup->text(), u"96,67"_s) << "in the box as well";
+    Q_EMIT markup->editingFinished();
+    EXPECT_DOUBLE_EQ(FieldFloat(t, u"A_Preis1"_s), 590.0);
+    EXPECT_NEAR(FieldFloat(t, u"A_Aufschlag1"_s), 96.66667, 0.00001);
+    markup->selectAll();
+    QTest::keyClicks(markup, u"50"_s);
+    Q_EMIT markup->editingFinished();
+    EXPECT_DOUBLE_EQ(FieldFloat(t, u"A_Aufschlag1"_s), 50.0);
+    EXPECT_DOUBLE_EQ(FieldFloat(t, u"A_Preis1"_s), 450.0);
+    EXPECT_EQ(markup->text(), u"50,00"_s);
 }
 
 } // namespace

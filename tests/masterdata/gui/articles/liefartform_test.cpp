@@ -10,9 +10,11 @@
 #include "platform/table/database.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/datasource.h"
 #include "platform/widgets/dbnavigator.h"
 #include "platform/widgets/fieldform.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -249,6 +251,37 @@ TEST_F(LiefArtForm, TheSupplierFormsAssortmentButtonOpensTheCurrentSuppliersRows
     EXPECT_EQ(caption, u"Sortiment [Lieferant 4]"_s);
     EXPECT_EQ(rows, 2);
     EXPECT_FALSE(dm->TabLiefArt().isOpen());
+}
+
+} // namespace
+
+namespace {
+
+// The shipped rates give the full code 1 twice: 16 % until 2006 and 19 %
+// since. The assortment offers what the article form offers, the rates valid
+// today, and shows a chosen 19 % as 19 % when the row is read again.
+TEST_F(LiefArtForm, TheVatListOffersTodaysRatesAndShowsTheRateChosen) {
+    onActiveAssortment([](TF_ListForm& form) {
+        auto* vat = form.fields()->editorAs<QComboBox>(u"A_Mwst"_s);
+        ASSERT_NE(vat, nullptr);
+        QStringList offered;
+        for (int i = 0; i < vat->count(); ++i)
+            offered << vat->itemText(i);
+        EXPECT_EQ(offered, (QStringList{u"Mwst-frei"_s, u"Mwst 7 %"_s, u"Mwst 19 %"_s}));
+        table::Table& t = form.table();
+        ASSERT_TRUE(t.locate({u"A_LiefArtNo"_s}, {u"B-7"_s}));
+        form.source().notifyRecordChanged();
+        const int at = vat->findText(u"Mwst 19 %"_s);
+        vat->setCurrentIndex(at);
+        Q_EMIT vat->activated(at);
+        t.post();
+        EXPECT_EQ(FieldInt(t, u"A_Mwst"_s), 1);
+        ASSERT_TRUE(t.locate({u"A_LiefArtNo"_s}, {u"E-9"_s}));
+        form.source().notifyRecordChanged();
+        ASSERT_TRUE(t.locate({u"A_LiefArtNo"_s}, {u"B-7"_s}));
+        form.source().notifyRecordChanged();
+        EXPECT_EQ(vat->currentText(), u"Mwst 19 %"_s);
+    });
 }
 
 } // namespace
