@@ -36,6 +36,8 @@ bool ShowLocalDocument(const QString& path);
 // The manuals below ProgramDir + "Handbuch", shown by ShowLocalDocument. A
 // manual file that is missing, or that nothing shows, is reported with its
 // file name.
-void ShowHandbuchPage(const QString& page);     // "Handbuch/Html/" + page
-void ShowHandbuchIndex();                       // "Handbuch/Index.html"
-void ShowHandbuchFile(const QString& fileName); // "Handbuch/" + fileName
+void ShowHandbuchPage(const QString& page); // "Handbuch/Html/" + page
+void ShowHandbuchIndex();                   // "Handbuch/Index.html"
+// "Handbuch/" + fileName; a PDF manual that nothing on the desktop opens is
+// shown from its HTML pages instead ("Handbuch/" + pageInstead) where given.
+void ShowHandbuchFile(const QString& fileName, const QString& pageInstead = {});
