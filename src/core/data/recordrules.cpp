@@ -252,6 +252,8 @@ void requireStoredMaster(TDataModule1& dm, const NumberedTableRules& r) {
     Table* master = dm.findTable(r.storedMaster);
     if (!master || !master->isOpen() || master->state() != table::TableState::Insert)
         return;
+    if (r.storedMasterOwnsRows && !r.storedMasterOwnsRows(*master))
+        return;
     if (!AskYesNo(r.storedMasterQuestion))
         throw Abort{};
     master->post();

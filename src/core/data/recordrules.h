@@ -90,6 +90,9 @@ struct NumberedTableRules {
     // Yes stores it, No leaves the row alone. Empty: no such rule.
     QString storedMaster;
     QString storedMasterQuestion;
+    // Whether the table's rows are now those of the master's current record;
+    // empty: always (the table is the master's linked detail).
+    std::function<bool(table::Table& master)> storedMasterOwnsRows;
     // The delete guard's function number (delete right and question); 0: none.
     int confirmDeleteFunction = 0;
     // The field object an open form focuses once a new record is filled; empty: none.

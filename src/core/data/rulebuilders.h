@@ -60,6 +60,37 @@ inline CascadeStep ownedRows(const char* file, const char* ownerField, const cha
     return {text(file), text(ownerField), CascadeAction::Delete, byKey, {}, text(shownIn), false};
 }
 
+// How a question names a master record: "Das neue Objekt", "einem
+// gespeicherten Objekt", "das Objekt".
+struct MasterWords {
+    const char* newOne;
+    const char* toStoredOne;
+    const char* theOne;
+};
+
+inline constexpr MasterWords kObjectWords = {"Das neue Objekt", "einem gespeicherten Objekt",
+                                             "das Objekt"};
+inline constexpr MasterWords kTourWords = {"Die neue Tour", "einer gespeicherten Tour", "die Tour"};
+inline constexpr MasterWords kCustomerWords = {"Der neue Kunde", "einem gespeicherten Kunden",
+                                               "den Kunden"};
+inline constexpr MasterWords kStaffWords = {"Der neue Mitarbeiter",
+                                            "einem gespeicherten Mitarbeiter", "den Mitarbeiter"};
+inline constexpr MasterWords kAddressWords = {"Die neue Adresse", "einer gespeicherten Adresse",
+                                              "die Adresse"};
+
+// The rows (rows: what they are to the user, "Tätigkeiten") belong to a
+// stored record of the shared master object: while the master is a new
+// record, adding or changing a row asks to store it first.
+inline void belongToStored(NumberedTableRules& r, const char* master, const MasterWords& words,
+                           const QString& rows) {
+    r.storedMaster = text(master);
+    r.storedMasterQuestion =
+        QStringLiteral("%1 ist noch nicht gespeichert.\r%2 lassen sich nur %3 zuordnen.\r\r"
+                       "Möchten Sie %4 jetzt speichern?")
+            .arg(QString::fromUtf8(words.newOne), rows, QString::fromUtf8(words.toStoredOne),
+                 QString::fromUtf8(words.theOne));
+}
+
 // A field name a rule gives as a literal, made into a text once: defaults
 // are set on every new record (an import appends thousands), and the table
 // finds a field fastest by a text it was asked for before.

@@ -43,6 +43,17 @@ private:
 
 const QString kCaptionKontrollBerichte = u"Kontroll-Berichte"_s;
 const QString kCaptionObjekte = u"Objekte"_s;
+const QString kCaptionTouren = u"Touren"_s;
+
+// Repairing these masters also removes the rows left behind by records that
+// are gone: the next record given their number would take them over.
+std::optional<RowsOwner> rowsOwnerOf(const QString& caption) {
+    if (caption == kCaptionObjekte)
+        return RowsOwner::Object;
+    if (caption == kCaptionTouren)
+        return RowsOwner::Tour;
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -154,16 +165,15 @@ void TF_DbReorg::repairEntry(const QString& caption) {
     for (const auto& entry : dbstructure::IndexRepairEntries())
         if (entry.caption == caption) {
             setStatus(QString());
+            const std::optional<RowsOwner> owner = rowsOwnerOf(caption);
             QList<OrphanRows> removed;
             runEntry([&] {
                 m_reorg.RepairIndexes(entry.tables);
-                // Rows left behind by objects that are gone would be taken
-                // over by the next object given their number.
-                if (caption == kCaptionObjekte)
-                    removed = RemoveRowsOfMissingObjects(m_reorg.sharedDatabase());
+                if (owner)
+                    removed = RemoveOrphanRows(m_reorg.sharedDatabase(), *owner);
             });
-            if (!removed.isEmpty())
-                ShowInfo(RemovedOrphanRowsText(removed));
+            if (owner && !removed.isEmpty())
+                ShowInfo(RemovedOrphanRowsText(*owner, removed));
             return;
         }
 }
@@ -208,7 +218,7 @@ void TF_DbReorg::Tageslisten1Click() {
     repairEntry(u"Tageslisten"_s);
 }
 void TF_DbReorg::Touren1Click() {
-    repairEntry(u"Touren"_s);
+    repairEntry(kCaptionTouren);
 }
 void TF_DbReorg::Hilfsdatenbanken1Click() {
     repairEntry(u"Hilfsdatenbanken"_s);

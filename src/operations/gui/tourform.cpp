@@ -339,8 +339,13 @@ void ShowTourRecord(TF_ListForm& form) {
         return;
     x->showing = true;
     const bool shown = guarded(&form, [&] {
-        // A new tour is being filled: its date is the user's to give.
-        if (t.state() == table::TableState::Browse &&
+        // A new tour is being filled: its date is the user's to give. While
+        // one of its objects or staff members is being entered, storing the
+        // date would store that unfinished row with it: the date follows
+        // once the row is done.
+        TDataModule1& dm = DataModule1();
+        if (t.state() == table::TableState::Browse && !dm.TabTourObj().isEditing() &&
+            !dm.TabTourPers().isEditing() &&
             AdvanceNextDate(t, DateTimeOfDate(QDate::currentDate())))
             form.source().notifyRecordChanged();
     });

@@ -402,4 +402,83 @@ TEST_F(RecordRules, ASupplierNumberZeroAndATakenOneGetTheirOwnTexts) {
     t.cancel();
 }
 
+// Rows added under a record that was never stored would stay behind when it
+// is cancelled, and the next record given its number or key would take them
+// over (a tour's objects would even be planned): the first row stores the
+// record after asking, or is not added. A stored record, also one being
+// edited, gets its rows unasked.
+TEST_F(RecordRules, ARowOfANewRecordStoresTheRecordFirstOrIsNotAdded) {
+    addObject(1, 21, 0);
+    const auto question = [](const char* newOne, const char* rows, const char* toStored,
+                             const char* theOne) {
+        return QStringLiteral("%1 ist noch nicht gespeichert.\r%2 lassen sich nur %3 "
+                              "zuordnen.\r\rMöchten Sie %4 jetzt speichern?")
+            .arg(QString::fromUtf8(newOne), QString::fromUtf8(rows), QString::fromUtf8(toStored),
+                 QString::fromUtf8(theOne));
+    };
+    const struct {
+        const char* rows;
+        const char* link;
+        const char* master;
+        const char* masterFile;
+        const char* masterField; // what the rows hold of the record
+        const char* filled;      // what a row needs to be stored; nullptr: nothing
+        QString question;
+    } cases[] = {
+        {"TabTourObj", "TO_TourNr", "TabTour", "Touren.DB", "TO_Nr", "TO_Objekt",
+         question("Die neue Tour", "Objekte", "einer gespeicherten Tour", "die Tour")},
+        {"TabTourPers", "TP_TourNr", "TabTour", "Touren.DB", "TO_Nr", "TP_Pnr",
+         question("Die neue Tour", "Mitarbeiter", "einer gespeicherten Tour", "die Tour")},
+        {"TabKdDV", "OD_KundID", "TabKunden", "Kunden.DB", "K_ID", nullptr,
+         question("Der neue Kunde", "Dokumente", "einem gespeicherten Kunden", "den Kunden")},
+        {"TabObjDV", "OD_ObjID", "TabObjekt", "Objekte.DB", "O_ID", nullptr,
+         question("Das neue Objekt", "Dokumente", "einem gespeicherten Objekt", "das Objekt")},
+        {"TabPersDV", "OD_PersID", "TabPersonal", "Personal.DB", "P_ID", nullptr,
+         question("Der neue Mitarbeiter", "Dokumente", "einem gespeicherten Mitarbeiter",
+                  "den Mitarbeiter")},
+        {"TabAAnsprech", "AA_RefID", "TabAdress", "Adress.DB", "A_ID", nullptr,
+         question("Die neue Adresse", "Ansprechpartner", "einer gespeicherten Adresse",
+                  "die Adresse")},
+        {"TabJour", "AJ_Adr", "TabAdress", "Adress.DB", "A_ID", nullptr,
+         question("Die neue Adresse", "Journaleinträge", "einer gespeicherten Adresse",
+                  "die Adresse")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        table::Table& master = shared(QString::fromLatin1(c.master));
+        table::Table& rows = shared(QString::fromLatin1(c.rows));
+        const QString masterFile = QString::fromLatin1(c.masterFile);
+        const QString masterField = QString::fromLatin1(c.masterField);
+        const int storedBefore = column(masterFile, masterField).size();
+        master.append();
+        const int owner = master.field(masterField).asInteger();
+
+        presenter.boxes.clear();
+        presenter.answers = {false};
+        EXPECT_THROW(rows.append(), Abort);
+        EXPECT_EQ(presenter.texts(Kind::Question), QStringList{c.question});
+        EXPECT_FALSE(rows.isEditing());
+        EXPECT_EQ(master.state(), table::TableState::Insert);
+        EXPECT_EQ(column(masterFile, masterField).size(), storedBefore);
+
+        presenter.boxes.clear();
+        presenter.answers = {true};
+        rows.append();
+        EXPECT_EQ(presenter.texts(Kind::Question), QStringList{c.question});
+        EXPECT_EQ(master.state(), table::TableState::Browse);
+        EXPECT_EQ(column(masterFile, masterField).size(), storedBefore + 1);
+        EXPECT_EQ(rows.field(QString::fromLatin1(c.link)).asInteger(), owner);
+        if (c.filled)
+            rows.field(QString::fromLatin1(c.filled)).setValue(21);
+        rows.post();
+
+        presenter.boxes.clear();
+        master.edit();
+        rows.append();
+        EXPECT_TRUE(presenter.boxes.isEmpty());
+        rows.cancel();
+        master.cancel();
+    }
+}
+
 } // namespace

@@ -145,9 +145,10 @@ TEST_F(DbReorgFormTest, AnErrorIsShownAndTheFormStaysUsable) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-// Rows of an object that is gone would be taken over by the next object of
-// that number: repairing the objects removes them and names them.
-TEST_F(DbReorgFormTest, RepairingTheObjectsRemovesRowsOfObjectsThatAreGoneAndNamesThem) {
+// Rows of an object or a tour that is gone would be taken over by the next
+// one of that number: repairing the objects or the tours removes them and
+// names them.
+TEST_F(DbReorgFormTest, RepairingTheObjectsOrToursRemovesRowsOfRecordsThatAreGoneAndNamesThem) {
     const auto add = [this](const QString& file, const QList<QPair<QString, QVariant>>& values) {
         table::Table t(db, file);
         t.open();
@@ -156,29 +157,51 @@ TEST_F(DbReorgFormTest, RepairingTheObjectsRemovesRowsOfObjectsThatAreGoneAndNam
             t.field(field).setValue(value);
         t.post();
     };
-    add(QStringLiteral("Objekte.DB"), {{QStringLiteral("O_ID"), 1}, {QStringLiteral("O_Nr"), 10}});
-    for (const auto& [id, objekt] : {std::pair{1, 10}, {2, 1}, {3, 1}, {4, 1}})
-        add(QStringLiteral("ObjTaet.db"),
-            {{QStringLiteral("TS_ID"), id}, {QStringLiteral("TS_Objekt"), objekt}});
-    TF_DbReorg form(db);
+    const struct {
+        const char* entry;
+        const char* masterFile;
+        const char* masterKey;
+        const char* masterNr;
+        const char* rowsFile;
+        const char* rowsKey;
+        const char* rowsLink;
+        const char* removed;
+    } cases[] = {
+        {"Objekte", "Objekte.DB", "O_ID", "O_Nr", "ObjTaet.db", "TS_ID", "TS_Objekt",
+         "Diese Einträge gehörten zu keinem Objekt mehr und wurden entfernt:\rTätigkeiten "
+         "(ObjTaet.db) des Objekts 1: 3 Einträge"},
+        {"Touren", "Touren.DB", "TO_ID", "TO_Nr", "TourObj.db", "T_TourID", "TO_TourNr",
+         "Diese Einträge gehörten zu keiner Tour mehr und wurden entfernt:\rObjekte "
+         "(TourObj.db) der Tour 1: 3 Einträge"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const QString rowsFile = QString::fromLatin1(c.rowsFile);
+        const QString link = QString::fromLatin1(c.rowsLink);
+        add(QString::fromLatin1(c.masterFile),
+            {{QString::fromLatin1(c.masterKey), 1}, {QString::fromLatin1(c.masterNr), 10}});
+        for (const auto& [id, master] : {std::pair{1, 10}, {2, 1}, {3, 1}, {4, 1}})
+            add(rowsFile, {{QString::fromLatin1(c.rowsKey), id}, {link, master}});
+        TF_DbReorg form(db);
+        presenter.boxes.clear();
 
-    form.action(QStringLiteral("Objekte"))->trigger();
+        form.action(QString::fromLatin1(c.entry))->trigger();
 
-    table::Table rows(db, QStringLiteral("ObjTaet.db"));
-    rows.open();
-    EXPECT_EQ(rows.recordCount(), 1);
-    EXPECT_EQ(rows.field(QStringLiteral("TS_Objekt")).asInteger(), 10);
-    EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Info),
-              QStringList{QStringLiteral("Diese Einträge gehörten zu keinem Objekt mehr und wurden "
-                                         "entfernt:\rTätigkeiten (ObjTaet.db) des Objekts 1: 3 "
-                                         "Einträge")});
-    EXPECT_EQ(form.StatusLine->currentMessage(),
-              QStringLiteral("Datenbank Objekte.DB reindiziert!"));
+        table::Table rows(db, rowsFile);
+        rows.open();
+        EXPECT_EQ(rows.recordCount(), 1);
+        EXPECT_EQ(rows.field(link).asInteger(), 10);
+        EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Info),
+                  QStringList{QString::fromUtf8(c.removed)});
+        EXPECT_EQ(
+            form.StatusLine->currentMessage(),
+            QStringLiteral("Datenbank %1 reindiziert!").arg(QString::fromLatin1(c.masterFile)));
 
-    // Nothing left: nothing to tell.
-    presenter.boxes.clear();
-    form.Objekte1Click();
-    EXPECT_TRUE(presenter.boxes.isEmpty());
+        // Nothing left: nothing to tell.
+        presenter.boxes.clear();
+        form.action(QString::fromLatin1(c.entry))->trigger();
+        EXPECT_TRUE(presenter.boxes.isEmpty());
+    }
 }
 
 TEST_F(DbReorgFormTest, SelectionPacksTheChosenTablesOfTheClient) {

@@ -8,10 +8,12 @@
 #include "masterdata/gui/hosts/listforms.h"
 #include "masterdata/gui/objects/objektformhooks.h"
 #include "masterdata/gui/tableformfixture.h"
+#include "operations/dailylistformhooks.h"
 #include "operations/gui/operationsmodules.h"
 #include "operations/gui/tf_termprev.h"
 #include "operations/gui/tourform.h"
 #include "operations/gui/tourpanel.h"
+#include "operations/gui/zeiterfbuttons.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datasource.h"
@@ -423,6 +425,10 @@ TEST_F(TourForm, TheOperationsModulesMakeTheMenuEntriesThePlanningCheckAndThePre
     ModuleDispatcher dispatcher;
     const ObjektFormHooks saved = ObjektFormHooksRegistry();
     const RecordRuleHooks savedRules = RecordRuleHooksRegistry();
+    // The hooks are program-wide: the daily-list and time-entry tests that
+    // follow expect them as they found them.
+    const DailyListFormHooks savedDailyList = DailyListFormHooksRegistry();
+    const ZeiterfButtonHooks savedZeiterf = ZeiterfButtonHooksRegistry();
     RegisterOperationsModules(dispatcher);
     EXPECT_TRUE(dispatcher.isAvailable(u"TF_Tour"_s));
     EXPECT_TRUE(bool(ObjektFormHooksRegistry().showPlanCheck));
@@ -434,6 +440,76 @@ TEST_F(TourForm, TheOperationsModulesMakeTheMenuEntriesThePlanningCheckAndThePre
     EXPECT_EQ(order.indexOf(u"TF_Tour"_s), order.indexOf(u"TF_Taetig"_s) + 1);
     ObjektFormHooksRegistry() = saved;
     RecordRuleHooksRegistry() = savedRules;
+    DailyListFormHooksRegistry() = savedDailyList;
+    ZeiterfButtonHooksRegistry() = savedZeiterf;
+}
+
+// Objects and staff belong to a stored tour: the first one of a new tour
+// stores it after asking, or is not added. So "Abbrechen" on a new tour
+// leaves no rows behind for the next new tour of that number to take over.
+TEST_F(TourForm, TheFirstRowOfANewTourStoresTheTourOrIsNotAddedAndCancellingLeavesNoRows) {
+    QPushButton* cancel = nullptr;
+    for (QPushButton* b : form->findChildren<QPushButton*>())
+        if (b->text() == u"&Abbrechen"_s)
+            cancel = b;
+    ASSERT_NE(cancel, nullptr);
+    const auto question = [](const QString& rows) {
+        return u"Die neue Tour ist noch nicht gespeichert.\r%1 lassen sich nur einer "
+               u"gespeicherten Tour zuordnen.\r\rMöchten Sie die Tour jetzt speichern?"_s.arg(rows);
+    };
+    const auto newTour = [&] {
+        form->grid().setFocus();
+        tourAction(u"Neue Tour anlegen"_s)->trigger();
+        EXPECT_EQ(tours().state(), table::TableState::Insert);
+        tours().field(u"TO_Beschreibung"_s).setValue(u"Neue Tour"_s);
+        return tours().field(u"TO_Nr"_s).asInteger();
+    };
+
+    const int nr = newTour();
+    presenter.answers = {false, false};
+    for (widgets::DataGrid* grid : {&panel->objects(), &panel->staff()}) {
+        grid->setFocus();
+        form->navigator().click(widgets::DbNavigator::Insert);
+    }
+    EXPECT_EQ(presenter.texts(Kind::Question),
+              (QStringList{question(u"Objekte"_s), question(u"Mitarbeiter"_s)}));
+    EXPECT_FALSE(visits().isEditing());
+    EXPECT_FALSE(dm->TabTourPers().isEditing());
+    EXPECT_EQ(tours().state(), table::TableState::Insert);
+    form->grid().setFocus();
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_FALSE(tours().isEditing());
+    EXPECT_EQ(column(u"Touren.db"_s, u"TO_Nr"_s), (QList<int>{4, 5}));
+    EXPECT_EQ(column(u"TourObj.db"_s, u"TO_TourNr"_s), (QList<int>{4, 4}));
+    EXPECT_EQ(column(u"TourPers.DB"_s, u"TP_TourNr"_s), QList<int>{4});
+
+    // Yes: the tour is stored first and keeps its row when cancelled.
+    EXPECT_EQ(newTour(), nr) << "the number of the tour given up";
+    presenter.boxes.clear();
+    presenter.answers = {true};
+    panel->objects().setFocus();
+    WhenModalShown([this](QWidget* modal) {
+        // The form comes back active after the question: it shows the
+        // stored tour again while its first object is being entered.
+        ShowTourRecord(*form);
+        qobject_cast<QDialog*>(modal)->reject();
+    });
+    action(panel->objectMenu(), u"Objekt hinzufügen"_s)->trigger();
+    EXPECT_EQ(presenter.texts(Kind::Question), QStringList{question(u"Objekte"_s)});
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+    EXPECT_EQ(tours().state(), table::TableState::Browse);
+    ASSERT_EQ(visits().state(), table::TableState::Insert);
+    EXPECT_EQ(visits().field(u"TO_TourNr"_s).asInteger(), nr);
+    visits().field(u"TO_Objekt"_s).setValue(23);
+    visits().post();
+    ShowTourRecord(*form);
+    EXPECT_EQ(tours().field(u"TO_NextDate"_s).asDateOr(QDate()), QDate::currentDate())
+        << "the date follows once the row is done";
+    form->grid().setFocus();
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_EQ(column(u"Touren.db"_s, u"TO_Nr"_s), (QList<int>{4, 5, nr}));
+    EXPECT_EQ(column(u"TourObj.db"_s, u"TO_TourNr"_s), (QList<int>{4, 4, nr}));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
 }
 
 } // namespace

@@ -444,11 +444,7 @@ namespace {
 
 // Rows of an object's detail tables belong to a stored object.
 void belongToStoredObject(NumberedTableRules& r, const QString& rows) {
-    r.storedMaster = QStringLiteral("TabObjekt");
-    r.storedMasterQuestion = QStringLiteral("Das neue Objekt ist noch nicht gespeichert.\r"
-                                            "%1 lassen sich nur einem gespeicherten Objekt "
-                                            "zuordnen.\r\rMöchten Sie das Objekt jetzt speichern?")
-                                 .arg(rows);
+    belongToStored(r, "TabObjekt", kObjectWords, rows);
 }
 
 // The activity of an object's activity row must exist; its function is taken over.
@@ -533,6 +529,7 @@ NumberedTableRules objectServices() {
 
 NumberedTableRules tourObjects() {
     NumberedTableRules r = keyed("TabTourObj", "T_TourID");
+    belongToStored(r, "TabTour", kTourWords, QStringLiteral("Objekte"));
     r.focusOnNew = QStringLiteral("TabTourObjTO_Objekt");
     r.fieldRules = {{QStringLiteral("TO_Objekt"), [](table::Table& t) {
                          const table::Field& f = t.field(QStringLiteral("TO_Objekt"));
@@ -602,6 +599,13 @@ NumberedTableRules articles() {
             t.field(text(zero)).setValue(0);
     });
     r.createRight = 1;
+    // An object's stock belongs to a stored object; the central stock (0) to none.
+    belongToStored(r, "TabObjekt", kObjectWords, QStringLiteral("Artikel"));
+    r.storedMasterOwnsRows = [](table::Table& objekt) {
+        const int stock = DataModule1().ArtikelObjId();
+        return stock != 0 &&
+               stock == GetFieldIntOrDefault(objekt.findField(QStringLiteral("O_ID")), 0);
+    };
     r.afterScroll = [](table::Table& t) {
         if (!hasCurrentRecord(t))
             return;
@@ -659,6 +663,12 @@ NumberedTableRules supplierArticles() {
     return r;
 }
 
+NumberedTableRules tourStaff() {
+    NumberedTableRules r = keyed("TabTourPers", "TP_ID");
+    belongToStored(r, "TabTour", kTourWords, QStringLiteral("Mitarbeiter"));
+    return r;
+}
+
 NumberedTableRules tenants() {
     NumberedTableRules r = keyed("TabMieter", "OM_ID");
     belongToStoredObject(r, QStringLiteral("Mieter"));
@@ -682,7 +692,7 @@ const std::vector<NumberedTableRules>& MasterTableRules() {
                                                           objectServices(),
                                                           tourObjects(),
                                                           tenants(),
-                                                          keyed("TabTourPers", "TP_ID"),
+                                                          tourStaff(),
                                                           supplierArticles(),
                                                           keyed("TabKUmsatz", "U_ID"),
                                                           keyed("TabAUmsatz", "U_ID"),

@@ -37,6 +37,15 @@ NumberedTableRules billingDefinitions() {
     return r;
 }
 
+// Rows of a master record's own: they belong to a stored record.
+NumberedTableRules ownedRowsOf(const char* tableObject, const char* keyField, const char* master,
+                               const MasterWords& words, const QString& rows,
+                               std::function<void(table::Table&)> defaults = {}) {
+    NumberedTableRules r = keyed(tableObject, keyField, std::move(defaults));
+    belongToStored(r, master, words, rows);
+    return r;
+}
+
 NumberedTableRules keys() {
     NumberedTableRules r = keyed("TabSchluessel", "S_ID", [](table::Table& t) {
         setFields(t, {{"S_Objekt", QString()},
@@ -80,16 +89,18 @@ const std::vector<NumberedTableRules>& SmallTableRules() {
                                 {"AP_Time", QTime::currentTime()},
                                 {"AP_Art", 0}});
               }),
-        keyed("TabAAnsprech", "AA_ID"),
+        ownedRowsOf("TabAAnsprech", "AA_ID", "TabAdress", kAddressWords,
+                    QStringLiteral("Ansprechpartner")),
         // A journal entry is written at once, as a note of now.
-        keyed("TabJour", "AJ_ID",
-              [](table::Table& t) {
-                  setFields(t,
-                            {{"AJ_Date", QDate::currentDate()}, {"AJ_TIme", QTime::currentTime()}});
-              }),
-        keyed("TabKdDV", "OD_ID"),
-        keyed("TabObjDV", "OD_ID"),
-        keyed("TabPersDV", "OD_ID"),
+        ownedRowsOf("TabJour", "AJ_ID", "TabAdress", kAddressWords,
+                    QStringLiteral("Journaleinträge"),
+                    [](table::Table& t) {
+                        setFields(t, {{"AJ_Date", QDate::currentDate()},
+                                      {"AJ_TIme", QTime::currentTime()}});
+                    }),
+        ownedRowsOf("TabKdDV", "OD_ID", "TabKunden", kCustomerWords, QStringLiteral("Dokumente")),
+        ownedRowsOf("TabObjDV", "OD_ID", "TabObjekt", kObjectWords, QStringLiteral("Dokumente")),
+        ownedRowsOf("TabPersDV", "OD_ID", "TabPersonal", kStaffWords, QStringLiteral("Dokumente")),
         keys(),
         keyed("TabBerText", "ID"),
         keyed("TabAusfInterv", "AI_ID"),

@@ -47,4 +47,46 @@ TEST_F(RecordRules, ArticleNumbersAreUniquePerListAndSetBackWhenTaken) {
     EXPECT_EQ(t.field(QStringLiteral("A_Beschreibung")).asString(), QStringLiteral("Besen, rot"));
 }
 
+// An article of a new object's stock would stay behind when the object is
+// cancelled and show up in the stock of the next object given that key: the
+// first one stores the object after asking. The central stock and the stock
+// of a stored object ask nothing while a new object is being filled.
+TEST_F(RecordRules, AnArticleOfANewObjectsStockStoresTheObjectFirstOrIsNotAdded) {
+    addRow(QStringLiteral("Objekte.DB"), {{QStringLiteral("O_ID"), 1},
+                                          {QStringLiteral("O_Nr"), 1},
+                                          {QStringLiteral("O_Aktiv"), true}});
+    table::Table& objekte = shared(dm->TabObjekt());
+    table::Table& articles = shared(dm->TabArtikel());
+    objekte.append();
+    const int objId = objekte.field(QStringLiteral("O_ID")).asInteger();
+    ASSERT_NE(objId, 1);
+    for (const int stock : {0, 1}) {
+        SCOPED_TRACE(stock);
+        dm->FilterArtikelByObjId(stock);
+        articles.append();
+        EXPECT_TRUE(presenter.boxes.isEmpty());
+        articles.cancel();
+    }
+    const QString question =
+        QStringLiteral("Das neue Objekt ist noch nicht gespeichert.\rArtikel lassen sich nur "
+                       "einem gespeicherten Objekt zuordnen.\r\rMöchten Sie das Objekt jetzt "
+                       "speichern?");
+    dm->FilterArtikelByObjId(objId);
+    presenter.answers = {false};
+    EXPECT_THROW(articles.append(), Abort);
+    EXPECT_EQ(presenter.texts(Kind::Question), QStringList{question});
+    EXPECT_EQ(objekte.state(), table::TableState::Insert);
+    EXPECT_FALSE(articles.isEditing());
+
+    presenter.boxes.clear();
+    presenter.answers = {true};
+    articles.append();
+    EXPECT_EQ(presenter.texts(Kind::Question), QStringList{question});
+    EXPECT_EQ(objekte.state(), table::TableState::Browse);
+    EXPECT_EQ(column(QStringLiteral("Objekte.DB"), QStringLiteral("O_ID")), (QList<int>{1, objId}));
+    EXPECT_EQ(articles.field(QStringLiteral("A_ObjID")).asInteger(), objId);
+    articles.cancel();
+    dm->FilterArtikelByObjId(0);
+}
+
 } // namespace

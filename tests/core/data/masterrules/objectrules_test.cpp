@@ -268,7 +268,8 @@ TEST_F(ObjectRules, RowsOfObjectsThatAreGoneAreRemovedAndNamed) {
     }
     addRow(QStringLiteral("ObjTaet.db"), {{QStringLiteral("TS_Objekt"), 30}});
     addRow(QStringLiteral("ObjTaet.db"), {{QStringLiteral("TS_Objekt"), 40}});
-    const QList<OrphanRows> removed = RemoveRowsOfMissingObjects(table::aliases::database(kDb));
+    const QList<OrphanRows> removed =
+        RemoveOrphanRows(table::aliases::database(kDb), RowsOwner::Object);
     for (const auto& ref : kObjectRefs) {
         QList<int> left = column(QString::fromLatin1(ref.file), QString::fromLatin1(ref.field));
         std::sort(left.begin(), left.end());
@@ -278,10 +279,11 @@ TEST_F(ObjectRules, RowsOfObjectsThatAreGoneAreRemovedAndNamed) {
     }
     ASSERT_EQ(removed.size(), 10);
     EXPECT_EQ(removed[0].file, QStringLiteral("ObjTaet.db"));
-    EXPECT_EQ(removed[0].objektNr, 30);
+    EXPECT_EQ(removed[0].masterNr, 30);
     EXPECT_EQ(removed[0].count, 2);
-    EXPECT_EQ(removed[1].objektNr, 40);
-    const QStringList lines = RemovedOrphanRowsText(removed).split(QLatin1Char('\r'));
+    EXPECT_EQ(removed[1].masterNr, 40);
+    const QStringList lines =
+        RemovedOrphanRowsText(RowsOwner::Object, removed).split(QLatin1Char('\r'));
     ASSERT_EQ(lines.size(), 11);
     EXPECT_EQ(lines[0],
               QStringLiteral("Diese Einträge gehörten zu keinem Objekt mehr und wurden entfernt:"));
@@ -290,7 +292,7 @@ TEST_F(ObjectRules, RowsOfObjectsThatAreGoneAreRemovedAndNamed) {
     EXPECT_TRUE(lines.contains(QStringLiteral("Mieter (OMieter.DB) des Objekts 30: 1 Eintrag")));
     EXPECT_TRUE(logText().contains(QStringLiteral("Einträge ohne Objekt entfernt: ObjTaet.db, "
                                                   "Objekt 30, 2")));
-    EXPECT_TRUE(RemoveRowsOfMissingObjects(table::aliases::database(kDb)).isEmpty());
+    EXPECT_TRUE(RemoveOrphanRows(table::aliases::database(kDb), RowsOwner::Object).isEmpty());
 }
 
 } // namespace

@@ -1,5 +1,9 @@
+#include "core/data/masterrules/orphanrows.h"
 #include "core/data/recordrulesfixture.h"
 #include "platform/errors.h"
+#include "platform/table/database.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -87,6 +91,53 @@ TEST_F(TourRules, ATourWhoseDailyListRowIsKeptIsNotDeletedAtAll) {
     EXPECT_EQ(column(QStringLiteral("Touren.db"), QStringLiteral("TO_Nr")), QList<int>{1});
     EXPECT_EQ(table::aliases::database(kDb)->transactionDepth(), 0);
     EXPECT_FALSE(t.isEditing());
+}
+
+// Rows of tours that are gone would be taken over by the next tour given
+// their number, and its daily lists would plan them: the reorganisation
+// removes them and names them. Daily lists already made stay as the days'
+// record; rows of existing tours and those without tour stay too.
+TEST_F(TourRules, RowsOfToursThatAreGoneAreRemovedAndNamed) {
+    addTourWithDependants(1, 1);
+    for (const auto& ref : kTourRefs) {
+        for (const int nr : {7, 0}) {
+            QList<std::pair<QString, QVariant>> values{{QString::fromLatin1(ref.field), nr}};
+            if (ref.keyField)
+                values.append({QString::fromLatin1(ref.keyField), 10 + nr});
+            addRow(QString::fromLatin1(ref.file), values);
+        }
+    }
+    addRow(QStringLiteral("TourObj.db"),
+           {{QStringLiteral("T_TourID"), 30}, {QStringLiteral("TO_TourNr"), 7}});
+    addRow(QStringLiteral("TourObj.db"),
+           {{QStringLiteral("T_TourID"), 31}, {QStringLiteral("TO_TourNr"), 9}});
+
+    const QList<OrphanRows> removed =
+        RemoveOrphanRows(table::aliases::database(kDb), RowsOwner::Tour);
+
+    for (const auto& ref : kTourRefs) {
+        QList<int> left = column(QString::fromLatin1(ref.file), QString::fromLatin1(ref.field));
+        std::sort(left.begin(), left.end());
+        const bool dailyLists = QString::fromLatin1(ref.file) == QStringLiteral("TglTour.DB");
+        EXPECT_EQ(left, dailyLists ? QList<int>({0, 1, 7}) : QList<int>({0, 1})) << ref.file;
+    }
+    ASSERT_EQ(removed.size(), 4);
+    EXPECT_EQ(removed[0].file, QStringLiteral("TourObj.db"));
+    EXPECT_EQ(removed[0].masterNr, 7);
+    EXPECT_EQ(removed[0].count, 2);
+    EXPECT_EQ(removed[1].masterNr, 9);
+    EXPECT_EQ(
+        RemovedOrphanRowsText(RowsOwner::Tour, removed).split(QLatin1Char('\r')),
+        (QStringList{
+            QStringLiteral("Diese Einträge gehörten zu keiner Tour mehr und wurden entfernt:"),
+            QStringLiteral("Objekte (TourObj.db) der Tour 7: 2 Einträge"),
+            QStringLiteral("Objekte (TourObj.db) der Tour 9: 1 Eintrag"),
+            QStringLiteral("Mitarbeiter (TourPers.DB) der Tour 7: 1 Eintrag"),
+            QStringLiteral("Fixtermine (TglFTerm.DB) der Tour 7: 1 Eintrag"),
+        }));
+    EXPECT_TRUE(logText().contains(QStringLiteral("Einträge ohne Tour entfernt: TourObj.db, "
+                                                  "Tour 7, 2")));
+    EXPECT_TRUE(RemoveOrphanRows(table::aliases::database(kDb), RowsOwner::Tour).isEmpty());
 }
 
 } // namespace
