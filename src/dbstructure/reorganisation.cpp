@@ -32,6 +32,7 @@ bool otherSessionConnected(table::Database& db) {
 
 const QList<ReorgEntry>& IndexRepairEntries() {
     static const QList<ReorgEntry> entries = {
+        {u"Adressdaten"_s, {u"Adress.DB"_s, u"AAnsp.DB"_s, u"AdrJour.DB"_s, u"AdrProto.DB"_s}},
         {u"Artikeldaten"_s, {u"Artikel.DB"_s}},
         {u"Eingangsrechnungen"_s, {u"ERkopf.DB"_s, u"ERsatz.DB"_s}},
         {u"Kontroll-Berichte"_s, {u"BerKopf.db"_s, u"BerSatz.db"_s}},

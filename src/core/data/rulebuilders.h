@@ -52,6 +52,21 @@ inline CascadeStep step(const char* file, const char* field, CascadeAction actio
     return {text(file), text(field), action, false, line, shownIn ? text(shownIn) : QString()};
 }
 
+// The same over a field that holds the master's key instead of its number.
+inline CascadeStep keyStep(const char* file, const char* field, CascadeAction action,
+                           const QString& line = {}, const char* shownIn = nullptr) {
+    CascadeStep s = step(file, field, action, line, shownIn);
+    s.byKey = true;
+    return s;
+}
+
+// The address book's link to the record (its number in the field): cleared
+// after every delete without a question, so that the next record given the
+// number is not linked to the address, and the address stays.
+inline CascadeStep addressLink(const char* field) {
+    return {text("Adress.DB"), text(field), CascadeAction::SetZero, false, {}, {}, false};
+}
+
 // Rows that belong to the record (documents, contacts, definition rows):
 // removed after every delete without a question. byKey: they hold the
 // record's key, else its number.

@@ -45,16 +45,6 @@ const QString kCaptionKontrollBerichte = u"Kontroll-Berichte"_s;
 const QString kCaptionObjekte = u"Objekte"_s;
 const QString kCaptionTouren = u"Touren"_s;
 
-// Repairing these masters also removes the rows left behind by records that
-// are gone: the next record given their number would take them over.
-std::optional<RowsOwner> rowsOwnerOf(const QString& caption) {
-    if (caption == kCaptionObjekte)
-        return RowsOwner::Object;
-    if (caption == kCaptionTouren)
-        return RowsOwner::Tour;
-    return std::nullopt;
-}
-
 } // namespace
 
 TF_DbReorg::TF_DbReorg(std::shared_ptr<table::Database> db, QWidget* parent)
@@ -165,15 +155,20 @@ void TF_DbReorg::repairEntry(const QString& caption) {
     for (const auto& entry : dbstructure::IndexRepairEntries())
         if (entry.caption == caption) {
             setStatus(QString());
-            const std::optional<RowsOwner> owner = rowsOwnerOf(caption);
-            QList<OrphanRows> removed;
+            // Repairing a master also removes the rows left behind by masters
+            // that are gone: the next one given their number or key would
+            // take them over.
+            QList<std::pair<RowsOwner, QList<OrphanRows>>> removed;
             runEntry([&] {
                 m_reorg.RepairIndexes(entry.tables);
-                if (owner)
-                    removed = RemoveOrphanRows(m_reorg.sharedDatabase(), *owner);
+                for (const QString& table : entry.tables)
+                    if (const std::optional<RowsOwner> owner = RowsOwnerOfTable(table))
+                        removed.append(
+                            {*owner, RemoveOrphanRows(m_reorg.sharedDatabase(), *owner)});
             });
-            if (owner && !removed.isEmpty())
-                ShowInfo(RemovedOrphanRowsText(*owner, removed));
+            for (const auto& [owner, rows] : std::as_const(removed))
+                if (!rows.isEmpty())
+                    ShowInfo(RemovedOrphanRowsText(owner, rows));
             return;
         }
 }

@@ -129,4 +129,22 @@ private:
     QString m_savedUser;
 };
 
+// The same with the delete right checked through `rights` (granted unless a
+// test says otherwise).
+class RecordRulesWithDeleteRight : public RecordRules {
+protected:
+    void SetUp() override {
+        RecordRules::SetUp();
+        m_previousChecker = SetRightsChecker(&rights);
+    }
+    void TearDown() override {
+        SetRightsChecker(m_previousChecker);
+        RecordRules::TearDown();
+    }
+    AllowDelete rights;
+
+private:
+    RightsChecker* m_previousChecker = nullptr;
+};
+
 } // namespace datatest

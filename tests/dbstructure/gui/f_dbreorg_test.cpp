@@ -68,10 +68,10 @@ TEST_F(DbReorgFormTest, MenusOfferTheEntriesInOrder) {
     TF_DbReorg form(db);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Datenreorganisation"));
     EXPECT_EQ(captions(form.mnuIndex),
-              (QStringList{"Artikeldaten", "Eingangsrechnungen", "Kontroll-Berichte", "Kundendaten",
-                           "Lieferantendaten", "Objekte", "Personaldaten", "Rechnungen",
-                           "Tätigkeiten", "Tageslisten", "Touren", "-", "Hilfsdatenbanken", "-",
-                           "Datenbanken prüfen", "-", "Abbruch"}));
+              (QStringList{"Adressdaten", "Artikeldaten", "Eingangsrechnungen", "Kontroll-Berichte",
+                           "Kundendaten", "Lieferantendaten", "Objekte", "Personaldaten",
+                           "Rechnungen", "Tätigkeiten", "Tageslisten", "Touren", "-",
+                           "Hilfsdatenbanken", "-", "Datenbanken prüfen", "-", "Abbruch"}));
     EXPECT_EQ(captions(form.mnuPack),
               (QStringList{"Tageslistendatei", "Kontrollberichtsdatei", "Rechnungsdatei",
                            "Auswahl verdichten", "-", "Abbrechen"}));
@@ -145,10 +145,10 @@ TEST_F(DbReorgFormTest, AnErrorIsShownAndTheFormStaysUsable) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-// Rows of an object or a tour that is gone would be taken over by the next
-// one of that number: repairing the objects or the tours removes them and
-// names them.
-TEST_F(DbReorgFormTest, RepairingTheObjectsOrToursRemovesRowsOfRecordsThatAreGoneAndNamesThem) {
+// Rows of a master that is gone would be taken over by the next one given
+// its number or key: repairing the master's table removes them and names
+// them. The master has key 1 and number 10.
+TEST_F(DbReorgFormTest, RepairingAMasterRemovesRowsOfRecordsThatAreGoneAndNamesThem) {
     const auto add = [this](const QString& file, const QList<QPair<QString, QVariant>>& values) {
         table::Table t(db, file);
         t.open();
@@ -165,14 +165,28 @@ TEST_F(DbReorgFormTest, RepairingTheObjectsOrToursRemovesRowsOfRecordsThatAreGon
         const char* rowsFile;
         const char* rowsKey;
         const char* rowsLink;
+        int kept, gone;
         const char* removed;
+        const char* lastTable; // the entry's last table, repaired last
     } cases[] = {
-        {"Objekte", "Objekte.DB", "O_ID", "O_Nr", "ObjTaet.db", "TS_ID", "TS_Objekt",
+        {"Objekte", "Objekte.DB", "O_ID", "O_Nr", "ObjTaet.db", "TS_ID", "TS_Objekt", 10, 1,
          "Diese Einträge gehörten zu keinem Objekt mehr und wurden entfernt:\rTätigkeiten "
-         "(ObjTaet.db) des Objekts 1: 3 Einträge"},
-        {"Touren", "Touren.DB", "TO_ID", "TO_Nr", "TourObj.db", "T_TourID", "TO_TourNr",
+         "(ObjTaet.db) des Objekts 1: 3 Einträge",
+         "Objekte.DB"},
+        {"Touren", "Touren.DB", "TO_ID", "TO_Nr", "TourObj.db", "T_TourID", "TO_TourNr", 10, 1,
          "Diese Einträge gehörten zu keiner Tour mehr und wurden entfernt:\rObjekte "
-         "(TourObj.db) der Tour 1: 3 Einträge"},
+         "(TourObj.db) der Tour 1: 3 Einträge",
+         "Touren.DB"},
+        {"Adressdaten", "Adress.DB", "A_ID", "A_Nr", "AdrJour.DB", "AJ_ID", "AJ_Adr", 1, 7,
+         "Diese Einträge gehörten zu keiner Adresse mehr und wurden entfernt:\rJournaleinträge "
+         "(AdrJour.DB) der Adresse mit der internen Nummer 7: 3 Einträge",
+         "AdrProto.DB"},
+        // The supplier's file is the first of its entry, the assortment the second.
+        {"Lieferantendaten", "Liefrnt.DB", "K_ID", "K_Nr", "Liefart.DB", "A_ID", "A_LieferantID", 1,
+         7,
+         "Diese Einträge gehörten zu keinem Lieferanten mehr und wurden entfernt:\rSortiment "
+         "(Liefart.DB) des Lieferanten mit der internen Nummer 7: 3 Einträge",
+         "Liefart.DB"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -180,7 +194,8 @@ TEST_F(DbReorgFormTest, RepairingTheObjectsOrToursRemovesRowsOfRecordsThatAreGon
         const QString link = QString::fromLatin1(c.rowsLink);
         add(QString::fromLatin1(c.masterFile),
             {{QString::fromLatin1(c.masterKey), 1}, {QString::fromLatin1(c.masterNr), 10}});
-        for (const auto& [id, master] : {std::pair{1, 10}, {2, 1}, {3, 1}, {4, 1}})
+        for (const auto& [id, master] :
+             {std::pair{1, c.kept}, {2, c.gone}, {3, c.gone}, {4, c.gone}})
             add(rowsFile, {{QString::fromLatin1(c.rowsKey), id}, {link, master}});
         TF_DbReorg form(db);
         presenter.boxes.clear();
@@ -190,12 +205,12 @@ TEST_F(DbReorgFormTest, RepairingTheObjectsOrToursRemovesRowsOfRecordsThatAreGon
         table::Table rows(db, rowsFile);
         rows.open();
         EXPECT_EQ(rows.recordCount(), 1);
-        EXPECT_EQ(rows.field(link).asInteger(), 10);
+        EXPECT_EQ(rows.field(link).asInteger(), c.kept);
         EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Info),
                   QStringList{QString::fromUtf8(c.removed)});
         EXPECT_EQ(
             form.StatusLine->currentMessage(),
-            QStringLiteral("Datenbank %1 reindiziert!").arg(QString::fromLatin1(c.masterFile)));
+            QStringLiteral("Datenbank %1 reindiziert!").arg(QString::fromLatin1(c.lastTable)));
 
         // Nothing left: nothing to tell.
         presenter.boxes.clear();

@@ -60,7 +60,7 @@ NumberedTableRules customers() {
     r.skipCascadeWhileImport = false;
     r.renumber = {step("Objekte.DB", "O_Kunde", CascadeAction::Replace, {}, "TabKundObj")};
     r.onDelete = {step("Objekte.DB", "O_Kunde", CascadeAction::SetZero, {}, "TabKundObj")};
-    r.alwaysOnDelete = {ownedRows("KundDV.DB", "OD_KundID", "TabKdDV")};
+    r.alwaysOnDelete = {ownedRows("KundDV.DB", "OD_KundID", "TabKdDV"), addressLink("A_KundenNr")};
     r.numberTakenText = NumberTakenShortText();
     r.afterScroll = [](table::Table& t) {
         const MasterFormHooks& form = MasterFormHooksRegistry().customerForm;
@@ -81,6 +81,15 @@ NumberedTableRules suppliers() {
     stampWith(r, "K_");
     r.checkNumberBeforePost = true;
     r.checkNumberOnChange = true;
+    // The assortment and the articles' main supplier hold the supplier's key:
+    // the next supplier given the key would take them over.
+    r.onDelete = {
+        keyStep("Liefart.DB", "A_LieferantID", CascadeAction::Delete,
+                LinksDeletedText() + QStringLiteral(":Sortiment"), "TabLiefArt"),
+        keyStep("Artikel.DB", "A_HauptLiefID", CascadeAction::SetZero,
+                LinksCorrectedText() + QStringLiteral(":Artikel"), "TabArtikel"),
+    };
+    r.alwaysOnDelete = {addressLink("A_LieferantNr")};
     r.numberTakenText = NumberTakenShortText();
     r.afterScroll = [](table::Table& t) {
         alignTurnoverYear(t, "K_Aktjahr");
@@ -174,8 +183,17 @@ NumberedTableRules staff() {
     r.afterScroll = staffRates;
     // No uniqueness check: the unique number index reports a duplicate at post.
     r.refuseZeroNumberBeforePost = true;
-    r.onDelete = {step("Touren.DB", "TO_Person", CascadeAction::SetZero, {}, "TabTour")};
-    r.alwaysOnDelete = {ownedRows("PersDV.DB", "OD_PersID", "TabPersDV")};
+    // The next staff member given the number would take over the tours and
+    // the keys; the key keeps its holder's name.
+    r.onDelete = {
+        step("Touren.DB", "TO_Person", CascadeAction::SetZero, {}, "TabTour"),
+        step("TourPers.DB", "TP_Pnr", CascadeAction::Delete,
+             LinksDeletedText() + QStringLiteral(":Touren"), "TabTourPers"),
+        step("Schluess.DB", "S_PersNo", CascadeAction::SetZero,
+             LinksCorrectedText() + QStringLiteral(":Schlüssel"), "TabSchluessel"),
+    };
+    r.alwaysOnDelete = {ownedRows("PersDV.DB", "OD_PersID", "TabPersDV"),
+                        addressLink("A_PersonalNr")};
     r.numberTakenText = NumberTakenShortText();
     return r;
 }
@@ -185,6 +203,7 @@ NumberedTableRules emergencyServices() {
     r.formShowsRecord = true;
     r.refuseZeroNumberBeforePost = true;
     r.onDelete = {step("ObjektND.DB", "OND_NdNr", CascadeAction::Delete, {}, "TabObjND")};
+    r.alwaysOnDelete = {addressLink("A_NotdienstNr")};
     r.numberTakenText = QStringLiteral("Die eingegebene Nummmer ist bereits vergeben!");
     r.closingNotice = false;
     return r;
@@ -222,7 +241,10 @@ NumberedTableRules activities() {
     r.skipQuestionWhileImport = true;
     r.skipCascadeWhileImport = true;
     r.renumber = {step("ObjTaet.db", "TS_Taetigkeit", CascadeAction::Replace, {}, "TabObjTaetig")};
-    r.onDelete = {step("ObjTaet.db", "TS_Taetigkeit", CascadeAction::Delete, {}, "TabObjTaetig")};
+    // The fixed dates of the objects' activity go with it: the next activity
+    // given the number would be planned on them.
+    r.onDelete = {step("ObjTaet.db", "TS_Taetigkeit", CascadeAction::Delete, {}, "TabObjTaetig"),
+                  step("TglFTerm.DB", "TF_TaetigNr", CascadeAction::Delete)};
     r.numberTakenText = NumberTakenShortText();
     return r;
 }
@@ -285,8 +307,11 @@ NumberedTableRules objects() {
         step("TermObj.DB", "T_Objekt", D, fixed + QStringLiteral(":Objekt-Termine")),
         step("TglObj.DB", "A_ObjektNr", D, {}),
         step("TglTaet.DB", "A_ObjNr", D, gone + QStringLiteral(":Tageslisten")),
+        // The object's own stock holds its key: the next object given the key
+        // would show it as its own.
+        keyStep("Artikel.DB", "A_ObjID", D, gone + QStringLiteral(":Lagerartikel"), "TabArtikel"),
     };
-    r.alwaysOnDelete = {ownedRows("ObjDV.db", "OD_ObjID", "TabObjDV")};
+    r.alwaysOnDelete = {ownedRows("ObjDV.db", "OD_ObjID", "TabObjDV"), addressLink("A_ObjektNr")};
     r.numberTakenText = NumberTakenShortText();
     r.postErrorShowAndAbort = true;
     return r;

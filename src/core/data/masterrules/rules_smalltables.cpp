@@ -9,7 +9,7 @@
 #include <QTime>
 
 // The address book and the small tables: keys, defaults and the address's
-// delete with its contacts.
+// delete with its contacts, journal and protocol.
 
 namespace {
 
@@ -21,7 +21,11 @@ NumberedTableRules addresses() {
     r.confirmDeleteFunction = 62;
     r.formShowsRecord = true;
     r.formShowsRecordAlsoOnEditAndPost = true;
-    r.alwaysOnDelete = {ownedRows("Aansp.DB", "AA_RefID", "TabAAnsprech")};
+    // The contacts, the journal and the protocol hold the address's key: the
+    // next address given the key would show them as its own.
+    r.alwaysOnDelete = {ownedRows("Aansp.DB", "AA_RefID", "TabAAnsprech"),
+                        ownedRows("AdrJour.DB", "AJ_Adr", "TabJour"),
+                        ownedRows("AdrProto.DB", "AP_Adr", "TabProto")};
     r.numberTakenText = NumberTakenShortText();
     r.postErrorShowAndAbort = true;
     return r;

@@ -6,26 +6,10 @@
 
 namespace {
 
-using datatest::AllowDelete;
 using datatest::kDb;
-using datatest::RecordRules;
 using Kind = MessagePresenter::Kind;
 
-class SmallTableRules : public RecordRules {
-protected:
-    void SetUp() override {
-        RecordRules::SetUp();
-        m_previousChecker = SetRightsChecker(&rights);
-    }
-    void TearDown() override {
-        SetRightsChecker(m_previousChecker);
-        RecordRules::TearDown();
-    }
-    AllowDelete rights;
-
-private:
-    RightsChecker* m_previousChecker = nullptr;
-};
+using SmallTableRules = datatest::RecordRulesWithDeleteRight;
 
 TEST_F(SmallTableRules, NewRecordsGetTheNextKeyAndTheirDefaults) {
     table::aliases::database(kDb)->emptyTable(QStringLiteral("IvDefH.DB"));
