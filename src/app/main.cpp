@@ -20,6 +20,7 @@
 #include "core/gui/mainform.h"
 #include "core/gui/messageboxpresenter.h"
 #include "core/gui/messagelistwindow.h"
+#include "core/gui/pageview.h"
 #include "core/gui/splashform.h"
 #include "core/messages/messagecatalog.h"
 #include "core/messages/messagelist.h"
@@ -129,6 +130,9 @@ int main(int argc, char** argv) {
     TApplication app(argc, argv);
     QApplication::setApplicationName(u"Domvera"_s);
     InstallMessageBoxes();
+    // The ?Info? of the windows before the main window (a damaged start
+    // client's) opens its manual page too.
+    InstallDocumentViewers();
     MessageListWindowSink messageList;
     SetMessageListSink(&messageList);
     QStringList parameters = QApplication::arguments().mid(1);

@@ -26,7 +26,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -34,7 +33,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
-#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -145,15 +143,8 @@ TF_LumoMain::TF_LumoMain(ModuleDispatcher& dispatcher, QWidget* parent)
         m_dispatcher.setOpener(u"EditGroupRightsClick"_s, [] { EditGroupRightsClick(F_LumoMain); });
     if (!m_dispatcher.isAvailable(u"EditUserRightsClick"_s))
         m_dispatcher.setOpener(u"EditUserRightsClick"_s, [] { EditUserRightsClick(F_LumoMain); });
-    if (!HasDocumentOpener())
-        SetDocumentOpener([](const QString& target, DocumentVerb) {
-            // A folder opens in the file manager either way.
-            return QDesktopServices::openUrl(IsUrlTarget(target) ? QUrl(target)
-                                                                 : QUrl::fromLocalFile(target));
-        });
     // Without a browser on the desktop the manual's pages show in the program.
-    if (!HasPageViewer())
-        SetPageViewer([](const QString& page) { return ShowPageView(page); });
+    InstallDocumentViewers();
     // A player installed before (tests record the sounds) stays in charge.
     if (SoundPlayer* installed = SetSoundPlayer(nullptr)) {
         SetSoundPlayer(installed);

@@ -4,12 +4,14 @@
 #include "core/messages/messages.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QUrl>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -93,4 +95,15 @@ bool ShowPageView(const QString& path) {
     view.showPage(path);
     view.exec();
     return true;
+}
+
+void InstallDocumentViewers() {
+    if (!HasDocumentOpener())
+        SetDocumentOpener([](const QString& target, DocumentVerb) {
+            // A folder opens in the file manager either way.
+            return QDesktopServices::openUrl(IsUrlTarget(target) ? QUrl(target)
+                                                                 : QUrl::fromLocalFile(target));
+        });
+    if (!HasPageViewer())
+        SetPageViewer([](const QString& page) { return ShowPageView(page); });
 }

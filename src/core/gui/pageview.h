@@ -29,3 +29,9 @@ private:
 
 // Shows the page modally over the active window; true when it was shown.
 bool ShowPageView(const QString& path);
+
+// Documents open with the desktop's programs, and a manual page that none
+// opens shows in the program's own viewer. Installed before the first window:
+// the windows of the start (a damaged client's, for one) have their ?Info?
+// too. An opener or viewer installed before stays in charge.
+void InstallDocumentViewers();

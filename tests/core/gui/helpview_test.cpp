@@ -6,6 +6,7 @@
 #include "core/messages/helptopics.h"
 #include "core/messages/manuals.h"
 #include "core/moduleentries.h"
+#include "modaldriver.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -284,6 +285,29 @@ TEST_F(HelpViewTest, ThePageViewerFollowsLinksBetweenPagesAndNamesWhatItCannotSh
                           u"\rkann nicht geöffnet werden: Für diese Datei ist kein Programm "
                           u"eingerichtet."_s});
     EXPECT_EQ(view.currentFile(), dir + u"a.html"_s);
+}
+
+// The windows of the start come before the main window: a manual page that
+// no desktop program opens shows in the program's viewer there too.
+TEST_F(HelpViewTest, BeforeTheMainWindowAPageNoProgramOpensShowsInTheProgram) {
+    const QString page = ProgramDir + u"Handbuch/Html/datensicherung.html"_s;
+    writeBytes(page, "<html><head><title>Datensicherung</title></head><body>Sichern</body>"
+                     "</html>");
+    desktopOpens = false;
+    // As at the start: no viewer yet, the desktop's opener finds no program.
+    const PageViewer recording = SetPageViewer({});
+    InstallDocumentViewers();
+    QString shown;
+    WhenModalShown([&shown](QWidget* modal) {
+        if (auto* view = dynamic_cast<TF_PageView*>(modal))
+            shown = view->currentFile();
+        static_cast<QDialog*>(modal)->reject();
+    });
+    ShowHandbuchPage(u"datensicherung.html"_s);
+    SetPageViewer(recording);
+    EXPECT_EQ(opened, QStringList{page}) << "the opener installed before stays and comes first";
+    EXPECT_EQ(shown, page);
+    EXPECT_TRUE(presenter.boxes.isEmpty());
 }
 
 } // namespace
