@@ -280,10 +280,13 @@ bool RestoreBackupArchives(const QList<RestoreItem>& items, BackupObserver& obse
         case SwapOutcome::Swapped: {
             QList<RenamedFile> renamed;
             for (const PreparedRestore& p : restores) {
-                observer.addRow({u"Es wurden %1 Dateien wiederhergestellt."_s.arg(p.result.files),
-                                 ByteColumn(p.result.bytes),
-                                 {},
-                                 {}});
+                observer.addRow(
+                    {p.result.files == 1
+                         ? u"Es wurde 1 Datei wiederhergestellt."_s
+                         : u"Es wurden %1 Dateien wiederhergestellt."_s.arg(p.result.files),
+                     ByteColumn(p.result.bytes),
+                     {},
+                     {}});
                 renamed += p.result.renamed;
             }
             if (!renamed.isEmpty())

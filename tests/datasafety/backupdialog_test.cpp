@@ -253,7 +253,7 @@ TEST_F(BackupEntriesTest, TheAnswersChooseTheDatabasesToRestore) {
         EXPECT_EQ(customers(), c.customers);
         EXPECT_EQ(invoicesInArchive(), 1);
         EXPECT_EQ(window.view, BackupView::Restoring);
-        EXPECT_EQ(window.rows.last().value(0), u"Es wurden 1 Dateien wiederhergestellt.");
+        EXPECT_EQ(window.rows.last().value(0), u"Es wurde 1 Datei wiederhergestellt.");
         EXPECT_EQ(window.rows.size(), c.restoredFiles * 2);
     }
 }
