@@ -6,6 +6,7 @@
 #include "core/settings/settingsfiles.h"
 #include "masterdata/dialogs/rtfeditoricons.h"
 #include "platform/errors.h"
+#include "platform/richtext/richtextclipboard.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -19,6 +20,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
@@ -38,6 +41,22 @@ constexpr auto kLargeFlags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystem
                              Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
 
 enum StyleProperty { Bold, Italic, Underline };
+
+// A copy carries the editor's font: text typed without a font of its own
+// shows in it, and a text module saved through the clipboard would
+// otherwise come back in whatever font the reader of the copy assumes.
+class TextEdit : public QTextEdit {
+public:
+    using QTextEdit::QTextEdit;
+
+protected:
+    QMimeData* createMimeDataFromSelection() const override {
+        QTextDocument selection;
+        selection.setDefaultFont(document()->defaultFont());
+        QTextCursor(&selection).insertFragment(textCursor().selection());
+        return richtext::mimeDataOfDocument(selection);
+    }
+};
 
 class ShowAgain {
 public:
@@ -162,7 +181,7 @@ TRtfEditorBase::TRtfEditorBase(QWidget* parent, Qt::WindowFlags smallFlags)
     m_toolBar->addSeparator();
     addButton("UndoButton", u"Widerrufen"_s, int(Icon::Undo), &TRtfEditorBase::UndoButtonClick);
 
-    m_editor = new QTextEdit(this);
+    m_editor = new TextEdit(this);
     m_editor->setObjectName(u"Editor"_s);
     m_editor->setAcceptRichText(true);
     // Tab stops matter in these texts, so Tab types one.

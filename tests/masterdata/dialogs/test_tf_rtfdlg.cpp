@@ -4,6 +4,9 @@
 #include "rtfeditorfixture.h"
 
 #include <QAction>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 namespace {
 
@@ -122,6 +125,35 @@ TEST_F(FileEditorTest, ABlockSavedAsModuleLeavesTheFileBeingEdited) {
     EXPECT_EQ(editor.fileName(), dir + QStringLiteral("/ganz.rtf"));
     EXPECT_FALSE(editor.editor().document()->isModified());
     EXPECT_TRUE(editor.windowTitle().endsWith(QStringLiteral("ganz.rtf]")));
+}
+
+// A letter typed into a new file, paragraphs apart, keeps the editor's
+// font in every paragraph once saved: the text that goes out on paper is
+// the text as it was typed, not partly in the desktop's font.
+TEST_F(FileEditorTest, EveryTypedParagraphKeepsTheEditorsFontInTheSavedFile) {
+    TF_Rtfdlg editor(QString(), QStringLiteral("Brief"), dir, QRect(20, 30, 600, 400),
+                     QRect(0, 0, 900, 700));
+    editor.show();
+    QTest::keyClicks(&editor.editor(), QStringLiteral("wir informieren Sie."));
+    QTest::keyClick(&editor.editor(), Qt::Key_Return);
+    QTest::keyClick(&editor.editor(), Qt::Key_Return);
+    QTest::keyClicks(&editor.editor(), QStringLiteral("Mit freundlichen Gruessen"));
+    QTest::keyClick(&editor.editor(), Qt::Key_Return);
+    QTest::keyClicks(&editor.editor(), QStringLiteral("Hausmeisterei Rhein"));
+    answers = {dir + QStringLiteral("/brief.rtf")};
+    editor.Textbausteinspeichern1Click();
+
+    QTextDocument saved;
+    richtext::readRtf(readBytes(dir + QStringLiteral("/brief.rtf")), &saved);
+    EXPECT_EQ(saved.toPlainText(), QStringLiteral("wir informieren Sie.\n\nMit freundlichen "
+                                                  "Gruessen\nHausmeisterei Rhein"));
+    for (QTextBlock block = saved.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QFont font = it.fragment().charFormat().font().resolve(saved.defaultFont());
+            EXPECT_EQ(font.family().toStdString(), PrintFont.name.toStdString())
+                << it.fragment().text().toStdString();
+            EXPECT_EQ(font.pointSize(), PrintFont.size) << it.fragment().text().toStdString();
+        }
 }
 
 } // namespace
