@@ -329,13 +329,13 @@ void TF_LumoMain::buildMenus() {
     const struct {
         QString caption;
         QString file;
-        QString pageInstead; // the same manual as HTML, for a desktop without PDF viewer
-    } manuals[] = {{u"Erste Schritte"_s, u"FirstSteps.pdf"_s, u"Html/erste_schritte.html"_s},
-                   {u"Domvera Handbuch"_s, u"Handbuchv2x.pdf"_s, u"Index.html"_s},
-                   {u"Update Version 2.20/2.30"_s, u"AddV230.pdf"_s, u"Html/update230.html"_s}};
+    } manuals[] = {{u"Erste Schritte"_s, u"FirstSteps.pdf"_s},
+                   {u"Domvera Handbuch"_s, u"Handbuchv2x.pdf"_s},
+                   {u"Update Version 2.20/2.30"_s, u"AddV230.pdf"_s}};
+    // Without a PDF viewer each shows the same manual's HTML pages.
     for (const auto& manual : manuals)
         connect(hilfe->addAction(manual.caption), &QAction::triggered, this,
-                [file = manual.file, page = manual.pageInstead] { ShowHandbuchFile(file, page); });
+                [file = manual.file] { ShowHandbuchFile(file); });
     connect(hilfe->addAction(u"Domvera Hilfesystem"_s), &QAction::triggered, this,
             [this] { ShowHelpView(this); });
     finishMenu(hilfe);

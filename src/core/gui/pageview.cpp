@@ -82,9 +82,15 @@ void TF_PageView::linkClicked(const QUrl& link) {
         Browser->setSource(target);
         return;
     }
-    if (!OpenDocument(file))
-        ShowError(u"Die Datei\r%1\rkann nicht geöffnet werden: Für diese Datei ist kein Programm "
-                  u"eingerichtet."_s.arg(QDir::toNativeSeparators(file)));
+    if (OpenDocument(file))
+        return;
+    // A printed manual nothing opens is here as HTML pages too.
+    if (const QString pages = ManualPagesInstead(file); !pages.isEmpty()) {
+        Browser->setSource(QUrl::fromLocalFile(QFileInfo(pages).absoluteFilePath()));
+        return;
+    }
+    ShowError(u"Die Datei\r%1\rkann nicht geöffnet werden: Für diese Datei ist kein Programm "
+              u"eingerichtet."_s.arg(QDir::toNativeSeparators(file)));
 }
 
 bool ShowPageView(const QString& path) {

@@ -14,6 +14,15 @@ namespace {
 DocumentOpener g_opener;
 PageViewer g_viewer;
 
+// The printed manuals below "Handbuch" and the HTML page that begins the same
+// manual, for a desktop without a PDF viewer.
+const struct {
+    const char16_t* pdf;
+    const char16_t* pages;
+} kPrintedManuals[] = {{u"FirstSteps.pdf", u"Html/erste_schritte.html"},
+                       {u"Handbuchv2x.pdf", u"Index.html"},
+                       {u"AddV230.pdf", u"Html/update230.html"}};
+
 // The manual's names were written on a system that ignores case ("Rechnungen.html"
 // and "rechnungen.html" are one page), so the file is found under any case.
 void showManual(const QString& dir, const QString& name, const QString& pageInstead = {}) {
@@ -68,10 +77,28 @@ bool IsViewablePage(const QString& path) {
     return suffix == u"html" || suffix == u"htm" || suffix == u"txt";
 }
 
+QString ManualPagesInstead(const QString& path) {
+    const QFileInfo file(path);
+    const QString manualDir = ProgramDir + u"Handbuch"_s;
+    if (QDir::cleanPath(file.absolutePath())
+            .compare(QDir::cleanPath(QDir(manualDir).absolutePath()), Qt::CaseInsensitive) != 0)
+        return {};
+    for (const auto& manual : kPrintedManuals)
+        if (file.fileName().compare(QString::fromUtf16(manual.pdf), Qt::CaseInsensitive) == 0)
+            return FindPathIgnoringCase(manualDir + u'/', QString::fromUtf16(manual.pages));
+    return {};
+}
+
 bool ShowLocalDocument(const QString& path) {
     if (OpenDocument(path))
         return true;
-    return g_viewer && IsViewablePage(path) && QFileInfo(path).isFile() && g_viewer(path);
+    if (!g_viewer)
+        return false;
+    if (IsViewablePage(path))
+        return QFileInfo(path).isFile() && g_viewer(path);
+    // A printed manual nothing opens is still there as HTML pages.
+    const QString pages = ManualPagesInstead(path);
+    return !pages.isEmpty() && g_viewer(pages);
 }
 
 bool IsUrlTarget(const QString& target) {

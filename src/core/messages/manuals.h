@@ -28,9 +28,14 @@ PageViewer SetPageViewer(PageViewer viewer);
 bool HasPageViewer();
 // Whether the page viewer shows the file (HTML and text pages).
 bool IsViewablePage(const QString& path);
+// The first HTML page of the same manual when the path is one of the printed
+// (PDF) manuals below ProgramDir + "Handbuch" and the page is there; empty
+// otherwise.
+QString ManualPagesInstead(const QString& path);
 // Shows a local file with the desktop's program for it; when none takes it,
-// an existing HTML or text page in the program's page viewer. False when
-// neither showed it: the caller says where the file lies.
+// an existing HTML or text page, or the HTML pages of a printed manual, in
+// the program's page viewer. False when neither showed it: the caller says
+// where the file lies.
 bool ShowLocalDocument(const QString& path);
 
 // The manuals below ProgramDir + "Handbuch", shown by ShowLocalDocument. A
@@ -39,5 +44,6 @@ bool ShowLocalDocument(const QString& path);
 void ShowHandbuchPage(const QString& page); // "Handbuch/Html/" + page
 void ShowHandbuchIndex();                   // "Handbuch/Index.html"
 // "Handbuch/" + fileName; a PDF manual that nothing on the desktop opens is
-// shown from its HTML pages instead ("Handbuch/" + pageInstead) where given.
+// shown from its HTML pages instead ("Handbuch/" + pageInstead where given,
+// else the pages of the printed manual of that name).
 void ShowHandbuchFile(const QString& fileName, const QString& pageInstead = {});

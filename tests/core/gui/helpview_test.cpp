@@ -212,6 +212,85 @@ TEST_F(HelpViewTest, WithoutAProgramOnTheDesktopPagesShowInTheProgram) {
     }
 }
 
+// The printed manuals are the same pages as the online manual: without a PDF
+// viewer the help menu, the help system's topics and the page viewer's links
+// show those pages; a PDF elsewhere, or one whose pages are missing, is named.
+TEST_F(HelpViewTest, PrintedManualsShowTheirPagesWithoutAPdfViewer) {
+    desktopOpens = false;
+    const QString dir = ProgramDir + u"Handbuch/"_s;
+    for (const char16_t* pdf : {u"FirstSteps.pdf", u"Handbuchv2x.pdf", u"AddV230.pdf"})
+        writeBytes(dir + QString::fromUtf16(pdf), "%PDF");
+    writeBytes(dir + u"Html/erste_schritte.html"_s, "<html><body>Erste Schritte</body></html>");
+    writeBytes(dir + u"Index.html"_s,
+               "<html><body>Inhalt <a href=\"FirstSteps.pdf\">PDF</a></body></html>");
+    const QString noProgram =
+        u"\rkann nicht geöffnet werden: Für diese Datei ist kein Programm eingerichtet."_s;
+    const struct {
+        const char16_t* file;
+        QString viewed;
+    } menu[] = {{u"FirstSteps.pdf", dir + u"Html/erste_schritte.html"_s},
+                {u"Handbuchv2x.pdf", dir + u"Index.html"_s},
+                {u"AddV230.pdf", {}}}; // its pages are missing
+    for (const auto& m : menu) {
+        SCOPED_TRACE(QString::fromUtf16(m.file).toStdString());
+        viewed.clear();
+        presenter.boxes.clear();
+        ShowHandbuchFile(QString::fromUtf16(m.file));
+        EXPECT_EQ(viewed, m.viewed.isEmpty() ? QStringList{} : QStringList{m.viewed});
+        EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Error),
+                  m.viewed.isEmpty()
+                      ? QStringList{u"Die Handbuchdatei\r"_s +
+                                    QDir::toNativeSeparators(dir + QString::fromUtf16(m.file)) +
+                                    noProgram}
+                      : QStringList{});
+    }
+
+    // The help system's topic of a printed manual, and a PDF of the same name
+    // in a topic's own folder.
+    describe(u"Handbuecher.txt"_s, u"TITLE:Handbücher\r\n"_s);
+    describe(u"Handbuecher/buch.txt"_s,
+             u"TITLE:Buch\r\nFNAME:../../Handbuch/Handbuchv2x.pdf\r\n"_s);
+    describe(u"Handbuecher/eigen.txt"_s, u"TITLE:Eigen\r\nFNAME:Handbuchv2x.pdf\r\n"_s);
+    const QString own = HelpDirectory() + u"/Handbuecher/Handbuchv2x.pdf"_s;
+    writeBytes(own, "%PDF");
+    TF_HelpView view;
+    view.fillTree(HelpDirectory());
+    const struct {
+        const char16_t* topic;
+        QString viewed;
+        QString error;
+    } topics[] = {
+        {u"Buch", QDir::cleanPath(dir + u"Index.html"_s), {}},
+        {u"Eigen",
+         {},
+         u"Das Dokument\r"_s + QDir::toNativeSeparators(QDir::cleanPath(own)) + noProgram}};
+    for (const auto& t : topics) {
+        SCOPED_TRACE(QString::fromUtf16(t.topic).toStdString());
+        QTreeWidgetItem* item = find(view, QString::fromUtf16(t.topic));
+        ASSERT_NE(item, nullptr);
+        view.TV->setCurrentItem(item);
+        viewed.clear();
+        presenter.boxes.clear();
+        view.btnAnzeigen->click();
+        QStringList shown;
+        for (const QString& v : std::as_const(viewed))
+            shown << QDir::cleanPath(v);
+        EXPECT_EQ(shown, t.viewed.isEmpty() ? QStringList{} : QStringList{t.viewed});
+        EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Error),
+                  t.error.isEmpty() ? QStringList{} : QStringList{t.error});
+    }
+
+    // A link of the page viewer to a printed manual turns to its pages.
+    TF_PageView pages;
+    pages.showPage(dir + u"Index.html"_s);
+    presenter.boxes.clear();
+    Q_EMIT pages.Browser->anchorClicked(QUrl(u"FirstSteps.pdf"_s));
+    EXPECT_EQ(pages.currentFile(), dir + u"Html/erste_schritte.html"_s);
+    EXPECT_TRUE(pages.Browser->toPlainText().contains(u"Erste Schritte"_s));
+    EXPECT_TRUE(presenter.boxes.isEmpty());
+    ASSERT_TRUE(pages.btnZurueck->isEnabled());
+}
+
 TEST_F(HelpViewTest, PageIsFoundWhateverTheCaseItIsAskedIn) {
     const QString page = ProgramDir + u"Handbuch/Html/Rechnungen.html"_s;
     writeBytes(page, "<html></html>");
