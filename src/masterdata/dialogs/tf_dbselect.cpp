@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -149,7 +150,9 @@ void TF_DbSelect::showLookup(const LookupGrid& grid, int left, int top,
     }
 
     move(left, top);
-    resize(grid.width > 0 ? grid.width : gridWidthFor(*m_grid), clientHeight);
+    // A narrow grid must not cut the title, as in "Ausführungsintervall auswählen".
+    const int width = grid.width > 0 ? grid.width : gridWidthFor(*m_grid);
+    resize(std::max(width, widgets::CaptionWidth(*this)), clientHeight);
     // Placed below a form low on the screen, the picker moves up so that its
     // buttons stay above the task bar.
     widgets::FitToScreen(*this);

@@ -221,6 +221,23 @@ TEST_F(SelectRecordTest, TheGridAndTheBarsSizeTheDialog) {
     lookup(key, sort, {}, grid);
 }
 
+// A grid narrower than the title widens the picker so that its title is not
+// cut in the frame.
+TEST_F(SelectRecordTest, ANarrowGridLeavesTheWholeTitle) {
+    LookupGrid grid = kCustomerGrid;
+    grid.width = 200;
+    QVariant key = 10;
+    QString sort;
+    WhenShown<TF_DbSelect>([](TF_DbSelect& d) {
+        EXPECT_EQ(d.windowTitle(), u"Ausführungsintervall auswählen"_s);
+        EXPECT_GE(d.width(), widgets::CaptionWidth(d)) << "the title is cut";
+        EXPECT_GT(d.width(), 200);
+        d.btnCancel()->click();
+    });
+    SelectRecord(grid, u"K_Nr"_s, key, 30, 40, u"Ausführungsintervall auswählen"_s, u"LumoDB"_s,
+                 u"Kunden.DB"_s, sort, {});
+}
+
 // A picker asked for below a form low on the screen stays on the screen, its
 // buttons above the task bar.
 TEST_F(SelectRecordTest, APickerPlacedLowStaysOnTheScreen) {
