@@ -241,10 +241,7 @@ public:
             QTimer::singleShot(0, &m_form, [f = &m_form] {
                 if (f->hasLines() || !f->grid().hasFocus())
                     return;
-                f->run([&] {
-                    SetLastLineKey(0);
-                    f->lineSource().insert();
-                });
+                f->run([&] { f->startNewLine(); });
                 f->selectColumn(f->declaration().quantityField);
             });
         return false;

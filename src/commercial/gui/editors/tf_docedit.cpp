@@ -648,8 +648,7 @@ void TF_DocEdit::advanceOnEnter() {
         if (m_lines.isEditing())
             m_lines.post();
         if (m_lines.isEmpty()) {
-            SetLastLineKey(0);
-            m_lineSource->insert();
+            startNewLine();
             moved = true;
             return;
         }
@@ -665,12 +664,48 @@ void TF_DocEdit::advanceOnEnter() {
 
 void TF_DocEdit::appendLine() {
     run([&] {
-        if (m_lines.isEditing())
+        // What is still in a cell's editor belongs to the line before it is judged.
+        m_grid->commitEdit();
+        if (untouchedNewLine())
+            m_lines.cancel();
+        else if (m_lines.isEditing())
             m_lines.post();
-        SetLastLineKey(0);
-        m_lineSource->insert();
+        startNewLine();
     });
     selectColumn(m_decl.quantityField);
+}
+
+void TF_DocEdit::startNewLine() {
+    m_freshLine.clear();
+    SetLastLineKey(0);
+    m_lineSource->insert();
+    m_freshLine = lineValues();
+}
+
+QVariantList TF_DocEdit::lineValues() {
+    QVariantList values;
+    values.reserve(m_lines.fieldCount());
+    for (int i = 0; i < m_lines.fieldCount(); ++i)
+        values.append(m_lines.field(i).value());
+    return values;
+}
+
+// The new line's defaults (its number, quantity 1, the VAT code) are not
+// something the user wrote: as long as they are all it holds, the line is
+// not worth a position on the paper.
+bool TF_DocEdit::untouchedNewLine() {
+    if (m_lines.state() != table::TableState::Insert || m_freshLine.isEmpty())
+        return false;
+    return lineValues() == m_freshLine;
+}
+
+bool TF_DocEdit::dropUntouchedNewLine() {
+    m_grid->commitEdit();
+    if (!untouchedNewLine())
+        return false;
+    m_lines.cancel();
+    m_freshLine.clear();
+    return true;
 }
 
 bool TF_DocEdit::belowLastLine(const QPoint& viewportPoint) const {
@@ -684,7 +719,9 @@ bool TF_DocEdit::belowLastLine(const QPoint& viewportPoint) const {
 void TF_DocEdit::postAll() {
     run([&] {
         m_grid->commitEdit();
-        if (m_lines.isEditing())
+        if (dropUntouchedNewLine())
+            m_lineSource->notifyViewChanged();
+        else if (m_lines.isEditing())
             m_lines.post();
         if (m_head.isEditing())
             m_head.post();
@@ -916,6 +953,7 @@ int OpenDocumentEditorOn(const TDocEditDecl& decl, table::Table& head, table::Ta
             form->selectColumn(decl.quantityField);
         }
         form->exec();
+        form->dropUntouchedNewLine();
     } catch (...) {
         error = std::current_exception();
     }

@@ -105,8 +105,15 @@ public:
     void cancelCurrent();
     void advanceOnEnter();
     // Posts the current line and starts a new one after the last, at its
-    // quantity (Down on the last line, a double-click below it).
+    // quantity (Down on the last line, a double-click below it). A new line
+    // nothing was typed into is not posted: the new one takes its place.
     void appendLine();
+    // Starts a new line as the editor's own commands do, remembering it as
+    // untouched until something is typed into it.
+    void startNewLine();
+    // Drops a line the editor started that nothing was typed into, so that
+    // closing or storing keeps no empty line; true when it dropped one.
+    bool dropUntouchedNewLine();
 
     void done(int result) override;
 
@@ -128,6 +135,8 @@ private:
     bool askStartValue(QString& value);
     void watch(QWidget& w, bool headField);
     void refuseLines();
+    QVariantList lineValues();
+    bool untouchedNewLine();
     bool belowLastLine(const QPoint& viewportPoint) const;
 
     TDocEditDecl m_decl;
@@ -150,6 +159,9 @@ private:
     QVariantHash m_state;
     QString m_sortField;
     int m_rememberedLine = 0;
+    // The values of the line the editor started, as they stood then; empty
+    // when no such line is being written.
+    QVariantList m_freshLine;
     bool m_isNew = false;
     bool m_forward = true;
     bool m_textEditing = false;

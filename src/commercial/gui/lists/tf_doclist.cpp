@@ -223,7 +223,8 @@ TF_DocList::TF_DocList(TDocListDecl decl, QWidget* parent)
             m_headMenu->popup(headGrid().viewport()->mapToGlobal(at));
     });
     m_addressMenu = new QMenu(this);
-    m_addressMenu->addAction(u"Adresseintrag löschen"_s, this, &TF_DocList::ClearZusatzAdresse);
+    m_clearAddressAction =
+        m_addressMenu->addAction(u"Adresseintrag löschen"_s, this, &TF_DocList::ClearZusatzAdresse);
 
     buildButtons();
     QWidget* searchLineWidget = m_decl.searchLineWidget ? m_decl.searchLineWidget(*this) : nullptr;
@@ -483,6 +484,8 @@ void TF_DocList::applyRights() {
     if (QPushButton* w = button(u"btnWaehlen"_s))
         w->setVisible(std::any_of(m_decl.markingRights.cbegin(), m_decl.markingRights.cend(),
                                   [n](TDocListRight r) { return mayUse(r, n); }));
+    // Clearing an address changes the head as typing its purpose would.
+    m_clearAddressAction->setEnabled(HasEditRight(n));
     updateMenu();
 }
 

@@ -98,6 +98,7 @@ private:
     QList<QAction*> m_menuActions;
     QList<QAction*> m_markActions;
     QMenu* m_addressMenu = nullptr;
+    QAction* m_clearAddressAction = nullptr;
     QList<QPushButton*> m_buttons;
     QList<QPushButton*> m_rightButtons;
     QList<TDocListRight> m_buttonRights;

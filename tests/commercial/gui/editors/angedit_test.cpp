@@ -10,9 +10,11 @@
 #include "core/data/documentrules/dockinds.h"
 #include "masterdata/dialogs/tf_dbselect.h"
 #include "platform/errors.h"
+#include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbedit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -123,6 +125,66 @@ TEST_F(AngEditForm, AClosedPickerLeavesOneHeadAndALineKeepsTheNumber) {
     EXPECT_EQ(FieldInt(*heads, u"R_Monat"_s), QDate::currentDate().month());
     EXPECT_EQ(offerCounter(), before + 1);
     EXPECT_EQ(rows(kAngSatz, u"S_Ref"_s, FieldInt(*heads, u"R_ID"_s)), 1);
+}
+
+// Entering the grid of an offer without lines starts its first line. Until
+// something is typed into it, that line is no position: a double-click below
+// it starts the new line in its place instead of storing it empty, and
+// closing drops it, so that the offer without lines goes with its number. A
+// line with a price typed, or a text still in its cell's editor, is stored
+// by either, as before.
+TEST_F(AngEditForm, TheLineStartedOnEnteringTheGridIsNoPositionUntilSomethingIsTyped) {
+    struct Case {
+        const char* name;
+        bool priceFirst, doubleClick, priceAfter;
+        std::vector<int> stored; // position numbers; none: the offer is gone
+    };
+    const Case cases[] = {
+        {"double-click, then a price", false, true, true, {1000000}},
+        {"closed untouched", false, false, false, {}},
+        {"a price, double-click, a price", true, true, true, {1000000, 2000000}},
+        {"a price, double-click, closed", true, true, false, {1000000}},
+        {"a text still in its cell, double-click", false, true, false, {1000000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = offerCounter();
+        int headId = 0;
+        editOffer({}, [&](TF_DocEdit& form) {
+            form.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+            headId = FieldInt(form.head(), u"R_ID"_s);
+            form.focusGrid();
+            QApplication::processEvents();
+            Table& lines = form.lines();
+            ASSERT_EQ(lines.state(), table::TableState::Insert) << "the line the grid started";
+            if (c.priceFirst)
+                lines[u"S_EPreis"_s] = 10.0;
+            if (!c.priceFirst && c.doubleClick && !c.priceAfter) {
+                widgets::DataGrid& grid = form.grid();
+                form.selectColumn(u"S_Kurztext"_s);
+                grid.edit(grid.currentIndex());
+                QWidget* editor = grid.indexWidget(grid.currentIndex());
+                ASSERT_NE(editor, nullptr);
+                QTest::keyClicks(editor, u"Reinigung"_s);
+            }
+            if (c.doubleClick) {
+                widgets::DataGrid& grid = form.grid();
+                const QRect row = grid.visualRect(grid.gridModel().index(0, 0));
+                QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {},
+                                   QPoint(row.center().x(), row.bottom() + 20));
+                ASSERT_EQ(lines.state(), table::TableState::Insert);
+            }
+            if (c.priceAfter)
+                lines[u"S_EPreis"_s] = 20.0;
+        });
+        std::vector<int> stored;
+        for (const auto& [posNr, text] : offerLines(headId))
+            stored.push_back(posNr);
+        EXPECT_EQ(stored, c.stored);
+        EXPECT_EQ(rows(kAngkopf, u"R_ID"_s, headId), c.stored.empty() ? 0 : 1);
+        EXPECT_EQ(offerCounter(), c.stored.empty() ? before : before + 1);
+    }
 }
 
 TEST_F(AngEditForm, ObjectAndCustomerChangeOnlyWhileChangeable) {

@@ -134,7 +134,8 @@ TEST_F(RechnungForm, TheRightsOf24DecideWhichCommandsShow) {
 
 // A user who may view and print a booked invoice changes none of its texts:
 // the head's four text panels, the address purposes and the line text are
-// read-only as the lines are; with the edit right they take what is typed.
+// read-only as the lines are, and the address tabs offer no clearing; with
+// the edit right they take what is typed.
 TEST_F(RechnungForm, TheTextPanelsObeyTheEditRight) {
     addInvoice({.id = 1, .buchung = 1, .nr = u"RE-00001"_s});
     addLine(1, 1, 100.0);
@@ -144,6 +145,12 @@ TEST_F(RechnungForm, TheTextPanelsObeyTheEditRight) {
         SCOPED_TRACE(rights);
         const bool mayEdit = (rights & rbEdit) != 0;
         TF_Rechnung& f = open(rights);
+        const QList<QAction*> actions = f.findChildren<QAction*>();
+        const auto clearAddress = std::find_if(actions.cbegin(), actions.cend(), [](QAction* a) {
+            return a->text() == u"Adresseintrag löschen"_s;
+        });
+        ASSERT_NE(clearAddress, actions.cend());
+        EXPECT_EQ((*clearAddress)->isEnabled(), mayEdit);
         for (const QString& field : headFields + QStringList{u"S_Text"_s}) {
             SCOPED_TRACE(field.toStdString());
             QWidget* w = f.findChild<QWidget*>(field);
