@@ -349,6 +349,15 @@ bool TDataModule1::OpenBaseTables() {
 void TDataModule1::FilterArtikelByObjId(int objId) {
     Table& t = TabArtikel();
     const QString filter = QStringLiteral("A_ObjID=") + QString::number(objId);
+    // The stock already shown (its form coming to the front again, after
+    // the description editor or a message) keeps the article the user is
+    // on: setting the filter anew would move to the first article, and what
+    // is typed next would change that one.
+    if (t.isOpen() && t.isFiltered() && t.filter() == filter) {
+        m_artikelObjId = objId;
+        t.refresh();
+        return;
+    }
     try {
         t.setFilter(filter);
         t.setFiltered(true);

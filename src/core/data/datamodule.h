@@ -56,6 +56,8 @@ public:
 
     bool OpenBaseTables();
     bool OpenDataTable(table::Table& t);
+    // Shows the stock of object objId (0: the central stock) in TabArtikel;
+    // another stock starts at its first article, the stock shown stays on its own.
     void FilterArtikelByObjId(int objId);
     int ArtikelObjId() const { return m_artikelObjId; }
 

@@ -1,5 +1,6 @@
 #include "printing/documents/serienbriefprint.h"
 
+#include "commercial/accounts/dunning.h"
 #include "core/data/datamodule.h"
 #include "platform/errors.h"
 #include "platform/report/report.h"
@@ -68,6 +69,16 @@ void PrintSerienbrief(bool preview, const QString& letterFile, const QString& la
         adress.filter = currentAdressFilter();
         adress.filtered = true;
         rep.printSettings().showProgress = false;
+        // Objects have no salutation of their own, and a supplier or kept
+        // address may lack one: such a letter is greeted as a dunning letter
+        // to a customer without one, never opened by the bare text.
+        if (report::Component* salutation = rep.find(u"R_Briefanrede"_s)) {
+            salutation->onPrint = u"SerienbriefAnrede"_s;
+            rep.hooks().onPrint(salutation->onPrint,
+                                [](report::RunContext&, report::ControlPrint& p) {
+                                    p.text = DunningSalutation(p.text);
+                                });
+        }
     };
     if (RunReportEntry(busy, call))
         QCoreApplication::processEvents();

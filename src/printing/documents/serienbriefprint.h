@@ -4,8 +4,9 @@
 
 // The serial letter (form type 80000, report TQRAnschreib01 "Serienbrief"):
 // one letter to the current row of the data module's address table, with
-// the letterhead, the sender line, the recipient's address and salutation,
-// the print date and the text of a rich-text letter file.
+// the letterhead, the sender line, the recipient's address and salutation
+// ("Sehr geehrte Damen und Herren," for an address without one), the print
+// date and the text of a rich-text letter file.
 //
 // Previews or prints it with the layout file (empty: the shipped layout).
 // The company logo goes into F_Logo only when the design shows it, before

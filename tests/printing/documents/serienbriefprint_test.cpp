@@ -278,6 +278,27 @@ TEST_F(SerienbriefPrintTest, PrintsTheLetterToTheCurrentAddress) {
     EXPECT_FALSE(out.texts[0].contains(u"Jürgen Größer"_s));
 }
 
+// An address without its own salutation (an object, a supplier or a kept
+// address without one) is still greeted before the text, as the dunning
+// letters greet a customer without one; a blank salutation counts as none.
+TEST_F(SerienbriefPrintTest, AnAddressWithoutSalutationIsGreetedAllTheSame) {
+    addAdress(3, 3, u"Wohnanlage Ring 3"_s, QString());
+    addAdress(4, 4, u"Hausmeisterei Kurz"_s, u"   "_s);
+    adress().refresh();
+    const QString general = u"Sehr geehrte Damen und Herren,"_s;
+    for (const int nr : {3, 4}) {
+        SCOPED_TRACE(nr);
+        onAddress(nr);
+        PrintSerienbrief(false, letter, QString());
+        ASSERT_EQ(out.texts.size(), 1);
+        EXPECT_TRUE(out.texts[0].contains(general));
+    }
+    onAddress(2);
+    PrintSerienbrief(false, letter, QString());
+    EXPECT_TRUE(out.texts[0].contains(u"Sehr geehrter Herr Größer,"_s));
+    EXPECT_FALSE(out.texts[0].contains(general));
+}
+
 // A long letter runs over onto further pages, each with the footer, the last
 // one included; the address stays on the first.
 TEST_F(SerienbriefPrintTest, ALongLetterGoesOnWithTheFooterOnEveryPage) {

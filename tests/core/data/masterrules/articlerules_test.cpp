@@ -89,4 +89,37 @@ TEST_F(RecordRules, AnArticleOfANewObjectsStockStoresTheObjectFirstOrIsNotAdded)
     dm->FilterArtikelByObjId(0);
 }
 
+// The stock filter set again for the stock already shown (the article form
+// coming back to the front) keeps the article the user is on, also one just
+// stored; another stock starts at its first article.
+TEST_F(RecordRules, TheStockShownAgainKeepsTheCurrentArticle) {
+    for (const int id : {1, 2, 3})
+        addRow(QStringLiteral("Artikel.DB"),
+               {{QStringLiteral("A_ID"), id},
+                {QStringLiteral("A_ArtNo"), QStringLiteral("00000%1").arg(id)},
+                {QStringLiteral("A_ObjID"), id == 3 ? 5 : 0}});
+    table::Table& t = shared(dm->TabArtikel());
+    dm->FilterArtikelByObjId(0);
+    t.last();
+    ASSERT_EQ(t.field(QStringLiteral("A_ArtNo")).asString(), QStringLiteral("000002"));
+    dm->FilterArtikelByObjId(0);
+    EXPECT_EQ(t.field(QStringLiteral("A_ArtNo")).asString(), QStringLiteral("000002"));
+
+    t.append();
+    const QString added = t.field(QStringLiteral("A_ArtNo")).asString();
+    t.field(QStringLiteral("A_Bezeich1")).setValue(QStringLiteral("Spülmittel"));
+    t.post();
+    t.edit(); // as the description editor holds it
+    dm->FilterArtikelByObjId(0);
+    EXPECT_EQ(t.state(), table::TableState::Browse);
+    EXPECT_EQ(t.field(QStringLiteral("A_ArtNo")).asString(), added);
+    EXPECT_EQ(t.recordCount(), 3);
+
+    dm->FilterArtikelByObjId(5);
+    EXPECT_EQ(t.field(QStringLiteral("A_ArtNo")).asString(), QStringLiteral("000003"));
+    EXPECT_EQ(t.recordCount(), 1);
+    dm->FilterArtikelByObjId(0);
+    EXPECT_EQ(t.field(QStringLiteral("A_ArtNo")).asString(), QStringLiteral("000001"));
+}
+
 } // namespace

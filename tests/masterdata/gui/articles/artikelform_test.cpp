@@ -10,6 +10,7 @@
 #include "platform/table/table.h"
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/dbcombobox.h"
+#include "platform/widgets/dbnavigator.h"
 #include "platform/widgets/dbrichedit.h"
 #include "platform/widgets/fieldform.h"
 
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
@@ -254,6 +256,46 @@ TEST_F(ArtikelForm, SchliessenAfterTheSalesPriceClosesTheFormWithoutTheDescripti
     EXPECT_DOUBLE_EQ(FieldFloat(form->table(), u"A_Preis1"_s), 5.0);
     QTest::mouseRelease(close, Qt::LeftButton);
     EXPECT_FALSE(form->isVisible());
+}
+
+// A new article is stored when the user leaves its sales price and the
+// description opens on it; a click on the page "Bestandsdaten" ends the
+// description and shows that page of the new article, so that its VAT rate
+// is set on it and on no other.
+TEST_F(ArtikelForm, ANewArticleStaysCurrentWhenAClickEndsItsDescription) {
+    showStock(0, 0);
+    formtest::ShowActive(*form);
+    table::Table& t = form->table();
+    ASSERT_TRUE(t.locate({u"A_ArtNo"_s}, {u"000001"_s}));
+    auto* pages = form->fields()->findChild<QTabBar*>();
+    ASSERT_NE(pages, nullptr);
+    int clicked = 0;
+    QTimer clicker;
+    clicker.setInterval(5);
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        auto* editor = qobject_cast<TF_DbRtf*>(QApplication::activeModalWidget());
+        if (editor && editor->isVisible() && clicked == 0) {
+            ++clicked;
+            QTest::mouseClick(pages, Qt::LeftButton, {}, pages->tabRect(1).center());
+        }
+    });
+    clicker.start();
+    form->navigator().click(widgets::DbNavigator::Insert);
+    ASSERT_TRUE(t.isEditing());
+    const QString number = FieldText(t, u"A_ArtNo"_s);
+    auto* match = form->fields()->editorAs<QLineEdit>(u"A_Bezeich1"_s);
+    match->setFocus();
+    QTest::keyClicks(match, u"SPUELMITTEL"_s);
+    auto* price = form->fields()->editorAs<QLineEdit>(u"A_Preis1"_s);
+    price->setFocus();
+    QTest::keyClicks(price, u"12,50"_s);
+    QTest::keyClick(price, Qt::Key_Tab);
+    QTest::qWait(100);
+    EXPECT_EQ(clicked, 1);
+    EXPECT_EQ(pages->currentIndex(), 1);
+    EXPECT_EQ(FieldText(t, u"A_ArtNo"_s), number);
+    EXPECT_EQ(FieldText(t, u"A_Bezeich1"_s), u"SPUELMITTEL"_s);
+    EXPECT_DOUBLE_EQ(FieldFloat(t, u"A_Preis1"_s), 12.5);
 }
 
 } // namespace
