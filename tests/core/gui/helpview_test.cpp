@@ -49,6 +49,22 @@ protected:
         const auto items = view.TV->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
         return items.isEmpty() ? nullptr : items.first();
     }
+    // Shows the topic of that caption through "Anzeigen"; the pages the
+    // program's own viewer showed, as clean paths. Messages start afresh.
+    QStringList showTopic(TF_HelpView& view, const QString& caption) {
+        QTreeWidgetItem* item = find(view, caption);
+        EXPECT_NE(item, nullptr) << caption.toStdString();
+        if (!item)
+            return {};
+        view.TV->setCurrentItem(item);
+        viewed.clear();
+        presenter.boxes.clear();
+        view.btnAnzeigen->click();
+        QStringList shown;
+        for (const QString& v : std::as_const(viewed))
+            shown << QDir::cleanPath(v);
+        return shown;
+    }
 
     QStringList opened;
     QStringList viewed; // pages shown in the program's own viewer
@@ -194,16 +210,8 @@ TEST_F(HelpViewTest, WithoutAProgramOnTheDesktopPagesShowInTheProgram) {
         {u"Fehlt", u"fehlt.html", false, u"\rist nicht vorhanden."}};
     for (const auto& t : topics) {
         SCOPED_TRACE(QString::fromUtf16(t.topic).toStdString());
-        QTreeWidgetItem* item = find(view, QString::fromUtf16(t.topic));
-        ASSERT_NE(item, nullptr);
-        view.TV->setCurrentItem(item);
-        viewed.clear();
-        presenter.boxes.clear();
-        view.btnAnzeigen->click();
+        const QStringList shown = showTopic(view, QString::fromUtf16(t.topic));
         const QString file = QDir::cleanPath(folder + QString::fromUtf16(t.file));
-        QStringList shown;
-        for (const QString& v : std::as_const(viewed))
-            shown << QDir::cleanPath(v);
         EXPECT_EQ(shown, t.viewedInProgram ? QStringList{file} : QStringList{});
         EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Error),
                   t.error ? QStringList{u"Das Dokument\r"_s + QDir::toNativeSeparators(file) +
@@ -266,15 +274,7 @@ TEST_F(HelpViewTest, PrintedManualsShowTheirPagesWithoutAPdfViewer) {
          u"Das Dokument\r"_s + QDir::toNativeSeparators(QDir::cleanPath(own)) + noProgram}};
     for (const auto& t : topics) {
         SCOPED_TRACE(QString::fromUtf16(t.topic).toStdString());
-        QTreeWidgetItem* item = find(view, QString::fromUtf16(t.topic));
-        ASSERT_NE(item, nullptr);
-        view.TV->setCurrentItem(item);
-        viewed.clear();
-        presenter.boxes.clear();
-        view.btnAnzeigen->click();
-        QStringList shown;
-        for (const QString& v : std::as_const(viewed))
-            shown << QDir::cleanPath(v);
+        const QStringList shown = showTopic(view, QString::fromUtf16(t.topic));
         EXPECT_EQ(shown, t.viewed.isEmpty() ? QStringList{} : QStringList{t.viewed});
         EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Error),
                   t.error.isEmpty() ? QStringList{} : QStringList{t.error});
