@@ -13,6 +13,9 @@
 #include "platform/table/table.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datasource.h"
+#include "platform/widgets/dbedit.h"
+#include "platform/widgets/dbmemo.h"
+#include "platform/widgets/fieldlink.h"
 #include "platform/widgets/screenfit.h"
 #include "platform/widgets/userprompts.h"
 #include "printing/gui/printbutton.h"
@@ -28,6 +31,7 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -330,17 +334,36 @@ bool sameInput(const QVariant& a, const QVariant& b) {
 
 } // namespace
 
+QString TF_TableForm::fieldTypedInto() const {
+    // The buttons take no focus: a text typed into the box with the focus is
+    // not yet written when "Abbrechen" is clicked, yet it is input all the same.
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !isAncestorOf(focus))
+        return {};
+    const widgets::FieldLink* link = nullptr;
+    if (auto* edit = qobject_cast<widgets::DbEdit*>(focus); edit && edit->isModified())
+        link = &edit->link();
+    else if (auto* memo = qobject_cast<widgets::DbMemo*>(focus);
+             memo && memo->document()->isModified())
+        link = &memo->link();
+    if (!link || &link->source() != m_source.get() || focus->property("readOnly").toBool())
+        return {};
+    return link->fieldName();
+}
+
 QStringList TF_TableForm::changedPages() const {
     QStringList pages;
     if (!m_table.isOpen() || !m_table.isEditing())
         return pages;
+    const QString typed = fieldTypedInto();
     for (const widgets::FieldDecl& decl : m_decl.fields) {
         const QString page = QString(decl.page).remove(u'&');
         const auto start = m_startValues.constFind(decl.field.toLower());
         if (page.isEmpty() || pages.contains(page) || start == m_startValues.cend())
             continue;
-        if (const table::Field* f = m_table.findField(decl.field);
-            f && !sameInput(*start, f->value()))
+        const table::Field* f = m_table.findField(decl.field);
+        if ((f && !sameInput(*start, f->value())) ||
+            decl.field.compare(typed, Qt::CaseInsensitive) == 0)
             pages.append(page);
     }
     return pages;

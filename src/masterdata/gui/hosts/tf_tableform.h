@@ -82,7 +82,8 @@ public:
     void done(int result) override;
 
     // The field pages (titles without "&", in page order) whose fields differ
-    // from the values the record had when its edit or insert began.
+    // from the values the record had when its edit or insert began, or whose
+    // box with the focus holds a typed text not yet written.
     QStringList changedPages() const;
 
 protected:
@@ -90,6 +91,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The field of the box with the focus that holds a typed text not yet
+    // written; empty when there is none.
+    QString fieldTypedInto() const;
     void buildTopRow(QVBoxLayout& layout);
     void buildGrid(QVBoxLayout& layout);
     void buildFields(QVBoxLayout& layout);

@@ -1419,6 +1419,55 @@ TEST_F(ObjektForm, AbbrechenAsksBeforeItDiscardsInputBeyondTheFirstPage) {
     EXPECT_EQ(open(u"Objekte.DB"_s)->lookup({u"O_Nr"_s}, {10}, u"O_RgName1"_s), QVariant());
 }
 
+// The buttons take no focus, so a text typed into a box is not yet written
+// when "Abbrechen" is clicked: it counts as input of the box's page all the
+// same, and "Nein" leaves it in the box.
+TEST_F(ObjektForm, AbbrechenCountsTheTextStillInTheBoxWithTheFocus) {
+    formtest::ShowActive(*form);
+    table::Table& t = dm->TabObjekt();
+    QPushButton* cancel = cancelButton(*form);
+    ASSERT_NE(cancel, nullptr);
+    const struct {
+        const char* name;
+        QString page;
+        QString field;
+        QString question; // empty: none
+    } cases[] = {
+        {"a box of a further page", u"Ans&prechp."_s, u"O_Ansprech1"_s,
+         u"Ihre Eingaben auf den Seiten „Grunddaten“ und „Ansprechp.“ sind noch nicht "
+         u"gespeichert.\rMöchten Sie sie verwerfen?"_s},
+        {"a box of the first page", u"&Grunddaten"_s, u"O_Name2"_s, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->source().insert();
+        t.field(u"O_Match"_s).setValue(u"NEU"_s);
+        form->showPage(c.page);
+        auto* box = qobject_cast<QLineEdit*>(form->fields()->editor(c.field));
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        QTest::keyClicks(box, u"Frau Berg"_s);
+        presenter.boxes.clear();
+        presenter.answers = {false};
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        if (!c.question.isEmpty()) {
+            EXPECT_EQ(presenter.texts(Kind::Question), QStringList{c.question});
+            ASSERT_TRUE(t.isEditing()) << "Nein keeps the input";
+            EXPECT_EQ(box->text(), u"Frau Berg"_s);
+            presenter.boxes.clear();
+            presenter.answers = {true};
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            EXPECT_EQ(presenter.texts(Kind::Question).size(), 1);
+        } else {
+            EXPECT_TRUE(presenter.texts(Kind::Question).isEmpty());
+        }
+        EXPECT_FALSE(t.isEditing());
+        EXPECT_TRUE(box->text().isEmpty());
+    }
+}
+
 // An activity belongs to a stored object: the first one of a new object
 // stores it (after asking), so cancelling cannot leave rows behind that the
 // next new object of that number would take over.
