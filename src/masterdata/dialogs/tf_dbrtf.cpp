@@ -35,13 +35,15 @@ TF_DbRtf::TF_DbRtf(QWidget* hostForm, widgets::DbRichEdit& richEdit, const QStri
     setOverField(true);
     applySize();
 
-    const table::Field* field = m_link.field();
-    widgets::DbRichEdit::showValue(field ? field->asString() : QString(), *editor().document());
-    editor().setReadOnly(!m_link.editable());
-
+    // Stored first: the record's rules may write the text while storing (an
+    // article's description made of its names), and the editor starts on
+    // that text, not on the one before it.
     table::Table& t = m_link.source().table();
     if (postRecord && t.isOpen() && t.isEditing())
         t.post();
+    const table::Field* field = m_link.field();
+    widgets::DbRichEdit::showValue(field ? field->asString() : QString(), *editor().document());
+    editor().setReadOnly(!m_link.editable());
     prepareFont();
     touchText();
     editor().document()->setModified(false);

@@ -187,6 +187,28 @@ TEST_F(MemoEditorTest, BerechnenIsOfferedOnlyWithAMoneyField) {
     EXPECT_DOUBLE_EQ(positions->field(QStringLiteral("Preis")).asFloat(), 9.99);
 }
 
+// Opening the editor stores the record first; a text the record's rules
+// write while storing (an article's description made of its names) is the
+// text the editor shows and what is typed adds to it instead of replacing it.
+TEST_F(MemoEditorTest, TheEditorShowsTheTextThatStoringTheRecordWrote) {
+    positions->beforePost += [](table::Table& t) {
+        if (t.field(QStringLiteral("Text")).asString().isEmpty())
+            t.field(QStringLiteral("Text")).setValue(QStringLiteral("GLAS, Glasreiniger"));
+    };
+    positions->edit();
+    (*positions)["Preis"] = 4.9;
+    WhenModalShown([&](QWidget* modal) {
+        auto* editor = qobject_cast<TF_DbRtf*>(modal);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->editor().toPlainText(), QStringLiteral("GLAS, Glasreiniger"));
+        editor->editor().moveCursor(QTextCursor::End);
+        type(editor->editor(), QStringLiteral(" 1 Liter"));
+        editor->close();
+    });
+    ShowRtfEditor(host.get(), *richEdit);
+    EXPECT_EQ(storedText(), QStringLiteral("GLAS, Glasreiniger 1 Liter"));
+}
+
 TEST_F(MemoEditorTest, TheTextIsPostedWhenTheEditingEndsHoweverItEnds) {
     const std::function<void(TRtfEditorBase&)> endings[] = {
         [](TRtfEditorBase& e) { e.action(QStringLiteral("btnClose"))->trigger(); },

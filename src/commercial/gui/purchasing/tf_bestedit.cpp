@@ -328,22 +328,13 @@ void openOrder(TF_DocEdit& form) {
     updateNewObjectButton(form);
 }
 
-// A new order without lines goes, and its number back to the counter.
+// A new order without lines goes, and its number back to the counter. The
+// line still being written counts: what was typed into it is stored with the
+// order (the editor has dropped a started line nothing was typed into).
 bool finishOrder(TF_DocEdit& form) {
-    Table& head = form.head();
-    Table& lines = form.lines();
-    if (form.isNew() && lines.isOpen()) {
-        if (lines.isEditing())
-            lines.cancel();
-        if (lines.isEmpty()) {
-            if (head.isEditing())
-                head.cancel();
-            head.deleteRecord();
-            PutBackBestellungNr();
-            return true;
-        }
-    }
-    return FinishDocumentEditing(head, lines, false);
+    if (!form.lines().isOpen())
+        return FinishDocumentEditing(form.head(), form.lines(), false);
+    return FinishDocumentEditing(form.head(), form.lines(), form.isNew(), &PutBackBestellungNr);
 }
 
 } // namespace

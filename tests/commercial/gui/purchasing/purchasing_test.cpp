@@ -290,6 +290,41 @@ TEST_F(Purchasing, ANewOrderClosedWithoutLinesIsDeletedAndItsNumberGivenBack) {
     EXPECT_EQ(open(u"bestkopf.db"_s)->recordCount(), 0);
 }
 
+// Closing a new order judges the line being written as the other document
+// editors do: the line the editor started that nothing was typed into is no
+// line, and the order goes with its number; a quantity typed into it and not
+// yet stored is a line, which stays with the order.
+TEST_F(Purchasing, ANewOrderClosedKeepsTheLineBeingTypedAndGoesWithoutOne) {
+    struct Case {
+        const char* name;
+        bool typeQuantity;
+        int orders, lines;
+    };
+    const Case cases[] = {
+        {"the started line untouched", false, 0, 0},
+        {"a quantity typed into it", true, 1, 1},
+    };
+    QStringList numbers;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rgedittest::WhenModal<TF_DocEdit>([&](TF_DocEdit& form) {
+            numbers << form.head().field(u"R_Nr"_s).asString();
+            form.run([&] { form.startNewLine(); });
+            if (c.typeQuantity)
+                form.lines().field(u"S_Menge"_s).setValue(4.0);
+            form.accept();
+        });
+        ShowBestEditForm(QString());
+        EXPECT_EQ(open(u"bestkopf.db"_s)->recordCount(), c.orders);
+        EXPECT_EQ(open(u"bestsatz.db"_s)->recordCount(), c.lines);
+    }
+    ASSERT_EQ(numbers.size(), 2);
+    EXPECT_EQ(numbers[0], numbers[1]) << "the untouched order gave its number back";
+    auto line = open(u"bestsatz.db"_s);
+    ASSERT_FALSE(line->isEmpty());
+    EXPECT_EQ(line->field(u"S_Menge"_s).asFloat(), 4.0);
+}
+
 // "Eigene Kd-Nr." holds a number: a letter typed into it is refused with a
 // message that names the field, instead of vanishing while the rest of the
 // typed text is stored; what else the order holds stays as typed.
