@@ -247,14 +247,30 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
     // give the rows another order (a new line sorts in by its number), so
     // the cursor goes to the record that was clicked, not to its old row.
     const table::Bookmark clicked{m_source.rows().rowId(current.row()), true};
+    bool gone = false;
     const bool moved = guarded(this, [&] {
         if (t.isEditing())
             t.post();
         if (t.bookmarkValid(clicked))
             t.gotoBookmark(clicked);
+        else if (clicked.rowId != 0)
+            gone = true;
         else
             t.setRecNo(current.row() + 1);
     });
+    if (gone) {
+        // The record behind the row is gone, as when another workstation
+        // deleted it: the row's number now belongs to another record, which
+        // the user never chose. The rows are read again and the cursor stays.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                guarded(this, [&] { m_source.refresh(); });
+                followCursor();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     if (!moved)
         followCursor();
 }

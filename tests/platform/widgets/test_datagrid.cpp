@@ -421,6 +421,30 @@ TEST_F(WidgetTest, ClickingARowWhileANewRecordIsFilledLandsOnTheRowClicked) {
     EXPECT_EQ(storedValue(4, QStringLiteral("Name")).toString(), QStringLiteral("Aaron"));
 }
 
+// Another workstation deleted the record behind a row the grid still shows:
+// clicking it must not land on whichever record now has that row's number,
+// or the next command works on a record the user never chose.
+TEST_F(WidgetTest, ARowDeletedElsewhereIsNoPlaceToLandOnAndTheGridShowsWhatIsLeft) {
+    kunden->setIndexName(QStringLiteral("IName"));
+    kunden->first();
+    DataSource ds(*kunden);
+    DataGrid grid(ds);
+    ASSERT_EQ(cell(grid, 1, "Name"), QStringLiteral("Berger"));
+    {
+        table::Database::Options o;
+        o.syncToDisk = false;
+        auto other = table::Database::open(dir.path(), o);
+        other->execSql(QStringLiteral("DELETE FROM Kunden WHERE Nr = 2"));
+    }
+    grid.setCurrentIndex(grid.gridModel().index(1, 0));
+    QApplication::processEvents();
+    EXPECT_EQ((*kunden)["Name"].asString(), QStringLiteral("Albers"));
+    ASSERT_EQ(grid.gridModel().rowCount(), 2);
+    EXPECT_EQ(cell(grid, 1, "Name"), QStringLiteral("Conrad"));
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QStringLiteral("; ")).toStdString();
+}
+
 TEST_F(WidgetTest, ADetailOfAnEmptyMasterStartsNoRecord) {
     const QStringList master{QStringLiteral("ONr")}, detail{QStringLiteral("Ort")};
     kunden->setMaster(orte.get(), master, detail);
