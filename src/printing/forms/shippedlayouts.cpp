@@ -249,10 +249,21 @@ bool takeBackRatesTitlesAndNames(report::Report& rep) {
     return takeBack(rep, ratesTitlesAndNamesThen());
 }
 
+// The version that gave the delivery note's lines their VAT rate, as the
+// invoice's have it, beside the VAT lines of each rate below them.
+bool takeBackDeliveryNoteRates(report::Report& rep) {
+    static const std::vector<DesignThen> then = {
+        {{u"TQR_LSchein"},
+         {at(u"L_Bezeich", 154, 4, 316, 15), absent(u"L_MwstSatz"),
+          at(u"S_Bezeichnung", 154, 2, 316, 15), off(u"S_MwstSatz"),
+          at(u"S_MwstSatz", 404, 2, 66, 15), masked(u"S_MwstSatz", {})}}};
+    return takeBack(rep, then);
+}
+
 // Each step takes one version's changes back, the latest first, and says
 // whether that version changed the report.
-constexpr bool (*kVersionsBack[])(report::Report&) = {takeBackRatesTitlesAndNames,
-                                                      takeBackVatRatesAndCostCaptions};
+constexpr bool (*kVersionsBack[])(report::Report&) = {
+    takeBackDeliveryNoteRates, takeBackRatesTitlesAndNames, takeBackVatRatesAndCostCaptions};
 
 // The shipped form the file name names ("ORM10001.QFD"); nullptr for a user
 // form of its own or a name of no form.

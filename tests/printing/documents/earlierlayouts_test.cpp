@@ -39,8 +39,9 @@ TEST_F(EarlierLayouts, UnchangedShippedFormsOfEveryEarlierVersionTakeTheCurrentD
         int formType;
         const char* version;
     } cases[] = {
-        {10000, "the last"}, {26000, "the last"},       {35000, "the last"},
-        {63000, "the last"}, {58000, "the one before"}, {59000, "the one before"},
+        {10000, "the last"},       {26000, "the last"}, {35000, "the last"},
+        {63000, "the last"},       {40000, "the last"}, {58000, "the one before"},
+        {59000, "the one before"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.formType << " of " << c.version << " version");

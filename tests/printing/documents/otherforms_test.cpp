@@ -523,6 +523,7 @@ TEST_F(OtherForms, TheShippedFormsStateEachLinesRateAndTheNetOfEachRate) {
          [] { PrintOffer(1, false, {}); }},
         {13000, u"Auftkopf.DB"_s, u"AuftSatz.DB"_s, u"S_Posart"_s, u"Pos.-Art"_s,
          [] { PrintOrder(1, false, {}); }},
+        {40000, u"LSkopf.DB"_s, u"LSsatz.DB"_s, {}, {}, [] { PrintDeliveryNote(1, false, {}); }},
     };
     const QList<int> kinds{0, 0, 1};
     for (const auto& c : cases) {
@@ -543,7 +544,10 @@ TEST_F(OtherForms, TheShippedFormsStateEachLinesRateAndTheNetOfEachRate) {
         c.print();
         ASSERT_EQ(outputs, 1);
         const QStringList rates = printed.of(u"S_MwstSatz"_s);
-        EXPECT_EQ(rates, (QStringList{u"19,0 %"_s, u"7,0 %"_s, u"19,0 %"_s}));
+        // The delivery note names an alternative line's kind in each of its
+        // figure columns, the rate's among them.
+        const QString alternativeRate = c.formType == 40000 ? u"Alternativ"_s : u"19,0 %"_s;
+        EXPECT_EQ(rates, (QStringList{u"19,0 %"_s, u"7,0 %"_s, alternativeRate}));
         const QStringList nets = printed.of(u"S_Netto"_s);
         ASSERT_EQ(rates.size(), kinds.size());
         ASSERT_EQ(nets.size(), kinds.size());
@@ -583,7 +587,7 @@ TEST_F(OtherForms, TheShippedFormsStateEachLinesRateAndTheNetOfEachRate) {
                 EXPECT_TRUE(papertest::standsUnder(*rateCaption, t));
                 ++ratesUnder;
             }
-        EXPECT_EQ(ratesUnder, 3);
+        EXPECT_EQ(ratesUnder, rates.count(u"19,0 %"_s) + rates.count(u"7,0 %"_s));
         if (c.kindColumn.isEmpty())
             continue;
         EXPECT_EQ(printed.of(c.kindColumn), (QStringList{QString(), QString(), u"Alternativ"_s}));
