@@ -187,15 +187,54 @@ TEST_F(LineBookings, DeliveryNoteMovesOnlyWhatTheObjectsCopyLacks) {
     EXPECT_DOUBLE_EQ(article(2, "A_EinMengeTotal"), 5);
 }
 
-TEST_F(LineBookings, InvoiceOnAnObjectArticleFetchesTheShortfallFromTheCentralStock) {
-    addArticle(2, 7, QStringLiteral("4711"), 1, 2.0);
-    addHead(Doc::Rech, 1, 700);
-    addLine(Doc::Rech, 11, 1, {0, 0, 5, 2, 0});
-
-    postNew(Doc::Rech, 1, 11);
-    EXPECT_DOUBLE_EQ(article(1, "A_Lagermenge"), 96);
-    EXPECT_DOUBLE_EQ(article(2, "A_Lagermenge"), 0);
+// A line that names the object's own copy of an article takes the goods out
+// of that copy; the central stock only makes up what the copy lacks.
+struct ObjectCopyCase {
+    const char* name;
+    Doc doc;
+    double copyStock, menge;
+    double central, copy; // stock afterwards
+};
+void PrintTo(const ObjectCopyCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+class ObjectCopyLines : public LineBookings,
+                        public ::testing::WithParamInterface<ObjectCopyCase> {};
+
+TEST_P(ObjectCopyLines, TakeFromTheCopyAndOnlyTheShortfallFromTheCentralStock) {
+    const ObjectCopyCase& c = GetParam();
+    addArticle(2, 7, QStringLiteral("4711"), c.copyStock, 2.0);
+    addHead(c.doc, 1, 700);
+    addLine(c.doc, 11, 1, {0, 0, c.menge, 2, 0});
+
+    table::Table& line = postNew(c.doc, 1, 11);
+    EXPECT_EQ(line.field(QStringLiteral("S_MatID")).asInteger(), 2);
+    EXPECT_EQ(line.field(QStringLiteral("S_OldMatID")).asInteger(), 2);
+    EXPECT_DOUBLE_EQ(article(1, "A_Lagermenge"), c.central);
+    EXPECT_DOUBLE_EQ(article(2, "A_Lagermenge"), c.copy);
+    // The use is the copy's, whoever supplied the goods.
+    EXPECT_DOUBLE_EQ(article(1, "A_EinMengeTotal"), 0);
+    EXPECT_DOUBLE_EQ(article(2, "A_EinMengeTotal"), c.menge);
+
+    // A deleted line puts the goods back into the copy, not into the central stock.
+    deleteLine(c.doc);
+    EXPECT_DOUBLE_EQ(article(1, "A_Lagermenge"), c.central);
+    EXPECT_DOUBLE_EQ(article(2, "A_Lagermenge"), c.copy + c.menge);
+    EXPECT_DOUBLE_EQ(article(2, "A_EinMengeTotal"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ObjectCopyLines,
+    ::testing::Values(ObjectCopyCase{"DeliveryNoteCopyEmpty", Doc::LS, 0, 1, 99, 0},
+                      ObjectCopyCase{"DeliveryNoteCopyShort", Doc::LS, 1, 3, 98, 0},
+                      ObjectCopyCase{"DeliveryNoteCopyEnough", Doc::LS, 3, 1, 100, 2},
+                      ObjectCopyCase{"InvoiceCopyEmpty", Doc::Rech, 0, 1, 99, 0},
+                      ObjectCopyCase{"InvoiceCopyShort", Doc::Rech, 1, 5, 96, 0},
+                      ObjectCopyCase{"InvoiceCopyEnough", Doc::Rech, 3, 1, 100, 2}),
+    [](const ::testing::TestParamInfo<ObjectCopyCase>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST_F(LineBookings, DeletedDeliveryNoteLineGivesBackOnlyTheUninvoicedPart) {
     addArticle(2, 7, QStringLiteral("4711"), 0, 2.0);
