@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
+#include <utility>
 
 namespace widgets {
 
@@ -261,21 +262,39 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
     if (gone) {
         // The record behind the row is gone, as when another workstation
         // deleted it: the row's number now belongs to another record, which
-        // the user never chose. The rows are read again and the cursor stays.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                guarded(this, [&] { m_source.refresh(); });
-                followCursor();
-            },
-            Qt::QueuedConnection);
+        // the user never chose. The rows are read again and the cursor stays;
+        // not here, amid the view's own handling of the click.
+        m_staleRowChosen = true;
+        QMetaObject::invokeMethod(this, &DataGrid::readRowsAfterStaleChoice, Qt::QueuedConnection);
         return;
     }
     if (!moved)
         followCursor();
 }
 
+void DataGrid::readRowsAfterStaleChoice() {
+    if (!std::exchange(m_staleRowChosen, false))
+        return;
+    guarded(this, [&] { m_source.refresh(); });
+    followCursor();
+}
+
+// The release of the click (or the next key) on a stale row may come before
+// the rows are read again: as a click or a double click on the old row it
+// would reach the list's handlers while the cursor is still on the previous
+// record, and they would act on that one.
+void DataGrid::mouseReleaseEvent(QMouseEvent* event) {
+    readRowsAfterStaleChoice();
+    QTableView::mouseReleaseEvent(event);
+}
+
+void DataGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    readRowsAfterStaleChoice();
+    QTableView::mouseDoubleClickEvent(event);
+}
+
 void DataGrid::keyPressEvent(QKeyEvent* event) {
+    readRowsAfterStaleChoice();
     if (state() != QAbstractItemView::EditingState) {
         table::Table& t = m_source.table();
         if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
