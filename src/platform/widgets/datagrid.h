@@ -58,14 +58,14 @@ protected:
 private:
     void applyWidths();
     void takeFocusFromDroppedEditor();
-    void readRowsAfterStaleChoice();
+    void readOutOfDateRows();
     // Whether the editor still edits a cell of this grid.
     bool holdsEditor(QWidget* editor) const;
 
     DataSource& m_source;
     DataGridModel* m_model;
     bool m_following = false;
-    bool m_staleRowChosen = false; // the rows are to be read again
+    bool m_rowsOutOfDate = false; // a row chosen showed they are to be read again
     // The cell editors opened, with the cell each was opened on.
     struct OpenedEditor {
         QPointer<QWidget> editor;
