@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
+#include <utility>
 
 namespace widgets {
 
@@ -248,34 +249,58 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
     // the cursor goes to the record that was clicked, not to its old row.
     const table::Bookmark clicked{m_source.rows().rowId(current.row()), true};
     bool gone = false;
+    bool shifted = false;
     const bool moved = guarded(this, [&] {
         if (t.isEditing())
             t.post();
-        if (t.bookmarkValid(clicked))
+        if (t.bookmarkValid(clicked)) {
             t.gotoBookmark(clicked);
-        else if (clicked.rowId != 0)
+            // Records added or deleted before it elsewhere give the record
+            // another number than its row: the grid would mark the wrong row
+            // as current, and the next Down or Up would skip one.
+            shifted = t.recNo() != current.row() + 1;
+        } else if (clicked.rowId != 0) {
             gone = true;
-        else
+        } else {
             t.setRecNo(current.row() + 1);
+        }
     });
-    if (gone) {
-        // The record behind the row is gone, as when another workstation
-        // deleted it: the row's number now belongs to another record, which
-        // the user never chose. The rows are read again and the cursor stays.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                guarded(this, [&] { m_source.refresh(); });
-                followCursor();
-            },
-            Qt::QueuedConnection);
+    if (gone || shifted) {
+        // When the record behind the row is gone, as when another workstation
+        // deleted it, the row's number now belongs to another record, which
+        // the user never chose: the cursor stays. Either way the rows are
+        // read again; not here, amid the view's own handling of the click.
+        m_rowsOutOfDate = true;
+        QMetaObject::invokeMethod(this, &DataGrid::readOutOfDateRows, Qt::QueuedConnection);
         return;
     }
     if (!moved)
         followCursor();
 }
 
+void DataGrid::readOutOfDateRows() {
+    if (!std::exchange(m_rowsOutOfDate, false))
+        return;
+    guarded(this, [&] { m_source.refresh(); });
+    followCursor();
+}
+
+// The release of the click (or the next key) on a stale row may come before
+// the rows are read again: as a click or a double click on the old row it
+// would reach the list's handlers while the cursor is still on the previous
+// record, and they would act on that one.
+void DataGrid::mouseReleaseEvent(QMouseEvent* event) {
+    readOutOfDateRows();
+    QTableView::mouseReleaseEvent(event);
+}
+
+void DataGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    readOutOfDateRows();
+    QTableView::mouseDoubleClickEvent(event);
+}
+
 void DataGrid::keyPressEvent(QKeyEvent* event) {
+    readOutOfDateRows();
     if (state() != QAbstractItemView::EditingState) {
         table::Table& t = m_source.table();
         if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {

@@ -48,6 +48,8 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void commitData(QWidget* editor) override;
@@ -56,12 +58,14 @@ protected:
 private:
     void applyWidths();
     void takeFocusFromDroppedEditor();
+    void readOutOfDateRows();
     // Whether the editor still edits a cell of this grid.
     bool holdsEditor(QWidget* editor) const;
 
     DataSource& m_source;
     DataGridModel* m_model;
     bool m_following = false;
+    bool m_rowsOutOfDate = false; // a row chosen showed they are to be read again
     // The cell editors opened, with the cell each was opened on.
     struct OpenedEditor {
         QPointer<QWidget> editor;

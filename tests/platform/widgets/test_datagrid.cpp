@@ -66,6 +66,13 @@ QString cell(DataGrid& grid, int row, const QString& field) {
     return QStringLiteral("<no column %1>").arg(field);
 }
 
+// Another workstation changes the customers, through a connection of its own.
+void changeElsewhere(const QString& dir, const QString& sql) {
+    table::Database::Options o;
+    o.syncToDisk = false;
+    table::Database::open(dir, o)->execSql(sql);
+}
+
 } // namespace
 
 TEST_F(LargeGridTest, ShowsEveryRowAndReadsThemWithoutMovingTheCursor) {
@@ -430,12 +437,7 @@ TEST_F(WidgetTest, ARowDeletedElsewhereIsNoPlaceToLandOnAndTheGridShowsWhatIsLef
     DataSource ds(*kunden);
     DataGrid grid(ds);
     ASSERT_EQ(cell(grid, 1, "Name"), QStringLiteral("Berger"));
-    {
-        table::Database::Options o;
-        o.syncToDisk = false;
-        auto other = table::Database::open(dir.path(), o);
-        other->execSql(QStringLiteral("DELETE FROM Kunden WHERE Nr = 2"));
-    }
+    changeElsewhere(dir.path(), QStringLiteral("DELETE FROM Kunden WHERE Nr = 2"));
     grid.setCurrentIndex(grid.gridModel().index(1, 0));
     QApplication::processEvents();
     EXPECT_EQ((*kunden)["Name"].asString(), QStringLiteral("Albers"));
@@ -443,6 +445,102 @@ TEST_F(WidgetTest, ARowDeletedElsewhereIsNoPlaceToLandOnAndTheGridShowsWhatIsLef
     EXPECT_EQ(cell(grid, 1, "Name"), QStringLiteral("Conrad"));
     EXPECT_EQ(grid.currentIndex().row(), 0);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QStringLiteral("; ")).toStdString();
+}
+
+// The release of a click, the second click of a double click and the next key
+// can all come before the rows are read again. Whatever the grid then tells
+// the list (whose handlers act on the cursor's record) must name the row the
+// cursor is on, never the stale row.
+TEST_F(WidgetTest, WhatFollowsAChoiceOfARowDeletedElsewhereNamesTheCursorsRow) {
+    const struct {
+        const char* name;
+        std::function<void(DataGrid&, QPoint)> act;
+    } cases[] = {
+        {"click",
+         [](DataGrid& g, QPoint at) { QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, at); }},
+        {"double click",
+         [](DataGrid& g, QPoint at) { QTest::mouseDClick(g.viewport(), Qt::LeftButton, {}, at); }},
+        {"Down, then Return",
+         [](DataGrid& g, QPoint) {
+             QTest::keyClick(&g, Qt::Key_Down);
+             QTest::keyClick(&g, Qt::Key_Return);
+         }},
+    };
+    kunden->setIndexName(QStringLiteral("IName"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kunden->refresh();
+        if (storedValue(2, QStringLiteral("Name")).isNull())
+            addCustomer(2, QStringLiteral("Berger"), 2);
+        kunden->first();
+        DataSource ds(*kunden);
+        DataGrid grid(ds);
+        grid.resize(400, 300);
+        grid.show();
+        ASSERT_EQ(cell(grid, 1, "Name"), QStringLiteral("Berger"));
+        QStringList told;
+        const auto tell = [&](const char* what, const QModelIndex& index) {
+            const QString cursor = (*kunden)["Name"].asString();
+            if (cell(grid, index.row(), "Name") != cursor)
+                told << QStringLiteral("%1 on %2 with the cursor on %3")
+                            .arg(QLatin1String(what), cell(grid, index.row(), "Name"), cursor);
+        };
+        QObject::connect(&grid, &QAbstractItemView::clicked,
+                         [&](const QModelIndex& i) { tell("clicked", i); });
+        QObject::connect(&grid, &QAbstractItemView::doubleClicked,
+                         [&](const QModelIndex& i) { tell("double click", i); });
+        QObject::connect(&grid, &QAbstractItemView::activated,
+                         [&](const QModelIndex& i) { tell("activated", i); });
+        changeElsewhere(dir.path(), QStringLiteral("DELETE FROM Kunden WHERE Nr = 2"));
+        c.act(grid, grid.visualRect(grid.gridModel().index(1, 0)).center());
+        QApplication::processEvents();
+        EXPECT_TRUE(told.isEmpty()) << told.join(QStringLiteral("; ")).toStdString();
+        EXPECT_EQ((*kunden)["Name"].asString(), QStringLiteral("Albers"));
+        EXPECT_EQ(cell(grid, 1, "Name"), QStringLiteral("Conrad"));
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(QStringLiteral("; ")).toStdString();
+        errors.clear();
+    }
+}
+
+// Another workstation added or deleted a record before the one clicked: the
+// cursor lands on the record clicked, the grid marks its row among the rows
+// as they are now, and Down goes on to the next record, skipping none.
+TEST_F(WidgetTest, AClickAfterRecordsChangedElsewhereKeepsTheGridOnTheCursorsRecord) {
+    const struct {
+        const char* name;
+        const char* elsewhere;
+    } cases[] = {
+        {"added before", "INSERT INTO Kunden(Nr, Name, Ort) VALUES (4, 'Aaron', 1)"},
+        {"deleted before", "DELETE FROM Kunden WHERE Nr = 1"},
+    };
+    kunden->setIndexName(QStringLiteral("IName"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kunden->refresh();
+        if (storedValue(1, QStringLiteral("Name")).isNull())
+            addCustomer(1, QStringLiteral("Albers"), 1);
+        if (!storedValue(4, QStringLiteral("Name")).isNull())
+            db->execSql(QStringLiteral("DELETE FROM Kunden WHERE Nr = 4"));
+        kunden->refresh();
+        kunden->first();
+        DataSource ds(*kunden);
+        DataGrid grid(ds);
+        grid.resize(400, 300);
+        grid.show();
+        ASSERT_EQ(cell(grid, 1, "Name"), QStringLiteral("Berger"));
+        changeElsewhere(dir.path(), QString::fromLatin1(c.elsewhere));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                          grid.visualRect(grid.gridModel().index(1, 0)).center());
+        QApplication::processEvents();
+        EXPECT_EQ((*kunden)["Name"].asString(), QStringLiteral("Berger"));
+        EXPECT_EQ(cell(grid, grid.currentIndex().row(), "Name"), QStringLiteral("Berger"));
+        QTest::keyClick(&grid, Qt::Key_Down);
+        QApplication::processEvents();
+        EXPECT_EQ((*kunden)["Name"].asString(), QStringLiteral("Conrad"));
+        EXPECT_EQ(cell(grid, grid.currentIndex().row(), "Name"), QStringLiteral("Conrad"));
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(QStringLiteral("; ")).toStdString();
+        errors.clear();
+    }
 }
 
 TEST_F(WidgetTest, ADetailOfAnEmptyMasterStartsNoRecord) {
