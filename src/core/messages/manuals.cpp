@@ -25,7 +25,7 @@ const struct {
 
 // The manual's names were written on a system that ignores case ("Rechnungen.html"
 // and "rechnungen.html" are one page), so the file is found under any case.
-void showManual(const QString& dir, const QString& name, const QString& pageInstead = {}) {
+void showManual(const QString& dir, const QString& name) {
     const QString found = FindFileIgnoringCase(dir, name);
     const QString path = found.isEmpty() ? dir + name : found;
     const QString shown = QDir::toNativeSeparators(path);
@@ -33,15 +33,9 @@ void showManual(const QString& dir, const QString& name, const QString& pageInst
         ShowError(u"Die Handbuchdatei\r%1\rist nicht vorhanden."_s.arg(shown));
         return;
     }
+    // A printed manual without PDF viewer shows as its HTML pages there.
     if (ShowLocalDocument(path))
         return;
-    // Without a PDF viewer the same manual is still there as HTML pages,
-    // which the program's own viewer shows.
-    if (!pageInstead.isEmpty()) {
-        const QString page = FindPathIgnoringCase(dir, pageInstead);
-        if (!page.isEmpty() && g_viewer && g_viewer(page))
-            return;
-    }
     ShowError(u"Die Handbuchdatei\r%1\rkann nicht geöffnet werden: Für diese Datei ist "
               u"kein Programm eingerichtet."_s.arg(shown));
 }
@@ -123,6 +117,6 @@ void ShowHandbuchIndex() {
     showManual(ProgramDir + u"Handbuch/"_s, u"Index.html"_s);
 }
 
-void ShowHandbuchFile(const QString& fileName, const QString& pageInstead) {
-    showManual(ProgramDir + u"Handbuch/"_s, fileName, pageInstead);
+void ShowHandbuchFile(const QString& fileName) {
+    showManual(ProgramDir + u"Handbuch/"_s, fileName);
 }

@@ -43,7 +43,6 @@ bool ShowLocalDocument(const QString& path);
 // file name.
 void ShowHandbuchPage(const QString& page); // "Handbuch/Html/" + page
 void ShowHandbuchIndex();                   // "Handbuch/Index.html"
-// "Handbuch/" + fileName; a PDF manual that nothing on the desktop opens is
-// shown from its HTML pages instead ("Handbuch/" + pageInstead where given,
-// else the pages of the printed manual of that name).
-void ShowHandbuchFile(const QString& fileName, const QString& pageInstead = {});
+// "Handbuch/" + fileName; a printed manual that nothing on the desktop opens
+// is shown from its HTML pages instead (see ShowLocalDocument).
+void ShowHandbuchFile(const QString& fileName);

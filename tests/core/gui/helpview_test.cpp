@@ -172,11 +172,6 @@ TEST_F(HelpViewTest, WithoutAProgramOnTheDesktopPagesShowInTheProgram) {
         {[] { ShowHandbuchFile(u"FirstSteps.pdf"_s); },
          {},
          u"Die Handbuchdatei\r"_s + QDir::toNativeSeparators(pdf) + noProgram},
-        // A PDF manual whose HTML pages lie beside it shows those instead.
-        {[] { ShowHandbuchFile(u"FirstSteps.pdf"_s, u"Html/Firmendaten.html"_s); }, page, {}},
-        {[] { ShowHandbuchFile(u"FirstSteps.pdf"_s, u"Html/fehlt.html"_s); },
-         {},
-         u"Die Handbuchdatei\r"_s + QDir::toNativeSeparators(pdf) + noProgram},
     };
     for (const auto& c : cases) {
         viewed.clear();
