@@ -164,8 +164,11 @@ void ImportRun::run() {
             }
             if (m_observer.thawTarget)
                 m_observer.thawTarget();
-            if (!merged)
+            if (!merged) {
+                // The window's last line must not say "ist beendet" under this box.
+                m_status = kFailed;
                 ShowError(u"Das Zusammenführen der Datenbanken ist fehlgeschlagen!"_s);
+            }
         } while (false);
     } catch (const Abort&) {
         m_status = kFailed;

@@ -341,6 +341,7 @@ TEST_F(ImportRunTest, MissingFilesAndKeysFailWithTheirMessages) {
     ImportRun wrongKey(dm->TabKunden(), ImExDir + u"Kunden.imp"_s, ImExDir + u"Kunden.asc"_s,
                        u"X_Nr"_s);
     wrongKey.run();
+    EXPECT_EQ(wrongKey.status(), u"ist fehlgeschlagen"_s);
     EXPECT_EQ(presenter.texts(Kind::Error),
               (QStringList{u"Datei "_s + ImExDir +
                                u"Fehlt.asc\rist nicht vorhanden!\rDer Datenimport kann nicht "
@@ -355,7 +356,8 @@ TEST_F(ImportRunTest, MissingFilesAndKeysFailWithTheirMessages) {
 
 TEST_F(ImportRunTest, DecliningTheMergeChangesNothing) {
     writeLines(u"Kunden.asc"_s, {u"Nummer;Name"_s, u"1001;Neu"_s});
-    import({false});
+    EXPECT_EQ(import({false}).status(), u"ist fehlgeschlagen"_s);
+    EXPECT_EQ(stepLabel, u"Datenimport ist fehlgeschlagen"_s);
     EXPECT_EQ(presenter.texts(Kind::Error),
               QStringList{u"Das Zusammenführen der Datenbanken ist fehlgeschlagen!"_s});
     EXPECT_EQ(customerTexts(u"K_Name1"_s), QStringList{u"1001=Alt"_s});
