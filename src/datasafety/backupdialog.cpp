@@ -326,7 +326,9 @@ void BackupDialog::prepareList(Pending pending) {
         m_ui.currentRowChanged(-1);
     }
     setFocus(BackupFocus::Grid);
-    if (fetched)
+    // The close button pressed on the backup may mean "not now" for the
+    // whole activation: the vault's archive then waits for "&Starten".
+    if (fetched && (row < 0 || !m_backupDeclined))
         activateFetched(row);
 }
 
@@ -392,7 +394,9 @@ void BackupDialog::runRestore() {
     changed();
     const bool second = !m_args.sourceDir2.isEmpty();
     // Both questions come first: the two directories are restored as one.
-    const bool working = !second || AskYesNo(u"Arbeitsdaten wiederherstellen?"_s);
+    // Activating the vault's archive always restores the working data.
+    const bool working =
+        !second || m_args.mode == VaultRestore || AskYesNo(u"Arbeitsdaten wiederherstellen?"_s);
     const QString companion = askForCompanion(name);
     restore(working ? name : QString(), companion);
 }
@@ -508,6 +512,7 @@ bool BackupDialog::close() {
     if (m_running)
         return false;
     if (m_pending == Pending::PreRestoreBackup) {
+        m_backupDeclined = true;
         listRestore();
         return false;
     }

@@ -166,8 +166,10 @@ private:
     // The archive the user chose before the list: fetched from the vault, or
     // picked while the backup of the current state waited.
     QString m_chosen;
-    // Whether that backup was written in this dialog.
+    // Whether that backup was written in this dialog, or declined with the
+    // close button.
     bool m_safetyBackupWritten = false;
+    bool m_backupDeclined = false;
     BackupTotals m_totals;
 
     BackupView m_view = BackupView::List;

@@ -649,3 +649,34 @@ TEST_F(BackupEntriesTest, RestoringTheDefinitionsWritesOnlyDefinitions) {
             EXPECT_EQ(contentOf(ImExDir + name), "neu") << name.toStdString();
     }
 }
+
+// The backup before the vault's activation declined with the close button:
+// nothing is restored until "&Starten", and the list stands on the archive
+// fetched, not on the newest.
+TEST_F(BackupEntriesTest, AVaultActivationWhoseBackupIsDeclinedWaitsForStart) {
+    addCustomer(1);
+    backupBoth(kBackupComment);
+    const QString fetched = QFileInfo(LastArchivePath()).fileName();
+    backupBoth(kBackupComment); // a newer one that was not fetched
+    addCustomer(2);
+    DataSafetyWindowsRegistry().ftpDownload = [&](const QString&, const QString&, QString& name) {
+        name = fetched;
+        return true;
+    };
+    presenter.boxes.clear();
+    presenter.answers = {true, true, true}; // activate, back up first, the archive database too
+    window.scripts.append([&](BackupDialog& d) {
+        ASSERT_TRUE(d.waitingForPreRestoreBackup());
+        EXPECT_FALSE(d.close());
+        EXPECT_EQ(customers(), 2);
+        ASSERT_GE(d.currentRow(), 0);
+        EXPECT_EQ(d.rows().at(d.currentRow()).value(0), fetched);
+        EXPECT_TRUE(d.startEnabled());
+        d.start();
+    });
+    RestoreDatabases(VaultRestore);
+    EXPECT_EQ(GetBackupResult(), 0) << errors().join(u'|').toStdString();
+    EXPECT_EQ(customers(), 1);
+    EXPECT_EQ(questions(), (QStringList{u"Sicherungsdaten sofort aktivieren?"_s, kSafetyQuestion,
+                                        u"Ablagedaten wiederherstellen?"_s}));
+}
