@@ -93,15 +93,30 @@ QStringList RestoredFileNames(const TheaderArray& header) {
 }
 
 bool ExtractArchiveFiles(const QString& targetDir, QFile& archive, const TheaderArray& header,
-                         BackupObserver& observer, RestoreResult& result) {
+                         BackupObserver& observer, RestoreResult& result,
+                         const QStringList& owned) {
     if (!archive.seek(qint64(header.size()) * ArchiveRecordSize)) {
         ShowError(CannotReadMessage(archive.fileName()));
         return false;
     }
     const QStringList names = RestoredFileNames(header);
+    qint64 passed = 0; // the bytes of the files left in the archive, for the progress
     for (qsizetype i = 1; i < header.size(); ++i) {
         const TheaderRec& record = header.at(i);
         const QString& name = names.at(i - 1);
+        // A backup of a folder holds every file that lay there; the files
+        // of other kinds in it (data files of imports and exports) are newer
+        // in the folder than in any archive and stay as they are.
+        if (!owned.isEmpty() && !KindOwnsFile(owned, record.fileName)) {
+            observer.addRow({record.fileName, ByteColumn(record.fileSize), u"bleibt"_s, {}});
+            if (!archive.seek(archive.pos() + record.packedSize)) {
+                ShowError(CannotReadMessage(archive.fileName()));
+                return false;
+            }
+            passed += record.fileSize;
+            observer.stepProgress(passed + result.bytes);
+            continue;
+        }
         if (name != record.fileName)
             result.renamed.append({record.fileName, name});
         const int row = observer.addRow({record.fileName, ByteColumn(record.fileSize), {}, {}});
@@ -116,7 +131,7 @@ bool ExtractArchiveFiles(const QString& targetDir, QFile& archive, const Theader
         QFile out(QDir(targetDir).filePath(name));
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
             return writeFailed();
-        const qint64 before = result.bytes;
+        const qint64 before = passed + result.bytes;
         const StreamResult streamed =
             InflateStream(archive, record.packedSize, record.fileSize, out,
                           [&](qint64 done) { observer.stepProgress(before + done); });
@@ -136,7 +151,7 @@ bool ExtractArchiveFiles(const QString& targetDir, QFile& archive, const Theader
         observer.setCell(row, 2, u"OK"_s);
         ++result.files;
         result.bytes += record.fileSize;
-        observer.stepProgress(result.bytes);
+        observer.stepProgress(passed + result.bytes);
     }
     return true;
 }
@@ -216,8 +231,8 @@ bool stage(PreparedRestore& p, BackupObserver& observer) {
     observer.showComment(ArchiveCommentOf(p.header.first().fileName));
     observer.reserveRows(int(p.header.size()) + 2);
     observer.startProgress(0, p.header.first().fileSize);
-    const bool extracted =
-        ExtractArchiveFiles(p.paths.staging, *p.archive, p.header, observer, p.result);
+    const bool extracted = ExtractArchiveFiles(p.paths.staging, *p.archive, p.header, observer,
+                                               p.result, p.item.options.ownedFiles);
     p.archive->close();
     if (!extracted) {
         if (p.result.errors > 0)

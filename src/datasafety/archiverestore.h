@@ -13,8 +13,8 @@ struct RestoreOptions {
     // this table; otherwise the old data stay.
     QString requiredTable;
     // The files of the target the restored kind owns (wildcards, without
-    // regard to case); empty: every file. Only these, and files the archive
-    // brings, leave the target; backup archives never do.
+    // regard to case); empty: every file. Only these are taken from the
+    // archive and only these leave the target; backup archives never do.
     QStringList ownedFiles;
 };
 // What an archive kind restores: "CCB" the client database and "CCA" the
@@ -37,8 +37,8 @@ struct RestoreResult {
 QStringList RestoredFileNames(const TheaderArray& header);
 
 // Restores the archive into targetDir. Nothing on disk is touched before the
-// whole archive was checked (length, sizes, sums, names); every file is then
-// inflated into a staging directory beside the target, the database is
+// whole archive was checked (length, sizes, sums, names); every file the kind
+// owns is then inflated into a staging directory beside the target, the database is
 // checked when the options ask for it, and only then the staged files take
 // the place of the target's plain files that the kind owns, so that the
 // target ends with exactly the archive's files besides those it does not own. A directory whose
@@ -63,9 +63,12 @@ bool RestoreBackupArchives(const QList<RestoreItem>& items, BackupObserver& obse
 
 // Inflates the streams of an open archive, positioned after its header, into
 // targetDir under RestoredFileNames: one row per file, "OK" or "FEHLER".
-// Stops at the first failure.
+// With owned files given (as RestoreOptions::ownedFiles), only the files the
+// kind owns are written; the others get the row "bleibt". Stops at the first
+// failure.
 bool ExtractArchiveFiles(const QString& targetDir, QFile& archive, const TheaderArray& header,
-                         BackupObserver& observer, RestoreResult& result);
+                         BackupObserver& observer, RestoreResult& result,
+                         const QStringList& owned = {});
 
 // Deletes every plain file of dir (write protection removed first); at the
 // first file that cannot be deleted it says so and stops. True when all went.

@@ -157,8 +157,13 @@ void BackupDialog::open() {
         prepareDelete();
         break;
     case VaultRestore:
+        // The vault's archive goes the way of every restore: the refusal
+        // while others work, the backup of the current state, the list's checks.
+        m_chosen = QFileInfo(LastArchivePath()).fileName();
+        if (m_chosen.contains(u"CCA"_s))
+            m_chosen = withExtension(m_chosen, m_args.ext);
         if (!refuseWhileOthersConnected())
-            restoreFetched();
+            prepareRestore();
         break;
     default:
         throw DbError(u"Die Datensicherung kennt die Betriebsart "_s +
@@ -169,8 +174,12 @@ void BackupDialog::open() {
 bool BackupDialog::refuseWhileOthersConnected() {
     if (m_args.userCount <= 1)
         return false;
+    // A workstation that ended without logging off stops counting only when
+    // its heartbeat is a minute old: the user would otherwise search in vain.
     ShowError(
-        u"Es sind noch andere Benutzer mit Ihren Datenbanken verbunden!\rZur Wiederherstellung von Daten müssen alle anderen Benutzer\rDomvera beenden!"_s);
+        u"Es sind noch andere Benutzer mit Ihren Datenbanken verbunden!\rZur Wiederherstellung von Daten müssen alle anderen Benutzer\rDomvera beenden!"_s
+        u"\r\rEin Arbeitsplatz, dessen Domvera abgestürzt ist, gilt noch bis zu einer Minute "_s
+        u"lang als verbunden. Versuchen Sie es dann erneut."_s);
     onlyClosing();
     return true;
 }
@@ -178,7 +187,10 @@ bool BackupDialog::refuseWhileOthersConnected() {
 bool BackupDialog::listArchives(bool deleteMode, bool newestFirst) {
     ListBackupArchives(QDir(m_currentDir).filePath(u"*."_s + m_args.ext), deleteMode, *this);
     if (m_rows.isEmpty()) {
-        ShowInfo(u"Es wurden keine Sicherungsdateien gefunden"_s);
+        // The archive fetched from the vault that did not get into the list
+        // is named by its own message.
+        if (m_args.mode != VaultRestore)
+            ShowInfo(u"Es wurden keine Sicherungsdateien gefunden"_s);
         onlyClosing();
         return false;
     }
@@ -297,13 +309,39 @@ void BackupDialog::prepareList(Pending pending) {
     changed();
     // The restore list shows the newest first, the delete list the oldest.
     const bool deleting = pending == Pending::Delete;
-    if (!listArchives(deleting, !deleting))
+    const bool fetched = pending == Pending::Restore && m_args.mode == VaultRestore;
+    if (!listArchives(deleting, !deleting)) {
+        if (fetched)
+            activateFetched(-1);
         return;
+    }
     m_pending = pending;
-    m_startEnabled = true;
     m_gridTabStop = true;
-    selectRow(0);
+    const int row = deleting ? 0 : initialRestoreRow();
+    m_startEnabled = row >= 0;
+    if (row >= 0) {
+        selectRow(row);
+    } else {
+        m_current = -1;
+        m_ui.currentRowChanged(-1);
+    }
     setFocus(BackupFocus::Grid);
+    // The close button pressed on the backup may mean "not now" for the
+    // whole activation: the vault's archive then waits for "&Starten".
+    if (fetched && (row < 0 || !m_backupDeclined))
+        activateFetched(row);
+}
+
+int BackupDialog::initialRestoreRow() const {
+    if (!m_chosen.isEmpty() || m_args.mode == VaultRestore) {
+        for (int row = 0; row < m_rows.size(); ++row)
+            if (m_rows.at(row).value(0).compare(m_chosen, Qt::CaseInsensitive) == 0)
+                return row;
+        return -1;
+    }
+    // The backup just written is the newest: "&Starten" must not restore
+    // it in place of the archive the user came for.
+    return m_safetyBackupWritten ? -1 : 0;
 }
 
 QString BackupDialog::askForCompanion(const QString& name) const {
@@ -356,31 +394,41 @@ void BackupDialog::runRestore() {
     changed();
     const bool second = !m_args.sourceDir2.isEmpty();
     // Both questions come first: the two directories are restored as one.
-    const bool working = !second || AskYesNo(u"Arbeitsdaten wiederherstellen?"_s);
+    // Activating the vault's archive always restores the working data.
+    const bool working =
+        !second || m_args.mode == VaultRestore || AskYesNo(u"Arbeitsdaten wiederherstellen?"_s);
     const QString companion = askForCompanion(name);
     restore(working ? name : QString(), companion);
 }
 
-void BackupDialog::restoreFetched() {
-    m_title = u"Datensicherung [wiederherstellen]"_s;
-    m_currentDir = m_args.targetPath;
-    QString name = QFileInfo(LastArchivePath()).fileName();
-    if (name.contains(u"CCA"_s))
-        name = withExtension(name, m_args.ext);
-    changed();
-    if (!name.isEmpty() && QFileInfo::exists(QDir(m_currentDir).filePath(name))) {
-        const QString companion = askForCompanion(name);
-        m_running = true;
-        changed();
-        try {
-            restore(name, companion);
-        } catch (...) {
-            m_running = false;
-            onlyClosing();
-            throw;
+void BackupDialog::activateFetched(int row) {
+    if (row < 0) {
+        if (!m_chosen.isEmpty()) {
+            const QString path = QDir(m_currentDir).filePath(m_chosen);
+            ShowError(QFileInfo::exists(path)
+                          ? u"Die Sicherungsdatei "_s + path +
+                                u" ist nicht lesbar oder stammt von einer älteren "
+                                u"Datenbankversion und wird nicht wiederhergestellt."_s
+                          : u"Die Sicherungsdatei "_s + path +
+                                u" ist nicht vorhanden und wird nicht wiederhergestellt."_s);
         }
-        m_running = false;
+        onlyClosing();
+        return;
     }
+    m_startCaption.clear();
+    m_startEnabled = false;
+    changed();
+    const QString companion = askForCompanion(m_chosen);
+    m_running = true;
+    changed();
+    try {
+        restore(m_rows.at(row).value(0), companion);
+    } catch (...) {
+        m_running = false;
+        onlyClosing();
+        throw;
+    }
+    m_running = false;
     onlyClosing();
 }
 
@@ -428,6 +476,9 @@ void BackupDialog::start() {
             break;
         case Pending::PreRestoreBackup:
             runBackup();
+            m_safetyBackupWritten = GetBackupResult() == 0;
+            // The result tells the caller about the restore, which is still to come.
+            SetBackupResult(1);
             m_running = false;
             listRestore();
             return;
@@ -461,6 +512,7 @@ bool BackupDialog::close() {
     if (m_running)
         return false;
     if (m_pending == Pending::PreRestoreBackup) {
+        m_backupDeclined = true;
         listRestore();
         return false;
     }
@@ -477,6 +529,15 @@ void BackupDialog::selectRow(int row) {
         return;
     m_current = row;
     m_ui.currentRowChanged(row);
+    if (m_pending == Pending::PreRestoreBackup && isArchiveRow(row)) {
+        // The archive the user means to restore (the vault's was chosen in
+        // the vault window); the backup keeps its comment.
+        if (m_args.mode != VaultRestore)
+            m_chosen = m_rows.at(row).value(0);
+        return;
+    }
+    if (m_pending == Pending::Restore && isArchiveRow(row))
+        m_startEnabled = true;
     if (isArchiveRow(row)) {
         m_comment = m_rows.at(row).value(kCommentColumn).left(CommentLength);
         changed();
@@ -501,11 +562,19 @@ void BackupDialog::moveRow(int step) {
 }
 
 void BackupDialog::gridKey(int key, const QString& text) {
-    if (m_running || !isArchiveRow(m_current))
+    if (m_running)
         return;
     const bool deleting = m_pending == Pending::Delete;
     // The transport import is chosen like the restore: with the keys too.
     const bool restoring = m_pending == Pending::Restore;
+    // A list that starts on no row is entered with the arrow keys.
+    if (restoring && m_current < 0 && !m_rows.isEmpty() &&
+        (key == Qt::Key_Down || key == Qt::Key_Up)) {
+        selectRow(key == Qt::Key_Down ? 0 : int(m_rows.size()) - 1);
+        return;
+    }
+    if (!isArchiveRow(m_current))
+        return;
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     if ((deleting || restoring) && key == Qt::Key_Up) {
         moveRow(-1);

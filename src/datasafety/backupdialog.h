@@ -118,7 +118,12 @@ private:
     void prepareRestore();
     void listRestore();
     void runRestore();
-    void restoreFetched();
+    // The restore of the archive fetched from the vault, once the backup of
+    // the current state was offered.
+    void activateFetched(int row);
+    // The row the restore list starts on: the archive the user chose, the
+    // newest when nothing was chosen and no backup was just written, else none.
+    int initialRestoreRow() const;
     void prepareDelete();
     void runDelete();
     bool restore(const QString& name, const QString& companion);
@@ -158,6 +163,13 @@ private:
     QString m_archiveName;
     QString m_companionName;
     QString m_restoreTitle;
+    // The archive the user chose before the list: fetched from the vault, or
+    // picked while the backup of the current state waited.
+    QString m_chosen;
+    // Whether that backup was written in this dialog, or declined with the
+    // close button.
+    bool m_safetyBackupWritten = false;
+    bool m_backupDeclined = false;
     BackupTotals m_totals;
 
     BackupView m_view = BackupView::List;

@@ -114,9 +114,14 @@ bool FtpVaultTransfer::connect() {
     m_observer.statusText(u"Verbinde mit FTP-Server. Einen Moment bitte..."_s);
     if (!m_client->connect()) {
         m_observer.statusText({});
-        if (!aborted())
+        if (!aborted()) {
             ShowError(
                 u"Keine FTP-Verbindung möglich!\rStellen Sie sicher, dass Ihr Internetzugang aktiv\roder auf \"automatisch verbinden\" eingestellt ist!"_s);
+            // The printed protocol is the record of the run: it says why.
+            m_observer.protocol(u"Keine FTP-Verbindung möglich!"_s);
+            if (const QString why = m_client->lastError(); !why.isEmpty())
+                m_observer.protocol(why);
+        }
         return false;
     }
     m_connected = true;
@@ -142,11 +147,15 @@ void FtpVaultTransfer::closeConnection() {
     m_connected = false;
 }
 
-void FtpVaultTransfer::finishRun(const QString& protocolHead, bool ok, const QString& done,
+void FtpVaultTransfer::finishRun(const QString& what, bool ok, const QString& done,
                                  const QString& failed) {
     m_observer.stateLine({});
     m_observer.progress(0);
-    m_observer.protocol(protocolHead + stamp());
+    m_observer.protocol(what +
+                        (ok          ? u" beendet: "_s
+                         : aborted() ? u" abgebrochen: "_s
+                                     : u" fehlgeschlagen: "_s) +
+                        stamp());
     if (ok)
         ShowInfo(done);
     else
@@ -246,7 +255,7 @@ bool FtpVaultTransfer::runUpload() {
     }
     closeConnection();
     ok = ok && !aborted();
-    finishRun(u"Upload beendet: "_s, ok, u"Datentransfer beendet"_s,
+    finishRun(u"Upload"_s, ok, u"Datentransfer beendet"_s,
               u"Beim DatenTransfer ist ein Fehler aufgetreten!"_s);
     return ok;
 }
@@ -293,6 +302,8 @@ int FtpVaultTransfer::listInto(const QString& ext, const QString& ext2) {
 
 int FtpVaultTransfer::listDownloads(const QString& ext, const QString& ext2) {
     m_client->clearAbort();
+    m_ext = ext;
+    m_ext2 = ext2;
     m_firstFetched.clear();
     m_observer.stateLine(u"Datenliste wird abgerufen..."_s);
     const int count = listInto(ext, ext2.isEmpty() ? u"###"_s : ext2);
@@ -306,13 +317,43 @@ int FtpVaultTransfer::listDownloads(const QString& ext, const QString& ext2) {
     return count;
 }
 
+QString FtpVaultTransfer::localName(const QString& vaultName) {
+    const QString stem = QFileInfo(vaultName).completeBaseName();
+    const QString ext = QFileInfo(vaultName).suffix();
+    if (const auto it = m_localStems.constFind(stem); it != m_localStems.cend())
+        return *it + u'.' + ext;
+    // The archives of one run (a database archive and its companion) are
+    // named apart together, so that they keep one number.
+    const bool pair = !m_ext2.isEmpty() && (ext == m_ext || ext == m_ext2);
+    const QStringList family = pair ? QStringList{m_ext, m_ext2} : QStringList{ext};
+    const bool taken = std::any_of(family.begin(), family.end(), [&](const QString& e) {
+        return QFileInfo::exists(QDir(BackupDir).filePath(stem + u'.' + e));
+    });
+    if (!taken)
+        return vaultName;
+    const QDate day = QDate::fromString(vaultName.mid(2, 10), u"dd.MM.yyyy"_s);
+    QString name;
+    QString companion;
+    if (!day.isValid() || !NextArchiveName(BackupDir, vaultName.left(2), family.first(),
+                                           pair ? family.last() : QString(), name, companion, day))
+        return {};
+    m_localStems.insert(stem, QFileInfo(name).completeBaseName());
+    return QFileInfo(name).completeBaseName() + u'.' + ext;
+}
+
 bool FtpVaultTransfer::downloadRow(int row, bool deleteAfterDownload, bool& deletedAll) {
     const FtpRow entry = m_rows.at(row);
     m_observer.selectRow(row);
     setRowChoice(row, u"empf..."_s);
     m_observer.progressMaximum(entry.size);
     const QString temp = FtpTempFileName(entry.name);
-    const QString local = QDir(BackupDir).filePath(entry.name);
+    const QString localFileName = localName(entry.name);
+    if (localFileName.isEmpty()) {
+        m_observer.protocol(entry.name + u" (ERR)"_s);
+        setRowChoice(row, kErr);
+        return false;
+    }
+    const QString local = QDir(BackupDir).filePath(localFileName);
     // The archive is checked under a working name before it replaces one of ours.
     const QString plain = QDir(BackupDir).filePath(u"."_s + entry.name + u".neu"_s);
     removeIfThere(temp);
@@ -342,10 +383,13 @@ bool FtpVaultTransfer::downloadRow(int row, bool deleteAfterDownload, bool& dele
         setRowChoice(row, kErr);
         return false;
     }
-    m_observer.protocol(entry.name + u" (OK)"_s);
+    m_observer.protocol(localFileName == entry.name
+                            ? QString(entry.name + u" (OK)"_s)
+                            : entry.name + u" (OK, gespeichert als "_s + localFileName +
+                                  u", da eine Sicherung dieses Namens schon vorhanden ist)"_s);
     setRowChoice(row, kOk);
     if (m_firstFetched.isEmpty())
-        m_firstFetched = entry.name;
+        m_firstFetched = localFileName;
     if (deleteAfterDownload) {
         if (m_client->remove(entry.name)) {
             m_observer.protocol(entry.name + u" vom Server gelöscht."_s);
@@ -364,6 +408,7 @@ bool FtpVaultTransfer::runDownload(bool deleteAfterDownload) {
     m_observer.stateLine(u"Daten werden heruntergeladen..."_s);
     bool ok = false;
     bool deletedAll = true;
+    m_localStems.clear();
     if (connect() && enterVault(false, false)) {
         m_observer.protocol(u"Transfer vom Ftp-Server beginnt."_s);
         ok = true;
@@ -373,7 +418,7 @@ bool FtpVaultTransfer::runDownload(bool deleteAfterDownload) {
     }
     closeConnection();
     ok = ok && deletedAll && !aborted();
-    finishRun(u"Download beendet: "_s, ok, u"Datenaustausch beendet"_s,
+    finishRun(u"Download"_s, ok, u"Datenaustausch beendet"_s,
               u"Beim Datenaustausch ist ein Fehler aufgetreten!"_s);
     return ok;
 }
@@ -410,7 +455,7 @@ bool FtpVaultTransfer::deleteMarked() {
     }
     closeConnection();
     ok = ok && !aborted();
-    finishRun(u"Aufräumen beendet: "_s, ok, u"Der Tresor wurde aufgeräumt"_s,
+    finishRun(u"Aufräumen"_s, ok, u"Der Tresor wurde aufgeräumt"_s,
               u"Beim Aufräumen des Tresors ist ein Fehler aufgetreten!"_s);
     return ok;
 }

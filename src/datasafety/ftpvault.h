@@ -2,6 +2,7 @@
 
 #include "datasafety/ftpsettings.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -54,10 +55,12 @@ public:
 
     // Download: the archives of the kind(s) in the vault, newest first.
     int listDownloads(const QString& ext, const QString& ext2);
-    // Fetches the rows marked "Ja" into BackupDir, replacing archives there,
-    // and deletes them in the vault when asked. True when all were fetched.
+    // Fetches the rows marked "Ja" into BackupDir and deletes them in the
+    // vault when asked. An archive of the same name in BackupDir stays: the
+    // fetched one takes the next free number of its day there (with its
+    // companion). True when all were fetched.
     bool runDownload(bool deleteAfterDownload);
-    // The first archive fetched, empty when none.
+    // The local name of the first archive fetched, empty when none.
     QString firstFetched() const { return m_firstFetched; }
 
     // Clean-up: every archive in the vault, oldest first; deletes the marked
@@ -88,10 +91,14 @@ private:
     bool uploadRow(int row, qint64& free);
     bool downloadRow(int row, bool deleteAfterDownload, bool& deletedAll);
     void setRowChoice(int row, const QString& choice);
+    // The name a fetched archive gets in BackupDir; empty, after the
+    // message, when its day has no free number left.
+    QString localName(const QString& vaultName);
     // Says so when no row is marked.
     bool anyMarked() const;
-    void finishRun(const QString& protocolHead, bool ok, const QString& done,
-                   const QString& failed);
+    // The last protocol line: what + " beendet: ", " abgebrochen: " or
+    // " fehlgeschlagen: " and the time.
+    void finishRun(const QString& what, bool ok, const QString& done, const QString& failed);
     QString tempFile(const QString& name) const;
     QString localDir() const;
 
@@ -102,6 +109,11 @@ private:
     QList<FtpRow> m_rows;
     QString m_uploadDir;
     QString m_firstFetched;
+    QString m_ext;
+    QString m_ext2;
+    // Vault name without extension -> local one, for the archives of this
+    // download that had to be named apart; a pair keeps one number.
+    QHash<QString, QString> m_localStems;
 };
 
 // The two runs as a window drives them, for callers without one.

@@ -260,11 +260,15 @@ RestoreWorkPaths RestoreWorkPathsOf(const QString& targetDir, const QStringList&
 }
 
 bool SwapRemoves(const RestoreWorkPaths& paths, const QString& fileName) {
+    return KindOwnsFile(paths.owned, fileName);
+}
+
+bool KindOwnsFile(const QStringList& owned, const QString& fileName) {
     if (IsBackupArchiveFile(fileName))
         return false;
-    if (paths.owned.isEmpty())
+    if (owned.isEmpty())
         return true;
-    return std::any_of(paths.owned.begin(), paths.owned.end(), [&fileName](const QString& p) {
+    return std::any_of(owned.begin(), owned.end(), [&fileName](const QString& p) {
         return QRegularExpression(QRegularExpression::wildcardToRegularExpression(p),
                                   QRegularExpression::CaseInsensitiveOption)
             .match(fileName)

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
@@ -39,6 +40,9 @@ RestoreWorkPaths RestoreWorkPathsOf(const QString& targetDir, const QStringList&
 // Whether a plain file of T that the archive does not bring goes with the
 // old files: the kind owns it and it is no backup archive.
 bool SwapRemoves(const RestoreWorkPaths& paths, const QString& fileName);
+// Whether the kind that owns these files (wildcards; empty: every file)
+// owns the plain file; a backup archive is nobody's.
+bool KindOwnsFile(const QStringList& owned, const QString& fileName);
 
 // The hold on T's restore lock; empty while another process (a workstation
 // sharing the program directory) works on T.

@@ -516,10 +516,12 @@ TEST(RestoreOwnership, EachKindRemovesOnlyItsOwnFilesAndNeverAnArchive) {
 // through a restore of the definitions at every step: whether it goes
 // through, fails or is killed half-way, and however the next restore then
 // finishes it, the directory holds its old or its new definitions beside
-// them.
+// them. An older copy of a data file in the archive is not written back.
 TEST_F(ArchiveRestoreTest, FilesTheKindDoesNotOwnStayThroughFaultsAtEveryStep) {
     const Files archived{{u"Kunden.imp"_s, "neu"}, {u"Kunden.exp"_s, "neu"}};
-    const QString archive = archiveOf(archived);
+    Files withDataFile = archived;
+    withDataFile.insert(u"Kunden.out"_s, "älter als im Ordner");
+    const QString archive = archiveOf(withDataFile);
     const RestoreOptions options = RestoreOptionsForKind(u"CCE"_s);
     const Files others{{u"FB01.12.2026v000.CCE"_s, "Transport"},
                        {u"FB01.12.2026v001.cce"_s, "Sicherung"},

@@ -1,8 +1,11 @@
 #include "backupdialogfixture.h"
 #include "core/values/datetext.h"
 #include "datasafety/archiveformat.h"
+#include "datasafety/archiverestore.h"
+#include "datasafety/damagedclient.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
+#include "recordingobserver.h"
 
 #include <QFile>
 
@@ -131,23 +134,31 @@ TEST_F(BackupEntriesTest, AFailedCompanionGivesResultTwoAndNoUpload) {
     EXPECT_EQ(uploads, 1);
 }
 
+// Every restore, the vault's activation too, is refused before its first
+// question; the refusal says that a crashed workstation still counts for a
+// minute.
 TEST_F(BackupEntriesTest, ARestoreIsRefusedWhileAnotherUserIsConnected) {
     backupBoth(kBackupComment);
-    presenter.boxes.clear();
-    BackupDialogArgs args = window.lastArgs;
-    args.mode = LocalRestore;
-    args.userCount = 2;
-    backuptest::ScriptedDialogWindow view;
-    BackupDialog dialog(args, view);
-    dialog.open();
-    EXPECT_EQ(
-        errors(),
-        QStringList{
-            u"Es sind noch andere Benutzer mit Ihren Datenbanken verbunden!\rZur Wiederherstellung von Daten müssen alle anderen Benutzer\rDomvera beenden!"_s});
-    EXPECT_TRUE(dialog.rows().isEmpty());
-    EXPECT_FALSE(dialog.startEnabled());
-    EXPECT_EQ(dialog.closeCaption(), u"S&chließen");
-    EXPECT_TRUE(questions().isEmpty());
+    for (const int mode : {LocalRestore, TransportRestore, VaultRestore}) {
+        presenter.boxes.clear();
+        BackupDialogArgs args = window.lastArgs;
+        args.mode = mode;
+        args.userCount = 2;
+        backuptest::ScriptedDialogWindow view;
+        BackupDialog dialog(args, view);
+        dialog.open();
+        EXPECT_EQ(
+            errors(),
+            QStringList{
+                u"Es sind noch andere Benutzer mit Ihren Datenbanken verbunden!\rZur "
+                u"Wiederherstellung von Daten müssen alle anderen Benutzer\rDomvera beenden!"
+                u"\r\rEin Arbeitsplatz, dessen Domvera abgestürzt ist, gilt noch bis zu einer Minute lang als verbunden. Versuchen Sie es dann erneut."_s})
+            << mode;
+        EXPECT_TRUE(dialog.rows().isEmpty());
+        EXPECT_FALSE(dialog.startEnabled());
+        EXPECT_EQ(dialog.closeCaption(), u"S&chließen");
+        EXPECT_TRUE(questions().isEmpty());
+    }
 }
 
 TEST_F(BackupEntriesTest, APreRestoreBackupDeclinedWithCancelShowsTheRestoreList) {
@@ -174,10 +185,14 @@ TEST_F(BackupEntriesTest, APreRestoreBackupDeclinedWithCancelShowsTheRestoreList
     EXPECT_EQ(GetBackupResult(), 1);
 }
 
+// The backup just written joins the list, newest first, but the list starts
+// on no row: "&Starten" waits until the user chose the archive to restore.
 TEST_F(BackupEntriesTest, APreRestoreBackupWrittenWithStartJoinsTheRestoreList) {
+    addCustomer(1);
     backupBoth(kBackupComment);
+    addCustomer(2);
     presenter.boxes.clear();
-    presenter.answers = {true, false};
+    presenter.answers = {true, false, true, false};
     window.scripts.append([](BackupDialog& d) {
         d.setComment(u"Vor Restauration, geprüft"_s);
         d.start();
@@ -186,11 +201,45 @@ TEST_F(BackupEntriesTest, APreRestoreBackupWrittenWithStartJoinsTheRestoreList) 
         // Newest first: the backup just written.
         EXPECT_TRUE(d.rows().first().value(0).endsWith(u"v001.CCB"));
         EXPECT_EQ(d.rows().first().value(3), u"Vor Restauration, geprüft");
+        EXPECT_EQ(d.currentRow(), -1);
+        EXPECT_FALSE(d.startEnabled());
+        d.start(); // nothing chosen: nothing happens
+        EXPECT_EQ(d.view(), BackupView::List);
+        d.gridKey(Qt::Key_Down, {});
+        EXPECT_EQ(d.currentRow(), 0);
+        d.gridKey(Qt::Key_Down, {});
+        EXPECT_EQ(d.currentRow(), 1);
+        EXPECT_TRUE(d.startEnabled());
+        d.start();
+    });
+    RestoreDatabases(LocalRestore);
+    EXPECT_EQ(GetBackupResult(), 0) << errors().join(u'|').toStdString();
+    EXPECT_EQ(customers(), 1) << "the archive chosen, not the backup just written";
+    EXPECT_EQ(archivesIn(BackupDir, u"*.CCB"_s).size(), 2);
+    EXPECT_EQ(archivesIn(BackupDir, u"*.CCA"_s).size(), 1);
+}
+
+// An archive picked while the backup of the current state waits stays the
+// restore list's choice once that backup is written.
+TEST_F(BackupEntriesTest, TheArchivePickedBeforeTheBackupStaysChosen) {
+    backupBoth(kBackupComment);
+    backupBoth(kBackupComment);
+    presenter.boxes.clear();
+    presenter.answers = {true, false};
+    window.scripts.append([](BackupDialog& d) {
+        ASSERT_TRUE(d.waitingForPreRestoreBackup());
+        ASSERT_EQ(d.rows().size(), 2);
+        d.selectRow(1);
+        EXPECT_EQ(d.comment(), u"Vor Restauration") << "the backup keeps its comment";
+        const QString picked = d.rows().at(1).value(0);
+        d.start();
+        ASSERT_EQ(d.rows().size(), 3);
+        ASSERT_GE(d.currentRow(), 0);
+        EXPECT_EQ(d.rows().at(d.currentRow()).value(0), picked);
         EXPECT_TRUE(d.startEnabled());
     });
     RestoreDatabases(LocalRestore);
-    EXPECT_EQ(archivesIn(BackupDir, u"*.CCB"_s).size(), 2);
-    EXPECT_EQ(archivesIn(BackupDir, u"*.CCA"_s).size(), 1);
+    EXPECT_EQ(archivesIn(BackupDir, u"*.CCB"_s).size(), 3);
 }
 
 TEST_F(BackupEntriesTest, ArchivesMarkedWithJAreDeletedWithTheirCompanions) {
@@ -412,4 +461,222 @@ TEST_F(BackupEntriesTest, RestoringTheDefinitionsKeepsTheArchivesAndDataFilesOfT
     EXPECT_EQ(GetBackupResult(), 0);
     EXPECT_EQ(contentOf(ImExDir + u"Kunden.imp"_s), "exportiert");
     EXPECT_EQ(archivesIn(ImExDir), (QStringList{transportArchive, safetyBackup}));
+}
+
+namespace {
+
+const QString kSafetyQuestion =
+    u"Diese Funktion überschreibt den aktuellen Datenbestand!\rMöchten Sie Ihre aktuellen Daten vorher sichern?"_s;
+
+// The comment of an archive as the lists show it.
+QString commentOf(const QString& archivePath) {
+    QFile file(archivePath);
+    TheaderRec record;
+    if (!file.open(QIODevice::ReadOnly) || !ReadArchiveInfo(file, record))
+        return u"<unlesbar>"_s;
+    return ArchiveCommentOf(record.fileName);
+}
+
+} // namespace
+
+// Every way that replaces the client's databases asks first whether the
+// current data are to be backed up: the question comes while the databases
+// still hold every customer, and the backup, written before the restore,
+// holds them too. The vault's archive is restored at once after that backup,
+// the others once chosen in the list.
+TEST_F(BackupEntriesTest, EveryWayThatReplacesTheDatabasesOffersTheBackupFirst) {
+    const QString vaultArchive = u"FB01.12.2026v000.CCB"_s;
+    DataSafetyWindowsRegistry().ftpDownload = [&](const QString& ext, const QString&,
+                                                  QString& name) {
+        EXPECT_EQ(ext, u"CCB");
+        name = vaultArchive;
+        return true;
+    };
+    const DamagedClientWindows savedDamaged = DamagedClientWindowsRegistry();
+    int offers = 0;
+    DamagedClientWindowsRegistry().choose = [&offers](int, const QString&, const QList<int>&) {
+        // The restore, once; then the end, should it not have gone through.
+        return DamagedClientAnswer{
+            offers++ == 0 ? DamagedClientOffer::Restore : DamagedClientOffer::EndProgram, 0};
+    };
+    DamagedClientWindowsRegistry().login = {};
+    const struct {
+        const char* what;
+        std::function<void()> entry;
+        bool transport;
+        bool vault;
+        QString comment;
+    } cases[] = {
+        {"Datenbanken wiederherstellen", [] { RestoreDatabases(LocalRestore); }, false, false,
+         u"Vor Restauration"_s},
+        {"Transport-Datenträger einlesen", [] { RestoreDatabases(TransportRestore); }, true, false,
+         u"Vor Datenimport"_s},
+        {"Daten aus Tresor abrufen", [] { RestoreDatabases(VaultRestore); }, false, true,
+         u"Vor Restauration"_s},
+        {"beschädigte Datenbank beim Start",
+         [] { OfferWayOutOfDamagedClient(1, u"Die Datenbank ist beschädigt."_s); }, false, false,
+         u"Vor Restauration"_s},
+    };
+    int nr = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        offers = 0;
+        for (const QString& dir : {BackupDir, TransportDir})
+            for (const QString& name : archivesIn(dir))
+                QFile::remove(dir + name);
+        addCustomer(++nr);
+        const int before = customers();
+        const QString dir = c.transport ? TransportDir : BackupDir;
+        startWith({true});
+        BackupDatabases(c.transport ? TransportBackup : LocalBackup, kBackupComment);
+        ASSERT_EQ(GetBackupResult(), 0);
+        QString archive = QFileInfo(LastArchivePath()).fileName();
+        if (c.vault) {
+            // As fetched from the vault, with its companion.
+            ASSERT_TRUE(QFile::rename(dir + archive, dir + vaultArchive));
+            ASSERT_TRUE(QFile::rename(dir + QFileInfo(archive).completeBaseName() + u".CCA"_s,
+                                      dir + u"FB01.12.2026v000.CCA"_s));
+            archive = vaultArchive;
+        }
+        addCustomer(++nr);
+        presenter.boxes.clear();
+        int customersAtQuestion = -1;
+        frametest::ObservingPresenter observing(presenter,
+                                                [&](MessagePresenter::Kind, const QString& text) {
+                                                    if (text == kSafetyQuestion)
+                                                        customersAtQuestion = customers();
+                                                });
+        // Vault: "Sicherungsdaten sofort aktivieren?"; then the backup with
+        // its archive database; the list's restore asks for the working data.
+        presenter.answers = {true, true, true, true};
+        window.scripts.append([&](BackupDialog& d) {
+            ASSERT_TRUE(d.waitingForPreRestoreBackup());
+            EXPECT_EQ(d.comment(), c.comment);
+            d.start();
+            if (c.vault)
+                return;
+            EXPECT_EQ(d.currentRow(), -1);
+            for (int row = 0; row < d.rows().size(); ++row)
+                if (d.rows().at(row).value(0) == archive)
+                    d.selectRow(row);
+            d.start();
+        });
+        c.entry();
+        EXPECT_EQ(customersAtQuestion, before + 1);
+        EXPECT_EQ(GetBackupResult(), 0) << errors().join(u'|').toStdString();
+        EXPECT_EQ(customers(), before);
+        EXPECT_EQ(invoicesInArchive(), 0);
+        QStringList safety = archivesIn(dir, u"*.CCB"_s);
+        safety.removeAll(archive);
+        ASSERT_EQ(safety.size(), 1) << safety.join(u' ').toStdString();
+        EXPECT_EQ(commentOf(dir + safety.first()), c.comment);
+        // The backup holds the customers as they were before the restore.
+        const QString scratch = path(u"sicherung-%1"_s.arg(nr));
+        backuptest::RecordingObserver observer;
+        ASSERT_TRUE(RestoreBackupArchive(scratch, dir + safety.first(), observer,
+                                         RestoreOptionsForKind(u"CCB"_s)));
+        EXPECT_EQ(rowsIn(scratch, u"Kunden.DB"_s), before + 1);
+        if (c.vault) {
+            EXPECT_EQ(questions(),
+                      (QStringList{u"Sicherungsdaten sofort aktivieren?"_s, kSafetyQuestion,
+                                   u"Ablagedaten sichern?"_s, u"Ablagedaten wiederherstellen?"_s}));
+        }
+    }
+    DamagedClientWindowsRegistry() = savedDamaged;
+}
+
+// A restore of the definitions, from the backup path, the transport medium
+// or the vault, writes back the definitions only: the data files of imports
+// and exports and a file of the user's, newer in the folder than in the
+// archive, keep their content; a definition made after the backup goes.
+TEST_F(BackupEntriesTest, RestoringTheDefinitionsWritesOnlyDefinitions) {
+    DataSafetyWindowsRegistry().ftpDownload = [](const QString&, const QString&, QString& name) {
+        name = QFileInfo(LastArchivePath()).fileName();
+        return true;
+    };
+    const struct {
+        const char* what;
+        void (*backup)();
+        void (*restore)();
+        bool fromList;
+    } cases[] = {
+        {"wiederherstellen", &BackupImportExportDefinitionen, &RestoreImportExportDefinitionen,
+         true},
+        {"Transport", &BackupImportExportDefinitionenToDrive,
+         &RestoreImportExportDefinitionenFromDrive, true},
+        {"Tresor", &BackupImportExportDefinitionen, &RestoreImportExportDefinitionenFromVault,
+         false},
+    };
+    const QStringList dataFiles{u"Zeiterf.dat"_s, u"Kunden.out"_s, u"notes.txt"_s};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& dir : {BackupDir, TransportDir})
+            for (const QString& name : archivesIn(dir))
+                QFile::remove(dir + name);
+        for (const QString& name : dataFiles + QStringList{u"Kunden.imp"_s})
+            put(ImExDir + name, "alt");
+        QFile::remove(ImExDir + u"Neu.exp"_s);
+        startWith({});
+        c.backup();
+        ASSERT_EQ(GetBackupResult(), 0);
+        const QString archive = QFileInfo(LastArchivePath()).fileName();
+        for (const QString& name : dataFiles + QStringList{u"Kunden.imp"_s, u"Neu.exp"_s})
+            put(ImExDir + name, "neu");
+        presenter.boxes.clear();
+        presenter.answers = {true, true}; // the vault's activation, then the backup first
+        if (c.fromList)
+            presenter.answers.removeFirst();
+        window.scripts.append([&](BackupDialog& d) {
+            d.start();
+            if (c.fromList) {
+                for (int row = 0; row < d.rows().size(); ++row)
+                    if (d.rows().at(row).value(0) == archive)
+                        d.selectRow(row);
+                d.start();
+            }
+            int kept = 0;
+            for (const QStringList& row : d.rows())
+                kept += row.value(2) == u"bleibt" ? 1 : 0;
+            EXPECT_EQ(kept, dataFiles.size());
+            EXPECT_EQ(d.rows().last().value(0), u"Es wurde 1 Datei wiederhergestellt.");
+        });
+        c.restore();
+        EXPECT_EQ(GetBackupResult(), 0) << errors().join(u'|').toStdString();
+        EXPECT_TRUE(questions().contains(kSafetyQuestion));
+        EXPECT_EQ(contentOf(ImExDir + u"Kunden.imp"_s), "alt");
+        EXPECT_EQ(contentOf(ImExDir + u"Neu.exp"_s), "<fehlt>");
+        for (const QString& name : dataFiles)
+            EXPECT_EQ(contentOf(ImExDir + name), "neu") << name.toStdString();
+    }
+}
+
+// The backup before the vault's activation declined with the close button:
+// nothing is restored until "&Starten", and the list stands on the archive
+// fetched, not on the newest.
+TEST_F(BackupEntriesTest, AVaultActivationWhoseBackupIsDeclinedWaitsForStart) {
+    addCustomer(1);
+    backupBoth(kBackupComment);
+    const QString fetched = QFileInfo(LastArchivePath()).fileName();
+    backupBoth(kBackupComment); // a newer one that was not fetched
+    addCustomer(2);
+    DataSafetyWindowsRegistry().ftpDownload = [&](const QString&, const QString&, QString& name) {
+        name = fetched;
+        return true;
+    };
+    presenter.boxes.clear();
+    presenter.answers = {true, true, true}; // activate, back up first, the archive database too
+    window.scripts.append([&](BackupDialog& d) {
+        ASSERT_TRUE(d.waitingForPreRestoreBackup());
+        EXPECT_FALSE(d.close());
+        EXPECT_EQ(customers(), 2);
+        ASSERT_GE(d.currentRow(), 0);
+        EXPECT_EQ(d.rows().at(d.currentRow()).value(0), fetched);
+        EXPECT_TRUE(d.startEnabled());
+        d.start();
+    });
+    RestoreDatabases(VaultRestore);
+    EXPECT_EQ(GetBackupResult(), 0) << errors().join(u'|').toStdString();
+    EXPECT_EQ(customers(), 1);
+    EXPECT_EQ(questions(), (QStringList{u"Sicherungsdaten sofort aktivieren?"_s, kSafetyQuestion,
+                                        u"Ablagedaten wiederherstellen?"_s}));
 }

@@ -202,6 +202,31 @@ TEST_F(FtpVaultTest, DownloadRunForARestoreGivesTheFirstArchiveFetched) {
     EXPECT_FALSE(QFileInfo::exists(BackupDir + u"FB07.12.2026v000.CCB"_s));
 }
 
+// An archive pair fetched where an archive of its name lies already (here
+// the companion only) takes the day's next free number, both archives alike;
+// the local one keeps its content.
+TEST_F(FtpVaultTest, ADownloadKeepsTheLocalArchiveOfTheSameName) {
+    auto peer = startPeer();
+    const QString archive = archivePair();
+    const QString companion = QFileInfo(archive).completeBaseName() + u".CCA"_s;
+    intoVault(*peer, archive, u"FB08.12.2026v001.CCB"_s);
+    intoVault(*peer, BackupDir + companion, u"FB08.12.2026v001.CCA"_s);
+    writeFile(BackupDir, u"FB08.12.2026v001.CCA"_s, "lokal");
+    writeFile(BackupDir, u"FB08.12.2026v002.CCB"_s, "lokal");
+    FtpVaultTransfer transfer(observer, settings);
+    ASSERT_EQ(transfer.listDownloads(u"CCB"_s, u"CCA"_s), 2);
+    transfer.setChoice(0, true);
+    transfer.setChoice(1, true);
+    EXPECT_TRUE(transfer.runDownload(false)) << errors().join(u'|').toStdString();
+    EXPECT_EQ(readBytes(BackupDir + u"FB08.12.2026v001.CCA"_s), "lokal");
+    EXPECT_EQ(readBytes(BackupDir + u"FB08.12.2026v002.CCB"_s), "lokal");
+    EXPECT_FALSE(QFileInfo::exists(BackupDir + u"FB08.12.2026v001.CCB"_s));
+    EXPECT_EQ(readBytes(BackupDir + u"FB08.12.2026v003.CCB"_s), readBytes(archive));
+    EXPECT_EQ(readBytes(BackupDir + u"FB08.12.2026v003.CCA"_s), readBytes(BackupDir + companion));
+    EXPECT_EQ(transfer.firstFetched(), u"FB08.12.2026v003.CCB");
+    expectNoTemporaryFiles();
+}
+
 TEST_F(FtpVaultTest, UploadStopsWhenTheVaultIsFull) {
     auto peer = startPeer();
     const QString archive = archivePair(200000);
@@ -243,6 +268,26 @@ TEST_F(FtpVaultTest, AWrongPasswordGivesNoConnection) {
             u"Beim DatenTransfer ist ein Fehler aufgetreten!"_s}));
     EXPECT_TRUE(vault(*peer).isEmpty());
     EXPECT_FALSE(observer.protocolText().contains(u"falsch-geraten"_s));
+    EXPECT_TRUE(observer.lines.contains(u"Keine FTP-Verbindung möglich!"_s));
+    EXPECT_TRUE(observer.lines.last().startsWith(u"Upload fehlgeschlagen: "_s));
+}
+
+// With the server down the printed protocol says that nothing was sent:
+// why, and that the upload failed, never that it ended.
+TEST_F(FtpVaultTest, AnUploadToAServerThatIsDownSaysSoInTheProtocol) {
+    auto peer = startPeer();
+    peer->stop();
+    const QString archive = archivePair();
+    FtpVaultTransfer transfer(observer, settings);
+    ASSERT_TRUE(transfer.prepareUpload(archive));
+    EXPECT_FALSE(transfer.runUpload());
+    ASSERT_GE(observer.lines.size(), 2);
+    EXPECT_EQ(observer.lines.first(), u"Keine FTP-Verbindung möglich!");
+    EXPECT_TRUE(observer.lines.last().startsWith(u"Upload fehlgeschlagen: "_s))
+        << observer.lines.last().toStdString();
+    for (const QString& line : observer.lines)
+        EXPECT_FALSE(line.contains(u"beendet"_s)) << line.toStdString();
+    EXPECT_EQ(errors().last(), u"Beim DatenTransfer ist ein Fehler aufgetreten!");
 }
 
 TEST_F(FtpVaultTest, ListAndDownloadWithAndWithoutDeletion) {
@@ -282,18 +327,26 @@ TEST_F(FtpVaultTest, ListAndDownloadWithAndWithoutDeletion) {
     EXPECT_EQ(vault(*peer).size(), 5);
     EXPECT_EQ(infos(), QStringList{u"Datenaustausch beendet"_s});
 
-    // Again, replacing the local archive, and this time removing the vault copies.
+    // Again, keeping the local archive of the same name beside the fetched
+    // one, and this time removing the vault copies.
     writeFile(BackupDir, u"FB07.12.2026v003.CCB"_s, "alt");
+    QFile::setPermissions(BackupDir + u"FB07.12.2026v003.CCB"_s,
+                          QFile::permissions(BackupDir + u"FB07.12.2026v003.CCB"_s) |
+                              QFileDevice::ReadOther);
     FtpVaultTransfer again(observer, settings);
     ASSERT_EQ(again.listDownloads(u"CCB"_s, {}), 2);
     again.setChoice(0, true);
     again.setChoice(1, true);
     EXPECT_TRUE(again.runDownload(true));
-    EXPECT_EQ(readBytes(BackupDir + u"FB07.12.2026v003.CCB"_s), bytes);
+    EXPECT_EQ(readBytes(BackupDir + u"FB07.12.2026v003.CCB"_s), "alt");
+    EXPECT_EQ(readBytes(BackupDir + u"FB07.12.2026v004.CCB"_s), bytes);
     EXPECT_EQ(readBytes(BackupDir + u"FB08.12.2026v000.CCB"_s), bytes);
+    EXPECT_TRUE(
+        observer.lines.contains(u"FB07.12.2026v003.CCB (OK, gespeichert als FB07.12.2026v004.CCB, "
+                                u"da eine Sicherung dieses Namens schon vorhanden ist)"_s));
     // A fetched archive holds the whole client: as private as the databases,
-    // also where it replaced a copy that everybody could read.
-    for (const QString& name : {u"FB07.12.2026v003.CCB"_s, u"FB08.12.2026v000.CCB"_s}) {
+    // also beside a copy that everybody could read.
+    for (const QString& name : {u"FB07.12.2026v004.CCB"_s, u"FB08.12.2026v000.CCB"_s}) {
         const QFile::Permissions mode = QFile::permissions(BackupDir + name);
         EXPECT_EQ(mode & (QFileDevice::ReadOther | QFileDevice::WriteOther), 0);
         EXPECT_TRUE(mode & QFileDevice::ReadGroup);

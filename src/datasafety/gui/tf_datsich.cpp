@@ -273,6 +273,10 @@ void TF_Datsich::currentRowChanged(int row) {
     if (row >= 0 && row < StringGrid1->rowCount()) {
         StringGrid1->setCurrentCell(row, 0);
         StringGrid1->scrollToItem(StringGrid1->item(row, 0));
+    } else {
+        // A list that starts on no row shows none marked.
+        StringGrid1->setCurrentItem(nullptr);
+        StringGrid1->clearSelection();
     }
     m_syncing = false;
 }

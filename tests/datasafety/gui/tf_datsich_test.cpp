@@ -128,3 +128,54 @@ TEST_F(DatsichWindowTest, TheImportListIsChosenWithTheKeys) {
     EXPECT_EQ(GetBackupResult(), 0);
     EXPECT_TRUE(chosen.endsWith(u"v001.CCL")) << chosen.toStdString();
 }
+
+// Yes to the backup before a transport import: once it is written, the list
+// marks no row and "&Starten" waits; the archive the user then clicks is
+// imported, not the backup just written.
+TEST_F(DatsichWindowTest, AfterTheBackupFirstTheImportWaitsForTheArchiveChosen) {
+    addCustomer(1);
+    DataSafetyWindowsRegistry().backupDialog = [this](const BackupDialogArgs& args) {
+        window.run(args);
+    };
+    startWith({true});
+    BackupDatabases(TransportBackup, u"Transport"_s);
+    ASSERT_EQ(GetBackupResult(), 0);
+    const QString transportArchive = QFileInfo(LastArchivePath()).fileName();
+    InstallBackupDialogWindow();
+    addCustomer(2);
+    // The backup first, with the archive database; both databases imported.
+    presenter.answers = {true, true, true, true};
+    bool seen = false;
+    WhenModalShown([&](QWidget*) {
+        TF_Datsich* form = prepared();
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->commentEdit()->text(), u"Vor Datenimport");
+        QTest::mouseClick(form->startButton(), Qt::LeftButton);
+        ASSERT_TRUE(
+            waitFor([form] { return form->windowTitle() == u"Datensicherung [importieren]"; }));
+        QTableWidget* grid = form->grid();
+        ASSERT_EQ(grid->rowCount(), 2);
+        EXPECT_EQ(grid->currentRow(), -1);
+        EXPECT_TRUE(grid->selectedItems().isEmpty());
+        EXPECT_FALSE(form->startButton()->isEnabled());
+        int row = -1;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (grid->item(r, 0)->text() == transportArchive)
+                row = r;
+        ASSERT_EQ(row, 1) << "the backup just written stands first";
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualItemRect(grid->item(row, 0)).center());
+        ASSERT_TRUE(waitFor([form] { return form->startButton()->isEnabled(); }));
+        QTest::mouseClick(form->startButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([form] { return form->closeButton()->text() == u"S&chließen"; }));
+        EXPECT_EQ(grid->item(grid->rowCount() - 1, 0)->text(),
+                  u"Es wurde 1 Datei wiederhergestellt.");
+        seen = true;
+        QTest::mouseClick(form->closeButton(), Qt::LeftButton);
+    });
+    RestoreDatabases(TransportRestore);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(GetBackupResult(), 0) << errors().join(u'|').toStdString();
+    EXPECT_EQ(customers(), 1);
+    EXPECT_EQ(archivesIn(TransportDir, u"*.CCB"_s).size(), 2);
+}

@@ -154,10 +154,16 @@ TEST_F(VaultWindowTest, ReceivingTheDatabasesRestoresTheFirstOneOnlyWhenAsked) {
 
     presenter.boxes.clear();
     fetchBoth();
-    presenter.answers = {true, true}; // activate at once, with the archive database
+    // Activate at once, after the offer of a backup of the current data
+    // (declined here), with the archive database.
+    presenter.answers = {true, false, true};
     trigger(u"Datenbanken empfangen"_s);
-    EXPECT_EQ(presenter.texts(Kind::Question), (QStringList{u"Sicherungsdaten sofort aktivieren?"_s,
-                                                            u"Ablagedaten wiederherstellen?"_s}));
+    EXPECT_EQ(
+        presenter.texts(Kind::Question),
+        (QStringList{
+            u"Sicherungsdaten sofort aktivieren?"_s,
+            u"Diese Funktion überschreibt den aktuellen Datenbestand!\rMöchten Sie Ihre aktuellen Daten vorher sichern?"_s,
+            u"Ablagedaten wiederherstellen?"_s}));
     EXPECT_EQ(window.lastArgs.mode, VaultRestore);
     EXPECT_EQ(GetBackupResult(), 0) << presenter.texts(Kind::Error).join(u'|').toStdString();
     EXPECT_EQ(customers(), 1);
