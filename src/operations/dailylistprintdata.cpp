@@ -82,8 +82,8 @@ QList<DailyListHead> DailyListsInRange(const PrintRange& range) {
         if (!head.date.isValid())
             continue;
         head.tourNr = FieldInt(*tours, u"A_TourNr"_s);
-        head.persName = DailyListStaffName(FieldInt(*tours, u"A_PersNr"_s),
-                                           FieldText(*tours, u"A_PersName"_s));
+        head.persName =
+            DailyListStaffName(FieldInt(*tours, u"A_PersNr"_s), FieldText(*tours, u"A_PersName"_s));
         head.dateText = dateText(head.date);
         head.tourNrText = QString::number(head.tourNr);
         lists.append(head);

@@ -110,8 +110,7 @@ struct VisitTimes {
 
 VisitTimes listedTimes(int tglTourId, int objektNr) {
     auto objects = OpenTempTable(kDb, kObjects);
-    if (tglTourId == 0 ||
-        !objects->locate({u"A_TourID"_s, u"A_ObjektNr"_s}, {tglTourId, objektNr}))
+    if (tglTourId == 0 || !objects->locate({u"A_TourID"_s, u"A_ObjektNr"_s}, {tglTourId, objektNr}))
         return {};
     return {objects->field(u"A_VonUhr"_s).value(), objects->field(u"A_BisUhr"_s).value()};
 }
@@ -440,8 +439,8 @@ MonthMove MonMoveObjekt(const MonthPick& pick, int targetTourNr, const QDate& ta
             if (!row)
                 continue;
             const int backlog = FieldInt(*row, u"A_Rueckstand"_s);
-            if (addTaetigToDay(targetTourNr, pick.objektNr, backlog, taetigNr, targetDate,
-                               times) == 0)
+            if (addTaetigToDay(targetTourNr, pick.objektNr, backlog, taetigNr, targetDate, times) ==
+                0)
                 continue;
             row = locateActivity(sourceId, pick.objektNr, taetigNr);
             removeActivity(*row, pick.tourNr, pick.date);
@@ -471,8 +470,8 @@ MonthMove MonMoveTaetig(const MonthPick& pick, int targetTourNr, const QDate& ta
         const VisitTimes times = listedTimes(sourceId, pick.objektNr);
         int added = 0;
         if (n == 0) {
-            added = addTaetigToDay(targetTourNr, pick.objektNr, 0, pick.taetigNr, targetDate,
-                                   times);
+            added =
+                addTaetigToDay(targetTourNr, pick.objektNr, 0, pick.taetigNr, targetDate, times);
             if (added != 0) {
                 row = locateActivity(sourceId, pick.objektNr, pick.taetigNr);
                 removeActivity(*row, pick.tourNr, pick.date);

@@ -566,7 +566,7 @@ TEST_F(RepGenTest, RasterAndScrollPositionLastFromOneOpeningToTheNext) {
     TF_RepGen& g = open();
     EXPECT_EQ(g.rasterField()->value(), 9);
     g.show();
-    QTest::qWaitFor([&] { return g.scrollTop() == 300; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return g.scrollTop() == 300; }));
     EXPECT_EQ(g.scrollTop(), 300);
 }
 

@@ -315,7 +315,7 @@ TEST_F(RgvEditor, APostedLineShowsTheNewSumsAtOnce) {
         EXPECT_EQ(form.head()[u"R_Netto"_s].asFloat(), 300.0);
         auto* netto = form.fieldEditorAs<QLineEdit>(u"R_Netto"_s);
         ASSERT_NE(netto, nullptr);
-        QTest::qWaitFor([&] { return netto->text() == u"300,00"_s; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return netto->text() == u"300,00"_s; }));
         EXPECT_EQ(netto->text(), u"300,00"_s);
     });
     EXPECT_EQ(stored(1, u"R_Netto"_s).toDouble(), 300.0);
