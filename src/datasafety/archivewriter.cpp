@@ -265,3 +265,10 @@ QStringList BackupSummaryRow(const BackupTotals& totals) {
                                  : u"Es wurden %1 Dateien gesichert"_s.arg(totals.files);
     return {sentence, ByteColumn(totals.bytes), ByteColumn(totals.packed), {}};
 }
+
+QStringList BackupPairTotalRow(const BackupTotals& totals) {
+    const QString sentence = totals.files == 1
+                                 ? u"Insgesamt wurde 1 Datei gesichert"_s
+                                 : u"Insgesamt wurden %1 Dateien gesichert"_s.arg(totals.files);
+    return {sentence, ByteColumn(totals.bytes), ByteColumn(totals.packed), {}};
+}

@@ -33,3 +33,7 @@ bool WriteBackupArchive(const QString& mask, const QString& sourceDir, const QSt
 
 // The dialog's summary row below the files of a backup run.
 QStringList BackupSummaryRow(const BackupTotals& totals);
+// The row below the second archive of a pair (databases and archive
+// database): the files and sizes of both archives together, so that the
+// count does not stand under the second archive's files alone.
+QStringList BackupPairTotalRow(const BackupTotals& totals);

@@ -266,9 +266,10 @@ void BackupDialog::runBackup() {
     changed();
     if (WriteBackupArchive(m_args.mask, m_args.sourceDir2, m_companionName, m_comment, m_currentDir,
                            m_args.dbVersion, *this, &totals)) {
-        m_totals += totals;
         SetBackupResult(0);
-        addRow(BackupSummaryRow(m_totals));
+        addRow(BackupSummaryRow(totals));
+        m_totals += totals;
+        addRow(BackupPairTotalRow(m_totals));
     } else {
         SetBackupResult(2);
     }

@@ -32,7 +32,7 @@ QString MarkedReportsQuestion(int count, const QString& verb) {
                count,
                u"Es sind %1 Berichte markiert\rMöchten Sie diese Kontrollberichte wirklich "_s,
                u"Es ist %1 Bericht markiert\rMöchten Sie diesen Kontrollbericht wirklich "_s) +
-           verb;
+           verb + u'?';
 }
 
 QString ReportLinesText(int count, const QString& suffix) {

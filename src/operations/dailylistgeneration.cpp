@@ -1,5 +1,6 @@
 #include "operations/dailylistgeneration.h"
 
+#include "commercial/companysettings.h"
 #include "commercial/scheduling/activitydue.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
@@ -177,12 +178,10 @@ int CreateDailyLists(TDataModule1& dm, const QDate& today, const QDate& shownDay
         if (!AskWarningOkCancel(ExistingDailyListsText(existing)))
             return 0;
     }
-    table::Table& company = dm.TabFirmen();
-    OpenForCall opened(company);
-    const bool ask = company.isEmpty() ||
-                     company.field(QStringLiteral("F_AutosichernTglErstell")).asBooleanOr(true);
-    opened.close();
-    OfferAutomaticBackup(ask ? AutoBackupSwitch::Ask : AutoBackupSwitch::Skip,
+    // The company switch means what it means before the control reports: ticked,
+    // the backup is made without a question; unticked, the user is asked.
+    const bool unasked = CompanyFlag(dm, QStringLiteral("F_AutosichernTglErstell"));
+    OfferAutomaticBackup(unasked ? AutoBackupSwitch::Unasked : AutoBackupSwitch::Ask,
                          QStringLiteral("Tageslistenerstellung"),
                          QStringLiteral("Autosicherung vor Tageslisten-Erstellung für den ") +
                              DateToStrDMY(DateTimeOfDate(shownDay)));

@@ -82,12 +82,23 @@ QList<DailyListHead> DailyListsInRange(const PrintRange& range) {
         if (!head.date.isValid())
             continue;
         head.tourNr = FieldInt(*tours, u"A_TourNr"_s);
-        head.persName = FieldText(*tours, u"A_PersName"_s);
+        head.persName =
+            DailyListStaffName(FieldInt(*tours, u"A_PersNr"_s), FieldText(*tours, u"A_PersName"_s));
         head.dateText = dateText(head.date);
         head.tourNrText = QString::number(head.tourNr);
         lists.append(head);
     }
     return lists;
+}
+
+QString DailyListStaffName(int persNr, const QString& stored) {
+    auto staff = OpenTempTable(kDb, u"Personal.DB"_s);
+    if (persNr <= 0 || !staff->locate({u"P_Nr"_s}, {persNr}))
+        return stored;
+    const QString name = QString(FieldText(*staff, u"P_Vorname"_s).trimmed() + u' ' +
+                                 FieldText(*staff, u"P_Name1"_s).trimmed())
+                             .trimmed();
+    return name.isEmpty() ? stored : name;
 }
 
 bool HasDailyListFunctions(int tourNr, const QDate& date) {

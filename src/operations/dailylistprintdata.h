@@ -37,10 +37,13 @@ struct DailyListHead {
     int tglTourId = 0;
     QDate date;
     int tourNr = 0;
-    QString persName;   // A_PersName
+    QString persName;   // the supervisor as the prints name him
     QString dateText;   // "dd.mm.yyyy"
     QString tourNrText; // the number without blanks
 };
+// The supervisor of a daily list as its papers name him: first name and name
+// of the employee, the stored search key only when the employee is gone.
+QString DailyListStaffName(int persNr, const QString& stored);
 // The daily lists dated from .. to, by date and tour number.
 QList<DailyListHead> DailyListsInRange(const PrintRange& range);
 

@@ -103,12 +103,37 @@ qint16 raisedBacklog(int backlog, int by) {
     return qint16(raised);
 }
 
-bool appendObjectRow(int tglTourId, int objektNr) {
+// The planned times of an object's visit on a daily list.
+struct VisitTimes {
+    QVariant from, to;
+};
+
+VisitTimes listedTimes(int tglTourId, int objektNr) {
+    auto objects = OpenTempTable(kDb, kObjects);
+    if (tglTourId == 0 || !objects->locate({u"A_TourID"_s, u"A_ObjektNr"_s}, {tglTourId, objektNr}))
+        return {};
+    return {objects->field(u"A_VonUhr"_s).value(), objects->field(u"A_BisUhr"_s).value()};
+}
+
+// An object new on a list takes its times on that tour, as the generation
+// does; on a tour that does not plan it, the times of the list it was moved
+// from, so that a moved visit keeps its planned time.
+VisitTimes plannedTimes(int tourNr, int objektNr, const VisitTimes& carried) {
+    auto tourObjects = OpenTempTable(kDb, u"TourObj.db"_s);
+    if (tourObjects->locate({u"TO_TourNr"_s, u"TO_Objekt"_s}, {tourNr, objektNr}))
+        return {tourObjects->field(u"TO_VonUhr"_s).value(),
+                tourObjects->field(u"TO_BisUhr"_s).value()};
+    return carried;
+}
+
+bool appendObjectRow(int tglTourId, int objektNr, const VisitTimes& times) {
     auto objects = OpenTempTable(kDb, kObjects);
     objects->append();
     set(*objects, u"A_TOID"_s, GetNextId(kDb, kObjects, u"A_TOID"_s));
     set(*objects, u"A_TourID"_s, tglTourId);
     set(*objects, u"A_ObjektNr"_s, objektNr);
+    set(*objects, u"A_VonUhr"_s, times.from);
+    set(*objects, u"A_BisUhr"_s, times.to);
     set(*objects, u"A_Kunde"_s, GetObjektKundeByNr(objektNr));
     set(*objects, u"A_LsID"_s, 0);
     set(*objects, u"A_ObjektBez"_s, GetObjektMatchByNr(objektNr).left(40));
@@ -198,7 +223,10 @@ int SetOpenTaetigDone(const MonthCell& cell) {
     return appointments;
 }
 
-int AddTaetigToDay(int tourNr, int objektNr, int backlog, int taetigNr, const QDate& date) {
+namespace {
+
+int addTaetigToDay(int tourNr, int objektNr, int backlog, int taetigNr, const QDate& date,
+                   const VisitTimes& carried) {
     const int tourId = dailyTourId(tourNr, date);
     if (tourId == 0)
         return 0;
@@ -210,8 +238,14 @@ int AddTaetigToDay(int tourNr, int objektNr, int backlog, int taetigNr, const QD
     }
     if (IntPairExists(kDb, kObjects, u"A_TourID;A_ObjektNr"_s, tourId, objektNr))
         return appendActivityRow(tourId, objektNr, backlog, taetigNr) ? 1 : 0;
-    appendObjectRow(tourId, objektNr);
+    appendObjectRow(tourId, objektNr, plannedTimes(tourNr, objektNr, carried));
     return appendActivityRow(tourId, objektNr, backlog, taetigNr) ? 2 : 0;
+}
+
+} // namespace
+
+int AddTaetigToDay(int tourNr, int objektNr, int backlog, int taetigNr, const QDate& date) {
+    return addTaetigToDay(tourNr, objektNr, backlog, taetigNr, date, {});
 }
 
 int InsertTaetig(const MonthCell& cell) {
@@ -399,12 +433,14 @@ MonthMove MonMoveObjekt(const MonthPick& pick, int targetTourNr, const QDate& ta
         const int sourceId = dailyTourId(pick.tourNr, pick.date);
         if (sourceId == 0)
             return false;
+        const VisitTimes times = listedTimes(sourceId, pick.objektNr);
         for (const int taetigNr : pick.objectActivities) {
             auto row = locateActivity(sourceId, pick.objektNr, taetigNr);
             if (!row)
                 continue;
             const int backlog = FieldInt(*row, u"A_Rueckstand"_s);
-            if (AddTaetigToDay(targetTourNr, pick.objektNr, backlog, taetigNr, targetDate) == 0)
+            if (addTaetigToDay(targetTourNr, pick.objektNr, backlog, taetigNr, targetDate, times) ==
+                0)
                 continue;
             row = locateActivity(sourceId, pick.objektNr, taetigNr);
             removeActivity(*row, pick.tourNr, pick.date);
@@ -431,9 +467,11 @@ MonthMove MonMoveTaetig(const MonthPick& pick, int targetTourNr, const QDate& ta
         }
         const int n = FieldInt(*row, u"A_Rueckstand"_s);
         row.reset();
+        const VisitTimes times = listedTimes(sourceId, pick.objektNr);
         int added = 0;
         if (n == 0) {
-            added = AddTaetigToDay(targetTourNr, pick.objektNr, 0, pick.taetigNr, targetDate);
+            added =
+                addTaetigToDay(targetTourNr, pick.objektNr, 0, pick.taetigNr, targetDate, times);
             if (added != 0) {
                 row = locateActivity(sourceId, pick.objektNr, pick.taetigNr);
                 removeActivity(*row, pick.tourNr, pick.date);
@@ -447,8 +485,8 @@ MonthMove MonMoveTaetig(const MonthPick& pick, int targetTourNr, const QDate& ta
             set(*row, u"A_Rueckstand"_s, later ? n - 1 : 0);
             row->post();
             row.reset();
-            added = AddTaetigToDay(targetTourNr, pick.objektNr, later ? 0 : n - 1, pick.taetigNr,
-                                   targetDate);
+            added = addTaetigToDay(targetTourNr, pick.objektNr, later ? 0 : n - 1, pick.taetigNr,
+                                   targetDate, times);
         }
         // A target that takes nothing would lose executions: nothing changes then.
         if (added == 0)

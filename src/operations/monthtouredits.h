@@ -36,7 +36,8 @@ int SetOpenTaetigDone(const MonthCell& cell);
 // The row of activity for the object on the tour's list of date: the backlog
 // of a listed row raised by backlog + 1 (1); a new row, source "Manuell",
 // state open, service "*", texts of the activity master (1), with the
-// object's row first when the list lacks it (2); 0 when the tour has no
+// object's row first when the list lacks it (2; with the object's times on
+// that tour); 0 when the tour has no
 // list that day or the activity is not in the master. Runs inside the
 // caller's change.
 int AddTaetigToDay(int tourNr, int objektNr, int backlog, int taetigNr, const QDate& date);

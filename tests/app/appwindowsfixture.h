@@ -104,14 +104,24 @@ protected:
     // open beside the main window.
     static QList<QWidget*> openClosingModals(const std::function<void()>& open,
                                              const std::function<void(QWidget&)>& seen) {
+        return openWalkingModals(open, [&](QWidget& modal) {
+            seen(modal);
+            return true;
+        });
+    }
+
+    // The same, where `seen` tells whether to close the modal window: one it
+    // keeps stays open (a step pressed in it opens a further window) and is
+    // handed to `seen` again while it is the active one.
+    static QList<QWidget*> openWalkingModals(const std::function<void()>& open,
+                                             const std::function<bool(QWidget&)>& seen) {
         const QSet<QWidget*> before = shownWindows();
         QTimer poll;
         poll.setInterval(10);
         QObject::connect(&poll, &QTimer::timeout, [&] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || !modal->isVisible())
+            if (!modal || !modal->isVisible() || !seen(*modal))
                 return;
-            seen(*modal);
             if (auto* dialog = qobject_cast<QDialog*>(modal))
                 dialog->reject();
             else

@@ -6,9 +6,10 @@
 // not a caption; other sections (how to open the window, step-by-step
 // guides, messages) are free text. In "Die Seiten" a list item names its
 // page first ("- **Grunddaten**: ..."): that caption is a page of the window. The table names, for
-// each page, the windows it describes by the menu entries that open them: the test opens each
-// window through the main window's menu as the user does, collects every text it shows and finds
-// each caption among them.
+// each page, the windows it describes by the way the user opens them: a menu entry, and for a
+// window opened from another one the buttons or menu entries pressed there
+// ("Datenbanken › Zeiterfassung › Chipdrive"). The test opens each window so, collects every text
+// it shows and finds each caption among them.
 #include "appwindowsfixture.h"
 #include "support/testdirs.h"
 
@@ -20,9 +21,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTextDocumentFragment>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -39,7 +42,9 @@ const QStringList kCaptionSections = {
 
 struct PageWindows {
     const char* page;
-    // The menu entries ("Menü › Eintrag") that open the page's windows.
+    // The ways to the page's windows: a menu entry ("Menü › Eintrag"), then
+    // the captions of the buttons or menu entries pressed in the windows it
+    // opens ("Menü › Eintrag › Knopf").
     QStringList menuPaths;
 };
 
@@ -70,10 +75,13 @@ const PageWindows kPages[] = {
       u"Einstellungen › Gruppenrechte bearbeiten"_s}},
     {"berichte.md", {u"Datenbanken › Kontrollberichte"_s}},
     {"berichtsintervalle.md", {u"Einstellungen › Berichtsintervalle"_s}},
+    {"chipdrive.md", {u"Datenbanken › Zeiterfassung › Chipdrive"_s}},
     {"bestellwesen.md", {u"Datenbanken › Bestellungen"_s}},
     {"datev.md", {u"Import/Export › Datev-Schnittstelle"_s}},
     {"dauerrechnungen.md", {u"Datenbanken › Rechnungsvorlagen"_s}},
     {"druckformulare.md", {u"Einstellungen › Druckformulare verwalten"_s}},
+    {"fremddokumente.md",
+     {u"Datenbanken › Kunden › Dokum."_s, u"Datenbanken › Objekte › Dokum."_s}},
     {"kostenkontrolle.md",
      {u"Statistiken › Kostensumme Objekt"_s, u"Statistiken › Kostenarten-Übersicht"_s}},
     {"krankenkassen.md", {u"Einstellungen › Krankenkassen"_s}},
@@ -81,6 +89,7 @@ const PageWindows kPages[] = {
     {"mengeneinheiten.md", {u"Einstellungen › Mengeneinheiten"_s}},
     {"objekte.md", {u"Datenbanken › Objekte"_s}},
     {"schlussel.md", {u"Datenbanken › Schlüsselverwaltung"_s}},
+    {"soforterledigung.md", {u"Datenbanken › Tageslisten › Offenliste alle Touren"_s}},
     {"statistiken.md",
      {u"Statistiken › Objekt-Umsatz"_s, u"Statistiken › Kundenumsatz"_s,
       u"Statistiken › Lieferanten-Umsatz"_s, u"Statistiken › Rechnungsliste"_s}},
@@ -93,11 +102,12 @@ const PageWindows kPages[] = {
     {"zeiterfassung.md", {u"Datenbanken › Zeiterfassung"_s, u"Datenablage › Zeiterfassung"_s}},
 };
 
-// Pages that describe no window of their own, or windows that open from
-// another window rather than from a menu (their captions are not checked).
-const QStringList kPagesWithoutMenuWindow = {
-    u"erste_schritte.md"_s, u"hauptfenster.md"_s,   u"update230.md"_s,        u"freier_export.md"_s,
-    u"datensicherung.md"_s, u"fremddokumente.md"_s, u"soforterledigung.md"_s,
+// Pages that describe no window of their own: the introduction, the main
+// window, the notes of an update, and the pages that walk through the
+// dialogs of a menu without a section of captions.
+const QStringList kPagesWithoutWindow = {
+    u"erste_schritte.md"_s, u"hauptfenster.md"_s,   u"update230.md"_s,
+    u"freier_export.md"_s,  u"datensicherung.md"_s,
 };
 
 // A text as the manual writes it and a window shows it: without the "&" of
@@ -210,23 +220,82 @@ QList<NamedCaption> captionsNamedIn(const QString& file) {
     return named;
 }
 
+// What the user presses to go on from a window: a button or a menu entry of
+// the window with that caption; empty when the window has none.
+std::function<void()> pressable(QWidget& window, const QString& caption) {
+    QList<QWidget*> widgets = window.findChildren<QWidget*>();
+    widgets.prepend(&window);
+    for (QWidget* w : std::as_const(widgets)) {
+        if (auto* button = qobject_cast<QAbstractButton*>(w);
+            button && normalised(button->text()) == caption)
+            return [b = QPointer<QAbstractButton>(button)] {
+                if (b)
+                    b->click();
+            };
+        for (QAction* a : w->actions())
+            if (normalised(a->text()) == caption)
+                return [action = QPointer<QAction>(a)] {
+                    if (action)
+                        action->trigger();
+                };
+    }
+    return {};
+}
+
 class ManualCaptions : public apptest::AppWindows {
 protected:
-    // Opens the window(s) of a menu entry and collects their texts; modal
-    // windows are read and closed while the opener waits for them.
+    // Opens the window(s) of a way and collects their texts; modal windows
+    // are read and closed while the opener waits for them. The windows a
+    // step is pressed in are only passed through.
     WindowTexts textsOfMenuEntry(const QString& path) {
         const QStringList parts = path.split(u" › "_s);
         WindowTexts texts;
-        QAction* entry = parts.size() == 2 ? window->menuItem(parts[0], parts[1]) : nullptr;
+        QAction* entry = parts.size() >= 2 ? window->menuItem(parts[0], parts[1]) : nullptr;
         EXPECT_NE(entry, nullptr) << "no menu entry " << qPrintable(path);
         if (!entry)
             return texts;
-        const QList<QWidget*> staying = openClosingModals(
-            [entry] { entry->trigger(); }, [&](QWidget& modal) { texts += textsOf(modal); });
-        for (QWidget* w : staying) {
-            texts += textsOf(*w);
+        QStringList steps = parts.mid(2);
+        QSet<QWidget*> passed;
+        bool pressing = false;
+        // Presses the next step in the window; false when it has none.
+        auto pressIn = [&](QWidget& w) {
+            if (steps.isEmpty())
+                return false;
+            const std::function<void()> press = pressable(w, steps.first());
+            if (!press)
+                return false;
+            steps.removeFirst();
+            passed.insert(&w);
+            pressing = true;
+            QTimer::singleShot(0, &w, [&pressing, press] {
+                pressing = false;
+                press();
+            });
+            return true;
+        };
+        auto seen = [&](QWidget& modal) {
+            if (pressing || pressIn(modal))
+                return false;
+            if (steps.isEmpty() && !passed.contains(&modal))
+                texts += textsOf(modal);
+            return true;
+        };
+        QList<QWidget*> staying = openWalkingModals([entry] { entry->trigger(); }, seen);
+        while (!staying.isEmpty()) {
+            QWidget* w = staying.takeFirst();
+            if (!steps.isEmpty()) {
+                if (const std::function<void()> press = pressable(*w, steps.first())) {
+                    steps.removeFirst();
+                    passed.insert(w);
+                    staying += openWalkingModals(press, seen);
+                }
+            } else if (!passed.contains(w)) {
+                texts += textsOf(*w);
+            }
             w->hide();
         }
+        EXPECT_TRUE(steps.isEmpty())
+            << qPrintable(path) << ": nothing to press for " << qPrintable(steps.join(u" › "_s));
         EXPECT_FALSE(texts.all.isEmpty()) << qPrintable(path) << " opened no window";
         return texts;
     }
@@ -257,7 +326,7 @@ TEST_F(ManualCaptions, EveryCaptionAPageNamesIsShownByItsWindows) {
 // A new page about a window joins the table, so that its captions are checked too.
 TEST(ManualCaptionPages, EveryPageThatOpensAWindowIsInTheTable) {
     const QDir dir(testsupport::sourceDir() + u"/manual/de"_s);
-    QStringList listed = kPagesWithoutMenuWindow;
+    QStringList listed = kPagesWithoutWindow;
     for (const PageWindows& p : kPages)
         listed << QString::fromLatin1(p.page);
     for (const QString& page : dir.entryList({u"*.md"_s}, QDir::Files))

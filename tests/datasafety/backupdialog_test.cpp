@@ -103,9 +103,14 @@ TEST_F(BackupEntriesTest, AnsweringYesGivesAPairWithOneNumberAndTheirTotals) {
     const QString stem = u"FB"_s + TodayStr() + u"v000"_s;
     EXPECT_EQ(archivesIn(BackupDir), (QStringList{stem + u".CCA"_s, stem + u".CCB"_s}));
     EXPECT_EQ(LastArchivePath(), QDir(BackupDir).filePath(stem + u".CCB"_s));
-    const qint64 sizes = QFileInfo(table::Database::fileIn(DataDir)).size() +
-                         QFileInfo(table::Database::fileIn(AblageDir)).size();
-    EXPECT_EQ(window.rows.last().value(0), u"Es wurden 2 Dateien gesichert");
+    const qint64 ablage = QFileInfo(table::Database::fileIn(AblageDir)).size();
+    const qint64 sizes = QFileInfo(table::Database::fileIn(DataDir)).size() + ablage;
+    // The archive's own file, then both archives together.
+    ASSERT_GE(window.rows.size(), 2);
+    const QStringList own = window.rows.at(window.rows.size() - 2);
+    EXPECT_EQ(own.value(0), u"Es wurde 1 Datei gesichert");
+    EXPECT_EQ(own.value(1).trimmed().toLongLong(), ablage);
+    EXPECT_EQ(window.rows.last().value(0), u"Insgesamt wurden 2 Dateien gesichert");
     EXPECT_EQ(window.rows.last().value(1).trimmed().toLongLong(), sizes);
     // The next one gets the next number for both.
     backupBoth(kBackupComment);

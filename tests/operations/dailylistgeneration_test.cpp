@@ -21,7 +21,7 @@ class DailyListRun : public Generation {
 protected:
     void SetUp() override {
         Generation::SetUp();
-        setCompanyField(QStringLiteral("F_AutosichernTglErstell"), false);
+        setCompanyField(QStringLiteral("F_AutosichernTglErstell"), true);
         addStaff(3, QStringLiteral("Meier"), QStringLiteral("MEIER"));
         addActiveObject(10, 100, QStringLiteral("Haus A"));
         addInactiveObject(11);
@@ -131,7 +131,7 @@ TEST_F(DailyListRun, TheFormFollowsTheRunAndGetsItsDayBack) {
 TEST_F(Generation, AMonthlyActivityFromASaturdayIsListedOnTheDayTheObjectFormNames) {
     const QDate saturday(2026, 12, 12);
     constexpr int kMonthly = 8;
-    setCompanyField(QStringLiteral("F_AutosichernTglErstell"), false);
+    setCompanyField(QStringLiteral("F_AutosichernTglErstell"), true);
     addStaff(3, QStringLiteral("Meier"), QStringLiteral("MEIER"));
     addActiveObject(10, 100, QStringLiteral("Haus A"));
     addPlanTour(1, 2, QDate(2026, 12, 15), QStringLiteral("*"));
@@ -257,14 +257,20 @@ TEST_F(DailyListRun, TheListsAreLockedForTheRunAndRefusedWhileAnotherHoldsThem) 
     other.activities->unlockTable();
 }
 
-TEST_F(DailyListRun, TheBackupIsOfferedUnlessTheCompanySwitchIsOff) {
+// Ticked, the switch backs up without a question, as before the control
+// reports; unticked or never set, the user is asked.
+TEST_F(DailyListRun, TheTickedSwitchBacksUpWithoutAskingOtherwiseTheUserIsAsked) {
     struct Case {
         QVariant flag;
         QList<bool> answers;
         int questions;
         int backups;
     };
-    const Case cases[] = {{QVariant(), {true}, 1, 1}, {true, {false}, 1, 0}, {false, {}, 0, 0}};
+    const Case cases[] = {{QVariant(), {true}, 1, 1},
+                          {QVariant(), {false}, 1, 0},
+                          {false, {true}, 1, 1},
+                          {false, {false}, 1, 0},
+                          {true, {}, 0, 1}};
     for (const Case& c : cases) {
         setCompanyField(QStringLiteral("F_AutosichernTglErstell"), c.flag);
         presenter.boxes.clear();
@@ -321,7 +327,7 @@ class DailyListBackup : public DailyListRun, public ::testing::WithParamInterfac
 
 TEST_P(DailyListBackup, TheOfferedBackupLeavesTheSameData) {
     backuptest::AutomaticBackupScope backup;
-    setCompanyField(QStringLiteral("F_AutosichernTglErstell"), true);
+    setCompanyField(QStringLiteral("F_AutosichernTglErstell"), false);
     presenter.answers = {GetParam(), false};
     EXPECT_EQ(run(kFrom, kTo), 3);
     EXPECT_EQ(lists(), expected);

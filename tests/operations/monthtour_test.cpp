@@ -412,6 +412,31 @@ TEST_F(MonthTour, MovesOfAListAndOfAnObject) {
     EXPECT_EQ(of6, (QStringList{u"1/6/10/1(1,0,2)"_s, u"1/6/10/2(0,0,1)"_s, u"1/6/10/3(1,0,0)"_s}));
 }
 
+// A visit moved onto a list that lacked the object keeps its planned time
+// (not the single minute of a visit without times): the target tour's times
+// for the object where that tour plans it, else those of the list it left.
+TEST_F(MonthTour, AMovedVisitKeepsItsPlannedTime) {
+    addRow(u"TourObj.db"_s, {{u"T_TourID"_s, 1},
+                             {u"TO_TourNr"_s, 3},
+                             {u"TO_Objekt"_s, 10},
+                             {u"TO_VonUhr"_s, QTime(7, 0)},
+                             {u"TO_BisUhr"_s, QTime(7, 45)}});
+    auto timesOn = [&](int tourId) {
+        for (const QVariantMap& o : rows(u"TglObj.DB"_s))
+            if (o.value("A_TourID").toInt() == tourId && o.value("A_ObjektNr").toInt() == 10)
+                return PlannedMinutes(o.value("A_VonUhr").toTime(), o.value("A_BisUhr").toTime());
+        return -1;
+    };
+    // Tour 2 does not plan object 10: the 90 minutes of tour 1's list go along.
+    ASSERT_EQ(MonMoveObjekt({MonthGrid::Objects, 1, kMon4, 10, 0, {1, 2, 3}}, 2, kTue5),
+              MonthMove::Moved);
+    EXPECT_EQ(timesOn(2), 90);
+    // Tour 3 plans it from 7:00 to 7:45.
+    ASSERT_EQ(MonMoveObjekt({MonthGrid::Objects, 2, kTue5, 10, 0, {1, 2, 3}}, 3, kMon4),
+              MonthMove::Moved);
+    EXPECT_EQ(timesOn(3), 45);
+}
+
 TEST_F(MonthTour, AFailedObjectMoveLeavesEveryRowAsItWas) {
     // The second activity's target row cannot take more backlog.
     addTaet(21, 4, 10, 3, SourceAutomatic, StateOpen, 32767);

@@ -86,7 +86,17 @@ void TF_PageView::linkClicked(const QUrl& link) {
         return;
     // A printed manual nothing opens is here as HTML pages too.
     if (const QString pages = ManualPagesInstead(file); !pages.isEmpty()) {
-        Browser->setSource(QUrl::fromLocalFile(QFileInfo(pages).absoluteFilePath()));
+        const QUrl instead = QUrl::fromLocalFile(QFileInfo(pages).absoluteFilePath());
+        // The whole manual's pages begin at the page shown: going there would
+        // look as if the link did nothing, so the user learns where the file is.
+        if (instead == Browser->source()) {
+            ShowInfo(u"Für PDF-Dateien ist auf diesem Rechner kein Programm eingerichtet. "
+                     u"Das Handbuch liegt als PDF-Datei unter\r%1\rund steht hier als "
+                     u"HTML-Seiten: Dieses Inhaltsverzeichnis führt zu jeder Seite."_s.arg(
+                         QDir::toNativeSeparators(file)));
+            return;
+        }
+        Browser->setSource(instead);
         return;
     }
     ShowError(u"Die Datei\r%1\rkann nicht geöffnet werden: Für diese Datei ist kein Programm "

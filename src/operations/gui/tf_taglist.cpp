@@ -1116,7 +1116,8 @@ void TF_Taglist::previewList() {
     const QString date = dayText(m_day);
     const int tourNr = currentTourNr();
     const QString tourText = QString::number(tourNr);
-    const QString persName = FieldText(tours(), u"A_PersName"_s);
+    const QString persName =
+        DailyListStaffName(FieldInt(tours(), u"A_PersNr"_s), FieldText(tours(), u"A_PersName"_s));
     const PrintFormChoosers choosers = WindowPrintFormChoosers(this);
     if (const PrintLayout l = ResolvePrintLayout({PrintVariant::A, 25000}, choosers); l.prints())
         PrintTagList(date, tourText, persName, true, l.layoutPath());

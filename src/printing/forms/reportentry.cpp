@@ -6,6 +6,7 @@
 #include "platform/report/reportoutput.h"
 #include "printing/forms/formlayout.h"
 #include "printing/forms/formtypes.h"
+#include "printing/forms/listheadfallback.h"
 
 #include <exception>
 #include <memory>
@@ -50,6 +51,7 @@ void print(const ReportEntryCall& call) {
     ApplyFormLayout(rep.get(), call.layoutFile);
     if (call.prepare)
         call.prepare(*rep);
+    NameFirmWhereListHeadIsEmpty(*rep);
     output()(*rep, call.preview, call.parent);
 }
 

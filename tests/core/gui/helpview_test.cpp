@@ -284,6 +284,15 @@ TEST_F(HelpViewTest, PrintedManualsShowTheirPagesWithoutAPdfViewer) {
     EXPECT_TRUE(pages.Browser->toPlainText().contains(u"Erste Schritte"_s));
     EXPECT_TRUE(presenter.boxes.isEmpty());
     ASSERT_TRUE(pages.btnZurueck->isEnabled());
+
+    // The whole manual's link on its own contents page says where the PDF lies.
+    pages.showPage(dir + u"Index.html"_s);
+    Q_EMIT pages.Browser->anchorClicked(QUrl(u"Handbuchv2x.pdf"_s));
+    EXPECT_EQ(pages.currentFile(), dir + u"Index.html"_s);
+    const QStringList said = presenter.texts(MessagePresenter::Kind::Info);
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said.first().contains(QDir::toNativeSeparators(dir + u"Handbuchv2x.pdf"_s)))
+        << said.first().toStdString();
 }
 
 TEST_F(HelpViewTest, PageIsFoundWhateverTheCaseItIsAskedIn) {

@@ -668,6 +668,10 @@ TEST_F(ReportPaper, TheArchivedReportsPrintTheirLinesAgainAndAgain) {
         presenter.boxes.clear();
         TF_BerAblage form;
         formtest::ShowActive(form);
+        QTableWidget* objects = form.objectGrid();
+        for (int r = 0; r < objects->rowCount(); ++r)
+            if (objects->item(r, 0)->text() == u"11"_s)
+                objects->setCurrentCell(r, 0);
         presenter.answers = {true};
         form.printMarked();
         expectTheDoneLinesOnPaper();
@@ -675,6 +679,11 @@ TEST_F(ReportPaper, TheArchivedReportsPrintTheirLinesAgainAndAgain) {
         // The archive print leaves the skipped line skipped for the next one.
         EXPECT_TRUE(infos.contains(namedWithoutLines())) << run;
         EXPECT_TRUE(infos.contains(u"Es wurden 3 Kontrollberichte gedruckt."_s)) << run;
+        // The heads shown count the print at once ("Drucke").
+        QTableWidget* heads = form.headGrid();
+        ASSERT_GT(heads->rowCount(), 0);
+        EXPECT_EQ(objects->item(objects->currentRow(), 0)->text(), u"11"_s);
+        EXPECT_EQ(heads->item(0, 4)->text(), QString::number(run + 1));
     }
 }
 

@@ -557,7 +557,7 @@ TEST_F(RepGenTest, RasterAndScrollPositionLastFromOneOpeningToTheNext) {
     TF_RepGen& f = open();
     f.rasterField()->setValue(9);
     f.show();
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     f.setScrollTop(300);
     EXPECT_EQ(f.scrollTop(), 300);
     f.hide();
@@ -566,8 +566,7 @@ TEST_F(RepGenTest, RasterAndScrollPositionLastFromOneOpeningToTheNext) {
     TF_RepGen& g = open();
     EXPECT_EQ(g.rasterField()->value(), 9);
     g.show();
-    for (int i = 0; i < 100 && g.scrollTop() != 300; ++i)
-        QTest::qWait(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return g.scrollTop() == 300; }));
     EXPECT_EQ(g.scrollTop(), 300);
 }
 

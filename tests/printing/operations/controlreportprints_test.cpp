@@ -73,9 +73,9 @@ TEST_F(ControlReportPrints, TheThreeVariantsShareTheTitleAndDifferInTheirColumns
         QStringList columns;
     };
     const Variant variants[] = {
-        {26000, "TQRKbericht01", {u"Tät.-Nr."_s, u"Bezeichnung derTätigkeit"_s}},
-        {27000, "TQRKbericht2", {u"Anzahl"_s, u"Tät.-Nr."_s, u"Bezeichnung derTätigkeit"_s}},
-        {28000, "TQRKbericht03", {u"Tät.-Nr."_s, u"Bezeichnung derTätigkeit"_s, u"Ausf.-Datum"_s}},
+        {26000, "TQRKbericht01", {u"Tät.-Nr."_s, u"Bezeichnung der Tätigkeit"_s}},
+        {27000, "TQRKbericht2", {u"Anzahl"_s, u"Tät.-Nr."_s, u"Bezeichnung der Tätigkeit"_s}},
+        {28000, "TQRKbericht03", {u"Tät.-Nr."_s, u"Bezeichnung der Tätigkeit"_s, u"Ausf.-Datum"_s}},
     };
     for (const Variant& v : variants) {
         PrintKbericht(v.type, 20, 1, kFilter, kReportDate, true, {});
@@ -86,7 +86,7 @@ TEST_F(ControlReportPrints, TheThreeVariantsShareTheTitleAndDifferInTheirColumns
               u"Vorspann"_s, u"Nachspann"_s, u"Treppe gewischt"_s, u"Fenster geputzt"_s})
             EXPECT_TRUE(all.contains(text)) << v.className << " " << text.toStdString();
         EXPECT_EQ(
-            printed({u"Anzahl"_s, u"Tät.-Nr."_s, u"Bezeichnung derTätigkeit"_s, u"Ausf.-Datum"_s}),
+            printed({u"Anzahl"_s, u"Tät.-Nr."_s, u"Bezeichnung der Tätigkeit"_s, u"Ausf.-Datum"_s}),
             v.columns)
             << v.className;
     }
@@ -139,7 +139,7 @@ TEST_F(ControlReportPrints, TheStateFilterLeavesOutSkippedActivities) {
 // The lines of the paper: what prints after the column captions up to the
 // foot text.
 QStringList lineTexts(const QStringList& all) {
-    const qsizetype from = all.indexOf(u"Bezeichnung derTätigkeit"_s);
+    const qsizetype from = all.indexOf(u"Bezeichnung der Tätigkeit"_s);
     const qsizetype to = all.indexOf(u"Nachspann"_s);
     return from < 0 || to < from ? QStringList() : all.mid(from + 1, to - from - 1);
 }

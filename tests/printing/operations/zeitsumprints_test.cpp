@@ -103,6 +103,28 @@ TEST_F(ZeitSumPrints, APrintFromThePreviewSumsOnceAndColumnsSwitchedOffKeepTheTo
     EXPECT_EQ(sums, (QStringList{u"     14.75 Std"_s, u"     14.75 Std"_s}));
 }
 
+// A list names the firm it comes from: its heading when the company data
+// hold one, else the firm's name in its place.
+TEST_F(ZeitSumPrints, TheListHeadIsTheFirmsHeadingOrElseItsName) {
+    const struct {
+        QVariant heading;
+        QString printed;
+    } cases[] = {{QVariant(), u"Hausmeisterdienst Sauber"_s},
+                 {u"  "_s, u"Hausmeisterdienst Sauber"_s},
+                 {u"Sauber GmbH · Listen"_s, u"Sauber GmbH · Listen"_s}};
+    for (const auto& c : cases) {
+        auto firma = open(u"Firmen.DB"_s);
+        firma->first();
+        firma->edit();
+        firma->field(u"F_Name1"_s).setValue(u"Hausmeisterdienst Sauber"_s);
+        firma->field(u"F_REListenKopf"_s).setValue(c.heading);
+        firma->post();
+        PrintZeitSumObjMonat(work, u"Monat 3/2026"_s, false, {});
+        EXPECT_EQ(printed.of(u"F_REListenkopf"_s).value(0).trimmed(), c.printed)
+            << c.heading.toString().toStdString();
+    }
+}
+
 TEST_F(ZeitSumPrints, AnEmptyMonthListPrintsHeadersAndZeroSums) {
     PrintZeitSumObjMonat(work, u"Monat 3/2026"_s, false, {});
     ASSERT_EQ(outputs, 1);

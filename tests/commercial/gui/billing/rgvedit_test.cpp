@@ -312,10 +312,10 @@ TEST_F(RgvEditor, APostedLineShowsTheNewSumsAtOnce) {
         form.lines().edit();
         form.lines()[u"S_Menge"_s] = 3;
         form.lines().post();
-        QTest::qWait(10);
         EXPECT_EQ(form.head()[u"R_Netto"_s].asFloat(), 300.0);
         auto* netto = form.fieldEditorAs<QLineEdit>(u"R_Netto"_s);
         ASSERT_NE(netto, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return netto->text() == u"300,00"_s; }));
         EXPECT_EQ(netto->text(), u"300,00"_s);
     });
     EXPECT_EQ(stored(1, u"R_Netto"_s).toDouble(), 300.0);

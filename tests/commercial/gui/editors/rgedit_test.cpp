@@ -544,7 +544,7 @@ TEST_F(RgEditForm, LineCommandsActOnKindsZeroToTwoAndTheTextOpensOnEnteringItsCo
         form.grid().selectField(u"S_MengBez"_s);
         form.grid().setFocus();
         QTest::keyClick(&form.grid(), Qt::Key_Tab);
-        QTest::qWait(50);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return opened && !form.lines().isEditing(); }));
         EXPECT_TRUE(opened);
         EXPECT_EQ(form.grid().selectedField(), u"S_EPreis"_s);
         EXPECT_FALSE(form.lines().isEditing());

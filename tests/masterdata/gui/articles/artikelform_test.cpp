@@ -227,13 +227,12 @@ TEST_F(ArtikelForm, EnterInTheSalesPriceKeepsTheDescriptionClosedLeavingOpensIt)
     price->setFocus();
     QTest::keyClicks(price, u"5,00"_s);
     QTest::keyClick(price, Qt::Key_Return);
-    QTest::qWait(50);
+    QApplication::processEvents();
     EXPECT_TRUE(form->table().isEditing());
     EXPECT_DOUBLE_EQ(FieldFloat(form->table(), u"A_Preis1"_s), 5.0);
     EXPECT_EQ(description.opened, 0) << "Enter does not leave the field";
     QTest::keyClick(price, Qt::Key_Tab);
-    QTest::qWait(50);
-    EXPECT_EQ(description.opened, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return description.opened == 1; }));
 }
 
 // A price typed and "Schließen" pressed: the press takes the focus from the
@@ -290,7 +289,7 @@ TEST_F(ArtikelForm, ANewArticleStaysCurrentWhenAClickEndsItsDescription) {
     price->setFocus();
     QTest::keyClicks(price, u"12,50"_s);
     QTest::keyClick(price, Qt::Key_Tab);
-    QTest::qWait(100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clicked == 1 && pages->currentIndex() == 1; }));
     EXPECT_EQ(clicked, 1);
     EXPECT_EQ(pages->currentIndex(), 1);
     EXPECT_EQ(FieldText(t, u"A_ArtNo"_s), number);
