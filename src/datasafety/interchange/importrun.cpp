@@ -401,6 +401,20 @@ bool ImportRun::readData(const QStringList& lines) {
     return false;
 }
 
+int ImportRun::keyPosition() const {
+    const QString keyName = m_target.field(m_keyField).name();
+    int at = 0;
+    for (size_t f = 1; f < m_mapping->entries.size(); ++f) {
+        const Mapping::Entry& entry = m_mapping->entries[f];
+        if (entry.column == 0)
+            continue;
+        if (entry.name == keyName)
+            return at;
+        ++at;
+    }
+    return -1;
+}
+
 QString ImportRun::namingField(const DbError& error) const {
     const auto* refused = dynamic_cast<const table::TableError*>(&error);
     if (!refused || refused->fieldName().isEmpty())
@@ -439,8 +453,21 @@ bool ImportRun::merge() {
     }
     if (m_observer.setProgressMaximum)
         m_observer.setProgressMaximum(total);
-    if (!AskYesNo(u"Es wurden %1 Datensätze gefunden.\rSollen diese Sätze in Ihre Datenbank "
-                  u"eingefügt werden?"_s.arg(total)))
+    // A line without a key is passed over by the merge: the question says so.
+    const int keyAt = keyPosition();
+    int withoutKey = 0;
+    for (const WorkRecord& record : m_records)
+        if (keyAt < 0 || record.values.at(keyAt).isNull())
+            ++withoutKey;
+    QString found = u"Es wurden %1 Datensätze gefunden.\r"_s.arg(total);
+    if (withoutKey > 0)
+        found +=
+            (withoutKey == 1
+                 ? u"1 davon hat keinen Wert in der Spalte \"%2\" und wird nicht übernommen.\r"_s
+                 : u"%1 davon haben keinen Wert in der Spalte \"%2\" und werden nicht "
+                   u"übernommen.\r"_s.arg(withoutKey))
+                .arg(m_mapping->find(key->name())->caption());
+    if (!AskYesNo(found + u"Sollen diese Sätze in Ihre Datenbank eingefügt werden?"_s))
         return false;
 
     QSet<int> skipped;
@@ -487,14 +514,10 @@ ImportRun::PassEnd ImportRun::mergePass(const QSet<int>& skipped, QList<Failure>
     const int fieldCount = int(m_mapping->entries.size());
     // The fields a record can fill, the key among them unless it is never filled.
     std::vector<int> filled;
-    int keyAt = -1;
-    for (int f = 1; f < fieldCount; ++f) {
-        if (m_mapping->entries[f].column == 0)
-            continue;
-        if (m_mapping->entries[f].name == keyName)
-            keyAt = int(filled.size());
-        filled.push_back(f);
-    }
+    for (int f = 1; f < fieldCount; ++f)
+        if (m_mapping->entries[f].column != 0)
+            filled.push_back(f);
+    const int keyAt = keyPosition();
     const table::FieldType keyType = m_mapping->find(keyName)->type;
     int count = 0;
     std::vector<QString> notices;

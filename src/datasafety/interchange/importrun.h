@@ -89,6 +89,8 @@ private:
     // Lists the failures (so many as a message box holds) and asks whether
     // to stop the import; true to stop.
     static bool askAbort(QStringList failures);
+    // Where a work record holds the key's value; -1 when no column fills it.
+    int keyPosition() const;
     // The error's message with the field it refused named as the user knows
     // it: by the data file's column.
     QString namingField(const DbError& error) const;

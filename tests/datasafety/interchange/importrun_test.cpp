@@ -122,9 +122,11 @@ TEST_F(ImportRunTest, TheSameKeyTwiceLaterLineWinsFieldByField) {
     writeLines(u"Kunden.asc"_s,
                {u"Nummer;Name;Ort"_s, u"1005;Erster;Ort1"_s, u"1005;;Ort2"_s, u""_s});
     ImportRun& r = import({true});
-    // The empty line is a record of its own: counted, then passed over.
+    // The empty line is a record of its own: counted, said to be without a
+    // key, then passed over.
     EXPECT_EQ(presenter.texts(Kind::Question).value(0),
-              u"Es wurden 3 Datensätze gefunden.\rSollen diese Sätze in Ihre Datenbank "
+              u"Es wurden 3 Datensätze gefunden.\r1 davon hat keinen Wert in der Spalte "
+              u"\"Nummer\" und wird nicht übernommen.\rSollen diese Sätze in Ihre Datenbank "
               u"eingefügt werden?"_s);
     EXPECT_EQ(r.merged(), 2);
     EXPECT_EQ(customerTexts(u"K_Name1"_s), (QStringList{u"1001=Alt"_s, u"1005=Erster"_s}));
@@ -275,6 +277,15 @@ TEST_F(ImportRunTest, AFileWithoutTheKeyColumnSaysWhichColumnIsMissing) {
         EXPECT_EQ(stepLabel, u"Datenimport ist fehlgeschlagen"_s);
         EXPECT_EQ(customerTexts(u"K_Name1"_s), QStringList{u"1001=Alt"_s});
     }
+    // The column there, its values missing: the question counts those lines.
+    writeLines(u"Kunden.imp"_s, {u"1:K_Nr=Nummer>"_s, u"2:K_Name1=Name>"_s});
+    writeLines(u"Kunden.asc"_s, {u"Nummer;Name"_s, u";Neu"_s, u";Zweiter"_s, u"1003;Dritter"_s});
+    presenter.boxes.clear();
+    EXPECT_EQ(import({true}).merged(), 1);
+    EXPECT_EQ(presenter.texts(Kind::Question),
+              QStringList{u"Es wurden 3 Datensätze gefunden.\r2 davon haben keinen Wert in der "
+                          u"Spalte \"Nummer\" und werden nicht übernommen.\rSollen diese Sätze in "
+                          u"Ihre Datenbank eingefügt werden?"_s});
 }
 
 TEST_F(ImportRunTest, CancelMidMergeRollsEverythingBack) {
