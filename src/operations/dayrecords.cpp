@@ -21,6 +21,14 @@ QTime timeOf(Table& t, const QString& field) {
     return f.isNull() ? QTime() : f.asTime();
 }
 
+// With no hours to write the records of the day stay as they are.
+bool hasHours(const TObjektTimeList& items) {
+    for (const ObjektTimeItem& item : items)
+        if (item.hours > 0)
+            return true;
+    return false;
+}
+
 bool createAllowed() {
     const auto& hook = RecordRuleHooksRegistry().checkCreateRight;
     return hook ? hook(kZeiterfRight) : CheckCreateRight(kZeiterfRight);
@@ -115,39 +123,49 @@ TObjektTimeList DayRecords::dayObjects(int persNr, const QDate& day) {
     return items;
 }
 
-DayRecordOutcome DayRecords::CreateDayRecords(int persNr, bool quiet, const QDate& day) {
+TObjektTimeList DayRecords::plannedDay(int persNr, const QDate& day) {
     TObjektTimeList items = dayObjects(persNr, day);
+    if (items.empty())
+        return items;
+    Table& staff = m_cursors->staff;
+    const double dailyHours =
+        staff.locate({u"P_Nr"_s}, {persNr}) ? FieldFloat(staff, u"P_StundenProTag"_s) : 0.0;
+    DistributeDayHours(items, dailyHours);
+    return items;
+}
+
+bool DayRecords::dayHoldsRecords(int persNr, const QDate& day) {
+    m_records.showDay(persNr, day);
+    return !m_records.table().isEmpty();
+}
+
+DayRecordOutcome DayRecords::CreateDayRecords(int persNr, bool quiet, const QDate& day) {
+    const TObjektTimeList items = plannedDay(persNr, day);
     if (items.empty()) {
         if (!quiet)
             ShowError(u"Keine Einträge gefunden!"_s);
         return DayRecordOutcome::NoDailyTours;
     }
-    Table& staff = m_cursors->staff;
-    const double dailyHours =
-        staff.locate({u"P_Nr"_s}, {persNr}) ? FieldFloat(staff, u"P_StundenProTag"_s) : 0.0;
-    DistributeDayHours(items, dailyHours);
-    return WriteDayRecords(persNr, day, items, quiet);
+    return WriteDayRecords(persNr, day, items,
+                           quiet ? ExistingDayRecords::Replace : ExistingDayRecords::Ask);
 }
 
 DayRecordOutcome DayRecords::WriteDayRecords(int persNr, const QDate& day,
-                                             const TObjektTimeList& items, bool quiet) {
-    // With no hours to write the records of the day stay as they are.
-    bool anyHours = false;
-    for (const ObjektTimeItem& item : items)
-        anyHours = anyHours || item.hours > 0;
-    if (!anyHours)
+                                             const TObjektTimeList& items,
+                                             ExistingDayRecords existing) {
+    if (!hasHours(items))
         return DayRecordOutcome::NothingToWrite;
 
     // Every question and refusal before the transaction begins.
     TimeRecordService& service = m_records.service();
-    m_records.showDay(persNr, day);
-    Table& records = m_records.table();
-    if (!records.isEmpty()) {
-        if (!CheckDeleteRight(kZeiterfRight))
+    if (dayHoldsRecords(persNr, day)) {
+        if (existing == ExistingDayRecords::Keep || !CheckDeleteRight(kZeiterfRight))
             return DayRecordOutcome::Kept;
-        if (!quiet && !AskYesNo(u"Möchten Sie vorhandene Datensätze löschen?"_s))
+        if (existing == ExistingDayRecords::Ask &&
+            !AskYesNo(u"Möchten Sie vorhandene Datensätze löschen?"_s))
             return DayRecordOutcome::Kept;
     }
+    Table& records = m_records.table();
     if (!createAllowed())
         return DayRecordOutcome::Kept;
     const double rate = service.CalcStundensatz(persNr, 1);
@@ -182,9 +200,33 @@ int DayRecords::CreateDayRecordsForAll(const QDate& day,
     Table& staff = m_cursors->staff;
     for (staff.first(); !staff.eof() && !staff.isEmpty(); staff.next())
         staffNrs.append(FieldInt(staff, u"P_Nr"_s));
-    int written = 0;
+
+    // First every day is planned, so that the one question comes before
+    // any employee's day is written.
+    struct Planned {
+        int persNr;
+        TObjektTimeList items;
+    };
+    std::vector<Planned> planned;
+    bool anyHeld = false;
     for (const int persNr : staffNrs) {
-        if (CreateDayRecords(persNr, true, day) == DayRecordOutcome::Written)
+        TObjektTimeList items = plannedDay(persNr, day);
+        if (hasHours(items)) {
+            anyHeld = anyHeld || dayHoldsRecords(persNr, day);
+            planned.push_back({persNr, std::move(items)});
+        }
+        if (processEvents)
+            processEvents();
+    }
+    const ExistingDayRecords existing =
+        anyHeld && CheckDeleteRight(kZeiterfRight) &&
+                AskYesNo(u"Möchten Sie vorhandene Datensätze löschen?"_s)
+            ? ExistingDayRecords::Replace
+            : ExistingDayRecords::Keep;
+
+    int written = 0;
+    for (const Planned& p : planned) {
+        if (WriteDayRecords(p.persNr, day, p.items, existing) == DayRecordOutcome::Written)
             ++written;
         if (processEvents)
             processEvents();

@@ -41,6 +41,13 @@ enum class DayRecordOutcome {
     Written,
 };
 
+// What becomes of records the employee's day already holds.
+enum class ExistingDayRecords {
+    Ask,     // "Möchten Sie vorhandene Datensätze löschen?" for this employee
+    Replace, // the caller has asked already
+    Keep,    // the day keeps its records and gets none from the lists
+};
+
 class DayRecords {
 public:
     explicit DayRecords(TimeRecordCursor& records);
@@ -53,21 +60,29 @@ public:
     // The objects of the employee's daily tours on the day, in the order met.
     TObjektTimeList dayObjects(int persNr, const QDate& day);
 
-    // The records of one employee and day. Quiet (every employee at once):
+    // The records of one employee and day. Quiet (the caller has asked):
     // no "Keine Einträge gefunden!" and no question before replacing; the
     // delete right is checked either way. Records already there are replaced
     // only when at least one object gets hours; the replacement is one
     // transaction. An object or cost type that does not exist is named in
     // an error box and ends the action (silent abort).
     DayRecordOutcome CreateDayRecords(int persNr, bool quiet, const QDate& day);
-    // Every employee of the staff table, quietly, with processEvents after
-    // each; gives the number of employees whose day was written.
+    // Every employee of the staff table, with processEvents after each; gives
+    // the number of employees whose day was written. Records typed by hand
+    // are data the firm keeps: when the day of any employee who would get
+    // records already holds some, "Möchten Sie vorhandene Datensätze
+    // löschen?" is asked once for all of them before anything is written;
+    // "Nein" keeps those days as they are, and only the days without
+    // records get the lists' records.
     int CreateDayRecordsForAll(const QDate& day, const std::function<void()>& processEvents);
 
 private:
     struct Cursors;
+    // The work list of the employee's day with its hours distributed.
+    TObjektTimeList plannedDay(int persNr, const QDate& day);
+    bool dayHoldsRecords(int persNr, const QDate& day);
     DayRecordOutcome WriteDayRecords(int persNr, const QDate& day, const TObjektTimeList& items,
-                                     bool quiet);
+                                     ExistingDayRecords existing);
 
     TimeRecordCursor& m_records;
     std::unique_ptr<Cursors> m_cursors;

@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -137,6 +138,7 @@ bool TimeFileImport::loadZeiterfDat() {
         return false;
     }
     const QString header = m_lines.takeFirst();
+    m_firstLineNr = 2;
     const auto period = ParseZeiterfHeader(header);
     if (!period) {
         ShowError(u"Fehlerhafte Zeitangabe (Jahr/Monat): ["_s + header + u"]"_s);
@@ -149,6 +151,7 @@ bool TimeFileImport::loadZeiterfDat() {
 
 bool TimeFileImport::loadZewtagDat(const QDate& from, const QDate& to) {
     m_byWeekday = true;
+    m_firstLineNr = 1;
     m_from = from;
     m_to = to;
     if (!from.isValid() || !to.isValid() || from > to)
@@ -169,8 +172,15 @@ TimeImportResult TimeFileImport::run(bool deleteExisting) {
     service.rememberLookups(true);
     std::vector<Planned> planned;
     bool stop = false;
-    const auto ask = [&stop](const QString& message) {
-        stop = AskYesNo(message + u"\r"_s + u"Verarbeitung abbrechen?"_s);
+    // The file's line in question, by its number in the file and its text.
+    int lineNr = 0;
+    QString lineText;
+    std::set<int> skipped;
+    const auto ask = [&](const QString& message) {
+        stop = AskYesNo(message + u"\rZeile %1: %2"_s.arg(lineNr).arg(lineText) + u"\r"_s +
+                        u"Verarbeitung abbrechen?"_s);
+        if (!stop)
+            skipped.insert(lineNr);
     };
     const auto check = [&](const TimeImportLine& f, const QDate& date) {
         if (!service.employeeExists(f.persNr))
@@ -202,10 +212,12 @@ TimeImportResult TimeFileImport::run(bool deleteExisting) {
     };
     if (!m_byWeekday) {
         const int days = m_to.day();
-        for (const QString& raw : std::as_const(m_lines)) {
-            const QString line = raw.trimmed();
+        for (qsizetype i = 0; i < m_lines.size(); ++i) {
+            const QString line = m_lines.at(i).trimmed();
             if (line.isEmpty())
                 continue;
+            lineNr = m_firstLineNr + int(i);
+            lineText = line;
             const TimeImportLine f = ParseTimeImportLine(line);
             if (f.day < 1 || f.day > days)
                 ask(u"Ungültiges Datenformat (Tag)"_s);
@@ -217,10 +229,12 @@ TimeImportResult TimeFileImport::run(bool deleteExisting) {
     } else {
         for (QDate day = m_from; day <= m_to && !stop; day = day.addDays(1)) {
             const int weekday = day.dayOfWeek();
-            for (const QString& raw : std::as_const(m_lines)) {
-                const QString line = raw.trimmed();
+            for (qsizetype i = 0; i < m_lines.size(); ++i) {
+                const QString line = m_lines.at(i).trimmed();
                 if (line.isEmpty())
                     continue;
+                lineNr = m_firstLineNr + int(i);
+                lineText = line;
                 const TimeImportLine f = ParseTimeImportLine(line);
                 if (f.day < 1 || f.day > 7)
                     ask(u"Ungültiger Wochentag: "_s + QString::number(f.day));
@@ -236,25 +250,45 @@ TimeImportResult TimeFileImport::run(bool deleteExisting) {
         return TimeImportResult::Cancelled;
     }
 
-    return WriteInOneTransaction(service, m_progress, int(planned.size()),
-                                 [&](TimeRecordBatch& batch) {
-                                     if (deleteExisting)
-                                         batch.deleteRange(m_from, m_to);
-                                     int done = 0;
-                                     for (const Planned& p : planned) {
-                                         batch.append(p.values);
-                                         ++done;
-                                         if (m_progress.step && !m_progress.step(done))
-                                             return false;
-                                     }
-                                     m_written = done;
-                                     return true;
-                                 });
+    m_skippedLines = int(skipped.size());
+    return WriteInOneTransaction(
+        service, m_progress, int(planned.size()),
+        [&](TimeRecordBatch& batch) {
+            if (deleteExisting)
+                batch.deleteRange(m_from, m_to);
+            int done = 0;
+            for (const Planned& p : planned) {
+                batch.append(p.values);
+                ++done;
+                if (m_progress.step && !m_progress.step(done))
+                    return false;
+            }
+            m_written = done;
+            return true;
+        },
+        SkippedLinesText({skipped.begin(), skipped.end()}));
+}
+
+QString SkippedLinesText(const QList<int>& lineNrs) {
+    if (lineNrs.isEmpty())
+        return {};
+    // A longer list would not fit the box.
+    constexpr qsizetype kListed = 20;
+    QStringList listed;
+    for (qsizetype i = 0; i < lineNrs.size() && i < kListed; ++i)
+        listed << QString::number(lineNrs.at(i));
+    if (lineNrs.size() > kListed)
+        listed << u"…"_s;
+    return lineNrs.size() == 1
+               ? u"1 fehlerhafte Zeile wurde übersprungen (Zeile %1)."_s.arg(listed.first())
+               : u"%1 fehlerhafte Zeilen wurden übersprungen (Zeilen %2)."_s.arg(lineNrs.size())
+                     .arg(listed.join(u", "_s));
 }
 
 TimeImportResult WriteInOneTransaction(TimeRecordService& service,
                                        const TimeImportProgress& progress, int total,
-                                       const std::function<bool(TimeRecordBatch&)>& write) {
+                                       const std::function<bool(TimeRecordBatch&)>& write,
+                                       const QString& finishedNote) {
     bool cancelled = false;
     QString error;
     try {
@@ -280,7 +314,8 @@ TimeImportResult WriteInOneTransaction(TimeRecordService& service,
         ShowInfo(TimeFileImport::kCancelled);
         return error.isEmpty() ? TimeImportResult::Cancelled : TimeImportResult::Failed;
     }
-    ShowInfo(TimeFileImport::kFinished);
+    ShowInfo(finishedNote.isEmpty() ? TimeFileImport::kFinished
+                                    : TimeFileImport::kFinished + u"\r"_s + finishedNote);
     return TimeImportResult::Finished;
 }
 

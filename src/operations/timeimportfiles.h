@@ -65,7 +65,9 @@ enum class TimeImportResult {
 
 // One run of either file. load... reads the file (its box tells when it is
 // missing, unreadable or its header refused); run checks every line first,
-// asking for each bad one whether to stop, and only then writes in one
+// asking for each bad one whether to stop (the question names the line by
+// its number in the file and its text; the closing box counts the lines
+// passed over), and only then writes in one
 // transaction: the deletion of the period (when asked for), every record
 // with its cost entry, and the monthly sums of every employee-month touched,
 // rebuilt once. A cancel, a "Ja" to a bad line or an error leaves the data
@@ -88,6 +90,8 @@ public:
     bool nothingToDo() const { return m_nothingToDo; }
     // The records the last run wrote.
     int written() const { return m_written; }
+    // The bad lines the user had the last run pass over.
+    int skippedLines() const { return m_skippedLines; }
     QDate periodFrom() const { return m_from; }
     QDate periodTo() const { return m_to; }
 
@@ -96,22 +100,30 @@ private:
     bool readFile(const QString& name);
 
     TimeImportProgress m_progress;
-    QStringList m_lines; // Zeiterf.dat without its header
+    QStringList m_lines;   // Zeiterf.dat without its header
+    int m_firstLineNr = 1; // the number in the file of m_lines' first line
     bool m_byWeekday = false;
     bool m_nothingToDo = false;
     QDate m_from, m_to;
     int m_written = 0;
+    int m_skippedLines = 0;
 };
 
 class TimeRecordBatch;
 class TimeRecordService;
 // The writing of an import: the batch's transaction, `total` reported to the
 // progress, write doing the work (false: the user cancelled), the commit;
-// once the transaction has ended, the box "beendet", or the error and
-// "abgebrochen" (the written result says which).
+// once the transaction has ended, the box "beendet" (with finishedNote as
+// its second line), or the error and "abgebrochen" (the written result says
+// which).
 TimeImportResult WriteInOneTransaction(TimeRecordService& service,
                                        const TimeImportProgress& progress, int total,
-                                       const std::function<bool(TimeRecordBatch&)>& write);
+                                       const std::function<bool(TimeRecordBatch&)>& write,
+                                       const QString& finishedNote = {});
+
+// The closing line that counts the bad lines passed over, with their numbers
+// in the file; empty when there were none.
+QString SkippedLinesText(const QList<int>& lineNrs);
 
 // The whole import without a window, for "Import 1" and "Import 2" once
 // the user has answered the deletion question.

@@ -202,6 +202,55 @@ TEST_F(DayRecordsFromLists, EveryoneAtOnceWritesEachEmployeesDay) {
     EXPECT_TRUE(presenter.boxes.isEmpty());
 }
 
+// Records typed by hand are data the firm keeps: everyone at once asks one
+// question for every employee whose day holds records, before any day is
+// written. "Nein" keeps those days whole; the others get their records.
+TEST_F(DayRecordsFromLists, EveryoneAtOnceAsksOnceBeforeItReplacesRecordsTypedByHand) {
+    setField(u"Personal.DB"_s, u"P_Nr"_s, 8, u"P_StundenProTag"_s, 4.0);
+    addTimedObject(4, 2, 11, QTime(), QTime());
+    const QStringList fromLists{u"10:3.5625"_s, u"11:2.3125"_s, u"10:1.0625"_s, u"11:1.0625"_s};
+    const QStringList typed{u"0:1.5000"_s};
+    const struct {
+        const char* name;
+        bool eightTyped; // employee 8's day holds a record typed by hand as well
+        bool answer;
+        QStringList seven, eight;
+        int written;
+    } cases[] = {
+        {"Nein keeps the typed day", false, false, typed, {u"11:4.0000"_s}, 1},
+        {"Ja replaces it", false, true, fromLists, {u"11:4.0000"_s}, 2},
+        {"two typed days, Nein", true, false, typed, {u"0:2.0000"_s}, 0},
+        {"two typed days, Ja", true, true, fromLists, {u"11:4.0000"_s}, 2},
+    };
+    const auto clearRecords = [this] {
+        auto t = open(u"Zeiterf.DB"_s);
+        for (t->first(); !t->isEmpty(); t->first())
+            t->deleteRecord();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearRecords();
+        post(7, kMarch10, 1.5, 12.00, 1, 0, u"Schneeräumen extra"_s);
+        if (c.eightTyped)
+            post(8, kMarch10, 2.0, 10.00);
+        presenter.boxes.clear();
+        presenter.answers = {c.answer};
+        EXPECT_EQ(day().CreateDayRecordsForAll(kMarch10, {}), c.written);
+        // One question, however many days hold records.
+        EXPECT_EQ(presenter.texts(Kind::Question),
+                  QStringList{u"Möchten Sie vorhandene Datensätze löschen?"_s});
+        EXPECT_EQ(recordsOf(7), c.seven);
+        EXPECT_EQ(recordsOf(8), c.eight);
+        EXPECT_EQ(watch.insideTransaction, 0);
+    }
+    // Days without records are written without a question.
+    clearRecords();
+    presenter.boxes.clear();
+    EXPECT_EQ(day().CreateDayRecordsForAll(kMarch10, {}), 2);
+    EXPECT_TRUE(presenter.boxes.isEmpty());
+    EXPECT_EQ(recordsOf(7), fromLists);
+}
+
 TEST_F(DayRecordsFromLists, AFailureInTheMiddleLeavesTheEmployeesDayAsItWas) {
     post(7, kMarch10, 1, 12.00, 1, 11, u"von Hand"_s);
     failOn(u"INSERT ON Zeiterf WHEN NEW.Z_ObjNr = 11"_s);

@@ -14,7 +14,11 @@ using namespace Qt::StringLiterals;
 namespace operationstest {
 namespace {
 
-const QString kAsk = u"\rVerarbeitung abbrechen?"_s;
+// The question about a bad line: the message, the line by its number in the
+// file and its text, and whether to stop.
+QString badLine(const QString& message, int lineNr, const QString& line) {
+    return message + u"\rZeile %1: %2\rVerarbeitung abbrechen?"_s.arg(lineNr).arg(line);
+}
 
 struct ParseCase {
     const char* line;
@@ -136,20 +140,48 @@ TEST_F(ImportFiles, EachBadLineAsksItsQuestionAndNoSkipsOnlyThatLine) {
         {u"3;8;0;2;2;20;", u"Kostenart: Sie müssen eine gültige Nummer eingeben"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(QString::fromUtf16(c.line).toStdString());
+        const QString line = QString::fromUtf16(c.line);
+        SCOPED_TRACE(line.toStdString());
         presenter.boxes.clear();
-        writeZeiterf({u"2024/03"_s, QString::fromUtf16(c.line), u"4;7;0;1;1;10;"_s});
+        // The bad line is the file's third, after an empty one.
+        writeZeiterf({u"2024/03"_s, u""_s, u"  "_s + line, u"4;7;0;1;1;10;"_s});
         presenter.answers = {false};
         EXPECT_EQ(ImportZeiterfDat(true), TimeImportResult::Finished);
-        EXPECT_EQ(questions(), QStringList{QString::fromUtf16(c.message) + kAsk});
+        EXPECT_EQ(questions(), QStringList{badLine(QString::fromUtf16(c.message), 3, line)});
         EXPECT_EQ(count(u"Zeiterf.DB"_s), 1);
+        EXPECT_EQ(infos(), QStringList{TimeFileImport::kFinished +
+                                       u"\r1 fehlerhafte Zeile wurde übersprungen (Zeile 3)."_s});
     }
+}
+
+// The closing box counts every bad line passed over, each once, also when
+// the weekly pattern asked about it for several days.
+TEST_F(ImportFiles, TheClosingBoxCountsTheLinesPassedOver) {
+    writeZeiterf({u"2024/03"_s, u"0;7;0;1;1;1;"_s, u"4;7;0;1;1;10;"_s, u"3;99;0;1;1;1;"_s,
+                  u"3;7;0;9;1;1;"_s});
+    presenter.answers = {false, false, false};
+    EXPECT_EQ(ImportZeiterfDat(false), TimeImportResult::Finished);
+    EXPECT_EQ(infos(),
+              QStringList{TimeFileImport::kFinished +
+                          u"\r3 fehlerhafte Zeilen wurden übersprungen (Zeilen 2, 4, 5)."_s});
+    EXPECT_EQ(count(u"Zeiterf.DB"_s), 1);
+
+    presenter.boxes.clear();
+    writeZewtag({u"1;7;0;1;1;10;"_s, u"8;7;0;1;1;10;"_s});
+    EXPECT_EQ(ImportZewtagDat(false, QDate(2024, 3, 4), QDate(2024, 3, 6)),
+              TimeImportResult::Finished);
+    EXPECT_EQ(questions(),
+              QStringList(3, badLine(u"Ungültiger Wochentag: 8"_s, 2, u"8;7;0;1;1;10;"_s)));
+    EXPECT_EQ(infos(), QStringList{TimeFileImport::kFinished +
+                                   u"\r1 fehlerhafte Zeile wurde übersprungen (Zeile 2)."_s});
+    EXPECT_EQ(count(u"Zeiterf.DB"_s), 2);
 }
 
 TEST_F(ImportFiles, DayTwentyNineCountsOnlyInALeapYearsFebruary) {
     writeZeiterf({u"2023/02"_s, u"29;7;0;1;1;10;"_s});
     ImportZeiterfDat(false);
-    EXPECT_EQ(questions(), QStringList{u"Ungültiges Datenformat (Tag)"_s + kAsk});
+    EXPECT_EQ(questions(),
+              QStringList{badLine(u"Ungültiges Datenformat (Tag)"_s, 2, u"29;7;0;1;1;10;"_s)});
     EXPECT_EQ(count(u"Zeiterf.DB"_s), 0);
     presenter.boxes.clear();
     writeZeiterf({u"2024/02"_s, u"29;7;0;1;1;10;"_s});
@@ -301,7 +333,8 @@ TEST_F(ImportFiles, AWeekdayOutsideOneToSevenAsksForEveryDayUntilYes) {
     writeZewtag({u"8;7;0;1;1;10;"_s, u"1;7;0;1;1;10;"_s});
     EXPECT_EQ(ImportZewtagDat(false, QDate(2024, 3, 1), QDate(2024, 3, 31)),
               TimeImportResult::Finished);
-    EXPECT_EQ(questions(), QStringList(31, u"Ungültiger Wochentag: 8"_s + kAsk));
+    EXPECT_EQ(questions(),
+              QStringList(31, badLine(u"Ungültiger Wochentag: 8"_s, 1, u"8;7;0;1;1;10;"_s)));
     EXPECT_EQ(count(u"Zeiterf.DB"_s), 4);
 
     presenter.boxes.clear();

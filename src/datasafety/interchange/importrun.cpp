@@ -70,6 +70,10 @@ struct ImportRun::Mapping {
         table::FieldType type = table::FieldType::String;
         int column = 0;       // 0 unmapped, -1 a constant, else the data file's column (1-based)
         int targetIndex = -1; // the target's field of the same name during the merge
+
+        // The data file's column is what the user knows the value by; a
+        // constant of the definition has no column and keeps the field's name.
+        QString caption() const { return column > 0 ? source : name; }
     };
     std::vector<Entry> entries;
     std::optional<QChar> delimiter = QChar(u'"');
@@ -248,6 +252,20 @@ bool ImportRun::readHeader(const QStringList& lines) {
             // An unmapped field never takes a column, not even one without a name.
             if (entry.column == 0 && !entry.source.isEmpty() && entry.source == columns.at(k))
                 entry.column = int(k) + 1;
+    // Without the key no record can be matched or added: say so before any
+    // line is read, instead of finding records and taking over none.
+    const table::Field* key = m_target.findField(m_keyField);
+    const Mapping::Entry* keyEntry = key ? m_mapping->find(key->name()) : nullptr;
+    if (keyEntry && keyEntry->column == 0) {
+        ShowError(keyEntry->source.isEmpty()
+                      ? u"Die Importdefinition %1\rordnet dem Schlüsselfeld %2 keine Spalte "
+                        u"zu.\rDer Datenimport kann nicht ausgeführt werden."_s.arg(
+                            m_definitionPath, key->name())
+                      : u"Die Datei %1\rhat keine Spalte \"%2\" (Schlüsselfeld %3).\rGefundene "
+                        u"Spalten: %4\rDer Datenimport kann nicht ausgeführt werden."_s.arg(
+                            m_dataPath, keyEntry->source, key->name(), columns.join(u", "_s)));
+        return false;
+    }
     return true;
 }
 
@@ -324,7 +342,9 @@ bool ImportRun::readData(const QStringList& lines) {
         for (qsizetype i = 1; i < lines.size() && failure.isEmpty(); ++i) {
             const QStringList values =
                 SplitDelimitedLine(lines.at(i), m_mapping->separator, m_mapping->delimiter);
-            record[0] = int(i);
+            // Named as the user finds it in an editor: the header is line 1.
+            const int lineNr = int(i) + 1;
+            record[0] = lineNr;
             QString refusal;
             for (const int f : filled) {
                 if (f == 0)
@@ -340,9 +360,8 @@ bool ImportRun::readData(const QStringList& lines) {
                     continue;
                 const ImportValue value = ConvertImportText(entry.type, text);
                 if (value.kind == ImportValue::Refused) {
-                    // Named as the user knows it: by the data file's column.
-                    const QString name = entry.column > 0 ? entry.source : entry.name;
-                    refusal = u"Zeile %1, Feld %2: %3"_s.arg(i).arg(
+                    const QString name = entry.caption();
+                    refusal = u"Zeile %1, Feld %2: %3"_s.arg(lineNr).arg(
                         name, ImportRefusal(value.fault, text));
                     break;
                 }
@@ -353,11 +372,11 @@ bool ImportRun::readData(const QStringList& lines) {
                 refused.append(refusal);
             } else {
                 try {
-                    WorkRecord written{int(i), {}};
+                    WorkRecord written{lineNr, {}};
                     work.write(record, written.values);
                     m_records.push_back(std::move(written));
                 } catch (const DbError& error) {
-                    failure = u"Zeile %1: %2"_s.arg(i).arg(error.message());
+                    failure = u"Zeile %1: %2"_s.arg(lineNr).arg(namingField(error));
                 }
             }
             poll();
@@ -380,6 +399,30 @@ bool ImportRun::readData(const QStringList& lines) {
     m_status = kCancelled;
     ShowError(failure.isEmpty() ? kAborted : kAborted + u'\r' + failure);
     return false;
+}
+
+int ImportRun::keyPosition() const {
+    const QString keyName = m_target.field(m_keyField).name();
+    int at = 0;
+    for (size_t f = 1; f < m_mapping->entries.size(); ++f) {
+        const Mapping::Entry& entry = m_mapping->entries[f];
+        if (entry.column == 0)
+            continue;
+        if (entry.name == keyName)
+            return at;
+        ++at;
+    }
+    return -1;
+}
+
+QString ImportRun::namingField(const DbError& error) const {
+    const auto* refused = dynamic_cast<const table::TableError*>(&error);
+    if (!refused || refused->fieldName().isEmpty())
+        return error.message();
+    for (const Mapping::Entry& entry : m_mapping->entries)
+        if (entry.name.compare(refused->fieldName(), Qt::CaseInsensitive) == 0)
+            return refused->namingField(u"„"_s + entry.caption() + u"“"_s);
+    return error.message();
 }
 
 bool ImportRun::askAbort(QStringList failures) {
@@ -410,8 +453,21 @@ bool ImportRun::merge() {
     }
     if (m_observer.setProgressMaximum)
         m_observer.setProgressMaximum(total);
-    if (!AskYesNo(u"Es wurden %1 Datensätze gefunden.\rSollen diese Sätze in Ihre Datenbank "
-                  u"eingefügt werden?"_s.arg(total)))
+    // A line without a key is passed over by the merge: the question says so.
+    const int keyAt = keyPosition();
+    int withoutKey = 0;
+    for (const WorkRecord& record : m_records)
+        if (keyAt < 0 || record.values.at(keyAt).isNull())
+            ++withoutKey;
+    QString found = u"Es wurden %1 Datensätze gefunden.\r"_s.arg(total);
+    if (withoutKey > 0)
+        found +=
+            (withoutKey == 1
+                 ? u"1 davon hat keinen Wert in der Spalte \"%2\" und wird nicht übernommen.\r"_s
+                 : u"%1 davon haben keinen Wert in der Spalte \"%2\" und werden nicht "
+                   u"übernommen.\r"_s.arg(withoutKey))
+                .arg(m_mapping->find(key->name())->caption());
+    if (!AskYesNo(found + u"Sollen diese Sätze in Ihre Datenbank eingefügt werden?"_s))
         return false;
 
     QSet<int> skipped;
@@ -458,14 +514,10 @@ ImportRun::PassEnd ImportRun::mergePass(const QSet<int>& skipped, QList<Failure>
     const int fieldCount = int(m_mapping->entries.size());
     // The fields a record can fill, the key among them unless it is never filled.
     std::vector<int> filled;
-    int keyAt = -1;
-    for (int f = 1; f < fieldCount; ++f) {
-        if (m_mapping->entries[f].column == 0)
-            continue;
-        if (m_mapping->entries[f].name == keyName)
-            keyAt = int(filled.size());
-        filled.push_back(f);
-    }
+    for (int f = 1; f < fieldCount; ++f)
+        if (m_mapping->entries[f].column != 0)
+            filled.push_back(f);
+    const int keyAt = keyPosition();
     const table::FieldType keyType = m_mapping->find(keyName)->type;
     int count = 0;
     std::vector<QString> notices;
@@ -529,7 +581,7 @@ ImportRun::PassEnd ImportRun::mergePass(const QSet<int>& skipped, QList<Failure>
                     m_target.cancel();
                 if (!savepoint)
                     return PassEnd::RolledBack;
-                failures.append({line, keyText, held.take(error.message())});
+                failures.append({line, keyText, held.take(namingField(error))});
             } catch (const Abort&) {
                 if (m_target.isEditing())
                     m_target.cancel();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+class DbError;
 namespace table {
 class Table;
 }
@@ -88,6 +89,11 @@ private:
     // Lists the failures (so many as a message box holds) and asks whether
     // to stop the import; true to stop.
     static bool askAbort(QStringList failures);
+    // Where a work record holds the key's value; -1 when no column fills it.
+    int keyPosition() const;
+    // The error's message with the field it refused named as the user knows
+    // it: by the data file's column.
+    QString namingField(const DbError& error) const;
     void setStep(const QString& text);
     void poll();
 

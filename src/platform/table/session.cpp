@@ -275,6 +275,29 @@ int Session::otherHolder(const QString& database, const QString& table, const QS
     return s->step() ? int(s->int64(0)) : 0;
 }
 
+QString Session::holderText(int session) {
+    if (session == 0)
+        return QStringLiteral("einem anderen Benutzer");
+    StatementUse s(
+        m_db->cached(QStringLiteral("SELECT user, host FROM sessions WHERE number = ?")));
+    s->bind(1, session);
+    if (!s->step())
+        return QStringLiteral("einem anderen Benutzer");
+    const QString user = s->value(0).toString();
+    const QString host = s->value(1).toString();
+    QString text = user.isEmpty() ? QStringLiteral("einem anderen Benutzer")
+                                  : QStringLiteral("Benutzer \"%1\"").arg(user);
+    if (!host.isEmpty())
+        text += QStringLiteral(" am Arbeitsplatz \"%1\"").arg(host);
+    return text;
+}
+
+QString Session::lockedText(const QString& table, const QString& key, int holder) {
+    const QString by = holderText(holder);
+    return key == kTableKey ? QStringLiteral("Die Tabelle %1 ist von %2 gesperrt.").arg(table, by)
+                            : QStringLiteral("Der Datensatz ist von %1 gesperrt.").arg(by);
+}
+
 void Session::lockRecord(const QString& database, const QString& table, const QString& key) {
     const TableKey tableKey{database, foldedName(table)};
     if (key != kTableKey && m_tableLocks.count(tableKey) && heartbeatFresh()) {
@@ -283,11 +306,13 @@ void Session::lockRecord(const QString& database, const QString& table, const QS
         m_coveredLocks[tableKey].insert(key);
         return;
     }
+    int holder = 0;
     for (int attempt = 0; attempt < 2; ++attempt) {
         const bool taken = writeTransaction(*m_db, [&] {
             // A lock must never belong to a session the others think dead.
             beatInTransaction();
-            if (otherHolder(database, table, key) != 0)
+            holder = otherHolder(database, table, key);
+            if (holder != 0)
                 return false;
             insertLock(database, table, key);
             return true;
@@ -300,11 +325,7 @@ void Session::lockRecord(const QString& database, const QString& table, const QS
         if (attempt == 0)
             purgeDead(); // the holder may have crashed
     }
-    throw TableError(
-        TableError::RecordLocked,
-        key == kTableKey
-            ? QStringLiteral("Die Tabelle %1 ist von einem anderen Benutzer gesperrt.").arg(table)
-            : QStringLiteral("Der Datensatz ist von einem anderen Benutzer gesperrt."));
+    throw TableError(TableError::RecordLocked, lockedText(table, key, holder));
 }
 
 void Session::insertLock(const QString& database, const QString& table, const QString& key) {
@@ -375,18 +396,17 @@ void Session::checkWritable(const QString& database, const QString& table) {
         heartbeatFresh())
         return;
     auto lockedByOther = [&] {
-        StatementUse s(m_db->cached(QStringLiteral("SELECT 1 FROM locks WHERE db = ? AND tab = ? "
-                                                   "AND key = '*' AND session <> ? LIMIT 1")));
+        StatementUse s(
+            m_db->cached(QStringLiteral("SELECT session FROM locks WHERE db = ? AND tab = ? "
+                                        "AND key = '*' AND session <> ? LIMIT 1")));
         s->bindAll({database, table, m_number});
-        return s->step();
+        return s->step() ? int(s->int64(0)) : 0;
     };
     if (!lockedByOther())
         return;
     purgeDead();
-    if (lockedByOther())
-        throw TableError(
-            TableError::RecordLocked,
-            QStringLiteral("Die Tabelle %1 ist von einem anderen Benutzer gesperrt.").arg(table));
+    if (const int holder = lockedByOther())
+        throw TableError(TableError::RecordLocked, lockedText(table, kTableKey, holder));
 }
 
 void Session::registerOpen(const QString& database, const QString& table, bool exclusive) {

@@ -87,6 +87,10 @@ private:
     void insertLock(const QString& database, const QString& table, const QString& key);
     qint64 nowMs() const;
     int otherHolder(const QString& database, const QString& table, const QString& key);
+    // Who holds a lock, as the message names them: the user and the
+    // workstation of the session; "einem anderen Benutzer" when it is gone.
+    QString holderText(int session);
+    QString lockedText(const QString& table, const QString& key, int holder);
 
     std::unique_ptr<FileLock> m_presence; // held shared while this session lives
     std::unique_ptr<Connection> m_db;

@@ -238,7 +238,9 @@ void DbEdit::commit() {
         throw;
     }
     m_committing = false;
-    if (taken)
+    // A record another holds: the box shows the stored value again, so no
+    // typed text waits in it to be stored once the lock is gone.
+    if (taken || m_link->lockedOut())
         return;
     // Refused (and told): the typed text stays for correcting it.
     lastRefusal() = this;

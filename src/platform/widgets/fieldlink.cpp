@@ -51,10 +51,18 @@ void FieldLink::refresh() {
 }
 
 bool FieldLink::write(const QVariant& typed) {
+    m_lockedOut = false;
     const bool ok = guarded(m_widget, [&] {
         try {
             writeChecked(typed);
         } catch (const table::TableError& e) {
+            if (e.kind() == table::TableError::RecordLocked) {
+                // The holder may change the record meanwhile: what was typed
+                // over the value shown is not kept to be stored later.
+                m_lockedOut = true;
+                throw DbError(e.message() +
+                              QStringLiteral("\rIhre Eingabe wurde nicht übernommen."));
+            }
             // Typed into a form: the user knows the field by its caption there.
             const QString caption = FieldCaption(*m_widget);
             if (caption.isEmpty() || e.fieldName().compare(m_fieldName, Qt::CaseInsensitive) != 0)

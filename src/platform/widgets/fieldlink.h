@@ -34,6 +34,10 @@ public:
     // Writes a user's value; an unchanged value starts no edit. False (after a
     // message) when refused; the widget should then show the field again.
     bool write(const QVariant& value);
+    // The last write was refused because another workstation holds the
+    // record: the widget shows the stored value again and keeps nothing of
+    // the input.
+    bool lockedOut() const { return m_lockedOut; }
 
     // Called whenever the widget should show the field again; `loading()` is
     // true meanwhile so change signals of the widget can be told apart.
@@ -49,6 +53,7 @@ private:
     QWidget* m_widget;
     std::function<void()> m_refresh;
     bool m_loading = false;
+    bool m_lockedOut = false;
 };
 
 } // namespace widgets

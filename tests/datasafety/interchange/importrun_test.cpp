@@ -122,9 +122,11 @@ TEST_F(ImportRunTest, TheSameKeyTwiceLaterLineWinsFieldByField) {
     writeLines(u"Kunden.asc"_s,
                {u"Nummer;Name;Ort"_s, u"1005;Erster;Ort1"_s, u"1005;;Ort2"_s, u""_s});
     ImportRun& r = import({true});
-    // The empty line is a record of its own: counted, then passed over.
+    // The empty line is a record of its own: counted, said to be without a
+    // key, then passed over.
     EXPECT_EQ(presenter.texts(Kind::Question).value(0),
-              u"Es wurden 3 Datensätze gefunden.\rSollen diese Sätze in Ihre Datenbank "
+              u"Es wurden 3 Datensätze gefunden.\r1 davon hat keinen Wert in der Spalte "
+              u"\"Nummer\" und wird nicht übernommen.\rSollen diese Sätze in Ihre Datenbank "
               u"eingefügt werden?"_s);
     EXPECT_EQ(r.merged(), 2);
     EXPECT_EQ(customerTexts(u"K_Name1"_s), (QStringList{u"1001=Alt"_s, u"1005=Erster"_s}));
@@ -176,15 +178,15 @@ TEST_F(ImportRunTest, AValueThatIsNoValueOfItsFieldIsRefusedAndTheRecordKept) {
                {u"1:K_Nr=Nummer>"_s, u"2:K_Name1=Name>"_s, u"3:K_Kreditmax=Kreditlimit>"_s,
                 u"4:K_UmsLetztDat=Umsatzdatum>"_s, u"5:K_RechBed=Bedingung>"_s});
     const struct {
-        const char16_t* line; // the second line of the data file
+        const char16_t* line; // the third line of the data file
         const char16_t* refusal;
     } cases[] = {
-        {u"1002;Anders;viel;;", u"Zeile 2, Feld Kreditlimit: \"viel\" ist keine Zahl."},
-        {u"1002;Anders;1,2,3;;", u"Zeile 2, Feld Kreditlimit: \"1,2,3\" ist keine Zahl."},
-        {u"1002;Anders;;31.02.2024;", u"Zeile 2, Feld Umsatzdatum: \"31.02.2024\" ist kein Datum."},
-        {u"abc;Anders;;;", u"Zeile 2, Feld Nummer: \"abc\" ist keine Zahl."},
+        {u"1002;Anders;viel;;", u"Zeile 3, Feld Kreditlimit: \"viel\" ist keine Zahl."},
+        {u"1002;Anders;1,2,3;;", u"Zeile 3, Feld Kreditlimit: \"1,2,3\" ist keine Zahl."},
+        {u"1002;Anders;;31.02.2024;", u"Zeile 3, Feld Umsatzdatum: \"31.02.2024\" ist kein Datum."},
+        {u"abc;Anders;;;", u"Zeile 3, Feld Nummer: \"abc\" ist keine Zahl."},
         {u"1002;Anders;;;70000",
-         u"Zeile 2, Feld Bedingung: Der Wert \"70000\" liegt außerhalb des zulässigen "
+         u"Zeile 3, Feld Bedingung: Der Wert \"70000\" liegt außerhalb des zulässigen "
          u"Bereichs."},
     };
     const auto stored = [this] {
@@ -231,15 +233,59 @@ TEST_F(ImportRunTest, AValueThatIsNoValueOfItsFieldIsRefusedAndTheRecordKept) {
     }
 }
 
+// The message names the line by its number in the file (the header is line
+// 1) and the field by the file's column, as the user knows them.
 TEST_F(ImportRunTest, ATextTooLongForItsFieldStopsTheImport) {
-    writeLines(u"Kunden.asc"_s, {u"Nummer;Name"_s, u"1002;"_s + QString(41, u'x')});
+    writeLines(u"Kunden.asc"_s, {u"Nummer;Name"_s, u"1003;Kurz"_s, u"1002;"_s + QString(41, u'x')});
     ImportRun& r = import({true});
     EXPECT_EQ(r.status(), u"wurde abgebrochen"_s);
-    ASSERT_EQ(presenter.texts(Kind::Error).size(), 1);
-    EXPECT_TRUE(presenter.texts(Kind::Error)
-                    .first()
-                    .startsWith(u"Der Datenimport wurde abgebrochen!\rZeile 1: "_s));
+    EXPECT_EQ(presenter.texts(Kind::Error),
+              QStringList{u"Der Datenimport wurde abgebrochen!\rZeile 3: Der Text ist zu lang "
+                          u"für das Feld „Name“ (höchstens 40 Zeichen)."_s});
     EXPECT_EQ(customerTexts(u"K_Name1"_s), QStringList{u"1001=Alt"_s});
+}
+
+// Without the key's column no record can be matched or added: the run says
+// which column is missing before it reads a line, instead of finding
+// records and taking over none.
+TEST_F(ImportRunTest, AFileWithoutTheKeyColumnSaysWhichColumnIsMissing) {
+    const struct {
+        const char* name;
+        QStringList definition;
+        QString error;
+    } cases[] = {
+        {"the file lacks it",
+         {u"1:K_Nr=Kundennummer>"_s, u"2:K_Name1=Name>"_s},
+         u"Die Datei "_s + ImExDir +
+             u"Kunden.asc\rhat keine Spalte \"Kundennummer\" (Schlüsselfeld K_Nr).\r"
+             u"Gefundene Spalten: Nummer, Name\rDer Datenimport kann nicht ausgeführt werden."_s},
+        {"the definition maps none",
+         {u"2:K_Name1=Name>"_s},
+         u"Die Importdefinition "_s + ImExDir +
+             u"Kunden.imp\rordnet dem Schlüsselfeld K_Nr keine Spalte zu.\rDer Datenimport "
+             u"kann nicht ausgeführt werden."_s},
+    };
+    writeLines(u"Kunden.asc"_s, {u"Nummer;Name"_s, u"1001;Neu"_s, u"1002;Zweiter"_s});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        presenter.boxes.clear();
+        writeLines(u"Kunden.imp"_s, c.definition);
+        ImportRun& r = import({true});
+        EXPECT_EQ(r.status(), u"ist fehlgeschlagen"_s);
+        EXPECT_EQ(presenter.texts(Kind::Error), QStringList{c.error});
+        EXPECT_TRUE(presenter.texts(Kind::Question).isEmpty());
+        EXPECT_EQ(stepLabel, u"Datenimport ist fehlgeschlagen"_s);
+        EXPECT_EQ(customerTexts(u"K_Name1"_s), QStringList{u"1001=Alt"_s});
+    }
+    // The column there, its values missing: the question counts those lines.
+    writeLines(u"Kunden.imp"_s, {u"1:K_Nr=Nummer>"_s, u"2:K_Name1=Name>"_s});
+    writeLines(u"Kunden.asc"_s, {u"Nummer;Name"_s, u";Neu"_s, u";Zweiter"_s, u"1003;Dritter"_s});
+    presenter.boxes.clear();
+    EXPECT_EQ(import({true}).merged(), 1);
+    EXPECT_EQ(presenter.texts(Kind::Question),
+              QStringList{u"Es wurden 3 Datensätze gefunden.\r2 davon haben keinen Wert in der "
+                          u"Spalte \"Nummer\" und werden nicht übernommen.\rSollen diese Sätze in "
+                          u"Ihre Datenbank eingefügt werden?"_s});
 }
 
 TEST_F(ImportRunTest, CancelMidMergeRollsEverythingBack) {
@@ -271,7 +317,7 @@ TEST_F(ImportRunTest, AFailingRecordAnsweredYesLeavesTheTargetAsItWas) {
     EXPECT_EQ(r.status(), u"wurde abgebrochen"_s);
     ASSERT_EQ(presenter.texts(Kind::Question).size(), 2);
     EXPECT_EQ(presenter.texts(Kind::Question).at(1),
-              u"Beim Import ist ein Fehler aufgetreten:\rZeile 2 [1002]: Name nicht "
+              u"Beim Import ist ein Fehler aufgetreten:\rZeile 3 [1002]: Name nicht "
               u"erlaubt\rMöchten Sie den Import abbrechen?"_s);
     EXPECT_EQ(customerTexts(u"K_Name1"_s), QStringList{u"1001=Alt"_s});
 }
@@ -316,8 +362,8 @@ TEST_F(ImportRunTest, EveryFailingRecordIsListedAndTakesItsRulesWritesWithIt) {
     EXPECT_EQ(r.status(), u"ist beendet"_s);
     ASSERT_EQ(presenter.texts(Kind::Question).size(), 2);
     EXPECT_EQ(presenter.texts(Kind::Question).at(1),
-              u"Beim Import ist ein Fehler aufgetreten:\rZeile 2 [1002]: Name nicht erlaubt "
-              u"(2 Spuren)\rZeile 4 [1004]: Name nicht erlaubt (3 Spuren)\rMöchten Sie den "
+              u"Beim Import ist ein Fehler aufgetreten:\rZeile 3 [1002]: Name nicht erlaubt "
+              u"(2 Spuren)\rZeile 5 [1004]: Name nicht erlaubt (3 Spuren)\rMöchten Sie den "
               u"Import abbrechen?"_s);
     EXPECT_EQ(r.merged(), 2);
     EXPECT_EQ(customerTexts(u"K_Name1"_s), (QStringList{u"1001=Neu"_s, u"1003=Dritter"_s}));

@@ -205,11 +205,15 @@ TEST_F(ZeiterfForm, F4WritesTheSelectedEmployeesDayFromTheDailyLists) {
     EXPECT_EQ(time().recordCount(), 1);
     EXPECT_DOUBLE_EQ(FieldFloat(time(), u"Z_Stunden"_s), 8.0);
     EXPECT_EQ(FieldText(time(), u"ObjektMatch"_s), u"HAUS A"_s);
-    // F5: employee 8 has no daily tour and is passed over quietly.
+    // F5: employee 8 has no daily tour and is passed over quietly; the day
+    // of employee 7 holds records now, which "Nein" keeps.
     presenter.boxes.clear();
+    presenter.answers = {false};
     QTest::keyClick(&form->datePicker(), Qt::Key_F5);
     EXPECT_EQ(records(), 1);
-    EXPECT_TRUE(presenter.boxes.isEmpty());
+    EXPECT_EQ(presenter.texts(Kind::Question),
+              QStringList{u"Möchten Sie vorhandene Datensätze löschen?"_s});
+    EXPECT_EQ(presenter.boxes.size(), 1);
     EXPECT_EQ(FieldInt(dm->TabPersonal(), u"P_Nr"_s), 7);
 }
 

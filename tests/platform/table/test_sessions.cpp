@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTextStream>
 #include <QTimer>
 #include <cstdio>
@@ -72,7 +73,10 @@ TEST_F(SessionTest, RecordInEditIsLockedForOtherSessions) {
         FAIL() << "expected a lock error";
     } catch (const TableError& e) {
         EXPECT_EQ(e.kind(), TableError::RecordLocked);
-        EXPECT_EQ(e.message(), "Der Datensatz ist von einem anderen Benutzer gesperrt.");
+        // The message names who holds the lock, and where.
+        EXPECT_EQ(e.message(), QStringLiteral("Der Datensatz ist von Benutzer \"anna\" am "
+                                              "Arbeitsplatz \"%1\" gesperrt.")
+                                   .arg(QSysInfo::machineHostName()));
     }
     EXPECT_EQ(b.state(), table::TableState::Browse);
     EXPECT_EQ(kindOf([&] { b.deleteRecord(); }), TableError::RecordLocked);
@@ -103,7 +107,14 @@ TEST_F(SessionTest, TableWriteLockBlocksOthersWritesOnly) {
     b.open();
     a.lockTable();
     EXPECT_EQ(b.recordCount(), 2); // reading goes on
-    EXPECT_EQ(kindOf([&] { b.edit(); }), TableError::RecordLocked);
+    try {
+        b.edit();
+        ADD_FAILURE() << "expected a lock error";
+    } catch (const TableError& e) {
+        EXPECT_EQ(e.kind(), TableError::RecordLocked);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Benutzer \"anna\" am Arbeitsplatz")))
+            << e.message().toStdString();
+    }
     b.append();
     b["Nr"] = 3;
     EXPECT_EQ(kindOf([&] { b.post(); }), TableError::RecordLocked);

@@ -1,3 +1,4 @@
+#include "platform/table/session.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/dbcheckbox.h"
@@ -16,6 +17,7 @@
 
 using widgets::DataGrid;
 using widgets::DataSource;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -173,6 +175,45 @@ TEST_F(WidgetTest, AFieldRuleRefusingAValueEndsTheEditItBegan) {
     EXPECT_EQ(errors, QStringList{QStringLiteral("Die Anzahl darf nicht negativ sein.")});
     EXPECT_EQ(kunden->state(), table::TableState::Browse);
     EXPECT_EQ(anzahl.text(), QStringLiteral("-3")) << "the typed text stays for correcting";
+}
+
+// A record another workstation holds: the message names who holds it and
+// where, and the typed text does not stay in the box, where a later commit
+// would store it once the lock is gone.
+TEST_F(WidgetTest, TextTypedIntoARecordAnotherWorkstationHoldsIsNotKept) {
+    QTemporaryDir net;
+    table::Database::Options o;
+    o.syncToDisk = false;
+    db->setSession(std::make_shared<table::Session>(net.path(), QStringLiteral("bernd")));
+    auto elsewhere = table::Database::open(dir.path(), o);
+    elsewhere->setSession(std::make_shared<table::Session>(
+        net.path(), QStringLiteral("anna"), table::Session::Options{.host = u"BUERO2"_s}));
+    table::Table held(elsewhere, QStringLiteral("Kunden.DB"));
+    held.open();
+    held.edit(); // Albers
+    table::Table mine(db, QStringLiteral("Kunden.DB"));
+    mine.open();
+    EventLog log(mine);
+    DataSource ds(mine);
+    widgets::DbEdit name(ds, "Name");
+
+    type(name, QStringLiteral("Ahrens"));
+    EXPECT_EQ(errors, QStringList{u"Der Datensatz ist von Benutzer \"anna\" am Arbeitsplatz "
+                                  u"\"BUERO2\" gesperrt.\rIhre Eingabe wurde nicht übernommen."_s});
+    EXPECT_EQ(name.text(), QStringLiteral("Albers"));
+    EXPECT_FALSE(name.isModified());
+    EXPECT_EQ(mine.state(), table::TableState::Browse);
+
+    // Once the lock is gone, leaving the box stores nothing typed before.
+    held.cancel();
+    Q_EMIT name.editingFinished();
+    EXPECT_EQ(mine.state(), table::TableState::Browse);
+    EXPECT_EQ(storedValue(1, "Name").toString(), QStringLiteral("Albers"));
+    // What is typed now is taken.
+    type(name, QStringLiteral("Ahrens"));
+    mine.post();
+    EXPECT_EQ(storedValue(1, "Name").toString(), QStringLiteral("Ahrens"));
+    EXPECT_EQ(errors.size(), 1);
 }
 
 // Values a field cannot take are refused at the widget with the table's German

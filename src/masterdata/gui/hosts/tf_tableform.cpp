@@ -33,6 +33,8 @@
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 using widgets::DataGrid;
@@ -300,7 +302,12 @@ void TF_TableForm::postForPrint() {
 
 void TF_TableForm::cancel() {
     guarded(this, [this] {
-        if (widgets::DataGrid* grid = editingGrid())
+        widgets::DataGrid* grid = editingGrid();
+        if (m_decl.askBeforeDiscardingPages && !fieldPageShown()) {
+            cancelOutOfSight(grid);
+            return;
+        }
+        if (grid)
             grid->cancelEdit();
         table::Table& t = m_bound ? m_bound->table() : m_table;
         if (!t.isEditing())
@@ -309,6 +316,48 @@ void TF_TableForm::cancel() {
             return;
         t.cancel();
     });
+}
+
+void TF_TableForm::cancelOutOfSight(widgets::DataGrid* grid) {
+    // A page of the record's details is in front (its activities, say): the
+    // record's own input sits on pages out of sight, and one "Abbrechen"
+    // asks about all of it together with the detail row being edited, then
+    // drops both, or on "Nein" neither.
+    table::Table* detail = m_bound && &m_bound->table() != &m_table ? &m_bound->table() : nullptr;
+    // A cell editor open in the detail's grid holds input of its own.
+    const bool cellEditor = grid && QApplication::focusWidget() != grid;
+    const bool detailInput =
+        detail && (detail->isEditing() || (cellEditor && &grid->source().table() == detail));
+    const bool recordEditing = m_table.isOpen() && m_table.isEditing();
+    QStringList pages = recordEditing ? changedPages() : QStringList();
+    if (!pages.isEmpty()) {
+        if (detailInput && !pages.contains(shownPage()))
+            pages.append(shownPage());
+        if (!discardConfirmed(pages))
+            return;
+    }
+    if (grid)
+        grid->cancelEdit();
+    if (detail && detail->isEditing())
+        detail->cancel();
+    if (recordEditing)
+        m_table.cancel();
+}
+
+QString TF_TableForm::shownPage() const {
+    const QTabWidget* tabs = m_fields ? m_fields->pages() : nullptr;
+    return tabs && tabs->currentIndex() >= 0 ? tabs->tabText(tabs->currentIndex()).remove(u'&')
+                                             : QString();
+}
+
+bool TF_TableForm::fieldPageShown() const {
+    if (!m_fields || !m_fields->pages())
+        return true;
+    const QString shown = shownPage();
+    for (const widgets::FieldDecl& decl : std::as_const(m_decl.fields))
+        if (QString(decl.page).remove(u'&') == shown)
+            return true;
+    return false;
 }
 
 void TF_TableForm::rememberStartValues() {
@@ -379,8 +428,22 @@ bool TF_TableForm::discardConfirmed() {
         }
     if (pages.isEmpty() || pages == QStringList{first})
         return true;
+    return discardConfirmed(pages);
+}
+
+bool TF_TableForm::discardConfirmed(QStringList pages) {
+    // Named in the order of the tabs.
+    const QTabWidget* tabs = m_fields ? m_fields->pages() : nullptr;
+    const auto tabOf = [tabs](const QString& page) {
+        for (int i = 0; tabs && i < tabs->count(); ++i)
+            if (tabs->tabText(i).remove(u'&') == page)
+                return i;
+        return std::numeric_limits<int>::max();
+    };
+    std::stable_sort(pages.begin(), pages.end(),
+                     [&](const QString& a, const QString& b) { return tabOf(a) < tabOf(b); });
     QStringList quoted;
-    for (const QString& page : pages)
+    for (const QString& page : std::as_const(pages))
         quoted << u"„"_s + page + u"“"_s;
     const QString last = quoted.takeLast();
     const QString where =

@@ -107,6 +107,14 @@ private:
     void rememberStartValues();
     // False when the user keeps input that "&Abbrechen" would throw away.
     bool discardConfirmed();
+    // Asks whether to throw away the input of those pages (named in tab order).
+    bool discardConfirmed(QStringList pages);
+    // "&Abbrechen" while a page without the record's fields is in front.
+    void cancelOutOfSight(widgets::DataGrid* grid);
+    // The title (without "&") of the page in front; empty without pages.
+    QString shownPage() const;
+    // Whether the page in front shows fields of the record (true without pages).
+    bool fieldPageShown() const;
 
     TableFormDecl m_decl;
     table::Table& m_table;

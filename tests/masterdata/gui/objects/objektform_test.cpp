@@ -1468,6 +1468,85 @@ TEST_F(ObjektForm, AbbrechenCountsTheTextStillInTheBoxWithTheFocus) {
     }
 }
 
+// On the activity page the object's own input is out of sight: one
+// "Abbrechen" asks about all of it, together with the activity row being
+// edited; "Nein" keeps both, "Ja" drops both.
+TEST_F(ObjektForm, AbbrechenOnTheActivityPageAsksAboutAllTheObjectsUnsavedInput) {
+    QPointer<TF_ListForm> shown;
+    const auto close = qScopeGuard([&] { delete shown.data(); });
+    ObjektTaetigPage* page = weekdayRowOfObject10(shown);
+    ASSERT_NE(page, nullptr);
+    shown->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+    QPushButton* cancel = cancelButton(*shown);
+    ASSERT_NE(cancel, nullptr);
+    table::Table& t = dm->TabObjekt();
+    table::Table& activities = dm->TabObjTaetig();
+    widgets::DataGrid& grid = page->grid();
+    const int column = grid.gridModel().columnOf(u"TS_Wtag"_s);
+    ASSERT_GE(column, 0);
+    const auto storedObject = [this](const QString& field) {
+        return open(u"Objekte.DB"_s)->lookup({u"O_Nr"_s}, {10}, field);
+    };
+    const struct {
+        const char* name;
+        bool activityRow; // a weekday typed into the activity row as well
+        bool entered;     // Enter closed the cell editor
+        QString question;
+    } cases[] = {
+        {"object and activity row", true, true,
+         u"Ihre Eingaben auf den Seiten „Grunddaten“, „Tätigkeit“ und „Faktura“ sind noch "
+         u"nicht gespeichert.\rMöchten Sie sie verwerfen?"_s},
+        {"object and a weekday still in the cell", true, false,
+         u"Ihre Eingaben auf den Seiten „Grunddaten“, „Tätigkeit“ und „Faktura“ sind noch "
+         u"nicht gespeichert.\rMöchten Sie sie verwerfen?"_s},
+        {"the object alone", false, false,
+         u"Ihre Eingaben auf den Seiten „Grunddaten“ und „Faktura“ sind noch nicht "
+         u"gespeichert.\rMöchten Sie sie verwerfen?"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shown->source().startEdit();
+        t.field(u"O_Name2"_s).setValue(u"Haus B"_s);
+        t.field(u"O_RgName1"_s).setValue(u"Meier"_s);
+        grid.setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(&shown->navigator().dataSource().table() == &activities);
+        if (c.activityRow) {
+            ASSERT_NO_FATAL_FAILURE(typeWeekdays(grid, column, u"3"_s, c.entered));
+            ASSERT_TRUE(activities.isEditing() || !c.entered);
+        }
+        presenter.boxes.clear();
+        presenter.answers = {false};
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        EXPECT_EQ(presenter.texts(Kind::Question), QStringList{c.question});
+        ASSERT_TRUE(t.isEditing()) << "Nein keeps the object's input";
+        EXPECT_EQ(t.field(u"O_RgName1"_s).asString(), u"Meier"_s);
+        if (c.entered)
+            EXPECT_EQ(activities.isEditing(), c.activityRow) << "and the activity row's";
+
+        presenter.boxes.clear();
+        presenter.answers = {true};
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        EXPECT_EQ(presenter.texts(Kind::Question), QStringList{c.question});
+        EXPECT_FALSE(t.isEditing());
+        EXPECT_FALSE(activities.isEditing());
+        EXPECT_EQ(t.field(u"O_Name2"_s).asString(), u"Haus A"_s);
+        EXPECT_EQ(storedObject(u"O_Name2"_s).toString(), u"Haus A"_s);
+        EXPECT_EQ(storedObject(u"O_RgName1"_s), QVariant());
+        EXPECT_EQ(open(u"ObjTaet.db"_s)->lookup({u"TS_ID"_s}, {4}, u"TS_Wtag"_s).toString(),
+                  u"12345"_s);
+        EXPECT_EQ(grid.model()->index(0, column).data().toString(), u"12345"_s);
+    }
+    // An activity row alone is the page in front: it goes unasked.
+    grid.setFocus(Qt::MouseFocusReason);
+    ASSERT_NO_FATAL_FAILURE(typeWeekdays(grid, column, u"3"_s, true));
+    presenter.boxes.clear();
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_TRUE(presenter.texts(Kind::Question).isEmpty());
+    EXPECT_FALSE(activities.isEditing());
+    EXPECT_EQ(grid.model()->index(0, column).data().toString(), u"12345"_s);
+}
+
 // An activity belongs to a stored object: the first one of a new object
 // stores it (after asking), so cancelling cannot leave rows behind that the
 // next new object of that number would take over.
