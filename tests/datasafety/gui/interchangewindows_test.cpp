@@ -283,7 +283,11 @@ TEST_F(GeneralExportFormTest, ExecuteShowsOnlyAFileThisRunWrote) {
     form->Memo1->setPlainText(u"vorher"_s);
     form->execute();
     EXPECT_TRUE(form->Memo1->toPlainText().isEmpty());
-    EXPECT_EQ(readFile(u"Kunden.TXT"_s), QByteArray("alte Datei\r\n"));
+    // Nothing found: the old file goes all the same, so that no program
+    // takes its records again, and the user is told so.
+    EXPECT_EQ(readFile(u"Kunden.TXT"_s), QByteArray());
+    EXPECT_EQ(presenter.texts(Kind::Info).size(), 1);
+    EXPECT_TRUE(presenter.texts(Kind::Info).value(0).contains(u"ohne Datensätze ersetzt"_s));
 }
 
 TEST_F(GeneralExportFormTest, RunAndFieldWithoutDefinitionSayHowToMakeOne) {
