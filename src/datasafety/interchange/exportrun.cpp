@@ -21,6 +21,7 @@ QString NothingExportedText(const QString& file) {
 const QString ExportRun::kFinished = u"beendet"_s;
 const QString ExportRun::kCancelled = u"abgebrochen"_s;
 const QString ExportRun::kFailed = u"fehlgeschlagen"_s;
+const QString ExportRun::kNothing = u"ohne Datensätze beendet"_s;
 
 ExportRun::ExportRun(table::Table& table, QString definitionPath, QString outputPath,
                      QString filter, ExportObserver observer)
@@ -79,8 +80,10 @@ void ExportRun::run() {
                                                     : m_nothingMessage.arg(file));
             if (m_observer.setRecordLabel)
                 m_observer.setRecordLabel(QString());
-            if (m_count == 0 && m_status == kFinished)
+            if (written < 0 && m_status == kFinished)
                 m_status = kFailed;
+            else if (written == 0 && m_status == kFinished)
+                m_status = kNothing;
         }
     } catch (const Abort&) {
         m_status = kFailed;

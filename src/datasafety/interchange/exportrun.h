@@ -34,13 +34,16 @@ struct ExportObserver {
 // temporary name and takes the output's name once every record was written:
 // a cancel (which says so) or a failure leaves the previous file as it was;
 // no record replaces it with the header alone (or an empty file), says so
-// and counts as failed. A file that cannot be written is reported in one
+// and ends as kNothing. A file that cannot be written is reported in one
 // message.
 class ExportRun {
 public:
     static const QString kFinished;  // "beendet"
     static const QString kCancelled; // "abgebrochen"
     static const QString kFailed;    // "fehlgeschlagen"
+    // No record found: the file was replaced by one without records. Not a
+    // failure, but nothing handed over either: succeeded() is false.
+    static const QString kNothing; // "ohne Datensätze beendet"
 
     ExportRun(table::Table& table, QString definitionPath, QString outputPath, QString filter,
               ExportObserver observer = {});

@@ -425,7 +425,7 @@ TEST_F(AccountingExportsTest, TheHoursOfAMonthWithoutSumsFailAndReplaceTheOldFil
                                        .arg(year + 2)});
     EXPECT_EQ(exports, QStringList{u"Zeitsum.DB|Datenexport : Lohndaten -> Lexware-Lohn|"
                                    u"Lohnlex.exp|Lohnlext.txt|ZS_Monat=3 AND ZS_Jahr=2024"_s});
-    EXPECT_EQ(statuses, QStringList{ExportRun::kFailed});
+    EXPECT_EQ(statuses, QStringList{ExportRun::kNothing});
     const QStringList empty = lines(u"Lohnlext.txt"_s);
     ASSERT_EQ(empty.size(), 1);
     EXPECT_TRUE(empty[0].startsWith(u"\""_s)) << "the header line";

@@ -125,7 +125,7 @@ TEST_F(InterchangeWindowsTest, ExportWindowReportsItsOutcome) {
     closeWhenDone(&step);
     EXPECT_FALSE(RunExport(dm->TabKunden(), QString(), u"Kunden.exp"_s, u"Kunden.out"_s,
                            u"K_Nr>5000"_s, 0, 0));
-    EXPECT_EQ(step, u"Datenexport fehlgeschlagen"_s);
+    EXPECT_EQ(step, u"Datenexport ohne Datensätze beendet"_s);
     // Nothing found: the old file is replaced, so Meier is not taken twice.
     EXPECT_EQ(readFile(u"Kunden.out"_s), QByteArray());
     EXPECT_TRUE(QFile::exists(ImExDir + u"Kunden.out"_s));

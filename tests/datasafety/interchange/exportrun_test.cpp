@@ -79,7 +79,8 @@ TEST_F(ExportRunTest, ACancelKeepsThePreviousFileAndSaysSo) {
 TEST_F(ExportRunTest, NoRecordReplacesThePreviousFileAndNoDefinitionKeepsIt) {
     writeFile(u"Kunden.out"_s, "vorher\r\n");
     ExportRun& empty = exportCustomers(u"K_Nr>5000"_s);
-    EXPECT_EQ(empty.status(), u"fehlgeschlagen"_s);
+    EXPECT_EQ(empty.status(), u"ohne Datensätze beendet"_s);
+    EXPECT_FALSE(empty.succeeded());
     // It says so instead of counting no records.
     EXPECT_EQ(
         presenter.texts(Kind::Info),
