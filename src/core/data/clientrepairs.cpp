@@ -4,14 +4,29 @@
 #include "core/messages/syslog.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
+#include "platform/table/values.h"
 
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// Whether a row of the table meets the condition: asked of the engine first,
+// so that opening a client whose data is sound walks no table.
+bool anyRow(table::Database& db, const QString& tableName, const QString& condition) {
+    return db
+        .selectValue(u"SELECT 1 FROM %1 WHERE %2 LIMIT 1"_s.arg(
+            table::quoted(table::physicalName(tableName)), condition))
+        .isValid();
+}
+
+} // namespace
+
 int FillEmptyJournalAccounts(const std::shared_ptr<table::Database>& db) {
     const QString journalName = u"raliste.db"_s;
-    if (!db->exists(journalName))
+    if (!db->exists(journalName) ||
+        !anyRow(*db, journalName, u"R_FKontoNr IS NULL OR R_FKontoNr = 0"_s))
         return 0;
     BookingAccounts accounts(db);
     QStringList repaired;
@@ -51,7 +66,7 @@ int FillEmptyJournalAccounts(const std::shared_ptr<table::Database>& db) {
 
 int SwitchOnWageExport(const std::shared_ptr<table::Database>& db) {
     const QString staffName = u"Personal.DB"_s;
-    if (!db->exists(staffName))
+    if (!db->exists(staffName) || !anyRow(*db, staffName, u"P_OptLohnexport IS NULL"_s))
         return 0;
     QStringList switched;
     {
