@@ -56,8 +56,9 @@ bool runExport(ExportKind kind, const QString& base, const QDate& month) {
         return true;
     };
     ui.runExport = [](table::Table& table, const QString&, const QString& definition,
-                      const QString& output, const QString& filter) {
+                      const QString& output, const QString& filter, const QString& nothing) {
         ExportRun run(table, ImExDir + definition, ImExDir + output, filter, {});
+        run.setNothingMessage(nothing);
         run.run();
         return run.succeeded();
     };

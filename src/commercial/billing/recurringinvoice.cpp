@@ -9,6 +9,7 @@
 #include "commercial/documents/linerules.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
+#include "core/data/lookups/bookingaccounts.h"
 #include "core/data/numbers/docnumbers.h"
 #include "core/values/money.h"
 #include "core/values/rangeerrors.h"
@@ -161,6 +162,10 @@ void TRecurringRun::fillHead(int objektNr, int ivNr, const QString& rgvNr,
              {"R_OMatch", "R_OName1", "R_OName2", "R_OName3", "R_OPlz", "R_OOrt", "R_OStrasse",
               "R_KundenNr", "R_KMatch", "R_Kname1", "R_Kname2", "R_Kname3", "R_KPlz", "R_KOrt",
               "R_KStrasse"});
+        // The bookkeeping exports take the account from the invoice, as they
+        // do from one typed by hand.
+        set(head, "R_FKontoNr",
+            PartnerBookingAccount(*m_db, 0, FieldInt(head, QStringLiteral("R_KundenNr"))));
         set(head, "R_FormNr", 0);
         set(head, "R_ZeitraumTxt", period.Text());
         set(head, "R_Anzpos", 0);

@@ -3,6 +3,7 @@
 #include "commercial/documents/headfieldcopy.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
+#include "core/data/lookups/bookingaccounts.h"
 #include "core/data/lookups/lookups.h"
 #include "core/messages/messages.h"
 #include "core/values/money.h"
@@ -29,6 +30,12 @@ void fillJournalRow(Table& head, Table& journal, int satzart) {
     journal.field(QStringLiteral("R_Exported")).setValue(false);
     journal.field(QStringLiteral("R_Selected")).setValue(false);
     journal.field(QStringLiteral("R_Satzart")).setValue(satzart);
+    // A head without an account (an invoice of the recurring run before it
+    // carried one) is booked to its partner's account, never to account 0.
+    table::Field& konto = journal.field(QStringLiteral("R_FKontoNr"));
+    if (konto.asIntegerOr(0) == 0)
+        konto.setValue(PartnerBookingAccount(*journal.database(), satzart,
+                                             FieldInt(journal, QStringLiteral("R_KundenNr"))));
     int kostenstelle1 = 0;
     int kostenstelle2 = 0;
     int zahlart = 0;

@@ -267,7 +267,7 @@ bool openMandant() {
     try {
         TDataModule1& dm = DataModule1();
         dm.SetupLumoAlias(DataDir);
-        dm.MoveCostTypesIntoRubrics();
+        dm.RepairClientData();
         if (!dm.OpenBaseTables())
             return false;
         WriteLog(u"OpenDataFiles OK"_s);

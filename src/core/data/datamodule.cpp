@@ -1,6 +1,7 @@
 #include "core/data/datamodule.h"
 
 #include "core/connectedsessions.h"
+#include "core/data/clientrepairs.h"
 #include "core/data/datamoduletimer.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/worktables/worktable.h"
@@ -156,7 +157,7 @@ void TDataModule1::DataModuleCreate() {
         throw ProgramEndRequested{};
     }
     SetupLumoAlias(DataDir);
-    MoveCostTypesIntoRubrics();
+    RepairClientData();
     OpenBaseTables();
     resetFlags();
     EnableTimerWork();
@@ -195,11 +196,20 @@ void TDataModule1::SetupLumoAlias(const QString& dir) {
     buildTables();
 }
 
-void TDataModule1::MoveCostTypesIntoRubrics() {
-    try {
-        dbstructure::MoveCostTypesIntoRubrics(table::aliases::database(kLumo));
-    } catch (const DbError& error) {
-        ShowError(error.message());
+void TDataModule1::RepairClientData() {
+    const auto db = table::aliases::database(kLumo);
+    // Each repair stands alone: one that fails leaves the others to run.
+    for (const auto& repair :
+         {+[](const std::shared_ptr<table::Database>& d) {
+              dbstructure::MoveCostTypesIntoRubrics(d);
+          },
+          +[](const std::shared_ptr<table::Database>& d) { FillEmptyJournalAccounts(d); },
+          +[](const std::shared_ptr<table::Database>& d) { SwitchOnWageExport(d); }}) {
+        try {
+            repair(db);
+        } catch (const DbError& error) {
+            ShowError(error.message());
+        }
     }
 }
 

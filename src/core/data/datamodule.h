@@ -43,10 +43,12 @@ public:
     void DataModuleCreate();
     // Raise ProgramEndRequested after showing why the alias failed.
     void SetupLumoAlias(const QString& dir);
-    // Brings the cost types of the client just set up into the four rubrics
-    // (an earlier template put some outside), before its tables open. The
-    // client works on when this fails; the reason is shown.
-    void MoveCostTypesIntoRubrics();
+    // The repairs of the client just set up, before its tables open: its
+    // cost types into the four rubrics (an earlier template put some
+    // outside), journal rows without account, staff whose wage-export switch
+    // was never set (clientrepairs.h). The client works on when one fails;
+    // the reason is shown.
+    void RepairClientData();
     void SetupAblageAlias(const QString& dir);
     // Closes every table and both databases and leaves the session (client switch).
     void CloseDatabases();

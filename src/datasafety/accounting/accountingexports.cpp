@@ -9,6 +9,7 @@
 #include "core/values/calendar.h"
 #include "core/values/datetext.h"
 #include "datasafety/accounting/invoiceexporttable.h"
+#include "datasafety/accounting/journalselection.h"
 #include "datasafety/autobackup.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
@@ -52,6 +53,22 @@ bool chooseMonth(const AccountingExportUi& ui, const QString& caption, int& mont
     month = today.month();
     year = today.year();
     return ui.selectMonth(month, year, year - 2, year + 2, caption);
+}
+
+// A month without a booking to hand over: the file of the last export is
+// replaced by one without bookings all the same, so that the bookkeeping
+// cannot take those bookings twice, and the message says why nothing came.
+void replaceWithEmptyFile(const AccountingExportUi& ui, const AccountingExport& job,
+                          const QString& databaseName, const QDate& from, const QDate& to) {
+    const std::shared_ptr<table::Database> db = table::aliases::database(databaseName);
+    const EarlierExport earlier = ExportedInPeriod(db, from, to, true);
+    const WorkTable empty(databaseName, InvoiceExportTableDef());
+    table::Table table(db, empty.name());
+    table.open();
+    ui.runExport(table, job.caption, job.definitionFile, job.outputFile, QString(),
+                 NothingNewText(earlier, from, to) +
+                     u"\rDie Datei %1 wurde durch eine Datei ohne Buchungen ersetzt, damit die "
+                     u"Buchhaltung keine Buchung zweimal übernimmt."_s);
 }
 
 // The directory part of an "SFILE" value, with its separator; empty when the
@@ -129,12 +146,12 @@ InvoiceExportOutcome RunInvoiceExport(const AccountingExport& job, const QString
         ShowError(u"Exportdatei konnte nicht erstellt werden!"_s);
         return InvoiceExportOutcome::NotCreated;
     }
-    if (work.count == 0) {
-        ShowError(u"Für den angegebenen Zeitraum sind keine exportierbaren Daten vorhanden!"_s);
-        return InvoiceExportOutcome::NothingFound;
-    }
     WriteLog(job.logName + u" in"_s);
     const LogOut logOut(job.logName + u" out"_s);
+    if (work.count == 0) {
+        replaceWithEmptyFile(ui, job, databaseName, from, to);
+        return InvoiceExportOutcome::NothingFound;
+    }
 
     ui.printJournal(
         {job.caption + u" Monat "_s + QString::number(month) + u'/' + QString::number(year),
@@ -142,10 +159,10 @@ InvoiceExportOutcome RunInvoiceExport(const AccountingExport& job, const QString
 
     table::Table table(table::aliases::database(databaseName), work.table->name());
     table.open();
-    if (!ui.runExport(table, job.caption, job.definitionFile, job.outputFile, QString()))
+    if (!ui.runExport(table, job.caption, job.definitionFile, job.outputFile, QString(), QString()))
         return InvoiceExportOutcome::ExportFailed;
     table.close();
-    MarkExportedInvoices(databaseName);
+    MarkExportedInvoices(databaseName, job.caption);
     return InvoiceExportOutcome::Exported;
 }
 
@@ -162,7 +179,7 @@ bool RunMasterExport(const AccountingExport& job) {
     WriteLog(job.logName + u" in"_s);
     const LogOut logOut(job.logName + u" out"_s);
     return ui.runExport(DataModule1().table(job.table), job.caption, job.definitionFile,
-                        job.outputFile, filter);
+                        job.outputFile, filter, QString());
 }
 
 void RunAccountingExport(const QString& menuEntry) {

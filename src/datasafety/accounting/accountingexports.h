@@ -51,9 +51,12 @@ struct AccountingExportUi {
     std::function<bool(int& month, int& year, int minYear, int maxYear, const QString& caption)>
         selectMonth;
     // The export window over the table, placed beside the main window; true
-    // when records were written and the output file replaced.
+    // when records were written and the output file replaced. A table
+    // without records replaces the file with one without records and shows
+    // nothingMessage ("%1" the file; empty: the export's own message).
     std::function<bool(table::Table& table, const QString& caption, const QString& definitionFile,
-                       const QString& outputFile, const QString& filter)>
+                       const QString& outputFile, const QString& filter,
+                       const QString& nothingMessage)>
         runExport;
     // The protocol: a print form of the journal list chosen beside the main
     // window and the list previewed with it; a cancelled choice prints

@@ -1,5 +1,6 @@
 #include "datasafety/accounting/invoiceexporttable.h"
 
+#include "core/data/lookups/bookingaccounts.h"
 #include "core/messages/messages.h"
 #include "core/values/rangeerrors.h"
 #include "datasafety/accounting/journalselection.h"
@@ -81,6 +82,7 @@ InvoiceExportTable BuildInvoiceExportTable(const QString& databaseName, const QD
         return result;
     }
     const std::shared_ptr<table::Database> db = table::aliases::database(databaseName);
+    BookingAccounts accounts(db);
     {
         JournalSelection selection(db);
         table::Table& journal = selection.journal();
@@ -123,8 +125,13 @@ InvoiceExportTable BuildInvoiceExportTable(const QString& databaseName, const QD
                 << kunde.asIntegerOr(0) << datum.asDateOr(kDayZero);
             for (double value : values)
                 row << value;
-            row << konto.asIntegerOr(0) << kost1.asIntegerOr(0) << kost2.asIntegerOr(0)
-                << int(split) << int(stkz) << tage1.asIntegerOr(0) << rate1 << hundredths(rate1)
+            // A row booked to no account goes to its customer's (or
+            // supplier's), as DATEV takes it: never to account 0.
+            int account = konto.asIntegerOr(0);
+            if (account == 0)
+                account = accounts.of(kind, kunde.asIntegerOr(0));
+            row << account << kost1.asIntegerOr(0) << kost2.asIntegerOr(0) << int(split)
+                << int(stkz) << tage1.asIntegerOr(0) << rate1 << hundredths(rate1)
                 << tage2.asIntegerOr(0) << rate2 << hundredths(rate2) << nettoTage.asIntegerOr(0)
                 << faellig.asDateOr(kDayZero);
             for (double value : values)
@@ -138,9 +145,9 @@ InvoiceExportTable BuildInvoiceExportTable(const QString& databaseName, const QD
     return result;
 }
 
-void MarkExportedInvoices(const QString& databaseName) {
+void MarkExportedInvoices(const QString& databaseName, const QString& exportName) {
     // Asked before the transaction: no box while a write transaction is open.
     const bool exported =
         AskYesNo(u"Sollen die übergebenen Rechnungen als exportiert markiert werden?"_s);
-    ClearJournalSelection(table::aliases::database(databaseName), exported);
+    ClearJournalSelection(table::aliases::database(databaseName), exported, exportName);
 }

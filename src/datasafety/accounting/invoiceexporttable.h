@@ -34,5 +34,6 @@ InvoiceExportTable BuildInvoiceExportTable(const QString& databaseName, const QD
 
 // Asks "Sollen die übergebenen Rechnungen als exportiert markiert werden?",
 // then clears the marks of the bookings handed over and, on "Ja", marks them
-// exported: one transaction, opened after the answer.
-void MarkExportedInvoices(const QString& databaseName);
+// exported under `exportName` (ClearJournalSelection): one transaction,
+// opened after the answer.
+void MarkExportedInvoices(const QString& databaseName, const QString& exportName);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -37,6 +38,27 @@ private:
 };
 
 // Clears R_Selected of every marked journal row and, when exported, sets its
-// R_Exported: one transaction. Ask before calling: no box may show while
+// R_Exported and notes today and the export's name (`exportName`) for it in
+// the client's export record (FibuExp.db, made on first use: journal R_ID,
+// day, export): one transaction. Ask before calling: no box may show while
 // the transaction is open.
-void ClearJournalSelection(const std::shared_ptr<table::Database>& db, bool exported);
+void ClearJournalSelection(const std::shared_ptr<table::Database>& db, bool exported,
+                           const QString& exportName);
+
+// The bookings of a period that an earlier transfer marked exported: how
+// many, and the latest day with its export's name of those the export record
+// knows (an invalid day when it knows none: marked before it was kept).
+struct EarlierExport {
+    int count = 0;
+    QDate date;
+    QString exportName;
+};
+// Rows whose print date lies in [from, to]; undatedBelong: rows without a
+// print date belong to every period, as the KHK and Lexware exports take them.
+EarlierExport ExportedInPeriod(const std::shared_ptr<table::Database>& db, const QDate& from,
+                               const QDate& to, bool undatedBelong);
+
+// The message of a transfer that found nothing to hand over in the period:
+// "bereits exportiert" with the day and name of the transfer that took the
+// bookings, else that the period holds no exportable data.
+QString NothingNewText(const EarlierExport& earlier, const QDate& from, const QDate& to);

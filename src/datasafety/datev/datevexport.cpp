@@ -1,5 +1,6 @@
 #include "datasafety/datev/datevexport.h"
 
+#include "core/data/lookups/bookingaccounts.h"
 #include "core/data/worktables/worktable.h"
 #include "core/files/programdirs.h"
 #include "core/messages/messages.h"
@@ -34,10 +35,6 @@ const QDate kEmptyDate(1899, 12, 30);
 constexpr int kSatzartRechnung = 0;
 constexpr int kSatzartGutschrift = 2;
 constexpr int kSatzartEingangsrechnung = 3;
-
-bool isIncoming(int satzart) {
-    return satzart == 1 || satzart == kSatzartEingangsrechnung;
-}
 
 int intOf(table::Table& t, const QString& name) {
     return t.field(name).asIntegerOr(0);
@@ -184,6 +181,11 @@ void DatevExport::protocol(const QString& line) {
         m_ui.protocol(line);
 }
 
+void DatevExport::note(const QString& text) {
+    m_notes << text;
+    protocol(text);
+}
+
 void DatevExport::settingsError(const QString& text) {
     ShowError(text);
 }
@@ -282,13 +284,21 @@ bool DatevExport::execute(table::Table& settings) {
         m_ui.clearProtocol();
     m_vorlauf.dateiNr = 0;
     m_vorlauf.dateiAnzahl = 0;
+    m_notes.clear();
+    m_bookingsTaken = 0;
     protocol(QString());
     protocol(u"Datev-Datenexport am "_s + TodayStr() + u" um "_s + NowTimeStr());
     protocol(QString());
     bool ok = false;
     try {
         m_output = std::make_unique<Output>(m_vorlauf.pfad);
-        ok = m_output->replacement.begin() && runKinds() && writeControlFile() &&
+        // A folder that refuses the export has said so: that is the one
+        // message of the run.
+        if (!m_output->replacement.begin()) {
+            m_output.reset();
+            return false;
+        }
+        ok = runKinds() && writeControlFile() &&
              m_output->commit(m_vorlauf, GetControlFileName(m_vorlauf));
     } catch (const DbError& error) {
         m_output.reset();
@@ -307,8 +317,12 @@ bool DatevExport::execute(table::Table& settings) {
         return false;
     }
     saveCounters(settings);
-    ShowInfo(u"Der Datev-Datenexport wurde erfolgreich abgeschlossen."_s);
-    if (m_vorlauf.doBuchungen)
+    // A file without data is no success to report as such.
+    if (m_notes.isEmpty())
+        ShowInfo(u"Der Datev-Datenexport wurde erfolgreich abgeschlossen."_s);
+    else
+        ShowInfo(u"Der Datev-Datenexport wurde abgeschlossen.\r"_s + m_notes.join(u'\r'));
+    if (m_vorlauf.doBuchungen && m_bookingsTaken > 0)
         markBookingsExported();
     return true;
 }
@@ -351,11 +365,17 @@ bool DatevExport::exportKind(Kind kind) {
         break;
     }
     if (kind == Kind::Buchungen) {
-        const int count = prepareBookingTable();
-        if (count == 0)
-            ShowError(u"Für den angegebenen Zeitraum sind keine exportierbaren Daten vorhanden!"_s);
-        if (count <= 0)
+        m_bookingsTaken = prepareBookingTable();
+        if (m_bookingsTaken < 0)
             return false;
+        // The file is written without bookings all the same: the adviser's
+        // program must not take the previous run's bookings twice.
+        if (m_bookingsTaken == 0)
+            note(u"Buchungen: "_s +
+                 NothingNewText(ExportedInPeriod(table::aliases::database(m_databaseName),
+                                                 v.datumVon, v.datumBis, false),
+                                v.datumVon, v.datumBis) +
+                 u" Die Buchungsdatei enthält keine Buchungen."_s);
     }
     const QString finalName = GetDatevFileName(v);
     QFile file(m_output->add(finalName));
@@ -408,32 +428,19 @@ bool DatevExport::reportWrite(WriteResult result, const QString& what) {
     return false;
 }
 
-// The ledger accounts of all customers or suppliers, read once per run in one
-// statement: a run looks up an account per journal row.
-const QHash<int, int>& DatevExport::accountsOf(bool suppliers) {
-    std::optional<QHash<int, int>>& cache = suppliers ? m_supplierAccounts : m_customerAccounts;
-    if (!cache) {
-        table::Query q(table::aliases::database(m_databaseName),
-                       suppliers ? u"SELECT K_Nr, K_Fibukonto FROM Liefrnt"_s
-                                 : u"SELECT K_Nr, K_FibuKonto FROM Kunden"_s);
-        q.open();
-        cache.emplace();
-        cache->reserve(q.recordCount());
-        for (q.first(); !q.eof(); q.next()) {
-            const int nr = q.value(0).toInt();
-            const int konto = q.value(1).toInt();
-            cache->insert(nr, konto != 0 ? konto : nr);
-        }
-    }
-    return *cache;
-}
-
 int DatevExport::customerFibuAccount(int kundenNr) {
-    return accountsOf(false).value(kundenNr, 0);
+    return accounts().customer(kundenNr);
 }
 
 int DatevExport::supplierFibuAccount(int lieferantNr) {
-    return accountsOf(true).value(lieferantNr, 0);
+    return accounts().supplier(lieferantNr);
+}
+
+// Read once per run: a run looks up an account per journal row.
+BookingAccounts& DatevExport::accounts() {
+    if (!m_accounts)
+        m_accounts = std::make_unique<BookingAccounts>(table::aliases::database(m_databaseName));
+    return *m_accounts;
 }
 
 int DatevExport::prepareBookingTable() {
@@ -479,7 +486,7 @@ int DatevExport::prepareBookingTable() {
         int konto = fKonto.asIntegerOr(0);
         // Incoming invoices are booked against their supplier.
         if (konto < 1000)
-            konto = isIncoming(satzart) ? supplierFibuAccount(kunde) : customerFibuAccount(kunde);
+            konto = accounts().of(satzart, kunde);
         ++taken;
         work.appendRecord({taken, satzart, nrField.asStringOr(QString()), nrNum.asIntegerOr(0),
                            kunde, date, konto, fibu2.asIntegerOr(0), kost1.asIntegerOr(0),
@@ -495,6 +502,8 @@ int DatevExport::prepareBookingTable() {
 }
 
 bool DatevExport::exportBookings(DataFileWriter& file, double& total) {
+    if (!m_work)
+        return true; // none in the period
     table::Table work(table::aliases::database(m_databaseName), m_work->name());
     work.setReadOnly(true);
     work.open();
@@ -591,7 +600,8 @@ bool DatevExport::writeBooking(DataFileWriter& file, table::Table& row, double a
     }
     b.konto = intOf(row, u"X_KontoNr"_s);
     if (b.konto == 0) {
-        b.konto = ask(isIncoming(v.satzart) ? u"Kreditorenkonto zu "_s : u"Debitorenkonto zu "_s);
+        b.konto =
+            ask(IsIncomingBooking(v.satzart) ? u"Kreditorenkonto zu "_s : u"Debitorenkonto zu "_s);
         if (b.konto == 0) {
             ShowError(u"Ungültige oder fehlende Kontonummer!"_s + u" : "_s + b.buchtext);
             return false;
@@ -661,10 +671,10 @@ bool DatevExport::exportPayroll(DataFileWriter& file, double& total) {
                           .arg(m_vorlauf.datumVon.year()));
     zeitsum.setFiltered(true);
     zeitsum.first();
-    if (zeitsum.eof()) {
-        ShowError(u"Es wurden keine gültigen Datensätze gefunden!"_s);
-        return false;
-    }
+    const QString month = m_vorlauf.datumVon.toString(u"MM/yyyy"_s);
+    if (zeitsum.eof())
+        note(u"Lohndaten: Für %1 sind keine Monatsstunden erfasst. Die Lohndatei enthält keine "
+             u"Stunden."_s.arg(month));
     double factors[8] = {1, 1, 1, 1, 1, 1, 1, 1};
     for (zeitart.first(); !zeitart.eof(); zeitart.next()) {
         const int type = intOf(zeitart, u"ZA_Type"_s);
@@ -676,12 +686,22 @@ bool DatevExport::exportPayroll(DataFileWriter& file, double& total) {
     static const QString kHours[7] = {u"ZS_StdNormal"_s,  u"ZS_StdUeb1"_s,  u"ZS_StdUeb2"_s,
                                       u"ZS_StdUeb3"_s,    u"ZS_StdKrank"_s, u"ZS_StdUrlaub"_s,
                                       u"ZS_StdLeerlauf"_s};
+    const bool anySums = !zeitsum.eof();
+    int included = 0;
+    QStringList switchedOff, unknown;
     for (; !zeitsum.eof(); zeitsum.next()) {
         const int persNr = intOf(zeitsum, u"ZS_PersNo"_s);
-        if (!personal.findKey({persNr}) || !boolOf(personal, u"P_OptLohnexport"_s))
+        if (!personal.findKey({persNr})) {
+            unknown << QString::number(persNr);
             continue;
+        }
+        if (!boolOf(personal, u"P_OptLohnexport"_s)) {
+            switchedOff << QString::number(persNr);
+            continue;
+        }
         PayrollItem items[7];
-        QString line = IntToStrWidth(persNr, 6);
+        // The protocol names the employee as the file does.
+        QString line = QString::fromLatin1(PayrollPersonText(persNr)).rightJustified(6);
         for (int i = 0; i < 7; ++i) {
             items[i].hours = floatOf(zeitsum, kHours[i]);
             items[i].factor = factors[i + 1];
@@ -693,7 +713,16 @@ bool DatevExport::exportPayroll(DataFileWriter& file, double& total) {
             return false;
         protocol(line);
         total += sum;
+        ++included;
     }
+    if (!switchedOff.isEmpty())
+        protocol(u"Ohne Lohnexport: "_s + switchedOff.join(u", "_s));
+    if (!unknown.isEmpty())
+        protocol(u"Kein Mitarbeiter mit der Nummer: "_s + unknown.join(u", "_s));
+    if (anySums && included == 0)
+        note(u"Lohndaten: Kein Mitarbeiter mit Monatsstunden für %1 ist für den Lohnexport "
+             u"vorgesehen (Kästchen \"Lohnexport\" in den Mitarbeitern). Die Lohndatei enthält "
+             u"keine Stunden."_s.arg(month));
     return reportWrite(file.writeTotalRecord(total), GetDatevFileName(m_vorlauf));
 }
 
@@ -727,7 +756,7 @@ void DatevExport::markBookingsExported() {
     // Asked before the transaction: no box while a write transaction is open.
     const bool exported =
         AskYesNo(u"Sollen die übergebenen Buchungen als exportiert markiert werden?"_s);
-    ClearJournalSelection(table::aliases::database(m_databaseName), exported);
+    ClearJournalSelection(table::aliases::database(m_databaseName), exported, u"Datev-Export"_s);
 }
 
 } // namespace datev

@@ -3,12 +3,12 @@
 #include "datasafety/datev/datevformat.h"
 #include "datasafety/datev/datevwriter.h"
 
-#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
-#include <optional>
 
+class BookingAccounts;
 class WorkTable;
 
 namespace table {
@@ -98,9 +98,14 @@ private:
     ControlRecords m_control;
     std::unique_ptr<Output> m_output;
     std::unique_ptr<WorkTable> m_work;
-    const QHash<int, int>& accountsOf(bool suppliers);
-    std::optional<QHash<int, int>> m_customerAccounts;
-    std::optional<QHash<int, int>> m_supplierAccounts;
+    BookingAccounts& accounts();
+    // A file of the run that holds no data: told at the end instead of
+    // success, and written into the protocol.
+    void note(const QString& text);
+
+    std::unique_ptr<BookingAccounts> m_accounts;
+    QStringList m_notes;
+    int m_bookingsTaken = 0;
 };
 
 } // namespace datev

@@ -209,9 +209,13 @@ QByteArray MakeMasterRecord(const MasterData& d) {
            MakeMasterField(20, 802, d.tel2);
 }
 
+QByteArray PayrollPersonText(int persNr) {
+    return QByteArray::number(persNr);
+}
+
 QByteArray MakePayrollRecord(Format format, int persNr, const PayrollItem (&items)[7],
                              double& total) {
-    const QByteArray person = "d"_ba + QByteArray::number(persNr) + "y"_ba;
+    const QByteArray person = "d"_ba + PayrollPersonText(persNr) + "y"_ba;
     QByteArray r;
     for (int type = 1; type <= 7; ++type) {
         const PayrollItem& item = items[type - 1];

@@ -109,6 +109,9 @@ struct PayrollItem {
 };
 QByteArray MakePayrollRecord(Format format, int persNr, const PayrollItem (&items)[7],
                              double& total);
+// The personnel number as the payroll record writes it after "d"; the
+// protocol shows the same.
+QByteArray PayrollPersonText(int persNr);
 
 // The closing record of a booking or payroll file: x25075yz, w500yz.
 QByteArray MakeTotalRecord(double total);

@@ -18,12 +18,14 @@ void InstallAccountingExportWindows() {
     AccountingExportUi& ui = AccountingExportUiRegistry();
     ui.selectMonth = &SelectMonth;
     ui.runExport = [](table::Table& table, const QString& caption, const QString& definitionFile,
-                      const QString& outputFile, const QString& filter) {
+                      const QString& outputFile, const QString& filter,
+                      const QString& nothingMessage) {
         const QWidget* main = MainForm();
         // Without a main window the export window is centred.
         const int left = main ? main->x() + 400 : 0;
         const int top = main ? main->y() + 200 : 0;
-        return RunExport(table, caption, definitionFile, outputFile, filter, left, top);
+        return RunExport(table, caption, definitionFile, outputFile, filter, left, top,
+                         nothingMessage);
     };
     ui.printJournal = [](const JournalProtocol& protocol) {
         RaListRangeFrom = protocol.rangeFrom;

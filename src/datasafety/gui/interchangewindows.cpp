@@ -70,7 +70,8 @@ void RunImport(table::Table& target, const QString& caption, const QString& defi
 }
 
 bool RunExport(table::Table& table, const QString& caption, const QString& definitionFile,
-               const QString& outputFile, const QString& filter, int left, int top) {
+               const QString& outputFile, const QString& filter, int left, int top,
+               const QString& nothingMessage) {
     TimerWorkPause pause;
     TF_RunWindow* window = nullptr;
     ExportObserver observer;
@@ -87,6 +88,7 @@ bool RunExport(table::Table& table, const QString& caption, const QString& defin
     observer.setProgress = [&window](int value) { window->ProgressBar1->setValue(value); };
     observer.poll = [&window] { window->poll(); };
     ExportRun run(table, ImExDir + definitionFile, ImExDir + outputFile, filter, observer);
+    run.setNothingMessage(nothingMessage);
     TF_RunWindow dialog(
         caption.isEmpty() ? u"Datenexport"_s : caption, [&run] { run.run(); },
         [&run] { run.cancel(); });

@@ -23,9 +23,12 @@ void RunImport(table::Table& target, const QString& caption, const QString& defi
 // placed at left/top when these are not 0. File names are inside the
 // client's import/export directory; an "SFILE" line of the definition names
 // another output. True when at least one record was written and the user did
-// not cancel; the output file is then replaced, otherwise left as it was.
+// not cancel; the output file is then replaced, otherwise left as it was
+// (no record replaces it with one without records and shows nothingMessage,
+// "%1" the file, or the engine's own message when that is empty).
 bool RunExport(table::Table& table, const QString& caption, const QString& definitionFile,
-               const QString& outputFile, const QString& filter, int left, int top);
+               const QString& outputFile, const QString& filter, int left, int top,
+               const QString& nothingMessage = {});
 
 // The definition editor TF_EditExport for ".exp" and ".imp" files: the file
 // (a full path) as plain text, placed at left/top when each is 0 or more.

@@ -8,12 +8,20 @@
 #include "platform/table/table.h"
 
 #include <QDir>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
+
+QString NothingExportedText(const QString& file) {
+    return u"Es wurden keine Datensätze zum Exportieren gefunden.\rDie Datei %1 wurde durch eine "
+           u"Datei ohne Datensätze ersetzt, damit frühere Daten nicht noch einmal übernommen "
+           u"werden."_s.arg(file);
+}
 
 const QString ExportRun::kFinished = u"beendet"_s;
 const QString ExportRun::kCancelled = u"abgebrochen"_s;
 const QString ExportRun::kFailed = u"fehlgeschlagen"_s;
+const QString ExportRun::kNothing = u"ohne Datensätze beendet"_s;
 
 ExportRun::ExportRun(table::Table& table, QString definitionPath, QString outputPath,
                      QString filter, ExportObserver observer)
@@ -60,15 +68,22 @@ void ExportRun::run() {
                 m_outputPath = def.outputFile;
             if (m_observer.setTopLabel)
                 m_observer.setTopLabel(u"Export in Datei "_s + m_outputPath);
-            m_count = writeRecords(cursor, def);
+            const int written = writeRecords(cursor, def);
+            m_count = std::max(written, 0);
+            const QString file = QDir::toNativeSeparators(m_outputPath);
             if (m_status == kCancelled)
                 reportCancel();
-            else
-                ShowInfo(u"Es wurden %1 Datensätze übergeben."_s.arg(m_count));
+            else if (written > 0)
+                ShowInfo(u"Es wurden %1 Datensätze übergeben."_s.arg(written));
+            else if (written == 0)
+                ShowInfo(m_nothingMessage.isEmpty() ? NothingExportedText(file)
+                                                    : m_nothingMessage.arg(file));
             if (m_observer.setRecordLabel)
                 m_observer.setRecordLabel(QString());
-            if (m_count == 0 && m_status == kFinished)
+            if (written < 0 && m_status == kFinished)
                 m_status = kFailed;
+            else if (written == 0 && m_status == kFinished)
+                m_status = kNothing;
         }
     } catch (const Abort&) {
         m_status = kFailed;
@@ -82,15 +97,16 @@ void ExportRun::run() {
 int ExportRun::writeRecords(table::Table& cursor, const ExportDefinitionText& def) {
     TextFileWriter file(m_outputPath);
     if (!file.open()) {
-        ShowError(u"Kann Datei "_s + m_outputPath + u" nicht erzeugen!"_s);
-        return 0;
+        if (!file.failureReported())
+            ShowError(u"Kann Datei "_s + m_outputPath + u" nicht erzeugen!"_s);
+        return -1;
     }
     ExportLineBuilder builder(def, cursor);
     // The walk reads only what the lines write: a customer has many more fields.
     cursor.setReadFields(builder.fieldNames());
     if (def.writeHeader && !file.writeLine(builder.header())) {
         ShowError(u"Kann nicht in Datei "_s + m_outputPath + u" schreiben!"_s);
-        return 0;
+        return -1;
     }
     if (m_observer.setRecordLabel)
         m_observer.setRecordLabel(u"Exportiere..."_s);
@@ -103,7 +119,7 @@ int ExportRun::writeRecords(table::Table& cursor, const ExportDefinitionText& de
     for (cursor.first(); !cursor.eof(); cursor.next()) {
         if (!file.writeLine(builder.line())) {
             ShowError(u"Kann nicht in Datei "_s + m_outputPath + u" schreiben!"_s);
-            return 0;
+            return -1;
         }
         ++count;
         // Another workstation may have added records since they were counted.
@@ -126,7 +142,7 @@ int ExportRun::writeRecords(table::Table& cursor, const ExportDefinitionText& de
         // Nothing reached the output: the bar does not stand full.
         setProgress(0);
         ShowError(u"Kann nicht in Datei "_s + m_outputPath + u" schreiben!"_s);
-        return 0;
+        return -1;
     }
     return count;
 }

@@ -7,6 +7,11 @@ namespace table {
 class Table;
 }
 
+// The message of an export that found no record: the file (native
+// separators) was replaced by one without records, so that the program
+// reading it never takes the previous records twice.
+QString NothingExportedText(const QString& file);
+
 // What the export window shows of a run and how it lets the user cancel.
 struct ExportObserver {
     std::function<void(const QString&)> setTopLabel;    // "Export in Datei ..."
@@ -28,19 +33,27 @@ struct ExportObserver {
 // it stay where they are. The file is written beside the output under a
 // temporary name and takes the output's name once every record was written:
 // a cancel (which says so) or a failure leaves the previous file as it was;
-// no record replaces it with the header alone (or an empty file) and counts
-// as failed.
+// no record replaces it with the header alone (or an empty file), says so
+// and ends as kNothing. A file that cannot be written is reported in one
+// message.
 class ExportRun {
 public:
     static const QString kFinished;  // "beendet"
     static const QString kCancelled; // "abgebrochen"
     static const QString kFailed;    // "fehlgeschlagen"
+    // No record found: the file was replaced by one without records. Not a
+    // failure, but nothing handed over either: succeeded() is false.
+    static const QString kNothing; // "ohne Datensätze beendet"
 
     ExportRun(table::Table& table, QString definitionPath, QString outputPath, QString filter,
               ExportObserver observer = {});
 
     void run();
     void cancel() { m_cancelled = true; }
+    // The message when no record was found and the file was replaced by one
+    // without records; "%1" stands for the file. By default
+    // NothingExportedText's.
+    void setNothingMessage(QString text) { m_nothingMessage = std::move(text); }
 
     const QString& status() const { return m_status; }
     bool succeeded() const { return m_status == kFinished; }
@@ -49,6 +62,7 @@ public:
     const QString& outputPath() const { return m_outputPath; }
 
 private:
+    // The records written; -1 after a failure that was reported.
     int writeRecords(table::Table& cursor, const struct ExportDefinitionText& def);
     void setStep(const QString& text);
     void setProgress(int value);
@@ -60,6 +74,7 @@ private:
     QString m_filter;
     ExportObserver m_observer;
     QString m_status;
+    QString m_nothingMessage;
     bool m_cancelled = false;
     int m_count = 0;
 };

@@ -5,12 +5,14 @@
 #include "core/values/conversions.h"
 #include "core/values/datetimeformat.h"
 #include "datasafety/interchange/exportformat.h"
+#include "datasafety/interchange/exportrun.h"
 #include "datasafety/interchange/textfilewriter.h"
 #include "platform/richtext/rtf.h"
 #include "platform/sql/filterexpr.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
 
+#include <QDir>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -282,8 +284,9 @@ bool RunTableExport(const QString& databaseName, const QString& headTableName,
 
     TextFileWriter file(head.output);
     if (!file.open()) {
-        ShowError(u"Kann Datei "_s + head.output + u" nicht erzeugen!"_s);
-        ShowError(kFailed);
+        // One message: the folder's refusal, or this one.
+        if (!file.failureReported())
+            ShowError(u"Kann Datei "_s + head.output + u" nicht erzeugen!"_s);
         return false;
     }
     bool ok = true;
@@ -308,13 +311,14 @@ bool RunTableExport(const QString& databaseName, const QString& headTableName,
         if (poll)
             poll();
     }
-    if (ok && count == 0) {
-        // The previous file stays: there was nothing to replace it with.
-        ShowInfo(u"Der Datenexport wurde ausgeführt.\rEs wurden %1 Datensätze exportiert"_s.arg(0));
-        return false;
-    }
     if (!ok || !file.commit()) {
         ShowError(kFailed);
+        return false;
+    }
+    if (count == 0) {
+        // The file was replaced all the same: the program reading it must
+        // not take the previous records twice.
+        ShowInfo(NothingExportedText(QDir::toNativeSeparators(head.output)));
         return false;
     }
     ShowInfo(u"Der Datenexport wurde ausgeführt.\rEs wurden %1 Datensätze exportiert"_s.arg(count));

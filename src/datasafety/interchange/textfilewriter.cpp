@@ -14,8 +14,10 @@ TextFileWriter::TextFileWriter(const QString& path)
 TextFileWriter::~TextFileWriter() = default;
 
 bool TextFileWriter::open() {
+    // A folder that refuses the export's lock has said why.
+    m_failureReported = !m_replacement.begin();
     const QString staged =
-        m_replacement.begin() ? m_replacement.stage(QFileInfo(m_path).fileName()) : QString();
+        m_failureReported ? QString() : m_replacement.stage(QFileInfo(m_path).fileName());
     m_file.setFileName(staged);
     m_ok = !staged.isEmpty() && m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     return m_ok;

@@ -18,7 +18,10 @@ public:
     TextFileWriter(const TextFileWriter&) = delete;
     TextFileWriter& operator=(const TextFileWriter&) = delete;
 
+    // False when the file cannot be staged; failureReported() tells whether
+    // the folder's refusal was shown already.
     bool open();
+    bool failureReported() const { return m_failureReported; }
     // Characters the code page lacks are written as "?".
     bool writeLine(const QString& line);
     bool commit();
@@ -32,4 +35,5 @@ private:
     QStringEncoder m_encoder;
     QByteArray m_buffer;
     bool m_ok = true;
+    bool m_failureReported = false;
 };

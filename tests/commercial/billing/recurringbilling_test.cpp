@@ -92,6 +92,31 @@ TEST_F(RecurringBilling, OneMonthMakesOneInvoicePerActiveObjectAndTemplate) {
     EXPECT_FALSE(dm->TabRechKopf().isOpen()) << "the invoice tables were closed before";
 }
 
+// The bookkeeping exports read the account from the invoice: a generated one
+// carries its customer's, as one typed by hand does (the customer's number
+// when the customer has no account).
+TEST_F(RecurringBilling, AGeneratedInvoiceCarriesItsCustomersAccount) {
+    addRow(QStringLiteral("Kunden.DB"), {{QStringLiteral("K_ID"), 77},
+                                         {QStringLiteral("K_Nr"), 200},
+                                         {QStringLiteral("K_FibuKonto"), 4711.4}});
+    addObjectWith(6, 501, {});
+    addTemplate(1, 500); // customer 100, without an account of its own
+    addTemplateLine(1, 1, 1000000, 1, 10.0);
+    addTemplate(2, 501, {{QStringLiteral("R_KundenNr"), 200}}); // account 4711.4
+    addTemplateLine(2, 2, 1000000, 1, 10.0);
+    ASSERT_EQ(runMarch(), 2);
+    const struct {
+        int objektNr;
+        int account;
+    } cases[] = {{500, 100}, {501, 4711}};
+    for (const auto& c : cases) {
+        auto head = open(QStringLiteral("Rechkopf.DB"));
+        ASSERT_TRUE(head->locate({QStringLiteral("R_ID")}, {invoiceIdOf(c.objektNr, d(25, 3))}));
+        EXPECT_EQ(head->field(QStringLiteral("R_FKontoNr")).asIntegerOr(0), c.account)
+            << c.objektNr;
+    }
+}
+
 TEST_F(RecurringBilling, ARepeatedRunFindsThePeriodBilledAlsoAfterTheTransfer) {
     addTemplate(1, 500);
     addTemplateLine(1, 1, 1000000, 1, 100.0);

@@ -71,6 +71,34 @@ TEST_F(RaListe, TheRowCopiesTheHeadAndRecomputesTheGrossPerVatCode) {
     EXPECT_GT(row(nr, "R_ID").toInt(), 0);
 }
 
+// A head without account (as the recurring run left them) is booked to the
+// customer's account; a head's own account stays.
+TEST_F(RaListe, AHeadWithoutAccountIsBookedToItsCustomersAccount) {
+    {
+        auto k = open(QStringLiteral("Kunden.DB"));
+        ASSERT_TRUE(k->locate({QStringLiteral("K_Nr")}, {100}));
+        k->edit();
+        k->field(QStringLiteral("K_FibuKonto")).setValue(10001.0);
+        k->post();
+    }
+    const struct {
+        const char* nr;
+        QVariant own;
+        int expected;
+    } cases[] = {{"RE-NULL", QVariant(), 10001}, {"RE-0", 0, 10001}, {"RE-OWN", 12000, 12000}};
+    int id = 0;
+    for (const auto& c : cases) {
+        const QString nr = QString::fromLatin1(c.nr);
+        SCOPED_TRACE(c.nr);
+        table::Table& h = head(++id, nr);
+        h.edit();
+        h.field(QStringLiteral("R_FKontoNr")).setValue(c.own);
+        h.post();
+        ASSERT_TRUE(AppendToRAList(*dm, at(id), kRaSatzartRechnung));
+        EXPECT_EQ(row(nr, "R_FKontoNr").toInt(), c.expected);
+    }
+}
+
 TEST_F(RaListe, AFailedRowIsDroppedAndNeverPostedByTheNextAppend) {
     ASSERT_TRUE(AppendToRAList(*dm, head(1, QStringLiteral("RE-1")), kRaSatzartRechnung));
     EXPECT_FALSE(AppendToRAList(*dm, at(1), kRaSatzartRechnung))

@@ -197,7 +197,8 @@ TEST_F(DataSafetyMenuTest, BookkeepingExportsRunOnceTheirWindowsAreInstalled) {
         return false;
     };
     AccountingExportUiRegistry().runExport = [](table::Table&, const QString&, const QString&,
-                                                const QString&, const QString&) { return false; };
+                                                const QString&, const QString&,
+                                                const QString&) { return false; };
     AccountingExportUiRegistry().printJournal = [](const JournalProtocol&) {};
     TF_LumoMain window(dispatcher);
     for (const QString& entry : entries)

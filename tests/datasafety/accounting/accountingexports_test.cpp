@@ -2,7 +2,9 @@
 #include "core/files/programdirs.h"
 #include "core/values/datetext.h"
 #include "datasafety/accounting/invoiceexporttable.h"
+#include "datasafety/datev/datevexport.h"
 #include "datasafety/interchange/exportrun.h"
+#include "datasafety/interchange/tableexport.h"
 #include "datasafety/shippeddefinitions.h"
 
 #include <QDir>
@@ -59,7 +61,7 @@ protected:
         };
         ui.runExport = [this](table::Table& table, const QString& caption,
                               const QString& definitionFile, const QString& outputFile,
-                              const QString& filter) {
+                              const QString& filter, const QString& nothingMessage) {
             exports << table.tableName() + u'|' + caption + u'|' + definitionFile + u'|' +
                            outputFile + u'|' + filter;
             markedAtExport << journalWith(u"R_Selected"_s);
@@ -71,6 +73,7 @@ protected:
             if (cancelExport)
                 observer.poll = [&running] { running->cancel(); };
             ExportRun run(table, ImExDir + definitionFile, ImExDir + outputFile, filter, observer);
+            run.setNothingMessage(nothingMessage);
             running = &run;
             run.run();
             statuses << run.status();
@@ -188,28 +191,79 @@ TEST_F(AccountingExportsTest, NoToTheMarkingOffersTheBookingsToTheOtherFamilyUnt
     EXPECT_EQ(readFile(u"Export.dif"_s), lexware);
     EXPECT_EQ(journalWith(u"R_Exported"_s), (QStringList{u"RE-1"_s, u"GS-1"_s, u"ER-OHNE"_s}));
 
-    // Now nothing is left for Lexware; its file stays as it was.
+    // Now nothing is left for Lexware: its file no longer holds the bookings
+    // KHK took, and the message names the export that took them.
     presenter.boxes.clear();
     presenter.answers = {false};
     EXPECT_EQ(exportInvoices(u"Rechnungsexport -> Lexware-Fibu"_s),
               InvoiceExportOutcome::NothingFound);
-    EXPECT_EQ(errors(), QStringList{kNothing});
-    EXPECT_EQ(readFile(u"RechLex.txt"_s), lexware);
-    EXPECT_EQ(exports.size(), 2);
+    EXPECT_TRUE(errors().isEmpty());
+    EXPECT_EQ(presenter.texts(Kind::Info),
+              QStringList{u"Die Buchungen vom 01.03.2024 bis 31.03.2024 wurden bereits "
+                          u"exportiert: am %1 (Rechnungsexport an KHK-Classic Line 2000).\r"
+                          u"Die Datei %2 wurde durch eine Datei ohne Buchungen ersetzt, damit die "
+                          u"Buchhaltung keine Buchung zweimal übernimmt."_s.arg(
+                              TodayStr(), QDir::toNativeSeparators(ImExDir + u"RechLex.txt"_s))});
+    EXPECT_EQ(lines(u"RechLex.txt"_s),
+              QStringList{QString::fromLatin1(lexware).split(u"\r\n"_s)[0]})
+        << "the header alone";
+    EXPECT_EQ(exports.size(), 3);
     EXPECT_EQ(logMessages(), (QStringList{u"Fibuexport Lex in"_s, u"Fibuexport Lex out"_s,
-                                          u"Fibuexport KHK in"_s, u"Fibuexport KHK out"_s}));
+                                          u"Fibuexport KHK in"_s, u"Fibuexport KHK out"_s,
+                                          u"Fibuexport Lex in"_s, u"Fibuexport Lex out"_s}));
+    EXPECT_TRUE(tmpprTables().isEmpty());
 }
 
+// A month without a booking to hand over replaces the file all the same, so
+// the bookkeeping cannot take last month's bookings twice; a booking marked
+// exported before the day was kept is named without a day.
 TEST_F(AccountingExportsTest, AMonthWithNothingToExportSaysSoAndStillRewritesTheMarks) {
     booking(1, 0, u"RE-JAN"_s, QDate(2024, 1, 5), {{u"R_Selected"_s, true}});
-    booking(2, 0, u"RE-MAR"_s, QDate(2024, 3, 5), {{u"R_Exported"_s, true}});
+    writeFile(u"Export.dif"_s, "\"0\";\"RE-FEB\"\r\n");
+    const QString file = QDir::toNativeSeparators(ImExDir + u"Export.dif"_s);
+    const QString replaced = u"\rDie Datei %1 wurde durch eine Datei ohne Buchungen ersetzt, "
+                             u"damit die Buchhaltung keine Buchung zweimal übernimmt."_s.arg(file);
     EXPECT_EQ(exportInvoices(u"Rechnungsexport -> KHK-Fibu"_s), InvoiceExportOutcome::NothingFound);
-    EXPECT_EQ(errors(), QStringList{kNothing});
+    EXPECT_EQ(presenter.texts(Kind::Info), QStringList{kNothing + replaced});
+    EXPECT_EQ(lines(u"Export.dif"_s).size(), 1) << "the header alone";
+    EXPECT_FALSE(readFile(u"Export.dif"_s).contains("RE-FEB"));
+
+    booking(2, 0, u"RE-MAR"_s, QDate(2024, 3, 5), {{u"R_Exported"_s, true}});
+    presenter.boxes.clear();
+    EXPECT_EQ(exportInvoices(u"Rechnungsexport -> KHK-Fibu"_s), InvoiceExportOutcome::NothingFound);
+    EXPECT_TRUE(errors().isEmpty());
+    EXPECT_EQ(presenter.texts(Kind::Info),
+              QStringList{u"Die Buchungen vom 01.03.2024 bis 31.03.2024 wurden bereits "
+                          u"exportiert."_s +
+                          replaced});
     EXPECT_TRUE(journalWith(u"R_Selected"_s).isEmpty());
     EXPECT_TRUE(protocols.isEmpty());
-    EXPECT_TRUE(exports.isEmpty());
-    EXPECT_TRUE(logMessages().isEmpty());
+    ASSERT_EQ(exports.size(), 2) << "the export window writes the empty file too";
+    EXPECT_TRUE(exports[1].endsWith(u"|RechKHK.exp|Export.dif|"_s)) << exports[1].toStdString();
+    EXPECT_EQ(logMessages(), (QStringList{u"Fibuexport KHK in"_s, u"Fibuexport KHK out"_s,
+                                          u"Fibuexport KHK in"_s, u"Fibuexport KHK out"_s}));
     EXPECT_TRUE(tmpprTables().isEmpty());
+}
+
+// The bookkeeping reads the account from each line: a journal row without
+// one takes its customer's (or supplier's), as DATEV does, never 0.
+TEST_F(AccountingExportsTest, ARowWithoutAccountIsExportedWithItsPartnersAccount) {
+    addRow(u"Kunden.DB"_s, {{u"K_ID"_s, 1}, {u"K_Nr"_s, 101}, {u"K_FibuKonto"_s, 10001.0}});
+    addRow(u"Kunden.DB"_s, {{u"K_ID"_s, 2}, {u"K_Nr"_s, 102}});
+    addRow(u"Liefrnt.DB"_s, {{u"K_ID"_s, 1}, {u"K_Nr"_s, 103}, {u"K_Fibukonto"_s, 70070.0}});
+    booking(1, 0, u"RE2027-0005"_s, QDate(2024, 3, 5));                         // no account
+    booking(2, 0, u"RE2027-0006"_s, QDate(2024, 3, 5), {{u"R_FKontoNr"_s, 0}}); // 0: its number
+    booking(3, 3, u"ER-1"_s, QDate(2024, 3, 5));                                // a supplier's
+    booking(4, 0, u"RE-OWN"_s, QDate(2024, 3, 5), {{u"R_FKontoNr"_s, 12000}});  // its own
+    presenter.answers = {false, false};
+    ASSERT_EQ(exportInvoices(u"Rechnungsexport -> Lexware-Fibu"_s), InvoiceExportOutcome::Exported);
+    const QStringList l = lines(u"RechLex.txt"_s);
+    ASSERT_EQ(l.size(), 5);
+    // The shipped definition writes the account fifth.
+    const QStringList expected = {u"10001"_s, u"102"_s, u"70070"_s, u"12000"_s};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(l[i + 1].split(u';').value(4), u'"' + expected[i] + u'"')
+            << l[i + 1].toStdString();
 }
 
 TEST_F(AccountingExportsTest, CancelInThePickerEndsBeforeTheBackupQuestion) {
@@ -371,7 +425,7 @@ TEST_F(AccountingExportsTest, TheHoursOfAMonthWithoutSumsFailAndReplaceTheOldFil
                                        .arg(year + 2)});
     EXPECT_EQ(exports, QStringList{u"Zeitsum.DB|Datenexport : Lohndaten -> Lexware-Lohn|"
                                    u"Lohnlex.exp|Lohnlext.txt|ZS_Monat=3 AND ZS_Jahr=2024"_s});
-    EXPECT_EQ(statuses, QStringList{ExportRun::kFailed});
+    EXPECT_EQ(statuses, QStringList{ExportRun::kNothing});
     const QStringList empty = lines(u"Lohnlext.txt"_s);
     ASSERT_EQ(empty.size(), 1);
     EXPECT_TRUE(empty[0].startsWith(u"\""_s)) << "the header line";
@@ -408,6 +462,154 @@ TEST_F(AccountingExportsTest, ADefinitionWithoutSfileWritesIntoTheImportExportDi
     EXPECT_TRUE(presenter.texts(Kind::Error).isEmpty());
     RunAccountingExport(u"Personaldaten ->Lexware Lohn+Gehalt"_s);
     EXPECT_EQ(lines(u"Perslext.txt"_s), (QStringList{u"\"Personalnummer\";"_s, u"\"7\""_s}));
+}
+
+// Every export that finds nothing to write replaces its file with one
+// without records (the definition's header line alone), so that the program
+// reading it never takes the previous records twice, and says so in one box.
+// The free export and DATEV do the same with their files.
+class EmptyExportsTest : public AccountingExportsTest {
+protected:
+    // A stored definition of the free export over the customers with
+    // K_Nr above 5000, writing `output` with a header line.
+    int defineFreeExport(const QString& output) {
+        addRow(u"ExpKopf.DB"_s, {{u"EK_ID"_s, 1},
+                                 {u"EK_Bezeich"_s, u"Kunden"_s},
+                                 {u"EK_Separ"_s, u";"_s},
+                                 {u"EK_Delim"_s, u"\""_s},
+                                 {u"EK_ExpName"_s, output},
+                                 {u"EK_Databasename"_s, u"LumoDB"_s},
+                                 {u"EK_Tablename"_s, u"Kunden.DB"_s},
+                                 {u"EK_SourceFilter"_s, u"K_Nr>5000"_s},
+                                 {u"EK_Headline"_s, true}});
+        addRow(
+            u"ExpSatz.DB"_s,
+            {{u"ES_ID"_s, 1}, {u"ES_Ref"_s, 1}, {u"ES_FieldName"_s, u"K_Nr"_s}, {u"ES_Sort"_s, 1}});
+        return 1;
+    }
+    // DATEV with bookings and wage hours of March 2024 into the import/export
+    // directory; the journal and the month's sums are empty.
+    bool runDatev() {
+        addRow(u"ExpStamm.DB"_s, {{u"E_ID"_s, 1},
+                                  {u"E_DatevBeraterNr"_s, 1234567},
+                                  {u"E_DatevMandantenNr"_s, 12345},
+                                  {u"E_DatevPfad"_s, ImExDir},
+                                  {u"E_DatevEKonto16"_s, 8400},
+                                  {u"E_DatevKontoNrLaenge"_s, 4},
+                                  {u"E_DatevDatumVon"_s, QDate(2024, 3, 1)},
+                                  {u"E_DatevDatumBis"_s, QDate(2024, 3, 31)},
+                                  {u"E_DatevDoBuchungen"_s, true},
+                                  {u"E_DatevDoLohn"_s, true},
+                                  {u"E_Datev_Format"_s, 0}});
+        presenter.answers = {false};
+        datev::DatevExport exporter(datev::ExportUi{});
+        auto settings = open(u"ExpStamm.DB"_s);
+        settings->first();
+        return exporter.execute(*settings);
+    }
+};
+
+TEST_F(EmptyExportsTest, EveryExportWithNothingToWriteReplacesItsFileAndSaysSo) {
+    const struct {
+        const char16_t* entry; // a menu entry; "frei" and "DATEV" for the other two
+        const char16_t* file;
+        int linesLeft; // the header line, or none
+    } cases[] = {
+        {u"Rechnungsexport -> KHK-Fibu", u"Export.dif", 1},
+        {u"Rechnungsexport -> Lexware-Fibu", u"RechLex.txt", 1},
+        {u"Debitorenexport -> KHK-Fibu", u"Opdebit.dif", 1},
+        {u"Debitorenexport->Lexware-Fibu", u"DebitLex.txt", 1},
+        {u"Kreditorenexport->Lexware-Fibu", u"kreditLex.txt", 1},
+        {u"Personaldaten ->Lexware Lohn+Gehalt", u"Perslext.txt", 1},
+        {u"Arbeitszeiten -> Lexware Lohn+Gehalt", u"Lohnlext.txt", 1},
+        {u"frei", u"Kunden.TXT", 1},
+    };
+    // Only a customer without account and a supplier without account: the
+    // debtor and creditor exports find nothing either.
+    addRow(u"Kunden.DB"_s, {{u"K_ID"_s, 1}, {u"K_Nr"_s, 1001}});
+    addRow(u"Liefrnt.DB"_s, {{u"K_ID"_s, 1}, {u"K_Nr"_s, 70}});
+    booking(1, 0, u"RE-FEB"_s, QDate(2024, 2, 5));
+    for (const auto& c : cases) {
+        const QString entry = QString::fromUtf16(c.entry);
+        const QString file = QString::fromUtf16(c.file);
+        SCOPED_TRACE(entry.toStdString());
+        writeFile(file, "\"1001\";\"alte Daten\"\r\n");
+        presenter.boxes.clear();
+        presenter.answers = {false};
+        if (entry == u"frei"_s)
+            EXPECT_FALSE(RunTableExport(u"LumoDB"_s, u"ExpKopf.db"_s, u"ExpSatz.db"_s,
+                                        defineFreeExport(ImExDir + file)));
+        else
+            RunAccountingExport(entry);
+        EXPECT_EQ(lines(file).size(), c.linesLeft);
+        EXPECT_FALSE(readFile(file).contains("alte Daten"));
+        EXPECT_TRUE(errors().isEmpty()) << errors().join(u'\n').toStdString();
+        const QStringList infos = presenter.texts(Kind::Info);
+        ASSERT_EQ(infos.size(), 1);
+        EXPECT_TRUE(infos[0].contains(u"Die Datei %1 wurde durch eine Datei ohne "_s.arg(
+            QDir::toNativeSeparators(ImExDir + file))))
+            << infos[0].toStdString();
+    }
+}
+
+// DATEV writes its bookings and wage files without data, and says so in
+// place of success; the adviser's program reads each as an empty file.
+TEST_F(EmptyExportsTest, DatevWithNothingToWriteReplacesItsFilesAndSaysSo) {
+    QDir().mkpath(ImExDir);
+    writeFile(u"DE001"_s, "alte Buchungen");
+    writeFile(u"DE002"_s, "alte Lohnstunden");
+    ASSERT_TRUE(runDatev()) << errors().join(u'\n').toStdString();
+    EXPECT_TRUE(errors().isEmpty()) << errors().join(u'\n').toStdString();
+    for (const QString& name : {u"DE001"_s, u"DE002"_s}) {
+        const QByteArray data = readFile(name);
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(data.size(), 256) << "one block: the header and the total 0";
+        EXPECT_TRUE(data.contains("x000yz"));
+        EXPECT_FALSE(data.contains("alte"));
+    }
+    EXPECT_EQ(readFile(u"DE002"_s).mid(6, 2), "41");
+    EXPECT_EQ(presenter.texts(Kind::Info),
+              QStringList{u"Der Datev-Datenexport wurde abgeschlossen.\r"
+                          u"Buchungen: Für den angegebenen Zeitraum sind keine exportierbaren "
+                          u"Daten vorhanden! Die Buchungsdatei enthält keine Buchungen.\r"
+                          u"Lohndaten: Für 03/2024 sind keine Monatsstunden erfasst. Die "
+                          u"Lohndatei enthält keine Stunden."_s});
+    EXPECT_FALSE(
+        presenter.texts(Kind::Question)
+            .contains(u"Sollen die übergebenen Buchungen als exportiert markiert werden?"_s));
+}
+
+// A folder the export may not write into gives one message, not a second
+// that counts no records.
+TEST_F(EmptyExportsTest, AnUnwritableFolderGivesOneMessage) {
+    addRow(u"Kunden.DB"_s, {{u"K_ID"_s, 1}, {u"K_Nr"_s, 1001}, {u"K_FibuKonto"_s, 10100.0}});
+    marchBookings();
+    // The export's lock cannot be taken in a folder where a directory holds
+    // its name: the folder refuses the export as a read-only one does.
+    QDir().mkpath(ImExDir + u".export-sperre"_s);
+    const QString refusal = u"In das Verzeichnis %1 kann nicht geschrieben werden.\rBitte prüfen "
+                            u"Sie die Zugriffsrechte des Verzeichnisses."_s;
+    const QStringList entries = {u"Debitorenexport -> KHK-Fibu"_s,
+                                 u"Rechnungsexport -> Lexware-Fibu"_s, u"frei"_s, u"DATEV"_s};
+    for (const QString& entry : entries) {
+        SCOPED_TRACE(entry.toStdString());
+        presenter.boxes.clear();
+        presenter.answers = {false, false};
+        if (entry == u"frei"_s)
+            EXPECT_FALSE(RunTableExport(u"LumoDB"_s, u"ExpKopf.db"_s, u"ExpSatz.db"_s,
+                                        defineFreeExport(ImExDir + u"Kunden.TXT"_s)));
+        else if (entry == u"DATEV"_s)
+            EXPECT_FALSE(runDatev());
+        else
+            RunAccountingExport(entry);
+        EXPECT_EQ(presenter.texts(Kind::Error).size(), 1)
+            << presenter.texts(Kind::Error).join(u'\n').toStdString();
+        EXPECT_TRUE(presenter.texts(Kind::Error).value(0).startsWith(refusal.section(u'%', 0, 0)))
+            << presenter.texts(Kind::Error).value(0).toStdString();
+        EXPECT_TRUE(presenter.texts(Kind::Info).isEmpty())
+            << presenter.texts(Kind::Info).join(u'\n').toStdString();
+    }
+    EXPECT_TRUE(journalWith(u"R_Exported"_s).isEmpty());
 }
 
 class SetExportPathTest : public accountingtest::AccountingFixture {

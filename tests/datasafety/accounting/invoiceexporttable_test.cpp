@@ -239,7 +239,7 @@ TEST_F(InvoiceExportTableTest, ABookingWithoutPrintDateIsOfferedInEveryMonthUnti
         const InvoiceExportTable work = build(first, first.addMonths(1).addDays(-1));
         EXPECT_EQ(work.count, 1) << month;
     }
-    ClearJournalSelection(table::aliases::database(u"LumoDB"_s), true);
+    ClearJournalSelection(table::aliases::database(u"LumoDB"_s), true, u"Datev-Export"_s);
     EXPECT_EQ(build().count, 0);
 }
 
@@ -289,14 +289,14 @@ TEST_F(InvoiceExportTableTest, MarkingAsksFirstAndClearsTheMarksEitherWay) {
     booking(3, 0, u"RE-APR"_s, QDate(2024, 4, 6));
     build();
     presenter.answers = {false};
-    MarkExportedInvoices(u"LumoDB"_s);
+    MarkExportedInvoices(u"LumoDB"_s, u"Rechnungsexport an Lexware-Fibu"_s);
     EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Question),
               QStringList{u"Sollen die übergebenen Rechnungen als exportiert markiert werden?"_s});
     EXPECT_TRUE(journalWith(u"R_Selected"_s).isEmpty());
     EXPECT_TRUE(journalWith(u"R_Exported"_s).isEmpty());
     build();
     presenter.answers = {true};
-    MarkExportedInvoices(u"LumoDB"_s);
+    MarkExportedInvoices(u"LumoDB"_s, u"Rechnungsexport an Lexware-Fibu"_s);
     EXPECT_TRUE(journalWith(u"R_Selected"_s).isEmpty());
     EXPECT_EQ(journalWith(u"R_Exported"_s), (QStringList{u"RE-1"_s, u"RE-2"_s}));
 }

@@ -2,6 +2,7 @@
 #include "datasafety/datev/datevfixture.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 using datevtest::DatevFixture;
@@ -40,9 +41,23 @@ TEST_F(DatevExportTest, ExportedRowsAreNotTakenAgainAndNoAnswerKeepsThemOpen) {
     EXPECT_FALSE(journalValue(u"RE-1"_s, u"R_Selected"_s).toBool());
     ASSERT_TRUE(run(true));
     EXPECT_TRUE(journalValue(u"RE-1"_s, u"R_Exported"_s).toBool());
-    EXPECT_FALSE(run());
-    EXPECT_TRUE(errors().contains(
-        u"Für den angegebenen Zeitraum sind keine exportierbaren Daten vorhanden!"_s));
+    // Nothing new: the bookings file of the run holds none, so the adviser
+    // cannot take RE-1 twice, and the message says which export took it.
+    presenter.boxes.clear();
+    ASSERT_TRUE(run());
+    EXPECT_TRUE(errors().isEmpty()) << errors().join(u'\n').toStdString();
+    const QByteArray data = file(u"DE001"_s);
+    EXPECT_FALSE(data.contains("RE-1"));
+    EXPECT_TRUE(data.contains("x000yz"));
+    const QString note = u"Buchungen: Die Buchungen vom 01.03.2004 bis 31.03.2004 wurden bereits "
+                         u"exportiert: am %1 (Datev-Export). Die Buchungsdatei enthält keine "
+                         u"Buchungen."_s.arg(QDate::currentDate().toString(u"dd.MM.yyyy"_s));
+    EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Info),
+              QStringList{u"Der Datev-Datenexport wurde abgeschlossen.\r"_s + note});
+    EXPECT_TRUE(protocol.contains(note)) << protocol.join(u'\n').toStdString();
+    EXPECT_FALSE(
+        presenter.texts(MessagePresenter::Kind::Question)
+            .contains(u"Sollen die übergebenen Buchungen als exportiert markiert werden?"_s));
 }
 
 TEST_F(DatevExportTest, RangesAcrossYearsAreRefusedAndBackwardRangesExchanged) {
@@ -225,6 +240,61 @@ TEST_F(DatevExportTest, MasterDataAndPayrollFiles) {
         << protocol.join(u'\n').toStdString();
     // The control record of the payroll file carries "4" in "OBE".
     EXPECT_EQ(file(u"DV01"_s).right(1), "4");
+}
+
+// A wage file without one employee is no success: the run says why, and
+// the protocol names who was left out.
+TEST_F(DatevExportTest, AWageFileWithoutAnEmployeeSaysSoInsteadOfSuccess) {
+    setting(u"E_DatevDoBuchungen"_s, false);
+    setting(u"E_DatevDoLohn"_s, true);
+    addRow(u"Personal.DB"_s, {{u"P_ID"_s, 1}, {u"P_Nr"_s, 17}, {u"P_OptLohnexport"_s, false}});
+    addRow(u"Zeitsum.DB"_s, {{u"ZS_ID"_s, 1},
+                             {u"ZS_PersNo"_s, 17},
+                             {u"ZS_Monat"_s, 3},
+                             {u"ZS_Jahr"_s, 2004},
+                             {u"ZS_StdNormal"_s, 160.0}});
+    ASSERT_TRUE(run()) << errors().join(u'\n').toStdString();
+    const QByteArray payroll = file(u"DE001"_s);
+    EXPECT_FALSE(payroll.contains("d17y"));
+    EXPECT_TRUE(payroll.contains("x000yz"));
+    const QStringList infos = presenter.texts(MessagePresenter::Kind::Info);
+    EXPECT_FALSE(infos.contains(u"Der Datev-Datenexport wurde erfolgreich abgeschlossen."_s));
+    EXPECT_EQ(infos, QStringList{u"Der Datev-Datenexport wurde abgeschlossen.\rLohndaten: Kein "
+                                 u"Mitarbeiter mit Monatsstunden für 03/2004 ist für den "
+                                 u"Lohnexport vorgesehen (Kästchen \"Lohnexport\" in den "
+                                 u"Mitarbeitern). Die Lohndatei enthält keine Stunden."_s});
+    EXPECT_TRUE(protocol.contains(u"Ohne Lohnexport: 17"_s)) << protocol.join(u'\n').toStdString();
+}
+
+// The payroll office compares the protocol with what it reads: each line
+// names the employee with the number the file holds.
+TEST_F(DatevExportTest, ThePayrollProtocolShowsTheNumbersTheFileHolds) {
+    setting(u"E_DatevDoBuchungen"_s, false);
+    setting(u"E_DatevDoLohn"_s, true);
+    const int numbers[] = {7, 270001, 20270001};
+    int id = 0;
+    for (int nr : numbers) {
+        ++id;
+        addRow(u"Personal.DB"_s, {{u"P_ID"_s, id}, {u"P_Nr"_s, nr}, {u"P_OptLohnexport"_s, true}});
+        addRow(u"Zeitsum.DB"_s, {{u"ZS_ID"_s, id},
+                                 {u"ZS_PersNo"_s, nr},
+                                 {u"ZS_Monat"_s, 3},
+                                 {u"ZS_Jahr"_s, 2004},
+                                 {u"ZS_StdNormal"_s, 10.0 * id}});
+    }
+    ASSERT_TRUE(run()) << errors().join(u'\n').toStdString();
+    // The numbers after "d" in the file, in record order.
+    QStringList inFile;
+    const QRegularExpression person(u"d(\\d+)y"_s);
+    for (auto it = person.globalMatch(QString::fromLatin1(file(u"DE001"_s))); it.hasNext();)
+        inFile << it.next().captured(1);
+    inFile.removeDuplicates();
+    QStringList inProtocol;
+    for (const QString& line : protocol)
+        if (line.contains(u"0,00"_s) && !line.startsWith(u"Persnr"_s))
+            inProtocol << line.section(u' ', 0, 0, QString::SectionSkipEmpty);
+    EXPECT_EQ(inFile, (QStringList{u"7"_s, u"270001"_s, u"20270001"_s}));
+    EXPECT_EQ(inProtocol, inFile) << protocol.join(u'\n').toStdString();
 }
 
 TEST_F(DatevExportTest, AFailingThirdKindLeavesThePreviousSetAsItWas) {

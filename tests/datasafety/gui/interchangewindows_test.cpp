@@ -125,7 +125,7 @@ TEST_F(InterchangeWindowsTest, ExportWindowReportsItsOutcome) {
     closeWhenDone(&step);
     EXPECT_FALSE(RunExport(dm->TabKunden(), QString(), u"Kunden.exp"_s, u"Kunden.out"_s,
                            u"K_Nr>5000"_s, 0, 0));
-    EXPECT_EQ(step, u"Datenexport fehlgeschlagen"_s);
+    EXPECT_EQ(step, u"Datenexport ohne Datensätze beendet"_s);
     // Nothing found: the old file is replaced, so Meier is not taken twice.
     EXPECT_EQ(readFile(u"Kunden.out"_s), QByteArray());
     EXPECT_TRUE(QFile::exists(ImExDir + u"Kunden.out"_s));
@@ -283,7 +283,11 @@ TEST_F(GeneralExportFormTest, ExecuteShowsOnlyAFileThisRunWrote) {
     form->Memo1->setPlainText(u"vorher"_s);
     form->execute();
     EXPECT_TRUE(form->Memo1->toPlainText().isEmpty());
-    EXPECT_EQ(readFile(u"Kunden.TXT"_s), QByteArray("alte Datei\r\n"));
+    // Nothing found: the old file goes all the same, so that no program
+    // takes its records again, and the user is told so.
+    EXPECT_EQ(readFile(u"Kunden.TXT"_s), QByteArray());
+    EXPECT_EQ(presenter.texts(Kind::Info).size(), 1);
+    EXPECT_TRUE(presenter.texts(Kind::Info).value(0).contains(u"ohne Datensätze ersetzt"_s));
 }
 
 TEST_F(GeneralExportFormTest, RunAndFieldWithoutDefinitionSayHowToMakeOne) {

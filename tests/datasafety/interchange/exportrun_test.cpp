@@ -79,8 +79,13 @@ TEST_F(ExportRunTest, ACancelKeepsThePreviousFileAndSaysSo) {
 TEST_F(ExportRunTest, NoRecordReplacesThePreviousFileAndNoDefinitionKeepsIt) {
     writeFile(u"Kunden.out"_s, "vorher\r\n");
     ExportRun& empty = exportCustomers(u"K_Nr>5000"_s);
-    EXPECT_EQ(empty.status(), u"fehlgeschlagen"_s);
-    EXPECT_EQ(presenter.texts(Kind::Info), QStringList{u"Es wurden 0 Datensätze übergeben."_s});
+    EXPECT_EQ(empty.status(), u"ohne Datensätze beendet"_s);
+    EXPECT_FALSE(empty.succeeded());
+    // It says so instead of counting no records.
+    EXPECT_EQ(
+        presenter.texts(Kind::Info),
+        QStringList{NothingExportedText(QDir::toNativeSeparators(ImExDir + u"Kunden.out"_s))});
+    EXPECT_TRUE(NothingExportedText(u"x"_s).contains(u"ohne Datensätze ersetzt"_s));
     EXPECT_EQ(readFile(u"Kunden.out"_s), QByteArray("\"Nummer\";\"Name\";\r\n"));
 
     writeLines(u"Kunden.exp"_s, {u"NOHEADER=TRUE"_s, u"1:K_Nr=Nummer>"_s});

@@ -1,6 +1,7 @@
 #include "core/data/dbhelpers.h"
 #include "core/files/filehelpers.h"
 #include "datasafety/interchange/exportformat.h"
+#include "datasafety/interchange/exportrun.h"
 #include "datasafety/interchange/importformat.h"
 #include "datasafety/interchange/tableexport.h"
 #include "datasafety/shippeddefinitions.h"
@@ -151,12 +152,10 @@ TEST_F(GeneralExportTest, BadFiltersMissingFieldsAndDefinitionsWriteNothing) {
     const int badFilter = define({{u"K_Nr"_s, QString()}}, u"K_Nr >> 5"_s);
     const int unknownField = define({{u"K_Nr"_s, QString()}}, u"K_Fehlt=5"_s);
     const int missingField = define({{u"K_Nr"_s, QString()}, {u"O_Nr"_s, QString()}});
-    const int noRecord = define({{u"K_Nr"_s, QString()}}, u"K_Nr>5000"_s);
     EXPECT_FALSE(runDefinition(badFilter));
     EXPECT_FALSE(runDefinition(unknownField));
     EXPECT_FALSE(runDefinition(missingField));
     EXPECT_FALSE(runDefinition(99));
-    EXPECT_FALSE(runDefinition(noRecord));
     const QStringList errors = presenter.texts(Kind::Error);
     ASSERT_EQ(errors.size(), 4);
     EXPECT_TRUE(errors.at(0).startsWith(u"Die Filter-Anweisung \"K_Nr >> 5\" ist ungültig:"_s));
@@ -165,6 +164,23 @@ TEST_F(GeneralExportTest, BadFiltersMissingFieldsAndDefinitionsWriteNothing) {
                             u"Es wurde nichts exportiert."_s);
     EXPECT_EQ(errors.at(3), u"Tabelle nicht gefunden!"_s);
     EXPECT_EQ(readFile(u"Kunden.TXT"_s), QByteArray("vorher"));
+}
+
+// A run that finds no record replaces the file all the same, so that the
+// program reading it does not take the previous records again, and says so.
+TEST_F(GeneralExportTest, NoRecordReplacesTheFileWithOneWithoutRecords) {
+    writeFile(u"Kunden.TXT"_s, "1001\r\n");
+    for (const bool headline : {false, true}) {
+        SCOPED_TRACE(headline ? "with header" : "without header");
+        presenter.boxes.clear();
+        const int noRecord = define({{u"K_Nr"_s, QString()}}, u"K_Nr>5000"_s, headline);
+        EXPECT_FALSE(runDefinition(noRecord));
+        EXPECT_EQ(readFile(u"Kunden.TXT"_s), headline ? QByteArray("\"K_Nr\"\r\n") : QByteArray());
+        EXPECT_TRUE(presenter.texts(Kind::Error).isEmpty());
+        EXPECT_EQ(
+            presenter.texts(Kind::Info),
+            QStringList{NothingExportedText(QDir::toNativeSeparators(ImExDir + u"Kunden.TXT"_s))});
+    }
 }
 
 TEST_F(GeneralExportTest, MovingLinesExchangesTheirPlacesAndStopsAtTheEnds) {

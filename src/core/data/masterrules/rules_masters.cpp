@@ -178,6 +178,8 @@ std::vector<std::pair<QString, std::function<void(table::Table&)>>> staffPriceRu
 
 NumberedTableRules staff() {
     NumberedTableRules r = numbered("TabPersonal", 6, "P_ID", "P_Nr", NextFreePersonalNr);
+    // A new employee's hours go to the DATEV wage file unless switched off.
+    r.defaults = [](table::Table& t) { setFields(t, {{"P_OptLohnexport", true}}); };
     r.fieldRules = staffPriceRules();
     r.afterOpen = staffRates;
     r.afterScroll = staffRates;

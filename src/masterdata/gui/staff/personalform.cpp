@@ -163,6 +163,11 @@ QList<FieldDecl> personalFields() {
          .field = u"P_Freistellung"_s,
          .kind = FieldKind::CheckBox,
          .page = kLohndaten},
+        // Only employees with the switch on go into the DATEV wage file.
+        {.caption = u"Lohne&xport"_s,
+         .field = u"P_OptLohnexport"_s,
+         .kind = FieldKind::CheckBox,
+         .page = kLohndaten},
 
         EditField(u"Stunden pro &Tag"_s, u"P_StundenProTag"_s, kBerechnung, 8),
         EditField(u"Stunden pro M&onat"_s, u"P_StundenProMonat"_s, kBerechnung, 8),

@@ -40,6 +40,15 @@ TEST_F(RecordRules, StaffPricesFollowEachOther) {
     t.cancel();
 }
 
+// Only employees with the switch go into the DATEV wage file: a new one
+// starts with it on.
+TEST_F(RecordRules, ANewEmployeeStartsWithTheWageExportSwitchOn) {
+    table::Table& t = shared(dm->TabPersonal());
+    t.append();
+    EXPECT_TRUE(t.field(QStringLiteral("P_OptLohnexport")).asBooleanOr(false));
+    t.cancel();
+}
+
 TEST_F(RecordRules, VatRatesKeepTheDeliveredRowsAndValidCodes) {
     auto db = table::aliases::database(kDb);
     db->emptyTable(QStringLiteral("Mwstsatz.db"));

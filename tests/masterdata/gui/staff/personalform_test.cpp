@@ -11,6 +11,7 @@
 #include "platform/widgets/dblookupcombobox.h"
 #include "platform/widgets/fieldform.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -86,6 +87,21 @@ TEST_F(PersonalForm, TheHealthInsurerIsShownByNameAndStoredByItsSearchName) {
     Q_EMIT box->activated(aok);
     form->post();
     EXPECT_EQ(stored(u"P_Krankenkasse"_s).toString(), u"AOK"_s);
+}
+
+// Only employees with the switch go into the DATEV wage file: the window
+// shows it on the wage page and stores either state.
+TEST_F(PersonalForm, TheWageExportSwitchIsShownAndStored) {
+    auto* box = form->fields()->editorAs<QCheckBox>(u"P_OptLohnexport"_s);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text().remove(u'&'), u"Lohnexport"_s);
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        if (box->isChecked() != on)
+            box->click();
+        form->post();
+        EXPECT_EQ(stored(u"P_OptLohnexport"_s).toBool(), on);
+    }
 }
 
 TEST_F(PersonalForm, EachTimeTypeShowsItsCostTypesName) {
