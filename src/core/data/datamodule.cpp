@@ -3,6 +3,7 @@
 #include "core/connectedsessions.h"
 #include "core/data/datamoduletimer.h"
 #include "core/data/dbhelpers.h"
+#include "core/data/masterrules/customeropen.h"
 #include "core/data/worktables/worktable.h"
 #include "core/files/programdirs.h"
 #include "core/messages/messagecatalog.h"
@@ -157,6 +158,7 @@ void TDataModule1::DataModuleCreate() {
     }
     SetupLumoAlias(DataDir);
     MoveCostTypesIntoRubrics();
+    RecomputeCustomerOpenAmounts();
     OpenBaseTables();
     resetFlags();
     EnableTimerWork();
@@ -198,6 +200,14 @@ void TDataModule1::SetupLumoAlias(const QString& dir) {
 void TDataModule1::MoveCostTypesIntoRubrics() {
     try {
         dbstructure::MoveCostTypesIntoRubrics(table::aliases::database(kLumo));
+    } catch (const DbError& error) {
+        ShowError(error.message());
+    }
+}
+
+void TDataModule1::RecomputeCustomerOpenAmounts() {
+    try {
+        ::RecomputeCustomerOpenAmounts(table::aliases::database(kLumo));
     } catch (const DbError& error) {
         ShowError(error.message());
     }

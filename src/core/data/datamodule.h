@@ -47,6 +47,11 @@ public:
     // (an earlier template put some outside), before its tables open. The
     // client works on when this fails; the reason is shown.
     void MoveCostTypesIntoRubrics();
+    // Brings every customer's open amount K_Rechoffen to what the client's
+    // open items and booked documents say (earlier versions counted waived
+    // rests and archived invoices), before its tables open. The client works
+    // on when this fails; the reason is shown.
+    void RecomputeCustomerOpenAmounts();
     void SetupAblageAlias(const QString& dir);
     // Closes every table and both databases and leaves the session (client switch).
     void CloseDatabases();
