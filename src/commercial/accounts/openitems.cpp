@@ -2,6 +2,7 @@
 
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
+#include "core/data/masterrules/customeropen.h"
 #include "core/messages/messages.h"
 #include "core/values/datetimevalue.h"
 #include "core/values/money.h"
@@ -18,19 +19,9 @@ namespace {
 const QString kDb = QStringLiteral("LumoDB");
 const QString kItems = QStringLiteral("OpKopf.DB");
 
+// A settled item adds nothing, also when its rest was waived.
 double itemSaldo(Table& t) {
-    return FieldFloat(t, QStringLiteral("O_ZahlSumme")) - FieldFloat(t, QStringLiteral("R_Brutto"));
-}
-
-// The balance of the items the cursor shows, rounded to cents at each step.
-double customerSaldo(int kundenNr) {
-    auto items = OpenTempTable(kDb, kItems, QStringLiteral("R_IKundeObj"));
-    const QVariantList key{kundenNr};
-    items->setRange(key, key);
-    double total = 0;
-    for (items->first(); !items->eof() && !items->isEmpty(); items->next())
-        total = RoundCents(total + itemSaldo(*items));
-    return total;
+    return -OpenItemOwed(t);
 }
 
 // Sum of the item's payments, each rounded to cents.
@@ -44,13 +35,14 @@ double paymentSum(const QString& nr) {
     return sum;
 }
 
-void writeCustomerOpen(int kundenNr, double saldo) {
+void writeCustomerOpen(int kundenNr) {
     auto k = OpenTempTable(kDb, QStringLiteral("Kunden.DB"));
     if (!k->locate({QStringLiteral("K_Nr")}, {kundenNr}))
         return;
+    const double open = CustomerOpenAmount(kundenNr);
     CancelEditOnError(*k, [&] {
         k->edit();
-        k->field(QStringLiteral("K_Rechoffen")).setValue(-saldo);
+        k->field(QStringLiteral("K_Rechoffen")).setValue(open);
         k->post();
     });
 }
@@ -65,8 +57,7 @@ void writeItemAndCustomer(Table& item, const std::function<void(Table&)>& change
             change(item);
             item.post();
         });
-    const int kunde = FieldInt(item, QStringLiteral("R_KundenNr"));
-    writeCustomerOpen(kunde, customerSaldo(kunde));
+    writeCustomerOpen(FieldInt(item, QStringLiteral("R_KundenNr")));
     tx.commit();
 }
 
@@ -141,7 +132,7 @@ TOpSalden RecalcOpItem(Table& item, bool update) {
 }
 
 void RecalcCustomerOpen(int kundenNr) {
-    writeCustomerOpen(kundenNr, customerSaldo(kundenNr));
+    writeCustomerOpen(kundenNr);
 }
 
 void RecalcOpItems(TDataModule1& dm) {

@@ -14,7 +14,8 @@ class Table;
 // settled flag, the balances and the customer's open amount K_Rechoffen.
 
 // Balances (paid minus gross: positive overpaid, negative owed) of an
-// object, a customer and of all open items, each summed in cents.
+// object, a customer and of all open items, each summed in cents. A settled
+// item adds 0: its waived rest is owed by nobody.
 struct TOpSalden {
     double Objekt = 0;
     double Kunde = 0;
@@ -30,13 +31,14 @@ void InitNewPayment(table::Table& payment, table::Table& item);
 
 // Recalculates the current item: with update its paid and open amounts from
 // its payments (settled once less than a cent is open; never unsettled
-// here), and always the customer's open amount (minus the customer's
-// balance). The item and the customer are written in one transaction.
-// Returns the balances of the item's object and customer and the total.
+// here), and always the customer's open amount (CustomerOpenAmount). The
+// item and the customer are written in one transaction. Returns the balances
+// of the item's object and customer and the total.
 TOpSalden RecalcOpItem(table::Table& item, bool update);
 
-// The customer's open amount K_Rechoffen from the customer's items as they
-// are stored (minus the customer's balance); a customer not found is left.
+// The customer's open amount K_Rechoffen from the customer's items and
+// booked documents as they are stored (CustomerOpenAmount); a customer not
+// found is left.
 void RecalcCustomerOpen(int kundenNr);
 
 // "Rechnen": every item the open-item object shows, recalculated with update,

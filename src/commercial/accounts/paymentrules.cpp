@@ -3,9 +3,12 @@
 #include "commercial/accounts/openitems.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
+#include "core/values/money.h"
+#include "platform/errors.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
 
+#include <cmath>
 #include <memory>
 
 using table::Table;
@@ -53,11 +56,26 @@ struct PendingWrite {
 
 } // namespace
 
+QString PaymentWithoutAmountText() {
+    return QStringLiteral("Der \"Zahlbetrag\" fehlt: Eine Zahlung ohne Betrag wird nicht "
+                          "gespeichert.\rBitte geben Sie den Betrag ein oder brechen Sie die "
+                          "Zahlung ab.");
+}
+
+void RefusePaymentWithoutAmount(Table& payment) {
+    const table::Field& amount = payment.field(QStringLiteral("OZ_Betrag"));
+    if (amount.isNull() || std::abs(RoundCents(amount.asFloat())) < 0.005)
+        throw DbError(PaymentWithoutAmountText());
+}
+
 void InstallPaymentRules(Table& payments, Table& items) {
     auto pending = std::make_shared<PendingWrite>();
     Table* item = &items;
     payments.onNewRecord += [item](Table& t) { InitNewPayment(t, *item); };
-    payments.beforePost += [pending](Table& t) { pending->open(t); };
+    payments.beforePost += [pending](Table& t) {
+        RefusePaymentWithoutAmount(t);
+        pending->open(t);
+    };
     payments.afterPost += [pending, item](Table&) { pending->finish(*item); };
     payments.postFailed += [pending](Table&) { pending->drop(); };
     payments.beforeDelete += [pending](Table& t) { pending->open(t); };
@@ -78,5 +96,12 @@ void InstallOpenItemAccountRules(TDataModule1& dm) {
         };
         items.afterDelete += [pending, customer](Table&) { pending->finishCustomer(*customer); };
         items.deleteFailed += [pending](Table&) { pending->drop(); };
+        // Ticking or clearing "settled" changes what the customer owes.
+        auto posting = std::make_shared<PendingWrite>();
+        items.beforePost += [posting](Table& t) { posting->open(t); };
+        items.afterPost += [posting](Table& t) {
+            posting->finishCustomer(FieldInt(t, QStringLiteral("R_KundenNr")));
+        };
+        items.postFailed += [posting](Table&) { posting->drop(); };
     });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace table {
 class Table;
 }
@@ -10,10 +12,16 @@ class Table;
 // recalculation of its item and customer that follows are one transaction.
 // A recalculation that fails undoes the payment's write, and its error goes
 // to the caller. items must outlive payments' rules (the window's lifetime).
+// A payment without an amount (empty or 0,00) is never stored.
 void InstallPaymentRules(table::Table& payments, table::Table& items);
+
+// The refusal of a payment row whose "Zahlbetrag" is empty or 0,00.
+QString PaymentWithoutAmountText();
+void RefusePaymentWithoutAmount(table::Table& payment);
 
 class TDataModule1;
 
-// Deleting an open item and recomputing its customer's open amount are one
-// transaction (the item's payments and lines go first, by the data module).
+// Deleting an open item, and posting one (its settled flag may have changed),
+// and recomputing its customer's open amount are one transaction (on delete
+// the item's payments and lines go first, by the data module).
 void InstallOpenItemAccountRules(TDataModule1& dm);

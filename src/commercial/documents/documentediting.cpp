@@ -154,7 +154,7 @@ bool FillLineFromArtikel(Table& line, int artikelId, const TLineFillOptions& opt
     return true;
 }
 
-bool FillLineFromTaetigkeit(Table& line, int taetigId, const TLineFillOptions& options) {
+bool FillLineFromTaetigkeit(Table& line, int taetigId) {
     auto activity = recordOf(QStringLiteral("Taetig.DB"), QStringLiteral("T_ID"), taetigId);
     if (!activity)
         return false;
@@ -169,16 +169,13 @@ bool FillLineFromTaetigkeit(Table& line, int taetigId, const TLineFillOptions& o
             {QStringLiteral("S_Kurztext"), FieldText(*activity, QStringLiteral("T_Match"))},
             {QStringLiteral("S_MengBez"), FieldText(*activity, QStringLiteral("T_BasisEinheit"))},
             {QStringLiteral("S_Text"), FieldText(*activity, QStringLiteral("T_TextTour"))},
+            {QStringLiteral("S_EPreis"), FieldFloat(*activity, QStringLiteral("T_BasisPreis"))},
+            {QStringLiteral("S_MwstKz"), DefaultMwstKz},
         };
-        if (options.activityPrice)
-            values.insert(values.end(), {{QStringLiteral("S_EPreis"),
-                                          FieldFloat(*activity, QStringLiteral("T_BasisPreis"))},
-                                         {QStringLiteral("S_MwstKz"), DefaultMwstKz}});
         SetFieldsIfPresent(line, values);
-        if (options.activityPrice)
-            SetFieldIfPresent(
-                line, QStringLiteral("S_ErloesKonto"),
-                DefaultErloesKonto(line, FieldInt(*activity, QStringLiteral("T_KostArt"))));
+        SetFieldIfPresent(
+            line, QStringLiteral("S_ErloesKonto"),
+            DefaultErloesKonto(line, FieldInt(*activity, QStringLiteral("T_KostArt"))));
     });
     return true;
 }

@@ -58,9 +58,6 @@ struct TLineFillOptions {
     // The line becomes a manual line of its own: S_RefID 0, S_Quelle 0,
     // S_QuellNr "manuell" (the template editor keeps the link it had).
     bool resetSource = true;
-    // An activity also brings its price, its cost type and the default VAT
-    // code (the template editor keeps those).
-    bool activityPrice = true;
 };
 
 inline const QString DbEntryNotFoundText = QStringLiteral("Datenbank-Eintrag nicht gefunden!");
@@ -70,8 +67,9 @@ inline const QString DbEntryNotFoundText = QStringLiteral("Datenbank-Eintrag nic
 // long text, the short name of its packing unit, price 1 and VAT code.
 // False, and the line untouched, when the article does not exist.
 bool FillLineFromArtikel(table::Table& line, int artikelId, const TLineFillOptions& options = {});
-// The same from the activity T_ID.
-bool FillLineFromTaetigkeit(table::Table& line, int taetigId, const TLineFillOptions& options = {});
+// The same from the activity T_ID: its number, texts, unit, price, cost type
+// and the default VAT code; the line's source stays as it is.
+bool FillLineFromTaetigkeit(table::Table& line, int taetigId);
 // The same from the external service S_ID of "FremdLst.db": every line field
 // of the same name that holds a value there (key, document link and position
 // number excepted), then the service's cost type, its document number and

@@ -119,10 +119,45 @@ QList<int> MarkBookedInvoicesUpTo(TDataModule1& dm, const QDate& limit) {
     return ordered;
 }
 
+TBookedAfterLimit BookedInvoicesAfter(const QDate& limit) {
+    auto heads = OpenTempTable(kDb, kHeads);
+    const QDate today = QDate::currentDate();
+    TBookedAfterLimit after;
+    for (heads->first(); !heads->eof() && !heads->isEmpty(); heads->next()) {
+        const table::Field& druck = heads->field(QStringLiteral("R_DatumDruck"));
+        const QDate date = druck.isNull() ? today : druck.asDate();
+        if (!IsInvoiceBooked(*heads) || date <= limit)
+            continue;
+        ++after.count;
+        if (!after.latest.isValid() || date > after.latest)
+            after.latest = date;
+    }
+    return after;
+}
+
+QString NoBookedInvoicesText(const QDate& limit, const TBookedAfterLimit& after) {
+    if (after.count == 0)
+        return QStringLiteral("Es wurden keine gedruckten Rechnungen gefunden!");
+    const QString day = QStringLiteral("dd.MM.yyyy");
+    const bool one = after.count == 1;
+    const QString found =
+        one ? QStringLiteral("1 gedruckte Rechnung ist nach dem %1 datiert und wurde daher "
+                             "nicht übergeben.")
+                  .arg(limit.toString(day))
+            : QStringLiteral("%1 gedruckte Rechnungen sind nach dem %2 datiert und wurden "
+                             "daher nicht übergeben.")
+                  .arg(QString::number(after.count), limit.toString(day));
+    return found +
+           QStringLiteral("\rUm %1 zu übergeben, geben Sie bei \"An OP-Verwaltung übergeben bis "
+                          "einschl.\" den %2 oder ein späteres Datum ein.")
+               .arg(one ? QStringLiteral("sie") : QStringLiteral("alle"),
+                    after.latest.toString(day));
+}
+
 void TransferBookedInvoicesUpTo(TDataModule1& dm, const QDate& limit) {
     const QList<int> ids = MarkBookedInvoicesUpTo(dm, limit);
     if (ids.isEmpty()) {
-        ShowError(QStringLiteral("Es wurden keine gedruckten Rechnungen gefunden!"));
+        ShowError(NoBookedInvoicesText(limit, BookedInvoicesAfter(limit)));
         return;
     }
     TransferInvoicesToOP(dm, ids);

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
-class QDate;
 class TDataModule1;
 
 namespace table {
@@ -19,8 +19,20 @@ class Table;
 // (no date counts as today); their keys in the list's order.
 QList<int> MarkBookedInvoicesUpTo(TDataModule1& dm, const QDate& limit);
 
+// The booked invoices dated after the limit (no date counts as today): how
+// many, and the latest date among them.
+struct TBookedAfterLimit {
+    int count = 0;
+    QDate latest;
+};
+TBookedAfterLimit BookedInvoicesAfter(const QDate& limit);
+// What the hand-over says when no booked invoice is dated up to the limit:
+// that there are none, or how many lie after the limit and which date takes
+// them all in.
+QString NoBookedInvoicesText(const QDate& limit, const TBookedAfterLimit& after);
+
 // "&OP-Überg." after the limit date was chosen: marks as above and hands the
-// marked invoices over, or tells that there are none.
+// marked invoices over, or tells that there are none up to the limit.
 void TransferBookedInvoicesUpTo(TDataModule1& dm, const QDate& limit);
 
 // The pop-up "OP-Übergabe" for the current invoice: refused while it is not

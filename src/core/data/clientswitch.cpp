@@ -268,6 +268,7 @@ bool openMandant() {
         TDataModule1& dm = DataModule1();
         dm.SetupLumoAlias(DataDir);
         dm.RepairClientData();
+        dm.RecomputeCustomerOpenAmounts();
         if (!dm.OpenBaseTables())
             return false;
         WriteLog(u"OpenDataFiles OK"_s);

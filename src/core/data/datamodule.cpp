@@ -4,6 +4,7 @@
 #include "core/data/clientrepairs.h"
 #include "core/data/datamoduletimer.h"
 #include "core/data/dbhelpers.h"
+#include "core/data/masterrules/customeropen.h"
 #include "core/data/worktables/worktable.h"
 #include "core/files/programdirs.h"
 #include "core/messages/messagecatalog.h"
@@ -158,6 +159,7 @@ void TDataModule1::DataModuleCreate() {
     }
     SetupLumoAlias(DataDir);
     RepairClientData();
+    RecomputeCustomerOpenAmounts();
     OpenBaseTables();
     resetFlags();
     EnableTimerWork();
@@ -210,6 +212,14 @@ void TDataModule1::RepairClientData() {
         } catch (const DbError& error) {
             ShowError(error.message());
         }
+    }
+}
+
+void TDataModule1::RecomputeCustomerOpenAmounts() {
+    try {
+        ::RecomputeCustomerOpenAmounts(table::aliases::database(kLumo));
+    } catch (const DbError& error) {
+        ShowError(error.message());
     }
 }
 

@@ -49,6 +49,11 @@ public:
     // was never set (clientrepairs.h). The client works on when one fails;
     // the reason is shown.
     void RepairClientData();
+    // Brings every customer's open amount K_Rechoffen to what the client's
+    // open items and booked documents say (earlier versions counted waived
+    // rests and archived invoices), before its tables open. The client works
+    // on when this fails; the reason is shown.
+    void RecomputeCustomerOpenAmounts();
     void SetupAblageAlias(const QString& dir);
     // Closes every table and both databases and leaves the session (client switch).
     void CloseDatabases();

@@ -186,12 +186,14 @@ void DatevExport::note(const QString& text) {
     protocol(text);
 }
 
-void DatevExport::settingsError(const QString& text) {
+void DatevExport::settingsError(const QString& text, bool masterData) {
+    m_masterDataMissing = m_masterDataMissing || masterData;
     ShowError(text);
 }
 
 bool DatevExport::loadSettings(table::Table& s) {
     m_vorlauf = Vorlauf();
+    m_masterDataMissing = false;
     Vorlauf& v = m_vorlauf;
     v.format = intOf(s, u"E_Datev_Format"_s) == 1 ? Format::Kne : Format::Obe;
     v.namensKuerzel = textOf(s, u"E_DatevNamensKuerzel"_s);
@@ -202,22 +204,22 @@ bool DatevExport::loadSettings(table::Table& s) {
     const int stkz0 = intOf(s, u"E_DatevStkz0"_s);
     m_stkz0 = stkz0 != 0 ? stkz0 : 1;
     if (v.beraterNr == 0) {
-        settingsError(u"Undefiniertes Datev-Stammfeld:"_s + u" Beraternummer"_s);
+        settingsError(u"Undefiniertes Datev-Stammfeld:"_s + u" Beraternummer"_s, true);
         return false;
     }
     // The header record has room for 7, 5 and 1 digits; a wider value would
     // shift every field behind it.
     if (v.beraterNr < 1 || v.beraterNr > 9999999) {
-        settingsError(u"Ungültiges Datev-Stammfeld:"_s + u" Beraternummer"_s);
+        settingsError(u"Ungültiges Datev-Stammfeld:"_s + u" Beraternummer"_s, true);
         return false;
     }
     v.mandantenNr = intOf(s, u"E_DatevMandantenNr"_s);
     if (v.mandantenNr < 0 || v.mandantenNr > 99999) {
-        settingsError(u"Ungültiges Datev-Stammfeld:"_s + u" Mandantennummer"_s);
+        settingsError(u"Ungültiges Datev-Stammfeld:"_s + u" Mandantennummer"_s, true);
         return false;
     }
     if (v.kontoLaenge < 1 || v.kontoLaenge > 9) {
-        settingsError(u"Ungültiges Datev-Stammfeld:"_s + u" Kontonummern-Länge"_s);
+        settingsError(u"Ungültiges Datev-Stammfeld:"_s + u" Kontonummern-Länge"_s, true);
         return false;
     }
     v.abrechNr = intOf(s, u"E_DatevLastAbrechNr"_s) + 1;
@@ -271,7 +273,8 @@ bool DatevExport::loadSettings(table::Table& s) {
 
 bool DatevExport::execute(table::Table& settings) {
     if (!loadSettings(settings)) {
-        ShowError(u"Sie müssen zuerst Ihre Datev-Stammdaten eingeben!"_s);
+        if (m_masterDataMissing)
+            ShowError(u"Sie müssen zuerst Ihre Datev-Stammdaten eingeben!"_s);
         return false;
     }
     if (AskYesNo(u"Sie sollten vor der Datenübertragung eine Datensicherung vornehmen!\r"

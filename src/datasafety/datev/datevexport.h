@@ -56,7 +56,8 @@ public:
     bool execute(table::Table& settings);
 
     // The header record of the run from the current settings row; shows the
-    // message of the failed check and returns false.
+    // message of the failed check and returns false (execute adds the request
+    // to enter the DATEV master data only when one of them failed).
     bool loadSettings(table::Table& settings);
     // Takes the journal rows of the period into a new work table and marks
     // them (one transaction); the number of rows, -1 when the work table
@@ -89,12 +90,15 @@ private:
     bool reportWrite(WriteResult result, const QString& what);
     bool writeControlFile();
     void protocol(const QString& line);
-    void settingsError(const QString& text);
+    // A refused setting; masterData: one of the DATEV master fields, which
+    // the user is then asked to enter.
+    void settingsError(const QString& text, bool masterData = false);
 
     ExportUi m_ui;
     QString m_databaseName;
     Vorlauf m_vorlauf;
     int m_stkz0 = 1;
+    bool m_masterDataMissing = false;
     ControlRecords m_control;
     std::unique_ptr<Output> m_output;
     std::unique_ptr<WorkTable> m_work;

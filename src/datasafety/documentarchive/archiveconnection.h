@@ -29,6 +29,7 @@ public:
     ArchiveConnection& operator=(const ArchiveConnection&) = delete;
 
     table::Database& database() const { return *m_work; }
+    const std::shared_ptr<table::Database>& sharedDatabase() const { return m_work; }
 
     // The quoted names for statements ("main"."Rechkopf", "ablage"."Rechkopf");
     // a table missing from its database raises DbError naming it.

@@ -1,5 +1,6 @@
 #include "datasafety/documentarchive/documentmove.h"
 
+#include "core/data/masterrules/customeropen.h"
 #include "datasafety/documentarchive/archiveconnection.h"
 #include "platform/errors.h"
 #include "platform/table/backend.h"
@@ -7,8 +8,10 @@
 #include "platform/table/tableerror.h"
 #include "platform/table/values.h"
 
+#include <QSet>
 #include <limits>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using table::quoted;
@@ -212,6 +215,14 @@ DocumentMoveResult MoveSelectedDocuments(ArchiveConnection& connection, const Ar
                              lineOrder(srcLines, ref, lineKey), joined(lines.source), srcL, byRef));
     Prepared deleteLines(db, u"DELETE FROM %1 WHERE %2 = ?"_s.arg(srcL, byRef));
     Prepared deleteHead(db, u"DELETE FROM %1 WHERE %2 = ?"_s.arg(srcH, headKey));
+    // What a customer owes changes when an invoice or a credit note leaves.
+    const int customerIndex =
+        CountsInCustomerOpenAmount(tables.sourceHead) ? fieldIndex(srcHead, u"R_KundenNr"_s) : -1;
+    std::optional<Prepared> customerOf;
+    if (customerIndex >= 0)
+        customerOf.emplace(db, u"SELECT %1 FROM %2 WHERE %3 = ?"_s.arg(
+                                   quoted(srcHead.fields[customerIndex].name), srcH, headKey));
+    QSet<int> customers;
 
     // The marked heads as the move starts, in primary order.
     QList<std::pair<qint64, QString>> marked;
@@ -243,10 +254,13 @@ DocumentMoveResult MoveSelectedDocuments(ArchiveConnection& connection, const Ar
             if (insertLines.run(db, {lastLine, newId, id}) != count)
                 throw table::TableError(table::TableError::Other,
                                         u"Die Positionen wurden nicht vollständig übertragen."_s);
+            const int kunde = customerOf ? int(customerOf->scalar({id})) : 0;
             deleteLines.run(db, {id});
             deleteHead.run(db, {id});
             tx.commit();
             result.movedIds.append(int(id));
+            if (customerOf)
+                customers.insert(kunde);
         } catch (const table::TableError& e) {
             if (!documentError(e))
                 throw;
@@ -256,6 +270,8 @@ DocumentMoveResult MoveSelectedDocuments(ArchiveConnection& connection, const Ar
         if (progress)
             progress(done, result.marked);
     }
+    if (!customers.isEmpty())
+        RecomputeCustomerOpenAmounts(connection.sharedDatabase(), customers);
     return result;
 }
 

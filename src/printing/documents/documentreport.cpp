@@ -72,6 +72,7 @@ struct HeadFacts {
     TDateTime datumDruck = EmptyDate;
     TDateTime datumErstell = EmptyDate;
     int drucke = 0;
+    QString nr;
 };
 
 // Locates the head on a cursor of its own; nothing when it is missing.
@@ -84,6 +85,8 @@ std::optional<HeadFacts> readHead(const QString& alias, const QString& tableName
     facts.datumErstell = dateField(*head, u"R_DatumErstell"_s);
     if (const table::Field* drucke = head->findField(u"R_Drucke"_s))
         facts.drucke = drucke->isNull() ? 0 : drucke->asInteger();
+    if (const table::Field* nr = head->findField(u"R_Nr"_s))
+        facts.nr = nr->asStringOr(QString()).trimmed();
     return facts;
 }
 
@@ -471,6 +474,11 @@ bool PrepareDocumentReport(report::Report& rep, const DocumentForm& form, Docume
     if (report::Component* copy = rep.find(u"L_Kopie"_s))
         copy->enabled = copy->enabled && form.copyMark && KopieVermerkOn() && head->drucke > 0;
     installHeadSteps(rep, form, state);
+    // The document's number in its name: each of several documents printed
+    // into PDF files proposes a file of its own, and a preview says which
+    // document it shows.
+    if (!head->nr.isEmpty())
+        rep.def().title = rep.def().title + u' ' + head->nr;
     // A document goes out whole or not at all: no progress window whose
     // cancel would cut a copy short that its caller then counts.
     rep.printSettings().showProgress = false;

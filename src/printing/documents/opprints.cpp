@@ -59,6 +59,11 @@ PrintedTotalsPlan listTotals(QHash<QString, QString> amounts) {
     for (auto it = amounts.cbegin(); it != amounts.cend(); ++it)
         plan.sums.insert(u"L_Summe"_s + it.value(), it.value());
     plan.atPassStart = filterItems;
+    // A settled item's open amount prints (it shows a waived rest) but is owed
+    // by nobody: the open total leaves it out, as the balances do.
+    plan.counts = [](report::RunContext& ctx, const QString& total) {
+        return total != u"Offen"_s || !ctx.value(u"TabOP"_s, u"O_Erledigt"_s).toBool();
+    };
     return plan;
 }
 

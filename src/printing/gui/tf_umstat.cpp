@@ -414,12 +414,12 @@ QString TF_UmStat::nameText() const {
 
 void TF_UmStat::PrintClick(QPushButton* button) {
     const QString keyText = m_master && m_key ? QString::number(*m_key) : QString();
-    PrintButtonClicked(button, {PrintVariant::A, kFormType}, m_choosers,
-                       [&](bool preview, const QString& layout) {
-                           PrintUmsStat(m_work->name(), UmStatIndexName(m_kind), keyText,
-                                        nameText(), m_von->text(), m_bis->text(), layout,
-                                        m_kind == UmStatKind::Lieferanten, preview, this);
-                       });
+    PrintButtonClicked(
+        button, {PrintVariant::A, kFormType}, m_choosers, [&](bool preview, const QString& layout) {
+            PrintUmsStat(m_work->name(), UmStatIndexName(m_kind), keyText, nameText(),
+                         m_von->text(), m_bis->text(), layout, m_kind == UmStatKind::Lieferanten,
+                         preview, this, UmsStatTitle(m_kind));
+        });
 }
 
 void TF_UmStat::InfoClick() {

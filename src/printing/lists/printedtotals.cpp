@@ -18,9 +18,10 @@ void InstallPrintedTotals(report::Report& rep, const PrintedTotalsPlan& plan) {
         if (start)
             start(ctx);
     });
-    hooks.onPrint(plan.amountHook, [totals, amounts](report::RunContext&, report::ControlPrint& p) {
+    hooks.onPrint(plan.amountHook, [totals, amounts, counts = plan.counts](
+                                       report::RunContext& ctx, report::ControlPrint& p) {
         const QString total = amounts.value(p.control.name.toLower());
-        if (total.isEmpty() || !p.print)
+        if (total.isEmpty() || !p.print || (counts && !counts(ctx, total)))
             return;
         (*totals)[total] += RoundCents(MoneyStrToFloat(p.text));
     });

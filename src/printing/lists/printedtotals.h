@@ -24,6 +24,9 @@ struct PrintedTotalsPlan {
     QHash<QString, QString> sums;
     // What else the pass hook does (filters of the run's cursors).
     std::function<void(report::RunContext&)> atPassStart;
+    // Whether the current row's printed amount counts in the total; unset,
+    // every printed amount counts.
+    std::function<bool(report::RunContext&, const QString& total)> counts;
 };
 void InstallPrintedTotals(report::Report& rep, const PrintedTotalsPlan& plan);
 

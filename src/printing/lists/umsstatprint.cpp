@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kFormType = 47000;
 const QString kList = u"TabList"_s;
+const QString kShippedTitle = u"Umsätze Objekt"_s;
 
 struct Sums {
     double netto = 0, mwst = 0, brutto = 0, mwst1 = 0, mwst2 = 0;
@@ -33,7 +34,7 @@ QColor amountColor(int kind, bool supplierMode) {
 
 void prepare(report::Report& rep, const QString& tableName, const QString& indexName,
              const QString& keyText, const QString& nameText, const QString& fromText,
-             const QString& toText, bool supplierMode) {
+             const QString& toText, bool supplierMode, const QString& title) {
     bool isNumber = false;
     const int key = keyText.trimmed().toInt(&isNumber);
     report::DatasetDef& list = rep.datasetDef(kList);
@@ -48,6 +49,9 @@ void prepare(report::Report& rep, const QString& tableName, const QString& index
     rep.component(u"L_Bezeichnung"_s).caption = nameText;
     rep.component(u"L_Von"_s).caption = fromText;
     rep.component(u"L_Bis"_s).caption = toText;
+    report::Component& titel = rep.component(u"L_Titel"_s);
+    if (!title.isEmpty() && titel.caption == kShippedTitle)
+        titel.caption = title;
 
     auto sums = std::make_shared<Sums>();
     report::Hooks& hooks = rep.hooks();
@@ -88,7 +92,8 @@ void prepare(report::Report& rep, const QString& tableName, const QString& index
 
 void PrintUmsStat(const QString& tableName, const QString& indexName, const QString& keyText,
                   const QString& nameText, const QString& fromText, const QString& toText,
-                  const QString& layoutFile, bool supplierMode, bool preview, QWidget* parent) {
+                  const QString& layoutFile, bool supplierMode, bool preview, QWidget* parent,
+                  const QString& title) {
     static ReportEntryBusy busy;
     ReportEntryCall call;
     call.formType = kFormType;
@@ -96,7 +101,22 @@ void PrintUmsStat(const QString& tableName, const QString& indexName, const QStr
     call.layoutFile = layoutFile;
     call.parent = parent;
     call.prepare = [=](report::Report& rep) {
-        prepare(rep, tableName, indexName, keyText, nameText, fromText, toText, supplierMode);
+        prepare(rep, tableName, indexName, keyText, nameText, fromText, toText, supplierMode,
+                title);
     };
     RunReportEntry(busy, call);
+}
+
+QString UmsStatTitle(UmStatKind kind) {
+    switch (kind) {
+    case UmStatKind::Objekte:
+        return kShippedTitle;
+    case UmStatKind::Kunden:
+        return u"Umsätze Kunde"_s;
+    case UmStatKind::Lieferanten:
+        return u"Umsätze Lieferant"_s;
+    case UmStatKind::Gesamt:
+        break;
+    }
+    return u"Umsätze gesamt"_s;
 }

@@ -1,9 +1,14 @@
 #include "commercial/accounts/opdisplay.h"
 #include "commercial/accounts/openitems.h"
 #include "commercial/accounts/paymentlist.h"
+#include "commercial/accounts/paymentrules.h"
 #include "commercial/invoicerunfixture.h"
 #include "core/data/documentrules/openitemrules.h"
+#include "core/data/masterrules/customeropen.h"
 #include "core/regionalguard.h"
+#include "core/values/money.h"
+#include "platform/errors.h"
+#include "platform/table/database.h"
 
 namespace {
 
@@ -258,6 +263,142 @@ TEST_F(OpenItems, ThePaymentListSumsEachNumbersPaymentsInThePeriod) {
     for (int i = 0; i < golden.size(); ++i)
         EXPECT_EQ(lines[i].toStdString(), QString(pad + golden[i]).toStdString()) << i;
     EXPECT_EQ(lines[4].size(), 115);
+}
+
+// What each customer owes: a settled item nothing (a waived rest stays
+// visible in its own open amount), booked documents not yet handed over
+// their gross, and a document gone to the archive nothing at all.
+TEST_F(OpenItems, SettledAndArchivedItemsCountNothingInBalancesAndTheCustomersOpenAmount) {
+    struct Row {
+        double brutto;
+        double paid = 0;
+        bool settled = false;
+    };
+    struct Doc {
+        const char* file;
+        double brutto;
+        int buchung;
+    };
+    const struct {
+        const char* name;
+        QList<Row> items;
+        QList<Doc> docs;
+        double owed;  // K_Rechoffen
+        double saldo; // "Kunde Saldo"
+    } cases[] = {
+        {"waived rest", {{1356.60, 1329.47, true}}, {}, 0.0, 0.0},
+        {"waived rest beside an open item",
+         {{1356.60, 1329.47, true}, {2516.57}},
+         {},
+         2516.57,
+         -2516.57},
+        {"partial payment", {{119.0, 19.0}}, {}, 100.0, -100.0},
+        {"overpaid and settled", {{119.0, 120.0, true}}, {}, 0.0, 0.0},
+        {"booked invoice not yet handed over", {}, {{"Rechkopf.DB", 238.0, 1}}, 238.0, 0.0},
+        {"invoice not yet booked", {}, {{"Rechkopf.DB", 238.0, 0}}, 0.0, 0.0},
+        {"booked credit note", {{100.0}}, {{"Gskopf.DB", 50.0, 1}}, 50.0, -100.0},
+        {"invoice moved to the archive", {}, {}, 0.0, 0.0},
+    };
+    int id = 0;
+    int kunde = 1000;
+    double total = 0;
+    for (const auto& c : cases) {
+        ++kunde;
+        addCustomer(kunde, kunde);
+        // Earlier versions left the rest of an archived or waived invoice here.
+        auto k = open(QStringLiteral("Kunden.DB"));
+        ASSERT_TRUE(k->locate({QStringLiteral("K_Nr")}, {kunde}));
+        k->edit();
+        k->field(QStringLiteral("K_Rechoffen")).setValue(27.13);
+        k->post();
+        for (const Row& r : c.items) {
+            ++id;
+            addItem({.id = id,
+                     .nr = QStringLiteral("RE-%1").arg(id),
+                     .brutto = r.brutto,
+                     .objekt = kunde,
+                     .kunde = kunde,
+                     .paid = r.paid,
+                     .settled = r.settled});
+        }
+        for (const Doc& d : c.docs)
+            addRow(QString::fromLatin1(d.file),
+                   {{QStringLiteral("R_ID"), ++id},
+                    {QStringLiteral("R_Nr"), QStringLiteral("D-%1").arg(id)},
+                    {QStringLiteral("R_KundenNr"), kunde},
+                    {QStringLiteral("R_Brutto"), d.brutto},
+                    {QStringLiteral("R_Buchung"), d.buchung}});
+        total = RoundCents(total + c.saldo);
+    }
+    // Opening the client repairs every customer once; again it finds nothing.
+    EXPECT_EQ(RecomputeCustomerOpenAmounts(table::aliases::database(datatest::kDb)), 8);
+    EXPECT_EQ(RecomputeCustomerOpenAmounts(table::aliases::database(datatest::kDb)), 0);
+    EXPECT_TRUE(logText().contains(QStringLiteral("offene Rechnungen neu berechnet")));
+    kunde = 1000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++kunde;
+        EXPECT_DOUBLE_EQ(customer(kunde, "K_Rechoffen").toDouble(), c.owed);
+        EXPECT_DOUBLE_EQ(CustomerOpenAmount(kunde), c.owed);
+        const TOpSalden s = CalcOpSalden(kunde, kunde);
+        EXPECT_DOUBLE_EQ(s.Kunde, c.saldo);
+        EXPECT_DOUBLE_EQ(s.Objekt, c.saldo);
+        EXPECT_DOUBLE_EQ(s.Gesamt, total);
+    }
+    // The waived item keeps its rest in its own open amount.
+    EXPECT_NEAR(stored(1, "O_OffenSumme").toDouble(), 27.13, 0.001);
+    // A payment recalculates the same way.
+    addPayment(1, QStringLiteral("RE-1"), 1329.47);
+    RecalcOpItem(item(1), true);
+    EXPECT_DOUBLE_EQ(customer(1001, "K_Rechoffen").toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(stored(1, "O_OffenSumme").toDouble(), 27.13);
+}
+
+TEST_F(OpenItems, TickingOrClearingSettledChangesWhatTheCustomerOwes) {
+    addItem({.id = 1, .nr = QStringLiteral("A"), .brutto = 1356.60, .paid = 1329.47});
+    addItem({.id = 2, .nr = QStringLiteral("B"), .brutto = 50.0});
+    RecalcOpItem(item(1), false);
+    EXPECT_DOUBLE_EQ(customer(100, "K_Rechoffen").toDouble(), 77.13);
+    const struct {
+        bool settled;
+        double owed;
+    } steps[] = {{true, 50.0}, {false, 77.13}};
+    for (const auto& step : steps) {
+        table::Table& t = item(1);
+        t.edit();
+        t.field(QStringLiteral("O_Erledigt")).setValue(step.settled);
+        t.post();
+        EXPECT_DOUBLE_EQ(customer(100, "K_Rechoffen").toDouble(), step.owed) << step.settled;
+        EXPECT_DOUBLE_EQ(CalcOpSalden(500, 100).Kunde, -step.owed);
+    }
+}
+
+TEST_F(OpenItems, APaymentWithoutAnAmountIsNeverStored) {
+    addItem({.id = 1, .nr = QStringLiteral("A"), .brutto = 119.0});
+    table::Table& items = item(1);
+    table::Table payments(items.sharedDatabase(), QStringLiteral("OPZahl.db"));
+    InstallPaymentRules(payments, items);
+    payments.open();
+    for (const QVariant& amount : {QVariant(), QVariant(0.0), QVariant(0.004)}) {
+        SCOPED_TRACE(amount.toString().toStdString());
+        payments.append();
+        payments.field(QStringLiteral("OZ_RgNo")).setValue(QStringLiteral("A"));
+        payments.field(QStringLiteral("OZ_Betrag")).setValue(amount);
+        try {
+            payments.post();
+            ADD_FAILURE() << "stored";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message(), PaymentWithoutAmountText());
+        }
+        EXPECT_TRUE(payments.isEditing()) << "what was typed stays";
+        payments.cancel();
+    }
+    EXPECT_EQ(open(QStringLiteral("OPZahl.db"))->recordCount(), 0);
+    payments.append();
+    payments.field(QStringLiteral("OZ_RgNo")).setValue(QStringLiteral("A"));
+    payments.post();
+    EXPECT_DOUBLE_EQ(stored(1, "O_ZahlSumme").toDouble(), 119.0) << "the proposed amount is one";
+    payments.close();
 }
 
 } // namespace

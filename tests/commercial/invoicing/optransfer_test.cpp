@@ -161,10 +161,43 @@ TEST_F(OpTransfer, AnInvoiceMarkedElsewhereMeanwhileIsNeitherMovedNorDeleted) {
     EXPECT_TRUE(invoice(4, "R_Selected").toBool());
 }
 
+// A recurring run dates its invoices at the end of the period, after the
+// day proposed for the hand-over: the message counts the printed invoices
+// after the limit and names the date that takes them all in.
+TEST_F(OpTransfer, PrintedInvoicesAfterTheLimitAreCountedWithTheDateThatTakesThemIn) {
+    const struct {
+        QDate limit;
+        int count;
+        QString text;
+    } cases[] = {
+        {QDate(2026, 3, 19), 2,
+         QStringLiteral("2 gedruckte Rechnungen sind nach dem 19.03.2026 datiert und wurden daher "
+                        "nicht übergeben.\rUm alle zu übergeben, geben Sie bei \"An "
+                        "OP-Verwaltung übergeben bis einschl.\" den 05.04.2026 oder ein "
+                        "späteres Datum ein.")},
+        {QDate(2026, 4, 4), 1,
+         QStringLiteral("1 gedruckte Rechnung ist nach dem 04.04.2026 datiert und wurde daher "
+                        "nicht übergeben.\rUm sie zu übergeben, geben Sie bei \"An "
+                        "OP-Verwaltung übergeben bis einschl.\" den 05.04.2026 oder ein "
+                        "späteres Datum ein.")},
+        {QDate(2026, 4, 5), 0, QStringLiteral("Es wurden keine gedruckten Rechnungen gefunden!")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit.toString().toStdString());
+        const TBookedAfterLimit after = BookedInvoicesAfter(c.limit);
+        EXPECT_EQ(after.count, c.count) << "the unbooked invoice 3 never counts";
+        EXPECT_EQ(NoBookedInvoicesText(c.limit, after), c.text);
+    }
+}
+
 TEST_F(OpTransfer, NoMatchDeclineAndThePopUpForOneInvoice) {
     TransferBookedInvoicesUpTo(*dm, QDate(2026, 3, 9));
     EXPECT_EQ(presenter.texts(Kind::Error),
-              QStringList{QStringLiteral("Es wurden keine gedruckten Rechnungen gefunden!")});
+              QStringList{QStringLiteral(
+                  "3 gedruckte Rechnungen sind nach dem 09.03.2026 datiert und wurden daher nicht "
+                  "übergeben.\rUm alle zu übergeben, geben Sie bei \"An OP-Verwaltung übergeben "
+                  "bis einschl.\" den 05.04.2026 oder ein späteres Datum ein.")});
+    EXPECT_EQ(CountMarkedInvoices(), 0);
 
     presenter.answers = {false};
     TransferBookedInvoicesUpTo(*dm, kLimit);

@@ -65,8 +65,8 @@ TEST_F(DatevExportTest, RangesAcrossYearsAreRefusedAndBackwardRangesExchanged) {
     setting(u"E_DatevDatumVon"_s, QDate(2004, 12, 1));
     setting(u"E_DatevDatumBis"_s, QDate(2005, 1, 31));
     EXPECT_FALSE(run());
-    EXPECT_EQ(errors(), (QStringList{u"Export über Jahresgrenzen hinweg ist nicht erlaubt!"_s,
-                                     u"Sie müssen zuerst Ihre Datev-Stammdaten eingeben!"_s}));
+    EXPECT_EQ(errors(), QStringList{u"Export über Jahresgrenzen hinweg ist nicht erlaubt!"_s})
+        << "the master data are complete";
     EXPECT_TRUE(files().isEmpty());
     setting(u"E_DatevDatumVon"_s, QDate(2004, 3, 31));
     setting(u"E_DatevDatumBis"_s, QDate(2004, 3, 1));
@@ -92,13 +92,14 @@ TEST_F(DatevExportTest, TheSettingsAreCheckedBeforeAnythingIsWritten) {
         const char* field;
         QVariant value;
         QString message;
+        bool masterData = true; // followed by the request to enter them
     } cases[] = {
         {"E_DatevBeraterNr", 0, u"Undefiniertes Datev-Stammfeld: Beraternummer"_s},
         {"E_DatevBeraterNr", 12345678, u"Ungültiges Datev-Stammfeld: Beraternummer"_s},
         {"E_DatevMandantenNr", 123456, u"Ungültiges Datev-Stammfeld: Mandantennummer"_s},
         {"E_DatevKontoNrLaenge", 0, u"Ungültiges Datev-Stammfeld: Kontonummern-Länge"_s},
         {"E_DatevKontoNrLaenge", 10, u"Ungültiges Datev-Stammfeld: Kontonummern-Länge"_s},
-        {"E_DatevDoBuchungen", false, u"Sie haben keine Exportfunktion markiert!"_s},
+        {"E_DatevDoBuchungen", false, u"Sie haben keine Exportfunktion markiert!"_s, false},
     };
     journal(1, 0, u"RE-1"_s, 100, 0, 100.0, 0);
     for (const auto& c : cases) {
@@ -108,8 +109,10 @@ TEST_F(DatevExportTest, TheSettingsAreCheckedBeforeAnythingIsWritten) {
         setting(field, c.value);
         presenter.boxes.clear();
         EXPECT_FALSE(run());
-        EXPECT_EQ(errors(),
-                  (QStringList{c.message, u"Sie müssen zuerst Ihre Datev-Stammdaten eingeben!"_s}));
+        QStringList expected{c.message};
+        if (c.masterData)
+            expected << u"Sie müssen zuerst Ihre Datev-Stammdaten eingeben!"_s;
+        EXPECT_EQ(errors(), expected);
         EXPECT_TRUE(files().isEmpty());
         EXPECT_FALSE(journalValue(u"RE-1"_s, u"R_Selected"_s).toBool());
         setting(field, old);

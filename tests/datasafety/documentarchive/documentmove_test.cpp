@@ -170,6 +170,32 @@ TEST_F(DocumentMove, OpenItemBecomesAnInvoiceWithoutItsOpenItemFields) {
     EXPECT_EQ(count(u"OPSatz.db"_s), 0);
 }
 
+// A document in the archive counts nowhere in what its customer owes: a
+// booked credit note lowers the open amount while it is in the working
+// tables and no longer once it moved; a supplier's incoming invoice never
+// touches the customer of the same number.
+TEST_F(DocumentMove, MovedInvoicesAndCreditNotesLeaveTheirCustomersOpenAmount) {
+    for (int nr : {100, 200})
+        addRow(u"Kunden.DB"_s, {{u"K_ID"_s, nr}, {u"K_Nr"_s, nr}, {u"K_Rechoffen"_s, 5.0}});
+    addHead(u"OpKopf.DB"_s, 1, u"RE-1"_s, false,
+            {{u"R_KundenNr"_s, 100}, {u"R_Brutto"_s, 119.0}, {u"O_ZahlSumme"_s, 19.0}});
+    addHead(u"Gskopf.DB"_s, 2, u"GS-1"_s, true,
+            {{u"R_KundenNr"_s, 100}, {u"R_Brutto"_s, 30.0}, {u"R_Buchung"_s, 1}});
+    addHead(u"OERkopf.DB"_s, 3, u"ER-1"_s, true,
+            {{u"R_KundenNr"_s, 200}, {u"R_Brutto"_s, 50.0}, {u"O_Erledigt"_s, true}});
+    auto openAmount = [this](int nr) {
+        auto k = open(u"Kunden.DB"_s);
+        EXPECT_TRUE(k->locate({u"K_Nr"_s}, {nr}));
+        return k->field(u"K_Rechoffen"_s).asFloat();
+    };
+    move(ArchiveFamily::CreditNotes);
+    EXPECT_EQ(count(u"Gskopf.DB"_s), 0);
+    EXPECT_DOUBLE_EQ(openAmount(100), 100.0);
+    move(ArchiveFamily::OpenIncomingInvoices);
+    EXPECT_EQ(count(u"OERkopf.DB"_s), 0);
+    EXPECT_DOUBLE_EQ(openAmount(200), 5.0) << "a supplier's number is no customer";
+}
+
 TEST_F(DocumentMove, FailureAtASecondLineRollsTheDocumentBackWhole) {
     // The archive refuses the second line of the first document.
     table::aliases::database(u"AblageDB"_s)

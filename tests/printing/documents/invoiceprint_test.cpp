@@ -1,4 +1,5 @@
 #include "documentprintfixture.h"
+#include "platform/report/printersystem.h"
 #include "printing/documents/documentprints.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,23 @@ TEST_F(InvoicePrint, AnInvoiceWithoutLinesPrintsTitleSummaryAndFooterOnly) {
     EXPECT_TRUE(printed.of(u"L_Pos"_s).isEmpty()) << "no column header without lines";
     EXPECT_TRUE(printed.of(u"S_Netto"_s).isEmpty());
     EXPECT_TRUE(presenter.boxes.isEmpty());
+}
+
+// Several invoices printed one after another into PDF files (the archive's
+// reprint of the marked ones): each proposes a file of its own, so that
+// Enter never writes over the one before.
+TEST_F(InvoicePrint, EachInvoiceIsNamedByItsNumberSoItsPdfFileIsItsOwn) {
+    addHead(u"Rechkopf.DB"_s, 1, u"AR-1"_s);
+    addHead(u"Rechkopf.DB"_s, 2, u"AR-2"_s);
+    QStringList files;
+    for (int id : {1, 2}) {
+        PrintInvoice(id, false, false, {});
+        files.append(report::suggestedPdfPath(paper.title));
+    }
+    ASSERT_EQ(outputs, 2);
+    EXPECT_EQ(paper.title, u"Druck Rechnungen AR-2"_s);
+    EXPECT_TRUE(files.at(0).endsWith(u"/Druck Rechnungen AR-1.pdf"_s)) << files.at(0).toStdString();
+    EXPECT_NE(files.at(0), files.at(1));
 }
 
 TEST_F(InvoicePrint, LineKindsDecideColumnsFontsAndPageBreaks) {

@@ -166,6 +166,29 @@ TEST_F(OpPrints, TheCustomerStatementsOpenTotalEqualsItsItemsOpenAmounts) {
     EXPECT_FALSE(texts.contains(u"RE-00002"_s));
 }
 
+// A rest waived with "Erledigt / Restbetrag erlassen" prints in its row (it
+// documents the waiver) but nobody owes it: the open totals of the list and
+// of the statement leave it out.
+TEST_F(OpPrints, AWaivedRestPrintsInItsRowButNotInTheOpenTotals) {
+    addItem(5, u"RE-00005"_s, 1356.60, 500, 100, {2026, 3, 5}, 1329.47, true);
+    refreshAll();
+    PrintOpListe(false, QString(), QString(), u"[Alle]"_s, QString());
+    EXPECT_TRUE(texts.contains(money(27.13)));
+    const int sums = indexOf(u"Summen"_s);
+    ASSERT_GE(sums, 0);
+    EXPECT_EQ(texts.mid(sums + 1, 3),
+              (QStringList{money(119.0 + 238.0 + 59.5 + 10.01 + 1356.60),
+                           money(100.0 + 59.5 + 10.01), money(119.0 + 138.0 + 1329.47)}));
+
+    go(5);
+    filter(4);
+    PrintOpKontoKunde(false, QString(), QString(), QString());
+    EXPECT_TRUE(texts.contains(u"RE-00005"_s));
+    const int total = indexOf(u"Gesamtstand"_s);
+    ASSERT_GE(total, 0);
+    EXPECT_EQ(texts.at(total + 5), money(100.0 + 10.01));
+}
+
 TEST_F(OpPrints, ThePaymentsOfTheCurrentItem) {
     go(2);
     PrintOpZahlungen(false, QString());

@@ -6,12 +6,15 @@
 #include "platform/report/report.h"
 #include "platform/report/reportoutput.h"
 #include "platform/table/table.h"
+#include "printing/forms/layoutfile.h"
+#include "printing/forms/printeroptions.h"
 #include "printing/forms/reportentry.h"
 #include "printing/lists/umsstatprint.h"
 #include "printing/printingfixture.h"
 #include "printing/printingsetup.h"
 #include "support/testdirs.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -76,9 +79,11 @@ protected:
             *work,
             {kind, {DateTimeOfDate(QDate(2024, 2, 1)), DateTimeOfDate(QDate(2024, 2, 29))}, kinds});
     }
-    void print(UmStatKind kind, const QString& key, const QString& name) {
+    void print(UmStatKind kind, const QString& key, const QString& name,
+               const QString& layout = {}) {
         PrintUmsStat(work->name(), UmStatIndexName(kind), key, name, u"01.02.2024"_s,
-                     u"29.02.2024"_s, QString(), kind == UmStatKind::Lieferanten, false);
+                     u"29.02.2024"_s, layout, kind == UmStatKind::Lieferanten, false, nullptr,
+                     UmsStatTitle(kind));
     }
     static QString money(double amount) { return FormatMoney(1, amount); }
 
@@ -124,7 +129,7 @@ TEST_F(UmsStatPrint, WholeFirmPrintsEveryRowWithColoursByKindAndTheSignedSums) {
     if (!testsupport::runningInCi() && out.pdfText.isEmpty())
         GTEST_SKIP() << "pdftotext (poppler-utils) is missing";
     for (const QString& text :
-         {u"Hausmeisterdienst Müller"_s, u"Umsätze Objekt"_s, u"Druckdatum:"_s, u"vom"_s,
+         {u"Hausmeisterdienst Müller"_s, u"Umsätze gesamt"_s, u"Druckdatum:"_s, u"vom"_s,
           u"01.02.2024"_s, u"bis"_s, u"29.02.2024"_s, u"Alle Kunden/Objekte"_s, u"Rg-Datum"_s,
           u"Kundenname"_s, u"Objektbezeichnung"_s, u"Summen"_s, u"Seite 1"_s,
           money(RoundCents(brutto))})
@@ -144,6 +149,41 @@ TEST_F(UmsStatPrint, AKeyLimitsThePrintAndANegativeSumPrintsRed) {
     EXPECT_EQ(out.colours.value(money(-23.80)), kRed);
     EXPECT_EQ(out.colours.value(money(-20.00)), kRed);
     EXPECT_EQ(out.colours.value(money(-3.80)), kRed);
+}
+
+// Each statistics window prints under its own title; a layout given a title
+// of its own keeps it.
+TEST_F(UmsStatPrint, TheTitleNamesWhatTheStatisticsCount) {
+    const struct {
+        UmStatKind kind;
+        QString title;
+    } cases[] = {{UmStatKind::Objekte, u"Umsätze Objekt"_s},
+                 {UmStatKind::Kunden, u"Umsätze Kunde"_s},
+                 {UmStatKind::Lieferanten, u"Umsätze Lieferant"_s},
+                 {UmStatKind::Gesamt, u"Umsätze gesamt"_s}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        collect(c.kind, UmStatBoxKinds(c.kind));
+        out = {};
+        print(c.kind, QString(), u"Alle"_s);
+        ASSERT_TRUE(out.printed);
+        EXPECT_TRUE(out.colours.contains(c.title));
+        if (c.kind != UmStatKind::Objekte) {
+            EXPECT_FALSE(out.colours.contains(u"Umsätze Objekt"_s));
+        }
+    }
+    auto rep = report::Report::create(u"TQR_UmsStat"_s);
+    rep->component(u"L_Titel"_s).caption = u"Kundenumsätze Nord"_s;
+    const QString file = path(u"TQR_UmsStat.QFD"_s);
+    QFile layout(file);
+    ASSERT_TRUE(layout.open(QIODevice::WriteOnly));
+    layout.write(WriteFormLayout(*rep, u"Test"_s, PrinterOptionValues{}));
+    layout.close();
+    collect(UmStatKind::Kunden, UmStatBoxKinds(UmStatKind::Kunden));
+    out = {};
+    print(UmStatKind::Kunden, QString(), u"Alle"_s, file);
+    EXPECT_TRUE(out.colours.contains(u"Kundenumsätze Nord"_s));
+    EXPECT_FALSE(out.colours.contains(u"Umsätze Kunde"_s));
 }
 
 TEST_F(UmsStatPrint, TheSupplierModeAddsIncomingInvoices) {

@@ -73,6 +73,7 @@
 #include <QSplitter>
 #include <QStringEncoder>
 #include <QStyledItemDelegate>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -188,6 +189,11 @@ TF_Oposten::TF_Oposten(const OpenItemWindowDecl& decl, Table& items, QWidget* pa
     m_payments->afterDelete += [this](Table&) { updateSaldo(true); };
     m_payments->open();
     m_itemSource = std::make_unique<widgets::DataSource>(m_items);
+    // An item written (its settled flag ticked or cleared) changes the balances.
+    connect(m_itemSource.get(), &widgets::DataSource::stateChanged, this, [this] {
+        if (!m_closing && !m_items.isEditing())
+            updateSaldo(true);
+    });
     m_paymentSource = std::make_unique<widgets::DataSource>(*m_payments);
     m_paymentSource->setNoMasterText(
         u"Es ist keine Rechnung ausgewählt. Eine Zahlung wird immer zu einer Rechnung erfasst."_s);
@@ -233,6 +239,12 @@ void TF_Oposten::buildTopRow(QVBoxLayout& layout) {
     m_navigator = new DbNavigator(*m_itemSource, this);
     m_navigator->setObjectName(u"DBNavigator1"_s);
     m_navigator->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The insert button shows for payments only; its place stays, so that
+    // "Übernehmen" beside the navigator never moves under the mouse.
+    QToolButton* insert = m_navigator->button(DbNavigator::Insert);
+    QSizePolicy keepPlace = insert->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    insert->setSizePolicy(keepPlace);
     row->addWidget(m_navigator);
     auto* post = addButton(u"btnPost"_s, u"Überneh&men"_s, [this] {
         Table& t = m_navigator->dataSource().table();

@@ -100,22 +100,17 @@ void pickArtikel(TF_DocEdit& form) {
         ShowError(DbEntryNotFoundText);
 }
 
+// The activity brings its price as in the invoice editor; a line billed by
+// the activity's frequency takes only an activity planned at the object.
 void pickTaetigkeit(TF_DocEdit& form) {
-    const int start = LinePosTyp(form) == 1 ? LineInt(form, u"S_MatID"_s) : 0;
-    const QString search = form.hasLines() ? FieldText(form.lines(), u"S_Kurztext"_s) : QString();
-    const int id = SelectTaetigByID(start, 400, EditorLeft(form, 40), EditorTop(form, 80), search,
-                                    form.sortField());
-    if (id == 0 || id == start)
-        return;
-    if (form.hasLines() && !RgvActivityAllowed(form.lines(), objektNr(form), GetTaetigNrById(id))) {
-        ShowError(RgvRechmodeRefusedText);
-        return;
-    }
-    TLineFillOptions options;
-    options.resetSource = false;
-    options.activityPrice = false;
-    if (!FillLineFromTaetigkeit(form.lines(), id, options))
-        ShowError(DbEntryNotFoundText);
+    PickAllowedLineTaetigkeit(form, [&form](int id) {
+        if (form.hasLines() &&
+            !RgvActivityAllowed(form.lines(), objektNr(form), GetTaetigNrById(id))) {
+            ShowError(RgvRechmodeRefusedText);
+            return false;
+        }
+        return true;
+    });
 }
 
 // Activities for a line that came from one, articles otherwise.
@@ -217,9 +212,9 @@ void setupTemplate(TF_DocEdit& form) {
 TDocEditDecl RgvEditDeclaration(widgets::DataSource& intervals) {
     TDocEditDecl d;
     d.formClass = u"TF_RgvEdit"_s;
-    d.designCaption = u"Layout Rechnungsformular"_s;
-    d.newCaption = d.designCaption;
-    d.editCaption = d.designCaption;
+    d.designCaption = u"Rechnungsvorlagen bearbeiten"_s;
+    d.newCaption = u"Rechnungsvorlage erfassen"_s;
+    d.editCaption = u"Rechnungsvorlage bearbeiten"_s;
     d.keyField = u"R_ID"_s;
     d.focusHook = &DocumentFormHooks::FocusRgvEditColumn;
 

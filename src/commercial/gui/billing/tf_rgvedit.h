@@ -6,7 +6,7 @@ namespace widgets {
 class DataSource;
 }
 
-// "Layout Rechnungsformular" (TF_RgvEdit): the invoice template editor, the
+// "Rechnungsvorlage bearbeiten" (TF_RgvEdit): the invoice template editor, the
 // invoice editor's frame declared over the template tables of its own.
 
 // The declaration; intervals is the list of the interval definitions

@@ -204,11 +204,15 @@ void PickLineArtikel(TF_DocEdit& form, bool ofObject) {
 }
 
 void PickLineTaetigkeit(TF_DocEdit& form) {
+    PickAllowedLineTaetigkeit(form, {});
+}
+
+void PickAllowedLineTaetigkeit(TF_DocEdit& form, const std::function<bool(int taetigId)>& allowed) {
     const int start = LinePosTyp(form) == 1 ? LineInt(form, u"S_MatID"_s) : 0;
     const QString search = form.hasLines() ? FieldText(form.lines(), u"S_Kurztext"_s) : QString();
     const int id = SelectTaetigByID(start, 400, EditorLeft(form, 40), EditorTop(form, 80), search,
                                     form.sortField());
-    if (id == 0 || id == start)
+    if (id == 0 || id == start || (allowed && !allowed(id)))
         return;
     if (!FillLineFromTaetigkeit(form.lines(), id))
         ShowError(DbEntryNotFoundText);

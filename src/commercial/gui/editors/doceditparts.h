@@ -71,8 +71,12 @@ inline const QString DocEditObjektId = QStringLiteral("objektId");
 // "Artikel": the article picker (ofObject: over the articles of the
 // document's object, else over those of the line's article) into the line.
 void PickLineArtikel(TF_DocEdit& form, bool ofObject);
-// "Leistung": the activity picker into the line.
+// "Leistung": the activity picker into the line, which takes the activity's
+// texts, unit, price, cost type and VAT code (FillLineFromTaetigkeit); the
+// second one only once allowed accepts the chosen T_ID (allowed shows its
+// own refusal).
 void PickLineTaetigkeit(TF_DocEdit& form);
+void PickAllowedLineTaetigkeit(TF_DocEdit& form, const std::function<bool(int taetigId)>& allowed);
 // "Fremdleist.": the object's unbilled external services into the line;
 // the sums are recalculated once afterwards.
 void PickLineFremdleistung(TF_DocEdit& form);

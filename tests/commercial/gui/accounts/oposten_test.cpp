@@ -32,6 +32,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -168,7 +169,8 @@ TEST_F(OpostenForm, APaymentSettlesTheItemAndItsDeleteReopensTheAmountButNotTheI
     form->navigator().click(widgets::DbNavigator::Delete);
     EXPECT_DOUBLE_EQ(item(1, "O_OffenSumme").toDouble(), 119.0);
     EXPECT_TRUE(item(1, "O_Erledigt").toBool()) << "settled stays settled";
-    EXPECT_DOUBLE_EQ(customer(100, "K_Rechoffen").toDouble(), 119.0 + 238.0);
+    // ... and a settled item is owed by nobody until its box is cleared.
+    EXPECT_DOUBLE_EQ(customer(100, "K_Rechoffen").toDouble(), 238.0);
 
     const struct {
         const char* name;
@@ -255,10 +257,38 @@ TEST_F(OpostenForm, TheNavigatorServesTheFocusedGridAndInsertsOnlyPayments) {
     QApplication::processEvents();
     EXPECT_EQ(&form->navigator().dataSource().table(), &dm->TabOposten());
     EXPECT_TRUE(form->navigator().button(widgets::DbNavigator::Insert)->isHidden());
+    QPushButton* post = form->button(u"btnPost"_s);
+    form->layout()->activate();
+    const QPoint place = post->mapTo(form.get(), QPoint(0, 0));
     form->paymentGrid().setFocus();
     QApplication::processEvents();
     EXPECT_EQ(&form->navigator().dataSource().table(), &form->payments());
     EXPECT_FALSE(form->navigator().button(widgets::DbNavigator::Insert)->isHidden());
+    // "Übernehmen" keeps its place whichever grid the navigator serves.
+    form->layout()->activate();
+    EXPECT_EQ(post->mapTo(form.get(), QPoint(0, 0)), place);
+    form->grid().setFocus();
+    QApplication::processEvents();
+    form->layout()->activate();
+    EXPECT_EQ(post->mapTo(form.get(), QPoint(0, 0)), place);
+}
+
+// A waived rest: the row stays with its open amount, but the customer owes
+// nothing more, as the balances and the customer's open amount show at once.
+TEST_F(OpostenForm, SettlingByHandTakesTheRestOutOfTheBalancesAndTheCustomersOpenAmount) {
+    go(2);
+    form->recalcClicked();
+    EXPECT_DOUBLE_EQ(customer(100, "K_Rechoffen").toDouble(), 119.0 + 100.0);
+    EXPECT_EQ(labelText("lbKundeSaldo"), OpSaldoText(-219.0));
+    form->grid().setFocus();
+    QApplication::processEvents();
+    form->settledBox().click();
+    form->button(u"btnPost"_s)->click();
+    EXPECT_TRUE(item(2, "O_Erledigt").toBool());
+    EXPECT_DOUBLE_EQ(item(2, "O_OffenSumme").toDouble(), 100.0) << "the waiver stays visible";
+    EXPECT_DOUBLE_EQ(customer(100, "K_Rechoffen").toDouble(), 119.0);
+    EXPECT_EQ(labelText("lbKundeSaldo"), OpSaldoText(-119.0));
+    EXPECT_EQ(labelText("lbGesamtSaldo"), OpSaldoText(-119.0 - 59.5));
 }
 
 TEST_F(OpostenForm, DeletingAnItemRecomputesItsCustomersOpenAmount) {

@@ -76,7 +76,7 @@ protected:
 TEST_F(RgvEditor, ANewTemplateTakesItsNumberFromTheObjectChosen) {
     int first = 0;
     first = editTemplate(0, [&](TF_DocEdit& form) {
-        EXPECT_EQ(form.windowTitle(), u"Layout Rechnungsformular"_s);
+        EXPECT_EQ(form.windowTitle(), u"Rechnungsvorlage erfassen"_s);
         EXPECT_EQ(form.focusWidget(), form.fieldEditor(u"R_ObjektNr"_s));
         choose(u"O_Nr"_s, 500);
         altW(form.fieldEditor(u"R_ObjektNr"_s));
@@ -197,6 +197,33 @@ TEST_F(RgvEditor, ActivityModesAreRefusedForActivitiesNotPlannedAtTheObject) {
     });
     EXPECT_EQ(storedLine(1, u"S_MatID"_s).toInt(), 77);
     EXPECT_EQ(storedLine(2, u"S_Rechmode"_s).toInt(), 0);
+}
+
+// A monthly template must not bill 0,00: the activity fills the price as in
+// the invoice editor, and the quantity typed multiplies it.
+TEST_F(RgvEditor, AnActivityBringsItsPriceAsInTheInvoiceEditor) {
+    addRow(u"Taetig.DB"_s, {{u"T_ID"_s, 79},
+                            {u"T_Nr"_s, 79},
+                            {u"T_Match"_s, u"Glasreinigung"_s},
+                            {u"T_BasisEinheit"_s, u"Std."_s},
+                            {u"T_BasisPreis"_s, 28.5}});
+    addTemplate(1, u"RV500_01"_s, 500);
+    addTemplateLine(1, 1, 1000000, 1, 0.0, {{u"S_PosTyp"_s, 4}});
+    editTemplate(1, [&](TF_DocEdit& form) {
+        EXPECT_EQ(form.windowTitle(), u"Rechnungsvorlage bearbeiten"_s);
+        ASSERT_TRUE(form.lines().locate({u"S_ID"_s}, {1}));
+        form.showTablesAgain();
+        choose(u"T_ID"_s, 79);
+        form.runLineButton(u"Leistung (F4)"_s);
+        EXPECT_TRUE(errors().isEmpty());
+        EXPECT_DOUBLE_EQ(form.lines()[u"S_EPreis"_s].asFloat(), 28.5);
+        form.lines()[u"S_Menge"_s] = 4;
+        form.lines().post();
+    });
+    EXPECT_DOUBLE_EQ(storedLine(1, u"S_EPreis"_s).toDouble(), 28.5);
+    EXPECT_DOUBLE_EQ(storedLine(1, u"S_Netto"_s).toDouble(), 114.0);
+    EXPECT_EQ(storedLine(1, u"S_Kurztext"_s).toString(), u"Glasreinigung"_s);
+    EXPECT_DOUBLE_EQ(stored(1, u"R_Netto"_s).toDouble(), 114.0);
 }
 
 TEST_F(RgvEditor, ArticleKeepsTheLinesSourceAndF7IsSwallowed) {
