@@ -273,11 +273,17 @@ bool takeBackDeliveryNoteRates(report::Report& rep) {
 // mark, gave the letters' letterhead the width of the invoice's and the
 // dunning letter the firm's footer.
 bool takeBackPagesAndNames(report::Report& rep) {
-    static const std::vector<ControlThen> pages = {
-        on(u"L_Seite"),        on(u"QRSeiten_Nr"),     at(u"R_Suchbegriff2", 308, 4, 260, 15),
-        off(u"L_Uebertrag"),   off(u"lb_Uebertrag"),   off(u"L_Uebertrag0"),
-        off(u"lb_Uebertrag0"), absent(u"QR_SeiteVon"), at(u"PageFooterBand1", 0, 0, 0, 70),
-        on(u"L_Falzmarke")};
+    static const std::vector<ControlThen> pages = {on(u"L_Seite"),
+                                                   on(u"QRSeiten_Nr"),
+                                                   at(u"R_Suchbegriff2", 308, 4, 260, 15),
+                                                   off(u"L_Uebertrag"),
+                                                   off(u"lb_Uebertrag"),
+                                                   off(u"L_Uebertrag0"),
+                                                   off(u"lb_Uebertrag0"),
+                                                   absent(u"QR_SeiteVon"),
+                                                   at(u"PageFooterBand1", 0, 0, 0, 70),
+                                                   at(u"R_Firmenfuss", 0, 22, 684, 44),
+                                                   on(u"L_Falzmarke")};
     static const std::vector<ControlThen> letters = {
         at(u"R_Firmenkopf", 76, 0, 420, 110), at(u"F_Logo", 510, 0, 212, 110), on(u"L_Falzmarke")};
     static const std::vector<DesignThen> then = {

@@ -233,4 +233,20 @@ TEST_F(PapersForTheRecipient, EveryPageOfATwoPageReprintIsNumberedCarriedOverAnd
         EXPECT_EQ(papertest::findText(papertest::paperTexts(page), u"Kopie"_s), nullptr);
 }
 
+// A letter's letterhead is as wide as the invoice's, beside the logo: a
+// letterhead line that fits on the invoice (the e-mail address) does not
+// wrap on the dunning or the serial letter.
+TEST_F(PapersForTheRecipient, LettersTakeALetterheadAsWideAsTheInvoices) {
+    const auto invoice = report::Report::create(u"TQR_Rechnung"_s);
+    const int width = invoice->component(u"R_Firmenkopf"_s).width;
+    for (const QString& letter : {u"TQRMahnung"_s, u"TQRAnschreib01"_s}) {
+        SCOPED_TRACE(letter.toStdString());
+        const auto rep = report::Report::create(letter);
+        const report::Component& head = rep->component(u"R_Firmenkopf"_s);
+        const report::Component& logo = rep->component(u"F_Logo"_s);
+        EXPECT_GE(head.width, width);
+        EXPECT_LE(head.left + head.width, logo.left) << "beside the logo";
+    }
+}
+
 } // namespace
