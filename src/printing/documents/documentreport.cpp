@@ -434,17 +434,31 @@ void installObjectName(report::Report& rep) {
             return d.name.compare(kObject, Qt::CaseInsensitive) == 0;
         }))
         return;
-    for (const QString& name : {u"R_Suchbegriff1"_s, u"R_Suchbegriff2"_s}) {
+    const auto objectName = [](report::RunContext& ctx) {
+        return PrintedObjectName(ctx.value(kObject, u"O_Name1"_s).toString(),
+                                 ctx.value(kObject, u"O_Strasse"_s).toString(),
+                                 ctx.value(kHead, u"R_OMatch"_s).toString());
+    };
+    const std::pair<QString, QString> captioned[] = {{u"R_Suchbegriff1"_s, u"L_ObjekSuch1"_s},
+                                                     {u"R_Suchbegriff2"_s, u"L_ObjektSuch2"_s}};
+    for (const auto& [name, caption] : captioned) {
         report::Component* c = rep.find(name);
         if (!c || c->dataset.compare(kHead, Qt::CaseInsensitive) != 0 ||
             c->field.compare(u"R_OMatch"_s, Qt::CaseInsensitive) != 0)
             continue;
         c->onPrint = u"DocObjectName"_s;
+        // A document of no object shows no bare "Objekt:".
+        if (report::Component* label = rep.find(caption))
+            label->onPrint = u"DocObjectCaption"_s;
     }
-    rep.hooks().onPrint(u"DocObjectName"_s, [](report::RunContext& ctx, report::ControlPrint& p) {
-        p.text = PrintedObjectName(ctx.value(kObject, u"O_Name1"_s).toString(),
-                                   ctx.value(kObject, u"O_Strasse"_s).toString(), p.text);
-    });
+    rep.hooks().onPrint(u"DocObjectName"_s,
+                        [objectName](report::RunContext& ctx, report::ControlPrint& p) {
+                            p.text = objectName(ctx);
+                        });
+    rep.hooks().onPrint(u"DocObjectCaption"_s,
+                        [objectName](report::RunContext& ctx, report::ControlPrint& p) {
+                            p.print = !objectName(ctx).trimmed().isEmpty();
+                        });
 }
 
 // Where the invoice names no period, "Zeitraum:" becomes its date of supply,

@@ -140,7 +140,8 @@ TEST(SupplyDate, TheTextsOfTheDatesAndNotes) {
 
 // Every document names its object as the customer knows it: by name and
 // street, on its first page and at the head of every further one; an object
-// without a name, or one no longer there, by its search key.
+// without a name, or one no longer there, by its search key; a document of
+// no object has no "Objekt:" standing alone.
 TEST_F(PapersForTheRecipient, EveryDocumentNamesTheObjectByItsNameAndStreet) {
     addObject(500, u"SPITALER"_s, u"Bürohaus Spitalerstraße"_s, u"Spitalerstraße 22"_s);
     addObject(501, u"LAGER"_s, QString(), u"Hafenweg 1"_s);
@@ -161,6 +162,7 @@ TEST_F(PapersForTheRecipient, EveryDocumentNamesTheObjectByItsNameAndStreet) {
         {500, u"SPITALER"_s, u"Bürohaus Spitalerstraße, Spitalerstraße 22"_s},
         {501, u"LAGER"_s, u"LAGER"_s},
         {502, u"ABGERISSEN"_s, u"ABGERISSEN"_s},
+        {0, QString(), QString()},
     };
     int id = 0;
     for (const auto& d : documents)
@@ -174,6 +176,11 @@ TEST_F(PapersForTheRecipient, EveryDocumentNamesTheObjectByItsNameAndStreet) {
             ASSERT_GE(printed.pageCount, 2);
             EXPECT_EQ(printed.of(u"R_Suchbegriff1"_s, 0), QStringList{o.printed});
             EXPECT_EQ(printed.of(u"R_Suchbegriff2"_s, 1), QStringList{o.printed});
+            // No caption without its object.
+            const QStringList caption =
+                o.printed.isEmpty() ? QStringList{} : QStringList{u"Objekt:"_s};
+            EXPECT_EQ(printed.of(u"L_ObjekSuch1"_s, 0), caption);
+            EXPECT_EQ(printed.of(u"L_ObjektSuch2"_s, 1), caption);
             for (const report::Page& page : paper.pages)
                 expectReadable(page);
         }
