@@ -9,6 +9,7 @@
 #include "core/messages/messages.h"
 #include "core/messages/syslog.h"
 #include "core/values/datetimevalue.h"
+#include "platform/richtext/rtf.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
 
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <algorithm>
 
@@ -120,9 +122,12 @@ TDunningValues dunningValues(Table& row) {
     auto firma = OpenTempTable(kDb, QStringLiteral("Firmen.DB"));
     firma->first();
     if (!firma->eof())
-        v.BankLine = DunningBankLine(FieldText(*firma, QStringLiteral("F_BankName")),
-                                     FieldText(*firma, QStringLiteral("F_Blz")),
-                                     FieldText(*firma, QStringLiteral("F_KontoNr")));
+        v.BankLine =
+            DunningBankLine(FieldText(*firma, QStringLiteral("F_BankName")),
+                            FieldText(*firma, QStringLiteral("F_Blz")),
+                            FieldText(*firma, QStringLiteral("F_KontoNr")),
+                            richtext::plainTextOfRtf(
+                                FieldText(*firma, QStringLiteral("F_REBrieffussRg")).toLatin1()));
     return v;
 }
 
@@ -153,14 +158,87 @@ QString DunningSalutation(const QString& customerSalutation) {
     return text.isEmpty() ? QStringLiteral("Sehr geehrte Damen und Herren,") : text;
 }
 
-QString DunningBankLine(const QString& bankName, const QString& blz, const QString& kontoNr) {
+namespace {
+
+// ISO 13616: the IBAN with its first four characters moved to the end,
+// letters as 10 to 35, leaves 1 in the division by 97.
+bool ibanChecks(const QString& iban) {
+    if (iban.size() < 15 || iban.size() > 34)
+        return false;
+    const QString moved = iban.mid(4) + iban.left(4);
+    int rest = 0;
+    for (const QChar c : moved) {
+        int value = 0;
+        if (c.isDigit())
+            value = c.digitValue();
+        else if (c >= u'A' && c <= u'Z')
+            value = c.unicode() - u'A' + 10;
+        else
+            return false;
+        rest = (value >= 10 ? rest * 100 : rest * 10) + value;
+        rest %= 97;
+    }
+    return rest == 1;
+}
+
+// The words after the first "marker" (case ignored, a ":" after it allowed).
+QStringList wordsAfter(const QString& text, const QString& marker) {
+    static const QRegularExpression separators(QStringLiteral("[\\s\\x{00B7}|;,]+"));
+    const QStringList words = text.split(separators, Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        QString word = words[i];
+        if (word.endsWith(u':'))
+            word.chop(1);
+        if (word.compare(marker, Qt::CaseInsensitive) == 0)
+            return words.mid(i + 1);
+    }
+    return {};
+}
+
+} // namespace
+
+TBankIds BankIdsInText(const QString& text) {
+    TBankIds ids;
+    // The IBAN is written in groups: the longest run of groups whose check holds.
+    QStringList groups;
+    QString joined;
+    for (const QString& word : wordsAfter(text, QStringLiteral("IBAN"))) {
+        const QString upper = word.toUpper();
+        static const QRegularExpression group(QStringLiteral("^[A-Z0-9]{1,34}$"));
+        // The next caption ends it ("BIC", "BIC:").
+        if (!group.match(upper).hasMatch() || joined.size() + upper.size() > 34 ||
+            upper == u"BIC" || upper == u"SWIFT")
+            break;
+        groups.append(word);
+        joined += upper;
+        if (ibanChecks(joined))
+            ids.Iban = groups.join(u' ');
+    }
+    const QStringList bic = wordsAfter(text, QStringLiteral("BIC"));
+    static const QRegularExpression bicForm(QStringLiteral("^[A-Z]{6}[A-Z0-9]{2}([A-Z0-9]{3})?$"));
+    if (!bic.isEmpty() && bicForm.match(bic.first().toUpper()).hasMatch())
+        ids.Bic = bic.first();
+    return ids;
+}
+
+QString DunningBankLine(const QString& bankName, const QString& blz, const QString& kontoNr,
+                        const QString& invoiceFooter) {
+    const TBankIds ids = BankIdsInText(invoiceFooter);
     QStringList parts;
     if (!bankName.trimmed().isEmpty())
         parts.append(bankName.trimmed());
-    if (!blz.trimmed().isEmpty())
-        parts.append(QStringLiteral("BLZ ") + blz.trimmed());
-    if (!kontoNr.trimmed().isEmpty())
-        parts.append(QStringLiteral("Konto-Nr. ") + kontoNr.trimmed());
+    if (!ids.Iban.isEmpty()) {
+        // A transfer needs the IBAN; the bank code and account number it holds
+        // would only repeat it.
+        parts.append(QStringLiteral("IBAN ") + ids.Iban);
+        if (!ids.Bic.isEmpty())
+            parts.append(QStringLiteral("BIC ") + ids.Bic);
+    } else {
+        if (!blz.trimmed().isEmpty())
+            parts.append(QStringLiteral("BLZ ") + blz.trimmed());
+        if (!kontoNr.trimmed().isEmpty())
+            parts.append(QStringLiteral("Konto-Nr. ") + kontoNr.trimmed());
+    }
     return parts.isEmpty() ? QString()
                            : QStringLiteral("Bankverbindung: ") + parts.join(QStringLiteral(", "));
 }

@@ -23,9 +23,20 @@ int NextDunningLevel(table::Table& item);
 // What "@ANREDE" says: the customer's letter salutation, or "Sehr geehrte
 // Damen und Herren," for a customer without one.
 QString DunningSalutation(const QString& customerSalutation);
-// What "@BANKVERBINDUNG" says: "Bankverbindung: " with the bank's name, "BLZ"
-// and "Konto-Nr." of the company data, each only when given; empty without any.
-QString DunningBankLine(const QString& bankName, const QString& blz, const QString& kontoNr);
+// IBAN and BIC as a text of the firm names them ("IBAN DE12 3705 0198 0001
+// 2345 67 · BIC COLSDE33"): the IBAN only when its check digits hold, each
+// as written; empty where the text names none.
+struct TBankIds {
+    QString Iban;
+    QString Bic;
+};
+TBankIds BankIdsInText(const QString& text);
+// What "@BANKVERBINDUNG" says: "Bankverbindung: " with the bank's name and
+// its IBAN and BIC where the firm's invoice footer (plain text) names them,
+// otherwise its "BLZ" and "Konto-Nr." of the company data; each part only
+// when given; empty without any.
+QString DunningBankLine(const QString& bankName, const QString& blz, const QString& kontoNr,
+                        const QString& invoiceFooter = {});
 // WordDir + "Mahnung1.rtf" to "Mahnung3.rtf"; every level from 3 on takes the third.
 QString DunningTemplateFile(int level);
 // The letter of one item and level: WordDir + "Mng" + the number without

@@ -7,6 +7,7 @@
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/lookups/lookups.h"
+#include "core/data/masterrules/articletext.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
@@ -124,7 +125,9 @@ bool FillLineFromArtikel(Table& line, int artikelId, const TLineFillOptions& opt
     if (!article)
         return false;
     const QString bezeich = FieldText(*article, QStringLiteral("A_Bezeich1"));
-    const QString beschreibung = FieldText(*article, QStringLiteral("A_Beschreibung"));
+    const QString text = ArticleLineText(FieldText(*article, QStringLiteral("A_Beschreibung")),
+                                         bezeich, FieldText(*article, QStringLiteral("A_Bezeich2")),
+                                         FieldText(*article, QStringLiteral("A_Bezeich3")));
     const Field& mwst = article->field(QStringLiteral("A_Mwst"));
     EnsureEditOrInsert(line);
     CancelEditOnError(line, [&] {
@@ -142,7 +145,7 @@ bool FillLineFromArtikel(Table& line, int artikelId, const TLineFillOptions& opt
             {{QStringLiteral("S_MatID"), artikelId},
              {QStringLiteral("S_SrcNr"), FieldText(*article, QStringLiteral("A_ArtNo"))},
              {QStringLiteral("S_Kurztext"), bezeich},
-             {QStringLiteral("S_Text"), beschreibung.isEmpty() ? bezeich : beschreibung},
+             {QStringLiteral("S_Text"), text},
              {QStringLiteral("S_MengBez"),
               GetVeKurz(FieldInt(*article, QStringLiteral("A_VerpackEinheit")))},
              {QStringLiteral("S_EPreis"), FieldFloat(*article, QStringLiteral("A_Preis1"))},

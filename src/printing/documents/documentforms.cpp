@@ -160,6 +160,7 @@ DocumentForm invoice() {
     f.carryOver = true;
     f.copyMark = true;
     f.maskNumber = true;
+    f.supplyDate = true;
     f.vatRates = DocumentVatRates::AtDocumentDate;
     f.paymentTermsDate = u"R_DatumDruck";
     f.columns = kInvoiceColumns;
@@ -178,6 +179,7 @@ DocumentForm likeInvoice(int formType, std::span<const DocumentTables> tables,
     f.subtotalOnGross = false;
     f.copyMark = false;
     f.maskNumber = false;
+    f.supplyDate = false;
     return f;
 }
 

@@ -97,6 +97,9 @@ struct DocumentForm {
     bool carryOver = false;
     bool copyMark = false;
     bool maskNumber = false;
+    // Without a period the invoice states its date of supply and the delivery
+    // notes it bills.
+    bool supplyDate = false;
     DocumentVatCaption vatCaption = DocumentVatCaption::Percent;
     DocumentVatRates vatRates = DocumentVatRates::None;
     QStringView paymentTermsDate; // the date of the payment terms; empty: no payment terms

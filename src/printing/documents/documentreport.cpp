@@ -9,6 +9,7 @@
 #include "core/settings/regionalsettings.h"
 #include "core/settings/settingsfiles.h"
 #include "core/values/atsigns.h"
+#include "core/values/datetimevalue.h"
 #include "core/values/money.h"
 #include "platform/errors.h"
 #include "platform/report/displaymask.h"
@@ -18,6 +19,7 @@
 #include "platform/table/database.h"
 #include "platform/table/table.h"
 #include "printing/companylogo.h"
+#include "printing/documents/supplydate.h"
 
 #include <QHash>
 #include <QTextCursor>
@@ -36,6 +38,7 @@ namespace {
 
 const QString kHead = u"TabRgKopf"_s;
 const QString kLines = u"TabRgSatz"_s;
+const QString kObject = u"TabObjekt"_s;
 // The line text with its "@" markers blanked, what S_Bezeichnung prints.
 const QString kPrintedText = u"S_TextDruck"_s;
 
@@ -73,7 +76,14 @@ struct HeadFacts {
     TDateTime datumErstell = EmptyDate;
     int drucke = 0;
     QString nr;
+    int objektNr = 0;
+    QString zeitraum; // the period text; empty when the head has none
 };
+
+QString textField(table::Table& t, const QString& name) {
+    const table::Field* f = t.findField(name);
+    return f && !f->isNull() ? f->asString().trimmed() : QString();
+}
 
 // Locates the head on a cursor of its own; nothing when it is missing.
 std::optional<HeadFacts> readHead(const QString& alias, const QString& tableName, int id) {
@@ -85,8 +95,10 @@ std::optional<HeadFacts> readHead(const QString& alias, const QString& tableName
     facts.datumErstell = dateField(*head, u"R_DatumErstell"_s);
     if (const table::Field* drucke = head->findField(u"R_Drucke"_s))
         facts.drucke = drucke->isNull() ? 0 : drucke->asInteger();
-    if (const table::Field* nr = head->findField(u"R_Nr"_s))
-        facts.nr = nr->asStringOr(QString()).trimmed();
+    facts.nr = textField(*head, u"R_Nr"_s);
+    if (const table::Field* objekt = head->findField(u"R_ObjektNr"_s))
+        facts.objektNr = objekt->isNull() ? 0 : objekt->asInteger();
+    facts.zeitraum = textField(*head, u"R_ZeitraumTxt"_s);
     return facts;
 }
 
@@ -414,6 +426,76 @@ void installVatLines(report::Report& rep, const std::array<double, 3>& rates) {
     }
 }
 
+// "Objekt:" names the object as its customer knows it, by its name and
+// street, where the report reads the object (its search key otherwise).
+void installObjectName(report::Report& rep) {
+    const auto& datasets = rep.def().datasets;
+    if (std::ranges::none_of(datasets, [](const report::DatasetDef& d) {
+            return d.name.compare(kObject, Qt::CaseInsensitive) == 0;
+        }))
+        return;
+    const auto objectName = [](report::RunContext& ctx) {
+        return PrintedObjectName(ctx.value(kObject, u"O_Name1"_s).toString(),
+                                 ctx.value(kObject, u"O_Strasse"_s).toString(),
+                                 ctx.value(kHead, u"R_OMatch"_s).toString());
+    };
+    const std::pair<QString, QString> captioned[] = {{u"R_Suchbegriff1"_s, u"L_ObjekSuch1"_s},
+                                                     {u"R_Suchbegriff2"_s, u"L_ObjektSuch2"_s}};
+    for (const auto& [name, caption] : captioned) {
+        report::Component* c = rep.find(name);
+        if (!c || c->dataset.compare(kHead, Qt::CaseInsensitive) != 0 ||
+            c->field.compare(u"R_OMatch"_s, Qt::CaseInsensitive) != 0)
+            continue;
+        c->onPrint = u"DocObjectName"_s;
+        // A document of no object shows no bare "Objekt:".
+        if (report::Component* label = rep.find(caption))
+            label->onPrint = u"DocObjectCaption"_s;
+    }
+    rep.hooks().onPrint(u"DocObjectName"_s,
+                        [objectName](report::RunContext& ctx, report::ControlPrint& p) {
+                            p.text = objectName(ctx);
+                        });
+    rep.hooks().onPrint(u"DocObjectCaption"_s,
+                        [objectName](report::RunContext& ctx, report::ControlPrint& p) {
+                            p.print = !objectName(ctx).trimmed().isEmpty();
+                        });
+}
+
+// Where the invoice names no period, "Zeitraum:" becomes its date of supply,
+// and the delivery notes it bills stand below; a caption without a text
+// never prints.
+void installSupplyDate(report::Report& rep, const HeadFacts& head, const QString& alias, int id) {
+    QString date, notes;
+    if (head.zeitraum.isEmpty()) {
+        const std::vector<DeliveryNoteRef> billed = DeliveryNotesOfInvoice(
+            alias, head.objektNr, head.nr, RgPrintSource == RgSourceInvoices ? id : 0);
+        const QDate invoiceDate =
+            head.datumDruck == EmptyDate ? QDate() : DateOfDateTime(head.datumDruck);
+        date = SupplyDateText(billed, invoiceDate);
+        notes = DeliveryNotesText(billed);
+    }
+    const QString period = head.zeitraum;
+    setOnPrint(rep, u"L_Zeitraum"_s, u"DocPeriodCaption"_s);
+    rep.hooks().onPrint(u"DocPeriodCaption"_s,
+                        [period, date](report::RunContext&, report::ControlPrint& p) {
+                            if (period.isEmpty())
+                                p.text = u"Leistungsdatum:"_s;
+                            p.print = !period.isEmpty() || !date.isEmpty();
+                        });
+    setOnPrint(rep, u"R_Zeitraumtext"_s, u"DocPeriod"_s);
+    rep.hooks().onPrint(u"DocPeriod"_s,
+                        [period, date](report::RunContext&, report::ControlPrint& p) {
+                            if (period.isEmpty())
+                                p.text = date;
+                        });
+    setOnPrint(rep, u"L_Lieferschein"_s, u"DocDeliveryNotes"_s);
+    rep.hooks().onPrint(u"DocDeliveryNotes"_s,
+                        [notes](report::RunContext&, report::ControlPrint& p) {
+                            p.text = notes;
+                            p.print = !notes.isEmpty();
+                        });
+}
+
 std::array<DocumentPrintState, 8>& states() {
     static std::array<DocumentPrintState, 8> all;
     return all;
@@ -471,14 +553,19 @@ bool PrepareDocumentReport(report::Report& rep, const DocumentForm& form, Docume
     setVatCaptions(rep, form, rates);
     if (form.vatRates != DocumentVatRates::None)
         installVatLines(rep, rates);
-    if (report::Component* copy = rep.find(u"L_Kopie"_s))
-        copy->enabled = copy->enabled && form.copyMark && KopieVermerkOn() && head->drucke > 0;
+    // The copy mark of the first page and the one of every further page.
+    for (const QString& name : {u"L_Kopie"_s, u"L_Kopie2"_s})
+        if (report::Component* copy = rep.find(name))
+            copy->enabled = copy->enabled && form.copyMark && KopieVermerkOn() && head->drucke > 0;
     installHeadSteps(rep, form, state);
     // The document's number in its name: each of several documents printed
     // into PDF files proposes a file of its own, and a preview says which
     // document it shows.
     if (!head->nr.isEmpty())
         rep.def().title = rep.def().title + u' ' + head->nr;
+    installObjectName(rep);
+    if (form.supplyDate)
+        installSupplyDate(rep, *head, alias, request.id);
     // A document goes out whole or not at all: no progress window whose
     // cancel would cut a copy short that its caller then counts.
     rep.printSettings().showProgress = false;
@@ -531,6 +618,14 @@ QString ReplaceAtSignsInRichText(const QString& stored) {
     while (!(at = doc->find(u"@"_s, at)).isNull())
         at.insertText(u"  "_s, at.charFormat());
     return QString::fromLatin1(richtext::toRtf(*doc));
+}
+
+QString PrintedObjectName(const QString& name, const QString& street, const QString& searchKey) {
+    const QString n = name.trimmed();
+    if (n.isEmpty())
+        return searchKey;
+    const QString s = street.trimmed();
+    return s.isEmpty() ? n : n + u", "_s + s;
 }
 
 QString VatCaptionText(DocumentVatCaption style, double rate, bool sum) {

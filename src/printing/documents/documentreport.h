@@ -67,6 +67,11 @@ bool KopieVermerkOn();
 // formatting of RTF is kept.
 QString ReplaceAtSignsInRichText(const QString& stored);
 
+// The object as a document names it: "Bürohaus Spitalerstraße,
+// Spitalerstraße 22" of its name and street; its search key where it has
+// no name.
+QString PrintedObjectName(const QString& name, const QString& street, const QString& searchKey);
+
 // A VAT rate as the captions of a form write it.
 QString VatCaptionText(DocumentVatCaption style, double rate, bool sum);
 

@@ -111,7 +111,7 @@ bool takeBackVatRatesAndCostCaptions(report::Report& rep) {
 }
 
 // A control as a version found it before it changed it.
-enum class Then { Absent, Off, At, Caption, Mask };
+enum class Then { Absent, Off, On, At, Caption, Mask };
 struct ControlThen {
     QStringView control;
     Then then;
@@ -123,6 +123,9 @@ ControlThen absent(QStringView control) {
 }
 ControlThen off(QStringView control) {
     return {control, Then::Off};
+}
+ControlThen on(QStringView control) {
+    return {control, Then::On};
 }
 ControlThen at(QStringView control, int left, int top, int width, int height) {
     return {control, Then::At, left, top, width, height};
@@ -227,6 +230,9 @@ bool takeBack(report::Report& rep, const std::vector<DesignThen>& designs) {
             case Then::Off:
                 c->enabled = false;
                 break;
+            case Then::On:
+                c->enabled = true;
+                break;
             case Then::At:
                 c->left = then.left;
                 c->top = then.top;
@@ -260,10 +266,49 @@ bool takeBackDeliveryNoteRates(report::Report& rep) {
     return takeBack(rep, then);
 }
 
+// The version that numbered every page of a document "Seite n von m",
+// carried its net over from page to page under the captions of its first
+// page, marked every page of a copy, named a document's object by its name,
+// an invoice's date of supply and delivery notes, dropped the stray fold
+// mark, gave the letters' letterhead the width of the invoice's and the
+// dunning letter the firm's footer.
+bool takeBackPagesAndNames(report::Report& rep) {
+    static const std::vector<ControlThen> pages = {on(u"L_Seite"),
+                                                   on(u"QRSeiten_Nr"),
+                                                   at(u"R_Suchbegriff2", 308, 4, 260, 15),
+                                                   off(u"L_Uebertrag"),
+                                                   off(u"lb_Uebertrag"),
+                                                   off(u"L_Uebertrag0"),
+                                                   off(u"lb_Uebertrag0"),
+                                                   absent(u"QR_SeiteVon"),
+                                                   at(u"PageFooterBand1", 0, 0, 0, 70),
+                                                   at(u"R_Firmenfuss", 0, 22, 684, 44),
+                                                   on(u"L_Falzmarke")};
+    static const std::vector<ControlThen> letters = {
+        at(u"R_Firmenkopf", 76, 0, 420, 110), at(u"F_Logo", 510, 0, 212, 110), on(u"L_Falzmarke")};
+    static const std::vector<DesignThen> then = {
+        {{u"TQR_Rechnung", u"TQR_Gutschrift1", u"TQRAngebot", u"TQR_Auftrag", u"TQR_LSchein"},
+         pages},
+        {{u"TQR_Rechnung"},
+         {captioned(u"L_RechNr2", u"RgNo."), absent(u"L_Kopie2"), absent(u"L_Lieferschein"),
+          at(u"L_ObjekSuch1", 0, 300, 66, 15), at(u"R_Suchbegriff1", 70, 300, 360, 15),
+          at(u"L_Zeitraum", 0, 317, 66, 15), at(u"R_Zeitraumtext", 70, 317, 360, 15)}},
+        {{u"TQR_Gutschrift1"}, {captioned(u"L_GsNr2", u"GsNo."), absent(u"L_Kopie2")}},
+        {{u"TQRAngebot"}, {captioned(u"L_RechNr2", u"Angebots-Nr.")}},
+        {{u"TQR_Auftrag"}, {captioned(u"L_RechNr2", u"Auftrags-Nr.:")}},
+        {{u"TQR_LSchein"}, {captioned(u"L_RechNr2", u"Lieferschein-Nr.:")}},
+        {{u"TQRAngebot2", u"TQR_ER01", u"TQR_Bestell01"}, {on(u"L_Falzmarke")}},
+        {{u"TQRMahnung"}, {off(u"R_Rechnungsfuss")}},
+        {{u"TQRMahnung", u"TQRAnschreib01"}, letters},
+    };
+    return takeBack(rep, then);
+}
+
 // Each step takes one version's changes back, the latest first, and says
 // whether that version changed the report.
 constexpr bool (*kVersionsBack[])(report::Report&) = {
-    takeBackDeliveryNoteRates, takeBackRatesTitlesAndNames, takeBackVatRatesAndCostCaptions};
+    takeBackPagesAndNames, takeBackDeliveryNoteRates, takeBackRatesTitlesAndNames,
+    takeBackVatRatesAndCostCaptions};
 
 // The shipped form the file name names ("ORM10001.QFD"); nullptr for a user
 // form of its own or a name of no form.

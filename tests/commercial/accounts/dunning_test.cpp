@@ -316,4 +316,40 @@ TEST_F(Dunning, TheShippedLetterAddressesTheCustomerAndNamesTheFirmsBank) {
               QStringLiteral("Bankverbindung: Volksbank, Konto-Nr. 99"));
 }
 
+// A payment goes by IBAN: where the firm's invoice footer names its IBAN and
+// BIC, the letter's bank line names them in place of bank code and account;
+// an IBAN whose check digits fail is no IBAN to pay to.
+TEST(DunningBankLine, NamesTheIbanAndBicTheFirmsFooterHolds) {
+    const QString bank = QStringLiteral("Commerzbank");
+    const struct {
+        const char* footer;
+        const char* iban;
+        const char* bic;
+        const char* line;
+    } cases[] = {
+        {"Steuernr. 214/5678/1234 · Commerzbank · IBAN DE89 3704 0044 0532 0130 00 · BIC "
+         "COBADEFFXXX · Geschäftsführer: A. Sauber",
+         "DE89 3704 0044 0532 0130 00", "COBADEFFXXX",
+         "Bankverbindung: Commerzbank, IBAN DE89 3704 0044 0532 0130 00, BIC COBADEFFXXX"},
+        {"IBAN: DE89370400440532013000\nBIC: COBADEFF", "DE89370400440532013000", "COBADEFF",
+         "Bankverbindung: Commerzbank, IBAN DE89370400440532013000, BIC COBADEFF"},
+        {"iban DE89 3704 0044 0532 0130 00", "DE89 3704 0044 0532 0130 00", "",
+         "Bankverbindung: Commerzbank, IBAN DE89 3704 0044 0532 0130 00"},
+        {"IBAN DE12 3705 0198 0001 2345 67 BIC COLSDE33", "", "COLSDE33",
+         "Bankverbindung: Commerzbank, BLZ 37040044, Konto-Nr. 532013000"},
+        {"Amtsgericht Hamburg HRB 12345", "", "",
+         "Bankverbindung: Commerzbank, BLZ 37040044, Konto-Nr. 532013000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.footer);
+        const QString footer = QString::fromUtf8(c.footer);
+        const TBankIds ids = BankIdsInText(footer);
+        EXPECT_EQ(ids.Iban, QString::fromUtf8(c.iban));
+        EXPECT_EQ(ids.Bic, QString::fromUtf8(c.bic));
+        EXPECT_EQ(
+            DunningBankLine(bank, QStringLiteral("37040044"), QStringLiteral("532013000"), footer),
+            QString::fromUtf8(c.line));
+    }
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "commercial/documentrulesfixture.h"
+#include "commercial/documents/documentediting.h"
 #include "commercial/documents/documentrules.h"
 #include "core/files/programdirs.h"
 #include "platform/errors.h"
@@ -662,6 +663,39 @@ TEST_F(DocumentRulesTest, AShortTextFillsAndCorrectsTheLongTextWhileItIsItsCopy)
         typeShort(QString());
         lines.post();
         EXPECT_EQ(stored(), QStringLiteral("Eigener Langtext")) << "its own text stays";
+    }
+}
+
+// An article picked for a line brings the text its customer reads: the
+// description the firm wrote, and where the article has only the one made
+// of its names on storing, its short description rather than its search key
+// and maker.
+TEST_F(DocumentRulesTest, AnArticleLineTakesTheDescriptionNotTheSearchKeyAndMaker) {
+    const struct {
+        int id;
+        const char* description;
+        const char* text;
+    } cases[] = {
+        {21, "GLAS, Kärcher, Glasreiniger 1 l", "Glasreiniger 1 l"},
+        {22, "Glasreiniger mit Alkohol", "Glasreiniger mit Alkohol"},
+    };
+    Table& lines = dm->TabRechSatz();
+    newHead(dm->TabRechKopf(), lines);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.description);
+        addRow(QStringLiteral("Artikel.DB"),
+               {{QStringLiteral("A_ID"), c.id},
+                {QStringLiteral("A_ObjID"), 0},
+                {QStringLiteral("A_ArtNo"), QStringLiteral("A%1").arg(c.id)},
+                {QStringLiteral("A_Bezeich1"), QStringLiteral("GLAS")},
+                {QStringLiteral("A_Bezeich2"), QString::fromUtf8("Kärcher")},
+                {QStringLiteral("A_Bezeich3"), QStringLiteral("Glasreiniger 1 l")},
+                {QStringLiteral("A_Beschreibung"), QString::fromUtf8(c.description)}});
+        lines.append();
+        ASSERT_TRUE(FillLineFromArtikel(lines, c.id));
+        EXPECT_EQ(lines.field(QStringLiteral("S_Text")).asString(), QString::fromUtf8(c.text));
+        EXPECT_EQ(lines.field(QStringLiteral("S_Kurztext")).asString(), QStringLiteral("GLAS"));
+        lines.post();
     }
 }
 

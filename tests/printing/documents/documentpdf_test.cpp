@@ -140,7 +140,7 @@ TEST_F(DocumentPdfs, TheInvoicePrintsItsRegionsWhereTheFormPlacesThemAndCarriesO
     expectAtControl(w, u"Lindenweg"_s, u"TQR_Rechnung"_s, u"R_Strasse"_s);
     expectAtControl(w, u"Hausmeisterdienst"_s, u"TQR_Rechnung"_s, u"R_Firmenkopf"_s);
     expectAtControl(w, u"Unterhaltsreinigung"_s, u"TQR_Rechnung"_s, u"S_Bezeichnung"_s);
-    expectAtControl(w, u"RgNo."_s, u"TQR_Rechnung"_s, u"L_RechNr2"_s, 1);
+    expectAtControl(w, u"RgNr:"_s, u"TQR_Rechnung"_s, u"L_RechNr2"_s, 1);
     // Page 1's footer and page 2's header carry the same amount.
     const QString carry = printed.of(u"lb_Uebertrag0"_s, 0).value(0);
     ASSERT_FALSE(carry.isEmpty());

@@ -106,7 +106,8 @@ inline std::shared_ptr<Printed> spyOn(report::Report& rep) {
             c.onPrint, [out, original, rich](report::RunContext& ctx, report::ControlPrint& p) {
                 if (original)
                     original(ctx, p);
-                if (!p.print)
+                // A report that counts its pages runs once to count them first.
+                if (!p.print || ctx.countingPass())
                     return;
                 const size_t page = size_t(std::max(1, ctx.pageNumber()));
                 if (out->pages.size() < page)

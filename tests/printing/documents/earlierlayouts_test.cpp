@@ -68,8 +68,8 @@ TEST_F(EarlierLayouts, UnchangedShippedFormsOfEveryEarlierVersionTakeTheCurrentD
 // Every form whose design this version changed knows the design it had; a
 // form no version changed has no earlier one and is left alone.
 TEST_F(EarlierLayouts, EveryChangedDesignKnowsItsEarlierOne) {
-    for (const int formType : {10000, 12000, 13000, 14000, 40000, 57000, 76000, 26000, 27000, 28000,
-                               35000, 61000, 63000}) {
+    for (const int formType : {10000, 11000, 12000, 13000, 14000, 40000, 57000, 76000, 26000, 27000,
+                               28000, 35000, 61000, 63000, 50000, 80000}) {
         SCOPED_TRACE(formType);
         const FormTypeInfo* type = FindFormType(formType);
         const std::vector<QByteArray> layouts =
@@ -77,7 +77,7 @@ TEST_F(EarlierLayouts, EveryChangedDesignKnowsItsEarlierOne) {
         ASSERT_FALSE(layouts.empty());
         EXPECT_NE(layouts.front(), currentDesign(formType));
     }
-    EXPECT_TRUE(EarlierShippedLayouts(u"TQRAngebot2"_s, u"Anschreiben"_s).empty());
+    EXPECT_TRUE(EarlierShippedLayouts(u"TQRKalk01"_s, u"Kalkulationsblatt"_s).empty());
     const QString file = QrfdDir + LayoutFileName(11001);
     write(file, currentDesign(11000));
     EXPECT_FALSE(RenewShippedLayout(file));

@@ -1,6 +1,8 @@
 #include "commercial/accounts/dunning.h"
+#include "commercial/accounts/dunningtemplates.h"
 #include "commercial/invoicerunfixture.h"
 #include "core/data/documentrules/openitemrules.h"
+#include "core/files/programdirs.h"
 #include "core/regionalguard.h"
 #include "core/values/money.h"
 #include "platform/report/paginator.h"
@@ -34,12 +36,16 @@ protected:
             std::make_unique<printingtest::FakePrinters>(QStringList{u"Laser"_s}, u"Laser"_s));
         m_previous = SetReportOutput([this](report::Report& rep, bool, QWidget*) {
             texts.clear();
+            richTexts.clear();
             copies = rep.printSettings().copies;
             const report::Document doc = report::paginate(rep);
             for (const report::Page& page : doc.pages)
                 for (const report::PageItem& item : page.items)
                     if (const auto* text = std::get_if<report::TextItem>(&item))
                         texts.append(text->text);
+                    else if (const auto* rich = std::get_if<report::RichTextItem>(&item);
+                             rich && rich->document)
+                        richTexts.push_back({rich->document->toPlainText(), rich->rect});
         });
         addItem(1, u"RE-00001"_s, 119.0, 500, 100, {2026, 3, 2}, 119.0, true);
         addItem(2, u"RE-00002"_s, 238.0, 500, 100, {2026, 3, 20}, 138.0, false);
@@ -105,6 +111,11 @@ protected:
     int indexOf(const QString& text) const { return int(texts.indexOf(text)); }
 
     QStringList texts;
+    struct RichText {
+        QString text;
+        QRectF rect;
+    };
+    std::vector<RichText> richTexts; // the plain text of each rich-text slice, in its box
     int copies = 0;
     RegionalGuard german;
 
@@ -234,6 +245,49 @@ TEST_F(OpPrints, TheLetterGoesToTheObjectOrUnderASwappedLayoutToTheCustomer) {
     EXPECT_FALSE(texts.contains(u"Objekt 500"_s));
     EXPECT_TRUE(texts.contains(yesterday));
     EXPECT_EQ(copies, 1);
+}
+
+// A letter that asks for payment says where to pay: the shipped letter
+// closes with the firm's bank by IBAN and BIC, and the shipped layout prints
+// the firm's footer below it, as the invoice does (tax number, managing
+// director, register entry).
+TEST_F(OpPrints, TheDunningLetterPrintsTheFirmsFooterAndItsBankByIban) {
+    const QString savedWordDir = WordDir;
+    WordDir = path(u"Word/"_s);
+    QDir().mkpath(WordDir);
+    ASSERT_EQ(EnsureDunningTemplates(WordDir), 3);
+    const QString footer = u"Sauber GmbH · Geschäftsführer Anna Sauber · Amtsgericht Hamburg "
+                           u"HRB 12345 · Steuernr. 22/123/45678 · Commerzbank · IBAN DE89 3704 "
+                           u"0044 0532 0130 00 · BIC COBADEFFXXX"_s;
+    {
+        auto firma = open(u"Firmen.DB"_s);
+        firma->first();
+        firma->edit();
+        firma->field(u"F_BankName"_s).setValue(u"Commerzbank"_s);
+        firma->field(u"F_Blz"_s).setValue(u"37040044"_s);
+        firma->field(u"F_KontoNr"_s).setValue(u"532013000"_s);
+        firma->field(u"F_REBrieffussRg"_s).setValue(footer);
+        firma->post();
+    }
+    go(2);
+    TDunningPrintTable letter;
+    ASSERT_TRUE(letter.create(dm->TabOposten()));
+    ASSERT_TRUE(letter.loadLetter(DunningLetterFile(u"RE-00002"_s, 1), DunningTemplateFile(1)));
+    PrintMahnung(letter.name(), false, QString());
+    WordDir = savedWordDir;
+
+    const auto on = [this](const QString& part) {
+        return std::ranges::find_if(richTexts,
+                                    [&part](const RichText& t) { return t.text.contains(part); });
+    };
+    const auto bank = on(u"Bankverbindung: Commerzbank, IBAN DE89 3704 0044 0532 0130 00, BIC "
+                         u"COBADEFFXXX"_s);
+    ASSERT_NE(bank, richTexts.end()) << "the letter's bank line";
+    EXPECT_FALSE(bank->text.contains(u"BLZ"_s));
+    const auto foot = on(u"Amtsgericht Hamburg HRB 12345"_s);
+    ASSERT_NE(foot, richTexts.end()) << "the firm's footer";
+    EXPECT_EQ(foot->text.simplified(), footer);
+    EXPECT_GT(foot->rect.top(), bank->rect.bottom()) << "the footer stands below the letter";
 }
 
 } // namespace

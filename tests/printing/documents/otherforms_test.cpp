@@ -249,7 +249,7 @@ TEST_F(OtherForms, ACreditNoteNamesTheInvoiceItCreditsAndNoPaymentTerm) {
 TEST_F(OtherForms, AnUnchangedShippedFormOfAnEarlierVersionTakesTheCurrentDesign) {
     const QString title = FindFormType(14000)->catalogueName.toString();
     const std::vector<QByteArray> earlier = EarlierShippedLayouts(u"TQR_Gutschrift1"_s, title);
-    ASSERT_EQ(earlier.size(), 2u) << "the last version and the one before it";
+    ASSERT_EQ(earlier.size(), 3u) << "the last version and the two before it";
     const QByteArray previous = earlier.back();
     QByteArray changed = previous;
     changed.replace("GsNr:", "Gutschrift-Nr.:");
@@ -291,7 +291,7 @@ TEST_F(OtherForms, AnUnchangedShippedFormOfAnEarlierVersionTakesTheCurrentDesign
         EXPECT_EQ(f.readAll() == c.file, !c.renewed);
         QFile::remove(path);
     }
-    EXPECT_TRUE(EarlierShippedLayouts(u"TQRAngebot2"_s, u"x"_s).empty())
+    EXPECT_TRUE(EarlierShippedLayouts(u"TQRKalk01"_s, u"x"_s).empty())
         << "a design this version left alone has no earlier layout";
 }
 

@@ -212,7 +212,9 @@ TEST_F(SerienbriefPrintTest, TheReportHasTheControlsLayoutsAddress) {
         ASSERT_NE(found, nullptr);
         EXPECT_EQ(found->cls, c.cls);
         EXPECT_EQ(found->field, QString::fromLatin1(c.field));
-        EXPECT_EQ(found->enabled, QByteArray(c.name) != "R_Listenfuss");
+        // The fold mark printed as a stray "_" at the margin: it is off.
+        EXPECT_EQ(found->enabled,
+                  QByteArray(c.name) != "R_Listenfuss" && QByteArray(c.name) != "L_Falzmarke");
     }
     EXPECT_EQ(rep->component(u"L_Falzmarke"_s).caption, u"_"_s);
     EXPECT_EQ(rep->component(u"QRLabel1"_s).caption, QString(10, u' '));
@@ -245,10 +247,11 @@ TEST_F(SerienbriefPrintTest, PrintsTheLetterToTheCurrentAddress) {
     for (const QString& expected :
          {u"Jürgen Größer"_s, u"Haus 2"_s, u"z. Hd. Verwaltung"_s, u"Lindenstraße 2"_s, u"50662"_s,
           u"Düsseldorf"_s, u"Sehr geehrter Herr Größer,"_s,
-          u"Hausdienst Weiß · Ring 1 · 50667 Köln"_s, u"_"_s,
+          u"Hausdienst Weiß · Ring 1 · 50667 Köln"_s,
           QDate::currentDate().toString(u"dd.MM.yyyy"_s)})
         EXPECT_TRUE(texts.contains(expected)) << expected.toStdString();
     EXPECT_FALSE(texts.contains(u"Erika Mustermann"_s));
+    EXPECT_FALSE(texts.contains(u"_"_s)) << "no stray fold mark at the margin";
     EXPECT_TRUE(out.richPages[0].contains(u"Hausdienst Weiß GmbH"_s));
     EXPECT_TRUE(out.richPages[0].contains(u"Fußzeile Rechnung"_s));
     EXPECT_FALSE(out.richPages[0].contains(u"Fußzeile Kontrolle"_s)) << "R_Listenfuss is off";

@@ -1,6 +1,7 @@
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/lookups/lookups.h"
+#include "core/data/masterrules/articletext.h"
 #include "core/data/masterrules/masterformhooks.h"
 #include "core/data/masterrules/supplierarticles.h"
 #include "core/data/masterrules/turnover.h"
@@ -669,14 +670,12 @@ NumberedTableRules articles() {
         if (!GetFieldStrOrDefault(t.findField(QStringLiteral("A_Beschreibung")), QString())
                  .isEmpty())
             return;
-        QString text = GetFieldStrOrDefault(t.findField(QStringLiteral("A_Bezeich1")), QString());
-        for (const char* more : {"A_Bezeich2", "A_Bezeich3"}) {
-            const QString part =
-                GetFieldStrOrDefault(t.findField(QString::fromLatin1(more)), QString());
-            if (!part.isEmpty())
-                text += QStringLiteral(", ") + part;
-        }
-        t.field(QStringLiteral("A_Beschreibung")).setValue(text);
+        const auto name = [&t](const char* field) {
+            return GetFieldStrOrDefault(t.findField(QString::fromLatin1(field)), QString());
+        };
+        t.field(QStringLiteral("A_Beschreibung"))
+            .setValue(ArticleDescriptionOfNames(name("A_Bezeich1"), name("A_Bezeich2"),
+                                                name("A_Bezeich3")));
     };
     return r;
 }

@@ -1,3 +1,4 @@
+#include "core/data/masterrules/articletext.h"
 #include "core/data/recordrulesfixture.h"
 #include "platform/errors.h"
 
@@ -120,6 +121,31 @@ TEST_F(RecordRules, TheStockShownAgainKeepsTheCurrentArticle) {
     EXPECT_EQ(t.recordCount(), 1);
     dm->FilterArtikelByObjId(0);
     EXPECT_EQ(t.field(QStringLiteral("A_ArtNo")).asString(), QStringLiteral("000001"));
+}
+
+// A document line names the article by what the firm wrote about it; the
+// description made of its names on storing would print its search key and
+// maker, so the line takes the short description, or the search key alone.
+TEST(ArticleLineText, TheFirmsDescriptionElseTheShortOneElseTheSearchKey) {
+    const struct {
+        const char *description, *searchKey, *maker, *shortText, *line;
+    } cases[] = {
+        {"Glasreiniger mit Alkohol, 1 l", "GLAS", "Kärcher", "Glasreiniger 1 l",
+         "Glasreiniger mit Alkohol, 1 l"},
+        {"GLAS, Kärcher, Glasreiniger 1 l", "GLAS", "Kärcher", "Glasreiniger 1 l",
+         "Glasreiniger 1 l"},
+        {"GLAS, Kärcher", "GLAS", "Kärcher", "", "GLAS"},
+        {"", "GLAS", "Kärcher", "Glasreiniger 1 l", "Glasreiniger 1 l"},
+        {"", "GLAS", "", "", "GLAS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.description);
+        EXPECT_EQ(ArticleLineText(QString::fromUtf8(c.description), QString::fromUtf8(c.searchKey),
+                                  QString::fromUtf8(c.maker), QString::fromUtf8(c.shortText)),
+                  QString::fromUtf8(c.line));
+    }
+    EXPECT_EQ(ArticleDescriptionOfNames(QStringLiteral("GLAS"), {}, QStringLiteral("1 l")),
+              QStringLiteral("GLAS, 1 l"));
 }
 
 } // namespace
