@@ -1,0 +1,88 @@
+#include "operations/labourcosts.h"
+
+#include "commercial/bookings/costbookings.h"
+#include "core/data/dbhelpers.h"
+#include "core/messages/syslog.h"
+#include "operations/timerecordservice.h"
+#include "platform/table/database.h"
+#include "platform/table/table.h"
+
+#include <QDate>
+#include <QSet>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+using table::Table;
+
+namespace {
+
+const QString kDb = u"LumoDB"_s;
+
+struct MovedEntry {
+    int kostId = 0;
+    int objektId = 0;
+    QDate datum;
+    double betrag = 0;
+};
+
+// The cost entries of cost type 0 that time records own.
+std::vector<MovedEntry> entriesToMove() {
+    QSet<int> owned;
+    {
+        auto records = OpenTempTable(kDb, u"Zeiterf.DB"_s);
+        for (records->first(); !records->eof() && !records->isEmpty(); records->next())
+            if (const int kostId = FieldInt(*records, u"Z_KostID"_s); kostId != 0)
+                owned.insert(kostId);
+    }
+    std::vector<MovedEntry> moved;
+    if (owned.isEmpty())
+        return moved;
+    auto entries = OpenTempTable(kDb, u"Kosten.DB"_s);
+    for (entries->first(); !entries->eof() && !entries->isEmpty(); entries->next()) {
+        const int kostId = FieldInt(*entries, u"K_ID"_s);
+        if (FieldInt(*entries, u"K_KostArt"_s) != 0 || !owned.contains(kostId))
+            continue;
+        const table::Field& d = entries->field(u"K_Datum"_s);
+        moved.push_back({kostId, FieldInt(*entries, u"K_ObjID"_s),
+                         d.isNull() ? QDate() : d.asDate(), FieldFloat(*entries, u"K_Betrag"_s)});
+    }
+    return moved;
+}
+
+} // namespace
+
+int RebookLabourWithoutKostart() {
+    const auto db = table::aliases::database(kDb);
+    if (!db->exists(u"Zeiterf.DB"_s) || !db->exists(u"Kosten.DB"_s))
+        return 0;
+    const std::vector<MovedEntry> moved = entriesToMove();
+    if (moved.empty())
+        return 0;
+    TimeRecordService service(db);
+    const int labour = service.labourKostart();
+    if (labour == 0)
+        return 0;
+    table::Transaction tx(*db);
+    {
+        KostSumBatch batch;
+        auto entries = OpenTempTable(kDb, u"Kosten.DB"_s);
+        for (const MovedEntry& e : moved) {
+            // Out of the stock of "no cost type", into the costs of labour.
+            BookKostSum(e.objektId, 0, e.datum, -e.betrag, -e.betrag, 0);
+            BookKostSum(e.objektId, labour, e.datum, e.betrag, e.betrag, 0);
+            if (!entries->locate({u"K_ID"_s}, {e.kostId}))
+                continue;
+            CancelEditOnError(*entries, [&] {
+                entries->edit();
+                entries->field(u"K_KostArt"_s).setValue(labour);
+                entries->post();
+            });
+        }
+        batch.finish();
+    }
+    tx.commit();
+    WriteLog(u"Arbeitszeit ohne Kostenart: %1 Kosteneinträge als Kosten der Kostenart %2 "
+             u"umgebucht"_s.arg(moved.size())
+                 .arg(labour));
+    return int(moved.size());
+}
