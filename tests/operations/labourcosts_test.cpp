@@ -48,17 +48,7 @@ protected:
         return t->field(QString::fromLatin1(field)).asIntegerOr(-1);
     }
     QStringList statistics() {
-        QStringList rows;
-        for (const QString& file : {u"KostSumH.db"_s, u"KostSumD.db"_s, u"KUmsatz.DB"_s}) {
-            auto t = open(file);
-            for (t->first(); !t->eof(); t->next()) {
-                QStringList values;
-                for (int f = 0; f < t->fieldCount(); ++f)
-                    values << t->field(f).value().toString();
-                rows << values.join(u';');
-            }
-        }
-        return rows;
+        return tableRows({u"KostSumH.db"_s, u"KostSumD.db"_s, u"KUmsatz.DB"_s});
     }
 };
 
