@@ -2,6 +2,7 @@
 
 #include "commercial/bookings/costbookings.h"
 #include "core/data/dbhelpers.h"
+#include "core/messages/countedtext.h"
 #include "core/messages/syslog.h"
 #include "operations/timerecordservice.h"
 #include "platform/table/database.h"
@@ -81,8 +82,11 @@ int RebookLabourWithoutKostart() {
         batch.finish();
     }
     tx.commit();
-    WriteLog(u"Arbeitszeit ohne Kostenart: %1 Kosteneinträge als Kosten der Kostenart %2 "
-             u"umgebucht"_s.arg(moved.size())
-                 .arg(labour));
+    WriteLog(CountedText(int(moved.size()),
+                         u"Arbeitszeit ohne Kostenart: %1 Kosteneinträge als Kosten der "
+                         u"Kostenart "_s,
+                         u"Arbeitszeit ohne Kostenart: %1 Kosteneintrag als Kosten der "
+                         u"Kostenart "_s) +
+             QString::number(labour) + u" umgebucht"_s);
     return int(moved.size());
 }

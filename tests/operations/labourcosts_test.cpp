@@ -132,7 +132,7 @@ TEST_F(LabourCosts, LabourBookedAsStockIsRebookedOnceAsCosts) {
     EXPECT_DOUBLE_EQ(customerCosts(), 96.0) << "travel costs of type 501 stay stock";
     EXPECT_DOUBLE_EQ(detail(501, 11).zugang, 20.0);
     EXPECT_TRUE(logText().contains(
-        u"Arbeitszeit ohne Kostenart: 1 Kosteneinträge als Kosten der Kostenart 500 umgebucht"_s));
+        u"Arbeitszeit ohne Kostenart: 1 Kosteneintrag als Kosten der Kostenart 500 umgebucht"_s));
     {
         auto t = open(u"Kosten.DB"_s);
         ASSERT_TRUE(t->locate({u"K_ObjID"_s}, {10}));
