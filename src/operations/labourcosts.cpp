@@ -26,27 +26,33 @@ struct MovedEntry {
     double betrag = 0;
 };
 
-// The cost entries of cost type 0 that time records own.
-std::vector<MovedEntry> entriesToMove() {
-    QSet<int> owned;
+// The cost entries of cost type 0 that time records own. The entries of
+// cost type 0 are read first: a client without any reads no time records.
+std::vector<MovedEntry> entriesToMove(const std::shared_ptr<table::Database>& db) {
+    std::vector<MovedEntry> candidates;
     {
-        auto records = OpenTempTable(kDb, u"Zeiterf.DB"_s);
-        for (records->first(); !records->eof() && !records->isEmpty(); records->next())
-            if (const int kostId = FieldInt(*records, u"Z_KostID"_s); kostId != 0)
-                owned.insert(kostId);
+        Table entries(db, u"Kosten.DB"_s);
+        entries.setFilter(u"K_KostArt=0"_s);
+        entries.setFiltered(true);
+        entries.open();
+        for (entries.first(); !entries.eof() && !entries.isEmpty(); entries.next()) {
+            const table::Field& d = entries.field(u"K_Datum"_s);
+            candidates.push_back({FieldInt(entries, u"K_ID"_s), FieldInt(entries, u"K_ObjID"_s),
+                                  d.isNull() ? QDate() : d.asDate(),
+                                  FieldFloat(entries, u"K_Betrag"_s)});
+        }
     }
+    if (candidates.empty())
+        return candidates;
+    QSet<int> owned;
+    auto records = OpenTempTable(kDb, u"Zeiterf.DB"_s);
+    for (records->first(); !records->eof() && !records->isEmpty(); records->next())
+        if (const int kostId = FieldInt(*records, u"Z_KostID"_s); kostId != 0)
+            owned.insert(kostId);
     std::vector<MovedEntry> moved;
-    if (owned.isEmpty())
-        return moved;
-    auto entries = OpenTempTable(kDb, u"Kosten.DB"_s);
-    for (entries->first(); !entries->eof() && !entries->isEmpty(); entries->next()) {
-        const int kostId = FieldInt(*entries, u"K_ID"_s);
-        if (FieldInt(*entries, u"K_KostArt"_s) != 0 || !owned.contains(kostId))
-            continue;
-        const table::Field& d = entries->field(u"K_Datum"_s);
-        moved.push_back({kostId, FieldInt(*entries, u"K_ObjID"_s),
-                         d.isNull() ? QDate() : d.asDate(), FieldFloat(*entries, u"K_Betrag"_s)});
-    }
+    for (const MovedEntry& e : candidates)
+        if (owned.contains(e.kostId))
+            moved.push_back(e);
     return moved;
 }
 
@@ -56,7 +62,7 @@ int RebookLabourWithoutKostart() {
     const auto db = table::aliases::database(kDb);
     if (!db->exists(u"Zeiterf.DB"_s) || !db->exists(u"Kosten.DB"_s))
         return 0;
-    const std::vector<MovedEntry> moved = entriesToMove();
+    const std::vector<MovedEntry> moved = entriesToMove(db);
     if (moved.empty())
         return 0;
     TimeRecordService service(db);
