@@ -323,13 +323,20 @@ void TourPanel::chooseStaff() {
     m_staffSource->notifyRecordChanged();
 }
 
-void TourPanel::confirmStaffDelete() {
+bool TourPanel::giveUpNewStaffRow() {
     table::Table& rows = m_staffSource->table();
-    if (rows.state() == table::TableState::Insert) {
-        rows.cancel();
-        m_staffSource->notifyViewChanged();
+    if (rows.state() != table::TableState::Insert)
+        return false;
+    rows.cancel();
+    m_staffSource->notifyViewChanged();
+    return true;
+}
+
+void TourPanel::confirmStaffDelete() {
+    // A row still being added is stored nowhere: it is only given up.
+    if (giveUpNewStaffRow())
         throw Abort{};
-    }
+    table::Table& rows = m_staffSource->table();
     const QString name = FieldText(rows, u"PersName"_s);
     const QString who =
         QString::number(FieldInt(rows, u"TP_Pnr"_s)) + (name.isEmpty() ? QString() : u' ' + name);
@@ -339,15 +346,7 @@ void TourPanel::confirmStaffDelete() {
 
 void TourPanel::deleteStaff() {
     table::Table& rows = m_staffSource->table();
-    if (!rows.isOpen())
-        return;
-    // A row still being added is stored nowhere: it is only given up.
-    if (rows.state() == table::TableState::Insert) {
-        rows.cancel();
-        m_staffSource->notifyViewChanged();
-        return;
-    }
-    if (rows.isEmpty())
+    if (!rows.isOpen() || giveUpNewStaffRow() || rows.isEmpty())
         return;
     m_staffSource->deleteRecord();
     m_staffSource->notifyViewChanged();

@@ -86,6 +86,8 @@ private:
     void buildMenus();
     void objectColumnLeft(int previous, int current);
     void activityFocus(bool in);
+    // Cancels the staff row being added; false when none is.
+    bool giveUpNewStaffRow();
     void confirmStaffDelete();
     bool isFixTermActivity() const;
 
