@@ -46,7 +46,7 @@ struct DayCounts {
 };
 
 // One tour on one day, in its own transaction; false when its list was
-// already generated before.
+// already generated before or nothing fell due.
 bool generateTour(DailyListWriter& writer, DailyListMasters& masters, const MasterTour& tour,
                   TDateTime day, DayCounts& counts) {
     table::Transaction tx(*table::aliases::database(QStringLiteral("LumoDB")));
@@ -93,6 +93,10 @@ bool generateTour(DailyListWriter& writer, DailyListMasters& masters, const Mast
         }
     }
     tx.commit();
+    // Only a list that got work this run counts: a tour with nothing due
+    // gets no list at all.
+    if (added == 0)
+        return false;
     count(counts.tours);
     count(counts.activities, added);
     return true;

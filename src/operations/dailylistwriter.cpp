@@ -188,6 +188,7 @@ void DailyListWriter::syncKeys() {
 
 bool DailyListWriter::TakeDailyTour(const MasterTour& tour) {
     m_tourNr = tour.plan.nr;
+    m_pendingTour = nullptr;
     m_object = nullptr;
     m_listedObjects.clear();
     m_listedActivities.clear();
@@ -201,12 +202,23 @@ bool DailyListWriter::TakeDailyTour(const MasterTour& tour) {
         loadExistingRows();
         return true;
     }
-    m_tourId = m_tourKeys->take();
+    // A missing list is written with its first row: a tour with nothing due
+    // that day gets no list.
+    m_tourId = 0;
     m_tourIsNew = true;
+    m_pendingTour = &tour;
+    return true;
+}
+
+void DailyListWriter::writePendingTour() {
+    if (!m_pendingTour)
+        return;
+    const MasterTour& tour = *m_pendingTour;
+    m_tourId = m_tourKeys->take();
     m_newTour->append({m_tourId, m_tourNr, m_day, tour.person,
                        m_masters.staffMatch.value(tour.person), tour.description,
                        tour.plan.servicePattern});
-    return true;
+    m_pendingTour = nullptr;
 }
 
 void DailyListWriter::loadExistingRows() {
@@ -230,6 +242,7 @@ bool DailyListWriter::AddDailyListActivity(const DailyActivityValues& v) {
         if (object == m_masters.objects.cend())
             return false;
         const bool known = m_object && m_object->objektNr == v.objektNr;
+        writePendingTour();
         m_newObject->append({m_objectKeys->take(), m_tourId, v.objektNr, object->match,
                              object->kunde, v.lsId, known ? m_object->von : QTime(0, 0),
                              known ? m_object->bis : QTime(0, 0)});

@@ -61,8 +61,10 @@ public:
 
     // The tour's daily list of the day becomes the current one: false when
     // it already holds generated rows (it is never touched then); an
-    // existing one without such rows is completed; a missing one is made.
+    // existing one without such rows is completed; a missing one is made
+    // with its first activity, so a tour with nothing due gets none.
     bool TakeDailyTour(const MasterTour& tour);
+    // 0 while the current list is still to be made.
     int dailyTourId() const { return m_tourId; }
 
     // The next object of the tour: its flag tells whether the daily tour
@@ -83,6 +85,7 @@ private:
     class KeyCounter;
     class Appender;
     void loadExistingRows();
+    void writePendingTour();
     void raiseBacklog(int objektNr, int taetigNr, int rueckstand);
     bool functionExists(int tourNr, int objektNr, int taetigNr);
 
@@ -97,6 +100,7 @@ private:
     int m_tourId = 0;
     int m_tourNr = 0;
     bool m_tourIsNew = false;
+    const MasterTour* m_pendingTour = nullptr; // the list to make with the first row
     const MasterTourObject* m_object = nullptr;
     bool m_objectListed = false;
     QSet<int> m_listedObjects;                    // objects of the current daily tour

@@ -193,6 +193,7 @@ struct TimeRecordService::Lookups {
     std::map<int, bool> employees;
     std::map<std::pair<int, int>, int> personalKostart;
     std::map<std::pair<int, int>, double> stundensatz;
+    std::optional<int> labourKostart;
 };
 
 // What a batch keeps: the employee-months to rebuild at its end and the
@@ -257,6 +258,25 @@ std::optional<int> TimeRecordService::objektIdOf(int objNr) {
                               return std::nullopt;
                           return FieldInt(objects, u"O_ID"_s);
                       });
+}
+
+int TimeRecordService::bookedKostart(int kostart) {
+    return kostart != 0 ? kostart : labourKostart();
+}
+
+int TimeRecordService::labourKostart() {
+    const auto find = [this] {
+        Table& types = cursors().open(cursors().costTypes);
+        for (types.first(); !types.eof() && !types.isEmpty(); types.next())
+            if (FieldInt(types, u"A_RubrikNr"_s) == 1)
+                return FieldInt(types, u"A_Nr"_s);
+        return 0;
+    };
+    if (!m_lookups)
+        return find();
+    if (!m_lookups->labourKostart)
+        m_lookups->labourKostart = find();
+    return *m_lookups->labourKostart;
 }
 
 bool TimeRecordService::objektExists(int objNr) {
@@ -490,7 +510,7 @@ int TimeRecordService::addCostEntry(const TimeRecordValues& v) {
     // Dated on the record's own day, so a record entered for another day
     // than the one shown books its costs into its own month.
     return AddKostenEntry(QString(), 0, objektId, v.datum, v.stunden,
-                          RoundCents(v.ekPreis * v.stunden), v.kostart, true);
+                          RoundCents(v.ekPreis * v.stunden), bookedKostart(v.kostart), true);
 }
 
 void TimeRecordService::beforeDelete(Table& t) {

@@ -95,6 +95,14 @@ public:
     // no row). 0 for a missing employee; an explicit 0 stays 0.
     int GetPersonalKostart(int persNr, int zeitart);
 
+    // The cost type a record's cost entry is booked under: its own, or for a
+    // record without one the labour cost type, so that working time is
+    // booked as costs, not as stock. The record keeps the cost type it has.
+    int bookedKostart(int kostart);
+    // The labour cost type: the lowest-numbered cost type of rubric 1
+    // ("Lohn"); 0 when the client has none.
+    int labourKostart();
+
     // Whether an object or cost-type number may stand in a record (0 always may).
     bool objektExists(int objNr);
     bool kostartExists(int kostart);
@@ -134,8 +142,8 @@ private:
     struct Batch;
     struct Lookups;
     std::optional<int> objektIdOf(int objNr);
-    // Books the record's cost entry (when costs come from time recording)
-    // and gives its id.
+    // Books the record's cost entry (when costs come from time recording),
+    // under bookedKostart, and gives its id.
     int addCostEntry(const TimeRecordValues& v);
     // Deletes every record the cursor shows, each with its cost entry, and
     // rebuilds the sums of the employee-months it emptied.

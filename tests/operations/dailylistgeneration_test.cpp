@@ -2,7 +2,9 @@
 #include "core/data/dbhelpers.h"
 #include "dailylistfixture.h"
 #include "datasafety/automaticbackupscope.h"
+#include "operations/dailylistprintdata.h"
 #include "operations/dailylistwriter.h"
+#include "operations/monthtour.h"
 
 using Kind = MessagePresenter::Kind;
 
@@ -111,6 +113,48 @@ TEST_F(DailyListRun, ToursGetTheirListsOnTheirDaysWithTheDueActivities) {
     // Activities without start date start on the first day that tested them.
     EXPECT_EQ(startDate(5), kFrom);
     EXPECT_EQ(startDate(7), QDate(2026, 3, 5));
+}
+
+// Tour 5 runs on Tuesdays; its only activity, every two weeks from 10
+// March, is not due in the week of 3 March. That Tuesday gets no list: none
+// is counted, printed or shown in the month, and 10 March gets its list.
+TEST_F(DailyListRun, ATourWithNothingDueGetsNoList) {
+    addActiveObject(14, 101, QStringLiteral("Haus D"));
+    addPlanTour(5, 2, QDate(2026, 3, 3), QStringLiteral("*"));
+    addStop(7, 5, 14);
+    addObjTaet(8, 14, 6, kTwoWeeks, QDate(2026, 3, 10));
+
+    EXPECT_EQ(run(kFrom, kTo), 4);
+    EXPECT_EQ(presenter.texts(Kind::Info),
+              QStringList{QStringLiteral("Es wurden 4 Tageslisten erzeugt")});
+    QStringList withTour5 = expected;
+    withTour5.append(QStringLiteral("5 10.03.: 14/6(0,0)"));
+    EXPECT_EQ(lists(), withTour5);
+    EXPECT_EQ(count(QStringLiteral("TglTour.DB")), 4);
+    EXPECT_EQ(states.mid(0, 2), (QStringList{QStringLiteral("Tageslisten-Erstellung:    0    0"),
+                                             QStringLiteral("Tageslisten-Erstellung:    1    4")}));
+
+    QStringList printed;
+    for (const DailyListHead& h : DailyListsInRange({kFrom, kTo}))
+        printed << h.dateText + u' ' + h.tourNrText;
+    EXPECT_EQ(printed,
+              (QStringList{QStringLiteral("02.03.2026 1"), QStringLiteral("05.03.2026 2"),
+                           QStringLiteral("09.03.2026 1"), QStringLiteral("10.03.2026 5")}));
+
+    MonthTourModel month;
+    month.setMonth(2026, 3, kToday);
+    month.buildTourList();
+    const auto tour5 = std::find_if(month.tours().cbegin(), month.tours().cend(),
+                                    [](const MonthEntry& e) { return e.nr == 5; });
+    ASSERT_NE(tour5, month.tours().cend());
+    EXPECT_EQ(tour5->days[3], 0) << "no list on 3 March";
+    EXPECT_EQ(tour5->days[10], 1);
+
+    // A later run over the same days makes no list for that Tuesday either.
+    presenter.boxes.clear();
+    presenter.answers = {true};
+    EXPECT_EQ(run(kFrom, kTo), 0);
+    EXPECT_EQ(count(QStringLiteral("TglTour.DB")), 4);
 }
 
 TEST_F(DailyListRun, TheFormFollowsTheRunAndGetsItsDayBack) {

@@ -33,19 +33,7 @@ protected:
         return t->field(u"K_Zugang"_s).asFloatOr(0);
     }
     // Every row of both statistics tables, to compare before and after.
-    QStringList statistics() {
-        QStringList rows;
-        for (const QString& file : {u"KostSumH.db"_s, u"KostSumD.db"_s}) {
-            auto t = open(file);
-            for (t->first(); !t->eof(); t->next()) {
-                QStringList values;
-                for (int f = 0; f < t->fieldCount(); ++f)
-                    values << t->field(f).value().toString();
-                rows << values.join(u';');
-            }
-        }
-        return rows;
-    }
+    QStringList statistics() { return tableRows({u"KostSumH.db"_s, u"KostSumD.db"_s}); }
     std::vector<std::pair<int, double>> zugaenge(const OverheadDistribution& d) {
         std::vector<std::pair<int, double>> out;
         for (const OverheadBooking& b : d.bookings())

@@ -7,7 +7,9 @@
 #include "platform/table/database.h"
 
 #include <QDate>
+#include <QStringList>
 #include <QTime>
+#include <initializer_list>
 #include <memory>
 
 namespace operationstest {
@@ -115,6 +117,20 @@ protected:
                        {day.year(), day.month(), -1, -1}))
             return 0;
         return t->field(QStringLiteral("K_Zugang")).asFloatOr(0);
+    }
+    // Every row of the tables, to compare before and after.
+    QStringList tableRows(std::initializer_list<QString> files) {
+        QStringList rows;
+        for (const QString& file : files) {
+            auto t = open(file);
+            for (t->first(); !t->eof(); t->next()) {
+                QStringList values;
+                for (int f = 0; f < t->fieldCount(); ++f)
+                    values << t->field(f).value().toString();
+                rows << values.join(u';');
+            }
+        }
+        return rows;
     }
     // A SQLite trigger that fails the statement named, e.g. "INSERT ON Zeiterf".
     void failOn(const QString& statement) {

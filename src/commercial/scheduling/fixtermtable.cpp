@@ -74,9 +74,31 @@ void WriteFixTermMonths(int tourNr, int objektNr, int taetigNr, const FixTermMon
     });
 }
 
+namespace {
+
+// The month of the firm's first daily list; invalid without any.
+QDate firstDailyListMonth() {
+    auto lists = OpenTempTable(kDb, QStringLiteral("TglTour.DB"), QStringLiteral("I_DateTour"));
+    for (lists->first(); !lists->eof() && !lists->isEmpty(); lists->next())
+        if (const QDate d = lists->field(QStringLiteral("A_Date")).asDateOr(QDate()); d.isValid())
+            return QDate(d.year(), d.month(), 1);
+    return {};
+}
+
+} // namespace
+
 int GetFixTermUpdateMonth(TDataModule1& dm, const QDate& today) {
     const int stored = FieldInt(companyRecord(dm), QStringLiteral("F_FixtermUpdateMonth"));
-    return stored >= 1 ? stored : FixTermMonthIndex(today.year(), 1) - 1;
+    if (stored >= 1)
+        return stored;
+    // Nothing carried yet: the dates of every month the firm has worked in
+    // are still those the user marked, so the month before its first daily
+    // list (or before today, when it has none) is the last one "carried".
+    const int beforeToday = FixTermMonthIndex(today.year(), today.month()) - 1;
+    const QDate first = firstDailyListMonth();
+    if (!first.isValid())
+        return beforeToday;
+    return qMin(FixTermMonthIndex(first.year(), first.month()) - 1, beforeToday);
 }
 
 void SetFixTermUpdateMonth(TDataModule1& dm, int monthIndex) {
@@ -94,9 +116,14 @@ int AdvanceFixTermine(TDataModule1& dm, const QDate& today) {
     const int current = FixTermMonthIndex(today.year(), today.month());
     // A long pause carries the last twelve months, each once: a month
     // carried further would stand for a year that has already passed.
+    const bool unset = FieldInt(companyRecord(dm), QStringLiteral("F_FixtermUpdateMonth")) < 1;
     const int first = qMax(GetFixTermUpdateMonth(dm, today) + 1, current - 12);
-    if (current <= first)
+    if (current <= first) {
+        // The first run notes its month even with nothing to carry.
+        if (unset)
+            SetFixTermUpdateMonth(dm, current - 1);
         return 0;
+    }
     table::Transaction tx(*table::aliases::database(kDb));
     auto rows = OpenTempTable(kDb, kFixTerms);
     for (rows->first(); !rows->eof() && !rows->isEmpty(); rows->next()) {

@@ -20,13 +20,16 @@ bool ReadFixTermMonths(int tourNr, int objektNr, int taetigNr, FixTermMonths& mo
 void WriteFixTermMonths(int tourNr, int objektNr, int taetigNr, const FixTermMonths& months);
 
 // The last month whose fixed dates were carried forward (F_FixtermUpdateMonth
-// of the company record); December of the year before today when unset.
+// of the company record). When unset, the month before the firm's first daily
+// list, or before today's month when there is none or that is later: no month
+// the firm has worked in is left out of its first carry.
 int GetFixTermUpdateMonth(TDataModule1& dm, const QDate& today);
 void SetFixTermUpdateMonth(TDataModule1& dm, int monthIndex);
 
 // Carries the marks of every month that has passed since the last run (at
 // most the last twelve, the current month untouched) to the same month one
-// year later, and notes the month. All rows and the note are one
+// year later, and notes the month (also on a first run that carries
+// nothing). All rows and the note are one
 // transaction: a failure changes nothing, so a rerun never shifts twice.
 // Returns the number of months carried.
 int AdvanceFixTermine(TDataModule1& dm, const QDate& today);

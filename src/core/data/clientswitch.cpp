@@ -71,6 +71,8 @@ template <class Body> auto runSwitch(Body body) {
             hook();
         if (const auto& hook = ClientSwitchHooksRegistry().reopenFormTables)
             hook();
+        if (const auto& hook = ClientSwitchHooksRegistry().repairClientData)
+            hook();
     };
     if constexpr (std::is_void_v<decltype(body())>) {
         {

@@ -328,7 +328,7 @@ void TF_Kostsum::sbtnUmlageClick() {
             return;
         const int kostart = FieldInt(*m_heads, u"K_Kostart"_s);
         if (!m_overheadTypes.contains(kostart) &&
-            !AskYesNo(u"Die gewählte Kostenart gehört nicht zu den Gemeinkosten.!\rSoll die "
+            !AskYesNo(u"Die gewählte Kostenart gehört nicht zu den Gemeinkosten.\rSoll die "
                       "Kostenart dennoch auf alle Objekte verteilt werden?"_s))
             return;
         OverheadDistribution distribution(kostart, m_period.year, m_period.month);

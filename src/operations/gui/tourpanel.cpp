@@ -13,6 +13,7 @@
 #include "operations/gui/tf_termprev.h"
 #include "operations/tournextdate.h"
 #include "operations/tourobjects.h"
+#include "platform/errors.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/dbnavigator.h"
@@ -138,10 +139,10 @@ TourPanel::TourPanel(TF_ListForm& form) : QWidget(&form), m_form(form) {
     FollowSharedMasterRows(*m_objectSource, u"TabTourObj"_s);
     FollowSharedMasterRows(*m_activitySource, u"TabTourTaetig"_s);
     FollowSharedMasterRows(*m_staffSource, u"TabTourPers"_s);
-    for (widgets::DataSource* s : {m_objectSource.get(), m_staffSource.get()}) {
+    for (widgets::DataSource* s : {m_objectSource.get(), m_staffSource.get()})
         s->setRightsCheck(tourRights());
-        s->setDeleteGuard([&form] { form.guardDelete(); });
-    }
+    m_objectSource->setDeleteGuard([&form] { form.guardDelete(); });
+    m_staffSource->setDeleteGuard([this] { confirmStaffDelete(); });
     m_activitySource->setRightsCheck([](EditAction) { return false; });
 
     m_objects = new SplitGrid(*m_objectSource, this);
@@ -322,6 +323,35 @@ void TourPanel::chooseStaff() {
     m_staffSource->notifyRecordChanged();
 }
 
+bool TourPanel::giveUpNewStaffRow() {
+    table::Table& rows = m_staffSource->table();
+    if (rows.state() != table::TableState::Insert)
+        return false;
+    rows.cancel();
+    m_staffSource->notifyViewChanged();
+    return true;
+}
+
+void TourPanel::confirmStaffDelete() {
+    // A row still being added is stored nowhere: it is only given up.
+    if (giveUpNewStaffRow())
+        throw Abort{};
+    table::Table& rows = m_staffSource->table();
+    const QString name = FieldText(rows, u"PersName"_s);
+    const QString who =
+        QString::number(FieldInt(rows, u"TP_Pnr"_s)) + (name.isEmpty() ? QString() : u' ' + name);
+    if (!AskYesNo(u"Möchten Sie den Mitarbeiter %1 aus der Tour löschen?"_s.arg(who)))
+        throw Abort{};
+}
+
+void TourPanel::deleteStaff() {
+    table::Table& rows = m_staffSource->table();
+    if (!rows.isOpen() || giveUpNewStaffRow() || rows.isEmpty())
+        return;
+    m_staffSource->deleteRecord();
+    m_staffSource->notifyViewChanged();
+}
+
 bool TourPanel::isFixTermActivity() const {
     table::Table& rows = m_activitySource->table();
     return rows.isOpen() && !rows.isEmpty() && FieldInt(rows, u"TS_Modus"_s) == kFixTermInterval;
@@ -417,6 +447,11 @@ bool TourPanel::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched != grid)
         return false;
+    if (grid == m_staff && (isKey(event, Qt::Key_Delete, Qt::NoModifier) ||
+                            isKey(event, Qt::Key_Delete, Qt::ControlModifier))) {
+        guarded(&m_form, [this] { deleteStaff(); });
+        return true;
+    }
     if (isKey(event, Qt::Key_W, Qt::AltModifier)) {
         const QString field = grid->selectedField();
         if (grid == m_staff)

@@ -58,6 +58,9 @@ public:
     void chooseObject();
     // The staff picker on the current staff row.
     void chooseStaff();
+    // Deletes the selected staff row after a question that names the
+    // employee; a new row not yet stored is only given up.
+    void deleteStaff();
     // "Fixtermine bearbeiten" (and a double-click on an activity): only for
     // an activity of the interval "Fixtermine".
     void editFixTerms();
@@ -83,6 +86,9 @@ private:
     void buildMenus();
     void objectColumnLeft(int previous, int current);
     void activityFocus(bool in);
+    // Cancels the staff row being added; false when none is.
+    bool giveUpNewStaffRow();
+    void confirmStaffDelete();
     bool isFixTermActivity() const;
 
     TF_ListForm& m_form;

@@ -44,11 +44,82 @@ protected:
     }
 };
 
-TEST_F(FixTermTable, UnsetUpdateMonthIsDecemberOfTheYearBefore) {
+// Unset, the last carried month is the one before the firm's first daily
+// list: every month it has worked in is carried by its first run.
+TEST_F(FixTermTable, UnsetUpdateMonthIsTheMonthBeforeTheFirstDailyList) {
+    const struct {
+        const char* name;
+        QDate firstList; // invalid: none
+        int expected;
+    } cases[] = {
+        {"no daily list", QDate(), kCurrent - 1},
+        {"lists since December", QDate(2025, 12, 7), 311},
+        {"lists since this month", QDate(2026, 3, 2), kCurrent - 1},
+        {"a list made ahead", QDate(2026, 4, 6), kCurrent - 1},
+    };
     setCompanyField(QStringLiteral("F_FixtermUpdateMonth"), QVariant());
-    EXPECT_EQ(GetFixTermUpdateMonth(*dm, kFixTermToday), 312);
+    for (const auto& c : cases) {
+        table::aliases::database(datatest::kDb)->emptyTable(QStringLiteral("TglTour.DB"));
+        if (c.firstList.isValid()) {
+            addRow(QStringLiteral("TglTour.DB"), {{QStringLiteral("A_TourID"), 2},
+                                                  {QStringLiteral("A_TourNr"), 1},
+                                                  {QStringLiteral("A_Date"), QDate(2026, 5, 4)}});
+            addRow(QStringLiteral("TglTour.DB"), {{QStringLiteral("A_TourID"), 1},
+                                                  {QStringLiteral("A_TourNr"), 2},
+                                                  {QStringLiteral("A_Date"), c.firstList}});
+        }
+        EXPECT_EQ(GetFixTermUpdateMonth(*dm, kFixTermToday), c.expected) << c.name;
+    }
     setCompanyField(QStringLiteral("F_FixtermUpdateMonth"), 300);
     EXPECT_EQ(GetFixTermUpdateMonth(*dm, kFixTermToday), 300);
+}
+
+// A firm that starts in December 2026 marks Thursday 17 December for its
+// Thursday tour; its first report run is on 5 January 2027. That run carries
+// December: the date stands on Thursday 16 December 2027, not on Friday the
+// 17th, and the run notes December 2026 as carried.
+TEST_F(FixTermTable, TheFirstJanuaryRunOfANewFirmCarriesDecemberToTheSameWeekday) {
+    setCompanyField(QStringLiteral("F_FixtermUpdateMonth"), QVariant());
+    table::aliases::database(datatest::kDb)->emptyTable(QStringLiteral("TglTour.DB"));
+    addRow(QStringLiteral("TglTour.DB"), {{QStringLiteral("A_TourID"), 1},
+                                          {QStringLiteral("A_TourNr"), 4},
+                                          {QStringLiteral("A_Date"), QDate(2026, 12, 10)}});
+    const QDate marked(2026, 12, 17);
+    ASSERT_EQ(marked.dayOfWeek(), Qt::Thursday);
+    FixTermMonths months;
+    for (QString& m : months)
+        m = QString(31, u'-');
+    MonthMarks december{};
+    december[16] = true;
+    months[11] = EncodeMonthMarks(december);
+    WriteFixTermMonths(4, 7, 3, months);
+    EXPECT_EQ(IsFixedTermDay(4, 7, 3, DateTimeOfDate(marked)), DateTimeOfDate(marked));
+
+    const QDate firstRun(2027, 1, 5);
+    EXPECT_EQ(AdvanceFixTermine(*dm, firstRun), 1);
+    EXPECT_EQ(updateMonth(), FixTermMonthIndex(2026, 12));
+    const QDate carried(2027, 12, 16);
+    EXPECT_EQ(carried.dayOfWeek(), Qt::Thursday);
+    EXPECT_EQ(IsFixedTermDay(4, 7, 3, DateTimeOfDate(carried)), DateTimeOfDate(carried));
+    EXPECT_EQ(IsFixedTermDay(4, 7, 3, DateTimeOfDate(QDate(2027, 12, 17))), EmptyDate);
+    // The months still ahead keep their marks; a second run changes nothing.
+    EXPECT_EQ(stored(4)[0], QString(31, u'-'));
+    EXPECT_EQ(AdvanceFixTermine(*dm, firstRun), 0);
+    EXPECT_EQ(stored(4)[11], ShiftFixTermMonth(FixTermMonthIndex(2026, 12), months[11]));
+}
+
+// A first run with nothing to carry notes the month before it, so the next
+// run carries exactly the months that have passed since.
+TEST_F(FixTermTable, AFirstRunWithNothingToCarryNotesItsMonth) {
+    setCompanyField(QStringLiteral("F_FixtermUpdateMonth"), QVariant());
+    table::aliases::database(datatest::kDb)->emptyTable(QStringLiteral("TglTour.DB"));
+    addFixTerm(1, 4);
+    EXPECT_EQ(AdvanceFixTermine(*dm, kFixTermToday), 0);
+    EXPECT_EQ(updateMonth(), kCurrent - 1);
+    EXPECT_EQ(stored(4)[1], original(1));
+    EXPECT_EQ(AdvanceFixTermine(*dm, QDate(2026, 4, 2)), 1);
+    EXPECT_EQ(stored(4)[2], ShiftFixTermMonth(kCurrent, original(1)));
+    EXPECT_EQ(stored(4)[1], original(1));
 }
 
 TEST_F(FixTermTable, EveryPassedMonthIsCarriedOnceAndAtMostTheLastTwelve) {

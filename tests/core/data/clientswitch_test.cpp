@@ -183,6 +183,21 @@ TEST_F(ClientSwitch, SwitchToANewClientAsksCreatesAndActivates) {
     EXPECT_EQ(logMessages().value(1), QStringLiteral("ChangeTo 1"));
 }
 
+// The repairs that need the libraries above the data module run after every
+// opening, on the client just opened, with its tables open.
+TEST_F(ClientSwitch, TheDataRepairsRunAfterEveryOpeningOnTheOpenedClient) {
+    QStringList repaired;
+    ClientSwitchHooksRegistry().repairClientData = [&] {
+        repaired << (DataModule1().TabKostart().isOpen() ? lumoDir() : QStringLiteral("closed"));
+    };
+    startUp();
+    EXPECT_EQ(repaired, (QStringList{GetMandantDataDir(1), GetMandantDataDir(1)}));
+    presenter.answers = {true};
+    SelectMandant(2, true, false);
+    EXPECT_EQ(repaired.size(), 3);
+    EXPECT_EQ(repaired.last(), GetMandantDataDir(2));
+}
+
 TEST_F(ClientSwitch, NewClientNotConfirmedOrNotAllowedChangesNothing) {
     startUp();
     struct Case {

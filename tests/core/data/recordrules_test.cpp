@@ -409,6 +409,9 @@ TEST_F(RecordRules, ASupplierNumberZeroAndATakenOneGetTheirOwnTexts) {
 // edited, gets its rows unasked.
 TEST_F(RecordRules, ARowOfANewRecordStoresTheRecordFirstOrIsNotAdded) {
     addObject(1, 21, 0);
+    // A tour's staff row is stored only with an employee that exists.
+    addRow(QStringLiteral("Personal.DB"),
+           {{QStringLiteral("P_ID"), 1}, {QStringLiteral("P_Nr"), 21}});
     const auto question = [](const char* newOne, const char* rows, const char* toStored,
                              const char* theOne) {
         return QStringLiteral("%1 ist noch nicht gespeichert.\r%2 lassen sich nur %3 "

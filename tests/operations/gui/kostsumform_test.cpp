@@ -194,7 +194,9 @@ TEST_F(KostsumForm, TheDistributionRefusesWhatItCannotDo) {
     ASSERT_TRUE(form->heads().locate({u"K_Kostart"_s}, {501}));
     presenter.answers = {false};
     form->sbtnUmlageClick();
-    EXPECT_EQ(presenter.texts(Kind::Question).size(), 1);
+    EXPECT_EQ(presenter.texts(Kind::Question),
+              QStringList{u"Die gewählte Kostenart gehört nicht zu den Gemeinkosten.\rSoll die "
+                          u"Kostenart dennoch auf alle Objekte verteilt werden?"_s});
     // A key without a positive value: revenue, of which there is none.
     ASSERT_TRUE(form->heads().locate({u"K_Kostart"_s}, {500}));
     key = 0;

@@ -1,3 +1,4 @@
+#include "core/data/clientswitch.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/recordrules.h"
@@ -429,8 +430,11 @@ TEST_F(TourForm, TheOperationsModulesMakeTheMenuEntriesThePlanningCheckAndThePre
     // follow expect them as they found them.
     const DailyListFormHooks savedDailyList = DailyListFormHooksRegistry();
     const ZeiterfButtonHooks savedZeiterf = ZeiterfButtonHooksRegistry();
+    const ClientSwitchHooks savedSwitch = ClientSwitchHooksRegistry();
     RegisterOperationsModules(dispatcher);
     EXPECT_TRUE(dispatcher.isAvailable(u"TF_Tour"_s));
+    // Opening a client rebooks labour that earlier versions booked as stock.
+    EXPECT_TRUE(bool(ClientSwitchHooksRegistry().repairClientData));
     EXPECT_TRUE(bool(ObjektFormHooksRegistry().showPlanCheck));
     EXPECT_TRUE(dispatcher.isAvailable(u"ShowTermEditForm"_s)) << "\"Termine\"";
     EXPECT_TRUE(bool(ObjektFormHooksRegistry().showTermPreview));
@@ -442,6 +446,7 @@ TEST_F(TourForm, TheOperationsModulesMakeTheMenuEntriesThePlanningCheckAndThePre
     RecordRuleHooksRegistry() = savedRules;
     DailyListFormHooksRegistry() = savedDailyList;
     ZeiterfButtonHooksRegistry() = savedZeiterf;
+    ClientSwitchHooksRegistry() = savedSwitch;
 }
 
 // Objects and staff belong to a stored tour: the first one of a new tour
@@ -510,6 +515,72 @@ TEST_F(TourForm, TheFirstRowOfANewTourStoresTheTourOrIsNotAddedAndCancellingLeav
     EXPECT_EQ(column(u"Touren.db"_s, u"TO_Nr"_s), (QList<int>{4, 5, nr}));
     EXPECT_EQ(column(u"TourObj.db"_s, u"TO_TourNr"_s), (QList<int>{4, 4, nr}));
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+}
+
+// The way to a blank row: an employee added and stored, then the
+// toolbar's "Einfügen". The blank row is given up by "Abbrechen", refused
+// when stored, and Entf deletes a stored row after naming its employee.
+TEST_F(TourForm, AStaffRowWithoutAnEmployeeIsNeverStoredAndEntfNamesTheOneItDeletes) {
+    addRow(u"Personal.DB"_s, {{u"P_ID"_s, 2}, {u"P_Nr"_s, 9}, {u"P_Name1"_s, u"Kranz"_s}});
+    QPushButton* post = nullptr;
+    QPushButton* cancel = nullptr;
+    for (QPushButton* b : form->findChildren<QPushButton*>()) {
+        if (b->text() == u"Überneh&men"_s)
+            post = b;
+        if (b->text() == u"&Abbrechen"_s)
+            cancel = b;
+    }
+    ASSERT_NE(post, nullptr);
+    ASSERT_NE(cancel, nullptr);
+    table::Table& staff = dm->TabTourPers();
+    widgets::DataGrid& grid = panel->staff();
+    grid.setFocus();
+    QTRY_VERIFY(grid.hasFocus());
+    QTest::keyClick(&grid, Qt::Key_Insert);
+    ASSERT_EQ(staff.state(), table::TableState::Insert);
+    staff.field(u"TP_Pnr"_s).setValue(9);
+    QTest::mouseClick(post, Qt::LeftButton);
+    EXPECT_EQ(column(u"TourPers.DB"_s, u"TP_Pnr"_s), (QList<int>{8, 9}));
+
+    // The toolbar's insert: a blank row that "Abbrechen" gives up.
+    form->navigator().click(widgets::DbNavigator::Insert);
+    ASSERT_EQ(staff.state(), table::TableState::Insert);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_FALSE(staff.isEditing());
+    EXPECT_EQ(column(u"TourPers.DB"_s, u"TP_Pnr"_s), (QList<int>{8, 9}));
+
+    // Stored without an employee, or with one that does not exist: refused.
+    const QString refused = u"Tour-Mitarbeiter: Sie müssen eine gültige Nummer eingeben"_s;
+    for (const QVariant& nr : {QVariant(), QVariant(0), QVariant(77)}) {
+        errors.clear();
+        form->navigator().click(widgets::DbNavigator::Insert);
+        ASSERT_EQ(staff.state(), table::TableState::Insert);
+        staff.field(u"TP_Pnr"_s).setValue(nr);
+        QTest::mouseClick(post, Qt::LeftButton);
+        EXPECT_EQ(errors, QStringList{refused}) << nr.toString().toStdString();
+        EXPECT_EQ(staff.state(), table::TableState::Insert);
+        // Entf gives the unstored row up without a question.
+        presenter.boxes.clear();
+        QTest::keyClick(&grid, Qt::Key_Delete);
+        EXPECT_FALSE(staff.isEditing());
+        EXPECT_TRUE(presenter.texts(Kind::Question).isEmpty());
+        EXPECT_EQ(column(u"TourPers.DB"_s, u"TP_Pnr"_s), (QList<int>{8, 9}));
+    }
+
+    // Entf and Ctrl+Entf delete the selected row after naming the employee.
+    ASSERT_TRUE(staff.locate({u"TP_Pnr"_s}, {9}));
+    grid.followCursor();
+    const QString question = u"Möchten Sie den Mitarbeiter 9 Kranz aus der Tour löschen?"_s;
+    presenter.boxes.clear();
+    presenter.answers = {false};
+    QTest::keyClick(&grid, Qt::Key_Delete);
+    EXPECT_EQ(presenter.texts(Kind::Question), QStringList{question});
+    EXPECT_EQ(column(u"TourPers.DB"_s, u"TP_Pnr"_s), (QList<int>{8, 9}));
+    presenter.boxes.clear();
+    presenter.answers = {true};
+    QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(presenter.texts(Kind::Question), QStringList{question});
+    EXPECT_EQ(column(u"TourPers.DB"_s, u"TP_Pnr"_s), QList<int>{8});
 }
 
 } // namespace

@@ -692,6 +692,13 @@ NumberedTableRules supplierArticles() {
 NumberedTableRules tourStaff() {
     NumberedTableRules r = keyed("TabTourPers", "TP_ID");
     belongToStored(r, "TabTour", kTourWords, QStringLiteral("Mitarbeiter"));
+    // A row names one of the staff: a row without one is never stored.
+    r.postCheck = [](table::Table& t) {
+        const int nr = GetFieldIntOrDefault(t.findField(QStringLiteral("TP_Pnr")), 0);
+        if (nr == 0 || !IntValueExists(QStringLiteral("LumoDB"), QStringLiteral("Personal.DB"),
+                                       QStringLiteral("P_Nr"), nr))
+            throw DbError(invalidNumber("Tour-Mitarbeiter: "));
+    };
     return r;
 }
 
