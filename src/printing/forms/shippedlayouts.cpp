@@ -271,7 +271,8 @@ bool takeBackDeliveryNoteRates(report::Report& rep) {
 // page, marked every page of a copy, named a document's object by its name,
 // an invoice's date of supply and delivery notes, dropped the stray fold
 // mark, gave the letters' letterhead the width of the invoice's and the
-// dunning letter the firm's footer.
+// dunning letter the firm's footer, and put the blank into the control
+// reports' "Bezeichnung der Tätigkeit".
 bool takeBackPagesAndNames(report::Report& rep) {
     static const std::vector<ControlThen> pages = {on(u"L_Seite"),
                                                    on(u"QRSeiten_Nr"),
@@ -300,6 +301,8 @@ bool takeBackPagesAndNames(report::Report& rep) {
         {{u"TQRAngebot2", u"TQR_ER01", u"TQR_Bestell01"}, {on(u"L_Falzmarke")}},
         {{u"TQRMahnung"}, {off(u"R_Rechnungsfuss")}},
         {{u"TQRMahnung", u"TQRAnschreib01"}, letters},
+        {{u"TQRKbericht01", u"TQRKbericht03", u"TQRKbericht2"},
+         {captioned(u"L_Bezeichnung", u"Bezeichnung derTätigkeit")}},
     };
     return takeBack(rep, then);
 }
