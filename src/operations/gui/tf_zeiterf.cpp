@@ -146,8 +146,17 @@ void TF_Zeiterf::buildTop(QVBoxLayout& layout) {
                                 u"Arbeitszeit des Mitarbeiters aus den Tageslisten"_s);
     auto* all = MakeFormButton(this, u"BitBtn2"_s, u"Zeit alle (F5)"_s,
                                u"Arbeitszeit aller Mitarbeiter aus den Tageslisten"_s);
-    connect(pers, &QPushButton::clicked, this, [this] { CreateDayRecordsPers(); });
-    connect(all, &QPushButton::clicked, this, [this] { CreateDayRecordsAll(); });
+    // Both write time records from the daily lists: the employee's day with
+    // the edit right, every employee's day with the create right.
+    RightsGate& gate = RightsGate::of(*this);
+    gate.button(pers, EditRightOf(kZeiterfRight), [this] { CreateDayRecordsPers(); });
+    gate.button(
+        all, CreateRightOf(kZeiterfRight), [this] { CreateDayRecordsAll(); },
+        RightsGate::Absent::Grey);
+    gate.declare(u"F5"_s, CreateRightOf(kZeiterfRight), nullptr, [this] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_staffGrid, &press);
+    });
     row->addWidget(pers);
     row->addWidget(all);
 
@@ -559,12 +568,11 @@ bool TF_Zeiterf::eventFilter(QObject* watched, QEvent* event) {
     const bool picker = watched == m_datePicker;
     if (staff || time || picker) {
         if (IsKeyPress(event, Qt::Key_F4)) {
-            if (m_editable)
-                CreateDayRecordsPers();
+            RightsGate::checked(EditRightOf(kZeiterfRight), [this] { CreateDayRecordsPers(); });
             return true;
         }
         if (IsKeyPress(event, Qt::Key_F5)) {
-            CreateDayRecordsAll();
+            RightsGate::checked(CreateRightOf(kZeiterfRight), [this] { CreateDayRecordsAll(); });
             return true;
         }
         if (IsKeyPress(event, Qt::Key_PageDown, Qt::ControlModifier)) {
