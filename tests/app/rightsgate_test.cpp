@@ -1,9 +1,11 @@
-// A user who may only look ("ansehen" on every function) opens every window
-// of the menus. Every data-changing control a window declares with its rights
-// gate is hidden, greyed or refused when reached anyway, and no table of the
-// working or the archive database changes: row counts and a checksum of every
-// table are the same before and after. The table is the gates' declarations,
-// so a window declared later is checked too.
+// A user who may only look ("ansehen" on every function), and one who may
+// look and print, opens every window of the menus. Every data-changing
+// control a window declares with its rights gate is hidden, greyed or refused
+// when reached anyway, prints are left to the one who may print and taken
+// from the other, and no table of the working or the archive database
+// changes: row counts and a checksum of every table are the same before and
+// after. The table is the gates' declarations, so a window declared later is
+// checked too.
 #include "appwindowsfixture.h"
 #include "core/data/masterrules/turnover.h"
 #include "core/gui/rightsgate.h"
@@ -78,13 +80,15 @@ bool isRefusal(const QString& text) {
     return text.startsWith(u"Sie haben keine Berechtigung"_s);
 }
 
-class ViewOnlyUser : public apptest::AppWindows {
+// The restricted user's rights on every function: "ansehen", or "ansehen"
+// and "drucken".
+class RestrictedUser : public apptest::AppWindows, public ::testing::WithParamInterface<quint8> {
 protected:
     void SetUp() override {
         AppWindows::SetUp();
         TUserRec viewer = rightstest::User(u"Hilfe"_s, u"Geheim1"_s, ukUser);
         for (int f = 1; f <= 80; ++f)
-            viewer.rights.set(f, rbView);
+            viewer.rights.set(f, GetParam());
         CurrentUser = viewer;
         // The year the turnover columns count is the record rules' own
         // bookkeeping, moved on by the first showing in a new year: the rows
@@ -117,7 +121,13 @@ protected:
         const QString where = gate.window().window()->objectName() + u" › "_s + entry.name;
         ++checked;
         if (Holds(entry.need)) {
-            problems << where + u": deklariert mit einem Recht, das nur ansehen gibt"_s;
+            // A print the user may: the gate leaves it to him.
+            const bool print = (entry.need.right & rbPrint) && (GetParam() & rbPrint);
+            if (!print)
+                problems << where + u": deklariert mit einem Recht, das der Benutzer hat"_s;
+            else if (entry.control && (entry.control->property("rightsGateHid").toBool() ||
+                                       entry.control->property("rightsGateGreyed").toBool()))
+                problems << where + u": Druck trotz Druckrecht genommen"_s;
             return;
         }
         const bool away = entry.control && takenAway(entry.control);
@@ -156,8 +166,9 @@ protected:
         for (QAbstractButton* b : top.findChildren<QAbstractButton*>()) {
             QString caption = b->text();
             caption.remove(u'&');
-            if ((caption == u"Druck"_s || caption == u"Drucken"_s) && b->isVisibleTo(&top) &&
-                b->isEnabled() && !seen.contains(top.objectName() + u"|print|"_s + b->objectName()))
+            if (!(GetParam() & rbPrint) && (caption == u"Druck"_s || caption == u"Drucken"_s) &&
+                b->isVisibleTo(&top) && b->isEnabled() &&
+                !seen.contains(top.objectName() + u"|print|"_s + b->objectName()))
                 problems << top.objectName() + u" › "_s + caption + u" (" + b->objectName() +
                                 u"): Druck ohne Druckrecht sichtbar"_s;
             seen.insert(top.objectName() + u"|print|"_s + b->objectName());
@@ -184,7 +195,7 @@ protected:
 
 } // namespace
 
-TEST_F(ViewOnlyUser, EveryDeclaredChangeIsHiddenGreyedOrRefusedAndNoTableChanges) {
+TEST_P(RestrictedUser, EveryDeclaredChangeIsHiddenGreyedOrRefusedAndNoTableChanges) {
     const Snapshot start = snapshot();
     for (const ModuleEntry& entry : ModuleEntries()) {
         if (!dispatcher.isAvailable(entry.id))
@@ -209,3 +220,10 @@ TEST_F(ViewOnlyUser, EveryDeclaredChangeIsHiddenGreyedOrRefusedAndNoTableChanges
     const QStringList changed = changedTables(start, snapshot());
     EXPECT_TRUE(changed.isEmpty()) << changed.join(u", "_s).toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Rights, RestrictedUser,
+                         ::testing::Values(quint8(rbView), quint8(rbView | rbPrint)),
+                         [](const auto& info) {
+                             return std::string(info.param & rbPrint ? "AnsehenUndDrucken"
+                                                                     : "Ansehen");
+                         });
