@@ -766,8 +766,9 @@ void TF_ArchiveView::previewCurrent(QWidget* control) {
     }
     if (!layout.prints())
         return;
+    // Storing the choice changes the head: only for a user who may change it.
     if (m_decl.previewForm == ArchivePreviewForm::AskedStoredWhenNone && stored == 0 &&
-        layout.kind == PrintLayout::Kind::Form)
+        layout.kind == PrintLayout::Kind::Form && Holds(EditRightOf(m_decl.right)))
         CancelEditOnError(*m_head, [&] {
             m_head->edit();
             m_head->field(kFormNo).setValue(layout.formId);

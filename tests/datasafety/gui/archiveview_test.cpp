@@ -374,6 +374,25 @@ TEST_F(OfferBrowser, InvoicePreviewStoresAChosenFormOnlyWhenItHasNone) {
     EXPECT_EQ(prints.size(), 1);
 }
 
+// A user who may only look and print previews a head without a form and
+// leaves it without one.
+TEST_F(OfferBrowser, APreviewWithoutTheEditRightStoresNoForm) {
+    CurrentUser.rights.set(41, rbView | rbPrint);
+    addUserForm(10001);
+    addHead(u"Rechkopf.DB"_s, 1, u"R-1"_s, false);
+    TF_ArchiveView& form = openView(u"ShowRechViewForm"_s);
+    WhenModalShown([](QWidget* modal) {
+        auto* choice = qobject_cast<TF_SelForm*>(modal);
+        ASSERT_NE(choice, nullptr);
+        choice->accept();
+    });
+    form.preview(&form.searchEdit());
+    ASSERT_EQ(prints.size(), 1);
+    EXPECT_TRUE(prints[0].preview);
+    auto head = open(u"Rechkopf.DB"_s, u"AblageDB"_s);
+    EXPECT_EQ(head->field(u"R_PrintFormNo"_s).asIntegerOr(0), 0);
+}
+
 } // namespace
 } // namespace archivegui
 

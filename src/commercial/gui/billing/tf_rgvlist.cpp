@@ -14,6 +14,7 @@
 #include "core/datagui/moduleopener.h"
 #include "core/datagui/tf_selform.h"
 #include "core/gui/placement.h"
+#include "core/gui/rightsgate.h"
 #include "core/messages/messages.h"
 #include "core/rights/rights.h"
 #include "core/settings/formplacement.h"
@@ -511,11 +512,14 @@ ListFormDecl RgvListDeclaration(TRgvListTables& tables) {
         {u"R_Brutto"_s, u"Brutto"_s, 10, true},
         {u"R_Selected"_s, u"Wahl"_s, 4, true},
     };
-    // A double-click anywhere on a template previews it.
+    // A double-click anywhere on a template previews it, as "&Vorschau"
+    // does: with the print right.
     for (const widgets::GridColumn& c : d.columns)
         d.columnActions.append({c.field, [](TF_TableForm& form) {
                                     if (auto* list = qobject_cast<TF_ListForm*>(&form))
-                                        PrintRgvTemplate(*list, true);
+                                        RightsGate::checked(PrintRightOf(kRight), [list] {
+                                            PrintRgvTemplate(*list, true);
+                                        });
                                 }});
     d.titleSort = TitleSort::ByColumn;
     d.navigatorButtons = {DbNavigator::First,  DbNavigator::Prior,  DbNavigator::Next,
