@@ -9,6 +9,7 @@
 #include "core/datagui/logoimage.h"
 #include "core/datagui/moduleopener.h"
 #include "core/datagui/tf_selform.h"
+#include "core/gui/rightsgate.h"
 #include "core/messages/manuals.h"
 #include "core/messages/messages.h"
 #include "platform/errors.h"
@@ -333,9 +334,11 @@ void TF_Firmen::buildButtons() {
         b->setAutoDefault(false);
         b->setEnabled(false);
         b->setToolTip(QStringLiteral("Der Druck der Firmendaten braucht das Druckmodul."));
-        connect(b, &QPushButton::clicked, this, [this, b] { btnPrintClick(b == m_preview); });
         bottom->addWidget(b);
     }
+    // "Firmendaten": printing them needs the function's print right.
+    RightsGate::of(*this).button(m_print, PrintRightOf(34), [this] { btnPrintClick(false); });
+    connect(m_preview, &QPushButton::clicked, this, [this] { btnPrintClick(true); });
     static_cast<QVBoxLayout*>(layout())->addLayout(bottom);
 }
 

@@ -5,6 +5,7 @@
 #include "core/datagui/moduleopener.h"
 #include "core/gui/formstorage.h"
 #include "core/gui/placement.h"
+#include "core/gui/rightsgate.h"
 #include "core/messages/manuals.h"
 #include "core/messages/messages.h"
 #include "core/settings/formplacement.h"
@@ -37,6 +38,9 @@ using namespace Qt::StringLiterals;
 using widgets::guarded;
 
 namespace {
+
+// "Kostenauswertung": the views' function.
+constexpr int kCostEvaluationRight = 38;
 
 const QList<widgets::GridColumn> kMoneyColumns{{u"K_Zugang"_s, u"Zugang"_s, 11},
                                                {u"K_Bestand"_s, u"Bestand"_s, 11},
@@ -217,11 +221,12 @@ QWidget* TF_Kostsum::buildButtons() {
     QPushButton* print = MakeFormButton(side, u"sbtnPrint"_s, u"Druck"_s);
     QPushButton* preview = MakeFormButton(side, u"sbtnPreview"_s, u"Vorsc&hau"_s);
     MarkPreviewButton(preview);
-    for (QPushButton* b : {print, preview}) {
-        connect(b, &QPushButton::clicked, this,
-                [this, b] { guarded(this, [&] { PrintClick(b); }); });
-        column->addWidget(b);
-    }
+    RightsGate::of(*this).button(print, PrintRightOf(kCostEvaluationRight),
+                                 [this, print] { guarded(this, [&] { PrintClick(print); }); });
+    connect(preview, &QPushButton::clicked, this,
+            [this, preview] { guarded(this, [&] { PrintClick(preview); }); });
+    column->addWidget(print);
+    column->addWidget(preview);
     if (m_decl.distribution) {
         column->addSpacing(12);
         QPushButton* umlage = MakeFormButton(side, u"sbtnUmlage"_s, u"&GMK verteilen"_s);

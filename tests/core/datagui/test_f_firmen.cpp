@@ -1,6 +1,7 @@
 #include "core/data/clientdbfixture.h"
 #include "core/data/worktables/printforms.h"
 #include "core/datagui/f_firmen.h"
+#include "core/rights/rights.h"
 #include "platform/errors.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datasource.h"
@@ -21,6 +22,10 @@ class FirmenFormTest : public datatest::ClientDbFixture {
 protected:
     void SetUp() override {
         ClientDbFixture::SetUp();
+        // A user with every right of the company data.
+        m_savedUser = CurrentUser;
+        CurrentUser = TUserRec();
+        CurrentUser.rights.set(34, rbAllRights);
         firmen = open(QStringLiteral("Firmen.DB"));
         banken = open(QStringLiteral("Banken.DB"));
         zahlarten = open(QStringLiteral("Zahlart.DB"));
@@ -31,6 +36,7 @@ protected:
     }
     void TearDown() override {
         form.reset();
+        CurrentUser = m_savedUser;
         ClientDbFixture::TearDown();
     }
 
@@ -54,6 +60,9 @@ protected:
 
     std::unique_ptr<table::Table> firmen, banken, zahlarten;
     std::unique_ptr<TF_Firmen> form;
+
+private:
+    TUserRec m_savedUser;
 };
 
 TEST_F(FirmenFormTest, EveryFieldOfThePagesIsEditedAndStored) {

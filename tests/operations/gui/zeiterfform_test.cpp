@@ -217,6 +217,29 @@ TEST_F(ZeiterfForm, F4WritesTheSelectedEmployeesDayFromTheDailyLists) {
     EXPECT_EQ(FieldInt(dm->TabPersonal(), u"P_Nr"_s), 7);
 }
 
+// F4 and F5 write time records from the daily lists: a user who may only
+// look and print gets the refusal naming the right, and no record is written.
+TEST_F(ZeiterfForm, F4AndF5WithoutTheirRightsWriteNothing) {
+    grant(kZeiterfRight, rbView | rbPrint);
+    showForm();
+    EXPECT_TRUE(form->button(u"BitBtn1"_s)->isHidden());
+    EXPECT_FALSE(form->button(u"BitBtn2"_s)->isEnabled());
+    const struct {
+        Qt::Key key;
+        const char* right;
+    } cases[] = {{Qt::Key_F4, "ändern"}, {Qt::Key_F5, "erzeugen"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.right);
+        presenter.boxes.clear();
+        QTest::keyClick(&form->staffGrid(), c.key);
+        EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Info),
+                  QStringList{u"Sie haben keine Berechtigung für diese Funktion.\rFunktion 29 "
+                              u"„Arbeitszeiterfassung“, Recht „"_s +
+                              QString::fromUtf8(c.right) + u"“"_s});
+        EXPECT_EQ(records(), 0);
+    }
+}
+
 // The hourly rate is the calculation price; the cost price beside the
 // gross wage does not stand in for it. An employee without one has his time
 // valued at 0,00, and time entry says so once per employee and month.

@@ -14,6 +14,7 @@
 #include "core/datagui/moduleopener.h"
 #include "core/datagui/tf_selform.h"
 #include "core/gui/placement.h"
+#include "core/gui/rightsgate.h"
 #include "core/messages/messages.h"
 #include "core/rights/rights.h"
 #include "core/settings/formplacement.h"
@@ -388,15 +389,7 @@ QWidget* buildAddressPage(TF_ListForm& form, TRgvListTables& tables, int index) 
 }
 
 void applyListRights(TF_ListForm& form, TRgvListTables& tables) {
-    const bool print = HasPrintRight(kRight);
     const bool edit = HasEditRight(kRight);
-    for (const QString& caption : {kPrint, kPreview})
-        if (QPushButton* b = form.button(caption))
-            b->setVisible(print);
-    if (QPushButton* b = form.button(kEditor))
-        b->setVisible(edit);
-    if (QPushButton* b = form.button(kNew))
-        b->setVisible(HasCreateRight(kRight));
     if (HasDataModule1())
         DataModule1().SetTableReadOnly(*tables.lines, !edit);
     if (QWidget* interval = form.fields() ? form.fields()->editor(u"R_Intervall"_s) : nullptr)
@@ -519,11 +512,14 @@ ListFormDecl RgvListDeclaration(TRgvListTables& tables) {
         {u"R_Brutto"_s, u"Brutto"_s, 10, true},
         {u"R_Selected"_s, u"Wahl"_s, 4, true},
     };
-    // A double-click anywhere on a template previews it.
+    // A double-click anywhere on a template previews it, as "&Vorschau"
+    // does: with the print right.
     for (const widgets::GridColumn& c : d.columns)
         d.columnActions.append({c.field, [](TF_TableForm& form) {
                                     if (auto* list = qobject_cast<TF_ListForm*>(&form))
-                                        PrintRgvTemplate(*list, true);
+                                        RightsGate::checked(PrintRightOf(kRight), [list] {
+                                            PrintRgvTemplate(*list, true);
+                                        });
                                 }});
     d.titleSort = TitleSort::ByColumn;
     d.navigatorButtons = {DbNavigator::First,  DbNavigator::Prior,  DbNavigator::Next,
@@ -543,24 +539,29 @@ ListFormDecl RgvListDeclaration(TRgvListTables& tables) {
          [t](TF_TableForm& form) {
              if (auto* list = qobject_cast<TF_ListForm*>(&form))
                  EditRgvTemplate(*list, *t, false);
-         }},
+         },
+         EditRightOf(kRight)},
         {kNew,
          [t](TF_TableForm& form) {
              if (auto* list = qobject_cast<TF_ListForm*>(&form))
                  EditRgvTemplate(*list, *t, true);
-         }},
+         },
+         CreateRightOf(kRight)},
         {kPrint,
          [](TF_TableForm& form) {
              if (auto* list = qobject_cast<TF_ListForm*>(&form))
                  PrintRgvTemplate(*list, false);
-         }},
+         },
+         PrintRightOf(kRight)},
         {kPreview,
          [](TF_TableForm& form) {
              if (auto* list = qobject_cast<TF_ListForm*>(&form))
                  PrintRgvTemplate(*list, true);
-         }},
-        {u"&Aktual. K/F"_s, onList(ReloadRgvTexts)},
-        {u"Aktu. Mwst"_s, onList(UpdateRgvVat)},
+         },
+         PrintRightOf(kRight)},
+        // Both rewrite every template.
+        {u"&Aktual. K/F"_s, onList(ReloadRgvTexts), EditRightOf(kRight)},
+        {u"Aktu. Mwst"_s, onList(UpdateRgvVat), EditRightOf(kRight)},
     };
     d.helpPage = u"dauerrechnungen.html"_s;
     d.minimumSize = {900, 560};

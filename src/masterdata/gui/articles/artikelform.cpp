@@ -61,6 +61,8 @@ const QString kGrund = u"&Grunddaten"_s;
 const QString kBestand = u"&Bestandsdaten"_s;
 const QString kLieferanten = u"&Lieferanten"_s;
 const QString kImport = u"Importieren"_s;
+// "Artikelverwaltung".
+constexpr int kArtikelRight = 1;
 const QString kDelObjArt = u"del ObjArt"_s;
 const QString kReservationsOk = u"BtnVormerkOk"_s;
 
@@ -400,10 +402,15 @@ TableFormDecl ArtikelPagesDecl() {
     d.fields = artikelFields();
     d.lookups = {{u"A_VerpackEinheit"_s, u"TabVE"_s}, {u"A_BestellModus"_s, u"TabBestMode"_s}};
     d.openTables = {u"TabKostart"_s, u"TabLieferant"_s};
-    d.buttons = {{kImport, &ImportArtikelIntoObject}, {kDelObjArt, [](TF_TableForm& form) {
-                                                           if (DeleteObjectStocks(form.table()))
-                                                               form.source().notifyViewChanged();
-                                                       }}};
+    // The import writes an object's stock, the other button deletes every
+    // object's stock.
+    d.buttons = {{kImport, &ImportArtikelIntoObject, ExportRightOf(kArtikelRight)},
+                 {kDelObjArt,
+                  [](TF_TableForm& form) {
+                      if (DeleteObjectStocks(form.table()))
+                          form.source().notifyViewChanged();
+                  },
+                  DeleteRightOf(kArtikelRight)}};
     d.contextMenu = {
         {u"Textbaustein laden"_s, &LoadArtikelTextModule},
         QuietTableAction(u"Artikelsatz kopieren"_s, [](table::Table& t) { CopyArtikelRecord(t); }),
@@ -472,10 +479,6 @@ ListFormDecl ArtikelFormDecl() {
         for (table::Table* t : sideTables())
             if (t->isOpen())
                 t->close();
-    };
-    d.applyRights = [](TF_ListForm& form) {
-        if (QPushButton* import = form.button(kImport))
-            import->setVisible(HasExportRight(1));
     };
     // After the activation above: the page's rows open with the side tables.
     AddTurnoverPage(d, {u"&Umsatz"_s, {}, u"TabAUmsatz"_s, u"A_AktJahr"_s, u"GridUmsatzA"_s, true});
