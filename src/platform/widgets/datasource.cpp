@@ -153,13 +153,31 @@ bool DataSource::masterHasRecord() const {
 
 namespace {
 
-[[noreturn]] void refuse(const table::Table& t, const QString& what) {
-    if (t.isReadOnly())
-        throw DbError(QStringLiteral("Die Tabelle %1 ist schreibgeschützt.").arg(t.tableName()));
-    throw DbError(QStringLiteral("Sie haben keine Berechtigung, %1.").arg(what));
+QString actionWords(EditAction action) {
+    switch (action) {
+    case EditAction::Insert:
+        return QStringLiteral("Datensätze anzulegen");
+    case EditAction::Delete:
+        return QStringLiteral("Datensätze zu löschen");
+    case EditAction::Edit:
+        break;
+    }
+    return QStringLiteral("Datensätze zu ändern");
 }
 
 } // namespace
+
+void DataSource::refuse(EditAction action) const {
+    if (m_rights && !m_rights(action)) {
+        if (m_refusal)
+            m_refusal(action);
+        throw DbError(QStringLiteral("Sie haben keine Berechtigung, %1.").arg(actionWords(action)));
+    }
+    if (m_table.isReadOnly())
+        throw DbError(
+            QStringLiteral("Die Tabelle %1 ist schreibgeschützt.").arg(m_table.tableName()));
+    throw DbError(QStringLiteral("Sie haben keine Berechtigung, %1.").arg(actionWords(action)));
+}
 
 void DataSource::startEdit() {
     if (m_table.isEditing())
@@ -170,8 +188,7 @@ void DataSource::startEdit() {
     // An empty view has nothing to change: the table starts a new record.
     const bool inserting = m_table.isEmpty();
     if (inserting ? !mayInsert() : !mayEdit())
-        refuse(m_table, inserting ? QStringLiteral("Datensätze anzulegen")
-                                  : QStringLiteral("Datensätze zu ändern"));
+        refuse(inserting ? EditAction::Insert : EditAction::Edit);
     if (inserting && !masterHasRecord())
         throw DbError(m_noMasterText);
     m_table.edit();
@@ -179,7 +196,7 @@ void DataSource::startEdit() {
 
 void DataSource::insert() {
     if (!mayInsert())
-        refuse(m_table, QStringLiteral("Datensätze anzulegen"));
+        refuse(EditAction::Insert);
     if (!masterHasRecord())
         throw DbError(m_noMasterText);
     m_table.insert();
@@ -187,7 +204,7 @@ void DataSource::insert() {
 
 void DataSource::deleteRecord() {
     if (!mayDelete())
-        refuse(m_table, QStringLiteral("Datensätze zu löschen"));
+        refuse(EditAction::Delete);
     if (m_deleteGuard)
         m_deleteGuard();
     else if (!askYesNo(nullptr, QStringLiteral("Datensatz löschen?")))

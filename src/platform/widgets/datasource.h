@@ -34,6 +34,12 @@ public:
     table::Table& table() const { return m_table; }
 
     void setRightsCheck(RightsCheck check);
+    // Says why the rights deny an action and ends it (raises); without one a
+    // denied action raises a general message. Asked before the read-only
+    // test, so that a user without the right learns that, not the table's state.
+    void setRightsRefusal(std::function<void(EditAction)> refusal) {
+        m_refusal = std::move(refusal);
+    }
     bool mayEdit() const;
     bool mayInsert() const;
     bool mayDelete() const;
@@ -85,12 +91,14 @@ private:
     struct Hub;
     static std::shared_ptr<Hub> hubOf(table::Table& table);
     void scrolled();
+    [[noreturn]] void refuse(EditAction action) const;
     void deliver(void (DataSource::*member)());
 
     table::Table& m_table;
     std::weak_ptr<Hub> m_hub;
     std::unique_ptr<RowReader> m_rows;
     RightsCheck m_rights;
+    std::function<void(EditAction)> m_refusal;
     std::function<void()> m_deleteGuard;
     QString m_noMasterText;
     bool m_autoEdit = true;

@@ -1,0 +1,210 @@
+#include "core/gui/rightsgate.h"
+
+#include "platform/table/table.h"
+#include "platform/widgets/datasource.h"
+#include "platform/widgets/dbnavigator.h"
+#include "platform/widgets/userprompts.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QEvent>
+#include <QShortcut>
+#include <QToolButton>
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QList<RightsGate*>& liveGates() {
+    static QList<RightsGate*> gates;
+    return gates;
+}
+
+QString plainCaption(QString caption) {
+    caption.remove(u'&');
+    return caption.trimmed();
+}
+
+} // namespace
+
+RightsGate::RightsGate(QWidget& window) : QObject(&window) {
+    setObjectName(u"rightsGate"_s);
+    liveGates().append(this);
+}
+
+RightsGate::~RightsGate() {
+    liveGates().removeOne(this);
+}
+
+RightsGate& RightsGate::of(QWidget& window) {
+    if (auto* gate = window.findChild<RightsGate*>(u"rightsGate"_s, Qt::FindDirectChildrenOnly))
+        return *gate;
+    return *new RightsGate(window);
+}
+
+QList<RightsGate*> RightsGate::all() {
+    return liveGates();
+}
+
+QWidget& RightsGate::window() const {
+    return *static_cast<QWidget*>(parent());
+}
+
+void RightsGate::checked(FunctionRight need, const std::function<void()>& action) {
+    if (CheckFunctionRight(need))
+        action();
+}
+
+void RightsGate::button(QAbstractButton* button, FunctionRight need, std::function<void()> action,
+                        Absent absent) {
+    auto run = [need, action = std::move(action)] { checked(need, action); };
+    connect(button, &QAbstractButton::clicked, this, run);
+    button->installEventFilter(this);
+    add({plainCaption(button->text()), need, Kind::Button, absent, button, run});
+}
+
+void RightsGate::action(QAction* action, FunctionRight need, std::function<void()> run,
+                        Absent absent) {
+    auto gated = [need, run = std::move(run)] { checked(need, run); };
+    connect(action, &QAction::triggered, this, gated);
+    // The window may show or enable the entry again for reasons of its own.
+    connect(action, &QAction::changed, this, [this, action] {
+        if (const Entry* e = entryOf(action))
+            applyTo(*e);
+    });
+    add({plainCaption(action->text()), need, Kind::Action, absent, action, gated});
+}
+
+QShortcut* RightsGate::key(const QKeySequence& key, FunctionRight need, std::function<void()> run,
+                           const QString& name) {
+    auto* shortcut = new QShortcut(key, &window());
+    shortcut->setContext(Qt::WindowShortcut);
+    auto gated = [need, run = std::move(run)] { checked(need, run); };
+    connect(shortcut, &QShortcut::activated, this, gated);
+    add({name.isEmpty() ? key.toString(QKeySequence::NativeText) : name, need, Kind::Key,
+         Absent::Hide, shortcut, gated});
+    return shortcut;
+}
+
+void RightsGate::declare(const QString& name, FunctionRight need, QObject* control,
+                         std::function<void()> reach, Absent absent) {
+    if (auto* w = qobject_cast<QWidget*>(control))
+        w->installEventFilter(this);
+    if (auto* a = qobject_cast<QAction*>(control))
+        connect(a, &QAction::changed, this, [this, a] {
+            if (const Entry* e = entryOf(a))
+                applyTo(*e);
+        });
+    add({name, need, Kind::Declared, absent, control, std::move(reach)});
+}
+
+void RightsGate::dataSource(widgets::DataSource& source, int function,
+                            widgets::DbNavigator* navigator) {
+    dataSource(source, {EditRightOf(function), CreateRightOf(function), DeleteRightOf(function)},
+               navigator);
+}
+
+void RightsGate::dataSource(widgets::DataSource& source, const SourceRights& rights,
+                            widgets::DbNavigator* navigator) {
+    using widgets::DbNavigator;
+    using widgets::EditAction;
+    const auto needOf = [rights](EditAction action) {
+        switch (action) {
+        case EditAction::Insert:
+            return rights.insert;
+        case EditAction::Delete:
+            return rights.remove;
+        case EditAction::Edit:
+            break;
+        }
+        return rights.edit;
+    };
+    source.setRightsCheck([needOf](EditAction action) { return Holds(needOf(action)); });
+    source.setRightsRefusal([needOf](EditAction action) { RequireRight(needOf(action)); });
+    struct Step {
+        EditAction action;
+        const char* name;
+        void (widgets::DataSource::*run)();
+        DbNavigator::Button button;
+    };
+    static const Step steps[] = {
+        {EditAction::Edit, "Ändern", &widgets::DataSource::startEdit, DbNavigator::Edit},
+        {EditAction::Insert, "Einfg", &widgets::DataSource::insert, DbNavigator::Insert},
+        {EditAction::Delete, "Entf", &widgets::DataSource::deleteRecord, DbNavigator::Delete},
+    };
+    QPointer<widgets::DataSource> live = &source;
+    QPointer<DbNavigator> nav = navigator;
+    const QString table = source.table().tableName();
+    for (const Step& step : steps) {
+        auto reach = [this, live, nav, step] {
+            if (nav)
+                nav->click(step.button);
+            else if (live)
+                widgets::guarded(&window(), [&] { (live.data()->*step.run)(); });
+        };
+        QObject* control = nullptr;
+        if (navigator) {
+            control = navigator->button(step.button);
+            control->installEventFilter(this);
+        }
+        add({u"%1 (%2)"_s.arg(QString::fromUtf8(step.name), table), needOf(step.action),
+             Kind::Declared, Absent::Grey, control, reach});
+    }
+}
+
+void RightsGate::add(Entry entry) {
+    m_entries.append(std::move(entry));
+    applyTo(m_entries.constLast());
+}
+
+void RightsGate::apply() {
+    for (const Entry& e : std::as_const(m_entries))
+        applyTo(e);
+}
+
+void RightsGate::applyTo(const Entry& entry) {
+    if (!entry.control || entry.kind == Kind::Key)
+        return;
+    const bool held = Holds(entry.need);
+    // Only a control the gate took away is given back: the window decides
+    // about the rest.
+    const char* mark = entry.absent == Absent::Hide ? "rightsGateHid" : "rightsGateGreyed";
+    QObject* c = entry.control;
+    const bool taken = c->property(mark).toBool();
+    if (held && !taken)
+        return;
+    c->setProperty(mark, !held);
+    if (auto* w = qobject_cast<QWidget*>(c)) {
+        if (entry.absent == Absent::Hide) {
+            if (w->isHidden() == !held)
+                return;
+            w->setVisible(held);
+        } else if (w->isEnabled() != held) {
+            w->setEnabled(held);
+        }
+    } else if (auto* a = qobject_cast<QAction*>(c)) {
+        if (entry.absent == Absent::Hide) {
+            if (a->isVisible() != held)
+                a->setVisible(held);
+        } else if (a->isEnabled() != held) {
+            a->setEnabled(held);
+        }
+    }
+}
+
+const RightsGate::Entry* RightsGate::entryOf(const QObject* control) const {
+    for (const Entry& e : m_entries)
+        if (e.control == control)
+            return &e;
+    return nullptr;
+}
+
+bool RightsGate::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::ShowToParent || type == QEvent::EnabledChange)
+        if (const Entry* e = entryOf(watched))
+            if (!Holds(e->need))
+                applyTo(*e);
+    return QObject::eventFilter(watched, event);
+}
