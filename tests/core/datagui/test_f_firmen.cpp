@@ -1,6 +1,7 @@
 #include "core/data/clientdbfixture.h"
 #include "core/data/worktables/printforms.h"
 #include "core/datagui/f_firmen.h"
+#include "core/rights/rights.h"
 #include "platform/errors.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datasource.h"
@@ -21,6 +22,9 @@ class FirmenFormTest : public datatest::ClientDbFixture {
 protected:
     void SetUp() override {
         ClientDbFixture::SetUp();
+        m_savedUser = CurrentUser;
+        CurrentUser = TUserRec();
+        CurrentUser.rights.set(34, rbAllRights);
         firmen = open(QStringLiteral("Firmen.DB"));
         banken = open(QStringLiteral("Banken.DB"));
         zahlarten = open(QStringLiteral("Zahlart.DB"));
@@ -31,6 +35,7 @@ protected:
     }
     void TearDown() override {
         form.reset();
+        CurrentUser = m_savedUser;
         ClientDbFixture::TearDown();
     }
 
@@ -54,6 +59,9 @@ protected:
 
     std::unique_ptr<table::Table> firmen, banken, zahlarten;
     std::unique_ptr<TF_Firmen> form;
+
+private:
+    TUserRec m_savedUser;
 };
 
 TEST_F(FirmenFormTest, EveryFieldOfThePagesIsEditedAndStored) {
@@ -338,6 +346,66 @@ TEST_F(FirmenFormTest, PrintButtonsWaitForTheirPrinterAndPrintWhatTheFormShows) 
               QStringList{QStringLiteral("Firma gesperrt")});
     EXPECT_TRUE(firmen->isEditing());
     firmen->cancel();
+}
+
+TEST_F(FirmenFormTest, WithOnlyTheViewRightTheCompanyRecordStaysAsItIs) {
+    const auto record = [this] {
+        auto t = open(QStringLiteral("Firmen.DB"));
+        t->first();
+        QVariantList values;
+        for (int i = 0; i < t->fieldCount(); ++i)
+            values.append(t->field(i).value());
+        return values;
+    };
+    const QVariantList before = record();
+    const QString file = path(QStringLiteral("logo.bmp"));
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(file, "BMP"));
+
+    CurrentUser.rights.set(34, rbView);
+    form = std::make_unique<TF_Firmen>(*firmen, *banken, *zahlarten);
+    int chooserCalls = 0;
+    form->setLogoFileChooser([&] {
+        ++chooserCalls;
+        return file;
+    });
+    form->setPrintFormChooser([&](int, int) {
+        ++chooserCalls;
+        return 10001;
+    });
+    form->setPrinter([](QWidget*, bool) {});
+    form->FormShow();
+
+    // What changes the record is greyed or hidden; the pages are read-only.
+    EXPECT_FALSE(form->source().mayEdit());
+    EXPECT_TRUE(line("F_Name1")->isReadOnly());
+    EXPECT_TRUE(form->findChild<QPushButton*>(QStringLiteral("btnPrint"))->isHidden());
+    EXPECT_FALSE(form->findChild<QPushButton*>(QStringLiteral("btnPreview"))->isHidden());
+    for (QPushButton* b : form->findChildren<QPushButton*>()) {
+        if (b->text() == QStringLiteral("Überneh&men") ||
+            b->text() == QStringLiteral("Standard-Rechnungs&druckformular")) {
+            EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+        }
+    }
+    EXPECT_FALSE(form->loadLogoAction()->isEnabled());
+    EXPECT_FALSE(form->clearLogoAction()->isEnabled());
+
+    // Reached anyway: refused before any dialog or question.
+    presenter.answers = {true};
+    form->Load1Click();
+    form->Clear1Click();
+    form->btnSelectFormClick();
+    form->bankNameChosen();
+    type("F_Miete", QStringLiteral("12000"));
+    EXPECT_EQ(chooserCalls, 0);
+    EXPECT_TRUE(presenter.texts(MessagePresenter::Kind::Question).isEmpty());
+    const QString refusal = QStringLiteral("Sie haben keine Berechtigung für diese Funktion.\r"
+                                           "Funktion 34 „Firmendaten“, Recht „ändern“");
+    EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Info), QStringList(3, refusal));
+    EXPECT_THROW(form->source().startEdit(), Abort);
+    EXPECT_FALSE(firmen->isEditing());
+    EXPECT_EQ(record(), before);
 }
 
 } // namespace

@@ -450,6 +450,7 @@ void prepareAdressPrint(TF_TableForm&, ListPrintButton& b) {
 
 ListFormDecl AdressFormDecl() {
     ListFormDecl d;
+    d.right = 62; // "Adressen-Verwaltung"
     TableFormDecl& f = d.form;
     f.formClass = u"TF_Adress"_s;
     f.caption = u"Adressen"_s;

@@ -3,6 +3,7 @@
 #include "core/data/dbhelpers.h"
 #include "masterdata/gui/hosts/tableformactions.h"
 #include "masterdata/gui/hosts/tf_tableform.h"
+#include "masterdata/gui/smalltables/smalltableforms.h"
 #include "masterdata/gui/smalltables/tf_defmon.h"
 #include "masterdata/gui/smalltables/tf_defyear.h"
 #include "platform/table/table.h"
@@ -18,6 +19,7 @@ void editPattern(TF_TableForm& form, bool (*editor)(QString&)) {
     table::Table& t = form.table();
     if (!t.isOpen())
         return;
+    RequireRowEdit(form);
     QString pattern = FieldText(t, kPattern);
     if (!editor(pattern))
         return;
@@ -59,6 +61,7 @@ TableFormDecl ZahlIntervFormDecl() {
     d.helpPage = u"berichtsintervalle.html"_s;
     d.closeIsDefault = true;
     d.minimumSize = {760, 320};
+    DeclareTableRights(d, kSettingsFunction);
     return d;
 }
 

@@ -5,6 +5,7 @@
 #include "commercial/gui/commercialmodules.h"
 #include "commercial/gui/rgeditfixture.h"
 #include "core/moduleentries.h"
+#include "core/rightsfixture.h"
 #include "masterdata/gui/hosts/tf_tableform.h"
 #include "platform/widgets/datagrid.h"
 
@@ -213,7 +214,11 @@ TEST_F(DefRgEditor, TheCalendarShowsMonthsDaysAndMarks) {
 }
 
 // The list of definitions, reached as the menu reaches it.
-class RechintList : public DefRgEditor {};
+class RechintList : public DefRgEditor {
+protected:
+    // The invoice dates are a table of the settings (function 33).
+    const rightstest::LoggedInUser m_settingsUser{{33, rbAllRights}};
+};
 
 TEST_F(RechintList, EditOpensTheCalendarOfTheCurrentDefinition) {
     ModuleDispatcher dispatcher;

@@ -4,6 +4,7 @@
 #include "commercial/gui/editors/tf_rechhead.h"
 #include "commercial/gui/rgeditfixture.h"
 #include "core/moduleentries.h"
+#include "core/rightsfixture.h"
 #include "masterdata/dialogs/tf_dbrtf.h"
 #include "masterdata/dialogs/tf_dbselect.h"
 #include "masterdata/gui/hosts/tf_tableform.h"
@@ -28,6 +29,8 @@ const QString kPairs = u"ORgHDef.DB"_s;
 
 class HeadTexts : public rgedittest::RgEdit {
 protected:
+    // The texts are a table of the settings (function 33).
+    const rightstest::LoggedInUser m_settingsUser{{33, rbAllRights}};
     void SetUp() override {
         RgEdit::SetUp();
         auto pairs = open(kPairs);
