@@ -7,6 +7,7 @@
 #include "core/files/programdirs.h"
 #include "core/messages/messages.h"
 #include "core/messages/syslog.h"
+#include "core/rights/functionright.h"
 #include "core/rights/rights.h"
 #include "core/rights/rightsfile.h"
 #include "core/settings/programsettings.h"
@@ -235,13 +236,10 @@ QList<BackupRight> BackupRightsOf(BackupKind kind, int mode) {
 }
 
 bool CheckBackupRights(BackupKind kind, int mode) {
-    for (const BackupRight& right : BackupRightsOf(kind, mode)) {
-        const bool granted = right.bit == rbCreate   ? CheckCreateRight(right.function)
-                             : right.bit == rbExport ? CheckExportRight(right.function)
-                                                     : CheckDeleteRight(right.function);
-        if (!granted)
+    // The refusal names the backup function and right the user lacks.
+    for (const BackupRight& right : BackupRightsOf(kind, mode))
+        if (!CheckFunctionRight({right.function, quint8(right.bit)}))
             return false;
-    }
     return true;
 }
 

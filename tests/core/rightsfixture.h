@@ -54,6 +54,12 @@ public:
         for (const auto& [function, bits] : rights)
             CurrentUser.rights.set(function, bits);
     }
+    // The same bits of every function 1..64.
+    explicit LoggedInUser(quint8 bitsOfEveryFunction) : m_saved(CurrentUser) {
+        CurrentUser = TUserRec();
+        for (int function = 1; function <= 64; ++function)
+            CurrentUser.rights.set(function, bitsOfEveryFunction);
+    }
     ~LoggedInUser() { CurrentUser = m_saved; }
     LoggedInUser(const LoggedInUser&) = delete;
     LoggedInUser& operator=(const LoggedInUser&) = delete;

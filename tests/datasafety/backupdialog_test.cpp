@@ -72,6 +72,29 @@ TEST_F(BackupEntriesTest, ARefusedRightOpensNoDialog) {
     EXPECT_EQ(window.opened, 1);
 }
 
+// The refusal names the backup function and the right it lacks, not the
+// creation of records.
+TEST_F(BackupEntriesTest, TheRefusalNamesTheBackupRight) {
+    const struct {
+        quint8 rights;
+        int mode;
+        const char* missing;
+    } cases[] = {
+        {rbView, LocalBackup, "erzeugen"},
+        {rbView | rbCreate, TransportBackup, "exportieren"},
+    };
+    for (const auto& c : cases) {
+        CurrentUser.rights.set(48, c.rights);
+        presenter.boxes.clear();
+        BackupDatabases(c.mode, kBackupComment);
+        EXPECT_EQ(window.opened, 0);
+        EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Info),
+                  QStringList{u"Sie haben keine Berechtigung für diese Funktion.\rFunktion 48 "
+                              u"„Datensicherungs-Menü“, Recht „"_s +
+                              QString::fromUtf8(c.missing) + u"“"_s});
+    }
+}
+
 TEST_F(BackupEntriesTest, CancelLeavesResultOneAndWritesNothing) {
     SetBackupResult(0);
     BackupDatabases(LocalBackup, kBackupComment);

@@ -9,6 +9,7 @@
 #include "core/files/programdirs.h"
 #include "core/messages/messages.h"
 #include "core/messages/syslog.h"
+#include "core/rights/functionright.h"
 #include "core/rights/rights.h"
 #include "core/settings/programsettings.h"
 #include "core/settings/settingsfiles.h"
@@ -323,6 +324,9 @@ void selectMandant(int mandant, bool announce, bool atStartup) {
                       u" konnte nicht angelegt werden!\rDas Programm ist NICHT betriebsbereit!"_s);
             throw ProgramEndRequested{};
         }
+        // Refused before the question: a user who may not create one is not asked.
+        if (!CheckFunctionRight(CreateRightOf(kClientRight)))
+            return;
         if (mandant >= 2 && !AskYesNo(u"Möchten Sie wirklich einen neuen Mandanten anlegen?"_s))
             return;
         const int previous = MandantNr;

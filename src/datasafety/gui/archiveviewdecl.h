@@ -68,6 +68,10 @@ struct ArchiveViewDecl {
     QString formName; // "TF_AngView"
     QString caption;  // "Angebote [Ablage]"
     QString opener;   // "ShowAngViewForm", the main window's entry
+    // The archive's function ("Ablage Angebote" 43): marking needs its print or
+    // delete right, "L&öschen" its delete right, "Druck" its print right,
+    // changing addresses its edit right.
+    int right = 0;
     QString headTable, lineTable;
     // Columns: field, title, width in characters; a calculated line field
     // named "PosArtText", "ObjNrText" or "KostArtText" shows the kind texts.

@@ -50,6 +50,7 @@ ArchiveViewDecl offers() {
     d.formName = u"TF_AngView"_s;
     d.caption = u"Angebote [Ablage]"_s;
     d.opener = u"ShowAngViewForm"_s;
+    d.right = 43;
     d.headTable = u"Angkopf.DB"_s;
     d.lineTable = u"AngSatz.DB"_s;
     d.headColumns = {{u"R_Nr"_s, u"Angebots-Nr."_s, 12}, {u"R_DatumDruck"_s, u"Angeb.-Dat."_s, 10}};
@@ -72,6 +73,7 @@ ArchiveViewDecl orders() {
     d.formName = u"TF_AuftView"_s;
     d.caption = u"Aufträge [Ablage]"_s;
     d.opener = u"ShowAuftViewForm"_s;
+    d.right = 44;
     d.headTable = u"Auftkopf.DB"_s;
     d.lineTable = u"Auftsatz.DB"_s;
     d.headColumns = {{u"R_Nr"_s, u"Auftrags-Nr."_s, 12},
@@ -96,6 +98,7 @@ ArchiveViewDecl deliveryNotes() {
     d.formName = u"TF_LiefView"_s;
     d.caption = u"Lieferscheine [Ablage]"_s;
     d.opener = u"ShowLiefViewForm"_s;
+    d.right = 45;
     d.headTable = u"LSkopf.DB"_s;
     d.lineTable = u"LSsatz.DB"_s;
     d.headColumns = {{u"R_Nr"_s, u"Lieferschein-Nr."_s, 12},
@@ -125,6 +128,7 @@ ArchiveViewDecl invoices() {
     d.formName = u"TF_RechView"_s;
     d.caption = u"Rechnungen [Ablage]"_s;
     d.opener = u"ShowRechViewForm"_s;
+    d.right = 41;
     d.headTable = u"Rechkopf.DB"_s;
     d.lineTable = u"Rechsatz.db"_s;
     d.headColumns = {
@@ -160,6 +164,7 @@ ArchiveViewDecl creditNotes() {
     d.formName = u"TF_GsView"_s;
     d.caption = u"Gutschriften [Ablage]"_s;
     d.opener = u"ShowGsViewForm"_s;
+    d.right = 42;
     d.headTable = u"Gskopf.DB"_s;
     d.lineTable = u"Gssatz.db"_s;
     d.headColumns = {
@@ -193,6 +198,7 @@ ArchiveViewDecl incomingInvoices() {
     d.formName = u"TF_RechEinView"_s;
     d.caption = u"Eingangsrechnungen [Ablage]"_s;
     d.opener = u"ShowRechEinViewForm"_s;
+    d.right = 47;
     d.headTable = u"ERkopf.DB"_s;
     d.lineTable = u"ERsatz.db"_s;
     d.headColumns = {{u"R_Nr"_s, u"Rechnungs-Nr."_s, 12},
@@ -228,6 +234,7 @@ ArchiveViewDecl purchaseOrders() {
     d.formName = u"TF_BestView"_s;
     d.caption = u"Bestellungen [Ablage]"_s;
     d.opener = u"ShowBestViewForm"_s;
+    d.right = 63;
     d.headTable = u"Bestkopf.DB"_s;
     d.lineTable = u"Bestsatz.DB"_s;
     d.headColumns = {

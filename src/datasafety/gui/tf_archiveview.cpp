@@ -10,6 +10,7 @@
 #include "core/datagui/gridservices.h"
 #include "core/gui/formstorage.h"
 #include "core/gui/placement.h"
+#include "core/gui/rightsgate.h"
 #include "core/messages/manuals.h"
 #include "core/messages/messages.h"
 #include "core/messages/syslog.h"
@@ -166,6 +167,15 @@ TF_ArchiveView::TF_ArchiveView(const ArchiveViewDecl& decl, QWidget* parent)
     buildGrids();
     buildRightPanel();
     buildTopLine();
+    // The navigator's delete removes an archived document: the archive's
+    // delete right. Nothing else of a head or line changes through the grids.
+    const int right = m_decl.right;
+    RightsGate::of(*this).dataSource(
+        *m_headSource, {EditRightOf(right), CreateRightOf(right), DeleteRightOf(right)},
+        DBNavigator);
+    m_headSource->setRightsCheck([right](widgets::EditAction action) {
+        return action == widgets::EditAction::Delete && Holds(DeleteRightOf(right));
+    });
 
     auto* left = new QVBoxLayout;
     auto* top = new QHBoxLayout;
@@ -321,23 +331,39 @@ void TF_ArchiveView::buildRightPanel() {
         connect(b, &QPushButton::clicked, this,
                 [this, action = std::move(action)] { guarded(action); });
     };
+    RightsGate& gate = RightsGate::of(*this);
+    const auto gated = [this, &gate](QPushButton* b, FunctionRight need,
+                                     std::function<void()> action) {
+        gate.button(b, need, [this, action = std::move(action)] { guarded(action); });
+    };
     on(add(u"&?Info?"_s, u"sbtnInfo"_s), [] { ShowHandbuchPage(u"Datenablage.html"_s); });
     if (m_decl.marking) {
         QPushButton* mark = add(u"W&ählen"_s, u"sbtnMark"_s);
         mark->setCheckable(true);
-        connect(mark, &QPushButton::toggled, this,
-                [this](bool checked) { guarded([&] { setMarkingMode(checked); }); });
+        connect(mark, &QPushButton::toggled, this, [this, mark](bool checked) {
+            if (checked && !CheckFunctionRight(markNeed())) {
+                const QSignalBlocker quiet(mark);
+                mark->setChecked(false);
+                return;
+            }
+            guarded([&] { setMarkingMode(checked); });
+        });
+        gate.declare(u"W&ählen"_s.remove(u'&'), markNeed(), mark, [mark] { mark->toggle(); });
+        gate.declare(u"J (Markieren)"_s, markNeed(), nullptr, [this] { reachMarkingKey(); });
     }
     if (m_decl.printRun == ArchivePrintRun::CurrentDocument) {
-        on(add(u"Druck"_s, u"sbtnPrint"_s), [this] { printCurrent(false); });
+        gated(add(u"Druck"_s, u"sbtnPrint"_s), PrintRightOf(m_decl.right),
+              [this] { printCurrent(false); });
         QPushButton* show = add(u"Vorsc&hau"_s, u"sbtnPreview"_s);
         MarkPreviewButton(show);
         on(show, [this] { printCurrent(true); });
     } else {
-        on(add(u"Dr&uck"_s, u"sbtnPrint"_s), [this] { printMarked(); });
+        gated(add(u"Dr&uck"_s, u"sbtnPrint"_s), PrintRightOf(m_decl.right),
+              [this] { printMarked(); });
     }
     if (m_decl.marking)
-        on(add(u"L&öschen"_s, u"sBtnDelete"_s), [this] { deleteMarked(); });
+        gated(add(u"L&öschen"_s, u"sBtnDelete"_s), DeleteRightOf(m_decl.right),
+              [this] { deleteMarked(); });
     if (!m_decl.listTitle.isEmpty()) {
         QPushButton* list = add(u"&Liste"_s, u"SpeedButton2"_s);
         MarkPreviewButton(list); // the list is shown in the preview
@@ -538,6 +564,7 @@ void TF_ArchiveView::setMarkingMode(bool on) {
 void TF_ArchiveView::setMark(bool on) {
     if (!m_head->isOpen() || m_head->isEmpty())
         return;
+    RequireRight(markNeed());
     // Only a mark that changes puts the head into edit.
     if (m_head->field(kSelected).asBooleanOr(false) == on)
         return;
@@ -555,10 +582,27 @@ void TF_ArchiveView::toggleCurrentMark() {
     m_headSource->notifyRecordChanged();
 }
 
+FunctionRight TF_ArchiveView::markNeed() const {
+    return {m_decl.right, quint8(rbPrint | rbDelete)};
+}
+
+void TF_ArchiveView::reachMarkingKey() {
+    const bool was = m_marking;
+    setMarkingMode(true);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_J, Qt::NoModifier, u"J"_s);
+    QCoreApplication::sendEvent(GridAnKopf, &press);
+    setMarkingMode(was);
+}
+
 bool TF_ArchiveView::markingKey(int key, const QString& text) {
+    const QChar c = text.isEmpty() ? QChar() : text.at(0);
+    // The marks are stored with the heads: they serve printing and deleting.
+    const bool marks = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space ||
+                       c == u'J' || c == u'j' || c == u'N' || c == u'n';
+    if (marks)
+        RequireRight(markNeed());
     if (!m_head->isOpen() || m_head->isEmpty())
         return true;
-    const QChar c = text.isEmpty() ? QChar() : text.at(0);
     const auto moveOn = [this](bool stayOnLast) {
         m_head->next();
         if (m_head->eof() && stayOnLast)
@@ -735,7 +779,8 @@ void TF_ArchiveView::previewCurrent(QWidget* control) {
 void TF_ArchiveView::changeAddress() {
     if (!m_head->isOpen() || m_head->isEmpty())
         return;
-    EditFakAdr(*m_head);
+    // Without the archive's edit right the addresses are only shown.
+    EditFakAdr(*m_head, EditRightOf(m_decl.right));
     m_headSource->refresh();
 }
 

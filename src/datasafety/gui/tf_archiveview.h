@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/rights/functionright.h"
 #include "datasafety/gui/archiveviewdecl.h"
 #include "platform/errors.h"
 
@@ -82,6 +83,10 @@ public:
     // the key was taken.
     void toggleCurrentMark();
     bool markingKey(int key, const QString& text);
+    // Marking needs the archive's print or delete right.
+    FunctionRight markNeed() const;
+    // A marking key as the user presses it in marking mode.
+    void reachMarkingKey();
 
     int lineGridWidth() const;
     void setLineGridWidth(int width);

@@ -11,6 +11,7 @@
 #include "core/datagui/tf_selform.h"
 #include "core/gui/formstorage.h"
 #include "core/gui/placement.h"
+#include "core/gui/rightsgate.h"
 #include "core/messages/manuals.h"
 #include "core/messages/messages.h"
 #include "core/messages/syslog.h"
@@ -64,6 +65,8 @@ using widgets::guarded;
 namespace {
 
 constexpr int kRightsFunction = 19;
+// "Ablage Berichte": the archived reports.
+constexpr int kReportArchiveRight = 46;
 const QString kLumo = u"LumoDB"_s;
 const QString kAblage = u"AblageDB"_s;
 const QString kBackupQuestion =
@@ -1252,7 +1255,13 @@ TF_BerAblage::TF_BerAblage(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(m_search);
     buttons->addSpacing(20);
     m_navigator = new GridNavigator(this);
-    m_navigator->onDelete = [this] { deleteCurrentHead(); };
+    // The archive's function: its delete right for a report's delete.
+    m_navigator->onDelete = [this] {
+        guarded(this, [this] {
+            RequireRight(DeleteRightOf(kReportArchiveRight));
+            deleteCurrentHead();
+        });
+    };
     m_navigator->onRefresh = [this] { reload(); };
     buttons->addWidget(m_navigator);
     buttons->addStretch();
@@ -1298,17 +1307,30 @@ TF_BerAblage::TF_BerAblage(QWidget* parent) : QDialog(parent) {
             previewReport(this, kAblage, currentKey(m_objects), currentKey(m_heads));
         });
     });
-    connect(m_markButton, &QPushButton::clicked, this,
-            [this](bool on) { guarded(this, [this, on] { setMarkMode(on); }); });
-    connect(print, &QPushButton::clicked, this,
-            [this] { guarded(this, [this] { printMarked(); }); });
+    // The marks are stored with the reports: they serve printing and deleting.
+    RightsGate& gate = RightsGate::of(*this);
+    const FunctionRight markNeed{kReportArchiveRight, quint8(rbPrint | rbDelete)};
+    connect(m_markButton, &QPushButton::clicked, this, [this, markNeed](bool on) {
+        if (on && !CheckFunctionRight(markNeed)) {
+            m_markButton->setChecked(false);
+            return;
+        }
+        guarded(this, [this, on] { setMarkMode(on); });
+    });
+    gate.declare(u"Wählen"_s, markNeed, m_markButton, [this] { m_markButton->click(); });
+    gate.button(print, PrintRightOf(kReportArchiveRight),
+                [this] { guarded(this, [this] { printMarked(); }); });
+    gate.declare(
+        u"Löschen (Navigator)"_s, DeleteRightOf(kReportArchiveRight),
+        m_navigator->button(GridNavigator::Delete),
+        [this] { m_navigator->click(GridNavigator::Delete); }, RightsGate::Absent::Grey);
 
     connect(m_objects, &QTableWidget::currentCellChanged, this,
             [this] { guarded(this, [this] { loadHeads(); }); });
     connect(m_heads, &QTableWidget::currentCellChanged, this,
             [this] { guarded(this, [this] { loadLines(); }); });
-    connect(del, &QPushButton::clicked, this,
-            [this] { guarded(this, [this] { deleteClicked(); }); });
+    gate.button(del, DeleteRightOf(kReportArchiveRight),
+                [this] { guarded(this, [this] { deleteClicked(); }); });
     connect(info, &QPushButton::clicked, this, [] { ShowHandbuchPage(u"datenablage.html"_s); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_search, &QLineEdit::textChanged, this,

@@ -39,6 +39,8 @@ using widgets::guarded;
 
 namespace {
 
+// "Kostenauswertung": the views' function.
+constexpr int kCostEvaluationRight = 38;
 // "Kostenverteilung": distributing the main store's overheads books cost
 // entries on every object.
 constexpr FunctionRight kDistributionRight = EditRightOf(39);
@@ -222,11 +224,12 @@ QWidget* TF_Kostsum::buildButtons() {
     QPushButton* print = MakeFormButton(side, u"sbtnPrint"_s, u"Druck"_s);
     QPushButton* preview = MakeFormButton(side, u"sbtnPreview"_s, u"Vorsc&hau"_s);
     MarkPreviewButton(preview);
-    for (QPushButton* b : {print, preview}) {
-        connect(b, &QPushButton::clicked, this,
-                [this, b] { guarded(this, [&] { PrintClick(b); }); });
-        column->addWidget(b);
-    }
+    RightsGate::of(*this).button(print, PrintRightOf(kCostEvaluationRight),
+                                 [this, print] { guarded(this, [&] { PrintClick(print); }); });
+    connect(preview, &QPushButton::clicked, this,
+            [this, preview] { guarded(this, [&] { PrintClick(preview); }); });
+    column->addWidget(print);
+    column->addWidget(preview);
     if (m_decl.distribution) {
         column->addSpacing(12);
         QPushButton* umlage = MakeFormButton(side, u"sbtnUmlage"_s, u"&GMK verteilen"_s);

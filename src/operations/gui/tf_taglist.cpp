@@ -11,6 +11,7 @@
 #include "core/files/programdirs.h"
 #include "core/gui/formstorage.h"
 #include "core/gui/placement.h"
+#include "core/gui/rightsgate.h"
 #include "core/messages/manuals.h"
 #include "core/messages/messages.h"
 #include "core/rights/rights.h"
@@ -420,8 +421,9 @@ void TF_Taglist::buildBottom(QVBoxLayout& layout) {
             [this] { guarded(this, [&] { showAppointments(); }); });
     connect(m_termPreview, &QPushButton::clicked, this,
             [this] { held(m_termPreview, [&] { printAppointmentSheets(true); }); });
-    connect(m_termPrint, &QPushButton::clicked, this,
-            [this] { held(m_termPrint, [&] { printAppointmentSheets(false); }); });
+    RightsGate::of(*this).button(m_termPrint, PrintRightOf(kDailyListFunction), [this] {
+        held(m_termPrint, [&] { printAppointmentSheets(false); });
+    });
     for (QPushButton* b : {m_termList, m_termPreview, m_termPrint})
         termColumn->addWidget(b);
     row->addWidget(terms);

@@ -9,6 +9,7 @@
 #include "core/gui/formstorage.h"
 #include "core/gui/mainform.h"
 #include "core/gui/placement.h"
+#include "core/gui/rightsgate.h"
 #include "core/messages/manuals.h"
 #include "core/messages/messages.h"
 #include "core/rights/rights.h"
@@ -221,19 +222,22 @@ void TF_Zeiterf::buildGrids(QVBoxLayout& layout) {
         const char16_t* hint;
         std::function<void(TF_Zeiterf&)> ZeiterfButtonHooks::*hook;
         bool inOverview;
+        // The right of time recording a data run needs; 0: none.
+        quint8 needs;
     } buttons[] = {
         {u"sbtnPrintObj", u"Objekte", u"Zeitdaten-Übersicht nach Objekten",
-         &ZeiterfButtonHooks::objekte, true},
+         &ZeiterfButtonHooks::objekte, true, 0},
         {u"sbtnPrintPers", u"Mitarbeiter", u"Zeitdaten-Übersicht nach Mitarbeitern",
-         &ZeiterfButtonHooks::mitarbeiter, true},
+         &ZeiterfButtonHooks::mitarbeiter, true, 0},
         {u"sbtnImport", u"Import 1", u"Zeitdaten nach Datum importieren",
-         &ZeiterfButtonHooks::import1, false},
+         &ZeiterfButtonHooks::import1, false, rbCreate},
         {u"SpeedButton3", u"Import 2", u"Zeitdaten nach Wochentags-Schema importieren",
-         &ZeiterfButtonHooks::import2, false},
+         &ZeiterfButtonHooks::import2, false, rbCreate},
+        // Moves the records out and deletes the cost entries.
         {u"sbtnAuslag", u"Auslagern", u"Zeitdaten in die Ablage verlegen",
-         &ZeiterfButtonHooks::auslagern, false},
+         &ZeiterfButtonHooks::auslagern, false, rbDelete},
         {u"sbtnChipdrive", u"Chipdrive", u"Daten der externen Zeiterfassung einlesen",
-         &ZeiterfButtonHooks::chipdrive, false},
+         &ZeiterfButtonHooks::chipdrive, false, 0},
     };
     side->addWidget(overview);
     for (const auto& b : buttons) {
@@ -244,7 +248,11 @@ void TF_Zeiterf::buildGrids(QVBoxLayout& layout) {
         const auto hook = b.hook;
         // Live once the module behind it has registered its opener.
         button->setEnabled(bool(ZeiterfButtonHooksRegistry().*hook));
-        connect(button, &QPushButton::clicked, this, [this, hook] { runHook(hook); });
+        if (b.needs != 0)
+            RightsGate::of(*this).button(button, {kZeiterfRight, b.needs},
+                                         [this, hook] { runHook(hook); });
+        else
+            connect(button, &QPushButton::clicked, this, [this, hook] { runHook(hook); });
         if (b.inOverview)
             overviewColumn->addWidget(button);
         else
@@ -279,6 +287,7 @@ QString TF_Zeiterf::sumCostsText(int column) const {
 }
 
 void TF_Zeiterf::ApplyRights(int rightNr) {
+    RightsGate::of(*this).apply();
     const bool overviews = HasViewRight(kZeiterfOverviewRight);
     button(u"sbtnPrintObj"_s)->setVisible(overviews);
     button(u"sbtnPrintPers"_s)->setVisible(overviews);

@@ -4,6 +4,7 @@
 #include "core/data/dbhelpers.h"
 #include "core/datagui/moduleopener.h"
 #include "core/gui/mainform.h"
+#include "core/gui/rightsgate.h"
 #include "core/messages/manuals.h"
 #include "core/messages/messages.h"
 #include "core/values/datetext.h"
@@ -288,7 +289,14 @@ QWidget* TF_UmStat::buildBottom() {
     m_btnClose = button(u"S&chließen"_s, u"btnClose"_s, 1, 0);
     m_btnInfo = button(u"&?Info?"_s, u"btnInfo"_s, 1, 1);
     MarkPreviewButton(m_btnPreview);
-    connect(m_btnPrint, &QPushButton::clicked, this, [this] { PrintClick(m_btnPrint); });
+    // The statistics have no function of their own: the print right of the
+    // function whose documents they sum.
+    const int function = m_kind == UmStatKind::Kunden        ? 3
+                         : m_kind == UmStatKind::Objekte     ? 10
+                         : m_kind == UmStatKind::Lieferanten ? 9
+                                                             : 24;
+    RightsGate::of(*this).button(m_btnPrint, PrintRightOf(function),
+                                 [this] { PrintClick(m_btnPrint); });
     connect(m_btnPreview, &QPushButton::clicked, this, [this] { PrintClick(m_btnPreview); });
     connect(m_btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_btnInfo, &QPushButton::clicked, this, &TF_UmStat::InfoClick);

@@ -202,6 +202,13 @@ TEST_F(ClientSwitch, NewClientNotConfirmedOrNotAllowedChangesNothing) {
         EXPECT_EQ(lumoDir(), GetMandantDataDir(1));
         EXPECT_FALSE(MandantDatabaseExists(3));
         EXPECT_TRUE(dm->table(QStringLiteral("TabFirmen")).isOpen());
+        if (!c.right) {
+            EXPECT_TRUE(presenter.texts(Kind::Question).isEmpty()) << "refused before it asks";
+            EXPECT_EQ(presenter.texts(Kind::Info),
+                      QStringList{QStringLiteral("Sie haben keine Berechtigung für diese "
+                                                 "Funktion.\rFunktion 55 „Mandanten-Menü“, "
+                                                 "Recht „erzeugen“")});
+        }
     }
 }
 

@@ -22,6 +22,7 @@ class FirmenFormTest : public datatest::ClientDbFixture {
 protected:
     void SetUp() override {
         ClientDbFixture::SetUp();
+        // A user with every right of the company data.
         m_savedUser = CurrentUser;
         CurrentUser = TUserRec();
         CurrentUser.rights.set(34, rbAllRights);

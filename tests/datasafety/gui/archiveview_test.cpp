@@ -1,5 +1,6 @@
 #include "archivewindowfixture.h"
 #include "core/datagui/tf_selform.h"
+#include "core/gui/rightsgate.h"
 #include "core/messages/syslog.h"
 #include "platform/report/paginator.h"
 #include "platform/report/report.h"
@@ -55,6 +56,42 @@ TEST_P(EveryBrowser, ReadsTheArchiveWhileOpenAndLumoAgainAfterwards) {
     EXPECT_EQ(caption, decl().caption);
     EXPECT_EQ(ReportDatabaseName, u"LumoDB"_s);
     EXPECT_EQ(RgPrintSource, 2);
+}
+
+// A user who may only look at the archive marks, prints and deletes
+// nothing: "W&ählen", "L&öschen" and the print are gone, a marking key, the
+// navigator's delete and every other declared way are refused naming the
+// archive's function, and the heads keep their rows and marks.
+TEST_P(EveryBrowser, WithoutTheArchiveRightsNothingIsMarkedOrDeleted) {
+    const int right = decl().right;
+    ASSERT_GT(right, 0);
+    CurrentUser.rights.set(right, rbView);
+    addHead(decl().headTable, 1, u"D-1"_s, true);
+    addHead(decl().headTable, 2, u"D-2"_s, false);
+    TF_ArchiveView& form = openView(GetParam());
+    form.activateFirstTime();
+    for (const QString& caption : {u"W&ählen"_s, u"L&öschen"_s, u"Druck"_s, u"Dr&uck"_s}) {
+        if (QPushButton* b = form.button(caption)) {
+            EXPECT_TRUE(b->isHidden()) << caption.toStdString();
+        }
+    }
+    const QList<RightsGate::Entry> entries = RightsGate::of(form).entries();
+    EXPECT_GE(entries.size(), decl().marking ? 6 : 4);
+    for (const RightsGate::Entry& entry : entries) {
+        SCOPED_TRACE(entry.name.toStdString());
+        presenter.boxes.clear();
+        presenter.answers = {true, true};
+        entry.reach();
+        EXPECT_TRUE(presenter.texts(Kind::Question).isEmpty());
+        const QStringList infos = presenter.texts(Kind::Info);
+        ASSERT_EQ(infos.size(), 1);
+        EXPECT_TRUE(infos.first().startsWith(
+            u"Sie haben keine Berechtigung für diese Funktion.\rFunktion %1"_s.arg(right)));
+        EXPECT_EQ(count(decl().headTable), 2);
+        EXPECT_TRUE(marked(decl().headTable, 1));
+        EXPECT_FALSE(marked(decl().headTable, 2));
+    }
+    EXPECT_TRUE(prints.isEmpty());
 }
 
 TEST_P(EveryBrowser, ATableThatDoesNotOpenIsReportedLoggedAndLeavesLumo) {

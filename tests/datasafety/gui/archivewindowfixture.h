@@ -3,6 +3,7 @@
 #include "core/data/clientdbfixture.h"
 #include "core/data/worktables/reportsource.h"
 #include "core/gui/modaldriver.h"
+#include "core/rights/rights.h"
 #include "datasafety/gui/archiveviewdecl.h"
 #include "datasafety/gui/tf_archiveview.h"
 #include "platform/table/table.h"
@@ -31,6 +32,11 @@ protected:
 
     void SetUp() override {
         ClientDbFixture::SetUp();
+        // A user with every right of the archives.
+        m_savedUser = CurrentUser;
+        CurrentUser = TUserRec();
+        for (int f : {41, 42, 43, 44, 45, 46, 47, 63})
+            CurrentUser.rights.set(f, rbAllRights);
         InitPrinting();
         TF_ArchiveView::forgetRemembered();
         ReportDatabaseName = u"LumoDB"_s;
@@ -38,6 +44,7 @@ protected:
     }
     void TearDown() override {
         view.reset();
+        CurrentUser = m_savedUser;
         ClientDbFixture::TearDown();
     }
 
@@ -89,6 +96,9 @@ protected:
     std::unique_ptr<TF_ArchiveView> view;
     QList<PrintCall> prints;
     int failPrintOf = -1;
+
+private:
+    TUserRec m_savedUser;
 };
 
 } // namespace archivegui

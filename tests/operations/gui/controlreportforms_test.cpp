@@ -368,6 +368,7 @@ TEST_F(ControlReportForms, TheReportWindowKeepsItsPanelsAndTheNavigatorMovesTheF
 }
 
 TEST_F(ControlReportForms, TheArchiveNavigatorDeletesOnlyAWholeReport) {
+    CurrentUser.rights.set(46, rbAllRights);
     CreateArchiveBerichtTables();
     addReport(u"AblageDB"_s);
     const ReportDatabaseScope archive(u"AblageDB"_s);

@@ -1,4 +1,5 @@
 #include "core/gui/modaldriver.h"
+#include "core/messages/messages.h"
 #include "datasafety/autobackup.h"
 #include "datasafety/opendatasets.h"
 #include "operations/gui/tf_zeiterf.h"
@@ -7,9 +8,11 @@
 #include "platform/table/table.h"
 #include "zeiterfarchivefixture.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using Kind = MessagePresenter::Kind;
@@ -56,6 +59,50 @@ TEST_F(ZeiterfArchiveForms, AuslagernAsksForTheLimitAndMovesTheRecordsUpToIt) {
     EXPECT_EQ(rows(u"LumoDB"_s, u"Kosten.DB"_s), 1);
     EXPECT_EQ(presenter.texts(Kind::Info).value(0),
               u"Es wurde 1 Zeitsatz in die Datenablage überstellt."_s);
+}
+
+// "Auslagern" deletes the moved records and the cost entries, "Import 1"
+// and "Import 2" write new ones: without their right each is hidden and,
+// reached anyway, refused before any question, date dialog or backup offer.
+TEST_F(ZeiterfArchiveForms, TheDataRunsNeedTheirRightsBeforeAnything) {
+    post(QDate::currentDate().addMonths(-3), 2.0);
+    grant(kZeiterfRight, rbView | rbPrint | rbEdit);
+    ZeiterfButtonHooksRegistry().import1 = [](TF_Zeiterf&) { ShowInfo(u"importiert"_s); };
+    ZeiterfButtonHooksRegistry().import2 = [](TF_Zeiterf&) { ShowInfo(u"importiert"_s); };
+    showForm();
+    const struct {
+        const char* name;
+        const char* right;
+    } cases[] = {
+        {"sbtnAuslag", "löschen"}, {"sbtnImport", "erzeugen"}, {"SpeedButton3", "erzeugen"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        presenter.boxes.clear();
+        presenter.answers = {true, true};
+        bool opened = false;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+                opened = true;
+                modal->close();
+            }
+        });
+        poll.start();
+        QPushButton* b = form->button(QString::fromLatin1(c.name));
+        EXPECT_TRUE(b->isHidden());
+        b->click();
+        poll.stop();
+        EXPECT_FALSE(opened);
+        EXPECT_TRUE(presenter.texts(Kind::Question).isEmpty());
+        EXPECT_EQ(presenter.texts(Kind::Info),
+                  QStringList{u"Sie haben keine Berechtigung für diese Funktion.\rFunktion 29 "
+                              u"„Arbeitszeiterfassung“, Recht „"_s +
+                              QString::fromUtf8(c.right) + u"“"_s});
+        EXPECT_EQ(rows(u"LumoDB"_s, u"Zeiterf.DB"_s), 1);
+        EXPECT_EQ(rows(u"LumoDB"_s, u"Kosten.DB"_s), 1);
+        EXPECT_EQ(rows(u"AblageDB"_s, u"Zeiterf.DB"_s), 0);
+    }
 }
 
 TEST_F(ZeiterfArchiveForms, ThePanelAndTheButtonsAreRestoredAlsoWhenTheRunFails) {

@@ -1,6 +1,7 @@
 #include "commercial/bookings/umsatzstatistik.h"
 #include "commercial/umsatzfixture.h"
 #include "core/files/programdirs.h"
+#include "core/rights/rights.h"
 #include "core/values/money.h"
 #include "platform/errors.h"
 #include "platform/report/printersystem.h"
@@ -31,6 +32,11 @@ class UmStatWindow : public umsatztest::UmsatzFixture {
 protected:
     void SetUp() override {
         UmsatzFixture::SetUp();
+        // A user who may print the statistics of every kind.
+        m_savedUser = CurrentUser;
+        CurrentUser = TUserRec();
+        for (int f : {3, 9, 10, 24})
+            CurrentUser.rights.set(f, rbView | rbPrint);
         InitPrinting();
         m_savedQrfd = QrfdDir;
         QrfdDir = path(u"QRFD0001/"_s);
@@ -38,6 +44,7 @@ protected:
     }
     void TearDown() override {
         QrfdDir = m_savedQrfd;
+        CurrentUser = m_savedUser;
         UmsatzFixture::TearDown();
     }
 
@@ -67,6 +74,7 @@ protected:
 
 private:
     QString m_savedQrfd;
+    TUserRec m_savedUser;
 };
 
 TEST_F(UmStatWindow, TheObjectWindowListsTheSelectedActiveObjectsRows) {

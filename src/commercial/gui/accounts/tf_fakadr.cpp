@@ -7,6 +7,7 @@
 #include "core/data/dbhelpers.h"
 #include "core/data/timerworkpause.h"
 #include "core/gui/placement.h"
+#include "core/gui/rightsgate.h"
 #include "core/messages/messages.h"
 #include "masterdata/dialogs/tf_dbrtf.h"
 #include "platform/errors.h"
@@ -58,14 +59,22 @@ QString FakAdrDateField(const QString& tableName) {
     return u"R_DatumErstell"_s;
 }
 
-TF_FakAdr::TF_FakAdr(table::Table& edit, const QString& dateField, QWidget* parent)
-    : QDialog(parent), m_edit(edit), m_source(std::make_unique<widgets::DataSource>(edit)) {
+TF_FakAdr::TF_FakAdr(table::Table& edit, const QString& dateField, FunctionRight need,
+                     QWidget* parent)
+    : QDialog(parent), m_edit(edit), m_source(std::make_unique<widgets::DataSource>(edit)),
+      m_need(need) {
     setObjectName(u"TF_FakAdr"_s);
     setWindowTitle(u"Adressdaten ändern"_s);
+    RightsGate& gate = RightsGate::of(*this);
+    // Without the right the addresses are shown, not changed.
+    gate.dataSource(*m_source, {need, need, need});
     QList<widgets::FieldMenuItem> addressMenu;
     for (const THeadAddressCommand& command : HeadAddressCommands(false))
         addressMenu.append({command.caption, {}, [this, run = command.run](QWidget&) {
-                                this->run([&] { run(m_edit); });
+                                this->run([&] {
+                                    RequireRight(m_need);
+                                    run(m_edit);
+                                });
                             }});
     addressMenu.append({u"Abbrechen"_s, {}, {}});
     auto address = [&addressMenu](const QString& caption, const QString& field, int width = 0) {
@@ -109,8 +118,8 @@ TF_FakAdr::TF_FakAdr(table::Table& edit, const QString& dateField, QWidget* pare
         m_buttons.append(b);
         return b;
     };
-    connect(addButton(top, u"Überneh&men"_s), &QPushButton::clicked, this, [this] { post(); });
-    connect(addButton(top, u"&Abbrechen"_s), &QPushButton::clicked, this, [this] { cancel(); });
+    gate.button(addButton(top, u"Überneh&men"_s), need, [this] { post(); });
+    gate.button(addButton(top, u"&Abbrechen"_s), need, [this] { cancel(); });
     top->addStretch(1);
     connect(addButton(top, u"S&chließen"_s), &QPushButton::clicked, this, [this] { reject(); });
     connect(new QShortcut(QKeySequence(Qt::Key_F10), this), &QShortcut::activated, this,
@@ -136,8 +145,7 @@ TF_FakAdr::TF_FakAdr(table::Table& edit, const QString& dateField, QWidget* pare
         bar->addWidget(caption);
         bar->addStretch(1);
         if (t.choice) {
-            connect(addButton(bar, u"Wählen"_s), &QPushButton::clicked, this,
-                    [this] { chooseKopfFuss(); });
+            gate.button(addButton(bar, u"Wählen"_s), need, [this] { chooseKopfFuss(); });
             caption->installEventFilter(this);
             m_textOf.insert(caption, t.field);
         }
@@ -152,6 +160,7 @@ TF_FakAdr::TF_FakAdr(table::Table& edit, const QString& dateField, QWidget* pare
         texts->addWidget(text, (i / 2) * 2 + 1, i % 2);
     }
     layout->addLayout(texts);
+    m_fields->setMenusEnabled(Holds(need));
     resize(760, 600);
 }
 
@@ -176,6 +185,7 @@ bool TF_FakAdr::run(const std::function<void()>& command) {
 
 void TF_FakAdr::chooseKopfFuss() {
     run([&] {
+        RequireRight(m_need);
         const std::optional<int> chosen = SelectKopfFussText(FieldInt(m_edit, u"R_KFID"_s));
         // Both a cancel and "ohne" choice 0 leave the texts as they are.
         if (!chosen || *chosen == 0)
@@ -191,7 +201,8 @@ void TF_FakAdr::chooseKopfFuss() {
 
 void TF_FakAdr::editText(const QString& field) {
     auto* text = findChild<widgets::DbRichEdit*>(field);
-    if (!text)
+    // Without the right the text is read where it is shown.
+    if (!text || !Holds(m_need))
         return;
     run([&] { ShowRtfEditor(this, *text, {}, false); });
 }
@@ -229,7 +240,7 @@ bool TF_FakAdr::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void EditFakAdr(table::Table& table) {
+void EditFakAdr(table::Table& table, FunctionRight need) {
     const int id = FieldInt(table, u"R_ID"_s);
     std::shared_ptr<table::Database> database;
     for (const QString& alias : {u"LumoDB"_s, u"AblageDB"_s})
@@ -251,7 +262,7 @@ void EditFakAdr(table::Table& table) {
     if (!edit.locate({u"R_ID"_s}, {id}))
         return;
     TimerWorkPause pause;
-    TF_FakAdr form(edit, FakAdrDateField(table.tableName()), MainForm());
+    TF_FakAdr form(edit, FakAdrDateField(table.tableName()), need, MainForm());
     PlaceBelowMainForm(&form, 0, 0, 0);
     form.resize(std::min(form.width(), 760), form.height());
     form.exec();

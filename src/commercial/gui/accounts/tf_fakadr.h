@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/rights/functionright.h"
+
 #include <QDialog>
 #include <QString>
 #include <functional>
@@ -20,12 +22,14 @@ class FieldForm;
 // item, an archived document) on a cursor of its own. Numbers, dates and
 // amounts are shown but not changed; nothing is written before
 // "Überneh&men" (F10), and what is not taken over is dropped on closing.
+// Without the right `need` everything is shown and nothing can be changed.
 class TF_FakAdr : public QDialog {
     Q_OBJECT
 public:
     // edit: the form's own open cursor on the document's head table;
     // dateField: the field shown as "Datum".
-    TF_FakAdr(table::Table& edit, const QString& dateField, QWidget* parent = nullptr);
+    TF_FakAdr(table::Table& edit, const QString& dateField, FunctionRight need,
+              QWidget* parent = nullptr);
     ~TF_FakAdr() override;
 
     table::Table& table() const { return m_edit; }
@@ -50,6 +54,7 @@ private:
     widgets::FieldForm* m_fields = nullptr;
     QList<QPushButton*> m_buttons;
     QHash<QObject*, QString> m_textOf;
+    FunctionRight m_need;
 };
 
 // The field "Datum" shows for the head table: the print date for open
@@ -59,5 +64,5 @@ QString FakAdrDateField(const QString& tableName);
 // Edits the document that is the current row of the caller's table, over a
 // cursor of the form's own on the same database and table; shows nothing
 // when the row's R_ID is no longer in the table. The cursor is closed and
-// the form freed on every path.
-void EditFakAdr(table::Table& table);
+// the form freed on every path. Without `need` the form only shows the head.
+void EditFakAdr(table::Table& table, FunctionRight need);

@@ -20,6 +20,7 @@
 #include "core/files/programdirs.h"
 #include "core/gui/formstorage.h"
 #include "core/gui/placement.h"
+#include "core/gui/rightsgate.h"
 #include "core/messages/manuals.h"
 #include "core/messages/messages.h"
 #include "core/messages/syslog.h"
@@ -400,13 +401,23 @@ void TF_Oposten::buildPanels(QVBoxLayout& layout) {
 }
 
 QPushButton* TF_Oposten::addButton(const QString& name, const QString& caption,
-                                   const std::function<void()>& command) {
+                                   const std::function<void()>& command, quint8 needs) {
     auto* b = new QPushButton(caption, this);
     b->setObjectName(name);
     b->setAutoDefault(false);
-    connect(b, &QPushButton::clicked, this, [this, command] { run(command); });
+    auto click = [this, command] { run(command); };
+    if (const auto right = need(needs))
+        RightsGate::of(*this).button(b, *right, click);
+    else
+        connect(b, &QPushButton::clicked, this, click);
     m_buttons.append(b);
     return b;
+}
+
+std::optional<FunctionRight> TF_Oposten::need(quint8 bit) const {
+    if (bit == 0 || m_decl.right <= 0)
+        return std::nullopt;
+    return FunctionRight{m_decl.right, bit};
 }
 
 QGroupBox* TF_Oposten::addPrintGroup(const QString& title, const QString& printName,
@@ -415,7 +426,8 @@ QGroupBox* TF_Oposten::addPrintGroup(const QString& title, const QString& printN
     auto* box = new QGroupBox(title, this);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(4, 2, 4, 2);
-    auto* printButton = addButton(printName, u"Druck"_s, [print] { print(false); });
+    auto* printButton = addButton(
+        printName, u"Druck"_s, [print] { print(false); }, rbPrint);
     auto* previewButton = addButton(previewName, previewCaption, [print] { print(true); });
     MarkPreviewButton(previewButton);
     row->addWidget(printButton);
@@ -425,16 +437,19 @@ QGroupBox* TF_Oposten::addPrintGroup(const QString& title, const QString& printN
 
 void TF_Oposten::buildButtons(QVBoxLayout& layout) {
     auto* row = new QHBoxLayout;
-    row->addWidget(addButton(u"BitBtnRecalc"_s, u"Rechnen"_s, [this] { recalcClicked(); }));
+    row->addWidget(addButton(
+        u"BitBtnRecalc"_s, u"Rechnen"_s, [this] { recalcClicked(); }, rbEdit));
     if (m_decl.settleBefore) {
-        auto* settle = addButton(u"btnErledigen"_s, u"Erledigen"_s, [this] { settleClicked(); });
+        auto* settle = addButton(
+            u"btnErledigen"_s, u"Erledigen"_s, [this] { settleClicked(); }, rbEdit);
         settle->setVisible(ServiceMode);
         row->addWidget(settle);
     }
     if (m_decl.changeAddress)
         row->addWidget(addButton(u"Button1"_s, u"Ändern"_s, [this] { changeAddressClicked(); }));
     if (m_decl.dunning)
-        row->addWidget(addButton(u"btnMahnung"_s, u"Mahnen"_s, [this] { dunningClicked(); }));
+        row->addWidget(addButton(
+            u"btnMahnung"_s, u"Mahnen"_s, [this] { dunningClicked(); }, rbEdit));
     row->addSpacing(8);
     if (m_decl.invoice)
         row->addWidget(addPrintGroup(u"Rechnung"_s, u"sbtnPrintRg"_s, u"sbtnRgPreview"_s,
@@ -450,7 +465,8 @@ void TF_Oposten::buildButtons(QVBoxLayout& layout) {
     m_statementGroup->hide();
     row->addWidget(m_statementGroup);
     if (m_decl.archive) {
-        auto* archive = addButton(u"sbtnAuslag"_s, u"Auslagern"_s, [this] { archiveClicked(); });
+        auto* archive = addButton(
+            u"sbtnAuslag"_s, u"Auslagern"_s, [this] { archiveClicked(); }, rbExport);
         archive->setEnabled(false);
         row->addWidget(archive);
     }
@@ -520,10 +536,15 @@ void TF_Oposten::buildMenus() {
 }
 
 void TF_Oposten::buildDunningMenu() {
-    m_itemMenu->addAction(u"Mahnstatus verringern"_s, this,
-                          [this] { run([this] { changeDunningLevel(-1); }); });
-    m_itemMenu->addAction(u"Mahnstatus erhöhen"_s, this,
-                          [this] { run([this] { changeDunningLevel(1); }); });
+    for (const auto& [caption, delta] :
+         {std::pair{u"Mahnstatus verringern"_s, -1}, std::pair{u"Mahnstatus erhöhen"_s, 1}}) {
+        QAction* a = m_itemMenu->addAction(caption);
+        auto change = [this, delta] { run([this, delta] { changeDunningLevel(delta); }); };
+        if (const auto right = need(rbEdit))
+            RightsGate::of(*this).action(a, *right, change);
+        else
+            connect(a, &QAction::triggered, this, change);
+    }
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_itemMenu->exec(m_grid->viewport()->mapToGlobal(at)); });
@@ -542,20 +563,20 @@ void TF_Oposten::applyRights() {
     const int right = m_decl.right;
     if (right <= 0)
         return;
-    if (!HasPrintRight(right))
-        for (const char* name :
-             {"sbtnPrintRg", "sbtnPrint", "sbtnPrintZahlung", "sbtnPrintKtoAusz"})
-            if (QPushButton* b = button(QString::fromLatin1(name)))
-                b->hide();
-    m_mayEdit = HasEditRight(right);
-    if (!m_mayEdit) {
+    RightsGate& gate = RightsGate::of(*this);
+    gate.apply();
+    if (!m_sourcesGated) {
+        m_sourcesGated = true;
+        // The items change by the settled check box and the navigator's
+        // delete; payments are recorded with the edit right.
+        gate.dataSource(*m_itemSource,
+                        {EditRightOf(right), EditRightOf(right), DeleteRightOf(right)});
+        gate.dataSource(*m_paymentSource,
+                        {EditRightOf(right), EditRightOf(right), EditRightOf(right)});
+    }
+    if (!HasEditRight(right)) {
         DataModule1().SetTableReadOnly(*m_payments, true);
-        // The check box enables itself on every record it shows: its source
-        // refuses the change instead.
-        m_itemSource->setRightsCheck(
-            [](widgets::EditAction action) { return action == widgets::EditAction::Delete; });
         m_settled->setEnabled(false);
-        button(u"BitBtnRecalc"_s)->hide();
     }
     m_mayExport = HasExportRight(right);
     updateButtons();
@@ -734,7 +755,8 @@ void TF_Oposten::settleClicked() {
 void TF_Oposten::changeAddressClicked() {
     if (m_items.isEmpty())
         return;
-    EditFakAdr(m_items);
+    // Without the edit right the addresses are only shown.
+    EditFakAdr(m_items, EditRightOf(m_decl.right));
     m_items.refresh();
     m_itemSource->notifyRecordChanged();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/rights/functionright.h"
 #include "platform/widgets/datagridmodel.h"
 
 #include <QDialog>
@@ -211,8 +212,11 @@ private:
     void pickPaymentDate();
     void buildCancelPanel(class QVBoxLayout& layout);
     void run(const std::function<void()>& command);
+    // A button; with a right bit of the declaration's function, through the
+    // window's rights gate (hidden without it, refused when reached anyway).
     QPushButton* addButton(const QString& name, const QString& caption,
-                           const std::function<void()>& command);
+                           const std::function<void()>& command, quint8 needs = 0);
+    std::optional<FunctionRight> need(quint8 bit) const;
     QGroupBox* addPrintGroup(const QString& title, const QString& printName,
                              const QString& previewName, const QString& previewCaption,
                              const std::function<void(bool preview)>& print);
@@ -250,7 +254,7 @@ private:
     QVariantList m_saldoKey;
     bool m_saldoShown = false;
     bool m_shown = false;
-    bool m_mayEdit = true;
+    bool m_sourcesGated = false;
     bool m_mayExport = true;
 };
 

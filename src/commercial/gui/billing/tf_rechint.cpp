@@ -43,7 +43,7 @@ TableFormDecl RechintFormDecl() {
     d.navigatorButtons = {DbNavigator::First, DbNavigator::Prior,  DbNavigator::Next,
                           DbNavigator::Last,  DbNavigator::Insert, DbNavigator::Delete,
                           DbNavigator::Post,  DbNavigator::Cancel};
-    d.buttons = {{u"Bearbeiten"_s, &EditRechintPeriods}};
+    d.buttons = {{u"Bearbeiten"_s, &EditRechintPeriods, EditRightOf(kSettingsFunction)}};
     d.prints = {{u"Dr&uck"_s, kRgTermineFormType, kPrintEntry, 0},
                 {u"Vorsc&hau"_s, kRgTermineFormType, kPrintEntry, 1}};
     d.closeCaption = u"&Schließen"_s;

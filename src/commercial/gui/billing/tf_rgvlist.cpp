@@ -388,15 +388,7 @@ QWidget* buildAddressPage(TF_ListForm& form, TRgvListTables& tables, int index) 
 }
 
 void applyListRights(TF_ListForm& form, TRgvListTables& tables) {
-    const bool print = HasPrintRight(kRight);
     const bool edit = HasEditRight(kRight);
-    for (const QString& caption : {kPrint, kPreview})
-        if (QPushButton* b = form.button(caption))
-            b->setVisible(print);
-    if (QPushButton* b = form.button(kEditor))
-        b->setVisible(edit);
-    if (QPushButton* b = form.button(kNew))
-        b->setVisible(HasCreateRight(kRight));
     if (HasDataModule1())
         DataModule1().SetTableReadOnly(*tables.lines, !edit);
     if (QWidget* interval = form.fields() ? form.fields()->editor(u"R_Intervall"_s) : nullptr)
@@ -543,24 +535,29 @@ ListFormDecl RgvListDeclaration(TRgvListTables& tables) {
          [t](TF_TableForm& form) {
              if (auto* list = qobject_cast<TF_ListForm*>(&form))
                  EditRgvTemplate(*list, *t, false);
-         }},
+         },
+         EditRightOf(kRight)},
         {kNew,
          [t](TF_TableForm& form) {
              if (auto* list = qobject_cast<TF_ListForm*>(&form))
                  EditRgvTemplate(*list, *t, true);
-         }},
+         },
+         CreateRightOf(kRight)},
         {kPrint,
          [](TF_TableForm& form) {
              if (auto* list = qobject_cast<TF_ListForm*>(&form))
                  PrintRgvTemplate(*list, false);
-         }},
+         },
+         PrintRightOf(kRight)},
         {kPreview,
          [](TF_TableForm& form) {
              if (auto* list = qobject_cast<TF_ListForm*>(&form))
                  PrintRgvTemplate(*list, true);
-         }},
-        {u"&Aktual. K/F"_s, onList(ReloadRgvTexts)},
-        {u"Aktu. Mwst"_s, onList(UpdateRgvVat)},
+         },
+         PrintRightOf(kRight)},
+        // Both rewrite every template.
+        {u"&Aktual. K/F"_s, onList(ReloadRgvTexts), EditRightOf(kRight)},
+        {u"Aktu. Mwst"_s, onList(UpdateRgvVat), EditRightOf(kRight)},
     };
     d.helpPage = u"dauerrechnungen.html"_s;
     d.minimumSize = {900, 560};

@@ -153,7 +153,8 @@ TableFormDecl RechHeadDeclaration(std::function<void(int)> onChosen) {
                               form.source().insert(); // refuses: no create right
                           form.table().append();
                           form.grid().followCursor();
-                      }},
+                      },
+                      CreateRightOf(kSettingsFunction)},
                      {u"&Abbrechen"_s, {}}};
     d.helpPage = u"dauerrechnungen.html"_s;
     d.minimumSize = {800, 500};

@@ -13,6 +13,7 @@
 #include "core/gui/formstorage.h"
 #include "core/gui/mainform.h"
 #include "core/gui/placement.h"
+#include "core/gui/rightsgate.h"
 #include "core/messages/countedtext.h"
 #include "core/messages/manuals.h"
 #include "core/messages/messages.h"
@@ -141,22 +142,28 @@ bool openListTables(ListTables& tables, const TDocListDecl& decl) {
     return tables.open(decl.lookupTables + QStringList{decl.lineTable}, decl.lineTable);
 }
 
-bool mayUse(TDocListRight right, int number) {
+// The right a button or entry needs; Always: none.
+std::optional<FunctionRight> needOf(TDocListRight right, int number) {
     switch (right) {
     case TDocListRight::Always:
-        return true;
+        return std::nullopt;
     case TDocListRight::Print:
-        return HasPrintRight(number);
+        return PrintRightOf(number);
     case TDocListRight::Delete:
-        return HasDeleteRight(number);
+        return DeleteRightOf(number);
     case TDocListRight::Export:
-        return HasExportRight(number);
+        return ExportRightOf(number);
     case TDocListRight::Edit:
-        return HasEditRight(number);
+        return EditRightOf(number);
     case TDocListRight::Create:
-        return HasCreateRight(number);
+        return CreateRightOf(number);
     }
-    return false;
+    return std::nullopt;
+}
+
+bool mayUse(TDocListRight right, int number) {
+    const std::optional<FunctionRight> need = needOf(right, number);
+    return !need || Holds(*need);
 }
 
 } // namespace
@@ -202,17 +209,12 @@ TF_DocList::TF_DocList(TDocListDecl decl, QWidget* parent)
 
     m_headMenu = new QMenu(this);
     m_actVorschau = m_headMenu->addAction(u"Vorschau"_s, this, &TF_DocList::Vorschau);
-    for (const TDocListButton& item : m_decl.headMenu) {
-        auto runIt = item.run;
-        m_menuActions.append(
-            m_headMenu->addAction(item.caption, this, [this, runIt] { runCommand(runIt); }));
-    }
+    for (const TDocListButton& item : m_decl.headMenu)
+        m_menuActions.append(gatedAction(*m_headMenu, item));
     // Only one of the groups shows at a time; the menu hides the separator then.
     m_headMenu->addSeparator();
     for (const TDocListButton& item : m_decl.markMenu) {
-        auto runIt = item.run;
-        QAction* a =
-            m_headMenu->addAction(item.caption, this, [this, runIt] { runCommand(runIt); });
+        QAction* a = gatedAction(*m_headMenu, item);
         a->setVisible(false);
         m_markActions.append(a);
     }
@@ -223,8 +225,10 @@ TF_DocList::TF_DocList(TDocListDecl decl, QWidget* parent)
             m_headMenu->popup(headGrid().viewport()->mapToGlobal(at));
     });
     m_addressMenu = new QMenu(this);
-    m_clearAddressAction =
-        m_addressMenu->addAction(u"Adresseintrag löschen"_s, this, &TF_DocList::ClearZusatzAdresse);
+    // Clearing an address changes the head as typing its purpose would.
+    m_clearAddressAction = m_addressMenu->addAction(u"Adresseintrag löschen"_s);
+    RightsGate::of(*this).action(m_clearAddressAction, EditRightOf(m_decl.right),
+                                 [this] { ClearZusatzAdresse(); });
 
     buildButtons();
     QWidget* searchLineWidget = m_decl.searchLineWidget ? m_decl.searchLineWidget(*this) : nullptr;
@@ -434,10 +438,12 @@ void TF_DocList::buildButtons() {
         b->setObjectName(named.objectName.isEmpty() ? spec.name : named.objectName);
         b->setAutoDefault(false);
         b->setToolTip(named.hint.isEmpty() ? spec.hint : named.hint);
-        connect(b, &QPushButton::clicked, this, spec.slot);
+        if (const auto need = needOf(spec.right, m_decl.right))
+            RightsGate::of(*this).button(b, *need, spec.slot);
+        else
+            connect(b, &QPushButton::clicked, this, spec.slot);
         m_buttons.append(b);
         m_rightButtons.append(b);
-        m_buttonRights.append(spec.right);
     }
     auto* close = new QPushButton(u"S&chließen"_s, this);
     close->setObjectName(u"btnClose"_s);
@@ -478,15 +484,23 @@ void TF_DocList::layOutButtons(QBoxLayout& layout) {
 
 void TF_DocList::applyRights() {
     const int n = m_decl.right;
-    for (int i = 0; i < m_rightButtons.size(); ++i)
-        m_rightButtons[i]->setVisible(mayUse(m_buttonRights[i], n));
+    RightsGate::of(*this).apply();
     // Marking serves the commands over the marked heads.
     if (QPushButton* w = button(u"btnWaehlen"_s))
         w->setVisible(std::any_of(m_decl.markingRights.cbegin(), m_decl.markingRights.cend(),
                                   [n](TDocListRight r) { return mayUse(r, n); }));
-    // Clearing an address changes the head as typing its purpose would.
-    m_clearAddressAction->setEnabled(HasEditRight(n));
     updateMenu();
+}
+
+QAction* TF_DocList::gatedAction(QMenu& menu, const TDocListButton& item) {
+    auto runIt = item.run;
+    QAction* a = menu.addAction(item.caption);
+    auto run = [this, runIt] { runCommand(runIt); };
+    if (const auto need = needOf(item.right, m_decl.right))
+        RightsGate::of(*this).action(a, *need, run);
+    else
+        connect(a, &QAction::triggered, this, run);
+    return a;
 }
 
 void TF_DocList::updateMenu() {

@@ -80,6 +80,8 @@ private:
     void buildButtons();
     void layOutButtons(QBoxLayout& layout);
     void applyRights();
+    // A pop-up entry, through the rights gate when it needs a right.
+    QAction* gatedAction(QMenu& menu, const TDocListButton& item);
     void updateMenu();
     void showAddress(int index);
     bool beginMarked();
@@ -101,7 +103,6 @@ private:
     QAction* m_clearAddressAction = nullptr;
     QList<QPushButton*> m_buttons;
     QList<QPushButton*> m_rightButtons;
-    QList<TDocListRight> m_buttonRights;
     std::array<QLabel*, 3> m_addressText{};
     std::array<widgets::DbEdit*, 3> m_addressNr{};
     QList<QWidget*> m_kopfFussTargets;

@@ -35,7 +35,8 @@ bool hasCurrentRecord(table::Table& t) {
 
 // The forms show the turnover of one year: the current record follows it at once.
 void alignTurnoverYear(table::Table& t, const char* yearField) {
-    if (!hasCurrentRecord(t))
+    // A window opened only for looking writes nothing while it browses.
+    if (!hasCurrentRecord(t) || t.isReadOnly())
         return;
     table::Field& year = t.field(QString::fromLatin1(yearField));
     if (year.asIntegerOr(0) == TodayYear)

@@ -11,6 +11,9 @@
 #include <QLabel>
 
 void DeclareTableRights(TableFormDecl& d, int function) {
+    for (PrintButtonDecl& print : d.prints)
+        if (print.tag != 1 && !print.need)
+            print.need = PrintRightOf(function);
     d.setup = [function, own = std::move(d.setup)](TF_TableForm& form) {
         RightsGate::of(form).dataSource(form.source(), function, &form.navigator());
         if (own)

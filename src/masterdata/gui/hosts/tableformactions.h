@@ -13,7 +13,8 @@ class Table;
 // Column actions that several table forms share.
 
 // The rights of the form's table are those of a function: edits need its
-// "ändern", new rows "erzeugen", deletes "löschen". Without them the grid
+// "ändern", new rows "erzeugen", deletes "löschen", the print buttons (not
+// the previews) "drucken". Without them the grid
 // and pages are read-only and the navigator's buttons greyed, and a key or
 // button reached anyway is refused naming the function (the window's rights
 // gate). Run before the declaration's own setup.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/rights/functionright.h"
 #include "platform/widgets/datagridmodel.h"
 #include "platform/widgets/dbnavigator.h"
 #include "platform/widgets/fieldform.h"
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <optional>
 #include <utility>
 
 class TF_TableForm;
@@ -69,6 +71,9 @@ struct PrintButtonDecl {
     // Empty: the bottom row. Else the title of the box the button shares
     // with the other buttons of that group (printGroup finds it by it).
     QString group;
+    // The print right the button needs (the window's rights gate hides it
+    // without); empty: none.
+    std::optional<FunctionRight> need;
 };
 
 // A button of the bottom row or an item of the grid's context menu. An item
@@ -76,6 +81,10 @@ struct PrintButtonDecl {
 struct FormActionDecl {
     QString caption;
     std::function<void(TF_TableForm&)> run;
+    // What the action needs when it changes stored data or prints: the
+    // window's rights gate hides the button (greys the pop-up entry) without
+    // it and refuses it before `run`; empty for actions that only look.
+    std::optional<FunctionRight> need;
 };
 
 // A dialog behind a grid column.

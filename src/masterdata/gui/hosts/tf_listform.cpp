@@ -6,6 +6,7 @@
 #include "core/datagui/gridservices.h"
 #include "core/files/deleteguard.h"
 #include "core/gui/placement.h"
+#include "core/gui/rightsgate.h"
 #include "core/messages/messages.h"
 #include "core/rights/rights.h"
 #include "masterdata/dialogs/gridsearch.h"
@@ -81,6 +82,11 @@ TableFormDecl TF_ListForm::hostDeclaration(const ListFormDecl& list) {
     if (d.navigatorButtons.isEmpty())
         d.navigatorButtons = BrowseNavigator();
     d.postCancelButtons = true;
+    // The print buttons (not the previews) need the print right of the form.
+    if (list.right > 0)
+        for (PrintButtonDecl& print : d.prints)
+            if (print.tag != 1 && !print.need)
+                print.need = PrintRightOf(list.right);
     if (d.titleSort == TitleSort::None)
         d.titleSort = TitleSort::ByColumn;
     const NumberProposalDecl& number = list.numberProposal;
@@ -123,8 +129,10 @@ TF_ListForm::TF_ListForm(const ListFormDecl& decl, table::Table& table, QWidget*
     m_lbSort->setObjectName(decl.sortLabel);
     m_lbSort->hide();
     buildExtraPages();
-    if (decl.right > 0)
+    if (decl.right > 0) {
         source().setDeleteGuard([this] { guardDelete(); });
+        RightsGate::of(*this).dataSource(source(), decl.right, &navigator());
+    }
     connect(&grid(), &widgets::DataGrid::titleClicked, this, [this] { titleSorted(); });
     if (decl.altPageMoves) {
         auto* up = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_PageUp), this);
@@ -297,12 +305,9 @@ void TF_ListForm::deactivate() {
 
 void TF_ListForm::applyRights() {
     const int right = m_list.right;
+    // The rights may have changed since the last activation (another login).
+    RightsGate::of(*this).apply();
     if (right > 0) {
-        // By position: the captions of grouped print buttons repeat.
-        const auto& prints = declaration().prints;
-        for (qsizetype i = 0; i < prints.size() && i < printButtons().size(); ++i)
-            if (prints[i].tag != 1)
-                printButtons()[i]->setVisible(HasPrintRight(right));
         const bool mayEdit = HasEditRight(right);
         DataModule1().SetTableReadOnly(table(), !mayEdit);
         if (contextMenu())

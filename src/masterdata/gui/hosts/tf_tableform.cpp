@@ -6,6 +6,7 @@
 #include "core/datagui/moduleopener.h"
 #include "core/gui/formstorage.h"
 #include "core/gui/placement.h"
+#include "core/gui/rightsgate.h"
 #include "core/messages/manuals.h"
 #include "core/messages/messages.h"
 #include "platform/errors.h"
@@ -180,10 +181,14 @@ void TF_TableForm::buildBottomRow(QVBoxLayout& layout) {
     for (const FormActionDecl& action : m_decl.buttons) {
         auto* b = new QPushButton(action.caption, this);
         b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, run = action.run] {
+        auto click = [this, run = action.run] {
             if (run)
                 guarded(this, [&] { run(*this); });
-        });
+        };
+        if (action.need)
+            RightsGate::of(*this).button(b, *action.need, click);
+        else
+            connect(b, &QPushButton::clicked, this, click);
         m_bottomRow->addWidget(b);
         m_buttons.append(b);
     }
@@ -197,15 +202,21 @@ void TF_TableForm::buildBottomRow(QVBoxLayout& layout) {
         if (print.tag == 1)
             MarkPreviewButton(b);
         if (listPrinter()) {
-            connect(b, &QPushButton::clicked, this, [this, print] {
+            auto click = [this, print] {
                 guarded(this, [&] {
                     postForPrint();
                     listPrinter()(*this, print);
                 });
-            });
+            };
+            if (print.need)
+                RightsGate::of(*this).button(b, *print.need, click);
+            else
+                connect(b, &QPushButton::clicked, this, click);
         } else {
             b->setEnabled(false);
             b->setToolTip(u"Der Druck dieser Liste folgt mit den Listen des Druckmoduls."_s);
+            if (print.need)
+                RightsGate::of(*this).button(b, *print.need, [] {});
         }
         if (print.group.isEmpty()) {
             m_bottomRow->addWidget(b);
@@ -243,11 +254,16 @@ void TF_TableForm::buildContextMenu() {
     if (m_decl.contextMenu.isEmpty())
         return;
     m_contextMenu = new QMenu(this);
-    for (const FormActionDecl& item : m_decl.contextMenu)
-        m_contextMenu->addAction(item.caption, this, [this, run = item.run] {
+    for (const FormActionDecl& item : m_decl.contextMenu) {
+        auto run = [this, run = item.run] {
             if (run)
                 guarded(this, [&] { run(*this); });
-        });
+        };
+        if (item.need)
+            RightsGate::of(*this).action(m_contextMenu->addAction(item.caption), *item.need, run);
+        else
+            m_contextMenu->addAction(item.caption, this, run);
+    }
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_contextMenu->exec(m_grid->viewport()->mapToGlobal(at)); });

@@ -58,7 +58,8 @@ TableFormDecl DvGroupsFormDecl() {
                           RequireRight(CreateRightOf(kDvGroupsFunction));
                           CopyDvGroup(form.table());
                           form.source().notifyViewChanged();
-                      }},
+                      },
+                      CreateRightOf(kDvGroupsFunction)},
                      {u"Abbrechen"_s, {}}};
     d.helpPage = u"fremddokumente.html"_s;
     d.minimumSize = {640, 360};

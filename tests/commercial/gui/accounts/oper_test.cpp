@@ -8,6 +8,7 @@
 #include "core/data/worktables/reportsource.h"
 #include "core/gui/modaldriver.h"
 #include "core/regionalguard.h"
+#include "core/rights/rights.h"
 #include "datasafety/documentarchive/archiveconnection.h"
 #include "datasafety/documentarchive/archivewindows.h"
 #include "platform/widgets/datagrid.h"
@@ -35,6 +36,10 @@ class OpErForm : public oertest::OerItems {
 protected:
     void SetUp() override {
         OerItems::SetUp();
+        // A user with every right of the open incoming invoices.
+        m_savedUser = CurrentUser;
+        CurrentUser = TUserRec();
+        CurrentUser.rights.set(28, rbAllRights);
         widgets::setErrorPresenter([this](QWidget*, const QString& m) {
             presenter.boxes.append({Kind::Error, m});
         });
@@ -68,6 +73,7 @@ protected:
         form.reset();
         widgets::setErrorPresenter({});
         widgets::setQuestionPresenter({});
+        CurrentUser = m_savedUser;
         OerItems::TearDown();
     }
     void openForm() {
@@ -107,6 +113,9 @@ protected:
     }
     RegionalGuard german;
     std::unique_ptr<TF_Oposten> form;
+
+private:
+    TUserRec m_savedUser;
 };
 
 TEST_F(OpErForm, PaidInTwoPartsSettledAndTheSupplierOpenAmountFollows) {
@@ -161,6 +170,30 @@ TEST_F(OpErForm, ARemarkTypedIntoThePaymentsGridIsStoredWithoutTouchingTheAmount
         EXPECT_DOUBLE_EQ(stored(3, "O_OffenSumme").toDouble(), 19.0);
         EXPECT_TRUE(presenter.texts(Kind::Error).isEmpty());
     }
+}
+
+// A user who may look and print opens the list with no item in edit; its
+// settled box, payments and delete are closed to him and the items stay.
+TEST_F(OpErForm, WithoutTheRightsAnItemIsOnlyShown) {
+    form.reset();
+    CurrentUser.rights.set(28, rbView | rbPrint);
+    openForm();
+    form->applyRights();
+    QApplication::processEvents();
+    EXPECT_FALSE(dm->TabOErKopf().isEditing());
+    EXPECT_FALSE(form->settledBox().isEnabled());
+    EXPECT_TRUE(form->payments().isReadOnly());
+    form->grid().setFocus();
+    QApplication::processEvents();
+    presenter.boxes.clear();
+    presenter.answers = {true};
+    form->navigator().click(widgets::DbNavigator::Delete);
+    EXPECT_TRUE(presenter.texts(Kind::Question).isEmpty());
+    EXPECT_EQ(presenter.texts(Kind::Info),
+              QStringList{u"Sie haben keine Berechtigung für diese Funktion.\rFunktion 28 "
+                          u"„Offene Posten ER“, Recht „löschen“"_s});
+    EXPECT_EQ(CountRecordsFiltered(datatest::kDb, u"OERkopf.DB"_s, u"R_ID>0"_s), 3);
+    EXPECT_FALSE(dm->TabOErKopf().isEditing());
 }
 
 TEST_F(OpErForm, TheGridShowsTheDueDateFromCreationAndNetDays) {

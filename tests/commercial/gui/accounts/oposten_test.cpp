@@ -11,6 +11,7 @@
 #include "core/datagui/tf_selform.h"
 #include "core/files/programdirs.h"
 #include "core/gui/modaldriver.h"
+#include "core/gui/rightsgate.h"
 #include "core/regionalguard.h"
 #include "core/rights/rights.h"
 #include "datasafety/documentarchive/archiveconnection.h"
@@ -57,6 +58,10 @@ class OpostenForm : public InvoiceRun {
 protected:
     void SetUp() override {
         InvoiceRun::SetUp();
+        // A user with every right of the open items.
+        m_savedUser = CurrentUser;
+        CurrentUser = TUserRec();
+        CurrentUser.rights.set(26, rbAllRights);
         // The window's own prompts go to the recording presenter as well.
         widgets::setErrorPresenter([this](QWidget*, const QString& m) {
             presenter.boxes.append({Kind::Error, m});
@@ -95,6 +100,7 @@ protected:
         WordDir = m_savedWordDir;
         widgets::setErrorPresenter({});
         widgets::setQuestionPresenter({});
+        CurrentUser = m_savedUser;
         InvoiceRun::TearDown();
     }
     void addItem(int id, const QString& nr, double brutto, int objekt, int kunde, QDate datum) {
@@ -154,6 +160,7 @@ protected:
 
 private:
     QString m_savedWordDir;
+    TUserRec m_savedUser;
 };
 
 TEST_F(OpostenForm, APaymentSettlesTheItemAndItsDeleteReopensTheAmountButNotTheItem) {
@@ -453,6 +460,53 @@ TEST_F(OpostenForm, TheControlsFollowTheRightsOfFunction26) {
         EXPECT_FALSE(form->button(u"sbtnAuslag"_s)->isEnabled()) << "only in mode 2";
     }
     CurrentUser.rights = saved;
+}
+
+// A user who may look and print: every way to change an item or its
+// dunning level is gone, and reached anyway refused before it asks or opens
+// anything; the items keep their rows and levels.
+TEST_F(OpostenForm, WithoutTheRightsNoItemChangesHoweverItIsReached) {
+    CurrentUser.rights.set(26, rbView | rbPrint);
+    form = std::make_unique<TF_Oposten>(OpostenDeclaration(), dm->TabOposten());
+    form->applyRights();
+    form->applyFilter(0);
+    form->show();
+    QApplication::processEvents();
+    go(1);
+    form->grid().setFocus();
+    QApplication::processEvents();
+    const struct {
+        const char* what;
+        std::function<bool()> takenAway;
+        std::function<void()> reach;
+        const char* right;
+    } cases[] = {
+        {"Mahnen", [&] { return form->button(u"btnMahnung"_s)->isHidden(); },
+         [&] { form->button(u"btnMahnung"_s)->click(); }, "ändern"},
+        {"Mahnstatus erhöhen",
+         [&] { return !action(form->itemMenu(), u"Mahnstatus erhöhen"_s)->isEnabled(); },
+         [&] { RightsGate::of(*form).entries()[0].reach(); }, "ändern"},
+        {"Rechnen", [&] { return form->button(u"BitBtnRecalc"_s)->isHidden(); },
+         [&] { form->button(u"BitBtnRecalc"_s)->click(); }, "ändern"},
+        {"navigator delete",
+         [&] { return !form->navigator().button(widgets::DbNavigator::Delete)->isEnabled(); },
+         [&] { form->navigator().click(widgets::DbNavigator::Delete); }, "löschen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        presenter.boxes.clear();
+        presenter.answers = {true, true};
+        EXPECT_TRUE(c.takenAway());
+        c.reach();
+        EXPECT_TRUE(presenter.texts(Kind::Question).isEmpty());
+        EXPECT_EQ(presenter.texts(Kind::Info),
+                  QStringList{u"Sie haben keine Berechtigung für diese Funktion.\rFunktion 26 "
+                              u"„Offene Posten AR“, Recht „"_s +
+                              QString::fromUtf8(c.right) + u"“"_s});
+        EXPECT_TRUE(exists(u"OpKopf.DB"_s, u"R_ID"_s, 1));
+        EXPECT_EQ(item(1, "O_Mahnungen").toInt(), 0);
+        EXPECT_EQ(CountRecordsFiltered(datatest::kDb, u"OpKopf.DB"_s, u"R_ID>0"_s), 4);
+    }
 }
 
 TEST_F(OpostenForm, ASecondDeclarationLeavesOutWhatItDoesNotDeclare) {

@@ -263,7 +263,8 @@ TEST_F(RechintList, WithOnlyTheViewRightNoDefinitionChanges) {
             editorShown = true;
             editor.close();
         });
-        form.button(u"Bearbeiten"_s)->click();
+        EXPECT_TRUE(form.button(u"Bearbeiten"_s)->isHidden());
+        form.button(u"Bearbeiten"_s)->click(); // reached anyway
         if (!editorShown)
             delete waiter;
         form.button(u"&Schließen"_s)->click();

@@ -164,6 +164,30 @@ TEST_F(RgvList, TheRightsOfFunction64) {
     }
 }
 
+// Both bulk updates rewrite every template: without the edit right they are
+// hidden, and reached anyway refused before their question, nothing written.
+TEST_F(RgvList, TheBulkUpdatesNeedTheEditRight) {
+    CurrentUser.rights.set(kRight, rbView | rbPrint);
+    for (const QString& caption : {u"Aktu. Mwst"_s, u"&Aktual. K/F"_s}) {
+        SCOPED_TRACE(caption.toStdString());
+        presenter.boxes.clear();
+        presenter.answers = {true};
+        showList([&](TF_ListForm& form) {
+            form.activate();
+            QPushButton* b = form.button(caption);
+            ASSERT_NE(b, nullptr);
+            EXPECT_TRUE(b->isHidden());
+            b->click();
+        });
+        EXPECT_TRUE(presenter.texts(MessagePresenter::Kind::Question).isEmpty());
+        EXPECT_EQ(infos(), QStringList{u"Sie haben keine Berechtigung für diese Funktion.\r"
+                                       u"Funktion 64, Recht „ändern“"_s});
+        EXPECT_TRUE(stored(1, u"R_DatumErstell"_s).isNull());
+        EXPECT_EQ(stored(1, u"R_DatumDruck"_s).toDate(), QDate(2005, 3, 15));
+        EXPECT_TRUE(stored(1, u"R_KopfText"_s).toString().isEmpty());
+    }
+}
+
 TEST_F(RgvList, TheMenuOpensItReadingTemplatesAndPutsThePrintSourceBack) {
     ModuleDispatcher dispatcher;
     RegisterCommercialModules(dispatcher);

@@ -3,7 +3,9 @@
 #include "commercial/gui/editors/documentpickers.h"
 #include "commercial/gui/editors/tf_rechhead.h"
 #include "commercial/gui/rgeditfixture.h"
+#include "core/gui/rightsgate.h"
 #include "core/moduleentries.h"
+#include "core/rights/rights.h"
 #include "core/rightsfixture.h"
 #include "masterdata/dialogs/tf_dbrtf.h"
 #include "masterdata/dialogs/tf_dbselect.h"
@@ -158,7 +160,12 @@ TEST_F(HeadTexts, WithOnlyTheViewRightAPairIsChosenButNothingChanges) {
                   3,
                   [&](TF_TableForm& form) {
                       EXPECT_FALSE(form.source().mayEdit());
-                      form.contextMenu()->defaultAction()->trigger(); // "Textzeile hinzufügen"
+                      // "Textzeile hinzufügen": greyed, and refused when reached anyway.
+                      QAction* add = form.contextMenu()->defaultAction();
+                      EXPECT_FALSE(add->isEnabled());
+                      for (const RightsGate::Entry& e : RightsGate::of(form).entries())
+                          if (e.control == add)
+                              e.reach();
                       auto* text = form.fields()->editorAs<widgets::DbRichEdit>(u"RH_KopfText"_s);
                       ASSERT_NE(text, nullptr);
                       QTimer* waiter = WhenModal<TF_DbRtf>([&](TF_DbRtf& editor) {
@@ -216,6 +223,9 @@ class AddressEditor : public HeadTexts {
 protected:
     void SetUp() override {
         HeadTexts::SetUp();
+        m_savedUser = CurrentUser;
+        CurrentUser = TUserRec();
+        CurrentUser.rights.set(kRight, rbAllRights);
         addPair(7, u"Winter"_s, u"Kopf 7"_s, u"Fuß 7"_s);
         addRow(u"Rechkopf.DB"_s, {{u"R_ID"_s, 1},
                                   {u"R_Nr"_s, u"R-1"_s},
@@ -231,8 +241,11 @@ protected:
     }
     void TearDown() override {
         heads.reset();
+        CurrentUser = m_savedUser;
         HeadTexts::TearDown();
     }
+    // The open items' function: its edit right lets the addresses change.
+    static constexpr int kRight = 26;
     QVariant head(const QString& field) { return headValue(u"Rechkopf.DB"_s, 1, field); }
     void editWith(std::function<void(TF_FakAdr&)> script, Table* on = nullptr) {
         bool shown = false;
@@ -242,10 +255,13 @@ protected:
             if (form.isVisible())
                 form.reject();
         });
-        EditFakAdr(on ? *on : *heads);
+        EditFakAdr(on ? *on : *heads, EditRightOf(kRight));
         EXPECT_TRUE(shown);
     }
     std::unique_ptr<Table> heads;
+
+private:
+    TUserRec m_savedUser;
 };
 
 TEST_F(AddressEditor, TheDateShownDependsOnTheTable) {
@@ -288,7 +304,7 @@ TEST_F(AddressEditor, AHeadThatIsGoneShowsNothing) {
         shown = true;
         form.reject();
     });
-    EditFakAdr(*heads);
+    EditFakAdr(*heads, EditRightOf(kRight));
     EXPECT_FALSE(shown);
     if (!shown)
         delete waiter;
@@ -342,6 +358,30 @@ TEST_F(AddressEditor, NothingIsWrittenBeforeItIsTakenOver) {
     EXPECT_EQ(head(u"R_OName2"_s).toString(), u"übernommen"_s);
     EXPECT_EQ(head(u"R_KopfText"_s).toString(), u"eigener Kopf"_s);
     EXPECT_TRUE(errors().isEmpty());
+}
+
+// A user who may only look sees the addresses and texts and changes none:
+// typing is refused naming the right, the pop-up, "Wählen" and
+// "Überneh&men" are gone.
+TEST_F(AddressEditor, WithoutTheEditRightTheHeadIsOnlyShown) {
+    CurrentUser.rights.set(kRight, rbView | rbPrint);
+    editWith([&](TF_FakAdr& form) {
+        EXPECT_EQ(form.fields().editorAs<QLineEdit>(u"R_OName1"_s)->text(), u"Alt"_s);
+        EXPECT_TRUE(form.fields().editorAs<QLineEdit>(u"R_OName1"_s)->isReadOnly());
+        for (const QString& caption : {u"Wählen"_s, u"Überneh&men"_s})
+            EXPECT_TRUE(form.button(caption)->isHidden()) << caption.toStdString();
+        EXPECT_EQ(form.fields().editorAs<QLineEdit>(u"R_OName1"_s)->contextMenuPolicy(),
+                  Qt::NoContextMenu);
+        form.chooseKopfFuss();
+        EXPECT_FALSE(form.table().isEditing());
+        form.post();
+    });
+    const QStringList infos = presenter.texts(MessagePresenter::Kind::Info);
+    ASSERT_EQ(infos.size(), 1);
+    EXPECT_TRUE(infos.first().startsWith(u"Sie haben keine Berechtigung für diese Funktion."_s));
+    EXPECT_TRUE(infos.first().contains(u"Recht „ändern“"_s));
+    EXPECT_EQ(head(u"R_OName1"_s).toString(), u"Alt"_s);
+    EXPECT_EQ(head(u"R_KFID"_s).toInt(), 3);
 }
 
 TEST_F(AddressEditor, ThePickersWriteAnAddressAndAPersonInCharge) {

@@ -8,6 +8,7 @@
 #include "commercial/gui/rgeditfixture.h"
 #include "commercial/purchasing/incominginvoiceediting.h"
 #include "core/data/documentrules/dockinds.h"
+#include "core/rights/rights.h"
 #include "masterdata/dialogs/tf_dbselect.h"
 #include "platform/widgets/datasource.h"
 
@@ -31,6 +32,10 @@ class EREditForm : public rgedittest::RgEdit {
 protected:
     void SetUp() override {
         RgEdit::SetUp();
+        // A user with every right of the incoming invoices.
+        m_savedUser = CurrentUser;
+        CurrentUser = TUserRec();
+        CurrentUser.rights.set(27, rbAllRights);
         addRow(u"Liefrnt.db"_s, {{u"K_ID"_s, 20},
                                  {u"K_Nr"_s, 20},
                                  {u"K_Match"_s, u"NORD"_s},
@@ -67,6 +72,7 @@ protected:
         for (const char* name : {"TabERSatz", "TabERKopf"})
             if (dm->table(QString::fromLatin1(name)).isOpen())
                 dm->table(QString::fromLatin1(name)).close();
+        CurrentUser = m_savedUser;
         RgEdit::TearDown();
     }
     TF_DocList& openList() {
@@ -107,6 +113,9 @@ protected:
         return keys;
     }
     std::unique_ptr<TF_DocList> list;
+
+private:
+    TUserRec m_savedUser;
 };
 
 TEST_F(EREditForm, ANewInvoiceClosedWithoutLinesIsDeletedAndItsNumberGivenBack) {

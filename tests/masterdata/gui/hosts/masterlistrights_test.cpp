@@ -11,6 +11,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +45,44 @@ TEST_F(MasterListRights, EachFormsButtonFollowsItsRight) {
         grant(c.buttonRight, CurrentUser.rights.at(c.buttonRight) | c.buttonMask);
         form->activate();
         EXPECT_FALSE(button->isHidden());
+        form.reset();
+    }
+}
+
+// Einfg and Ctrl+Entf in the grid without the create or delete right say
+// which right is missing, for a user who may change records and for one who
+// may only look (whose table the form made read-only); the rows stay.
+TEST_F(MasterListRights, ANewRowOrADeleteWithoutItsRightIsRefusedNamingIt) {
+    addRow(u"Artikel.DB"_s, {{u"A_ID"_s, 1}, {u"A_ArtNo"_s, u"100"_s}});
+    dm->TabArtikel().open();
+    const struct {
+        quint8 rights;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* right;
+    } cases[] = {
+        {rbView | rbEdit, Qt::Key_Insert, Qt::NoModifier, "erzeugen"},
+        {rbView, Qt::Key_Insert, Qt::NoModifier, "erzeugen"},
+        {rbView | rbEdit, Qt::Key_Delete, Qt::ControlModifier, "löschen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.right) + " " + std::to_string(c.rights));
+        CurrentUser = TUserRec();
+        grant(1, c.rights);
+        showForm(ArtikelFormDecl());
+        const int rows = dm->TabArtikel().recordCount();
+        presenter.boxes.clear();
+        presenter.answers = {true};
+        form->grid().setFocus();
+        QTest::keyClick(&form->grid(), c.key, c.modifiers);
+        EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Info),
+                  QStringList{u"Sie haben keine Berechtigung für diese Funktion.\rFunktion 1 "
+                              u"„Artikelverwaltung“, Recht „"_s +
+                              QString::fromUtf8(c.right) + u"“"_s});
+        EXPECT_TRUE(presenter.texts(MessagePresenter::Kind::Error).isEmpty());
+        EXPECT_TRUE(presenter.texts(MessagePresenter::Kind::Question).isEmpty());
+        EXPECT_EQ(dm->TabArtikel().state(), table::TableState::Browse);
+        EXPECT_EQ(dm->TabArtikel().recordCount(), rows);
         form.reset();
     }
 }

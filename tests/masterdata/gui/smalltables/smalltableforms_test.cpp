@@ -138,6 +138,11 @@ TEST_F(SmallTableForms, WithOnlyTheViewRightTheSettingsTablesStayAsTheyAre) {
         EXPECT_FALSE(form.source().mayDelete());
         for (const B::Button b : {B::Edit, B::Insert, B::Delete})
             EXPECT_FALSE(form.navigator().button(b)->isEnabled()) << int(b);
+        for (const PrintButtonDecl& print : c.decl.prints) {
+            QPushButton* button = form.button(print.caption);
+            ASSERT_NE(button, nullptr) << print.caption.toStdString();
+            EXPECT_EQ(button->isHidden(), print.tag != 1) << print.caption.toStdString();
+        }
 
         presenter.boxes.clear();
         const int tried = formtest::TryEveryChange(form, c.decl);
