@@ -12,15 +12,17 @@ ModuleEntry entry(const QString& id, ModuleMenu menu, const QString& caption, in
     return ModuleEntry{id, menu, caption, right, locate, guarded};
 }
 
+// Emergency services, keys and external services belong to the objects
+// (function 10), the address book to function 62.
 QList<ModuleEntry> buildEntries() {
     using enum ModuleMenu;
     return {
-        entry(u"TF_Adress"_s, Datenbanken, u"Adressen"_s, 0),
+        entry(u"TF_Adress"_s, Datenbanken, u"Adressen"_s, 62),
         entry(u"ShowAngebotForm"_s, Datenbanken, u"Angebote"_s, 21),
         entry(u"ShowArtikelForm"_s, Datenbanken, u"Artikel"_s, 1),
         entry(u"ShowAuftragForm"_s, Datenbanken, u"Aufträge"_s, 22),
         entry(u"ShowBestellungForm"_s, Datenbanken, u"Bestellungen"_s, 0),
-        entry(u"ShowFremdleistForm"_s, Datenbanken, u"Fremdleistungen"_s, 0),
+        entry(u"ShowFremdleistForm"_s, Datenbanken, u"Fremdleistungen"_s, 10),
         entry(u"ShowGutschriftForm"_s, Datenbanken, u"Gutschriften"_s, 0),
         entry(u"ShowBerichtForm"_s, Datenbanken, u"Kontrollberichte"_s, 19),
         entry(u"ShowKundenForm"_s, Datenbanken, u"Kunden"_s, 2, 'K'),
@@ -28,13 +30,13 @@ QList<ModuleEntry> buildEntries() {
         entry(u"ShowLieferantForm"_s, Datenbanken, u"Lieferanten"_s, 9, 'L'),
         entry(u"ShowLiefscheinForm"_s, Datenbanken, u"Lieferscheine"_s, 23),
         entry(u"ShowPersonalForm"_s, Datenbanken, u"Mitarbeiter"_s, 6, 'P'),
-        entry(u"ShowNotdienstForm"_s, Datenbanken, u"Notdienste"_s, 0, 'N', true),
+        entry(u"ShowNotdienstForm"_s, Datenbanken, u"Notdienste"_s, 10, 'N', true),
         entry(u"TF_Objekt"_s, Datenbanken, u"Objekte"_s, 10, 'O'),
         entry(u"ShowOpostenForm"_s, Datenbanken, u"Offene Ausgangsrechnungen"_s, 26),
         entry(u"ShowOpERForm"_s, Datenbanken, u"Offene Eingangsrechnungen"_s, 28),
         entry(u"ShowRechnungForm"_s, Datenbanken, u"Rechnungen"_s, 24),
         entry(u"ShowRgvListForm"_s, Datenbanken, u"Rechnungsvorlagen"_s, 0),
-        entry(u"ShowSchluesselForm"_s, Datenbanken, u"Schlüsselverwaltung"_s, 0, 0, true),
+        entry(u"ShowSchluesselForm"_s, Datenbanken, u"Schlüsselverwaltung"_s, 10, 0, true),
         entry(u"ShowTaglistForm"_s, Datenbanken, u"Tageslisten"_s, 15),
         entry(u"ShowTermEditForm"_s, Datenbanken, u"Termine"_s, 20),
         entry(u"TF_Tour"_s, Datenbanken, u"Touren"_s, 14),

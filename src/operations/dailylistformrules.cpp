@@ -5,6 +5,15 @@
 
 #include <Qt>
 
+bool MayChangeDailyListDay(const QDate& day, const QDate& today) {
+    return day >= today || Holds(kDailyListPastDayRight);
+}
+
+void RequireDailyListDayRight(const QDate& day, const QDate& today) {
+    if (day < today)
+        RequireRight(kDailyListPastDayRight);
+}
+
 DailyListRights DailyListRightsFor(bool pastDay) {
     DailyListRights r;
     r.print = HasPrintRight(kDailyListFunction);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/rights/functionright.h"
+
+#include <QDate>
 #include <QString>
 
 // What the daily-list form allows on a shown day: its buttons and grids by
@@ -12,6 +15,18 @@ inline constexpr int kDailyListFunction = 15;
 inline constexpr int kDailyListPastFunction = 16;
 inline constexpr int kDailyListOverviewFunction = 17;
 inline constexpr int kDailyListMaterialFunction = 18;
+
+// Changes of the daily lists made outside their window (the monthly
+// overview) need what the window's popups need: "ändern" of function 15
+// (deletes "löschen" of 15) and, for a day before today, "ändern" of 16.
+inline constexpr FunctionRight kDailyListEditRight = EditRightOf(kDailyListFunction);
+inline constexpr FunctionRight kDailyListDeleteRight = DeleteRightOf(kDailyListFunction);
+inline constexpr FunctionRight kDailyListPastDayRight = EditRightOf(kDailyListPastFunction);
+// Whether the user may change the lists of day as far as the day goes
+// (today and later always; earlier days with the past-day right).
+bool MayChangeDailyListDay(const QDate& day, const QDate& today);
+// The refusal (and Abort) when he may not.
+void RequireDailyListDayRight(const QDate& day, const QDate& today);
 
 struct DailyListRights {
     bool print = false;    // "Dr&uck" shown

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/rights/rights.h"
 #include "core/rights/rightsfile.h"
 #include "core/rights/userlist.h"
 
 #include <QList>
 #include <QString>
+#include <initializer_list>
+#include <utility>
 
 namespace rightstest {
 
@@ -40,5 +43,29 @@ inline QList<TUserRec> Records(const QList<TUserRec>& groups, const QList<TUserR
         records[GroupSlotOf(group) - 1] = group;
     return records + users;
 }
+
+// The logged-in user while it lives, holding the given rights bits of each
+// function and nothing else; the previous user comes back afterwards.
+class LoggedInUser {
+public:
+    explicit LoggedInUser(std::initializer_list<std::pair<int, quint8>> rights)
+        : m_saved(CurrentUser) {
+        CurrentUser = TUserRec();
+        for (const auto& [function, bits] : rights)
+            CurrentUser.rights.set(function, bits);
+    }
+    // The same bits of every function 1..64.
+    explicit LoggedInUser(quint8 bitsOfEveryFunction) : m_saved(CurrentUser) {
+        CurrentUser = TUserRec();
+        for (int function = 1; function <= 64; ++function)
+            CurrentUser.rights.set(function, bitsOfEveryFunction);
+    }
+    ~LoggedInUser() { CurrentUser = m_saved; }
+    LoggedInUser(const LoggedInUser&) = delete;
+    LoggedInUser& operator=(const LoggedInUser&) = delete;
+
+private:
+    TUserRec m_saved;
+};
 
 } // namespace rightstest

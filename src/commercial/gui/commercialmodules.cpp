@@ -22,10 +22,18 @@
 #include "core/gui/mainform.h"
 #include "core/messages/messages.h"
 #include "core/moduleentries.h"
+#include "core/rights/functionright.h"
 #include "core/settings/programsettings.h"
 #include "core/settings/settingsfiles.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// "Dauerrechnungen": the invoice templates that the conversion writes.
+constexpr int kRgvFunction = 11;
+
+} // namespace
 
 void RegisterCommercialModules(ModuleDispatcher& dispatcher) {
     // "Einstellungen › Kopf-/Fusstexte" maintains the catalogue alone.
@@ -53,6 +61,7 @@ void RegisterCommercialModules(ModuleDispatcher& dispatcher) {
     // "Sonstiges › Rechnungsvorlagen konvertieren": the old billing
     // definitions of the objects become invoice templates.
     SetOtherMenuAction(u"Rechnungsvorlagen konvertieren"_s, [] {
+        RequireRight(CreateRightOf(kRgvFunction));
         if (IsRgvConverted(MandantNr) &&
             !AskYesNo(u"Die Rechnungsvorlagen wurden bereits konvertiert.\rTrotzdem fortfahren?"_s))
             return;

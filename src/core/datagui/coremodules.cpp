@@ -5,6 +5,7 @@
 #include "core/gui/mainform.h"
 #include "core/messages/messages.h"
 #include "core/moduleentries.h"
+#include "core/rights/functionright.h"
 #include "dbstructure/upgrade.h"
 
 void RegisterCoreModules(ModuleDispatcher& dispatcher) {
@@ -14,6 +15,7 @@ void RegisterCoreModules(ModuleDispatcher& dispatcher) {
     // "Sonstiges › Neue Druckformulare einbinden": the print form of the
     // invoice lists into a database made before it existed.
     SetOtherMenuAction(QStringLiteral("Neue Druckformulare einbinden"), [] {
+        RequireRight(CreateRightOf(61));
         ShowInfo(dbstructure::AddedPrintFormsText(dbstructure::AddInvoiceListsForm()));
     });
 }

@@ -40,6 +40,10 @@ using widgets::FieldKind;
 
 namespace {
 
+// "Firmendaten": every change of the company record needs its edit right.
+constexpr int kFirmenFunction = 34;
+constexpr FunctionRight kEditRight = EditRightOf(kFirmenFunction);
+
 // Runs an action of the form; its error is shown, an abort stays silent.
 bool reportingErrors(const std::function<void()>& action) {
     try {
@@ -264,6 +268,8 @@ TF_Firmen::TF_Firmen(table::Table& firmen, table::Table& banken, table::Table& z
                                       b == widgets::DbNavigator::Edit ||
                                           b == widgets::DbNavigator::Refresh);
     m_navigator->button(widgets::DbNavigator::Edit)->setToolTip(QStringLiteral("Bearbeiten"));
+    // Without the edit right the pages are read-only and editing is refused.
+    RightsGate::of(*this).dataSource(*m_source, kFirmenFunction, m_navigator);
     m_navigator->button(widgets::DbNavigator::Refresh)
         ->setToolTip(QStringLiteral("Daten aktualisieren"));
     auto* top = new QHBoxLayout;
@@ -308,11 +314,13 @@ TF_Firmen::~TF_Firmen() {
 }
 
 void TF_Firmen::buildButtons() {
+    RightsGate& gate = RightsGate::of(*this);
     auto* post = new QPushButton(QStringLiteral("Überneh&men"), this);
     post->setObjectName(QStringLiteral("topButton"));
-    connect(post, &QPushButton::clicked, this, [this] { this->post(); });
-    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
-    connect(f10, &QShortcut::activated, this, [this] { this->post(); });
+    gate.button(
+        post, kEditRight, [this] { this->post(); }, RightsGate::Absent::Grey);
+    gate.key(
+        QKeySequence(Qt::Key_F10), kEditRight, [this] { this->post(); }, u"F10"_s);
     auto* cancel = new QPushButton(QStringLiteral("&Abbrechen"), this);
     cancel->setObjectName(QStringLiteral("topButton"));
     cancel->setAutoDefault(false);
@@ -336,8 +344,7 @@ void TF_Firmen::buildButtons() {
         b->setToolTip(QStringLiteral("Der Druck der Firmendaten braucht das Druckmodul."));
         bottom->addWidget(b);
     }
-    // "Firmendaten": printing them needs the function's print right.
-    RightsGate::of(*this).button(m_print, PrintRightOf(34), [this] { btnPrintClick(false); });
+    gate.button(m_print, PrintRightOf(kFirmenFunction), [this] { btnPrintClick(false); });
     connect(m_preview, &QPushButton::clicked, this, [this] { btnPrintClick(true); });
     static_cast<QVBoxLayout*>(layout())->addLayout(bottom);
 }
@@ -351,10 +358,15 @@ void TF_Firmen::buildLogoBox() {
     m_logo->setAlignment(Qt::AlignCenter);
     m_logo->setFrameShape(QFrame::StyledPanel);
     m_logo->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Loading and deleting the logo post the record: the edit right.
+    m_loadLogo = new QAction(QStringLiteral("Bild laden"), this);
+    m_clearLogo = new QAction(QStringLiteral("Bild löschen"), this);
+    RightsGate::of(*this).action(m_loadLogo, kEditRight, [this] { Load1Click(); });
+    RightsGate::of(*this).action(m_clearLogo, kEditRight, [this] { Clear1Click(); });
     connect(m_logo, &QLabel::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu(this);
-        menu.addAction(QStringLiteral("Bild laden"), this, [this] { Load1Click(); });
-        menu.addAction(QStringLiteral("Bild löschen"), this, [this] { Clear1Click(); });
+        menu.addAction(m_loadLogo);
+        menu.addAction(m_clearLogo);
         menu.addAction(QStringLiteral("Info"), this, [this] { Info1Click(); });
         menu.addSeparator();
         menu.addAction(QStringLiteral("Abbruch"));
@@ -371,7 +383,8 @@ void TF_Firmen::buildPrintFormLine() {
     m_selectForm = new QPushButton(QStringLiteral("Standard-Rechnungs&druckformular"),
                                    m_fields->page(kDiverses));
     m_selectForm->setEnabled(false);
-    connect(m_selectForm, &QPushButton::clicked, this, [this] { btnSelectFormClick(); });
+    RightsGate::of(*this).button(
+        m_selectForm, kEditRight, [this] { btnSelectFormClick(); }, RightsGate::Absent::Grey);
     m_printFormName = new QLineEdit(m_fields->page(kDiverses));
     m_printFormName->setReadOnly(true);
     m_printFormName->setFocusPolicy(Qt::NoFocus);
@@ -428,6 +441,9 @@ void TF_Firmen::connectCostFields() {
         if (!c.sum)
             continue; // declared read-only
         connect(editor, &QLineEdit::editingFinished, this, [this, sum = c.sum] {
+            // Leaving a field posts the sums: not for who may only look.
+            if (!Holds(kEditRight))
+                return;
             try {
                 sum(m_firmen);
             } catch (const std::exception& e) {
@@ -487,7 +503,7 @@ void TF_Firmen::showPrintFormName() {
 }
 
 void TF_Firmen::btnSelectFormClick() {
-    if (!m_chooser)
+    if (!m_chooser || !CheckFunctionRight(kEditRight))
         return;
     const table::Field& stored = m_firmen.field(QStringLiteral("F_PrintFormNo"));
     const int current = stored.isNull() ? DefaultPrintFormOfKind(kInvoiceKind) : stored.asInteger();
@@ -500,7 +516,7 @@ void TF_Firmen::btnSelectFormClick() {
 }
 
 void TF_Firmen::Load1Click() {
-    if (!m_logoChooser)
+    if (!m_logoChooser || !CheckFunctionRight(kEditRight))
         return;
     const QString path = m_logoChooser();
     if (path.isEmpty())
@@ -518,6 +534,8 @@ void TF_Firmen::Load1Click() {
 }
 
 void TF_Firmen::Clear1Click() {
+    if (!CheckFunctionRight(kEditRight))
+        return;
     // The question appears just below the logo's box.
     const QWidget* box = m_logo->parentWidget();
     const QPoint boxAt = box->mapTo(this, QPoint(0, 0));
@@ -551,6 +569,8 @@ void TF_Firmen::cancel() {
 }
 
 void TF_Firmen::bankNameChosen() {
+    if (!Holds(kEditRight))
+        return;
     if (!m_banken.locate({QStringLiteral("BankName")},
                          {m_firmen.value(QStringLiteral("F_BankName"))}))
         return;
@@ -560,6 +580,8 @@ void TF_Firmen::bankNameChosen() {
 }
 
 void TF_Firmen::bankBlzChosen() {
+    if (!Holds(kEditRight))
+        return;
     if (!m_banken.locate({QStringLiteral("BankBLZ")}, {m_firmen.value(QStringLiteral("F_Blz"))}))
         return;
     CopyBankNameToFirma(m_firmen, m_banken);

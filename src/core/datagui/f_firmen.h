@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -47,6 +48,9 @@ public:
     widgets::DataSource& source() const { return *m_source; }
     QLineEdit* printFormName() const { return m_printFormName; }
     QLabel* logo() const { return m_logo; }
+    // "Bild laden" and "Bild löschen" of the logo's menu.
+    QAction* loadLogoAction() const { return m_loadLogo; }
+    QAction* clearLogoAction() const { return m_clearLogo; }
     // The label beside a mask field ("F_FormatNrRg") that shows the next number.
     QLabel* numberPreview(const QString& maskField) const;
 
@@ -88,6 +92,8 @@ private:
     widgets::FieldForm* m_fields = nullptr;
     widgets::DbNavigator* m_navigator = nullptr;
     QLabel* m_logo = nullptr;
+    QAction* m_loadLogo = nullptr;
+    QAction* m_clearLogo = nullptr;
     QLineEdit* m_printFormName = nullptr;
     QPushButton* m_selectForm = nullptr;
     QPushButton* m_print = nullptr;

@@ -97,7 +97,7 @@ void TF_EditURights::fillUsers() {
     for (int row = 0; row < users.size(); ++row) {
         const TUserRec& user = users.at(row);
         SetCellText(GridUsers, row, 0, user.name);
-        SetCellText(GridUsers, row, 1, user.password);
+        SetCellText(GridUsers, row, 1, m_editing.listedPassword(user));
         SetCellText(GridUsers, row, 2, QString(QChar(user.kind)).rightJustified(4));
     }
 }
@@ -118,7 +118,7 @@ void TF_EditURights::showEdited() {
     for (int slot = 1; slot <= GroupSlotCount; ++slot)
         SetMark(GridGroups, slot - 1, 1, m_editing.isMember(slot));
     btnSave->setEnabled(m_editing.modified());
-    btnPassword->setEnabled(m_editing.hasEdited());
+    btnPassword->setEnabled(m_editing.mayChangePassword());
     btnDelete->setEnabled(m_editing.hasEdited());
 }
 
@@ -181,7 +181,7 @@ void TF_EditURights::btnNewUserClick(TUserKind kind) {
 }
 
 void TF_EditURights::btnPasswordClick() {
-    if (!m_editing.hasEdited())
+    if (!m_editing.checkPasswordChange())
         return;
     ShowPasswordChangeDialog(this, m_editing.edited().name, [this](const QString& password) {
         return m_editing.setPassword(password);

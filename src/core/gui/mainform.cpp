@@ -9,6 +9,7 @@
 #include "core/gui/loginform.h"
 #include "core/gui/pageview.h"
 #include "core/gui/placement.h"
+#include "core/gui/rightsgate.h"
 #include "core/gui/splashform.h"
 #include "core/gui/wavsoundplayer.h"
 #include "core/messages/manuals.h"
@@ -52,14 +53,19 @@ QHash<QString, std::function<void()>>& otherActions() {
     return actions;
 }
 
-// What a disabled entry of "Sonstiges" waits for.
+// The entries of "Sonstiges" that write the client's tables: the right each
+// needs (invoice templates are new rows of function 11, the address book's
+// of function 62, print forms of the layout editor's function 61), and what
+// a disabled entry waits for.
 const struct {
     const char16_t* caption;
     const char16_t* waitsFor;
+    FunctionRight need;
 } kPendingOther[] = {
-    {u"Rechnungsvorlagen konvertieren", u"die Umstellung der alten Rechnungsvorlagen"},
-    {u"Adressdatenbank erstellen", u"das Adressbuch"},
-    {u"Neue Druckformulare einbinden", u"die Wartung der Datenbank"},
+    {u"Rechnungsvorlagen konvertieren", u"die Umstellung der alten Rechnungsvorlagen",
+     CreateRightOf(11)},
+    {u"Adressdatenbank erstellen", u"das Adressbuch", CreateRightOf(62)},
+    {u"Neue Druckformulare einbinden", u"die Wartung der Datenbank", CreateRightOf(61)},
 };
 
 // The tool-bar buttons' text colours: masters blue, documents navy, open
@@ -313,7 +319,7 @@ void TF_LumoMain::buildMenus() {
         const QString caption = QString::fromUtf16(pending.caption);
         QAction* action = sonstiges->addAction(caption);
         if (const auto work = otherActions().value(caption)) {
-            connect(action, &QAction::triggered, this, [this, work] { runGuarded(work); });
+            RightsGate::of(*this).action(action, pending.need, [this, work] { runGuarded(work); });
         } else {
             action->setEnabled(false);
             action->setToolTip(PendingEntryToolTip(QString::fromUtf16(pending.waitsFor)));
@@ -372,16 +378,19 @@ void TF_LumoMain::refreshModuleEntries() {
     for (auto it = m_entryWidgets.cbegin(); it != m_entryWidgets.cend(); ++it) {
         const bool available = m_dispatcher.isAvailable(it.key());
         const ModuleEntry* entry = FindModuleEntry(it.key());
+        // What the user may not open looks so: greyed, saying why.
+        const bool allowed = !entry || entry->right == 0 || HasViewRight(entry->right);
         const QString tip =
-            available || !entry
-                ? QString()
-                : PendingEntryToolTip(u"den Programmteil „"_s + entry->caption + u"“"_s);
+            !available && entry
+                ? PendingEntryToolTip(u"den Programmteil „"_s + entry->caption + u"“"_s)
+            : !allowed ? RefusalText(FunctionRight{entry->right, rbView}).replace(u'\r', u'\n')
+                       : QString();
         for (QObject* object : it.value()) {
             if (auto* action = qobject_cast<QAction*>(object)) {
-                action->setEnabled(available);
+                action->setEnabled(available && allowed);
                 action->setToolTip(tip);
             } else if (auto* widget = qobject_cast<QWidget*>(object)) {
-                widget->setEnabled(available);
+                widget->setEnabled(available && allowed);
                 widget->setToolTip(tip);
             }
         }
@@ -413,6 +422,8 @@ void TF_LumoMain::ApplyMenuRights() {
             menuNamed(QString::fromUtf16(rule.title))->menuAction()->setVisible(false);
     if (QAction* reorg = menuItem(u"Datensicherung"_s, u"Datenreorganisation"_s))
         reorg->setVisible(HasViewRight(52));
+    refreshModuleEntries();
+    RightsGate::of(*this).apply();
     QCoreApplication::processEvents();
 }
 

@@ -41,6 +41,26 @@ QList<TUserRec> UserRightsEditing::listedUsers() const {
     return result;
 }
 
+bool UserRightsEditing::coversRightsOf(const TUserRec& user) const {
+    for (int nr = 1; nr <= RightsByteCount; ++nr)
+        if (user.rights.at(nr) & ~m_editorUser.rights.at(nr))
+            return false;
+    return true;
+}
+
+QString UserRightsEditing::listedPassword(const TUserRec& user) const {
+    return coversRightsOf(user) ? user.password : QString();
+}
+
+bool UserRightsEditing::checkPasswordChange() const {
+    if (!m_hasEdited)
+        return false;
+    if (coversRightsOf(m_edited))
+        return true;
+    ShowError(withName(MsgPasswordOfStrongerUser, m_edited.name));
+    return false;
+}
+
 void UserRightsEditing::offerSave() {
     if (m_hasEdited && m_modified && AskYesNo(withName(MsgSaveUserChanges, m_edited.name)))
         m_store.saveUserRec(m_edited);
@@ -139,7 +159,7 @@ bool UserRightsEditing::addUser(const QString& name, const QString& password, TU
 }
 
 bool UserRightsEditing::setPassword(const QString& password) {
-    if (!m_hasEdited || !m_store.setUserPassword(m_edited.name, password))
+    if (!checkPasswordChange() || !m_store.setUserPassword(m_edited.name, password))
         return false;
     m_edited.password = password;
     return true;

@@ -23,6 +23,12 @@ public:
     bool canCreateSubmaster() const { return m_editorUser.kind == ukMaster; }
     // The users of a lower rank than the editor's user, in file order.
     QList<TUserRec> listedUsers() const;
+    // Whether the editor's user holds every right the user holds: only then
+    // does the list show the user's password and may the editor set a new one.
+    bool coversRightsOf(const TUserRec& user) const;
+    // The password the user list shows: empty for a user who holds rights
+    // the editor's user lacks.
+    QString listedPassword(const TUserRec& user) const;
 
     bool hasEdited() const { return m_hasEdited; }
     const TUserRec& edited() const { return m_edited; }
@@ -50,7 +56,13 @@ public:
     // Creates the user (name and password already accepted) and selects it;
     // after a failure the previous edited record stays.
     bool addUser(const QString& name, const QString& password, TUserKind kind);
+    // Refused (false, with the reason shown) for a user who holds rights the
+    // editor's user lacks.
     bool setPassword(const QString& password);
+    bool mayChangePassword() const { return m_hasEdited && coversRightsOf(m_edited); }
+    // mayChangePassword, showing the refusal for a user who holds rights the
+    // editor's user lacks.
+    bool checkPasswordChange() const;
     bool deleteEdited();
 
 private:

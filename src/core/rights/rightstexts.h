@@ -35,6 +35,7 @@ enum RightsText : quint16 {
     MsgEnterLogin = 64925,
     MsgPasswordSaved = 64926,
     MsgRightsFileNotSaved = 64927,
+    MsgPasswordOfStrongerUser = 64928,
 
     // 64930 + function number 1..63: the names of the functions.
     MsgRightNameBase = 64930,

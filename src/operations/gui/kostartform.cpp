@@ -21,6 +21,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// "Kostenarten": changing, adding and deleting cost types need its rights.
+constexpr int kKostartFunction = 36;
+
 const QString kNr = u"A_Nr"_s;
 const QString kRubrikNr = u"A_RubrikNr"_s;
 const QString kRubrikName = u"A_Rubrikname"_s;
@@ -79,6 +82,7 @@ void ProposeKostartNumber(TF_TableForm& form) {
     table::Table& t = form.table();
     if (!t.isOpen())
         return;
+    RequireRowEdit(form);
     if (FieldInt(t, kNr) != 0 && !AskYesNo(u"Möchten Sie die Kostenartennummer wirklich ändern?"_s))
         return;
     EnsureEditOrInsert(t);
@@ -90,6 +94,7 @@ void ChooseKostartRubrik(TF_TableForm& form) {
     table::Table& t = form.table();
     if (!t.isOpen())
         return;
+    RequireRowEdit(form);
     const LookupGrid grid{
         {{u"R_Nr"_s, u"Nummer"_s, 8}, {u"R_Text"_s, u"Rubrikname"_s, 20}}, 0, 150};
     QVariant rubrik = FieldInt(t, kRubrikNr);
@@ -106,6 +111,7 @@ void ChooseKostartMwst(TF_TableForm& form) {
     table::Table& t = form.table();
     if (!t.isOpen())
         return;
+    RequireRowEdit(form);
     int code = FieldInt(t, kMwstKz);
     double rate = 0;
     QString shortText, longText;
@@ -150,6 +156,7 @@ TableFormDecl KostartFormDecl() {
         new FocusFieldHook(form);
         new RubrikNameSkip(form);
     };
+    DeclareTableRights(d, kKostartFunction);
     return d;
 }
 

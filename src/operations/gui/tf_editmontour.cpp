@@ -5,10 +5,12 @@
 #include "core/data/worktables/worktable.h"
 #include "core/gui/formstorage.h"
 #include "core/gui/placement.h"
+#include "core/gui/rightsgate.h"
 #include "core/messages/messages.h"
 #include "core/values/calendar.h"
 #include "core/values/minutes.h"
 #include "masterdata/dialogs/pickers.h"
+#include "operations/dailylistformrules.h"
 #include "operations/gui/zeiterfparts.h"
 #include "operations/monthplantable.h"
 #include "platform/widgets/screenfit.h"
@@ -31,7 +33,9 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
+#include <iterator>
 
 using namespace Qt::StringLiterals;
 using widgets::guarded;
@@ -83,6 +87,11 @@ QTableWidgetItem* itemAt(QTableWidget& grid, int row, int col) {
 QString labelOf(int nr, const QString& text) {
     return QString::number(nr) + u':' + text;
 }
+
+// The overview belongs to function 17: its prints need that print right.
+constexpr FunctionRight kPrintRight = PrintRightOf(kDailyListOverviewFunction);
+// Recording material on an object's day changes a delivery note.
+constexpr FunctionRight kMaterialRight = EditRightOf(kDailyListMaterialFunction);
 
 enum PopupItem {
     ItemAllTours,
@@ -229,16 +238,26 @@ void TF_EditMonTour::buildUi() {
             [this] { guarded(this, [this] { previousMonth(); }); });
     connect(m_forward, &QToolButton::clicked, this,
             [this] { guarded(this, [this] { nextMonth(); }); });
-    connect(m_ls, &QPushButton::clicked, this,
-            [this] { guarded(this, [this] { editDeliveryNote(); }); });
+    RightsGate& gate = RightsGate::of(*this);
+    gate.button(
+        m_ls, kMaterialRight, [this] { guarded(this, [this] { editDeliveryNote(); }); },
+        RightsGate::Absent::Grey);
+    // Previews need no more than the window; printing needs the print right.
+    const auto connectPrint = [this, &gate](QPushButton* b, bool preview,
+                                            std::function<void()> print) {
+        if (preview)
+            connect(b, &QPushButton::clicked, this, print);
+        else
+            gate.button(b, kPrintRight, std::move(print));
+    };
     for (QPushButton* b : {print, preview})
-        connect(b, &QPushButton::clicked, this,
-                [this, b] { guarded(this, [&] { printPlan(b, false, int(g_lastGrid)); }); });
+        connectPrint(b, b == preview,
+                     [this, b] { guarded(this, [&] { printPlan(b, false, int(g_lastGrid)); }); });
     for (int i = 0; i < 4; ++i) {
         QPushButton* b = planButtons[i];
         const int kind = i < 2 ? int(MonthGrid::Activities) : int(MonthGrid::Objects);
-        connect(b, &QPushButton::clicked, this,
-                [this, b, kind] { guarded(this, [&] { printPlan(b, true, kind); }); });
+        connectPrint(b, specs[i].preview,
+                     [this, b, kind] { guarded(this, [&] { printPlan(b, true, kind); }); });
     }
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -257,11 +276,28 @@ void TF_EditMonTour::buildUi() {
         [this] { allToursDone(); }, [this] { allOpenDone(); },  [this] { setState(4); },
         [this] { setState(0); },    [this] { setState(2); },    [this] { insertTaetig(); },
         [this] { deleteTaetig(); }, [this] { insertObjekt(); }, [this] { deleteObjekt(); }};
+    // The rights of the daily-list window's popups: deletes need "löschen",
+    // every other change "ändern" of the daily lists, and on a past day the
+    // past-day right besides (checked with the day, before anything runs).
     for (int i = 0; i < 9; ++i) {
         m_items[i] = m_popup->addAction(QString::fromUtf16(captions[i]));
-        connect(m_items[i], &QAction::triggered, this,
-                [this, action = actions[i]] { guarded(this, action); });
+        const bool deletes = i == ItemDeleteTaetig || i == ItemDeleteObjekt;
+        gate.action(m_items[i], deletes ? kDailyListDeleteRight : kDailyListEditRight,
+                    [this, action = actions[i]] {
+                        guarded(this, [&] {
+                            RequireDailyListDayRight(m_currentDate, DailyListToday());
+                            action();
+                        });
+                    });
     }
+    // A right click picks a cell up to move it: the user's way to it.
+    gate.declare(u"Verlegen"_s, kDailyListEditRight, nullptr, [this] {
+        for (int col = 1; col <= m_model.daysInMonth(); ++col)
+            if (!cellIsEmpty(MonthGrid::Tours, 1, col)) {
+                guarded(this, [&] { rightClickCell(MonthGrid::Tours, 1, col); });
+                return;
+            }
+    });
     m_popup->addSeparator();
     m_popup->addAction(u"Abbrechen"_s);
     updateDeliveryButton(false);
@@ -533,6 +569,12 @@ void TF_EditMonTour::pickUp(MonthGrid which, int row, int col) {
     clickCell(which, row, col);
     if (cellIsEmpty(which, row, col))
         return;
+    // Moving changes the day picked up and the one dropped on (today or later).
+    if (!guarded(this, [&] {
+            RequireRight(kDailyListEditRight);
+            RequireDailyListDayRight(m_model.dateOfDay(col), DailyListToday());
+        }))
+        return;
     m_pick = {};
     m_pick.grid = which;
     m_pick.tourNr = m_model.selectedTourNr();
@@ -619,8 +661,14 @@ void TF_EditMonTour::doubleClickCell(MonthGrid which, int row, int col) {
     const bool enabled[9] = {items.allToursDone, items.allOpenDone,  items.setDone,
                              items.setOpen,      items.skip,         items.insertTaetig,
                              items.deleteTaetig, items.insertObjekt, items.deleteObjekt};
+    // The rights gate greys what the daily-list rights deny; a past day
+    // needs the past-day right besides.
+    const bool dayAllowed = MayChangeDailyListDay(m_currentDate, DailyListToday());
     for (int i = 0; i < 9; ++i)
-        m_items[i]->setEnabled(enabled[i]);
+        m_items[i]->setEnabled(enabled[i] && dayAllowed);
+    if (std::none_of(std::begin(m_items), std::end(m_items),
+                     [](const QAction* item) { return item->isEnabled(); }))
+        return;
     QTableWidget& g = grid(which);
     const QRect cell = g.visualItemRect(g.item(row, col));
     QPoint at = g.viewport()->mapToGlobal(cell.topRight());

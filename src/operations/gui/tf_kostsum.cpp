@@ -41,6 +41,9 @@ namespace {
 
 // "Kostenauswertung": the views' function.
 constexpr int kCostEvaluationRight = 38;
+// "Kostenverteilung": distributing the main store's overheads books cost
+// entries on every object.
+constexpr FunctionRight kDistributionRight = EditRightOf(39);
 
 const QList<widgets::GridColumn> kMoneyColumns{{u"K_Zugang"_s, u"Zugang"_s, 11},
                                                {u"K_Bestand"_s, u"Bestand"_s, 11},
@@ -231,7 +234,7 @@ QWidget* TF_Kostsum::buildButtons() {
         column->addSpacing(12);
         QPushButton* umlage = MakeFormButton(side, u"sbtnUmlage"_s, u"&GMK verteilen"_s);
         umlage->setToolTip(u"Die Gemeinkosten des Hauptlagers auf alle Objekte verteilen"_s);
-        connect(umlage, &QPushButton::clicked, this, [this] { sbtnUmlageClick(); });
+        RightsGate::of(*this).button(umlage, kDistributionRight, [this] { sbtnUmlageClick(); });
         column->addWidget(umlage);
     }
     column->addStretch();
@@ -324,6 +327,7 @@ void TF_Kostsum::sbtnUmlageClick() {
     // Both tables show what was booked, also after a failure.
     const auto refresh = qScopeGuard([this] { refreshTables(); });
     guarded(this, [this] {
+        RequireRight(kDistributionRight);
         if (m_period.mode != KostsumMode::Monat || m_period.year == 0 || m_period.month == 0) {
             ShowError(u"Die Gemeinkostenverteilung kann nur in\rder Monatsansicht vorgenommen "
                       "werden!"_s);

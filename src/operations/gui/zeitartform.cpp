@@ -3,6 +3,7 @@
 #include "core/data/dbhelpers.h"
 #include "core/messages/messages.h"
 #include "masterdata/dialogs/pickers.h"
+#include "masterdata/gui/hosts/tableformactions.h"
 #include "masterdata/gui/hosts/tf_tableform.h"
 #include "masterdata/lookupfields.h"
 #include "platform/errors.h"
@@ -14,6 +15,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// "Zeitarten": renaming a type or changing its factor or cost type.
+constexpr int kZeitartFunction = 37;
 
 const QString kKostart = u"ZA_Kostart"_s;
 
@@ -31,6 +35,7 @@ void ChooseZeitartKostart(TF_TableForm& form) {
     table::Table& t = form.table();
     if (!t.isOpen() || t.isEmpty())
         return;
+    RequireRowEdit(form);
     const int start = FieldInt(t, kKostart);
     const int chosen = SelectKostart(start, 280, form.x() + 140, form.y() + 50, u"A_Nr"_s);
     if (chosen == 0 || chosen == start)
@@ -83,6 +88,7 @@ TableFormDecl ZeitartFormDecl() {
         t.beforeDelete += [refuseDelete](table::Table&) { refuseDelete(); };
         form.source().setDeleteGuard(refuseDelete);
     };
+    DeclareTableRights(d, kZeitartFunction);
     return d;
 }
 

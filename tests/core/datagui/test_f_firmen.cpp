@@ -349,4 +349,64 @@ TEST_F(FirmenFormTest, PrintButtonsWaitForTheirPrinterAndPrintWhatTheFormShows) 
     firmen->cancel();
 }
 
+TEST_F(FirmenFormTest, WithOnlyTheViewRightTheCompanyRecordStaysAsItIs) {
+    const auto record = [this] {
+        auto t = open(QStringLiteral("Firmen.DB"));
+        t->first();
+        QVariantList values;
+        for (int i = 0; i < t->fieldCount(); ++i)
+            values.append(t->field(i).value());
+        return values;
+    };
+    const QVariantList before = record();
+    const QString file = path(QStringLiteral("logo.bmp"));
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(file, "BMP"));
+
+    CurrentUser.rights.set(34, rbView);
+    form = std::make_unique<TF_Firmen>(*firmen, *banken, *zahlarten);
+    int chooserCalls = 0;
+    form->setLogoFileChooser([&] {
+        ++chooserCalls;
+        return file;
+    });
+    form->setPrintFormChooser([&](int, int) {
+        ++chooserCalls;
+        return 10001;
+    });
+    form->setPrinter([](QWidget*, bool) {});
+    form->FormShow();
+
+    // What changes the record is greyed or hidden; the pages are read-only.
+    EXPECT_FALSE(form->source().mayEdit());
+    EXPECT_TRUE(line("F_Name1")->isReadOnly());
+    EXPECT_TRUE(form->findChild<QPushButton*>(QStringLiteral("btnPrint"))->isHidden());
+    EXPECT_FALSE(form->findChild<QPushButton*>(QStringLiteral("btnPreview"))->isHidden());
+    for (QPushButton* b : form->findChildren<QPushButton*>()) {
+        if (b->text() == QStringLiteral("Überneh&men") ||
+            b->text() == QStringLiteral("Standard-Rechnungs&druckformular")) {
+            EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+        }
+    }
+    EXPECT_FALSE(form->loadLogoAction()->isEnabled());
+    EXPECT_FALSE(form->clearLogoAction()->isEnabled());
+
+    // Reached anyway: refused before any dialog or question.
+    presenter.answers = {true};
+    form->Load1Click();
+    form->Clear1Click();
+    form->btnSelectFormClick();
+    form->bankNameChosen();
+    type("F_Miete", QStringLiteral("12000"));
+    EXPECT_EQ(chooserCalls, 0);
+    EXPECT_TRUE(presenter.texts(MessagePresenter::Kind::Question).isEmpty());
+    const QString refusal = QStringLiteral("Sie haben keine Berechtigung für diese Funktion.\r"
+                                           "Funktion 34 „Firmendaten“, Recht „ändern“");
+    EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Info), QStringList(3, refusal));
+    EXPECT_THROW(form->source().startEdit(), Abort);
+    EXPECT_FALSE(firmen->isEditing());
+    EXPECT_EQ(record(), before);
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/data/clientdbfixture.h"
 #include "core/datagui/f_firmen.h"
 #include "core/messages/messages.h"
+#include "core/rightsfixture.h"
 #include "platform/table/table.h"
 
 #include <QLabel>
@@ -18,7 +19,10 @@ public:
     QPoint at{-1, -1};
 };
 
-class FirmenLogoQuestionTest : public datatest::ClientDbFixture {};
+class FirmenLogoQuestionTest : public datatest::ClientDbFixture {
+    // Deleting the logo changes the company record.
+    const rightstest::LoggedInUser m_user{{34, rbAllRights}};
+};
 
 TEST_F(FirmenLogoQuestionTest, DeleteQuestionIsPlacedBelowTheLogoBoxAndFollowsTheWindow) {
     auto firmen = open(QStringLiteral("Firmen.DB"));

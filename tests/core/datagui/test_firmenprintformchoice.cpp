@@ -2,6 +2,7 @@
 #include "core/data/datamodule.h"
 #include "core/datagui/f_firmen.h"
 #include "core/datagui/tf_selform.h"
+#include "core/rightsfixture.h"
 #include "platform/table/table.h"
 
 #include <QApplication>
@@ -24,6 +25,8 @@ protected:
         ClientDbFixture::TearDown();
     }
     std::unique_ptr<TDataModule1> dm;
+    // Choosing the default form changes the company record.
+    const rightstest::LoggedInUser user{{34, rbAllRights}};
 };
 
 // The opened form's button runs the real choice; the chosen form is kept.

@@ -201,6 +201,43 @@ TEST_F(UserEditor, PasswordOfTheSelectedUserAndDeletion) {
     EXPECT_TRUE(saved(QStringLiteral("Kasse")).name.isEmpty());
 }
 
+TEST_F(UserEditor, ASubmasterNeitherSeesNorResetsThePasswordOfAStrongerUser) {
+    // Kasse gets the delete right of 24, which Buero lacks.
+    ASSERT_TRUE(LockRights());
+    TUserRec kasse;
+    ASSERT_TRUE(ProgramRights().list().getUserRecByName(QStringLiteral("Kasse"), kasse));
+    kasse.rights.set(24, rbView | rbEdit | rbDelete);
+    ASSERT_TRUE(ProgramRights().saveUserRec(kasse));
+    UnlockRights();
+    // A dialog opened by mistake is closed and reported instead of waiting.
+    bool dialogShown = false;
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            dialogShown = true;
+            modal->close();
+        }
+    });
+    closer.start();
+
+    auto form = open(QStringLiteral("Buero"));
+    EXPECT_EQ(column(form->GridUsers, 0), (QStringList{"Kasse", "Lager"}));
+    EXPECT_EQ(column(form->GridUsers, 1), (QStringList{"", "lager12"}));
+    clickCell(form->GridUsers, 0, 0);
+    ASSERT_EQ(form->editing().edited().name, QStringLiteral("Kasse"));
+    EXPECT_FALSE(form->btnPassword->isEnabled());
+    form->btnPasswordClick(); // reached anyway: refused before any dialog
+    EXPECT_EQ(presenter.texts(Kind::Error),
+              QStringList{QStringLiteral("Benutzer Kasse hat Rechte, die Sie nicht haben: Sie "
+                                         "können sein Passwort nicht ändern.")});
+    EXPECT_FALSE(dialogShown);
+    EXPECT_EQ(saved(QStringLiteral("Kasse")).password, QStringLiteral("kasse12"));
+
+    clickCell(form->GridUsers, 1, 0);
+    EXPECT_TRUE(form->btnPassword->isEnabled()) << "Lager holds nothing Buero lacks";
+}
+
 TEST_F(UserEditor, OpeningNeedsMoreThanAPlainUserAndAFreeLock) {
     SetCurrentUser(QStringLiteral("Kasse"));
     EditUserRightsClick();

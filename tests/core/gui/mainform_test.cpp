@@ -2,6 +2,7 @@
 #include "core/framefixture.h"
 #include "core/gui/application.h"
 #include "core/gui/mainform.h"
+#include "core/gui/rightsgate.h"
 #include "core/moduleentries.h"
 #include "core/rights/rights.h"
 #include "core/settings/programsettings.h"
@@ -14,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -90,16 +92,26 @@ TEST_F(MainFormTest, ButtonsAndItemsFollowTheDispatcherAndTheRightCheck) {
     EXPECT_TRUE(window.menuItem(u"Einstellungen"_s, u"Benutzerrechte bearbeiten"_s)->isEnabled());
     EXPECT_TRUE(window.menuItem(u"Einstellungen"_s, u"Gruppenrechte bearbeiten"_s)->isEnabled());
 
+    // Without the right the entry is greyed, saying why; reached anyway it
+    // is refused.
     QPushButton* kunden = button(window, u"Kunden"_s);
-    ASSERT_TRUE(kunden->isEnabled());
-    kunden->click();
+    QAction* kundenItem = window.menuItem(u"Datenbanken"_s, u"Kunden"_s);
+    EXPECT_FALSE(kunden->isEnabled());
+    EXPECT_FALSE(kundenItem->isEnabled());
+    EXPECT_TRUE(
+        kunden->toolTip().startsWith(u"Sie haben keine Berechtigung für diese Funktion."_s));
+    EXPECT_EQ(dispatcher.run(u"ShowKundenForm"_s), ModuleDispatcher::Outcome::Refused);
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(presenter.texts(Kind::Info),
               QStringList{u"Sie haben keine Berechtigung für diese Funktion."_s});
 
     presenter.boxes.clear();
     CurrentUser = userWithRights({2});
-    window.menuItem(u"Datenbanken"_s, u"Kunden"_s)->trigger();
+    window.ApplyMenuRights(); // after the login
+    EXPECT_TRUE(kunden->isEnabled());
+    EXPECT_TRUE(kundenItem->isEnabled());
+    EXPECT_TRUE(kunden->toolTip().isEmpty());
+    kundenItem->trigger();
     EXPECT_EQ(opened, 1);
     EXPECT_TRUE(presenter.boxes.isEmpty());
 
@@ -109,7 +121,51 @@ TEST_F(MainFormTest, ButtonsAndItemsFollowTheDispatcherAndTheRightCheck) {
     EXPECT_EQ(presenter.texts(Kind::Error), QStringList{u"Kunde gesperrt"_s});
 }
 
+// The entries of "Sonstiges" that write tables: greyed without their right,
+// refused when reached anyway, and nothing of their work runs.
+TEST_F(MainFormTest, OtherEntriesThatWriteTablesNeedTheirRight) {
+    const struct {
+        const char16_t* caption;
+        int function;
+        quint8 right;
+    } cases[] = {{u"Rechnungsvorlagen konvertieren", 11, rbCreate},
+                 {u"Adressdatenbank erstellen", 62, rbCreate},
+                 {u"Neue Druckformulare einbinden", 61, rbCreate}};
+    for (const auto& c : cases) {
+        const QString caption = QString::fromUtf16(c.caption);
+        SCOPED_TRACE(caption.toStdString());
+        int ran = 0;
+        SetOtherMenuAction(caption, [&] { ++ran; });
+        const auto restore = qScopeGuard([&] { SetOtherMenuAction(caption, {}); });
+        for (const bool granted : {false, true}) {
+            presenter.boxes.clear();
+            CurrentUser = TUserRec();
+            CurrentUser.rights.set(56, rbView);
+            CurrentUser.rights.set(c.function, granted ? quint8(rbView | c.right) : quint8(rbView));
+            TF_LumoMain window(dispatcher);
+            window.ApplyMenuRights();
+            QAction* item = window.menuItem(u"Sonstiges"_s, caption);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->isEnabled(), granted);
+            for (const RightsGate::Entry& e : RightsGate::of(window).entries())
+                if (e.control == item)
+                    e.reach();
+            EXPECT_EQ(ran, granted ? 1 : 0);
+            EXPECT_EQ(presenter.texts(Kind::Info).size(), granted ? 0 : 1);
+            if (!granted) {
+                EXPECT_TRUE(
+                    presenter.texts(Kind::Info)
+                        .value(0)
+                        .startsWith(
+                            u"Sie haben keine Berechtigung für diese Funktion.\rFunktion %1"_s.arg(
+                                c.function)));
+            }
+        }
+    }
+}
+
 TEST_F(MainFormTest, ClickOnTheBarOrTheClockShowsTheAddressBook) {
+    CurrentUser = userWithRights({62});
     TF_LumoMain window(dispatcher);
     QTest::mouseClick(window.Panel1, Qt::LeftButton, {}, QPoint(950, 50));
     int shown = 0;

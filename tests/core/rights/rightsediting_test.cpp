@@ -290,6 +290,43 @@ TEST_F(RightsEditing, GroupsAreCreatedSavedAndDeleted) {
     EXPECT_TRUE(editing.slotNames().at(0).isEmpty());
 }
 
+TEST_F(RightsEditing, PasswordsOnlyOfUsersWhoseRightsTheEditorHolds) {
+    // Kasse holds function 30, which the submaster lacks; Lager holds nothing.
+    struct Case {
+        const char* what;
+        bool bySubmaster;
+        const char* user;
+        bool covered;
+    } const cases[] = {
+        {"master over a user", false, "Kasse", true},
+        {"master over a submaster", false, "Buero", true},
+        {"submaster over a user with a right he lacks", true, "Kasse", false},
+        {"submaster over a user without rights", true, "Lager", true},
+    };
+    for (const Case& c : cases) {
+        UserRightsEditing editing(store, c.bySubmaster ? submaster : master);
+        const QString name = QString::fromUtf8(c.user);
+        QString listed = QStringLiteral("(not listed)");
+        for (const TUserRec& user : editing.listedUsers())
+            if (user.name == name)
+                listed = editing.listedPassword(user);
+        const QString stored = saved(name).password;
+        EXPECT_EQ(listed, c.covered ? stored : QString()) << c.what;
+
+        presenter.boxes.clear();
+        ASSERT_TRUE(editing.select(name)) << c.what;
+        EXPECT_EQ(editing.mayChangePassword(), c.covered) << c.what;
+        EXPECT_EQ(editing.setPassword(QStringLiteral("neu12345")), c.covered) << c.what;
+        EXPECT_EQ(saved(name).password, c.covered ? QStringLiteral("neu12345") : stored) << c.what;
+        EXPECT_EQ(presenter.texts(Kind::Error),
+                  c.covered ? QStringList{}
+                            : QStringList{QStringLiteral(
+                                  "Benutzer Kasse hat Rechte, die Sie nicht haben: Sie können "
+                                  "sein Passwort nicht ändern.")})
+            << c.what;
+    }
+}
+
 TEST_F(RightsEditing, NamesAndPasswordsAtEntry) {
     struct Case {
         const char* text;

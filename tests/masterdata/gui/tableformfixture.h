@@ -12,6 +12,9 @@
 #include "masterdata/gui/hosts/tf_listform.h"
 #include "masterdata/gui/hosts/tf_tableform.h"
 #include "masterdata/gui/masterdatamodules.h"
+#include "platform/errors.h"
+#include "platform/widgets/datasource.h"
+#include "platform/widgets/userprompts.h"
 
 #include <QApplication>
 #include <QFile>
@@ -19,6 +22,7 @@
 #include <QTest>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace formtest {
 
@@ -42,6 +46,27 @@ public:
 private:
     TUserRec m_saved;
 };
+
+// Tries once every way the form changes a row: the data source's edit,
+// insert and delete (as keys and the navigator reach them), the declared
+// column actions, buttons and pop-up entries. Returns how many were tried;
+// for a user who may only look each must end in a refusal.
+inline int TryEveryChange(TF_TableForm& form, const TableFormDecl& decl) {
+    std::vector<std::function<void()>> ways = {[&] { form.source().startEdit(); },
+                                               [&] { form.source().insert(); },
+                                               [&] { form.source().deleteRecord(); }};
+    for (const ColumnAction& a : decl.columnActions)
+        ways.push_back([&form, field = a.field] {
+            if (!form.runColumnAction(field))
+                throw Abort{};
+        });
+    for (const FormActionDecl& a : decl.buttons + decl.contextMenu)
+        if (a.run)
+            ways.push_back([&form, run = a.run] { run(form); });
+    for (const auto& way : ways)
+        widgets::guarded(&form, way);
+    return int(ways.size());
+}
 
 // Shows the form as the active window, as the user's click into it does.
 inline void ShowActive(QWidget& form) {

@@ -3,6 +3,7 @@
 #include "core/gui/modaldriver.h"
 #include "core/moduleentries.h"
 #include "core/rights/rights.h"
+#include "core/rightsfixture.h"
 #include "masterdata/dialogs/tf_dbselect.h"
 #include "masterdata/gui/tableformfixture.h"
 #include "operations/gui/kostartform.h"
@@ -41,6 +42,7 @@ void chooseInLookup(const QString& field, const QVariant& value) {
 // The cost-type form over the shared table with types 10 and 20.
 class KostartForm : public formtest::TableFormTest {
 protected:
+    const rightstest::LoggedInUser user{{36, rbAllRights}};
     void SetUp() override {
         TableFormTest::SetUp();
         for (int nr : {10, 20})
@@ -163,9 +165,36 @@ TEST_F(KostartForm, EachRefusalLandsInItsColumn) {
     }
 }
 
+// With only the view right of its menu entry no cost type is changed, added
+// or deleted, in whatever way it is tried, and no question is asked.
+TEST_F(KostartForm, WithOnlyTheViewRightNothingChanges) {
+    form.reset();
+    CurrentUser.rights.set(36, rbView);
+    form = std::make_unique<TF_TableForm>(KostartFormDecl(), table());
+    formtest::ShowActive(*form);
+    const auto numbers = [this] {
+        QList<int> result;
+        for (table().first(); !table().eof(); table().next())
+            result.append(FieldInt(table(), u"A_Nr"_s));
+        return result;
+    };
+    const QList<int> before = numbers();
+    const int tried = formtest::TryEveryChange(*form, KostartFormDecl());
+    const QStringList refusals = presenter.texts(Kind::Info);
+    EXPECT_EQ(refusals.size(), tried) << "one refusal per way";
+    for (const QString& text : refusals)
+        EXPECT_TRUE(text.startsWith(u"Sie haben keine Berechtigung für diese Funktion.\rFunktion "
+                                    u"36 „Kostenarten“"_s))
+            << text.toStdString();
+    EXPECT_TRUE(presenter.texts(Kind::Question).isEmpty());
+    EXPECT_FALSE(table().isEditing());
+    EXPECT_EQ(numbers(), before);
+}
+
 // The time types on the form's own cursor.
 class ZeitartForm : public formtest::TableFormTest {
 protected:
+    const rightstest::LoggedInUser user{{37, rbAllRights}};
     void SetUp() override {
         TableFormTest::SetUp();
         addRow(u"Kostart.DB"_s, {{u"A_ID"_s, 1}, {u"A_Nr"_s, 500}, {u"A_Text"_s, u"Löhne"_s}});
@@ -184,6 +213,21 @@ protected:
     std::unique_ptr<table::Table> own;
     std::unique_ptr<TF_TableForm> form;
 };
+
+TEST_F(ZeitartForm, WithOnlyTheViewRightNoTypeChanges) {
+    form.reset();
+    CurrentUser.rights.set(37, rbView);
+    form = std::make_unique<TF_TableForm>(ZeitartFormDecl(), *own);
+    formtest::ShowActive(*form);
+    const int tried = formtest::TryEveryChange(*form, ZeitartFormDecl());
+    const QStringList refusals = presenter.texts(Kind::Info);
+    EXPECT_EQ(refusals.size(), tried);
+    for (const QString& text : refusals)
+        EXPECT_TRUE(text.contains(u"Funktion 37 „Zeitarten“"_s)) << text.toStdString();
+    EXPECT_TRUE(presenter.texts(Kind::Error).isEmpty()) << "the rights speak first";
+    EXPECT_FALSE(own->isEditing());
+    EXPECT_EQ(own->recordCount(), 8);
+}
 
 TEST_F(ZeitartForm, TheEightTypesCanBeNeitherAddedToNorDeleted) {
     form->grid().setFocus();

@@ -3,6 +3,7 @@
 #include "core/gui/modaldriver.h"
 #include "core/moduleentries.h"
 #include "core/rights/rights.h"
+#include "core/rightsfixture.h"
 #include "core/values/datetext.h"
 #include "core/values/money.h"
 #include "masterdata/gui/objects/objektformhooks.h"
@@ -38,6 +39,8 @@ const QDate kToday(2026, 3, 20);
 // main store; object 11 alone has costs in January.
 class KostsumForm : public formtest::TableFormTest {
 protected:
+    // "GMK verteilen" books with the right of the cost distribution.
+    const rightstest::LoggedInUser user{{39, rbAllRights}};
     void SetUp() override {
         TableFormTest::SetUp();
         InitPrinting();
@@ -178,6 +181,24 @@ TEST_F(KostsumForm, TheOverheadOfTheMainStoreGoesToTheObjectsOnce) {
     EXPECT_EQ(presenter.texts(Kind::Error),
               QStringList{u"Der Eintrag wurde bereits verteilt oder auf\rdem Hauptlager sind "
                           "keine Kosten gebucht!"_s});
+}
+
+// "GMK verteilen" belongs to the cost distribution (function 39): with only
+// its view right the button is hidden and, reached anyway, nothing is booked.
+TEST_F(KostsumForm, TheDistributionNeedsTheEditRightOfTheCostDistribution) {
+    CurrentUser.rights.set(39, rbView);
+    showForm(KostsumKDeclaration());
+    EXPECT_TRUE(form->button(u"sbtnUmlage"_s)->isHidden());
+    ASSERT_TRUE(form->heads().locate({u"K_Kostart"_s}, {500}));
+    const double before = detail(500, 0);
+    const double objectBefore = detail(500, 10);
+    form->sbtnUmlageClick();
+    EXPECT_EQ(presenter.texts(Kind::Info),
+              QStringList{u"Sie haben keine Berechtigung für diese Funktion.\rFunktion 39 "
+                          u"„Kostenverteilung“, Recht „ändern“"_s});
+    EXPECT_TRUE(presenter.texts(Kind::Question).isEmpty());
+    EXPECT_DOUBLE_EQ(detail(500, 0), before);
+    EXPECT_DOUBLE_EQ(detail(500, 10), objectBefore);
 }
 
 TEST_F(KostsumForm, TheDistributionRefusesWhatItCannotDo) {

@@ -1,9 +1,13 @@
 #include "commercial/documents/deliverynoteentries.h"
+#include "core/gui/rightsgate.h"
+#include "core/rightsfixture.h"
 #include "core/values/calendar.h"
 #include "operations/dailylistfixture.h"
 #include "operations/gui/tf_editmontour.h"
 #include "platform/table/table.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
@@ -17,6 +21,9 @@ namespace {
 // (object 10 with activity 1) and on the 5th (object 10 with activity 2).
 class MonTourForm : public operationstest::Generation {
 protected:
+    // Every right of the daily lists; the rights tests narrow it.
+    rightstest::LoggedInUser user{
+        {15, rbAllRights}, {16, rbAllRights}, {17, rbAllRights}, {18, rbAllRights}};
     void SetUp() override {
         Generation::SetUp();
         m_savedEntries = DeliveryNoteEntriesRegistry();
@@ -100,6 +107,86 @@ TEST_F(MonTourForm, AnActivityPickedUpMovesToTheTourDayItIsDroppedOn) {
     EXPECT_EQ(tourIds, (QList<int>{2, 2}));
     EXPECT_EQ(count(u"TglObj.DB"_s), 1) << "the emptied object row went";
     EXPECT_EQ(form.grid(MonthGrid::Tours).item(1, 3)->text(), u"1"_s) << "the list stays";
+}
+
+// The changes of the overview need the daily-list rights: "ändern" of 15,
+// and for a past day (the fixture's month) "ändern" of 16 besides. Without
+// them the popup stays shut, an entry reached anyway is refused naming the
+// function, a cell cannot be picked up, and no daily-list table changes.
+TEST_F(MonTourForm, ChangesNeedTheDailyListRightsAndAPastDayTheRightOf16) {
+    const struct {
+        const char* what;
+        quint8 lists;
+        quint8 past;
+        int refusedFunction; // 0: allowed
+    } cases[] = {
+        {"view only", rbView, rbView, 15},
+        {"no past-day right", rbView | rbEdit, rbView, 16},
+        {"both rights", rbView | rbEdit, rbView | rbEdit, 0},
+    };
+    const QStringList tables = {u"TglTour.DB"_s, u"TglObj.DB"_s, u"TglTaet.DB"_s};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rightstest::LoggedInUser who{{15, c.lists}, {16, c.past}, {17, rbView}, {18, rbView}};
+        presenter.boxes.clear();
+        QList<QList<QVariantMap>> before;
+        for (const QString& t : tables)
+            before.append(rows(t));
+        TF_EditMonTour form;
+        ASSERT_TRUE(form.openMonth(month));
+        const bool allowed = c.refusedFunction == 0;
+
+        form.doubleClickCell(MonthGrid::Activities, 1, 3); // an open activity of a past day
+        QAction* done = form.popup().actions().at(2);
+        ASSERT_EQ(done->text(), u"Termin erledigt setzen"_s);
+        EXPECT_EQ(done->isEnabled(), allowed);
+        EXPECT_EQ(form.popup().isVisible(), allowed) << "no menu of greyed entries";
+        form.popup().hide();
+        // Reached anyway, as a key would: the gate's entry of the item.
+        for (const RightsGate::Entry& e : RightsGate::of(form).entries())
+            if (e.control == done)
+                e.reach();
+        form.rightClickCell(MonthGrid::Activities, 1, 3); // picks the cell up to move it
+        EXPECT_EQ(form.picking(), allowed);
+        form.rightClickCell(MonthGrid::Activities, 0, 0); // drops nowhere
+
+        const QStringList refusals = presenter.texts(Kind::Info);
+        if (allowed) {
+            EXPECT_TRUE(refusals.isEmpty());
+            EXPECT_EQ(form.grid(MonthGrid::Activities).item(1, 3)->text(), u"E"_s);
+        } else {
+            ASSERT_EQ(refusals.size(), 2);
+            for (const QString& text : refusals)
+                EXPECT_TRUE(text.startsWith(
+                    u"Sie haben keine Berechtigung für diese Funktion.\rFunktion %1 "_s.arg(
+                        c.refusedFunction)))
+                    << text.toStdString();
+            for (qsizetype i = 0; i < tables.size(); ++i)
+                EXPECT_EQ(rows(tables[i]), before[i]) << tables[i].toStdString();
+        }
+    }
+}
+
+// A view-only user sees the plans but prints, deletes and records nothing.
+TEST_F(MonTourForm, WithoutTheirRightsPrintingDeletingAndTheDeliveryNoteAreNotOffered) {
+    DeliveryNoteEntriesRegistry().editLieferschein = [](const QString&, int, bool, int, int) {
+        return 1;
+    };
+    rightstest::LoggedInUser who{
+        {15, rbView | rbEdit}, {16, rbAllRights}, {17, rbView}, {18, rbView}};
+    TF_EditMonTour form;
+    ASSERT_TRUE(form.openMonth(month));
+    for (const char* name : {"sbtnPrint", "SpeedButton1", "sbtnPrintObjlist"})
+        EXPECT_TRUE(form.button(QString::fromLatin1(name)).isHidden()) << name;
+    for (const char* name : {"sbtnPreview", "SpeedButton2", "sbtnPrevObjList"})
+        EXPECT_FALSE(form.button(QString::fromLatin1(name)).isHidden()) << name;
+    form.clickCell(MonthGrid::Objects, 1, 5);
+    EXPECT_FALSE(form.deliveryNoteButton().isEnabled()) << "material needs 18 \"ändern\"";
+    QAction* remove = form.popup().actions().at(6);
+    ASSERT_EQ(remove->text(), u"Termin löschen"_s);
+    EXPECT_FALSE(remove->isEnabled());
+    QAction* insert = form.popup().actions().at(5);
+    EXPECT_TRUE(insert->isEnabled()) << "inserting needs the edit right only";
 }
 
 } // namespace

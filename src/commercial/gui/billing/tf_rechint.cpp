@@ -2,7 +2,9 @@
 
 #include "commercial/gui/billing/tf_defrg.h"
 #include "core/data/dbhelpers.h"
+#include "masterdata/gui/hosts/tableformactions.h"
 #include "masterdata/gui/hosts/tf_tableform.h"
+#include "masterdata/gui/smalltables/smalltableforms.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datasource.h"
@@ -21,6 +23,8 @@ void EditRechintPeriods(TF_TableForm& form) {
     table::Table& heads = form.table();
     if (!heads.isOpen() || heads.isEmpty())
         return;
+    // The periods' editor writes them: the edit right of the invoice dates.
+    RequireRowEdit(form);
     if (heads.isEditing())
         heads.post();
     EditRgTermine(FieldInt(heads, u"I_DefNo"_s), FieldText(heads, u"I_Comment"_s));
@@ -39,11 +43,12 @@ TableFormDecl RechintFormDecl() {
     d.navigatorButtons = {DbNavigator::First, DbNavigator::Prior,  DbNavigator::Next,
                           DbNavigator::Last,  DbNavigator::Insert, DbNavigator::Delete,
                           DbNavigator::Post,  DbNavigator::Cancel};
-    d.buttons = {{u"Bearbeiten"_s, &EditRechintPeriods}};
+    d.buttons = {{u"Bearbeiten"_s, &EditRechintPeriods, EditRightOf(kSettingsFunction)}};
     d.prints = {{u"Dr&uck"_s, kRgTermineFormType, kPrintEntry, 0},
                 {u"Vorsc&hau"_s, kRgTermineFormType, kPrintEntry, 1}};
     d.closeCaption = u"&Schließen"_s;
     d.minimumSize = {560, 320};
+    DeclareTableRights(d, kSettingsFunction);
     return d;
 }
 

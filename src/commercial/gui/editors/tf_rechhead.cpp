@@ -7,7 +7,9 @@
 #include "core/messages/messages.h"
 #include "core/settings/formplacement.h"
 #include "masterdata/dialogs/tf_dbrtf.h"
+#include "masterdata/gui/hosts/tableformactions.h"
 #include "masterdata/gui/hosts/tf_tableform.h"
+#include "masterdata/gui/smalltables/smalltableforms.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
@@ -16,6 +18,7 @@
 #include "platform/widgets/dbnavigator.h"
 #include "platform/widgets/dbrichedit.h"
 #include "platform/widgets/fieldform.h"
+#include "platform/widgets/userprompts.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -36,6 +39,9 @@ const QString kTable = u"ORgHDef.DB"_s;
 void editText(TF_TableForm& form, const QString& field) {
     auto* text = form.fields()->editorAs<widgets::DbRichEdit>(field);
     if (!text || !form.table().isOpen() || form.table().isEmpty())
+        return;
+    // The editor posts what it shows: not for who may only look.
+    if (!widgets::guarded(&form, [&] { RequireRowEdit(form); }))
         return;
     form.navigator().setEnabled(false);
     struct Back {
@@ -143,14 +149,19 @@ TableFormDecl RechHeadDeclaration(std::function<void(int)> onChosen) {
     d.closeButton = false;
     d.contextMenu = {{u"Textzeile &hinzufügen"_s,
                       [](TF_TableForm& form) {
+                          if (!form.source().mayInsert())
+                              form.source().insert(); // refuses: no create right
                           form.table().append();
                           form.grid().followCursor();
-                      }},
+                      },
+                      CreateRightOf(kSettingsFunction)},
                      {u"&Abbrechen"_s, {}}};
     d.helpPage = u"dauerrechnungen.html"_s;
     d.minimumSize = {800, 500};
     d.placement = {kPlacementFile04, u"ObjRechHdef"_s, {}, StorePositionAndState};
     d.setup = setupForm;
+    // The texts are a table of the settings, wherever the dialog is opened.
+    DeclareTableRights(d, kSettingsFunction);
     return d;
 }
 

@@ -51,6 +51,9 @@ using widgets::FieldKind;
 
 namespace {
 
+// "Adressen-Verwaltung".
+constexpr int kAdressFunction = 62;
+
 const QString kGrund = u"&Grunddaten"_s;
 const QString kNotizen = u"Beschr./Notizen"_s;
 const QString kZusatz = u"Zusatzdaten"_s;
@@ -254,16 +257,20 @@ QList<FormActionDecl> contextMenu() {
     QList<FormActionDecl> menu;
     for (const NewRecordEntry& e : entries)
         menu << FormActionDecl{e.caption, [e](TF_TableForm& f) { newRecordFromAdress(f, e); }};
+    // Passing an address on to its records and marking addresses write
+    // stored rows: the address book's edit right.
+    constexpr FunctionRight edit = EditRightOf(kAdressFunction);
     menu << FormActionDecl{u"Änderungen mitteilen"_s,
                            [](TF_TableForm& f) {
                                if (f.table().isEditing())
                                    f.table().post();
                                PushAdressChanges(f.table());
-                           }}
-         << FormActionDecl{u"Alle anwählen"_s, [](TF_TableForm& f) { markAll(f, true); }}
-         << FormActionDecl{u"Alle abwählen"_s, [](TF_TableForm& f) { markAll(f, false); }}
+                           },
+                           edit}
+         << FormActionDecl{u"Alle anwählen"_s, [](TF_TableForm& f) { markAll(f, true); }, edit}
+         << FormActionDecl{u"Alle abwählen"_s, [](TF_TableForm& f) { markAll(f, false); }, edit}
          << FormActionDecl{u"Gewählte speichern"_s, &saveSelection}
-         << FormActionDecl{u"Auswahl laden"_s, &loadSelection}
+         << FormActionDecl{u"Auswahl laden"_s, &loadSelection, edit}
          << FormActionDecl{u"Abbrechen"_s, nullptr};
     return menu;
 }
@@ -450,6 +457,7 @@ void prepareAdressPrint(TF_TableForm&, ListPrintButton& b) {
 
 ListFormDecl AdressFormDecl() {
     ListFormDecl d;
+    d.right = kAdressFunction;
     TableFormDecl& f = d.form;
     f.formClass = u"TF_Adress"_s;
     f.caption = u"Adressen"_s;

@@ -4,6 +4,7 @@
 #include "core/data/lookups/lookups.h"
 #include "core/gui/placement.h"
 #include "core/messages/messages.h"
+#include "core/rights/functionright.h"
 #include "core/settings/programsettings.h"
 #include "core/values/numberparsing.h"
 #include "masterdata/adressbuild.h"
@@ -22,6 +23,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The address book is function 62: building it writes new rows.
+constexpr int kAdressFunction = 62;
+constexpr FunctionRight kBuildRight = CreateRightOf(kAdressFunction);
 
 constexpr int kOffsetColumn = 3;
 constexpr int kStatusColumn = 6;
@@ -198,7 +203,9 @@ void TF_CnvAdress::btnStartClick() {
         table::Table& adress = DataModule1().TabAdress();
         if (!adress.isOpen())
             adress.open();
-        const bool emptyFirst = !adress.isEmpty() && AskYesNo(u"Vorhandene Adressen löschen?"_s);
+        // Only who may delete addresses is offered to empty the book first.
+        const bool emptyFirst = !adress.isEmpty() && Holds(DeleteRightOf(kAdressFunction)) &&
+                                AskYesNo(u"Vorhandene Adressen löschen?"_s);
         AdressBuildObserver observer;
         observer.line = [this](const QString& line) { m_memo->appendPlainText(line); };
         observer.processEvents = [] { QCoreApplication::processEvents(); };
@@ -227,6 +234,7 @@ void RunCnvAdress() {
 }
 
 void RunCnvAdressEntry() {
+    RequireRight(kBuildRight);
     OpenAdressTables();
     if (!DataModule1().TabAdress().isEmpty() &&
         !AskYesNo(u"Es existieren bereits Adresseneinträge!\rTrotzdem fortfahren?"_s))

@@ -1,16 +1,38 @@
 #include "masterdata/gui/hosts/tableformactions.h"
 
 #include "core/data/dbhelpers.h"
+#include "core/gui/rightsgate.h"
 #include "masterdata/dialogs/datepickers.h"
 #include "masterdata/gui/hosts/tf_tableform.h"
+#include "platform/errors.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datasource.h"
 
 #include <QLabel>
 
+void DeclareTableRights(TableFormDecl& d, int function) {
+    for (PrintButtonDecl& print : d.prints)
+        if (print.tag != 1 && !print.need)
+            print.need = PrintRightOf(function);
+    d.setup = [function, own = std::move(d.setup)](TF_TableForm& form) {
+        RightsGate::of(form).dataSource(form.source(), function, &form.navigator());
+        if (own)
+            own(form);
+    };
+}
+
+void RequireRowEdit(TF_TableForm& form) {
+    widgets::DataSource& source = form.source();
+    if (source.mayEdit())
+        return;
+    source.startEdit(); // refuses
+    throw Abort{};
+}
+
 ColumnAction CalendarColumn(const QString& field, int dx, int dy, bool todayWhenEmpty,
                             CalendarCancel onCancel) {
     return {field, [=](TF_TableForm& form) {
+                RequireRowEdit(form);
                 table::Table& t = form.table();
                 const table::Field& stored = t.field(field);
                 TDateTime date =

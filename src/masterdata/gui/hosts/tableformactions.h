@@ -12,6 +12,20 @@ class Table;
 
 // Column actions that several table forms share.
 
+// The rights of the form's table are those of a function: edits need its
+// "ändern", new rows "erzeugen", deletes "löschen", the print buttons (not
+// the previews) "drucken". Without them the grid
+// and pages are read-only and the navigator's buttons greyed, and a key or
+// button reached anyway is refused naming the function (the window's rights
+// gate). Run before the declaration's own setup.
+void DeclareTableRights(TableFormDecl& d, int function);
+
+// The first step of a column action that writes the row: when the user may
+// not change it, the form's data source refuses (naming the right the
+// window's rights gate declared) and the action ends (Abort) before any
+// dialog or question.
+void RequireRowEdit(TF_TableForm& form);
+
 // How a date column's calendar treats a cancelled choice.
 enum class CalendarCancel {
     Nothing,    // the row stays as it was

@@ -70,6 +70,8 @@ TableFormDecl FremdleistTableDecl() {
 ListFormDecl FremdleistFormDecl() {
     ListFormDecl d;
     d.form = FremdleistTableDecl();
+    // Services bought for an object: the rights of the objects.
+    d.right = 10;
     d.recordPosition = true;
     d.sortLabel = u"lbSortND"_s;
     return d;

@@ -20,12 +20,12 @@ namespace {
 
 const QString kGrund = u"&Grunddaten"_s;
 const QString kBank = u"&Bank/Memo"_s;
-// Deleting an emergency service takes the delete right of the objects,
-// whose links to it go with it.
-constexpr int kDeleteRight = 10;
+// Emergency services belong to the objects: their rights are those of
+// function 10; deleting one removes the objects' links to it as well.
+constexpr int kObjectRight = 10;
 
 void guardDelete() {
-    ConfirmDelete(kDeleteRight);
+    ConfirmDelete(kObjectRight);
 }
 
 } // namespace
@@ -77,6 +77,7 @@ TableFormDecl NotdienstTableDecl() {
 ListFormDecl NotdienstFormDecl() {
     ListFormDecl d;
     d.form = NotdienstTableDecl();
+    d.right = kObjectRight;
     d.splashName = u"Notdienst"_s;
     d.numberProposal = {u"ND_Nr"_s, u"Möchten Sie die Notdienstnummer wirklich ändern?"_s,
                         NextFreeNotdienstNr};

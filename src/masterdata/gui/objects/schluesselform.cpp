@@ -109,6 +109,8 @@ TableFormDecl SchluesselTableDecl() {
 ListFormDecl SchluesselFormDecl() {
     ListFormDecl d;
     d.form = SchluesselTableDecl();
+    // The keys are the objects' keys: the rights of the objects.
+    d.right = 10;
     d.recordPosition = true;
     d.activated = sortByNr;
     d.build = [](TF_ListForm& form) {

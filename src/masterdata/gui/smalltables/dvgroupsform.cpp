@@ -1,6 +1,7 @@
 #include "masterdata/gui/smalltables/dvgroupsform.h"
 
 #include "core/data/dbhelpers.h"
+#include "core/rights/functionright.h"
 #include "core/settings/formplacement.h"
 #include "masterdata/documenttargets.h"
 #include "masterdata/dvgroups.h"
@@ -15,7 +16,15 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// "Dokumenten-Gruppen".
+constexpr int kDvGroupsFunction = 35;
+
+} // namespace
+
 void ChooseDvGroupPath(TF_TableForm& form) {
+    RequireRowEdit(form);
     table::Table& t = form.table();
     const QString folder =
         ChooseDocFolder(&form, DvGroupStartDirectory(FieldText(t, u"DG_Defpath"_s)));
@@ -46,9 +55,11 @@ TableFormDecl DvGroupsFormDecl() {
          }}};
     d.contextMenu = {{u"Gruppe kopieren"_s,
                       [](TF_TableForm& form) {
+                          RequireRight(CreateRightOf(kDvGroupsFunction));
                           CopyDvGroup(form.table());
                           form.source().notifyViewChanged();
-                      }},
+                      },
+                      CreateRightOf(kDvGroupsFunction)},
                      {u"Abbrechen"_s, {}}};
     d.helpPage = u"fremddokumente.html"_s;
     d.minimumSize = {640, 360};
@@ -62,6 +73,7 @@ TableFormDecl DvGroupsFormDecl() {
             fields->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
         }
     };
+    DeclareTableRights(d, kDvGroupsFunction);
     return d;
 }
 

@@ -2,6 +2,7 @@
 
 #include "masterdata/gui/hosts/tableformactions.h"
 #include "masterdata/gui/hosts/tf_tableform.h"
+#include "masterdata/gui/smalltables/smalltableforms.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +26,7 @@ TableFormDecl MwstFormDecl() {
     d.postCancelButtons = true;
     d.prints = ListPrintButtons(49000, u"PrintMwstList"_s);
     d.helpPage = u"steuersatze.html"_s;
+    DeclareTableRights(d, kSettingsFunction);
     return d;
 }
 

@@ -40,6 +40,7 @@ TableFormDecl member(const QString& formClass, const QString& caption, const QSt
     d.gridName = u"DBGrid1"_s;
     d.prints = ListPrintButtons(formType, entry);
     d.helpPage = help;
+    DeclareTableRights(d, kSettingsFunction);
     return d;
 }
 

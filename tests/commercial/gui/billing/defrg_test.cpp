@@ -5,8 +5,10 @@
 #include "commercial/gui/commercialmodules.h"
 #include "commercial/gui/rgeditfixture.h"
 #include "core/moduleentries.h"
+#include "core/rightsfixture.h"
 #include "masterdata/gui/hosts/tf_tableform.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/datasource.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -213,7 +215,11 @@ TEST_F(DefRgEditor, TheCalendarShowsMonthsDaysAndMarks) {
 }
 
 // The list of definitions, reached as the menu reaches it.
-class RechintList : public DefRgEditor {};
+class RechintList : public DefRgEditor {
+protected:
+    // The invoice dates are a table of the settings (function 33).
+    const rightstest::LoggedInUser m_settingsUser{{33, rbAllRights}};
+};
 
 TEST_F(RechintList, EditOpensTheCalendarOfTheCurrentDefinition) {
     ModuleDispatcher dispatcher;
@@ -238,6 +244,38 @@ TEST_F(RechintList, EditOpensTheCalendarOfTheCurrentDefinition) {
     EXPECT_EQ(caption, u"Rechnungstermine festlegen  [Test]"_s);
     EXPECT_EQ(stored().size(), 1);
     EXPECT_FALSE(dm->TabDefYearH().isOpen()) << "closed with the form";
+}
+
+// With only the view right of the settings the list is read-only and its
+// editor of the dates does not open.
+TEST_F(RechintList, WithOnlyTheViewRightNoDefinitionChanges) {
+    const rightstest::LoggedInUser viewer{{33, rbView}};
+    ModuleDispatcher dispatcher;
+    RegisterCommercialModules(dispatcher);
+    const qsizetype before = stored().size();
+    bool editorShown = false;
+    WhenModal<TF_TableForm>([&](TF_TableForm& form) {
+        EXPECT_FALSE(form.source().mayEdit());
+        EXPECT_FALSE(form.source().mayInsert());
+        EXPECT_FALSE(form.source().mayDelete());
+        ASSERT_TRUE(form.table().locate({u"I_DefNo"_s}, {9}));
+        QTimer* waiter = WhenModal<TF_DefRg>([&](TF_DefRg& editor) {
+            editorShown = true;
+            editor.close();
+        });
+        EXPECT_TRUE(form.button(u"Bearbeiten"_s)->isHidden());
+        form.button(u"Bearbeiten"_s)->click(); // reached anyway
+        if (!editorShown)
+            delete waiter;
+        form.button(u"&Schließen"_s)->click();
+    });
+    EXPECT_EQ(dispatcher.run(u"ShowRechintForm"_s), ModuleDispatcher::Outcome::Opened);
+    EXPECT_FALSE(editorShown);
+    EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Info),
+              QStringList{u"Sie haben keine Berechtigung für diese Funktion.\rFunktion 33 "
+                          u"„Einstellungen-Menü“, Recht „ändern“"_s});
+    EXPECT_EQ(stored().size(), before);
+    EXPECT_FALSE(dm->TabDefYearH().isOpen());
 }
 
 } // namespace

@@ -55,6 +55,8 @@ protected:
         MandantNr = 1;
         m_savedUser = CurrentUser;
         CurrentUser = TUserRec();
+        // The conversion writes invoice templates ("Dauerrechnungen").
+        CurrentUser.rights.set(11, rbAllRights);
         RegisterCommercialModules(dispatcher);
         main = std::make_unique<TF_LumoMain>(dispatcher);
         main->setGeometry(100, 50, 900, 80);

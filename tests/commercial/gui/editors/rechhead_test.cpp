@@ -3,11 +3,14 @@
 #include "commercial/gui/editors/documentpickers.h"
 #include "commercial/gui/editors/tf_rechhead.h"
 #include "commercial/gui/rgeditfixture.h"
+#include "core/gui/rightsgate.h"
 #include "core/moduleentries.h"
 #include "core/rights/rights.h"
+#include "core/rightsfixture.h"
 #include "masterdata/dialogs/tf_dbrtf.h"
 #include "masterdata/dialogs/tf_dbselect.h"
 #include "masterdata/gui/hosts/tf_tableform.h"
+#include "platform/widgets/datasource.h"
 #include "platform/widgets/dbedit.h"
 #include "platform/widgets/dbnavigator.h"
 #include "platform/widgets/dbrichedit.h"
@@ -29,6 +32,8 @@ const QString kPairs = u"ORgHDef.DB"_s;
 
 class HeadTexts : public rgedittest::RgEdit {
 protected:
+    // The texts are a table of the settings (function 33).
+    const rightstest::LoggedInUser m_settingsUser{{33, rbAllRights}};
     void SetUp() override {
         RgEdit::SetUp();
         auto pairs = open(kPairs);
@@ -143,6 +148,44 @@ TEST_F(HeadTexts, AnEditedTextStaysWhenTheDialogIsCancelledATypedNameDoesNot) {
         u"A&bbrechen"_s);
     EXPECT_TRUE(pairValue(3, u"RH_KopfText"_s).toString().contains(u"Neuer Kopf"_s));
     EXPECT_EQ(pairValue(3, u"RH_KurzBezeich"_s).toString(), u"Standard"_s);
+}
+
+// With only the view right of the settings the texts can be chosen but not
+// changed: no new pair, no text editor, no typing, nothing stored.
+TEST_F(HeadTexts, WithOnlyTheViewRightAPairIsChosenButNothingChanges) {
+    addPair(3, u"Standard"_s, u"alt"_s);
+    const rightstest::LoggedInUser viewer{{33, rbView}};
+    bool editorShown = false;
+    EXPECT_EQ(select(
+                  3,
+                  [&](TF_TableForm& form) {
+                      EXPECT_FALSE(form.source().mayEdit());
+                      // "Textzeile hinzufügen": greyed, and refused when reached anyway.
+                      QAction* add = form.contextMenu()->defaultAction();
+                      EXPECT_FALSE(add->isEnabled());
+                      for (const RightsGate::Entry& e : RightsGate::of(form).entries())
+                          if (e.control == add)
+                              e.reach();
+                      auto* text = form.fields()->editorAs<widgets::DbRichEdit>(u"RH_KopfText"_s);
+                      ASSERT_NE(text, nullptr);
+                      QTimer* waiter = WhenModal<TF_DbRtf>([&](TF_DbRtf& editor) {
+                          editorShown = true;
+                          editor.close();
+                      });
+                      QTest::mouseClick(text->viewport(), Qt::LeftButton);
+                      if (!editorShown)
+                          delete waiter;
+                      EXPECT_FALSE(form.table().isEditing());
+                  },
+                  u"&OK"_s),
+              std::optional<int>(3));
+    EXPECT_FALSE(editorShown);
+    const QStringList refusals = presenter.texts(MessagePresenter::Kind::Info);
+    ASSERT_EQ(refusals.size(), 2);
+    for (const QString& text : refusals)
+        EXPECT_TRUE(text.contains(u"Funktion 33 „Einstellungen-Menü“"_s)) << text.toStdString();
+    EXPECT_EQ(open(kPairs)->recordCount(), 1);
+    EXPECT_EQ(pairValue(3, u"RH_KopfText"_s).toString(), u"alt"_s);
 }
 
 TEST_F(HeadTexts, CtrlPageDownInTheListOpensTheHeadText) {

@@ -1,4 +1,5 @@
 #include "core/data/recordrulesfixture.h"
+#include "core/rightsfixture.h"
 #include "core/settings/programsettings.h"
 #include "masterdata/gui/addresses/cnvadressform.h"
 
@@ -12,6 +13,8 @@ namespace {
 
 class CnvAdressForm : public datatest::RecordRules {
 protected:
+    // Building the address book writes and may empty it: function 62.
+    rightstest::LoggedInUser user{{62, rbAllRights}};
     void SetUp() override {
         RecordRules::SetUp();
         addCustomer(1, 1);
@@ -105,6 +108,27 @@ TEST_F(CnvAdressForm, TheEntryAsksBeforeASecondBuild) {
     RunCnvAdressEntry();
     EXPECT_EQ(presenter.texts(Kind::Question),
               QStringList{u"Es existieren bereits Adresseneinträge!\rTrotzdem fortfahren?"_s});
+}
+
+// Without the create right of the address book the entry is refused before
+// it asks anything; without its delete right the book is never offered for
+// emptying, and nothing of it goes.
+TEST_F(CnvAdressForm, BuildingNeedsTheCreateRightAndEmptyingTheDeleteRight) {
+    addRow(u"Adress.DB"_s, {{u"A_ID"_s, 1}, {u"A_Nr"_s, 900}, {u"A_Name1"_s, u"Alt"_s}});
+    {
+        const rightstest::LoggedInUser viewer{{62, rbView}};
+        EXPECT_THROW(RunCnvAdressEntry(), Abort);
+        EXPECT_TRUE(presenter.texts(Kind::Question).isEmpty());
+        EXPECT_EQ(presenter.texts(Kind::Info),
+                  QStringList{u"Sie haben keine Berechtigung für diese Funktion.\rFunktion 62 "
+                              u"„Adressen-Verwaltung“, Recht „erzeugen“"_s});
+    }
+    const rightstest::LoggedInUser creator{{62, quint8(rbView | rbEdit | rbCreate)}};
+    TF_CnvAdress form;
+    form.btnStartClick();
+    EXPECT_FALSE(presenter.texts(Kind::Question).contains(u"Vorhandene Adressen löschen?"_s));
+    auto a = open(u"Adress.DB"_s);
+    EXPECT_TRUE(a->locate({u"A_Nr"_s}, {900})) << "the existing address stays";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "core/datagui/tf_selform.h"
 #include "core/files/programdirs.h"
+#include "core/rightsfixture.h"
 #include "masterdata/gui/hosts/listprinting.h"
 #include "masterdata/gui/hosts/tableformactions.h"
 #include "masterdata/gui/hosts/tableforms.h"
@@ -26,6 +27,8 @@ namespace {
 // client gets them. Prints are recorded instead of shown.
 class ListPrinting : public formtest::TableFormTest {
 protected:
+    // Printing needs the print right of each form's function.
+    const rightstest::LoggedInUser m_printer{rbAllRights};
     void SetUp() override {
         TableFormTest::SetUp();
         m_saved = {ProgramDir, TemplateDataDir, QrfdDir};

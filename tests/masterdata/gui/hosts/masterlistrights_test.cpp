@@ -1,19 +1,27 @@
 #include "core/data/datamodule.h"
 #include "core/rights/rights.h"
+#include "masterdata/gui/addresses/adressform.h"
 #include "masterdata/gui/articles/artikelform.h"
 #include "masterdata/gui/articles/lieferantform.h"
+#include "masterdata/gui/objects/fremdleistform.h"
+#include "masterdata/gui/objects/notdienstform.h"
+#include "masterdata/gui/objects/schluesselform.h"
 #include "masterdata/gui/objects/taetigform.h"
 #include "masterdata/gui/staff/personalform.h"
 #include "masterdata/gui/tableformfixture.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datasource.h"
+#include "platform/widgets/dbnavigator.h"
 #include "platform/widgets/fieldform.h"
+#include "platform/widgets/userprompts.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
+using Kind = MessagePresenter::Kind;
 
 namespace {
 
@@ -105,6 +113,52 @@ TEST_F(MasterListRights, AnActivityStaysReadOnlyForAUserWithoutTheEditRight) {
         form->deactivate();
         EXPECT_FALSE(dm->TabTaetig().isReadOnly());
         form.reset();
+    }
+}
+
+// The address book and the objects' emergency services, keys and external
+// services carry the rights of their functions: with only "ansehen" the list
+// is read-only, its delete button gone, and editing, Einfg and Entf are
+// refused naming the function.
+TEST_F(MasterListRights, FormsOfTheirFunctionsAreReadOnlyWithTheViewRight) {
+    const struct {
+        const char* form;
+        ListFormDecl (*declare)();
+        int right;
+    } cases[] = {
+        {"TF_Adress", &AdressFormDecl, 62},
+        {"TF_Notdienst", &NotdienstFormDecl, 10},
+        {"TF_Schluessel", &SchluesselFormDecl, 10},
+        {"TF_Fremdleist", &FremdleistFormDecl, 10},
+    };
+    AddFremdleistObjectFields(dm->TabFremdLeist());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        CurrentUser = TUserRec();
+        grant(c.right, rbView);
+        // The modal forms' openers open their tables.
+        table::Table& shown = dm->table(c.declare().form.table);
+        const bool openedHere = !shown.isOpen();
+        if (openedHere)
+            shown.open();
+        showForm(c.declare());
+        EXPECT_EQ(c.declare().right, c.right);
+        const int rows = form->table().recordCount();
+        EXPECT_TRUE(form->navigator().button(widgets::DbNavigator::Delete)->isHidden());
+        presenter.boxes.clear();
+        widgets::guarded(form.get(), [&] { form->source().startEdit(); });
+        widgets::guarded(form.get(), [&] { form->source().insert(); });
+        widgets::guarded(form.get(), [&] { form->source().deleteRecord(); });
+        const QStringList refusals = presenter.texts(Kind::Info);
+        ASSERT_EQ(refusals.size(), 3);
+        for (const QString& text : refusals)
+            EXPECT_TRUE(text.contains(u"\rFunktion %1 "_s.arg(c.right))) << text.toStdString();
+        EXPECT_FALSE(form->table().isEditing());
+        EXPECT_EQ(form->table().recordCount(), rows);
+        form->deactivate();
+        form.reset();
+        if (openedHere)
+            shown.close();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "core/data/dbhelpers.h"
 #include "core/gui/mainform.h"
 #include "core/moduleentries.h"
+#include "core/rightsfixture.h"
 #include "masterdata/dialogs/pickers.h"
 #include "masterdata/dialogs/tf_dbselect.h"
 #include "masterdata/gui/hosts/listformdecl.h"
@@ -166,6 +167,8 @@ TEST_F(NotdienstForm, PickerLeavesTheFormsRecordAndSortAsTheyWere) {
 // The database menu as its user reaches it.
 class DatabaseMenu : public formtest::TableFormTest {
 protected:
+    // The entries belong to the objects' function 10.
+    const rightstest::LoggedInUser user{{10, rbAllRights}};
     void SetUp() override {
         TableFormTest::SetUp();
         // The modules install the list printer, which the other tests expect empty.

@@ -1,5 +1,6 @@
 #include "core/data/dbhelpers.h"
 #include "core/files/programdirs.h"
+#include "core/rightsfixture.h"
 #include "masterdata/gui/docforms.h"
 #include "masterdata/gui/smalltables/dvgroupsform.h"
 #include "masterdata/gui/tableformfixture.h"
@@ -20,6 +21,7 @@ namespace {
 // The groups a new client starts with, the folder dialog scripted.
 class DvGroupsForm : public formtest::TableFormTest {
 protected:
+    const rightstest::LoggedInUser user{{35, rbAllRights}};
     void SetUp() override {
         TableFormTest::SetUp();
         ASSERT_TRUE(files.isValid());

@@ -2,8 +2,10 @@
 #include "core/gui/mainform.h"
 #include "core/moduleentries.h"
 #include "core/rights/rights.h"
+#include "core/rightsfixture.h"
 #include "masterdata/gui/hosts/tableformdecl.h"
 #include "masterdata/gui/masterdatamodules.h"
+#include "masterdata/gui/smalltables/dvgroupsform.h"
 #include "masterdata/gui/smalltables/mwstform.h"
 #include "masterdata/gui/smalltables/patterngrid.h"
 #include "masterdata/gui/smalltables/smalltableforms.h"
@@ -16,13 +18,17 @@
 #include "platform/table/database.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/datasource.h"
 #include "platform/widgets/dblookupcombobox.h"
+#include "platform/widgets/dbnavigator.h"
 #include "platform/widgets/fieldform.h"
+#include "platform/widgets/userprompts.h"
 #include "printing/gui/printbutton.h"
 
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using Kind = MessagePresenter::Kind;
@@ -57,7 +63,11 @@ TDateTime D(int y, int m, int d) {
     return DateTimeOfDate(QDate(y, m, d));
 }
 
-using SmallTableForms = formtest::TableFormTest;
+// The small tables belong to the settings' function 33.
+class SmallTableForms : public formtest::TableFormTest {
+protected:
+    rightstest::LoggedInUser user{{33, rbAllRights}};
+};
 
 TEST_F(SmallTableForms, NewRowsStartWithTheNextKeyAndEmptyValues) {
     const struct {
@@ -92,6 +102,61 @@ TEST_F(SmallTableForms, NewRowsStartWithTheNextKeyAndEmptyValues) {
     banks->append();
     EXPECT_TRUE(banks->field(u"BankName"_s).isNull());
     banks->cancel();
+}
+
+// With only the view right the tables of the settings stay as they are: the
+// grid and pages are read-only, the navigator's edit, insert and delete are
+// greyed, and every way that changes a row is refused naming the function.
+TEST_F(SmallTableForms, WithOnlyTheViewRightTheSettingsTablesStayAsTheyAre) {
+    const struct {
+        TableFormDecl decl;
+        int function;
+    } cases[] = {
+        {ZahlBedFormDecl(), 33},      {ZahlartFormDecl(), 33},  {MengEinhFormDecl(), 33},
+        {KrankenkasseFormDecl(), 33}, {BankenFormDecl(), 33},   {ZahlIntervFormDecl(), 33},
+        {MwstFormDecl(), 33},         {DvGroupsFormDecl(), 35},
+    };
+    using B = widgets::DbNavigator;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.decl.formClass.toStdString());
+        const rightstest::LoggedInUser viewer{{c.function, rbView}};
+        std::unique_ptr<table::Table> own;
+        table::Table* t = nullptr;
+        if (c.decl.source == TableSource::Own) {
+            own = ownTable(c.decl);
+            t = own.get();
+        } else {
+            t = &dm->table(c.decl.table);
+            if (!t->isOpen())
+                t->open();
+        }
+        const int rowsBefore = t->recordCount();
+        TF_TableForm form(c.decl, *t);
+        form.show();
+        EXPECT_FALSE(form.source().mayEdit());
+        EXPECT_FALSE(form.source().mayInsert());
+        EXPECT_FALSE(form.source().mayDelete());
+        for (const B::Button b : {B::Edit, B::Insert, B::Delete})
+            EXPECT_FALSE(form.navigator().button(b)->isEnabled()) << int(b);
+        for (const PrintButtonDecl& print : c.decl.prints) {
+            QPushButton* button = form.button(print.caption);
+            ASSERT_NE(button, nullptr) << print.caption.toStdString();
+            EXPECT_EQ(button->isHidden(), print.tag != 1) << print.caption.toStdString();
+        }
+
+        presenter.boxes.clear();
+        const int tried = formtest::TryEveryChange(form, c.decl);
+        const QStringList refusals = presenter.texts(Kind::Info);
+        EXPECT_EQ(refusals.size(), tried);
+        for (const QString& text : refusals)
+            EXPECT_TRUE(text.startsWith(
+                u"Sie haben keine Berechtigung für diese Funktion.\rFunktion %1 "_s.arg(
+                    c.function)))
+                << text.toStdString();
+        EXPECT_TRUE(presenter.texts(Kind::Question).isEmpty());
+        EXPECT_FALSE(t->isEditing());
+        EXPECT_EQ(t->recordCount(), rowsBefore);
+    }
 }
 
 TEST_F(SmallTableForms, FirstPaymentMethodOfAnEmptyTableGetsKeyOne) {
@@ -261,6 +326,7 @@ TEST_F(SmallTableForms, PrintButtonsWaitForTheListPrints) {
 // The interval form's editors write the pattern of the current row.
 class IntervalForm : public formtest::TableFormTest {
 protected:
+    const rightstest::LoggedInUser user{{33, rbAllRights}};
     void SetUp() override {
         TableFormTest::SetUp();
         intervals = ownTable(ZahlIntervFormDecl());
