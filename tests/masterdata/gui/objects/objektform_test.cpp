@@ -1521,8 +1521,9 @@ TEST_F(ObjektForm, AbbrechenOnTheActivityPageAsksAboutAllTheObjectsUnsavedInput)
         EXPECT_EQ(presenter.texts(Kind::Question), QStringList{c.question});
         ASSERT_TRUE(t.isEditing()) << "Nein keeps the object's input";
         EXPECT_EQ(t.field(u"O_RgName1"_s).asString(), u"Meier"_s);
-        if (c.entered)
+        if (c.entered) {
             EXPECT_EQ(activities.isEditing(), c.activityRow) << "and the activity row's";
+        }
 
         presenter.boxes.clear();
         presenter.answers = {true};
