@@ -348,6 +348,9 @@ void TF_Oposten::buildPanels(QVBoxLayout& layout) {
     m_settled =
         new widgets::DbCheckBox(*m_itemSource, u"O_Erledigt"_s, m_decl.settledCaption, side);
     m_settled->setObjectName(u"DBCheckBox1"_s);
+    // The box changes the item: "Übernehmen" beside the navigator must then
+    // store the item, not the payment last worked on.
+    m_settled->installEventFilter(this);
     sideLayout->addWidget(m_settled);
     auto* terms = new QGridLayout;
     int r = 0;
@@ -1063,6 +1066,8 @@ bool TF_Oposten::eventFilter(QObject* watched, QEvent* event) {
                        palette().color(focusIn ? QPalette::ToolTipBase : QPalette::Base));
             m_search->setPalette(p);
         }
+    } else if (watched == m_settled && focusIn) {
+        bindNavigator(*m_itemSource);
     } else if (watched == m_filter && isKey(event, Qt::Key_Return, Qt::NoModifier)) {
         m_grid->setFocus();
         return true;

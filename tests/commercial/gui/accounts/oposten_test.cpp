@@ -298,6 +298,24 @@ TEST_F(OpostenForm, SettlingByHandTakesTheRestOutOfTheBalancesAndTheCustomersOpe
     EXPECT_EQ(labelText("lbGesamtSaldo"), OpSaldoText(-119.0 - 59.5));
 }
 
+// A part payment, then the rest waived: the box is ticked straight after the
+// payment, and "Übernehmen" stores the item, not the payment worked on last.
+TEST_F(OpostenForm, SettlingRightAfterAPaymentIsStoredByUebernehmen) {
+    form->recalcClicked();
+    go(1);
+    pay(50.0);
+    ASSERT_FALSE(item(1, "O_Erledigt").toBool());
+    form->settledBox().setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(&form->navigator().dataSource().table(), &dm->TabOposten());
+    form->settledBox().click();
+    form->button(u"btnPost"_s)->click();
+    EXPECT_TRUE(item(1, "O_Erledigt").toBool());
+    EXPECT_DOUBLE_EQ(item(1, "O_OffenSumme").toDouble(), 69.0) << "the waiver stays visible";
+    EXPECT_DOUBLE_EQ(customer(100, "K_Rechoffen").toDouble(), 100.0);
+    EXPECT_EQ(labelText("lbKundeSaldo"), OpSaldoText(-100.0));
+}
+
 TEST_F(OpostenForm, DeletingAnItemRecomputesItsCustomersOpenAmount) {
     go(1);
     form->recalcClicked();
