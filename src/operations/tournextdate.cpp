@@ -26,6 +26,13 @@ TDateTime AdvanceNextDate(TDateTime nextDate, int weekday, TDateTime today) {
     return nextDate >= first ? nextDate : first;
 }
 
+TDateTime NextDateOnWeekday(TDateTime nextDate, int weekday, TDateTime today) {
+    if (weekday < 1 || weekday > 7)
+        return nextDate;
+    const TDateTime from = nextDate == EmptyDate || nextDate < today ? today : nextDate;
+    return from + (weekday - WeekdayOfDate(from) + 7) % 7;
+}
+
 bool AdvanceNextDate(table::Table& tours, TDateTime today) {
     if (tours.isEmpty())
         return false;

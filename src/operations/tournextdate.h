@@ -17,6 +17,12 @@ class Table;
 // (1 .. 7) a date before the first such day from today on becomes that day.
 TDateTime AdvanceNextDate(TDateTime nextDate, int weekday, TDateTime today);
 
+// The next date of a tour whose weekday (1 .. 7) is chosen: the first day of
+// that weekday on or after its next date, or from today on when that date is
+// empty or past, so that its runs fall on the weekday from the first on.
+// Without a weekday the date stays.
+TDateTime NextDateOnWeekday(TDateTime nextDate, int weekday, TDateTime today);
+
 // The rule on the tour a cursor of Touren.db stands on: an empty date is set
 // to today and posted; a date that moves is set (TO_NextDate and
 // TO_Wochentag) with the record left in edit state for the cursor's next

@@ -597,6 +597,12 @@ bool TF_Zeiterf::eventFilter(QObject* watched, QEvent* event) {
     }
     if (time && IsKeyPress(event, Qt::Key_W, Qt::AltModifier))
         return runColumnAction(m_timeGrid->selectedField());
+    // Einfg is the menu's "Neuer Eintrag": a new record not yet typed into
+    // stays the one to fill in instead of being stored empty.
+    if (time && IsKeyPress(event, Qt::Key_Insert)) {
+        addRecord();
+        return true;
+    }
     // Down on the last record starts a new one, as in the document lines.
     if (time && IsKeyPress(event, Qt::Key_Down) &&
         !m_timeGrid->indexWidget(m_timeGrid->currentIndex()) &&

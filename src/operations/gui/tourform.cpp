@@ -61,10 +61,13 @@ QString weekdayName(int weekday) {
 }
 
 // The weekday column shows the day's name and offers the seven days and
-// "no weekday" in a list.
+// "no weekday" in a list. A chosen weekday takes the next date with it to
+// that day: the daily lists follow the next date, and a Monday tour whose
+// next date stayed on a Sunday would get its lists on Sundays.
 class WeekdayDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    WeekdayDelegate(TF_ListForm& form, QWidget* parent)
+        : QStyledItemDelegate(parent), m_form(form) {}
 
     QString displayText(const QVariant& value, const QLocale&) const override {
         return value.toString().isEmpty() ? QString() : weekdayName(value.toInt());
@@ -87,8 +90,24 @@ public:
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override {
-        model->setData(index, static_cast<QComboBox*>(editor)->currentData(), Qt::EditRole);
+        const int weekday = static_cast<QComboBox*>(editor)->currentData().toInt();
+        model->setData(index, weekday, Qt::EditRole);
+        table::Table& t = m_form.table();
+        if (!t.isEditing())
+            return;
+        const table::Field& stored = t.field(kNextDate);
+        const TDateTime current =
+            stored.isNull() ? EmptyDate : DateTimeOfDate(stored.asDateOr(QDate()));
+        const TDateTime next =
+            NextDateOnWeekday(current, weekday, DateTimeOfDate(QDate::currentDate()));
+        if (next == current)
+            return;
+        t.field(kNextDate).setValue(DateOfDateTime(next));
+        m_form.source().notifyRecordChanged();
     }
+
+private:
+    TF_ListForm& m_form;
 };
 
 // A next date that is a public holiday is written in red.
@@ -234,7 +253,7 @@ void buildForm(TF_ListForm& form) {
 
     widgets::DataGrid& grid = form.grid();
     const widgets::DataGridModel& model = grid.gridModel();
-    grid.setItemDelegateForColumn(model.columnOf(kWeekday), new WeekdayDelegate(&grid));
+    grid.setItemDelegateForColumn(model.columnOf(kWeekday), new WeekdayDelegate(form, &grid));
     grid.setItemDelegateForColumn(model.columnOf(kNextDate), new NextDateDelegate(&grid));
 
     auto* layout = qobject_cast<QVBoxLayout*>(form.layout());

@@ -22,6 +22,7 @@
 #include "platform/widgets/screenfit.h"
 #include "platform/widgets/userprompts.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QInputDialog>
 #include <QLabel>
@@ -30,6 +31,7 @@
 #include <QTest>
 #include <QTime>
 #include <QToolButton>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using Kind = MessagePresenter::Kind;
@@ -319,6 +321,44 @@ TEST_F(TourForm, AHolidayAsNextDateIsNamedAndAWeeklyTourNeverShowsAPastDate) {
     EXPECT_EQ(shown.dayOfWeek(), 3);
     EXPECT_TRUE(form->findChild<QLabel*>(u"lbFeiertag"_s)->text().isEmpty() ||
                 IsHoliday(shown.year(), shown.month(), shown.day()));
+}
+
+// Choosing a weekday in the grid takes the next date to the first such day
+// from the stored date on (from today on for a date not later), as the daily
+// lists run from the next date every seven days; "(keiner)" keeps the date.
+TEST_F(TourForm, AChosenWeekdayTakesTheNextDateToThatDay) {
+    const QDate today = QDate::currentDate();
+    const QDate later = today.addDays(14);
+    addTour(3, 6, 0, u"*"_s, today);
+    tours().refresh();
+    struct Case {
+        int tour;
+        int weekday;
+        QDate from;
+    };
+    const int other = today.dayOfWeek() % 7 + 1;
+    for (const Case& c : {Case{6, other, today}, Case{6, today.dayOfWeek(), today},
+                          Case{4, later.dayOfWeek() % 7 + 1, later}, Case{4, 0, later}}) {
+        SCOPED_TRACE(c.tour * 10 + c.weekday);
+        ASSERT_TRUE(tours().locate({u"TO_Nr"_s}, {c.tour}));
+        widgets::DataGrid& grid = form->grid();
+        const int column = grid.gridModel().columnOf(u"TO_Wochentag"_s);
+        const QModelIndex cell = grid.model()->index(grid.currentIndex().row(), column);
+        QAbstractItemDelegate* delegate = grid.itemDelegateForColumn(column);
+        ASSERT_NE(delegate, nullptr);
+        std::unique_ptr<QWidget> editor(delegate->createEditor(&grid, {}, cell));
+        auto* box = qobject_cast<QComboBox*>(editor.get());
+        ASSERT_NE(box, nullptr);
+        box->setCurrentIndex(box->findData(c.weekday));
+        delegate->setModelData(box, grid.model(), cell);
+        QDate expected = c.from;
+        while (c.weekday != 0 && expected.dayOfWeek() != c.weekday)
+            expected = expected.addDays(1);
+        EXPECT_EQ(tours().field(u"TO_NextDate"_s).asDate(), expected);
+        EXPECT_EQ(tours().field(u"TO_Wochentag"_s).asIntegerOr(0), c.weekday);
+        if (tours().isEditing())
+            tours().cancel();
+    }
 }
 
 // "Abbrechen" puts the stored holiday date back, and its name with it.

@@ -145,13 +145,13 @@ TEST_F(ZeiterfForm, TheDeleteOfTheMenuAndOfCtrlDeleteAsk) {
     EXPECT_EQ(form->sumHoursText(9), u"0,00 Std"_s);
 }
 
-// A second record of the day: from the grid's menu, by Down on the last
-// record and by a double-click below it. A new record not yet typed into
-// is the one to fill in, not one more.
-TEST_F(ZeiterfForm, ASecondRecordOfTheDayComesFromTheMenuDownAndADoubleClickBelow) {
+// A second record of the day: from the grid's menu, by Einfg, by Down on
+// the last record and by a double-click below it. A new record not yet
+// typed into is the one to fill in, not one more, and is never stored empty.
+TEST_F(ZeiterfForm, ASecondRecordOfTheDayComesFromTheMenuEinfgDownAndADoubleClickBelow) {
     grant(kZeiterfRight);
-    enum Way { Menu, Down, DoubleClick };
-    for (const Way way : {Menu, Down, DoubleClick}) {
+    enum Way { Menu, Insert, Down, DoubleClick };
+    for (const Way way : {Menu, Insert, Down, DoubleClick}) {
         SCOPED_TRACE(int(way));
         showForm();
         const QDate day = kDay.addDays(int(way));
@@ -171,6 +171,9 @@ TEST_F(ZeiterfForm, ASecondRecordOfTheDayComesFromTheMenuDownAndADoubleClickBelo
                 actions.first()->trigger();
                 break;
             }
+            case Insert:
+                QTest::keyClick(&grid, Qt::Key_Insert);
+                break;
             case Down:
                 QTest::keyClick(&grid, Qt::Key_Down);
                 break;

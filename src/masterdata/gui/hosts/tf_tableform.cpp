@@ -303,6 +303,12 @@ void TF_TableForm::post() {
         table::Table& t = m_bound ? m_bound->table() : m_table;
         if (t.isEditing())
             t.post();
+        // A page of the record's details is in front (its activities, say):
+        // the record's own input on the pages out of sight is stored after
+        // the detail row, as one "Abbrechen" there asks about both.
+        if (&t != &m_table && m_decl.askBeforeDiscardingPages && !fieldPageShown() &&
+            m_table.isOpen() && m_table.isEditing())
+            m_table.post();
     });
 }
 

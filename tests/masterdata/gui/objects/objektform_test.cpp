@@ -1360,6 +1360,46 @@ QPushButton* cancelButton(QWidget& form) {
     return nullptr;
 }
 
+// "Übernehmen" with the activities in front stores the object's own input
+// with the activity row, as "Abbrechen" there asks about both: a new object
+// typed on its first pages does not stay unsaved without a word.
+TEST_F(ObjektForm, UebernehmenOnTheActivityPageStoresTheObjectsInputToo) {
+    formtest::ShowActive(*form);
+    table::Table& t = dm->TabObjekt();
+    QPushButton* post = postButton(*form);
+    ASSERT_NE(post, nullptr);
+    const auto objects = [this] { return open(u"Objekte.DB"_s)->recordCount(); };
+    const int before = objects();
+    const struct {
+        const char* name;
+        bool isNew;
+    } cases[] = {{"a new object", true}, {"a stored object", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->showPage(u"&Grunddaten"_s);
+        if (c.isNew)
+            form->source().insert();
+        else
+            ASSERT_TRUE(t.locate({u"O_Nr"_s}, {10}));
+        form->source().startEdit();
+        t.field(u"O_Match"_s).setValue(u"NEU"_s);
+        t.field(u"O_RgName1"_s).setValue(u"Meier"_s);
+        form->showPage(u"T&ätigkeit"_s);
+        auto* grid = form->findChild<widgets::DataGrid*>(u"GridOTaetig"_s);
+        ASSERT_NE(grid, nullptr);
+        grid->setFocus(Qt::MouseFocusReason);
+        QTRY_COMPARE(&form->navigator().dataSource().table(), &dm->TabObjTaetig());
+        presenter.answers = {false};
+        QTest::mouseClick(cancelButton(*form), Qt::LeftButton);
+        ASSERT_TRUE(t.isEditing()) << "Nein keeps the input";
+        QTest::mouseClick(post, Qt::LeftButton);
+        EXPECT_FALSE(t.isEditing());
+        EXPECT_TRUE(presenter.texts(Kind::Error).isEmpty());
+    }
+    EXPECT_EQ(objects(), before + 1);
+    EXPECT_EQ(open(u"Objekte.DB"_s)->lookup({u"O_Nr"_s}, {10}, u"O_RgName1"_s), u"Meier"_s);
+}
+
 // "Abbrechen" throws a new object's first page away unasked, asks before it
 // throws away input on further pages, and keeps everything on "Nein".
 TEST_F(ObjektForm, AbbrechenAsksBeforeItDiscardsInputBeyondTheFirstPage) {
