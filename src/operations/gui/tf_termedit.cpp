@@ -9,6 +9,7 @@
 #include "core/datagui/gridservices.h"
 #include "core/datagui/moduleopener.h"
 #include "core/gui/placement.h"
+#include "core/gui/rightsgate.h"
 #include "core/messages/messages.h"
 #include "core/rights/rights.h"
 #include "core/settings/formplacement.h"
@@ -139,20 +140,6 @@ private:
     void setStoredHeight(int height) { SetSplitterShare(*this, height); }
 };
 
-widgets::RightsCheck termRights() {
-    return [](widgets::EditAction action) {
-        switch (action) {
-        case widgets::EditAction::Edit:
-            return HasEditRight(kRight);
-        case widgets::EditAction::Insert:
-            return true; // the create right is the appointment rule's to check
-        case widgets::EditAction::Delete:
-            return HasDeleteRight(kRight);
-        }
-        return false;
-    };
-}
-
 // Gives the appointment table back writable, however the form ends.
 class WritableAgain {
 public:
@@ -272,7 +259,9 @@ TF_TermEdit::TF_TermEdit(QWidget* parent)
     buildOptionsPanel();
     if (QMenu* menu = contextMenu())
         menu->setDefaultAction(menu->actions().value(0));
-    source().setRightsCheck(termRights());
+    // Keys, typing and the navigator ask the appointments' rights first: a
+    // view-only user hears which right he lacks, not that the table is read-only.
+    RightsGate::of(*this).dataSource(source(), kRight, &navigator());
     source().setDeleteGuard([this] { guardDelete(); });
     connect(&g, &widgets::DataGrid::titleClicked, this,
             [this](int column) { m_sortColumn = column; });

@@ -37,6 +37,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -662,6 +663,42 @@ TEST_F(TermEdit, RightsHideWhatTheUserMayNotDo) {
     EXPECT_FALSE(termForm->printSheetsButton().isVisibleTo(termForm.get()));
     EXPECT_TRUE(termForm->previewListButton().isVisibleTo(termForm.get()));
     EXPECT_TRUE(termForm->previewSheetsButton().isVisibleTo(termForm.get()));
+}
+
+// Opened as the menu opens it, the appointments are read-only to a user who
+// may only look: every key is refused naming the right it needs, nothing else
+// is said and nothing changes.
+TEST_F(TermEdit, TheKeysOfAViewOnlyUserAreRefusedNamingTheirRight) {
+    grant(20, rbView);
+    addAppointment(1, 21, today, false);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString right;
+    } cases[] = {
+        {Qt::Key_Insert, Qt::NoModifier, u"erzeugen"_s},
+        {Qt::Key_Delete, Qt::ControlModifier, u"löschen"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.right.toStdString());
+        presenter.boxes.clear();
+        errors.clear();
+        WhenModalShown([&](QWidget* modal) {
+            const auto closing = qScopeGuard([modal] { modal->close(); });
+            auto* shown = qobject_cast<TF_TermEdit*>(modal);
+            ASSERT_NE(shown, nullptr);
+            shown->grid().setFocus();
+            QTest::keyClick(&shown->grid(), c.key, c.modifiers);
+            QTRY_VERIFY(!presenter.texts(Kind::Info).isEmpty());
+        });
+        ShowTermEditForm(1);
+        const QStringList infos = presenter.texts(Kind::Info);
+        ASSERT_EQ(infos.size(), 1);
+        EXPECT_TRUE(infos[0].startsWith(u"Sie haben keine Berechtigung für diese Funktion."_s));
+        EXPECT_TRUE(infos[0].endsWith(u"Recht „%1“"_s.arg(c.right))) << infos[0].toStdString();
+        EXPECT_EQ(presenter.texts(Kind::Error) + errors, QStringList{});
+        EXPECT_EQ(count(u"TermObj.DB"_s), 1);
+    }
 }
 
 TEST_F(TermEdit, TheOpenerPausesTheTimerWorkAndGivesTheTableBackWritable) {

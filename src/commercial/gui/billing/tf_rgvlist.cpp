@@ -273,6 +273,9 @@ QWidget* buildLinesPage(TF_ListForm& form, TRgvListTables& tables) {
     auto* page = new QWidget(&form);
     auto* source = new widgets::DataSource(*tables.lines);
     source->setParent(page);
+    // Keys and the navigator reach the lines too: a user without the right
+    // hears so, not that the table is read-only.
+    RightsGate::of(form).dataSource(*source, kRight);
     auto* grid = new widgets::DataGrid(*source, page);
     grid->setObjectName(u"GridPos"_s);
     QList<widgets::GridColumn> columns = {

@@ -188,6 +188,38 @@ TEST_F(RgvList, TheBulkUpdatesNeedTheEditRight) {
     }
 }
 
+// The lines' grid takes the keys of a grid: with only the view right each is
+// refused naming the function and its right, not by the read-only table.
+TEST_F(RgvList, KeysInTheLinesNeedTheirRight) {
+    CurrentUser.rights.set(kRight, rbView | rbPrint);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString right;
+    } cases[] = {
+        {Qt::Key_Insert, Qt::NoModifier, u"erzeugen"_s},
+        {Qt::Key_Delete, Qt::ControlModifier, u"löschen"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.right.toStdString());
+        presenter.boxes.clear();
+        kitErrors.clear();
+        showList([&](TF_ListForm& form) {
+            at(form, 1);
+            form.showPage(u"Positionen"_s);
+            auto* lines = form.findChild<widgets::DataGrid*>(u"GridPos"_s);
+            ASSERT_NE(lines, nullptr);
+            lines->setFocus();
+            QTest::keyClick(lines, c.key, c.modifiers);
+            QTRY_VERIFY(!infos().isEmpty());
+        });
+        EXPECT_EQ(infos(), QStringList{u"Sie haben keine Berechtigung für diese Funktion.\r"
+                                       u"Funktion 64, Recht „%1“"_s.arg(c.right)});
+        EXPECT_EQ(errors() + kitErrors, QStringList{});
+        EXPECT_EQ(lineCount(1), 3);
+    }
+}
+
 TEST_F(RgvList, TheMenuOpensItReadingTemplatesAndPutsThePrintSourceBack) {
     ModuleDispatcher dispatcher;
     RegisterCommercialModules(dispatcher);
