@@ -7,7 +7,6 @@
 #include "platform/table/table.h"
 
 #include <QStringList>
-#include <cmath>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -43,7 +42,7 @@ const QList<DebtSource>& debtSources() {
 }
 
 bool sameCents(double a, double b) {
-    return std::llround(a * 100) == std::llround(b * 100);
+    return RoundCents(a) == RoundCents(b);
 }
 
 } // namespace
