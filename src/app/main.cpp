@@ -21,6 +21,7 @@
 #include "core/gui/messageboxpresenter.h"
 #include "core/gui/messagelistwindow.h"
 #include "core/gui/pageview.h"
+#include "core/gui/rightsclosure.h"
 #include "core/gui/splashform.h"
 #include "core/messages/messagecatalog.h"
 #include "core/messages/messagelist.h"
@@ -263,6 +264,8 @@ int main(int argc, char** argv) {
     RegisterOperationsModules(dispatcher);
     RegisterDataSafetyModules(dispatcher);
     SetDbReorgOpener(&RunDbReorg);
+    // What a window does not declare, a user who may only look cannot change.
+    InstallRightsClosure();
     // The rich-text fields of every form open the memo editor on a click.
     InstallRtfEditorOpener();
     TF_LumoMain window(dispatcher);

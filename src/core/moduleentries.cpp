@@ -13,7 +13,10 @@ ModuleEntry entry(const QString& id, ModuleMenu menu, const QString& caption, in
 }
 
 // Emergency services, keys and external services belong to the objects
-// (function 10), the address book to function 62.
+// (function 10), the address book to function 62, the short lists of the
+// settings to the settings menu (33), the turnover statistics to the
+// function whose documents they sum. Only the rights editors have none:
+// the user's kind decides about them.
 QList<ModuleEntry> buildEntries() {
     using enum ModuleMenu;
     return {
@@ -21,9 +24,9 @@ QList<ModuleEntry> buildEntries() {
         entry(u"ShowAngebotForm"_s, Datenbanken, u"Angebote"_s, 21),
         entry(u"ShowArtikelForm"_s, Datenbanken, u"Artikel"_s, 1),
         entry(u"ShowAuftragForm"_s, Datenbanken, u"Aufträge"_s, 22),
-        entry(u"ShowBestellungForm"_s, Datenbanken, u"Bestellungen"_s, 0),
+        entry(u"ShowBestellungForm"_s, Datenbanken, u"Bestellungen"_s, 57),
         entry(u"ShowFremdleistForm"_s, Datenbanken, u"Fremdleistungen"_s, 10),
-        entry(u"ShowGutschriftForm"_s, Datenbanken, u"Gutschriften"_s, 0),
+        entry(u"ShowGutschriftForm"_s, Datenbanken, u"Gutschriften"_s, 25),
         entry(u"ShowBerichtForm"_s, Datenbanken, u"Kontrollberichte"_s, 19),
         entry(u"ShowKundenForm"_s, Datenbanken, u"Kunden"_s, 2, 'K'),
         entry(u"TF_Taetig"_s, Datenbanken, u"Leistungen"_s, 8),
@@ -35,7 +38,7 @@ QList<ModuleEntry> buildEntries() {
         entry(u"ShowOpostenForm"_s, Datenbanken, u"Offene Ausgangsrechnungen"_s, 26),
         entry(u"ShowOpERForm"_s, Datenbanken, u"Offene Eingangsrechnungen"_s, 28),
         entry(u"ShowRechnungForm"_s, Datenbanken, u"Rechnungen"_s, 24),
-        entry(u"ShowRgvListForm"_s, Datenbanken, u"Rechnungsvorlagen"_s, 0),
+        entry(u"ShowRgvListForm"_s, Datenbanken, u"Rechnungsvorlagen"_s, 64),
         entry(u"ShowSchluesselForm"_s, Datenbanken, u"Schlüsselverwaltung"_s, 10, 0, true),
         entry(u"ShowTaglistForm"_s, Datenbanken, u"Tageslisten"_s, 15),
         entry(u"ShowTermEditForm"_s, Datenbanken, u"Termine"_s, 20),
@@ -44,28 +47,28 @@ QList<ModuleEntry> buildEntries() {
         entry(u"ShowZeiterfForm"_s, Datenbanken, u"Zeiterfassung"_s, 29),
 
         entry(u"ShowQformEditForm"_s, Einstellungen, u"Druckformulare verwalten"_s, 61),
-        entry(u"ShowBankenForm"_s, Einstellungen, u"Banken"_s, 0),
-        entry(u"ShowZahlIntervForm"_s, Einstellungen, u"Berichtsintervalle"_s, 0),
+        entry(u"ShowBankenForm"_s, Einstellungen, u"Banken"_s, 33),
+        entry(u"ShowZahlIntervForm"_s, Einstellungen, u"Berichtsintervalle"_s, 33),
         entry(u"EditGroupRightsClick"_s, Einstellungen, u"Gruppenrechte bearbeiten"_s, 0),
         entry(u"EditUserRightsClick"_s, Einstellungen, u"Benutzerrechte bearbeiten"_s, 0),
         entry(u"ShowDvGroupsForm"_s, Einstellungen, u"Dokument-Gruppen"_s, 35),
         entry(u"ShowFirmaForm"_s, Einstellungen, u"Firmendaten"_s, 34),
-        entry(u"SelectKopfFussText"_s, Einstellungen, u"Kopf-/Fusstexte"_s, 0),
+        entry(u"SelectKopfFussText"_s, Einstellungen, u"Kopf-/Fusstexte"_s, 33),
         entry(u"ShowKostartForm"_s, Einstellungen, u"Kostenarten"_s, 36),
-        entry(u"ShowKrankenkasseForm"_s, Einstellungen, u"Krankenkassen"_s, 0),
-        entry(u"ShowMengEinhForm"_s, Einstellungen, u"Mengeneinheiten"_s, 0),
-        entry(u"ShowMwstForm"_s, Einstellungen, u"Mehrwertsteuer-Sätze"_s, 0),
-        entry(u"ShowRechintForm"_s, Einstellungen, u"Rechnungstermine"_s, 0),
-        entry(u"ShowZahlartForm"_s, Einstellungen, u"Zahlungsarten"_s, 0),
-        entry(u"ShowZahlBedForm"_s, Einstellungen, u"Zahlungsbedingungen"_s, 0),
+        entry(u"ShowKrankenkasseForm"_s, Einstellungen, u"Krankenkassen"_s, 33),
+        entry(u"ShowMengEinhForm"_s, Einstellungen, u"Mengeneinheiten"_s, 33),
+        entry(u"ShowMwstForm"_s, Einstellungen, u"Mehrwertsteuer-Sätze"_s, 33),
+        entry(u"ShowRechintForm"_s, Einstellungen, u"Rechnungstermine"_s, 33),
+        entry(u"ShowZahlartForm"_s, Einstellungen, u"Zahlungsarten"_s, 33),
+        entry(u"ShowZahlBedForm"_s, Einstellungen, u"Zahlungsbedingungen"_s, 33),
         entry(u"ShowZeitartForm"_s, Einstellungen, u"Zeitarten"_s, 37),
 
         entry(u"ShowKostsumOForm"_s, Statistiken, u"Kostensumme Objekt"_s, 38),
         entry(u"ShowKostsumKForm"_s, Statistiken, u"Kostenarten-Übersicht"_s, 38),
-        entry(u"ShowUmStatKundForm"_s, Statistiken, u"Kundenumsatz"_s, 0),
-        entry(u"ShowUmStatObjForm"_s, Statistiken, u"Objekt-Umsatz"_s, 0),
-        entry(u"ShowUmStatLiefForm"_s, Statistiken, u"Lieferanten-Umsatz"_s, 0),
-        entry(u"ShowUmStatGesamtForm"_s, Statistiken, u"Rechnungsliste"_s, 0),
+        entry(u"ShowUmStatKundForm"_s, Statistiken, u"Kundenumsatz"_s, 3),
+        entry(u"ShowUmStatObjForm"_s, Statistiken, u"Objekt-Umsatz"_s, 10),
+        entry(u"ShowUmStatLiefForm"_s, Statistiken, u"Lieferanten-Umsatz"_s, 9),
+        entry(u"ShowUmStatGesamtForm"_s, Statistiken, u"Rechnungsliste"_s, 24),
 
         entry(u"ShowRechViewForm"_s, Datenablage, u"Rechnungen"_s, 41),
         entry(u"ShowGsViewForm"_s, Datenablage, u"Gutschriften"_s, 42),
@@ -74,12 +77,25 @@ QList<ModuleEntry> buildEntries() {
         entry(u"ShowLiefViewForm"_s, Datenablage, u"Lieferscheine"_s, 45),
         entry(u"ShowBerAblageForm"_s, Datenablage, u"Kontrollberichte"_s, 46),
         entry(u"ShowRechEinViewForm"_s, Datenablage, u"Eingangsrechnungen"_s, 47),
-        entry(u"ShowBestViewForm"_s, Datenablage, u"Bestellungen"_s, 0),
+        entry(u"ShowBestViewForm"_s, Datenablage, u"Bestellungen"_s, 63),
         entry(u"ShowZeiterfAblageForm"_s, Datenablage, u"Zeiterfassung"_s, 29),
     };
 }
 
 } // namespace
+
+namespace {
+
+ModuleOpening& moduleOpening() {
+    static ModuleOpening opening;
+    return opening;
+}
+
+} // namespace
+
+void SetModuleOpening(ModuleOpening opening) {
+    moduleOpening() = std::move(opening);
+}
 
 const QList<ModuleEntry>& ModuleEntries() {
     static const QList<ModuleEntry> entries = buildEntries();
@@ -164,6 +180,10 @@ ModuleDispatcher::Outcome ModuleDispatcher::run(const QString& id) {
         m_running.insert(id);
     if (e->locate != 0 && m_locator)
         m_locator(e->locate);
-    m_openers.value(id)();
+    const Opener open = m_openers.value(id);
+    if (moduleOpening())
+        moduleOpening()(*e, open);
+    else
+        open();
     return Outcome::Opened;
 }

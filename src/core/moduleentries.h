@@ -34,6 +34,12 @@ struct ToolBarButton {
 // The eighteen tool-bar buttons, row by row, left to right.
 const QList<ToolBarButton>& ToolBarButtons();
 
+// Wraps every opening of a module (the rights' closure gives the windows the
+// opener shows the entry's function); empty: the opener runs alone.
+using ModuleOpening =
+    std::function<void(const ModuleEntry& entry, const std::function<void()>& open)>;
+void SetModuleOpening(ModuleOpening opening);
+
 class ModuleDispatcher {
 public:
     using Opener = std::function<void()>;

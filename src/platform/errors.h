@@ -29,3 +29,11 @@ private:
     QString m_message;
     QByteArray m_utf8;
 };
+
+// A refusal for want of a right, raised where no box may be shown (a write
+// transaction is open): whoever catches it shows its text as an information
+// box, not as an error.
+class Refusal : public DbError {
+public:
+    using DbError::DbError;
+};

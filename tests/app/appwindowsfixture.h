@@ -4,11 +4,14 @@
 // main window with the long-lived forms.
 #include "commercial/commercialrules.h"
 #include "commercial/gui/commercialmodules.h"
+#include "core/data/masterrules/turnover.h"
 #include "core/datagui/coremodules.h"
 #include "core/files/programdirs.h"
 #include "core/gui/placement.h"
+#include "core/gui/rightsclosure.h"
 #include "core/rights/rightsstore.h"
 #include "core/rightsfixture.h"
+#include "core/settings/programsettings.h"
 #include "datasafety/gui/datasafetymodules.h"
 #include "masterdata/dialogs/dialoghooks.h"
 #include "masterdata/gui/hosts/listforms.h"
@@ -16,6 +19,7 @@
 #include "operations/gui/operationsmodules.h"
 #include "platform/table/table.h"
 #include "platform/widgets/screenfit.h"
+#include "printing/forms/defaultprintforms.h"
 #include "printing/gui/printingmodules.h"
 
 #include <QDialog>
@@ -32,10 +36,57 @@ using namespace Qt::StringLiterals;
 // The test screen: what a 40-pixel task bar leaves of 1366 x 768.
 const QSize kRoom(1366, 728);
 
+// The program directory with client 1's directory set (the client database's
+// directories among them) while it lives: what the windows write into files
+// lands there, not in the test's working directory.
+class ClientDirectories {
+public:
+    explicit ClientDirectories(const QString& programDir) : m_mandant(MandantNr) {
+        for (QString* dir : dirs())
+            m_saved.append(*dir);
+        SetProgramDir(programDir);
+        MandantNr = 1;
+        BuildMandantDirs(1);
+    }
+    ~ClientDirectories() {
+        const QList<QString*> all = dirs();
+        for (qsizetype i = 0; i < all.size(); ++i)
+            *all[i] = m_saved.at(i);
+        MandantNr = m_mandant;
+    }
+    ClientDirectories(const ClientDirectories&) = delete;
+    ClientDirectories& operator=(const ClientDirectories&) = delete;
+
+private:
+    static QList<QString*> dirs() {
+        return {&ProgramDir,
+                &PfadeFileName,
+                &TemplateDataDir,
+                &DataDir,
+                &BackupDir,
+                &TransportDir,
+                &TransportDefaultDir,
+                &ImExDir,
+                &WordDir,
+                &FormDir,
+                &QrfdDir,
+                &AblageDir,
+                &NetDir,
+                &TextbstDir,
+                &TempDir,
+                &SelectDir,
+                &SoundsDir};
+    }
+    QStringList m_saved;
+    int m_mandant;
+};
+
 class AppWindows : public formtest::TableFormTest {
 protected:
     void SetUp() override {
         TableFormTest::SetUp();
+        // The client database's directories are client 1's in this program directory.
+        m_dirs = std::make_unique<ClientDirectories>(m_root.path());
         m_savedUser = CurrentUser;
         // The master, who reaches every window, the rights editors included.
         TUserRec chef = rightstest::User(u"Chef"_s, u"Geheim1"_s, ukMaster);
@@ -48,9 +99,14 @@ protected:
         ASSERT_TRUE(LoadRights());
         CurrentUser = chef;
         InstallRightsChecker();
+        // What a window does not declare, a user who may only look cannot change.
+        InstallRightsClosure();
         InstallCommercialRules(*dm);
         InstallDialogHooks(*dm);
         fillSomeRows();
+        // A new client has the shipped print forms of the control reports,
+        // which an older one gets when it first opens them.
+        EnsureClientDefaultPrintForms({26000, 27000, 28000});
         RegisterCoreModules(dispatcher);
         RegisterMasterDataModules(dispatcher);
         RegisterPrintingModules(dispatcher);
@@ -66,8 +122,10 @@ protected:
         window.reset();
         SetListPrinter({});
         SetRightsChecker(nullptr);
+        RemoveRightsClosure();
         ProgramRights().unlock();
         CurrentUser = m_savedUser;
+        m_dirs.reset();
         TableFormTest::TearDown();
     }
 
@@ -88,6 +146,20 @@ protected:
         addRow(u"Artikel.DB"_s, {{u"A_ID"_s, 1}, {u"A_ArtNo"_s, u"100"_s}});
         // The archive browser of time records opens only over archived ones.
         addRow(u"Zeiterf.DB"_s, {{u"Z_ID"_s, 1}, {u"Z_PersNr"_s, 1}}, u"AblageDB"_s);
+    }
+
+    // The year the turnover columns count is the record rules' own
+    // bookkeeping, moved on by the first showing in a new year: the rows
+    // start in this year, as a firm's rows do after its first day.
+    void turnoverRowsOfThisYear() {
+        const auto db = table::aliases::database(u"LumoDB"_s);
+        for (const auto& [name, field] :
+             {std::pair{u"Kunden"_s, u"K_Aktjahr"_s}, std::pair{u"Liefrnt"_s, u"K_Aktjahr"_s},
+              std::pair{u"Artikel"_s, u"A_AktJahr"_s}})
+            db->execSql(u"UPDATE \"%1\" SET \"%2\" = ?"_s.arg(name, field), {TodayYear});
+        for (table::Table* t : dm->tables())
+            if (t->isOpen())
+                t->refresh();
     }
 
     // The windows shown that were not shown before.
@@ -148,6 +220,7 @@ protected:
 
 private:
     TUserRec m_savedUser;
+    std::unique_ptr<ClientDirectories> m_dirs;
 };
 
 } // namespace apptest

@@ -10,13 +10,12 @@
 #include "core/data/masterrules/turnover.h"
 #include "core/gui/rightsgate.h"
 #include "core/rights/functionright.h"
+#include "datasnapshot.h"
 #include "platform/table/database.h"
 #include "platform/widgets/userprompts.h"
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QCryptographicHash>
-#include <QMap>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -24,49 +23,9 @@ using Kind = MessagePresenter::Kind;
 
 namespace {
 
-struct TableState {
-    qint64 rows = 0;
-    QByteArray sum;
-    friend bool operator==(const TableState&, const TableState&) = default;
-};
-using Snapshot = QMap<QString, TableState>;
-
-// Every table of both databases: its row count and a hash of its rows in
-// their stored order.
-Snapshot snapshot() {
-    Snapshot result;
-    for (const QString& alias : {u"LumoDB"_s, u"AblageDB"_s}) {
-        const auto db = table::aliases::database(alias);
-        for (const QString& name : db->tableNames()) {
-            if (db->isTemporaryTable(name))
-                continue;
-            QStringList columns;
-            for (const table::ColumnInfo& c : db->columns(name))
-                columns << u"quote(\"%1\")"_s.arg(c.name);
-            const QString quoted = u"\"%1\""_s.arg(name);
-            TableState state;
-            state.rows = db->selectValue(u"SELECT count(*) FROM "_s + quoted).toLongLong();
-            const QString rows =
-                db->selectValue(u"SELECT group_concat(%1, char(10)) FROM (SELECT * FROM %2 "
-                                u"ORDER BY rowid)"_s.arg(columns.join(u"||'|'||"_s), quoted))
-                    .toString();
-            state.sum = QCryptographicHash::hash(rows.toUtf8(), QCryptographicHash::Sha1);
-            result.insert(alias + u':' + name, state);
-        }
-    }
-    return result;
-}
-
-// The tables present in both whose rows differ.
-QStringList changedTables(const Snapshot& before, const Snapshot& after) {
-    QStringList changed;
-    for (auto it = before.cbegin(); it != before.cend(); ++it) {
-        const auto other = after.constFind(it.key());
-        if (other != after.cend() && !(*other == *it))
-            changed << u"%1 (%2 -> %3 Zeilen)"_s.arg(it.key()).arg(it->rows).arg(other->rows);
-    }
-    return changed;
-}
+using apptest::ChangedTables;
+using apptest::Snapshot;
+using apptest::TakeSnapshot;
 
 bool takenAway(const QObject* control) {
     if (const auto* w = qobject_cast<const QWidget*>(control))
@@ -90,17 +49,7 @@ protected:
         for (int f = 1; f <= 80; ++f)
             viewer.rights.set(f, GetParam());
         CurrentUser = viewer;
-        // The year the turnover columns count is the record rules' own
-        // bookkeeping, moved on by the first showing in a new year: the rows
-        // start in this year, as a firm's rows do after its first day.
-        const auto db = table::aliases::database(u"LumoDB"_s);
-        for (const auto& [name, field] :
-             {std::pair{u"Kunden"_s, u"K_Aktjahr"_s}, std::pair{u"Liefrnt"_s, u"K_Aktjahr"_s},
-              std::pair{u"Artikel"_s, u"A_AktJahr"_s}})
-            db->execSql(u"UPDATE \"%1\" SET \"%2\" = ?"_s.arg(name, field), {TodayYear});
-        for (table::Table* t : dm->tables())
-            if (t->isOpen())
-                t->refresh();
+        turnoverRowsOfThisYear();
         // The windows' own error boxes are recorded, not shown.
         widgets::setErrorPresenter([this](QWidget*, const QString& m) {
             presenter.boxes.append({Kind::Error, m});
@@ -119,6 +68,9 @@ protected:
     // refusal is closed and reported.
     void reach(const RightsGate& gate, const RightsGate::Entry& entry) {
         const QString where = gate.window().window()->objectName() + u" › "_s + entry.name;
+        // What the list never does is no right anybody holds.
+        if (entry.need == RightsGate::NotHere)
+            return;
         ++checked;
         if (Holds(entry.need)) {
             // A print the user may: the gate leaves it to him.
@@ -131,7 +83,7 @@ protected:
             return;
         }
         const bool away = entry.control && takenAway(entry.control);
-        const Snapshot before = snapshot();
+        const Snapshot before = TakeSnapshot();
         presenter.boxes.clear();
         QWidget* const outer = QApplication::activeModalWidget();
         QStringList opened;
@@ -155,7 +107,7 @@ protected:
             problems << where + u": öffnet ohne Recht "_s + opened.join(u", "_s);
         if (entry.kind == RightsGate::Kind::Key ? !refused : !(away || refused))
             problems << where + u": weder verborgen noch abgelehnt"_s;
-        const QStringList changed = changedTables(before, snapshot());
+        const QStringList changed = ChangedTables(before, TakeSnapshot());
         if (!changed.isEmpty())
             problems << where + u": ändert "_s + changed.join(u", "_s);
     }
@@ -196,7 +148,7 @@ protected:
 } // namespace
 
 TEST_P(RestrictedUser, EveryDeclaredChangeIsHiddenGreyedOrRefusedAndNoTableChanges) {
-    const Snapshot start = snapshot();
+    const Snapshot start = TakeSnapshot();
     for (const ModuleEntry& entry : ModuleEntries()) {
         if (!dispatcher.isAvailable(entry.id))
             continue;
@@ -217,7 +169,7 @@ TEST_P(RestrictedUser, EveryDeclaredChangeIsHiddenGreyedOrRefusedAndNoTableChang
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u"\n"_s).toStdString();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u"\n"_s).toStdString();
     EXPECT_GT(checked, 40) << "the windows declare their data-changing controls";
-    const QStringList changed = changedTables(start, snapshot());
+    const QStringList changed = ChangedTables(start, TakeSnapshot());
     EXPECT_TRUE(changed.isEmpty()) << changed.join(u", "_s).toStdString();
 }
 

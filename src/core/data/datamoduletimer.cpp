@@ -9,6 +9,7 @@
 #include "core/values/datetimevalue.h"
 #include "platform/errors.h"
 #include "platform/table/table.h"
+#include "platform/table/writeguard.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -156,6 +157,9 @@ void CheckTerminAlarms(TDataModule1& dm) {
 }
 
 void Timer1Tick(TDataModule1& dm) {
+    // The timer's own bookkeeping (appointments marked reminded) is not the
+    // user's: no window's rights apply to it.
+    const table::UnguardedWrites own;
     DataModuleTimerCounters& counters = TimerCounters();
     if (++counters.log >= kLogEvery) {
         counters.log = 0;

@@ -41,6 +41,8 @@ void ShowUnhandledError() {
     try {
         throw;
     } catch (const Abort&) {
+    } catch (const Refusal& refusal) {
+        ShowInfo(refusal.message());
     } catch (const DbError& error) {
         ShowError(error.message());
     } catch (const std::exception& error) {

@@ -405,6 +405,8 @@ void TF_LumoMain::runGuarded(const std::function<void()>& work) {
     try {
         work();
     } catch (const Abort&) {
+    } catch (const Refusal& refusal) {
+        ShowInfo(refusal.message());
     } catch (const DbError& error) {
         ShowError(error.message());
     }

@@ -5,6 +5,8 @@
 #include <QVBoxLayout>
 
 TF_Mess::TF_Mess(QWidget* parent) : QDialog(parent) {
+    // It shows what a run does, for whatever window started it.
+    setProperty("rightsClosureTransient", true);
     QFont small = font();
     small.setPointSize(qMax(6, small.pointSize() - 1));
     setFont(small);

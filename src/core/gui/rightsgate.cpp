@@ -1,5 +1,7 @@
 #include "core/gui/rightsgate.h"
 
+#include "core/gui/rightsclosure.h"
+#include "platform/errors.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/dbnavigator.h"
@@ -52,8 +54,11 @@ QWidget& RightsGate::window() const {
 }
 
 void RightsGate::checked(FunctionRight need, const std::function<void()>& action) {
-    if (CheckFunctionRight(need))
-        action();
+    if (!CheckFunctionRight(need))
+        return;
+    const PermittedWrites onBehalf(need);
+    const WindowFunctionScope windows(need.function, false);
+    action();
 }
 
 void RightsGate::button(QAbstractButton* button, FunctionRight need, std::function<void()> action,
@@ -121,7 +126,15 @@ void RightsGate::dataSource(widgets::DataSource& source, const SourceRights& rig
         return rights.edit;
     };
     source.setRightsCheck([needOf](EditAction action) { return Holds(needOf(action)); });
-    source.setRightsRefusal([needOf](EditAction action) { RequireRight(needOf(action)); });
+    source.setRightsRefusal([needOf](EditAction action) {
+        const FunctionRight need = needOf(action);
+        if (need == NotHere)
+            throw DbError(u"In dieser Liste werden keine Datensätze %1."_s.arg(
+                action == EditAction::Insert   ? u"angelegt"_s
+                : action == EditAction::Delete ? u"gelöscht"_s
+                                               : u"geändert"_s));
+        RequireRight(need);
+    });
     struct Step {
         EditAction action;
         const char* name;

@@ -82,6 +82,9 @@ public:
     struct SourceRights {
         FunctionRight edit, insert, remove;
     };
+    // A need of SourceRights that no right meets: the list never takes that
+    // action (an open item is not added by hand), and says so to anyone.
+    static constexpr FunctionRight NotHere{0, 0};
     void dataSource(widgets::DataSource& source, const SourceRights& rights,
                     widgets::DbNavigator* navigator = nullptr);
 
@@ -91,9 +94,13 @@ public:
     void apply();
 
     const QList<Entry>& entries() const { return m_entries; }
+    // Whether a control is one of the gate's entries.
+    bool declares(const QObject* control) const { return entryOf(control) != nullptr; }
     QWidget& window() const;
 
-    // Runs `action` unless the user lacks the right (then the refusal).
+    // Runs `action` unless the user lacks the right (then the refusal). What
+    // the action writes for the window is written on its behalf, and windows
+    // it opens get the need's function (see rightsclosure.h).
     static void checked(FunctionRight need, const std::function<void()>& action);
 
 protected:

@@ -51,6 +51,7 @@ constexpr CatalogEntry kCatalog[] = {
     {64926, u"Neues Passwort wurde gespeichert."},
     {64927, u"Die Rechtedatei konnte nicht gespeichert werden!"},
     {64928, u"Benutzer %s hat Rechte, die Sie nicht haben: Sie können sein Passwort nicht ändern."},
+    {64929, u"Rechnungsvorlagen"},
     {64931, u"Artikelverwaltung"},
     {64932, u"Kundenverwaltung"},
     {64933, u"Kundenstatistik"},

@@ -73,6 +73,8 @@ bool RunShowingErrors(const std::function<void()>& command) {
         command();
         return true;
     } catch (const Abort&) {
+    } catch (const Refusal& e) {
+        ShowInfo(e.message());
     } catch (const DbError& e) {
         ShowError(e.message());
     } catch (const std::exception& e) {

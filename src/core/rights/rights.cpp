@@ -142,6 +142,9 @@ bool ChangeOwnPassword(const QString& name, const QString& newPassword) {
 }
 
 QString GetRightName(int nr) {
+    // The invoice templates came last: their name lies outside the list.
+    if (nr == CheckedFunctionCount)
+        return LoadMessage(MsgInvoiceTemplatesRightName);
     if (nr < 1 || nr > CheckedFunctionCount - 1)
         return {};
     return LoadMessage(quint16(MsgRightNameBase + nr));

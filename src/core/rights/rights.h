@@ -54,7 +54,8 @@ bool IsMasterUser();
 // file could not be saved.
 bool ChangeOwnPassword(const QString& name, const QString& newPassword);
 
-// The name of function nr as the editors show it; empty for 64..80 and others.
+// The name of function nr as the editors show it (64: "Rechnungsvorlagen");
+// empty for 65..80 and others.
 QString GetRightName(int nr);
 // The caption of rights column 1..6 ("ansehen" ... "löschen").
 QString GetRightColumnName(int column);

@@ -36,6 +36,8 @@ enum RightsText : quint16 {
     MsgPasswordSaved = 64926,
     MsgRightsFileNotSaved = 64927,
     MsgPasswordOfStrongerUser = 64928,
+    // The name of function 64, which the list below does not reach.
+    MsgInvoiceTemplatesRightName = 64929,
 
     // 64930 + function number 1..63: the names of the functions.
     MsgRightNameBase = 64930,

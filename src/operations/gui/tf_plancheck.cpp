@@ -6,6 +6,7 @@
 #include "core/files/programdirs.h"
 #include "core/gui/formstorage.h"
 #include "core/gui/placement.h"
+#include "core/gui/rightsgate.h"
 #include "core/settings/formplacement.h"
 #include "operations/plancheck.h"
 #include "platform/widgets/userprompts.h"
@@ -25,6 +26,7 @@ using widgets::guarded;
 namespace {
 
 const QString kTitle = u"Nicht planbare Objekt-Tätigkeiten"_s;
+constexpr int kObjectsFunction = 10;
 
 } // namespace
 
@@ -46,8 +48,9 @@ TF_PlanCheck::TF_PlanCheck(QWidget* parent) : QDialog(parent) {
     buttons->insertStretch(2);
     connect(save, &QPushButton::clicked, this,
             [this] { guarded(this, [this] { saveClicked(); }); });
-    connect(print, &QPushButton::clicked, this,
-            [this] { guarded(this, [this] { printClicked(); }); });
+    // The list belongs to the objects' activities: printing it is the objects' print right.
+    RightsGate::of(*this).button(print, PrintRightOf(kObjectsFunction),
+                                 [this] { guarded(this, [this] { printClicked(); }); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     m_memo = new QPlainTextEdit(this);
     m_memo->setObjectName(u"Memo1"_s);

@@ -284,8 +284,12 @@ void TF_Taglist::buildTop(QVBoxLayout& layout) {
     connect(m_preview, &QPushButton::clicked, this,
             [this] { held(m_preview, [&] { previewList(); }); });
     connect(m_print, &QPushButton::clicked, this, [this] { held(m_print, [&] { printRange(); }); });
-    connect(m_material, &QPushButton::clicked, this,
-            [this] { held(m_material, [&] { editMaterial(); }); });
+    // A delivery note is written only with the material function's "ändern"
+    // (a new one also with its "erzeugen"): who may only look creates,
+    // changes and links nothing.
+    RightsGate::of(*this).button(
+        m_material, EditRightOf(kDailyListMaterialFunction),
+        [this] { held(m_material, [&] { editMaterial(); }); }, RightsGate::Absent::Grey);
     connect(m_overview, &QPushButton::clicked, this,
             [this] { held(m_overview, [&] { showOverview(); }); });
     connect(info, &QPushButton::clicked, this,
@@ -454,11 +458,18 @@ void TF_Taglist::buildBottom(QVBoxLayout& layout) {
 }
 
 void TF_Taglist::buildMenus() {
+    // Every entry but the open list changes the lists: it needs what the
+    // pop-ups need, and says so when it is reached without.
     auto act = [this](QMenu* menu, const QString& name, const QString& caption,
                       std::function<void()> run) {
         QAction* a = menu->addAction(caption);
         a->setObjectName(name);
-        connect(a, &QAction::triggered, this, [this, run] { guarded(this, run); });
+        connect(a, &QAction::triggered, this, [this, run] {
+            guarded(this, [&] {
+                requirePopupRights();
+                run();
+            });
+        });
         return a;
     };
     m_tourMenu = new QMenu(this);
@@ -469,8 +480,10 @@ void TF_Taglist::buildMenus() {
                      u"Alle offenen Positionen erledigt setzen"_s, [this] { tourDone(); });
     m_closing = act(m_tourMenu, u"AlleTourenbisDatumerledigen1"_s,
                     u"Alle Touren bis Datum erledigen"_s, [this] { closeOldLists(); });
-    m_openList = act(m_tourMenu, u"OffenlistealleTouren1"_s, u"Offenliste alle Touren"_s,
-                     [this] { showOpenList(); });
+    m_openList = m_tourMenu->addAction(u"Offenliste alle Touren"_s);
+    m_openList->setObjectName(u"OffenlistealleTouren1"_s);
+    connect(m_openList, &QAction::triggered, this,
+            [this] { guarded(this, [&] { showOpenList(); }); });
 
     m_objectMenu = new QMenu(this);
     m_objectMenu->setObjectName(u"PopupObjekt"_s);
@@ -506,9 +519,11 @@ void TF_Taglist::buildMenus() {
     for (const auto& [grid, menu] : menus)
         connect(grid, &QWidget::customContextMenuRequested, this,
                 [this, grid, menu](const QPoint& at) {
-                    if (!m_rights.popups)
+                    if (!guarded(this, [&] {
+                            requirePopupRights();
+                            updateMenus();
+                        }))
                         return;
-                    guarded(this, [&] { updateMenus(); });
                     menu->popup(grid->viewport()->mapToGlobal(at));
                 });
 }
@@ -708,7 +723,14 @@ bool TF_Taglist::eventFilter(QObject* watched, QEvent* event) {
         case Qt::Key_Escape:
             return false;
         case Qt::Key_Delete:
-            return !(k->modifiers() & Qt::ControlModifier);
+            if (k->modifiers() & Qt::ControlModifier)
+                return false;
+            // Plain Entf deletes nothing here: the user learns what does.
+            guarded(this, [&] {
+                RequireRight(DeleteRightOf(kDailyListFunction));
+                ShowInfo(u"Eine Tätigkeit der Tagesliste löschen Sie mit Strg+Entf."_s);
+            });
+            return true;
         case Qt::Key_Insert:
             guarded(this, [&] { addActivity(); });
             return true;
@@ -828,12 +850,21 @@ bool TF_Taglist::askMoveDate(QDate& date) {
     }
 }
 
+void TF_Taglist::requirePopupRights() const {
+    if (m_rights.popups)
+        return;
+    RequireRight(EditRightOf(kDailyListFunction));
+    RequireRight(kDailyListPastDayRight);
+}
+
 void TF_Taglist::stateKey(StateKey key) {
     // The keys change the record that becomes the customer's control report:
     // they need what the popup entries doing the same need, the edit right,
     // on a past day also that of recording work done.
-    if (key == StateKey::None || !m_rights.popups || currentActivityId() == 0)
+    if (key == StateKey::None || currentActivityId() == 0)
         return;
+    // Without the rights the key says so rather than doing nothing.
+    requirePopupRights();
     postPending();
     const int tourId = currentTourId();
     const int objektNr = currentObjektNr();
@@ -1056,6 +1087,9 @@ void TF_Taglist::editMaterial() {
     QString nr = lsId != 0 ? GetOpenLSNrById(lsId) : QString();
     if (nr.isEmpty())
         FindOpenLSOfObjekt(objektNr, kLsTypTageslisten, nr);
+    // A new note draws its number: only with the right to create one.
+    if (nr.isEmpty())
+        RequireRight(CreateRightOf(kDailyListMaterialFunction));
     const int toid = FieldInt(o, u"A_TOID"_s);
     const int result = edit(nr, objektNr, true, kLsTypTageslisten, toid);
     const int tourId = currentTourId();

@@ -82,6 +82,9 @@ public:
     void editFormFile();                       // "Formular zuweisen/bearbeiten"
     void shiftDay(int days);                   // up-down, Alt+Up, Alt+Down
     void pickDay();                            // Alt+K, double-click on the date
+    // The pop-up entries and state keys change the lists: the edit right, on
+    // a past day also that of recording work done; refused naming the right.
+    void requirePopupRights() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

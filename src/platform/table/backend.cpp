@@ -2,6 +2,7 @@
 
 #include "platform/sql/germancollation.h"
 #include "platform/table/tableerror.h"
+#include "platform/table/writeguard.h"
 
 #include <QFile>
 #include <QStringEncoder>
@@ -24,9 +25,9 @@ QString engineMessage(sqlite3* db) {
 
 } // namespace
 
-Statement::Statement(Connection& connection, sqlite3_stmt* stmt)
+Statement::Statement(Connection& connection, sqlite3_stmt* stmt, std::vector<WrittenTable> writes)
     : m_connection(connection), m_stmt(stmt),
-      m_given(size_t(sqlite3_bind_parameter_count(stmt)), 0) {}
+      m_given(size_t(sqlite3_bind_parameter_count(stmt)), 0), m_writes(std::move(writes)) {}
 
 Statement::~Statement() {
     sqlite3_finalize(m_stmt);
@@ -164,6 +165,9 @@ void Statement::bindAll(const QVariantList& values) {
 }
 
 bool Statement::step() {
+    // Asked once per run of the statement, before it writes anything.
+    if (!m_writes.empty() && writesGuarded() && !sqlite3_stmt_busy(m_stmt))
+        m_connection.checkWrites(m_writes);
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -309,13 +313,78 @@ Connection::~Connection() {
 }
 
 void Connection::exec(const QString& sql) {
-    char* err = nullptr;
-    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
-    if (rc != SQLITE_OK) {
-        const QString msg = err ? QString::fromUtf8(err) : QString();
-        sqlite3_free(err);
-        raise(sqlite3_extended_errcode(m_db), msg);
+    // Statement by statement, so that each is told to the write guard
+    // before it runs.
+    const QByteArray utf8 = sql.toUtf8();
+    const char* next = utf8.constData();
+    const char* const end = next + utf8.size();
+    while (next < end) {
+        std::vector<WrittenTable> writes;
+        const char* tail = nullptr;
+        sqlite3_stmt* stmt = prepareCollecting(next, int(end - next), &tail, writes);
+        next = tail ? tail : end;
+        if (!stmt) // blanks or a comment
+            continue;
+        Statement statement(*this, stmt, std::move(writes));
+        while (statement.step()) {
+        }
     }
+}
+
+sqlite3_stmt* Connection::prepareCollecting(const char* sql, int bytes, const char** tail,
+                                            std::vector<WrittenTable>& writes) {
+    sqlite3_stmt* stmt = nullptr;
+    m_collecting = m_owner ? &writes : nullptr;
+    const int rc = sqlite3_prepare_v3(m_db, sql, bytes, SQLITE_PREPARE_PERSISTENT, &stmt, tail);
+    m_collecting = nullptr;
+    if (rc != SQLITE_OK)
+        raise(rc, engineMessage(m_db));
+    return stmt;
+}
+
+void Connection::setOwner(Database* owner) {
+    m_owner = owner;
+    sqlite3_set_authorizer(m_db, owner ? &Connection::authorize : nullptr, this);
+}
+
+int Connection::authorize(void* self, int code, const char* a, const char*, const char* schema,
+                          const char*) {
+    auto* connection = static_cast<Connection*>(self);
+    if (!connection->m_collecting || !a)
+        return SQLITE_OK;
+    WriteKind kind;
+    switch (code) {
+    case SQLITE_INSERT:
+        kind = WriteKind::Insert;
+        break;
+    case SQLITE_UPDATE:
+        kind = WriteKind::Edit;
+        break;
+    case SQLITE_DELETE:
+        kind = WriteKind::Delete;
+        break;
+    default:
+        return SQLITE_OK;
+    }
+    // The connection's temporary tables, the engine's own and the layer's
+    // table definitions are nobody's data.
+    if ((schema && std::strcmp(schema, "temp") == 0) || std::strncmp(a, "sqlite_", 7) == 0 ||
+        std::strncmp(a, "_domvera_", 9) == 0)
+        return SQLITE_OK;
+    const QString name = QString::fromUtf8(a);
+    std::vector<WrittenTable>& writes = *connection->m_collecting;
+    for (const WrittenTable& w : writes)
+        if (w.kind == kind && w.name == name)
+            return SQLITE_OK;
+    writes.push_back({name, kind});
+    return SQLITE_OK;
+}
+
+void Connection::checkWrites(const std::vector<WrittenTable>& writes) {
+    if (!m_owner)
+        return;
+    for (const WrittenTable& w : writes)
+        checkStatementWrite(*m_owner, w.name, w.kind);
 }
 
 Statement& Connection::cached(const QString& sql) {
@@ -330,15 +399,12 @@ Statement& Connection::cached(const QString& sql) {
 }
 
 std::unique_ptr<Statement> Connection::prepare(const QString& sql) {
-    sqlite3_stmt* stmt = nullptr;
     const QByteArray utf8 = sql.toUtf8();
-    const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()),
-                                      SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
-    if (rc != SQLITE_OK)
-        raise(rc, engineMessage(m_db));
+    std::vector<WrittenTable> writes;
+    sqlite3_stmt* stmt = prepareCollecting(utf8.constData(), int(utf8.size()), nullptr, writes);
     if (!stmt) // empty text
         throw TableError(TableError::Other, QStringLiteral("Leere SQL-Anweisung."));
-    return std::make_unique<Statement>(*this, stmt);
+    return std::make_unique<Statement>(*this, stmt, std::move(writes));
 }
 
 void Connection::clearCache() {

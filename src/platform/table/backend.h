@@ -15,6 +15,14 @@ struct sqlite3_value;
 namespace table {
 
 class Connection;
+class Database;
+enum class WriteKind;
+
+// A table whose rows a statement writes, as the engine told while preparing it.
+struct WrittenTable {
+    QString name;
+    WriteKind kind;
+};
 
 // A column of a statement's current row, read through the engine's value
 // calls: valid while the row is current.
@@ -36,7 +44,7 @@ private:
 // form (text, integer, real, blob, null); the field-type mapping lives above.
 class Statement {
 public:
-    Statement(Connection& connection, sqlite3_stmt* stmt);
+    Statement(Connection& connection, sqlite3_stmt* stmt, std::vector<WrittenTable> writes = {});
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -53,7 +61,9 @@ public:
     // The current value of a column of another statement on the same
     // connection, as stored; the engine copies it.
     void bindColumn(int index, const Statement& source, int column);
-    bool step(); // true while a row is available; raises on engine errors
+    // True while a row is available; raises on engine errors. A statement
+    // that writes rows asks the write guard first (see writeguard.h).
+    bool step();
     void reset();
     // A reset that leaves the parameters bound: for a statement whose every
     // use binds every parameter (a record's insert), where clearing them all
@@ -92,6 +102,7 @@ private:
     // null already (a reset clears them all), so binding it null again is
     // left out: a data run writing wide records binds mostly nulls.
     std::vector<char> m_given;
+    std::vector<WrittenTable> m_writes;
 };
 
 // Resets a cached statement when the scope ends, so it never keeps a read
@@ -156,8 +167,22 @@ public:
     [[noreturn]] void raise(int code, const QString& context = {}) const;
     sqlite3* handle() const { return m_db; }
 
+    // The database this connection serves: from then on the statements that
+    // write rows of its tables are told to the write guard.
+    void setOwner(Database* owner);
+    Database* owner() const { return m_owner; }
+    // Asks the write guard about the tables a statement writes.
+    void checkWrites(const std::vector<WrittenTable>& writes);
+
 private:
+    static int authorize(void* self, int code, const char* a, const char* b, const char* schema,
+                         const char* trigger);
+    sqlite3_stmt* prepareCollecting(const char* sql, int bytes, const char** tail,
+                                    std::vector<WrittenTable>& writes);
+
     QString m_file;
+    Database* m_owner = nullptr;
+    std::vector<WrittenTable>* m_collecting = nullptr;
     sqlite3* m_db = nullptr;
     void* m_collator = nullptr;
     int m_generation = 0;

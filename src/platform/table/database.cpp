@@ -122,6 +122,7 @@ Database::Database(const QString& directory, Options options) : m_directory(dire
         QStringLiteral("CREATE TABLE IF NOT EXISTS %1(name TEXT PRIMARY KEY COLLATE NOCASE, "
                        "definition TEXT NOT NULL)")
             .arg(kMetaTable));
+    m_connection->setOwner(this);
     const QMutexLocker locker(&g_openMutex);
     g_openDirectories.append(QFileInfo(m_lockKey).absolutePath());
 }

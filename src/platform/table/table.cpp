@@ -5,6 +5,7 @@
 #include "platform/table/cursordetail.h"
 #include "platform/table/session.h"
 #include "platform/table/values.h"
+#include "platform/table/writeguard.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -1090,6 +1091,9 @@ void Table::insert() {
     if (isReadOnly())
         throw TableError(TableError::InvalidState,
                          QStringLiteral("Die Tabelle %1 ist schreibgeschützt.").arg(m_tableName));
+    checkCursorWrite(*this, WriteKind::Insert);
+    // What the new record's rules write (a number drawn) is written on its behalf.
+    const UnguardedWrites onBehalf;
     beforeInsert(*this);
     beforeScroll(*this);
     // The record goes aside for a cancel; the list that held the one before
@@ -1154,6 +1158,8 @@ void Table::edit() {
             return;
         }
     }
+    checkCursorWrite(*this, WriteKind::Edit);
+    const UnguardedWrites onBehalf;
     beforeEdit(*this);
     lockCurrent();
     if (!rowIsFresh()) {
@@ -1234,6 +1240,10 @@ void Table::post() {
     checkOpen();
     if (!isEditing())
         return;
+    const bool inserting = m_state == TableState::Insert;
+    checkCursorWrite(*this, inserting ? WriteKind::Insert : WriteKind::Edit);
+    // The record's rules and cascades write on its behalf.
+    const UnguardedWrites onBehalf;
     try {
         beforePost(*this);
         for (;;) {
@@ -1356,6 +1366,8 @@ void Table::deleteRecord() {
         throw TableError(
             TableError::InvalidState,
             QStringLiteral("Die Tabelle %1 enthält keinen aktuellen Datensatz.").arg(m_tableName));
+    checkCursorWrite(*this, WriteKind::Delete);
+    const UnguardedWrites onBehalf;
     try {
         beforeDelete(*this);
         beforeScroll(*this);

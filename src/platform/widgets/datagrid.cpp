@@ -87,6 +87,7 @@ private:
 
 DataGrid::DataGrid(DataSource& source, QWidget* parent)
     : QTableView(parent), m_source(source), m_model(new DataGridModel(source, this)) {
+    source.bindWidget(this);
     m_model->setMessageParent(this);
     setModel(m_model);
     setItemDelegate(new CellDelegate(*this));

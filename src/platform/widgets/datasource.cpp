@@ -34,8 +34,22 @@ QString viewSignature(table::Table& t) {
 
 } // namespace
 
+QHash<table::Table*, std::weak_ptr<DataSource::Hub>>& DataSource::hubs() {
+    static QHash<table::Table*, std::weak_ptr<Hub>> all;
+    return all;
+}
+
+namespace {
+
+DefaultRights& defaultRights() {
+    static DefaultRights rights;
+    return rights;
+}
+
+} // namespace
+
 std::shared_ptr<DataSource::Hub> DataSource::hubOf(table::Table& t) {
-    static QHash<table::Table*, std::weak_ptr<Hub>> hubs;
+    auto& hubs = DataSource::hubs();
     if (auto hub = hubs.value(&t).lock())
         return hub;
     for (auto it = hubs.begin(); it != hubs.end();)
@@ -134,16 +148,62 @@ void DataSource::setRightsCheck(RightsCheck check) {
     Q_EMIT stateChanged();
 }
 
+void DataSource::setDefaultRights(DefaultRights rights) {
+    defaultRights() = std::move(rights);
+    rightsChanged();
+}
+
+void DataSource::rightsChanged() {
+    for (const auto& weak : std::as_const(hubs()))
+        if (const auto hub = weak.lock())
+            hub->each([](DataSource& s) { s.deliver(&DataSource::stateChanged); });
+}
+
+QList<DataSource*> DataSource::all() {
+    QList<DataSource*> result;
+    for (const auto& weak : std::as_const(hubs()))
+        if (const auto hub = weak.lock())
+            result += hub->sources;
+    return result;
+}
+
+QList<DataSource*> DataSource::sourcesOf(table::Table& table) {
+    if (const auto hub = hubs().value(&table).lock())
+        return hub->sources;
+    return {};
+}
+
+void DataSource::bindWidget(QWidget* widget) {
+    m_widgets.erase(std::remove_if(m_widgets.begin(), m_widgets.end(),
+                                   [](const QPointer<QWidget>& w) { return w.isNull(); }),
+                    m_widgets.end());
+    m_widgets.emplace_back(widget);
+}
+
+QWidget* DataSource::boundWidget() const {
+    for (const QPointer<QWidget>& w : m_widgets)
+        if (w)
+            return w;
+    return nullptr;
+}
+
+bool DataSource::allows(EditAction action) const {
+    if (m_rights)
+        return m_rights(action);
+    const DefaultRights& d = defaultRights();
+    return !d.allows || d.allows(*this, action);
+}
+
 bool DataSource::mayEdit() const {
-    return m_table.isOpen() && !m_table.isReadOnly() && (!m_rights || m_rights(EditAction::Edit));
+    return m_table.isOpen() && !m_table.isReadOnly() && allows(EditAction::Edit);
 }
 
 bool DataSource::mayInsert() const {
-    return m_table.isOpen() && !m_table.isReadOnly() && (!m_rights || m_rights(EditAction::Insert));
+    return m_table.isOpen() && !m_table.isReadOnly() && allows(EditAction::Insert);
 }
 
 bool DataSource::mayDelete() const {
-    return m_table.isOpen() && !m_table.isReadOnly() && (!m_rights || m_rights(EditAction::Delete));
+    return m_table.isOpen() && !m_table.isReadOnly() && allows(EditAction::Delete);
 }
 
 bool DataSource::masterHasRecord() const {
@@ -156,27 +216,31 @@ namespace {
 QString actionWords(EditAction action) {
     switch (action) {
     case EditAction::Insert:
-        return QStringLiteral("Datensätze anzulegen");
+        return QStringLiteral("angelegt");
     case EditAction::Delete:
-        return QStringLiteral("Datensätze zu löschen");
+        return QStringLiteral("gelöscht");
     case EditAction::Edit:
         break;
     }
-    return QStringLiteral("Datensätze zu ändern");
+    return QStringLiteral("geändert");
 }
 
 } // namespace
 
 void DataSource::refuse(EditAction action) const {
-    if (m_rights && !m_rights(action)) {
-        if (m_refusal)
-            m_refusal(action);
-        throw DbError(QStringLiteral("Sie haben keine Berechtigung, %1.").arg(actionWords(action)));
-    }
+    // A user without the window's right learns that first, whatever else
+    // keeps the records as they are.
+    const DefaultRights& d = defaultRights();
+    if (d.allows && !d.allows(*this, action) && d.refuse)
+        d.refuse(*this, action);
+    if (m_rights && !m_rights(action) && m_refusal)
+        m_refusal(action);
     if (m_table.isReadOnly())
         throw DbError(
             QStringLiteral("Die Tabelle %1 ist schreibgeschützt.").arg(m_table.tableName()));
-    throw DbError(QStringLiteral("Sie haben keine Berechtigung, %1.").arg(actionWords(action)));
+    // A list that only shows its records.
+    throw DbError(
+        QStringLiteral("In dieser Liste werden keine Datensätze %1.").arg(actionWords(action)));
 }
 
 void DataSource::startEdit() {

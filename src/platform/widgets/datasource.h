@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -21,6 +23,18 @@ enum class EditAction { Edit, Insert, Delete };
 // installs one that consults the user's rights for the form's function.
 using RightsCheck = std::function<bool(EditAction)>;
 
+class DataSource;
+
+// The rights of every data source that has no check of its own: the program
+// installs the rights of the function of the window its widgets show in, so
+// that a grid or field nobody declared is closed to a user without them.
+// Without them installed such a source allows everything.
+struct DefaultRights {
+    std::function<bool(const DataSource&, EditAction)> allows;
+    // Says why and ends the action (raises).
+    std::function<void(const DataSource&, EditAction)> refuse;
+};
+
 // The link between one table object and the widgets that show it: turns the
 // table's events into signals, answers whether editing is allowed (read-only
 // table, rights) and reads rows for grids without moving the cursor.
@@ -34,12 +48,27 @@ public:
     table::Table& table() const { return m_table; }
 
     void setRightsCheck(RightsCheck check);
+    bool hasRightsCheck() const { return bool(m_rights); }
+    static void setDefaultRights(DefaultRights rights);
+    // The rights changed (a login, a window given its function): every
+    // source tells its widgets to ask again.
+    static void rightsChanged();
+    // The data sources alive: all of them, or those of one table object.
+    static QList<DataSource*> all();
+    static QList<DataSource*> sourcesOf(table::Table& table);
+
+    // A widget that shows this source's records; the first one still alive
+    // tells in which window the source lives.
+    void bindWidget(QWidget* widget);
+    QWidget* boundWidget() const;
     // Says why the rights deny an action and ends it (raises); without one a
     // denied action raises a general message. Asked before the read-only
     // test, so that a user without the right learns that, not the table's state.
     void setRightsRefusal(std::function<void(EditAction)> refusal) {
         m_refusal = std::move(refusal);
     }
+    // The source's own check, else the default rights; and the table's state.
+    bool allows(EditAction action) const;
     bool mayEdit() const;
     bool mayInsert() const;
     bool mayDelete() const;
@@ -90,6 +119,7 @@ private:
     friend class TableControlsDisabled;
     struct Hub;
     static std::shared_ptr<Hub> hubOf(table::Table& table);
+    static QHash<table::Table*, std::weak_ptr<Hub>>& hubs();
     void scrolled();
     [[noreturn]] void refuse(EditAction action) const;
     void deliver(void (DataSource::*member)());
@@ -98,6 +128,7 @@ private:
     std::weak_ptr<Hub> m_hub;
     std::unique_ptr<RowReader> m_rows;
     RightsCheck m_rights;
+    std::vector<QPointer<QWidget>> m_widgets;
     std::function<void(EditAction)> m_refusal;
     std::function<void()> m_deleteGuard;
     QString m_noMasterText;

@@ -13,6 +13,7 @@ namespace widgets {
 
 FieldLink::FieldLink(DataSource& source, const QString& fieldName, QWidget* widget)
     : QObject(widget), m_source(source), m_fieldName(fieldName), m_widget(widget) {
+    source.bindWidget(widget);
     connect(&source, &DataSource::recordChanged, this, &FieldLink::refresh);
     connect(&source, &DataSource::stateChanged, this, &FieldLink::refresh);
 }

@@ -20,7 +20,24 @@ QuestionPresenter& questionPresenter() {
     return presenter;
 }
 
+InfoPresenter& infoPresenter() {
+    static InfoPresenter presenter;
+    return presenter;
+}
+
 } // namespace
+
+void setInfoPresenter(InfoPresenter presenter) {
+    infoPresenter() = std::move(presenter);
+}
+
+void showInfo(QWidget* parent, const QString& message) {
+    if (infoPresenter()) {
+        infoPresenter()(parent, message);
+        return;
+    }
+    QMessageBox::information(parent, QStringLiteral("Information"), message);
+}
 
 void setErrorPresenter(ErrorPresenter presenter) {
     errorPresenter() = std::move(presenter);
@@ -57,6 +74,8 @@ bool guarded(QWidget* parent, const std::function<void()>& action) {
         return true;
     } catch (const Abort&) {
         return false;
+    } catch (const Refusal& e) {
+        showInfo(parent, e.message());
     } catch (const DbError& e) {
         showError(parent, e.message());
     } catch (const std::exception& e) {

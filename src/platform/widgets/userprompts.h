@@ -12,16 +12,21 @@ namespace widgets {
 // install scripted ones.
 using ErrorPresenter = std::function<void(QWidget* parent, const QString& message)>;
 using QuestionPresenter = std::function<bool(QWidget* parent, const QString& question)>;
+using InfoPresenter = std::function<void(QWidget* parent, const QString& message)>;
 
 // An empty function restores the default (an error box captioned "Fehler").
 void setErrorPresenter(ErrorPresenter presenter);
 // An empty function restores the default (a Yes/No box; only "Ja" consents).
 void setQuestionPresenter(QuestionPresenter presenter);
+// An empty function restores the default (an information box).
+void setInfoPresenter(InfoPresenter presenter);
 
 void showError(QWidget* parent, const QString& message);
+void showInfo(QWidget* parent, const QString& message);
 bool askYesNo(QWidget* parent, const QString& question);
 
-// Runs a user action: a silent Abort ends it quietly, any other error is shown.
+// Runs a user action: a silent Abort ends it quietly, a Refusal is shown as
+// information, any other error as an error.
 // True when the action ran through.
 bool guarded(QWidget* parent, const std::function<void()>& action);
 

@@ -12,6 +12,7 @@
 #include "platform/report/reportreader.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
+#include "platform/table/writeguard.h"
 #include "printing/forms/formtypes.h"
 #include "printing/forms/layoutfile.h"
 #include "printing/forms/shippedlayouts.h"
@@ -101,6 +102,8 @@ int EnsureClientDefaultPrintForms(const QList<int>& formTypes) {
     // No client open: no layout directory to write to.
     if (QrfdDir.isEmpty())
         return 0;
+    // Completing an older client is the program's own work, whoever looks.
+    const table::UnguardedWrites own;
     table::Table forms(table::aliases::database(u"LumoDB"_s), u"QrFrmDef.DB"_s);
     forms.open();
     int added = 0;

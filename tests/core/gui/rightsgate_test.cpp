@@ -225,6 +225,7 @@ TEST_F(Gate, TheRefusalNamesFunctionsWithoutNameByNumber) {
     EXPECT_FALSE(Holds({70, rbView}));
     EXPECT_EQ(DescribeRight({70, rbEdit}), u"Funktion 70, Recht „ändern“"_s);
     EXPECT_EQ(DescribeRight(CreateRightOf(24)), u"Funktion 24 „Rechnungen“, Recht „erzeugen“"_s);
+    EXPECT_EQ(DescribeRight(EditRightOf(64)), u"Funktion 64 „Rechnungsvorlagen“, Recht „ändern“"_s);
     EXPECT_EQ(DescribeRight({41, quint8(rbPrint | rbDelete)}),
               u"Funktion 41 „Ablage Rechnungen“, Recht „drucken“ oder „löschen“"_s);
     EXPECT_THROW(RequireRight(DeleteRightOf(24)), Abort);

@@ -236,9 +236,11 @@ TEST_F(Rights, RightNamesAndColumnCaptions) {
     EXPECT_EQ(GetRightName(16), QStringLiteral("Tageslisten-Rückerfassung"));
     EXPECT_EQ(GetRightName(32), QStringLiteral("Zeiterfassung extern (Chipdrive)"));
     EXPECT_EQ(GetRightName(63), QStringLiteral("Ablage Bestellungen"));
-    for (int nr : {0, 64, 65, 80, -3})
+    // The invoice templates' function has a name, though the list ends before it.
+    EXPECT_EQ(GetRightName(64), QStringLiteral("Rechnungsvorlagen"));
+    for (int nr : {0, 65, 80, -3})
         EXPECT_TRUE(GetRightName(nr).isEmpty()) << nr;
-    for (int nr = 1; nr <= 63; ++nr)
+    for (int nr = 1; nr <= 64; ++nr)
         EXPECT_FALSE(GetRightName(nr).isEmpty()) << nr;
     QStringList captions;
     for (int column = 1; column <= 6; ++column)

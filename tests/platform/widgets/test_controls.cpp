@@ -241,3 +241,42 @@ TEST_F(WidgetTest, SourcesOfOneTableComeAndGoIndependently) {
     kunden->last();
     EXPECT_EQ(name.text(), QStringLiteral("Conrad"));
 }
+
+// A source without a check of its own takes the default rights the program
+// installs (the rights of its window's function): asked with the source, so
+// that it can find the window its widgets show in. Its refusal comes first,
+// before the source's own read-only or "nothing here" reasons.
+TEST_F(WidgetTest, ASourceWithoutItsOwnCheckTakesTheDefaultRightsOfItsWidgetsWindow) {
+    QWidget window;
+    DataSource ds(*kunden);
+    widgets::DbEdit name(ds, "Name", &window);
+    QList<const QWidget*> askedFor;
+    struct Reset {
+        ~Reset() { DataSource::setDefaultRights({}); }
+    } reset;
+    widgets::DataSource::setDefaultRights(
+        {[&](const DataSource& s, EditAction a) {
+             askedFor.append(s.boundWidget() ? s.boundWidget()->window() : nullptr);
+             return a == EditAction::Edit;
+         },
+         [](const DataSource&, EditAction) { throw DbError(QStringLiteral("Recht fehlt")); }});
+    EXPECT_FALSE(name.isReadOnly());
+    EXPECT_TRUE(askedFor.contains(&window));
+    try {
+        ds.insert();
+        ADD_FAILURE() << "the insert is refused";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Recht fehlt"));
+    }
+    // A check of its own stands instead of the default.
+    ds.setRightsCheck([](EditAction) { return false; });
+    EXPECT_TRUE(name.isReadOnly());
+    widgets::DataSource::setDefaultRights({});
+    try {
+        ds.deleteRecord();
+        ADD_FAILURE() << "the delete is refused";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("In dieser Liste werden keine Datensätze gelöscht."));
+    }
+    EXPECT_EQ(kunden->recordCount(), 3);
+}

@@ -125,8 +125,9 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         const int row = index.row();
-        const QVariant settled = m_source.rows().value(row, u"O_Erledigt"_s);
-        if (!settled.toBool()) {
+        // A record being added is not among the rows read yet.
+        const bool stored = row < m_source.rows().rowCount();
+        if (stored && !m_source.rows().value(row, u"O_Erledigt"_s).toBool()) {
             const QColor colour =
                 OpOverdueColor(OpOverdueClass(m_dueDate(row), QDate::currentDate()));
             if (colour.isValid())
@@ -308,12 +309,19 @@ void TF_Oposten::buildPanels(QVBoxLayout& layout) {
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->installEventFilter(this);
     m_grid->viewport()->installEventFilter(this);
-    m_grid->gridModel().setRowBrush([this](int row) -> QBrush {
-        if (m_itemSource->rows().value(row, u"O_Erledigt"_s).toBool())
+    // The row of a record being added is not among the rows read: it has
+    // neither a settled state nor a due date yet.
+    const auto stored = [this](int row) {
+        return row >= 0 && row < m_itemSource->rows().rowCount();
+    };
+    m_grid->gridModel().setRowBrush([this, stored](int row) -> QBrush {
+        if (stored(row) && m_itemSource->rows().value(row, u"O_Erledigt"_s).toBool())
             return OpSettledRowColor();
         return Qt::NoBrush;
     });
-    RowDueDate dueDate = [this](int row) -> QVariant {
+    RowDueDate dueDate = [this, stored](int row) -> QVariant {
+        if (!stored(row))
+            return {};
         widgets::RowReader& rows = m_itemSource->rows();
         if (!m_decl.dueDate)
             return rows.value(row, u"R_FaelligDatum"_s);
@@ -583,9 +591,10 @@ void TF_Oposten::applyRights() {
     if (!m_sourcesGated) {
         m_sourcesGated = true;
         // The items change by the settled check box and the navigator's
-        // delete; payments are recorded with the edit right.
+        // delete; they come from the invoices, never added here. Payments
+        // are recorded with the edit right.
         gate.dataSource(*m_itemSource,
-                        {EditRightOf(right), EditRightOf(right), DeleteRightOf(right)});
+                        {EditRightOf(right), RightsGate::NotHere, DeleteRightOf(right)});
         gate.dataSource(*m_paymentSource,
                         {EditRightOf(right), EditRightOf(right), EditRightOf(right)});
     }

@@ -4,6 +4,7 @@
 #include "platform/table/database.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 QString GetTempTableName(const QString& extension) {
     // The work tables live in the client database, whose directory holds the
@@ -14,4 +15,10 @@ QString GetTempTableName(const QString& extension) {
         if (!QFileInfo::exists(DataDir + name + extension) && !db->exists(name))
             return name;
     }
+}
+
+bool IsWorkTableName(const QString& name) {
+    static const QRegularExpression pattern(QStringLiteral("^Tmppr\\d+(\\.db)?$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(name).hasMatch();
 }

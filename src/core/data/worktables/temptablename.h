@@ -7,3 +7,7 @@
 // ("LumoDB") nor a file DataDir + name + extension. The number goes past three
 // digits once a thousand names are taken. The result has no directory.
 QString GetTempTableName(const QString& extension);
+
+// Whether a table name is such a work table's ("Tmppr" and digits, with or
+// without ".db").
+bool IsWorkTableName(const QString& name);

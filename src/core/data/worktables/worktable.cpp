@@ -110,12 +110,9 @@ void WorkTable::drop() {
 
 QStringList RemoveLeftoverWorkTables(const QString& databaseName) {
     const std::shared_ptr<table::Database> db = table::aliases::database(databaseName);
-    static const QRegularExpression pattern(u"^Tmppr\\d+(\\.db)?$"_s,
-                                            QRegularExpression::CaseInsensitiveOption);
     QStringList dropped;
     for (const QString& name : db->tableNames()) {
-        if (!pattern.match(name).hasMatch() ||
-            heldHere().contains(heldKey(*db, table::physicalName(name))))
+        if (!IsWorkTableName(name) || heldHere().contains(heldKey(*db, table::physicalName(name))))
             continue;
         try {
             const WorkTableClaim claim(db, name);
