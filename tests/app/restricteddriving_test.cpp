@@ -6,30 +6,30 @@
 // every picker "OK". After every step no table of the working or the archive
 // database has changed (row counts and a checksum of every table), except
 // what a print the user may make writes on its behalf; after every window
-// the files under the program directory are the same. A refusal is the
+// the files under the program directory are the same; who may not print
+// prints nothing, not even into a PDF file. A refusal is the
 // gate's information box, never an error box. An office user who holds the
 // rights of a window keeps them: driven the same way, his changes are stored
 // and nothing is refused.
-#include "appwindowsfixture.h"
 #include "controldriver.h"
 #include "core/data/masterrules/turnover.h"
 #include "core/gui/rightsclosure.h"
-#include "core/messages/manuals.h"
 #include "core/rights/functionright.h"
 #include "datasnapshot.h"
-#include "platform/report/printersystem.h"
-#include "platform/widgets/userprompts.h"
-#include "printing/printingsetup.h"
+#include "drivingfixture.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <iostream>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using apptest::AnsweringYes;
 
 // Steps the test may not take, each with its reason: they open a system
 // dialog (a file or print dialog) or end the program. A step is named by the
@@ -55,17 +55,23 @@ const NotDriven kNotDriven[] = {
 
 // TEMPORARY, to be emptied when the branch of the menus (imports and exports
 // and their rights, the print preview, the Chipdrive settings, the greying of
-// the main window's menus) is merged: holes this test finds in its items,
-// each named by the start of the path it covers and the item it belongs to.
+// the main window's menus) is merged: holes this test finds in its items.
+// Each names a part of the path it covers, what is found there (empty: any
+// finding) and the item it belongs to.
 struct AwaitedFix {
-    const char16_t* where;
+    const char16_t* part;
+    const char16_t* finding;
     const char16_t* item;
 };
 const AwaitedFix kAwaitingMenusBranch[] = {
-    {u"Import/Export ›", u"Importe und Exporte und ihre Rechte (Funktion 54)"},
-    {u"Zeiterfassung › Arbeitszeit erfassen › Chipdrive", u"Chipdrive-Einstellungen"},
-    {u"Datensicherung › Pfade einstellen", u"Menü Datensicherung ausgegraut"},
-    {u"Datensicherung › Ftp-Zugang einrichten", u"Menü Datensicherung ausgegraut"},
+    {u"Import/Export ›", u"", u"Importe und Exporte und ihre Rechte (Funktion 54)"},
+    {u"› Chipdrive (sbtnChipdrive)", u"", u"Chipdrive-Einstellungen"},
+    {u"Datensicherung › Pfade einstellen", u"", u"Menü Datensicherung ausgegraut"},
+    {u"Datensicherung › Ftp-Zugang einrichten", u"", u"Menü Datensicherung ausgegraut"},
+    {u"› Druckvorschau - ", u"› Drucken: druckt ohne Druckrecht", u"Druckknöpfe der Vorschau"},
+    {u"› Druckvorschau - ", u"› Als PDF speichern: druckt ohne Druckrecht",
+     u"Druckknöpfe der Vorschau"},
+    {u"› Druckvorschau - ", u"› Drucken: Druck verweigert", u"Druckknöpfe der Vorschau"},
 };
 
 // The whole menus of the main window that are not module entries.
@@ -101,39 +107,6 @@ std::string caseName(const DrivenEntry& e) {
     return name;
 }
 
-// Every question answered "Ja", every box recorded.
-class AnsweringYes : public MessagePresenter {
-public:
-    bool show(Kind kind, const QString& text, int, int) override {
-        boxes.append({kind, text});
-        return kind == Kind::Question || kind == Kind::Warning;
-    }
-    struct Box {
-        Kind kind;
-        QString text;
-    };
-    QList<Box> boxes;
-};
-
-// Prints go into PDF files of their own, outside the program directory.
-class PdfPrinters : public report::PrinterSystem {
-public:
-    explicit PdfPrinters(QString dir) : m_dir(std::move(dir)) {}
-    QStringList printerNames() override { return {u"Laser"_s}; }
-    QString currentPrinter() override { return u"Laser"_s; }
-    std::unique_ptr<QPrinter> openPrinter(const report::PrinterRequest&) override {
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(m_dir + u"/druck%1.pdf"_s.arg(++m_count));
-        return printer;
-    }
-    bool setupPrinter(QWidget*, report::PrintSettings&) override { return false; }
-
-private:
-    QString m_dir;
-    int m_count = 0;
-};
-
 // The rights editors refuse a user of the wrong kind with their own error
 // boxes: no function's right decides about them.
 bool isKindRefusal(const QString& text) {
@@ -145,106 +118,8 @@ bool isGateRefusal(const QString& text) {
     return text.startsWith(u"Sie haben keine Berechtigung"_s);
 }
 
-class Driving : public apptest::AppWindows {
+class Driving : public apptest::DrivingFixture {
 protected:
-    void SetUp() override {
-        AppWindows::SetUp();
-        fillWorkingRows();
-        InitPrinting();
-        m_previous = SetMessagePresenter(&answers);
-        widgets::setErrorPresenter([this](QWidget*, const QString& m) {
-            answers.boxes.append({MessagePresenter::Kind::Error, m});
-        });
-        widgets::setQuestionPresenter([this](QWidget*, const QString& q) {
-            answers.boxes.append({MessagePresenter::Kind::Question, q});
-            return true;
-        });
-        report::setPrinterSystem(std::make_unique<PdfPrinters>(m_outside.path()));
-        report::setPdfFileChooser(
-            [this](QWidget*, const QString&) { return m_outside.filePath(u"datei.pdf"_s); });
-        // Documents and folders would open in the desktop's programs.
-        SetDocumentOpener([this](const QString& target, DocumentVerb) {
-            opened << target;
-            return true;
-        });
-    }
-    void TearDown() override {
-        SetDocumentOpener({});
-        report::setPdfFileChooser({});
-        report::setPrinterSystem(nullptr);
-        widgets::setErrorPresenter({});
-        widgets::setQuestionPresenter({});
-        SetMessagePresenter(m_previous);
-        AppWindows::TearDown();
-    }
-
-    // What the lists and grids show, so that there is a row to type into:
-    // an activity of the object, today's daily list with it, one document of
-    // each kind, a key, an emergency service and a tenant.
-    void fillWorkingRows() {
-        const QDate today = QDate::currentDate();
-        // The object list shows the active objects.
-        {
-            const auto objects = open(u"Objekte.DB"_s);
-            objects->first();
-            objects->edit();
-            objects->field(u"O_Aktiv"_s).setValue(true);
-            objects->post();
-        }
-        addRow(u"Taetig.DB"_s, {{u"T_ID"_s, 1}, {u"T_Nr"_s, 1}, {u"T_Match"_s, u"REINIGUNG"_s}});
-        addRow(u"ObjTaet.db"_s, {{u"TS_ID"_s, 1},
-                                 {u"TS_Objekt"_s, 3001},
-                                 {u"TS_Taetigkeit"_s, 1},
-                                 {u"TS_Modus"_s, 1},
-                                 {u"TS_StartDatum"_s, today},
-                                 {u"TS_ServiceID"_s, u"*"_s},
-                                 {u"TS_Wtag"_s, u"1111100"_s}});
-        addRow(u"Touren.DB"_s, {{u"TO_ID"_s, 1},
-                                {u"TO_Nr"_s, 1},
-                                {u"TO_Beschreibung"_s, u"TOUR EINS"_s},
-                                {u"TO_Wochentag"_s, today.dayOfWeek()}});
-        addRow(u"TourObj.db"_s, {{u"T_TourID"_s, 1}, {u"TO_TourNr"_s, 1}, {u"TO_Objekt"_s, 3001}});
-        addRow(u"TglTour.DB"_s, {{u"A_TourID"_s, 1}, {u"A_Date"_s, today}, {u"A_TourNr"_s, 1}});
-        addRow(u"TglObj.DB"_s, {{u"A_TOID"_s, 1}, {u"A_TourID"_s, 1}, {u"A_ObjektNr"_s, 3001}});
-        addRow(u"TglTaet.DB"_s, {{u"A_TOTID"_s, 1},
-                                 {u"A_TourID"_s, 1},
-                                 {u"A_ObjNr"_s, 3001},
-                                 {u"A_TaetigNr"_s, 1},
-                                 {u"A_Source"_s, 0},
-                                 {u"A_State"_s, 0},
-                                 {u"A_ServiceID"_s, u"*"_s}});
-        for (const auto& [head, nr] :
-             {std::pair{u"Rechkopf.DB"_s, u"RE-00002"_s}, std::pair{u"Gskopf.DB"_s, u"GS-00001"_s},
-              std::pair{u"Angkopf.DB"_s, u"AN-00001"_s}, std::pair{u"Auftkopf.DB"_s, u"AU-00001"_s},
-              std::pair{u"LSkopf.DB"_s, u"LS-00001"_s}})
-            addRow(head, {{u"R_ID"_s, 1},
-                          {u"R_Nr"_s, nr},
-                          {u"R_KundenNr"_s, 1001},
-                          {u"R_KMatch"_s, u"MEIER"_s},
-                          {u"R_DatumErstell"_s, today}});
-        addRow(u"LSsatz.DB"_s,
-               {{u"S_ID"_s, 1}, {u"S_Ref"_s, 1}, {u"S_PosNr"_s, 1}, {u"S_Menge"_s, 1}});
-        addRow(u"Rgvkopf.DB"_s, {{u"R_ID"_s, 1}, {u"R_Nr"_s, u"1"_s}, {u"R_ObjektNr"_s, 3001}});
-        addRow(u"Bestkopf.DB"_s,
-               {{u"R_ID"_s, 1}, {u"R_Nr"_s, u"BE-00001"_s}, {u"R_LiefNr"_s, 2001}});
-        addRow(u"Schluess.DB"_s, {{u"S_ID"_s, 1}, {u"S_Nr"_s, 1}, {u"S_Objekt"_s, 3001}});
-        addRow(u"Notdnst.DB"_s, {{u"ND_ID"_s, 1}, {u"ND_Nr"_s, 1}, {u"ND_Match"_s, u"NOTRUF"_s}});
-        addRow(u"OMieter.DB"_s, {{u"OM_ID"_s, 1}, {u"OM_Onr"_s, 3001}, {u"OM_Nr"_s, 1}});
-        for (table::Table* t : dm->tables())
-            if (t->isOpen())
-                t->refresh();
-    }
-
-    void logIn(quint8 bitsOfEveryFunction, char kind = ukUser) {
-        TUserRec user = rightstest::User(u"Hilfe"_s, u"Geheim1"_s, kind);
-        for (int f = 1; f <= 80; ++f)
-            user.rights.set(f, bitsOfEveryFunction);
-        CurrentUser = user;
-        m_rights = bitsOfEveryFunction;
-        window->ApplyMenuRights();
-        turnoverRowsOfThisYear();
-    }
-
     // The driver, checking after every step what it may not change.
     apptest::ControlDriver driver(bool restricted) {
         m_tables = apptest::TakeSnapshot();
@@ -275,14 +150,25 @@ protected:
 
     void afterStep(const QString& where, bool restricted) {
         const QList<PermittedWrite> permitted = TakePermittedWrites();
+        // A print of one who may print is not refused for what it writes.
+        static const QRegularExpression printCaption(
+            u"^(Druck|Drucken|Als PDF speichern)( \\(|$)"_s);
+        const bool printing = printCaption.match(where.section(u" › "_s, -1)).hasMatch();
         for (const auto& box : std::as_const(answers.boxes)) {
             if (box.kind == MessagePresenter::Kind::Error && !isKindRefusal(box.text) &&
                 (box.text.contains(u"Berechtigung"_s) || box.text.contains(u"Programmfehler"_s)))
                 problem(where + u": Fehlermeldung „"_s + box.text + u'“');
-            if (isGateRefusal(box.text))
+            if (isGateRefusal(box.text)) {
                 ++refusals;
+                if (printing && (loggedInRights & rbPrint))
+                    problem(where + u": Druck verweigert „"_s + box.text + u'“');
+            }
         }
         answers.boxes.clear();
+        // A print, or a PDF of it, needs the print right.
+        if (restricted && !(loggedInRights & rbPrint) && printed > 0)
+            problem(where + u": druckt ohne Druckrecht"_s);
+        printed = 0;
         const qint64 written = apptest::WrittenRows();
         if (written == m_written)
             return;
@@ -309,8 +195,8 @@ protected:
 
     void problem(const QString& text) {
         for (const AwaitedFix& fix : kAwaitingMenusBranch) {
-            const QString start = QString::fromUtf16(fix.where);
-            if (!start.isEmpty() && text.startsWith(start)) {
+            if (text.contains(QString::fromUtf16(fix.part)) &&
+                text.contains(QString::fromUtf16(fix.finding))) {
                 awaited << text + u"  [" + QString::fromUtf16(fix.item) + u']';
                 return;
             }
@@ -363,18 +249,14 @@ protected:
         d.run(e->caption, [action] { action->trigger(); });
     }
 
-    AnsweringYes answers;
-    QStringList problems, awaited, opened;
+    QStringList problems, awaited;
     int refusals = 0;
     int changes = 0;
 
 private:
-    MessagePresenter* m_previous = nullptr;
-    QTemporaryDir m_outside;
     apptest::Snapshot m_tables;
     apptest::FileSnapshot m_files;
     qint64 m_written = 0;
-    quint8 m_rights = 0;
 };
 
 class RestrictedDriving : public Driving, public ::testing::WithParamInterface<DrivenEntry> {};

@@ -312,6 +312,16 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
             guarded(this, [&] { m_source.deleteRecord(); });
             return;
         }
+        // Plain Entf deletes nothing: the user learns what would, or why
+        // nothing may be deleted here.
+        if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && t.isOpen() &&
+            !t.isEmpty()) {
+            guarded(this, [&] {
+                m_source.requireAllowed(EditAction::Delete);
+                showInfo(this, QStringLiteral("Einen Datensatz löschen Sie mit Strg+Entf."));
+            });
+            return;
+        }
         if (event->key() == Qt::Key_Escape && t.isEditing()) {
             guarded(this, [&] { t.cancel(); });
             return;

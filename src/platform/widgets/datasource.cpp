@@ -243,6 +243,14 @@ void DataSource::refuse(EditAction action) const {
         QStringLiteral("In dieser Liste werden keine Datensätze %1.").arg(actionWords(action)));
 }
 
+void DataSource::requireAllowed(EditAction action) const {
+    const bool allowed = action == EditAction::Insert   ? mayInsert()
+                         : action == EditAction::Delete ? mayDelete()
+                                                        : mayEdit();
+    if (!allowed)
+        refuse(action);
+}
+
 void DataSource::startEdit() {
     if (m_table.isEditing())
         return;

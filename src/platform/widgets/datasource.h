@@ -72,6 +72,8 @@ public:
     bool mayEdit() const;
     bool mayInsert() const;
     bool mayDelete() const;
+    // Raises saying why the action is not allowed now; nothing when it is.
+    void requireAllowed(EditAction action) const;
     // A detail's record belongs to the master's current record: while the
     // master shows none (empty, or filtered to nothing) no detail record is
     // started, and the text says why. Tables without a master always may.

@@ -17,6 +17,7 @@
 
 using widgets::DataGrid;
 using widgets::DataSource;
+using widgets::EditAction;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -340,4 +341,25 @@ TEST_F(WidgetTest, GridKeysPostCancelInsertAndDelete) {
     EXPECT_EQ(questions, QStringList{QStringLiteral("Datensatz löschen?")});
     EXPECT_EQ(model.rowCount(), 2);
     EXPECT_FALSE(storedValue(2, "Name").isValid());
+}
+
+// Plain Entf deletes nothing and says so: what deletes, or why nothing may be
+// deleted here.
+TEST_F(WidgetTest, PlainDeleteInAGridSaysWhyNothingHappens) {
+    QStringList infos;
+    widgets::setInfoPresenter([&infos](QWidget*, const QString& m) { infos.append(m); });
+    struct Reset {
+        ~Reset() { widgets::setInfoPresenter({}); }
+    } reset;
+    DataSource ds(*kunden);
+    DataGrid grid(ds);
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Delete);
+    EXPECT_EQ(infos, QStringList{QStringLiteral("Einen Datensatz löschen Sie mit Strg+Entf.")});
+    ds.setRightsCheck([](EditAction a) { return a != EditAction::Delete; });
+    QTest::keyClick(&grid, Qt::Key_Delete);
+    EXPECT_EQ(errors,
+              QStringList{QStringLiteral("In dieser Liste werden keine Datensätze gelöscht.")});
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(kunden->recordCount(), 3);
 }

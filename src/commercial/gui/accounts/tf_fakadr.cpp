@@ -118,8 +118,12 @@ TF_FakAdr::TF_FakAdr(table::Table& edit, const QString& dateField, FunctionRight
         m_buttons.append(b);
         return b;
     };
-    gate.button(addButton(top, u"Überneh&men"_s), need, [this] { post(); });
-    gate.button(addButton(top, u"&Abbrechen"_s), need, [this] { cancel(); });
+    // Without the right the window shows the addresses as they are: its
+    // post and cancel are grey, not gone.
+    gate.button(
+        addButton(top, u"Überneh&men"_s), need, [this] { post(); }, RightsGate::Absent::Grey);
+    gate.button(
+        addButton(top, u"&Abbrechen"_s), need, [this] { cancel(); }, RightsGate::Absent::Grey);
     top->addStretch(1);
     connect(addButton(top, u"S&chließen"_s), &QPushButton::clicked, this, [this] { reject(); });
     connect(new QShortcut(QKeySequence(Qt::Key_F10), this), &QShortcut::activated, this,

@@ -361,15 +361,19 @@ TEST_F(AddressEditor, NothingIsWrittenBeforeItIsTakenOver) {
 }
 
 // A user who may only look sees the addresses and texts and changes none:
-// typing is refused naming the right, the pop-up, "Wählen" and
-// "Überneh&men" are gone.
+// typing is refused naming the right, the pop-up and "Wählen" are gone,
+// "Überneh&men" and "&Abbrechen" are grey.
 TEST_F(AddressEditor, WithoutTheEditRightTheHeadIsOnlyShown) {
     CurrentUser.rights.set(kRight, rbView | rbPrint);
     editWith([&](TF_FakAdr& form) {
         EXPECT_EQ(form.fields().editorAs<QLineEdit>(u"R_OName1"_s)->text(), u"Alt"_s);
         EXPECT_TRUE(form.fields().editorAs<QLineEdit>(u"R_OName1"_s)->isReadOnly());
-        for (const QString& caption : {u"Wählen"_s, u"Überneh&men"_s})
-            EXPECT_TRUE(form.button(caption)->isHidden()) << caption.toStdString();
+        EXPECT_TRUE(form.button(u"Wählen"_s)->isHidden());
+        // The window shows it cannot store anything: post and cancel are grey.
+        for (const QString& caption : {u"Überneh&men"_s, u"&Abbrechen"_s}) {
+            EXPECT_FALSE(form.button(caption)->isHidden()) << caption.toStdString();
+            EXPECT_FALSE(form.button(caption)->isEnabled()) << caption.toStdString();
+        }
         EXPECT_EQ(form.fields().editorAs<QLineEdit>(u"R_OName1"_s)->contextMenuPolicy(),
                   Qt::NoContextMenu);
         form.chooseKopfFuss();
