@@ -501,11 +501,14 @@ TEST_F(OpostenForm, TheControlsFollowTheRightsOfFunction26) {
              {"sbtnRgPreview", "sbtnPreview", "sbtnPreviewZahlung", "sbtnPreviewKtoAusz"})
             EXPECT_FALSE(form->button(QString::fromLatin1(name))->isHidden()) << name;
         EXPECT_EQ(form->button(u"BitBtnRecalc"_s)->isVisible(), c.recalc);
-        EXPECT_EQ(form->settledBox().isEnabled(), c.settledBox);
         EXPECT_EQ(!form->payments().isReadOnly(), c.paymentsWritable);
         EXPECT_EQ(form->button(u"sbtnAuslag"_s)->isEnabled(), c.archive);
         form->applyFilter(0);
         EXPECT_FALSE(form->button(u"sbtnAuslag"_s)->isEnabled()) << "only in mode 2";
+        // Over the items shown (no settled one is there to show in mode 2,
+        // and an empty list has no item to tick).
+        ASSERT_FALSE(form->items().isEmpty());
+        EXPECT_EQ(form->settledBox().isEnabled(), c.settledBox);
     }
     CurrentUser.rights = saved;
 }

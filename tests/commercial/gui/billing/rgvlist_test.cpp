@@ -181,7 +181,7 @@ TEST_F(RgvList, TheBulkUpdatesNeedTheEditRight) {
         });
         EXPECT_TRUE(presenter.texts(MessagePresenter::Kind::Question).isEmpty());
         EXPECT_EQ(infos(), QStringList{u"Sie haben keine Berechtigung für diese Funktion.\r"
-                                       u"Funktion 64, Recht „ändern“"_s});
+                                       u"Funktion 64 „Rechnungsvorlagen“, Recht „ändern“"_s});
         EXPECT_TRUE(stored(1, u"R_DatumErstell"_s).isNull());
         EXPECT_EQ(stored(1, u"R_DatumDruck"_s).toDate(), QDate(2005, 3, 15));
         EXPECT_TRUE(stored(1, u"R_KopfText"_s).toString().isEmpty());
@@ -213,8 +213,9 @@ TEST_F(RgvList, KeysInTheLinesNeedTheirRight) {
             QTest::keyClick(lines, c.key, c.modifiers);
             QTRY_VERIFY(!infos().isEmpty());
         });
-        EXPECT_EQ(infos(), QStringList{u"Sie haben keine Berechtigung für diese Funktion.\r"
-                                       u"Funktion 64, Recht „%1“"_s.arg(c.right)});
+        EXPECT_EQ(infos(),
+                  QStringList{u"Sie haben keine Berechtigung für diese Funktion.\r"
+                              u"Funktion 64 „Rechnungsvorlagen“, Recht „%1“"_s.arg(c.right)});
         EXPECT_EQ(errors() + kitErrors, QStringList{});
         EXPECT_EQ(lineCount(1), 3);
     }
