@@ -21,6 +21,7 @@
 #include "platform/widgets/screenfit.h"
 #include "printing/forms/defaultprintforms.h"
 #include "printing/gui/printingmodules.h"
+#include "printing/printingsetup.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -104,8 +105,10 @@ protected:
         InstallCommercialRules(*dm);
         InstallDialogHooks(*dm);
         fillSomeRows();
-        // A new client has the shipped print forms of the control reports,
-        // which an older one gets when it first opens them.
+        // The program's reports; a new client has the shipped print forms
+        // of the control reports, which an older one gets when it first
+        // opens them.
+        InitPrinting();
         EnsureClientDefaultPrintForms({26000, 27000, 28000});
         RegisterCoreModules(dispatcher);
         RegisterMasterDataModules(dispatcher);

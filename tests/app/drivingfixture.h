@@ -7,7 +7,6 @@
 #include "core/messages/manuals.h"
 #include "platform/report/printersystem.h"
 #include "platform/widgets/userprompts.h"
-#include "printing/printingsetup.h"
 
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -57,7 +56,6 @@ protected:
     void SetUp() override {
         AppWindows::SetUp();
         fillWorkingRows();
-        InitPrinting();
         m_previous = SetMessagePresenter(&answers);
         widgets::setErrorPresenter([this](QWidget*, const QString& m) {
             answers.boxes.append({MessagePresenter::Kind::Error, m});
@@ -152,7 +150,6 @@ protected:
         CurrentUser = user;
         loggedInRights = 0;
         window->ApplyMenuRights();
-        turnoverRowsOfThisYear();
     }
 
     void logIn(quint8 bitsOfEveryFunction, char kind = ukUser) {
@@ -162,7 +159,6 @@ protected:
         CurrentUser = user;
         loggedInRights = bitsOfEveryFunction;
         window->ApplyMenuRights();
-        turnoverRowsOfThisYear();
     }
 
     AnsweringYes answers;

@@ -163,13 +163,15 @@ bool declaredSourceAllows(table::Table& cursor, QWidget* window, table::WriteKin
 // a declared action allows is noted.
 std::optional<FunctionRight> missingRight(table::Database& db, const QString& table,
                                           table::WriteKind kind, table::Table* cursor, bool log) {
-    if (!onGuiThread() || shownWindows().isEmpty() || !gatedTable(db, table))
+    if (!onGuiThread() || shownWindows().isEmpty())
         return std::nullopt;
     QWidget* window = CurrentModuleWindow();
     if (!window)
         return std::nullopt;
+    // Who may change the window's data writes unasked: checked first, as
+    // a data run asks for every row.
     const int function = WindowFunction(window);
-    if (HasRight(function, kChangeRights))
+    if (HasRight(function, kChangeRights) || !gatedTable(db, table))
         return std::nullopt;
     if (cursor && declaredSourceAllows(*cursor, window, kind))
         return std::nullopt;

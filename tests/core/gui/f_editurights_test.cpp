@@ -63,6 +63,8 @@ TEST_F(UserEditor, ShowsLowerRanksAndTheFirstUsersRightsAndGroups) {
 
     EXPECT_EQ(form->GridRights->rowCount(), 80);
     EXPECT_EQ(form->GridRights->item(23, 0)->text(), QStringLiteral("Rechnungen"));
+    // The invoice templates' function has its row and name like every other.
+    EXPECT_EQ(form->GridRights->item(63, 0)->text(), QStringLiteral("Rechnungsvorlagen"));
     EXPECT_EQ(form->GridRights->horizontalHeaderItem(3)->text(), QStringLiteral("ändern"));
     EXPECT_EQ(form->GridRights->item(23, 1)->text(), QStringLiteral("*")) << "Kasse may see 24";
     EXPECT_TRUE(form->GridRights->item(23, 2)->text().isEmpty());

@@ -14,6 +14,7 @@
 #include "core/values/money.h"
 #include "platform/errors.h"
 #include "platform/table/table.h"
+#include "platform/table/writeguard.h"
 
 #include <QDate>
 
@@ -36,8 +37,9 @@ bool hasCurrentRecord(table::Table& t) {
 
 // The forms show the turnover of one year: the current record follows it at once.
 void alignTurnoverYear(table::Table& t, const char* yearField) {
-    // A window opened only for looking writes nothing while it browses.
-    if (!hasCurrentRecord(t) || t.isReadOnly())
+    // A window opened only for looking (or by a user who may only look)
+    // writes nothing while it browses.
+    if (!hasCurrentRecord(t) || t.isReadOnly() || !table::mayWrite(t))
         return;
     table::Field& year = t.field(QString::fromLatin1(yearField));
     if (year.asIntegerOr(0) == TodayYear)

@@ -4,7 +4,6 @@
 #include "platform/table/database.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 QString GetTempTableName(const QString& extension) {
     // The work tables live in the client database, whose directory holds the
@@ -18,7 +17,13 @@ QString GetTempTableName(const QString& extension) {
 }
 
 bool IsWorkTableName(const QString& name) {
-    static const QRegularExpression pattern(QStringLiteral("^Tmppr\\d+(\\.db)?$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    return pattern.match(name).hasMatch();
+    // Asked for every write of a restricted user: no pattern to compile.
+    const QStringView stem =
+        QStringView(name).chopped(name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive) ? 3 : 0);
+    if (stem.size() <= 5 || !stem.startsWith(QLatin1String("Tmppr"), Qt::CaseInsensitive))
+        return false;
+    for (const QChar c : stem.mid(5))
+        if (!c.isDigit())
+            return false;
+    return true;
 }

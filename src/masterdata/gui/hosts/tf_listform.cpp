@@ -6,6 +6,7 @@
 #include "core/datagui/gridservices.h"
 #include "core/files/deleteguard.h"
 #include "core/gui/placement.h"
+#include "core/gui/rightsclosure.h"
 #include "core/gui/rightsgate.h"
 #include "core/messages/messages.h"
 #include "core/rights/rights.h"
@@ -129,6 +130,9 @@ TF_ListForm::TF_ListForm(const ListFormDecl& decl, table::Table& table, QWidget*
     m_lbSort->setObjectName(decl.sortLabel);
     m_lbSort->hide();
     buildExtraPages();
+    // A long-lived form keeps its function whichever window opens it.
+    if (decl.right > 0)
+        SetWindowFunction(*this, decl.right);
     if (decl.right > 0) {
         source().setDeleteGuard([this] { guardDelete(); });
         RightsGate::of(*this).dataSource(source(), decl.right, &navigator());

@@ -28,3 +28,12 @@ TEST_F(TempTableNameTest, StepsPastNamesTakenByFilesAndByTables) {
 }
 
 } // namespace
+
+// A work table is known by its name alone: "Tmppr" and digits, with or
+// without ".db", in any case; nothing else is one.
+TEST(WorkTableName, OnlyTmpprAndDigits) {
+    for (const char* name : {"Tmppr000", "TMPPR12.DB", "tmppr1234.db"})
+        EXPECT_TRUE(IsWorkTableName(QString::fromLatin1(name))) << name;
+    for (const char* name : {"Tmppr", "Tmppr.db", "Tmppr12a", "Kunden.DB", "XTmppr1", "Tmppr1.txt"})
+        EXPECT_FALSE(IsWorkTableName(QString::fromLatin1(name))) << name;
+}
