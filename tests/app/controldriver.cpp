@@ -260,7 +260,10 @@ void ControlDriver::perform(const QString& where, const std::function<void()>& s
     // DOMVERA_DRIVE_TRACE=1 lists the steps, for whoever looks into a finding.
     static const bool trace = qEnvironmentVariableIntValue("DOMVERA_DRIVE_TRACE") != 0;
     if (trace)
-        qInfo().noquote() << where;
+        qInfo().noquote() << where << "| aktiv:"
+                          << (QApplication::activeWindow()
+                                  ? QApplication::activeWindow()->windowTitle()
+                                  : QStringLiteral("-"));
     // Windows the step left open beside the one being driven.
     for (QWidget* w : shownTopLevels()) {
         if (before.contains(w) || m_driving.contains(w) || w->isModal())
@@ -299,6 +302,12 @@ void ControlDriver::handleWindow(QWidget& window, const QString& where, int leve
         return;
     }
     ++windows;
+    // The user works in the window: it is the active one.
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    QApplication::processEvents();
+    if (m_hooks.opened)
+        m_hooks.opened(here);
     m_driving.append(guard);
     drive(window, here, level);
     m_driving.removeAll(guard);

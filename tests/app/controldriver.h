@@ -27,6 +27,8 @@ public:
     struct Hooks {
         // After every step, named by `where`.
         std::function<void(const QString& where)> afterStep;
+        // When a window has opened, before it is driven: what its opening did.
+        std::function<void(const QString& where)> opened;
         // After a step that opened a window, once the window was driven and
         // closed and the step has ended.
         std::function<void(const QString& where)> afterWindow;

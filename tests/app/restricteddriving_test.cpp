@@ -139,6 +139,15 @@ protected:
                 problem(where + u": Dateien "_s + changed.join(u", "_s));
             m_files = files;
         };
+        // Opening a window writes nothing: a refusal then is a window that
+        // tries to, even for who may only look.
+        hooks.opened = [this, restricted](const QString& where) {
+            if (!restricted)
+                return;
+            for (const auto& box : std::as_const(answers.boxes))
+                if (isGateRefusal(box.text))
+                    problem(where + u": verweigert schon beim Öffnen „"_s + box.text + u'“');
+        };
         hooks.notDriven = [](const QString& where) -> QString {
             for (const NotDriven& n : kNotDriven)
                 if (where.contains(QString::fromUtf16(n.where)))

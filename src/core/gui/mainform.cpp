@@ -23,6 +23,7 @@
 #include "core/settings/settingsfiles.h"
 #include "core/values/datetext.h"
 #include "platform/errors.h"
+#include "platform/table/writeguard.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -471,6 +472,9 @@ void TF_LumoMain::FormActivate() {
     // program, which knows the modules this library must not reach.
     const bool first = m_firstActivation;
     m_firstActivation = false;
+    // The tours' next dates and the other bookkeeping of an activation are
+    // the program's own, whoever works and whatever window is open.
+    const table::UnguardedWrites own;
     if (m_activationWork)
         m_activationWork(first);
 }

@@ -402,6 +402,8 @@ QWidget* CurrentModuleWindow() {
     for (QWidget* w = active; w; w = openerOf(w))
         if (WindowFunction(w) > 0 && w->isVisible())
             return w;
+    // Not in a module window (a box, the main window while a form opens
+    // beside it): the one shown last.
     return last;
 }
 

@@ -41,8 +41,9 @@ int WindowFunction(const QWidget* window);
 void SetWindowFunction(QWidget& window, int function);
 
 // The module window whose function the write made now needs: the active
-// modal window or the active window (or the module window it belongs to),
-// else the module window shown last; nullptr while none is open.
+// modal window or the active window, or the module window it belongs to;
+// else (a box, the main window while a form opens beside it) the module
+// window shown last; nullptr while none is open.
 QWidget* CurrentModuleWindow();
 
 // While one lives, the windows shown get `function`: a module entry's

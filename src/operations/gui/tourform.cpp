@@ -25,6 +25,7 @@
 #include "operations/tourduplicate.h"
 #include "operations/tournextdate.h"
 #include "platform/table/table.h"
+#include "platform/table/writeguard.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/rowreader.h"
@@ -363,8 +364,10 @@ void ShowTourRecord(TF_ListForm& form) {
         // date would store that unfinished row with it: the date follows
         // once the row is done.
         TDataModule1& dm = DataModule1();
+        // Who may only look sees the stored date: the window writes nothing
+        // while he browses.
         if (t.state() == table::TableState::Browse && !dm.TabTourObj().isEditing() &&
-            !dm.TabTourPers().isEditing() &&
+            !dm.TabTourPers().isEditing() && table::mayWrite(t) &&
             AdvanceNextDate(t, DateTimeOfDate(QDate::currentDate())))
             form.source().notifyRecordChanged();
     });

@@ -8,6 +8,7 @@
 // open are not asked. Where nothing can be changed, "Übernehmen" and the
 // "Abbrechen" beside it are grey.
 #include "core/framefixture.h"
+#include "core/gui/mainform.h"
 #include "core/gui/rightsclosure.h"
 #include "core/gui/rightsgate.h"
 #include "core/moduleentries.h"
@@ -199,4 +200,18 @@ TEST_F(Closure, PostAndCancelAreGreyWhereNothingCanBeChanged) {
     window->show();
     EXPECT_TRUE(post->isEnabled());
     EXPECT_TRUE(cancel->isEnabled());
+}
+
+// The main window's own work (its activation's bookkeeping: the tours'
+// next dates) is the program's, though a module window is open beside it.
+TEST_F(Closure, TheMainWindowsActivationWorkIsTheProgramsOwn) {
+    ModuleDispatcher dispatcher;
+    TF_LumoMain main(dispatcher);
+    bool written = false;
+    main.setActivationWork([&](bool) { written = renamed(u"Aktiviert"_s); });
+    const auto window = openModuleWindow();
+    main.FormActivate();
+    EXPECT_TRUE(written);
+    EXPECT_EQ(nameOf(1), u"Aktiviert"_s);
+    EXPECT_FALSE(renamed(u"Fenster"_s)) << "the window's own writes are still asked";
 }
