@@ -312,6 +312,15 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
             guarded(this, [&] { m_source.deleteRecord(); });
             return;
         }
+        // Typing into a cell that takes input, but not from this user: he
+        // learns why nothing is typed.
+        const QModelIndex cell = currentIndex();
+        if (!event->text().isEmpty() && event->text().at(0).isPrint() &&
+            !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && t.isOpen() &&
+            m_model->takesInput(cell) && m_source.refusedByRights(m_model->actionAt(cell))) {
+            guarded(this, [&] { m_source.requireAllowed(m_model->actionAt(cell)); });
+            return;
+        }
         // Plain Entf deletes nothing: the user learns what would, or why
         // nothing may be deleted here.
         if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && t.isOpen() &&

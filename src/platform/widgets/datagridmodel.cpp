@@ -199,17 +199,26 @@ QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int
     return c.title.isEmpty() ? c.field : c.title;
 }
 
-Qt::ItemFlags DataGridModel::flags(const QModelIndex& index) const {
-    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+bool DataGridModel::takesInput(const QModelIndex& index) const {
     if (!index.isValid())
-        return f;
+        return false;
     if (index.column() < m_columns.size() &&
         (m_columns[index.column()].readOnly || m_columns[index.column()].display))
+        return false;
+    const table::Field* field = m_source.table().findField(fieldAt(index.column()));
+    return field && !field->isCalculated() && field->type() != table::FieldType::AutoInc &&
+           field->type() != table::FieldType::Graphic;
+}
+
+EditAction DataGridModel::actionAt(const QModelIndex& index) const {
+    return isInsertRow(index.row()) ? EditAction::Insert : EditAction::Edit;
+}
+
+Qt::ItemFlags DataGridModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (!takesInput(index))
         return f;
     const table::Field* field = m_source.table().findField(fieldAt(index.column()));
-    if (!field || field->isCalculated() || field->type() == table::FieldType::AutoInc ||
-        field->type() == table::FieldType::Graphic)
-        return f;
     const bool allowed = isInsertRow(index.row()) ? m_source.mayInsert() : m_source.mayEdit();
     if (!allowed)
         return f;

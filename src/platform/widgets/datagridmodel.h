@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/widgets/datasource.h"
+
 #include <QAbstractTableModel>
 #include <QBrush>
 #include <QHash>
@@ -75,6 +77,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Whether the cell's column takes input at all (whoever may write), and
+    // what typing into it would do to the record.
+    bool takesInput(const QModelIndex& index) const;
+    EditAction actionAt(const QModelIndex& index) const;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 private:

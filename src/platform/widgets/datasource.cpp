@@ -251,6 +251,13 @@ void DataSource::requireAllowed(EditAction action) const {
         refuse(action);
 }
 
+bool DataSource::refusedByRights(EditAction action) const {
+    if (m_rights)
+        return m_refusal && !m_rights(action);
+    const DefaultRights& d = defaultRights();
+    return d.allows && !d.allows(*this, action);
+}
+
 void DataSource::startEdit() {
     if (m_table.isEditing())
         return;

@@ -74,6 +74,10 @@ public:
     bool mayDelete() const;
     // Raises saying why the action is not allowed now; nothing when it is.
     void requireAllowed(EditAction action) const;
+    // Whether the action is refused for want of a right (the default
+    // rights, or a check of its own that says why), not for the table's
+    // state or because the list never takes it.
+    bool refusedByRights(EditAction action) const;
     // A detail's record belongs to the master's current record: while the
     // master shows none (empty, or filtered to nothing) no detail record is
     // started, and the text says why. Tables without a master always may.

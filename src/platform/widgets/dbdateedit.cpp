@@ -2,6 +2,7 @@
 
 #include "platform/table/field.h"
 #include "platform/widgets/fieldlink.h"
+#include "platform/widgets/readonlylook.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -40,6 +41,7 @@ DbDateEdit::DbDateEdit(DataSource& source, const QString& field, QWidget* parent
         setText(f && !f->isNull() ? f->asDate().toString(QStringLiteral("dd.MM.yyyy")) : QString());
         const bool editable = m_link->editable();
         setReadOnly(!editable);
+        ShowReadOnlyState(*this, m_link->field() && !editable);
         m_calendarAction->setVisible(hasDatePicker());
         m_calendarAction->setEnabled(editable);
         setEnabled(f != nullptr);

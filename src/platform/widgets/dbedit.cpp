@@ -112,6 +112,8 @@ DbEdit::DbEdit(DataSource& source, const QString& field, QWidget* parent)
                           : FieldShownText(*f, m_decimals));
         setCursorPosition(0);
         setReadOnly(m_alwaysReadOnly || !m_link->editable());
+        if (!m_alwaysReadOnly)
+            ShowReadOnlyState(*this, f && isReadOnly());
         setEnabled(f != nullptr);
         setModified(false);
         ValidateAsNumber(*this, f);

@@ -2,6 +2,7 @@
 
 #include "platform/table/field.h"
 #include "platform/widgets/fieldlink.h"
+#include "platform/widgets/readonlylook.h"
 
 namespace widgets {
 
@@ -12,6 +13,7 @@ DbMemo::DbMemo(DataSource& source, const QString& field, QWidget* parent)
         const table::Field* f = m_link->field();
         setPlainText(f ? f->asString() : QString());
         setReadOnly(!m_link->editable());
+        ShowReadOnlyState(*this, m_link->field() && isReadOnly());
         setEnabled(f != nullptr);
         document()->setModified(false);
     });

@@ -2,6 +2,7 @@
 
 #include "platform/table/field.h"
 #include "platform/widgets/fieldlink.h"
+#include "platform/widgets/readonlylook.h"
 
 #include <limits>
 
@@ -42,6 +43,7 @@ DbSpinEdit::DbSpinEdit(DataSource& source, const QString& field, QWidget* parent
         setRange(low, high);
         setValue(f ? f->asFloat() : 0.0);
         setReadOnly(!m_link->editable());
+        ShowReadOnlyState(*this, m_link->field() && isReadOnly());
         setEnabled(f != nullptr);
         m_changed = false;
     });

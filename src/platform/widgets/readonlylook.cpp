@@ -1,6 +1,7 @@
 #include "platform/widgets/readonlylook.h"
 
 #include <QLineEdit>
+#include <QVariant>
 
 namespace widgets {
 
@@ -15,6 +16,23 @@ void ShowAsReadOnly(QLineEdit& edit, const QString& howSet) {
     if (!howSet.isEmpty())
         edit.setToolTip(howSet);
     edit.setCursor(howSet.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+}
+
+void ShowReadOnlyState(QWidget& field, bool readOnly) {
+    static const char kOwnLook[] = "readOnlyStateOwnLook";
+    const QVariant own = field.property(kOwnLook);
+    if (readOnly == own.isValid())
+        return;
+    if (!readOnly) {
+        field.setPalette(own.value<QPalette>());
+        field.setProperty(kOwnLook, QVariant());
+        return;
+    }
+    field.setProperty(kOwnLook, QVariant::fromValue(field.palette()));
+    QPalette look = field.palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        look.setColor(group, QPalette::Base, look.color(QPalette::Disabled, QPalette::Window));
+    field.setPalette(look);
 }
 
 } // namespace widgets

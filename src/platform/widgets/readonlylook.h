@@ -3,6 +3,7 @@
 #include <QString>
 
 class QLineEdit;
+class QWidget;
 
 namespace widgets {
 
@@ -11,5 +12,10 @@ namespace widgets {
 // sets the value). howSet, when given, becomes its tool tip and says how the
 // value is set ("Doppelklick: Kunde wählen").
 void ShowAsReadOnly(QLineEdit& edit, const QString& howSet = {});
+
+// A data field that cannot be changed now (the table is read-only, the user
+// lacks the right) looks it as long as it cannot: its background is that of
+// a disabled field; the look it had comes back when it can be changed again.
+void ShowReadOnlyState(QWidget& field, bool readOnly);
 
 } // namespace widgets

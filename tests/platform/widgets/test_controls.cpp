@@ -280,3 +280,17 @@ TEST_F(WidgetTest, ASourceWithoutItsOwnCheckTakesTheDefaultRightsOfItsWidgetsWin
     }
     EXPECT_EQ(kunden->recordCount(), 3);
 }
+
+// A field that cannot be changed looks it, and looks as before once it can.
+TEST_F(WidgetTest, AFieldThatCannotBeChangedLooksReadOnly) {
+    DataSource ds(*kunden);
+    widgets::DbEdit name(ds, "Name");
+    const QColor normal = name.palette().color(QPalette::Active, QPalette::Base);
+    ds.setRightsCheck([](EditAction) { return false; });
+    EXPECT_TRUE(name.isReadOnly());
+    EXPECT_EQ(name.palette().color(QPalette::Active, QPalette::Base),
+              name.palette().color(QPalette::Disabled, QPalette::Window));
+    ds.setRightsCheck({});
+    EXPECT_FALSE(name.isReadOnly());
+    EXPECT_EQ(name.palette().color(QPalette::Active, QPalette::Base), normal);
+}

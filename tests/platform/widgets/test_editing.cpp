@@ -363,3 +363,31 @@ TEST_F(WidgetTest, PlainDeleteInAGridSaysWhyNothingHappens) {
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_EQ(kunden->recordCount(), 3);
 }
+
+// Typing into a cell its user may not change says why; a list that only
+// shows its rows keeps its keys for finding a row.
+TEST_F(WidgetTest, TypingIntoACellWithoutTheRightSaysWhy) {
+    QStringList refusals;
+    DataSource::setDefaultRights(
+        {[](const DataSource&, EditAction a) { return a != EditAction::Edit; },
+         [&refusals](const DataSource&, EditAction) {
+             refusals << QStringLiteral("ändern fehlt");
+             throw Abort{};
+         }});
+    struct Reset {
+        ~Reset() { DataSource::setDefaultRights({}); }
+    } reset;
+    DataSource ds(*kunden);
+    DataGrid grid(ds);
+    grid.setFocus();
+    grid.setCurrentIndex(grid.gridModel().index(0, column(grid, "Name")));
+    QTest::keyClicks(&grid, QStringLiteral("Xy"));
+    EXPECT_EQ(refusals,
+              (QStringList{QStringLiteral("ändern fehlt"), QStringLiteral("ändern fehlt")}));
+    EXPECT_EQ(storedValue(1, "Name").toString(), QStringLiteral("Albers"));
+    refusals.clear();
+    ds.setRightsCheck([](EditAction) { return false; });
+    QTest::keyClicks(&grid, QStringLiteral("B"));
+    EXPECT_TRUE(refusals.isEmpty());
+    EXPECT_TRUE(errors.isEmpty());
+}
