@@ -300,6 +300,12 @@ void DataGrid::mouseDoubleClickEvent(QMouseEvent* event) {
     QTableView::mouseDoubleClickEvent(event);
 }
 
+void DataGrid::sourceGone() {
+    setModel(nullptr);
+    // A disabled grid gets no keys or clicks, so nothing reaches the freed source.
+    setEnabled(false);
+}
+
 void DataGrid::keyPressEvent(QKeyEvent* event) {
     readOutOfDateRows();
     if (state() != QAbstractItemView::EditingState) {

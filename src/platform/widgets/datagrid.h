@@ -35,6 +35,10 @@ public:
     void commitEdit();
     // Closes an open cell editor without writing its text.
     void cancelEdit();
+    // The data source goes before the grid (its window's members before the
+    // window's children): the grid shows nothing from then on and asks the
+    // source no more, also while the window hides it.
+    void sourceGone();
 
     // The grid's background colour.
     void setGridColor(const QColor& color);

@@ -1,6 +1,7 @@
 #include "platform/widgets/datasource.h"
 
 #include "platform/table/table.h"
+#include "platform/widgets/datagrid.h"
 #include "platform/widgets/rowreader.h"
 #include "platform/widgets/userprompts.h"
 
@@ -97,6 +98,9 @@ DataSource::DataSource(table::Table& table, QObject* parent)
 DataSource::~DataSource() {
     if (const auto hub = m_hub.lock())
         hub->sources.removeAll(this);
+    for (const QPointer<QWidget>& w : m_widgets)
+        if (auto* grid = qobject_cast<DataGrid*>(w.data()); grid && &grid->source() == this)
+            grid->sourceGone();
 }
 
 void DataSource::deliver(void (DataSource::*member)()) {
