@@ -280,6 +280,11 @@ bool openMandant() {
         return true;
     } catch (const ProgramEndRequested&) {
         return false;
+    } catch (const DbError& error) {
+        // A damaged page the opening read is named like one the check finds.
+        if (IsDatabaseDamage(error))
+            ShowError(ClientDamageMessage(error.message()));
+        return false;
     } catch (const std::exception&) {
         return false;
     }

@@ -179,7 +179,15 @@ QString Database::resolve(const QString& table) {
     const QByteArray json = s->value(0).toString().toUtf8();
     if (auto it = m_defs.constFind(key); it != m_defs.cend() && m_defTexts.value(key) == json)
         return physicalName(it->name);
-    TableDef def = fromJson(QJsonDocument::fromJson(json).object());
+    QJsonParseError parsed;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parsed);
+    // The engine reads the text of a page whatever bytes it holds: a
+    // definition that is no longer one tells of a damaged page.
+    if (parsed.error != QJsonParseError::NoError || !document.isObject())
+        throw TableError(
+            TableError::Damaged,
+            QStringLiteral("Die Datenbankdatei \"%1\" ist beschädigt.").arg(fileName()));
+    TableDef def = fromJson(document.object());
     m_defs.insert(key, def);
     m_defTexts.insert(key, json);
     forgetShape(key); // the table may have been made anew
