@@ -1,5 +1,6 @@
 #include "datasafety/archiverestore.h"
 
+#include "core/files/databasefile.h"
 #include "core/files/filehelpers.h"
 #include "core/messages/messages.h"
 #include "datasafety/archivestreams.h"
@@ -246,6 +247,18 @@ bool stage(PreparedRestore& p, BackupObserver& observer) {
          !holdsProgramDatabase(p.paths.staging, p.item.options.requiredTable, p.header))) {
         ShowError(notThisProgramsDatabase(p.item.archivePath));
         return false;
+    }
+    // An archive written before backups checked what they pack may hold a
+    // damaged database: restored, it would bring the damage back.
+    if (!p.item.options.requiredTable.isEmpty()) {
+        const DatabaseFileCheck check = InspectDatabaseFile(p.paths.staging, true);
+        if (check.state == DatabaseFileState::Damaged) {
+            ShowError(u"Die Sicherungsdatei "_s + p.item.archivePath +
+                      u" enthält eine beschädigte Datenbank: "_s + check.problem +
+                      u"\rSie wird nicht wiederhergestellt; die bisherigen Daten bleiben "
+                      u"unverändert."_s);
+            return false;
+        }
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include "datasafety/backupobserver.h"
 #include "datasafety/databasesnapshot.h"
 #include "platform/errors.h"
+#include "platform/table/database.h"
 
 #include <QDir>
 #include <QFile>
@@ -167,6 +168,20 @@ bool WriteBackupArchive(const QString& mask, const QString& sourceDir, const QSt
         ShowError(refusal + u"\rDie Datensicherung wird abgebrochen!"_s);
         return false;
     }
+    if (const QString damage = snapshot->damage(); !damage.isEmpty()) {
+        observer.setView(BackupView::Writing);
+        observer.addRow({DatabaseSnapshot::databaseFileName(),
+                         ByteColumn(QFileInfo(snapshot->file()).size()),
+                         {},
+                         u"BESCHÄDIGT"_s});
+        ShowError(u"Die Datenbank\r"_s +
+                  QDir::toNativeSeparators(table::Database::fileIn(sourceDir)) +
+                  u"\rist beschädigt: "_s + damage +
+                  u"\rEine Sicherung davon brächte den Schaden bei der Wiederherstellung "
+                  u"zurück: Es wird keine Sicherungsdatei geschrieben.\rDie Datensicherung wird "
+                  u"abgebrochen!"_s);
+        return false;
+    }
 
     TheaderArray header(sources.size() + 1);
     TheaderRec& info = header[0];
@@ -264,6 +279,10 @@ QStringList BackupSummaryRow(const BackupTotals& totals) {
                                  ? u"Es wurde 1 Datei gesichert"_s
                                  : u"Es wurden %1 Dateien gesichert"_s.arg(totals.files);
     return {sentence, ByteColumn(totals.bytes), ByteColumn(totals.packed), {}};
+}
+
+QStringList BackupNotWrittenRow(const QString& archiveName) {
+    return {u"Die Sicherungsdatei %1 wurde nicht geschrieben."_s.arg(archiveName), {}, {}, {}};
 }
 
 QStringList BackupPairTotalRow(const BackupTotals& totals) {

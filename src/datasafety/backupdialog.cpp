@@ -256,6 +256,7 @@ void BackupDialog::runBackup() {
         addRow(BackupSummaryRow(m_totals));
     } else {
         SetBackupResult(2);
+        addRow(BackupNotWrittenRow(m_archiveName));
     }
     if (!second || GetBackupResult() == 2)
         return;
@@ -272,6 +273,7 @@ void BackupDialog::runBackup() {
         addRow(BackupPairTotalRow(m_totals));
     } else {
         SetBackupResult(2);
+        addRow(BackupNotWrittenRow(m_companionName));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "datasafety/databasesnapshot.h"
 
+#include "core/files/databasefile.h"
 #include "core/files/programdirs.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
@@ -91,6 +92,13 @@ DatabaseSnapshot::DatabaseSnapshot(const QString& sourceDir, const QString& work
 }
 
 DatabaseSnapshot::~DatabaseSnapshot() = default;
+
+QString DatabaseSnapshot::damage() const {
+    if (!taken())
+        return {};
+    const DatabaseFileCheck check = InspectDatabaseFile(m_dir->path(), true);
+    return check.state == DatabaseFileState::Damaged ? check.problem : QString();
+}
 
 QString DatabaseSnapshot::databaseFileName() {
     return QFileInfo(table::Database::fileIn(u"."_s)).fileName();

@@ -54,6 +54,10 @@ public:
     QString file() const { return m_file; }
     // The later write time of the database file and its log.
     QDateTime lastWrite() const { return m_lastWrite; }
+    // What the page-by-page check finds wrong with the copy, in German;
+    // empty when it is sound. A damaged copy is never archived: restored, it
+    // would bring the damage back.
+    QString damage() const;
 
     // The database file's name in a directory ("domvera.sqlite").
     static QString databaseFileName();

@@ -112,7 +112,7 @@ DatabaseFileCheck InspectDatabaseFile(const QString& dir, bool thorough) {
         }
         if (thorough) {
             table::StatementUse s(db.cached(QStringLiteral("PRAGMA quick_check")));
-            if (!s->step() || s->text(0) != u"ok") {
+            if (!s->step() || s->text(0) != u"ok" || !table::Database::definitionsReadable(db)) {
                 check.problem = kContentDestroyed;
                 return check;
             }

@@ -19,9 +19,9 @@ struct DatabaseFileCheck {
     QString problem; // German, for Damaged
 };
 
-// thorough: the engine checks every page (takes a moment on a large file);
-// otherwise only the header, the file's length against the header and the
-// list of tables are read.
+// thorough: the engine checks every page (takes a moment on a large file)
+// and every stored table definition is read; otherwise only the header, the file's length against
+// the header and the list of tables are read.
 DatabaseFileCheck InspectDatabaseFile(const QString& dir, bool thorough);
 
 // The German message that names a damaged file and its damage.
