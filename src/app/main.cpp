@@ -34,6 +34,7 @@
 #include "core/singleinstance.h"
 #include "core/startup.h"
 #include "core/values/currency.h"
+#include "datasafety/cutoffruns.h"
 #include "datasafety/damagedclient.h"
 #include "datasafety/databasesnapshot.h"
 #include "datasafety/datasafety.h"
@@ -170,13 +171,16 @@ int runProgram() {
         GetWindowsDir();
         ProcessStartMarkers();
         // A restore a crash interrupted is completed before any client is used.
-        if (!FinishInterruptedClientRestores())
+        QList<FinishedRestore> finishedRestores;
+        if (!FinishInterruptedClientRestores(&finishedRestores))
             return 1;
         BuildStartDirs();
         // After the log file is known: the mark writes to it.
         session.emplace();
         // Copies of client data a killed backup left where nobody looks.
         RemoveLeftoverBackupWorkAtStart();
+        // What was cut off last time, and what the start did about it.
+        TellCutOffRuns(finishedRestores);
     } catch (const DbError& error) {
         ShowError(error.message());
         return 1;

@@ -5,6 +5,7 @@
 #include "core/messages/messages.h"
 #include "datasafety/archivestreams.h"
 #include "datasafety/backupobserver.h"
+#include "datasafety/cutoffruns.h"
 #include "datasafety/databasesnapshot.h"
 #include "datasafety/restoreswap.h"
 #include "platform/errors.h"
@@ -291,6 +292,14 @@ bool RestoreBackupArchives(const QList<RestoreItem>& items, BackupObserver& obse
             if (group.at(i).target == group.at(j).target)
                 throw DbError(u"Das Verzeichnis "_s + group.at(i).target +
                               u" kann nicht zweimal in einem Zug wiederhergestellt werden."_s);
+    // A restore cut off is told at the next start, with what the start did.
+    QStringList archives;
+    QStringList targets;
+    for (const RestoreItem& item : items) {
+        archives.append(QFileInfo(item.archivePath).fileName());
+        targets.append(item.targetDir);
+    }
+    RunNote note(CutOffRunKind::Restore, archives.join(u", "_s), targets);
     try {
         RestoreLockSet locks;
         for (PreparedRestore& p : restores)
@@ -304,7 +313,7 @@ bool RestoreBackupArchives(const QList<RestoreItem>& items, BackupObserver& obse
             }
         }
 
-        switch (SwapInStagedFiles(group)) {
+        switch (SwapInStagedFiles(group, [&note] { note.markDone(); })) {
         case SwapOutcome::Swapped: {
             QList<RenamedFile> renamed;
             for (const PreparedRestore& p : restores) {

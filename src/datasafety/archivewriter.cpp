@@ -6,6 +6,7 @@
 #include "datasafety/archivenames.h"
 #include "datasafety/archivestreams.h"
 #include "datasafety/backupobserver.h"
+#include "datasafety/cutoffruns.h"
 #include "datasafety/databasesnapshot.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
@@ -155,6 +156,8 @@ bool WriteBackupArchive(const QString& mask, const QString& sourceDir, const QSt
     // against the same clean-up by another workstation.
     RemoveLeftoverBackupWork(targetDir);
     const BackupWorkHold hold(targetDir);
+    // A backup cut off is told at the next start.
+    const RunNote note(CutOffRunKind::Backup, archiveName, {archivePath});
     std::unique_ptr<DatabaseSnapshot> snapshot;
     QList<SourceFile> sources;
     try {

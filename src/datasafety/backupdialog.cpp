@@ -147,6 +147,8 @@ void BackupDialog::open() {
     case TransportBackup:
     case VaultBackup:
         prepareBackup(m_args.comment);
+        if (m_args.atOnce)
+            start();
         break;
     case LocalRestore:
     case TransportRestore:
@@ -260,7 +262,7 @@ void BackupDialog::runBackup() {
     }
     if (!second || GetBackupResult() == 2)
         return;
-    if (!AskYesNo(u"Ablagedaten sichern?"_s))
+    if (!m_args.atOnce && !AskYesNo(u"Ablagedaten sichern?"_s))
         return;
     setView(BackupView::Writing);
     m_archiveLabel = QDir(m_currentDir).filePath(m_companionName);
@@ -520,6 +522,10 @@ bool BackupDialog::close() {
         return false;
     }
     return true;
+}
+
+bool BackupDialog::closesByItself() const {
+    return m_args.atOnce && !m_running && m_pending == Pending::None && GetBackupResult() == 0;
 }
 
 bool BackupDialog::isArchiveRow(int row) const {

@@ -185,10 +185,12 @@ int CreateDailyLists(TDataModule1& dm, const QDate& today, const QDate& shownDay
     // The company switch means what it means before the control reports: ticked,
     // the backup is made without a question; unticked, the user is asked.
     const bool unasked = CompanyFlag(dm, QStringLiteral("F_AutosichernTglErstell"));
-    OfferAutomaticBackup(unasked ? AutoBackupSwitch::Unasked : AutoBackupSwitch::Ask,
-                         QStringLiteral("Tageslistenerstellung"),
-                         QStringLiteral("Autosicherung vor Tageslisten-Erstellung für den ") +
-                             DateToStrDMY(DateTimeOfDate(shownDay)));
+    if (OfferAutomaticBackup(unasked ? AutoBackupSwitch::Unasked : AutoBackupSwitch::Ask,
+                             QStringLiteral("Tageslistenerstellung"),
+                             QStringLiteral("Autosicherung vor Tageslisten-Erstellung für den ") +
+                                 DateToStrDMY(DateTimeOfDate(shownDay))) ==
+        AutoBackupOutcome::Stopped)
+        return 0;
     call(hooks.processEvents);
     return GenerateDailyLists(dm, from, to, shownDay, hooks);
 }

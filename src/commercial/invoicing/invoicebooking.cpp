@@ -64,11 +64,13 @@ bool BookMarkedInvoices(TDataModule1& dm, const TInvoiceRunHooks& hooks) {
     OpenForCall opened(head);
     if (!AskYesNo(InvoicePrintQuestion(CountMarkedInvoices())))
         return false;
-    OfferAutomaticBackup(CompanyFlag(dm, QStringLiteral("F_AutoSichernRechDruck"))
-                             ? AutoBackupSwitch::Unasked
-                             : AutoBackupSwitch::Ask,
-                         QStringLiteral("Rechnungserstellung"),
-                         AutoBackupComment(QStringLiteral("Autosicherung vor Rechnungsdruck am ")));
+    if (OfferAutomaticBackup(
+            CompanyFlag(dm, QStringLiteral("F_AutoSichernRechDruck")) ? AutoBackupSwitch::Unasked
+                                                                      : AutoBackupSwitch::Ask,
+            QStringLiteral("Rechnungserstellung"),
+            AutoBackupComment(QStringLiteral("Autosicherung vor Rechnungsdruck am "))) ==
+        AutoBackupOutcome::Stopped)
+        return false;
     TInvoiceRunOrder order(head);
     // Every invoice is numbered and adds to a dozen cost-sum rows, to its
     // customer and the customer's month, to its articles' months and marks

@@ -190,11 +190,13 @@ int TransferInvoicesToOP(TDataModule1& dm, const QList<int>& ids) {
         UnmarkAllInvoices(dm);
         return 0;
     }
-    OfferAutomaticBackup(CompanyFlag(dm, QStringLiteral("F_AutoSichernOP"))
-                             ? AutoBackupSwitch::Unasked
-                             : AutoBackupSwitch::Ask,
-                         QStringLiteral("Datenübertragung"),
-                         AutoBackupComment(QStringLiteral("Autosicherung vor OP-Übergabe am ")));
+    if (OfferAutomaticBackup(
+            CompanyFlag(dm, QStringLiteral("F_AutoSichernOP")) ? AutoBackupSwitch::Unasked
+                                                               : AutoBackupSwitch::Ask,
+            QStringLiteral("Datenübertragung"),
+            AutoBackupComment(QStringLiteral("Autosicherung vor OP-Übergabe am "))) ==
+        AutoBackupOutcome::Stopped)
+        return 0;
     auto invoice = OpenTempTable(kDb, kHeads);
     // Each invoice becomes an open item with its lines and a journal row and
     // leaves the invoice tables: the tables are held for the run, so that

@@ -344,8 +344,10 @@ void FillImportExportMenu(QMenu* menu, QWidget* owner) {
     QMenu* general = menu->addMenu(u"Allgemeine Schnittstellen"_s);
     for (const ImportDefinition& def : ImportDefinitions()) {
         addItem(general, def.entry, Service::ImportExport, withDefinitions([def] {
-                    OfferAutomaticBackupAsking(AutoBackupSwitch::Ask, ImportBackupQuestion(),
-                                               def.backupComment + TodayStr());
+                    if (OfferAutomaticBackupAsking(AutoBackupSwitch::Ask, ImportBackupQuestion(),
+                                                   def.backupComment + TodayStr()) ==
+                        AutoBackupOutcome::Stopped)
+                        return;
                     QCoreApplication::processEvents();
                     RunImport(def.table, def.caption, def.definitionFile, def.dataFile,
                               def.keyField);
@@ -360,9 +362,10 @@ void FillImportExportMenu(QMenu* menu, QWidget* owner) {
     }
     addItem(general, u"Kundenexport in ASCII-Datei"_s, Service::ImportExport,
             withDefinitions([owner] {
-                OfferAutomaticBackupAsking(AutoBackupSwitch::Ask, ExportBackupQuestion(),
-                                           u"Autosicherung vor Export der Kundendaten am "_s +
-                                               TodayStr());
+                if (OfferAutomaticBackupAsking(AutoBackupSwitch::Ask, ExportBackupQuestion(),
+                                               u"Autosicherung vor Export der Kundendaten am "_s +
+                                                   TodayStr()) == AutoBackupOutcome::Stopped)
+                    return;
                 // The customers the customer list shows now.
                 RunExport(u"TabKunden"_s, u"Datenexport : Kundendaten"_s, u"Kunden.exp"_s,
                           u"Kunden.out"_s, TableFilterText(u"TabKunden"_s), owner->x() + 200,

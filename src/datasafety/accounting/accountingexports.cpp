@@ -42,9 +42,10 @@ private:
     QString m_line;
 };
 
-void offerBackup(const AccountingExport& job) {
-    OfferAutomaticBackupAsking(AutoBackupSwitch::Ask, ExportBackupQuestion(),
-                               job.backupComment + TodayStr());
+// False when the backup was begun and not written: the export does not run.
+bool offerBackup(const AccountingExport& job) {
+    return OfferAutomaticBackupAsking(AutoBackupSwitch::Ask, ExportBackupQuestion(),
+                                      job.backupComment + TodayStr()) != AutoBackupOutcome::Stopped;
 }
 
 // The current month and year, changed by the picker; false on cancel.
@@ -138,7 +139,8 @@ InvoiceExportOutcome RunInvoiceExport(const AccountingExport& job, const QString
         return InvoiceExportOutcome::Cancelled;
     const QDate from(year, month, 1);
     const QDate to(year, month, DaysOfMonth(year, month));
-    offerBackup(job);
+    if (!offerBackup(job))
+        return InvoiceExportOutcome::Cancelled;
 
     // The marks are committed here, before any window of the export opens.
     const InvoiceExportTable work = BuildInvoiceExportTable(databaseName, from, to);
@@ -175,7 +177,8 @@ bool RunMasterExport(const AccountingExport& job) {
             return false;
         filter = u"ZS_Monat=%1 AND ZS_Jahr=%2"_s.arg(month).arg(year);
     }
-    offerBackup(job);
+    if (!offerBackup(job))
+        return false;
     WriteLog(job.logName + u" in"_s);
     const LogOut logOut(job.logName + u" out"_s);
     return ui.runExport(DataModule1().table(job.table), job.caption, job.definitionFile,

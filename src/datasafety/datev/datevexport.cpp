@@ -8,6 +8,7 @@
 #include "core/values/datetext.h"
 #include "core/values/money.h"
 #include "datasafety/accounting/journalselection.h"
+#include "datasafety/autobackup.h"
 #include "datasafety/datasafety.h"
 #include "datasafety/filesetreplacement.h"
 #include "platform/errors.h"
@@ -279,7 +280,10 @@ bool DatevExport::execute(table::Table& settings) {
     }
     if (AskYesNo(u"Sie sollten vor der Datenübertragung eine Datensicherung vornehmen!\r"
                  u"Möchten Sie jetzt die Daten sichern?"_s)) {
-        BackupDatabases(LocalBackup, u"Autosicherung vor Fibu-Export am "_s + TodayStr());
+        // A backup begun and not written stops the export it was to protect.
+        if (RunAutomaticBackup(false, u"Autosicherung vor Fibu-Export am "_s + TodayStr()) ==
+            AutoBackupOutcome::Stopped)
+            return false;
         if (m_ui.processEvents)
             m_ui.processEvents();
     }

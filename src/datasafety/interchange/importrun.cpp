@@ -6,6 +6,7 @@
 #include "core/importdefinitions.h"
 #include "core/messages/messages.h"
 #include "core/values/conversions.h"
+#include "datasafety/cutoffruns.h"
 #include "datasafety/interchange/heldmessages.h"
 #include "datasafety/interchange/importformat.h"
 #include "platform/table/backend.h"
@@ -14,6 +15,7 @@
 #include "platform/table/tableerror.h"
 #include "platform/table/values.h"
 
+#include <QScopeGuard>
 #include <optional>
 #include <vector>
 
@@ -159,6 +161,10 @@ void ImportRun::run() {
             if (m_observer.freezeTarget)
                 m_observer.freezeTarget();
             bool merged = false;
+            // A merge cut off is told at the next start: taken over or not.
+            RunNote note(CutOffRunKind::Import, m_dataPath, {m_target.database()->directory()});
+            m_note = &note;
+            const auto forget = qScopeGuard([this] { m_note = nullptr; });
             try {
                 merged = merge();
             } catch (...) {
@@ -594,6 +600,8 @@ ImportRun::PassEnd ImportRun::mergePass(const QSet<int>& skipped, QList<Failure>
         }
         if (!failures.isEmpty())
             return PassEnd::RolledBack;
+        if (m_note)
+            m_note->recordIn(db);
         tx.commit();
         notices = held.rest();
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 class DbError;
+class RunNote;
 namespace table {
 class Table;
 }
@@ -108,4 +109,6 @@ private:
     QString m_status;
     bool m_cancelled = false;
     int m_merged = 0;
+    // The note of the merge in progress, which its commit records.
+    RunNote* m_note = nullptr;
 };

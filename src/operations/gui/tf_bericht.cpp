@@ -782,10 +782,13 @@ void TF_Bericht::createReports() {
     } release{this, m_create};
     QApplication::setOverrideCursor(Qt::WaitCursor);
     showState(u"Datenübernahme"_s, 0);
-    OfferAutomaticBackup(
-        CompanyFlag(DataModule1(), u"F_AutoSichernKontroll"_s) ? AutoBackupSwitch::Unasked
-                                                               : AutoBackupSwitch::Ask,
-        u"Datenübertragung"_s, AutoBackupComment(u"Autosicherung vor Berichtserstellung am  "_s));
+    if (OfferAutomaticBackup(CompanyFlag(DataModule1(), u"F_AutoSichernKontroll"_s)
+                                 ? AutoBackupSwitch::Unasked
+                                 : AutoBackupSwitch::Ask,
+                             u"Datenübertragung"_s,
+                             AutoBackupComment(u"Autosicherung vor Berichtserstellung am  "_s)) ==
+        AutoBackupOutcome::Stopped)
+        return;
     const QDate today = QDate::currentDate();
     ReportBuildResult result;
     {
@@ -828,10 +831,12 @@ void TF_Bericht::printDeleteMove(int tag) {
     if (tag == 0 || !printedWhole)
         return;
     const QString word = toArchive ? u"Auslagerung"_s : u"Löschung"_s;
-    OfferAutomaticBackup(
-        CompanyFlag(DataModule1(), u"F_AutoSichernAblage"_s) ? AutoBackupSwitch::Unasked
-                                                             : AutoBackupSwitch::Ask,
-        u"Datenübertragung"_s, AutoBackupComment(u"Autosicherung vor %1 am  "_s.arg(word)));
+    if (OfferAutomaticBackup(
+            CompanyFlag(DataModule1(), u"F_AutoSichernAblage"_s) ? AutoBackupSwitch::Unasked
+                                                                 : AutoBackupSwitch::Ask,
+            u"Datenübertragung"_s, AutoBackupComment(u"Autosicherung vor %1 am  "_s.arg(word))) ==
+        AutoBackupOutcome::Stopped)
+        return;
     const QString suffix = toArchive ? u" in die Datenablage überstellt."_s : u" gelöscht."_s;
     int lines = 0;
     auto report = [&] {
@@ -1469,8 +1474,11 @@ void TF_BerAblage::deleteClicked() {
     if (!EnterLimitDate(limit, x() + 542, y() + 376, EmptyDate,
                         u"Kontrollberichte löschen bis einschließlich"_s, QString()))
         return;
-    OfferAutomaticBackupAsking(AutoBackupSwitch::Ask, kBackupQuestion,
-                               AutoBackupComment(u"Autosicherung vor Berichtserstellung am  "_s));
+    if (OfferAutomaticBackupAsking(
+            AutoBackupSwitch::Ask, kBackupQuestion,
+            AutoBackupComment(u"Autosicherung vor Berichtserstellung am  "_s)) ==
+        AutoBackupOutcome::Stopped)
+        return;
     deleteUpTo(DateOfDateTime(limit));
 }
 

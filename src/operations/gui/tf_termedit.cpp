@@ -664,9 +664,11 @@ void TF_TermEdit::deleteDone() {
     if (!AskYesNo(u"Alle erledigten Termine bis einschließlich "_s +
                   limit.toString(u"dd.MM.yyyy"_s) + u" löschen?"_s))
         return;
-    OfferAutomaticBackup(AutoBackupSwitch::Ask, u"Löschung von Terminen"_s,
-                         u"Autosicherung vor Löschung von Terminen am "_s +
-                             QDate::currentDate().toString(u"dd.MM.yyyy"_s));
+    if (OfferAutomaticBackup(AutoBackupSwitch::Ask, u"Löschung von Terminen"_s,
+                             u"Autosicherung vor Löschung von Terminen am "_s +
+                                 QDate::currentDate().toString(u"dd.MM.yyyy"_s)) ==
+        AutoBackupOutcome::Stopped)
+        return;
     DeleteDoneAppointments(limit);
     refreshGrid();
 }

@@ -371,8 +371,9 @@ TEST_F(DamagedFiles, DamageAnEventHandlerMetDuringTheStartOffersTheWayOut) {
         });
     MandantNr = 1;
     const int result = startuptest::RunStartup(0, {}, [&] {
-        if (++attempts == 1)
+        if (++attempts == 1) {
             EXPECT_TRUE(KeepDamageForStart(met));
+        }
     });
     SetDamagedClientHandler(previous);
     EXPECT_EQ(result, 0);

@@ -100,10 +100,15 @@ void drucken(TF_DocList& list) {
         list.head().setMarkMode(true);
         return;
     }
-    OfferAutomaticBackup(
-        CompanyFlag(DataModule1(), u"F_AutoSichernRechDruck"_s) ? AutoBackupSwitch::Unasked
-                                                                : AutoBackupSwitch::Ask,
-        u"Rechnungserstellung"_s, AutoBackupComment(u"Autosicherung vor Gutschriftendruck am "_s));
+    if (OfferAutomaticBackup(CompanyFlag(DataModule1(), u"F_AutoSichernRechDruck"_s)
+                                 ? AutoBackupSwitch::Unasked
+                                 : AutoBackupSwitch::Ask,
+                             u"Rechnungserstellung"_s,
+                             AutoBackupComment(u"Autosicherung vor Gutschriftendruck am "_s)) ==
+        AutoBackupOutcome::Stopped) {
+        list.head().setMarkMode(true);
+        return;
+    }
     list.head().setMarkMode(false);
     list.head().sortBy(u"R_ObjektNr"_s);
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -153,11 +158,13 @@ void loeschen(TF_DocList& list) {
     if (count == 0)
         return;
     const bool confirmed = AskYesNo(u"Möchten Sie diese Gutschrift(en) wirklich löschen?"_s);
-    if (confirmed)
+    const bool stopped =
+        confirmed &&
         OfferAutomaticBackup(AutoBackupSwitch::Ask, u"Löschen der Gutschriften"_s,
-                             AutoBackupComment(u"Autosicherung vor Gutschriftenlöschung am "_s));
+                             AutoBackupComment(u"Autosicherung vor Gutschriftenlöschung am "_s)) ==
+            AutoBackupOutcome::Stopped;
     list.head().setMarkMode(false);
-    if (!confirmed)
+    if (!confirmed || stopped)
         return;
     int deleted = 0;
     {
