@@ -481,7 +481,9 @@ void BackupDialog::start() {
             break;
         case Pending::PreRestoreBackup:
             runBackup();
-            m_safetyBackupWritten = GetBackupResult() == 0;
+            // Also when only the working data's archive got written (the
+            // archive database's failed): it is the newest, not the one to restore.
+            m_safetyBackupWritten = !LastArchivePath().isEmpty();
             // The result tells the caller about the restore, which is still to come.
             SetBackupResult(1);
             m_running = false;

@@ -798,6 +798,21 @@ TEST_F(BackupEntriesTest, ADamagedDatabaseIsNeverBackedUpOrListedAsGood) {
     EXPECT_EQ(window.rows.last().value(0),
               u"Die Sicherungsdatei FB"_s + TodayStr() + u"v001.CCA wurde nicht geschrieben."_s);
     EXPECT_EQ(archivesIn(BackupDir, u"*.CCA"_s).size(), 1);
+
+    // Before a restore, the working data's archive written and the archive
+    // database's refused: the list does not start on that newest archive.
+    presenter.boxes.clear();
+    presenter.answers = {true, true};
+    window.scripts.append([](BackupDialog& d) {
+        ASSERT_TRUE(d.waitingForPreRestoreBackup());
+        d.start();
+        ASSERT_EQ(d.rows().size(), 3);
+        EXPECT_TRUE(d.rows().first().value(0).endsWith(u"v002.CCB"_s));
+        EXPECT_EQ(d.currentRow(), -1);
+        EXPECT_FALSE(d.startEnabled());
+    });
+    RestoreDatabases(LocalRestore);
+    EXPECT_EQ(errors().size(), 1);
 }
 
 // An archive written before backups checked what they pack may hold a
