@@ -120,6 +120,12 @@ bool namesTarget(const Note& note, const QString& target) {
     });
 }
 
+bool namesFinished(const QString& place, const QList<FinishedRestore>& finished) {
+    return std::any_of(finished.begin(), finished.end(), [&place](const FinishedRestore& r) {
+        return cleanDir(r.target) == cleanDir(place);
+    });
+}
+
 // The finished restore of one of the note's directories, if any.
 const FinishedRestore* finishedOf(const Note& note, const QList<FinishedRestore>& finished) {
     for (const FinishedRestore& restore : finished)
@@ -247,7 +253,15 @@ QString TakeCutOffRunsMessage(const QList<FinishedRestore>& finished) {
                 continue;
             }
             if (!note.kind.isEmpty() && note.begun.isValid()) {
-                if (const QString sentence = sentenceOf(note, finished); !sentence.isEmpty())
+                // A restore of another kind than the databases (layouts,
+                // definitions, ...) is brought to an end here, before its
+                // sentence says what its directory holds.
+                QList<FinishedRestore> known = finished;
+                if (note.kind == kindText(CutOffRunKind::Restore))
+                    for (const QString& place : note.places)
+                        if (!namesFinished(place, known))
+                            FinishInterruptedRestoreAtStart(place, &known);
+                if (const QString sentence = sentenceOf(note, known); !sentence.isEmpty())
                     sentences.prepend(sentence);
                 untold.removeIf([&note](const FinishedRestore& restore) {
                     return namesTarget(note, restore.target);

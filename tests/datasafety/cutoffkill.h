@@ -123,6 +123,31 @@ inline void AddCustomerTo(const QString& dir, int nr) {
     kunden.post();
 }
 
+// The layouts of the archive and those of the directory afterwards.
+using Files = QMap<QString, QByteArray>;
+inline Files LayoutsA() {
+    return {{u"ORM10001.QFD"_s, "Layout A1"}, {u"ORM10002.QFD"_s, "Layout A2"}};
+}
+inline Files LayoutsB() {
+    return {{u"ORM10001.QFD"_s, "Layout B1"}, {u"ORM10003.QFD"_s, "Layout B3"}};
+}
+inline void WriteFiles(const QString& dir, const Files& files) {
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        QFile file(dir + it.key());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(it.value());
+    }
+}
+inline Files FilesIn(const QString& dir) {
+    Files files;
+    for (const QString& name : QDir(dir).entryList(QDir::Files)) {
+        QFile file(QDir(dir).filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(name, file.readAll());
+    }
+    return files;
+}
+
 // "vom 01.12.2026 um 10:15 Uhr": the date and time a note records.
 inline const QRegularExpression& When() {
     static const QRegularExpression when(u"vom \\d\\d\\.\\d\\d\\.\\d{4} um \\d\\d:\\d\\d Uhr"_s);
@@ -160,6 +185,15 @@ protected:
                                        u"Vor dem Test"_s, prog + u"DTBU0001"_s, 240, observer));
         ASSERT_TRUE(WriteBackupArchive(u"*.*"_s, prog + u"Ablg0001"_s, ArchiveName(u"CCA"_s),
                                        u"Vor dem Test"_s, prog + u"DTBU0001"_s, 240, observer));
+        // The print-form layouts: archived as A, then changed to B.
+        const QString layouts = prog + u"QRFD0001/"_s;
+        QDir().mkpath(layouts);
+        WriteFiles(layouts, LayoutsA());
+        ASSERT_TRUE(WriteBackupArchive(u"*.*"_s, layouts, ArchiveName(u"CCL"_s), u"Vor dem Test"_s,
+                                       prog + u"DTBU0001"_s, 240, observer));
+        QDir(layouts).removeRecursively();
+        QDir().mkpath(layouts);
+        WriteFiles(layouts, LayoutsB());
         WindowsDir = savedWin;
         AddCustomerTo(prog + u"Data0001"_s, 2);
     }

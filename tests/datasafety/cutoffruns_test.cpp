@@ -21,6 +21,10 @@ TEST(CutOffRunChild, DISABLED_Run) {
                                       u"Getötet"_s, BackupDir, 240, observer) &&
                    WriteBackupArchive(u"*.*"_s, AblageDir, cutofftest::NewArchiveName(u"CCA"_s),
                                       u"Getötet"_s, BackupDir, 240, observer);
+        if (qEnvironmentVariable("DOMVERA_CUTOFF_KIND") == u"layouts")
+            return RestoreBackupArchive(QrfdDir,
+                                        QDir(BackupDir).filePath(cutofftest::ArchiveName(u"CCL"_s)),
+                                        observer, RestoreOptionsForKind(u"CCL"_s));
         return RestoreBackupArchives(
             {{DataDir, QDir(BackupDir).filePath(cutofftest::ArchiveName(u"CCB"_s)),
               RestoreOptionsForKind(u"CCB"_s)},
@@ -99,6 +103,28 @@ TEST_F(CutOffRuns, ARestoreCutOffIsToldWithWhatTheStartDid) {
     EXPECT_TRUE(told.contains(u" wurde nicht beendet; die bisherigen Daten sind unverändert."_s));
     EXPECT_TRUE(told.contains(u" wurde beim Start abgeschlossen."_s));
     EXPECT_TRUE(told.contains(u" wurde abgeschlossen."_s));
+}
+
+// A restore of the print-form layouts cut off: the next start completes or
+// undoes it as it does the databases', and its message says which.
+TEST_F(CutOffRuns, ALayoutRestoreCutOffIsBroughtToAnEndAtTheStart) {
+    QSet<QString> told;
+    killAtEveryStep(
+        kChild, u"layouts"_s, [&told](const QString& base, const QString& message, bool noted) {
+            const cutofftest::Files files =
+                cutofftest::FilesIn(cutofftest::ProgOf(base) + u"QRFD0001"_s);
+            const bool restored = files == cutofftest::LayoutsA();
+            EXPECT_TRUE(restored || files == cutofftest::LayoutsB()) << "a mix of both";
+            if (!noted) {
+                EXPECT_EQ(message, QString());
+                return;
+            }
+            ASSERT_TRUE(message.startsWith(u"Die Rücksicherung vom "_s)) << message.toStdString();
+            EXPECT_TRUE(message.contains(u"("_s + cutofftest::ArchiveName(u"CCL"_s) + u")"_s));
+            EXPECT_EQ(message.endsWith(u"abgeschlossen."_s), restored) << message.toStdString();
+            told.insert(message.section(u')', -1));
+        });
+    EXPECT_TRUE(told.contains(u" wurde beim Start abgeschlossen."_s));
 }
 
 } // namespace
