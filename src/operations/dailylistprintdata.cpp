@@ -1,9 +1,11 @@
 #include "operations/dailylistprintdata.h"
 
+#include "commercial/documents/deliverynotes.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/lookups/lookups.h"
 #include "core/values/datetimevalue.h"
 #include "platform/richtext/rtf.h"
+#include "platform/table/database.h"
 #include "platform/table/table.h"
 
 #include <QFont>
@@ -252,10 +254,13 @@ void MarkDeliveryNotePrinted(int lsId, const QDate& today) {
     auto heads = OpenTempTable(kDb, u"LSkopf.DB"_s);
     if (!heads->locate({u"R_ID"_s}, {lsId}))
         return;
+    table::Transaction tx(*heads->database());
+    FixDeliveryNotePrintDate(*heads, today);
     CancelEditOnError(*heads, [&] {
         heads->edit();
-        heads->field(u"R_DatumDruck"_s).setValue(today);
         heads->field(u"R_LiefDatum"_s).setValue(today);
+        heads->field(u"R_Drucke"_s).setValue(FieldInt(*heads, u"R_Drucke"_s) + 1);
         heads->post();
     });
+    tx.commit();
 }
