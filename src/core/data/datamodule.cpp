@@ -4,6 +4,7 @@
 #include "core/data/clientrepairs.h"
 #include "core/data/datamoduletimer.h"
 #include "core/data/dbhelpers.h"
+#include "core/data/documentrules/deliverynotelinkrepair.h"
 #include "core/data/masterrules/customeropen.h"
 #include "core/data/worktables/worktable.h"
 #include "core/files/programdirs.h"
@@ -206,7 +207,10 @@ void TDataModule1::RepairClientData() {
               dbstructure::MoveCostTypesIntoRubrics(d);
           },
           +[](const std::shared_ptr<table::Database>& d) { FillEmptyJournalAccounts(d); },
-          +[](const std::shared_ptr<table::Database>& d) { SwitchOnWageExport(d); }}) {
+          +[](const std::shared_ptr<table::Database>& d) { SwitchOnWageExport(d); },
+          +[](const std::shared_ptr<table::Database>& d) {
+              RepairDeliveryNoteInvoiceLinks(d, table::aliases::database(kAblage));
+          }}) {
         try {
             repair(db);
         } catch (const DbError& error) {
