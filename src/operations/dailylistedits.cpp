@@ -523,16 +523,11 @@ bool DeleteDailyObject(int tglTourId, int objektNr) {
                 kept = true;
         }
         rows.reset();
-        if (kept)
-            return true;
         // No row left to keep the object: it goes, and the list with it when
         // that was its last work.
-        auto objects = OpenTempTable(kDb, kObjects);
-        if (objects->locate({u"A_TourID"_s, u"A_ObjektNr"_s}, {tglTourId, objektNr}))
-            objects->deleteRecord();
-        objects.reset();
+        if (!kept)
+            gone = true;
         DropEmptiedDailyList(tglTourId, objektNr);
-        gone = true;
         return true;
     });
     return gone;
