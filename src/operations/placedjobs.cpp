@@ -1,7 +1,9 @@
 #include "operations/placedjobs.h"
 
 #include "core/data/dbhelpers.h"
+#include "platform/table/database.h"
 #include "platform/table/table.h"
+#include "platform/table/values.h"
 
 #include <QList>
 
@@ -48,25 +50,13 @@ bool IsPlacementNote(Table& functions) {
 }
 
 int ClearEmptiedDailyLists() {
-    QList<int> emptied;
-    {
-        auto tours = OpenTempTable(kDb, u"TglTour.DB"_s);
-        auto objects = OpenTempTable(kDb, u"TglObj.DB"_s, u"I_TourID"_s);
-        for (tours->first(); !tours->eof() && !tours->isEmpty(); tours->next()) {
-            const int id = FieldInt(*tours, u"A_TourID"_s);
-            objects->setRange({id}, {id});
-            if (objects->isEmpty())
-                emptied.append(id);
-        }
-    }
-    auto tours = OpenTempTable(kDb, u"TglTour.DB"_s);
-    int cleared = 0;
-    for (const int id : std::as_const(emptied))
-        if (tours->locate({u"A_TourID"_s}, {id})) {
-            tours->deleteRecord();
-            ++cleared;
-        }
-    return cleared;
+    auto db = table::aliases::database(kDb);
+    const auto name = [&db](const QString& table) {
+        return table::quoted(table::physicalName(db->tableDef(table).name));
+    };
+    return db->execSql(u"DELETE FROM %1 WHERE NOT EXISTS (SELECT 1 FROM %2 O WHERE "
+                       u"O.\"A_TourID\" COLLATE DE = %1.\"A_TourID\")"_s.arg(name(u"TglTour.DB"_s),
+                                                                             name(u"TglObj.DB"_s)));
 }
 
 PlacedJobs PlacedJobs::in(const QDate& from, const QDate& to) {
