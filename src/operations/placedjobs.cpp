@@ -16,7 +16,7 @@ const QString kDb = u"LumoDB"_s;
 const QString kFunctions = u"Tglfunc.db"_s;
 constexpr int kNoFunction = 0;
 
-// The key of a note: the negated activity, 0 for the whole list.
+// Writes a note once; noteNr is the negated activity, 0 for the whole list.
 void note(const QDate& day, int tourNr, int objektNr, int noteNr) {
     auto functions = OpenTempTable(kDb, kFunctions, u"I_DTOT"_s);
     if (functions->findKey({day, tourNr, objektNr, noteNr}) && IsPlacementNote(*functions))
