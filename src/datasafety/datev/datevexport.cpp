@@ -363,15 +363,8 @@ bool DatevExport::execute(table::Table& settings) {
             m_output.reset();
             return false;
         }
-        QSet<int> kindsWithData;
-        const auto withData = [&] {
-            for (const WrittenFile& file : m_written)
-                if (file.records > 0)
-                    kindsWithData.insert(anwendungOf(file.kind));
-            return true;
-        };
-        ok = runKinds() && writeControlFile() && withData() &&
-             m_output->commit(m_vorlauf, GetControlFileName(m_vorlauf), kindsWithData);
+        ok = runKinds() && writeControlFile() &&
+             m_output->commit(m_vorlauf, GetControlFileName(m_vorlauf), kindsWithData());
     } catch (const DbError& error) {
         m_output.reset();
         m_work.reset();
@@ -394,6 +387,14 @@ bool DatevExport::execute(table::Table& settings) {
     if (m_vorlauf.doBuchungen && m_bookingsTaken > 0)
         markBookingsExported();
     return true;
+}
+
+QSet<int> DatevExport::kindsWithData() const {
+    QSet<int> kinds;
+    for (const WrittenFile& file : m_written)
+        if (file.records > 0)
+            kinds.insert(anwendungOf(file.kind));
+    return kinds;
 }
 
 void DatevExport::reportClosing(const QStringList& keptAside) {

@@ -3,6 +3,7 @@
 #include "datasafety/datev/datevformat.h"
 #include "datasafety/datev/datevwriter.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -114,6 +115,8 @@ private:
     // The closing message and the protocol's last lines: what each file of
     // the set holds, why a file is empty, and where earlier sets were kept.
     void reportClosing(const QStringList& keptAside);
+    // The kinds of data file (Anwendung) of this run that hold a record.
+    QSet<int> kindsWithData() const;
 
     // A data file of the run and the records it holds.
     struct WrittenFile {
