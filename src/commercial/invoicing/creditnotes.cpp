@@ -8,6 +8,7 @@
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/documentrules/customerbilling.h"
+#include "core/data/documentrules/journalrows.h"
 #include "core/data/lookups/lookups.h"
 #include "core/data/masterrules/turnover.h"
 #include "core/messages/messages.h"

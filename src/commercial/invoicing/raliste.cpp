@@ -68,26 +68,6 @@ void AppendRaListRow(Table& journal, Table& head, int satzart) {
     appendJournalRow(journal, head, satzart, true);
 }
 
-bool DropUnexportedRaListRow(const std::shared_ptr<table::Database>& db, const QString& nr,
-                             int satzart) {
-    Table journal(db, QStringLiteral("raliste.db"));
-    // The number's rows alone: the journal grows by a row per document.
-    journal.setIndexName(QStringLiteral("R_INr"));
-    journal.openForSearch();
-    const QVariantList key{nr, satzart};
-    journal.setRange(key, key);
-    bool exportedStays = false;
-    for (journal.first(); !journal.eof() && !journal.isEmpty();) {
-        if (GetFieldBoolOrDefault(journal.findField(QStringLiteral("R_Exported")), false)) {
-            exportedStays = true;
-            journal.next();
-            continue;
-        }
-        journal.deleteRecord();
-    }
-    return exportedStays;
-}
-
 void AppendRaListRow(TDataModule1& dm, Table& head, int satzart) {
     Table& journal = dm.TabRAListe();
     OpenForCall opened(journal);

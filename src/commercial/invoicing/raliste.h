@@ -37,12 +37,6 @@ void AppendRaListRow(TDataModule1& dm, table::Table& head, int satzart);
 // next free one.
 void AppendRaListRow(table::Table& journal, table::Table& head, int satzart);
 
-// Deletes the journal row of a document number and record kind unless the
-// accounting exports have handed it on (R_Exported): the bookkeeper has an
-// exported row, so it stays. True when an exported row stays.
-bool DropUnexportedRaListRow(const std::shared_ptr<table::Database>& db, const QString& nr,
-                             int satzart);
-
 // Marks the journal rows whose document date (today when empty) lies in the
 // period, both days included, and unmarks all others, all in one transaction.
 void MarkRaListePeriod(const QDate& from, const QDate& to);

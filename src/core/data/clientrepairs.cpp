@@ -1,5 +1,6 @@
 #include "core/data/clientrepairs.h"
 
+#include "core/data/documentrules/journalrows.h"
 #include "core/data/lookups/bookingaccounts.h"
 #include "core/messages/syslog.h"
 #include "platform/table/database.h"
@@ -87,4 +88,36 @@ int SwitchOnWageExport(const std::shared_ptr<table::Database>& db) {
     if (!switched.isEmpty())
         WriteLog(u"Mitarbeiter %1: Lohnexport eingeschaltet"_s.arg(switched.join(u", "_s)));
     return int(switched.size());
+}
+
+int WithdrawEarlyCreditNoteJournalRows(const std::shared_ptr<table::Database>& db) {
+    const QString notesName = u"GSkopf.DB"_s;
+    // Bit 2 of a credit note's R_Buchung: entered in the booking journal.
+    constexpr int kJournalled = 2;
+    constexpr int kCreditNoteKind = 2;
+    if (!db->exists(notesName) || !db->exists(u"raliste.db"_s) ||
+        !anyRow(*db, notesName, u"(R_Buchung & %1) <> 0"_s.arg(kJournalled)))
+        return 0;
+    QStringList withdrawn;
+    {
+        table::Transaction tx(*db);
+        table::Table notes(db, notesName);
+        notes.open();
+        table::Field& state = notes.field(u"R_Buchung"_s);
+        for (notes.first(); !notes.eof(); notes.next()) {
+            const int buchung = state.asIntegerOr(0);
+            const QString nr = notes.field(u"R_Nr"_s).asStringOr(QString());
+            if ((buchung & kJournalled) == 0 || DropUnexportedRaListRow(db, nr, kCreditNoteKind))
+                continue;
+            notes.edit();
+            state.setValue(buchung & ~kJournalled);
+            notes.post();
+            withdrawn << nr;
+        }
+        tx.commit();
+    }
+    if (!withdrawn.isEmpty())
+        WriteLog(u"Buchungsliste: Gutschriften %1 standen vor ihrer Ablage in der Buchungsliste; "
+                 u"ihr Eintrag wird beim Auslagern geschrieben"_s.arg(withdrawn.join(u", "_s)));
+    return int(withdrawn.size());
 }
