@@ -87,8 +87,8 @@ TEST_F(ClientRepairs, StaffWhoseWageSwitchWasNeverSetGetItOnOpening) {
 // A credit note whose archive move was cancelled had its journal row
 // already: the row goes and the note loses bit 2, unless the bookkeeper has
 // the row. Rows of notes no longer in the working tables (archived, or
-// deleted before) are not touched.
-TEST_F(ClientRepairs, JournalRowsOfCreditNotesNotArchivedAreWithdrawnOnOpening) {
+// deleted before: the two cannot be told apart) are not touched.
+TEST_F(ClientRepairs, JournalRowsOfCreditNotesNotArchivedAreWithdrawn) {
     const struct {
         const char16_t* nr;
         int buchung; // -1: not in the working tables
@@ -116,7 +116,7 @@ TEST_F(ClientRepairs, JournalRowsOfCreditNotesNotArchivedAreWithdrawnOnOpening) 
     }
     // An invoice of the same number is another record kind.
     addRow(u"raliste.db"_s, {{u"R_ID"_s, 99}, {u"R_Nr"_s, u"GS-EARLY"_s}, {u"R_Satzart"_s, 0}});
-    createModule();
+    EXPECT_EQ(WithdrawEarlyCreditNoteJournalRows(db()), 2);
     for (const auto& c : cases) {
         const QString nr = QString::fromUtf16(c.nr);
         SCOPED_TRACE(nr.toStdString());
@@ -131,7 +131,7 @@ TEST_F(ClientRepairs, JournalRowsOfCreditNotesNotArchivedAreWithdrawnOnOpening) 
                                    u"ihrer Ablage in der Buchungsliste; ihr Eintrag wird beim "
                                    u"Auslagern geschrieben"_s))
         << logText().toStdString();
-    EXPECT_EQ(WithdrawEarlyCreditNoteJournalRows(db()), 0) << "a second opening finds nothing";
+    EXPECT_EQ(WithdrawEarlyCreditNoteJournalRows(db()), 0) << "a second run finds nothing";
 }
 
 } // namespace
