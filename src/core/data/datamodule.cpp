@@ -208,6 +208,7 @@ void TDataModule1::RepairClientData() {
           },
           +[](const std::shared_ptr<table::Database>& d) { FillEmptyJournalAccounts(d); },
           +[](const std::shared_ptr<table::Database>& d) { SwitchOnWageExport(d); },
+          +[](const std::shared_ptr<table::Database>& d) { WithdrawEarlyCreditNoteJournalRows(d); },
           +[](const std::shared_ptr<table::Database>& d) {
               RepairDeliveryNoteInvoiceLinks(d, table::aliases::database(kAblage));
           }}) {
