@@ -3,6 +3,7 @@
 #include "core/data/dbhelpers.h"
 #include "core/data/lookups/lookups.h"
 #include "core/values/datetimevalue.h"
+#include "operations/placedjobs.h"
 #include "platform/richtext/rtf.h"
 #include "platform/table/table.h"
 
@@ -102,16 +103,17 @@ QString DailyListStaffName(int persNr, const QString& stored) {
 }
 
 bool HasDailyListFunctions(int tourNr, const QDate& date) {
-    auto functions = functionsOf(tourNr, date);
-    return !functions->isEmpty();
+    return !DailyListFunctionsOf(tourNr, date).isEmpty();
 }
 
 QList<DailyListFunction> DailyListFunctionsOf(int tourNr, const QDate& date) {
     auto functions = functionsOf(tourNr, date);
     QList<DailyListFunction> list;
+    // The notes of jobs placed elsewhere are nothing to run.
     for (functions->first(); !functions->eof() && !functions->isEmpty(); functions->next())
-        list.append({FieldInt(*functions, u"FL_Type"_s), FieldText(*functions, u"FL_Param"_s),
-                     FieldInt(*functions, u"FL_ObjNr"_s)});
+        if (!IsPlacementNote(*functions))
+            list.append({FieldInt(*functions, u"FL_Type"_s), FieldText(*functions, u"FL_Param"_s),
+                         FieldInt(*functions, u"FL_ObjNr"_s)});
     return list;
 }
 

@@ -206,7 +206,10 @@ void TDataModule1::RepairClientData() {
               dbstructure::MoveCostTypesIntoRubrics(d);
           },
           +[](const std::shared_ptr<table::Database>& d) { FillEmptyJournalAccounts(d); },
-          +[](const std::shared_ptr<table::Database>& d) { SwitchOnWageExport(d); }}) {
+          +[](const std::shared_ptr<table::Database>& d) { SwitchOnWageExport(d); },
+          +[](const std::shared_ptr<table::Database>& d) {
+              WithdrawEarlyCreditNoteJournalRows(d);
+          }}) {
         try {
             repair(db);
         } catch (const DbError& error) {
