@@ -89,7 +89,7 @@ bool SaveTariffMap() {
     return false;
 }
 
-bool LoadTariffMap(bool reload) {
+bool LoadTariffMap(bool reload, bool store) {
     QList<TReflistEntry>& map = TariffMap();
     map.clear();
     const QString mapPath = tariffMapPath();
@@ -110,7 +110,7 @@ bool LoadTariffMap(bool reload) {
                 break;
             map.append({StrToIntZero(line.left(2)), name, 1});
         }
-        return SaveTariffMap();
+        return !store || SaveTariffMap();
     }
     if (!ReadTextDataFile(mapPath, lines) || lines.isEmpty())
         return true;

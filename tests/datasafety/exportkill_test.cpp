@@ -9,6 +9,7 @@
 // where the user can hand it on.
 #include "core/files/programdirs.h"
 #include "core/framefixture.h"
+#include "core/rights/rights.h"
 #include "datasafety/accounting/accountingexports.h"
 #include "datasafety/datev/datevfixture.h"
 #include "datasafety/filesetreplacement.h"
@@ -38,6 +39,7 @@ enum class ExportKind { Datev, Khk };
 // The journal rows of the month are exported into base/out; the client
 // database lies in base/data, outside the folder whose calls are counted.
 bool runExport(ExportKind kind, const QString& base, const QDate& month) {
+    CurrentUser.rights.set(54, rbView | rbExport);
     if (kind == ExportKind::Datev) {
         datev::DatevExport exporter({});
         auto settings =

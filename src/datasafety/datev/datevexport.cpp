@@ -11,6 +11,7 @@
 #include "datasafety/datasafety.h"
 #include "datasafety/datev/datevfolder.h"
 #include "datasafety/filesetreplacement.h"
+#include "datasafety/interchangeentries.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
 #include "platform/table/query.h"
@@ -333,6 +334,9 @@ bool DatevExport::loadSettings(table::Table& s) {
 }
 
 bool DatevExport::execute(table::Table& settings) {
+    // Hands the bookings over and marks them: only for a user who may export.
+    if (!CheckFunctionRight(ExportRightOf(kInterchangeFunction)))
+        return false;
     if (!loadSettings(settings)) {
         if (m_masterDataMissing)
             ShowError(u"Sie müssen zuerst Ihre Datev-Stammdaten eingeben!"_s);

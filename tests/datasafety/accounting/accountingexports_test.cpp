@@ -1,4 +1,5 @@
 #include "accountingfixture.h"
+#include "core/data/tablechecksum.h"
 #include "core/files/programdirs.h"
 #include "core/values/datetext.h"
 #include "datasafety/accounting/invoiceexporttable.h"
@@ -175,6 +176,33 @@ TEST_F(AccountingExportsTest, TheLexwareInvoiceExportWritesTheMonthsBookingsAndM
     EXPECT_TRUE(journalWith(u"R_Selected"_s).isEmpty());
     EXPECT_EQ(journalWith(u"R_Exported"_s), (QStringList{u"RE-1"_s, u"GS-1"_s, u"ER-OHNE"_s}));
     EXPECT_EQ(logMessages(), (QStringList{u"Fibuexport Lex in"_s, u"Fibuexport Lex out"_s}));
+    EXPECT_TRUE(tmpprTables().isEmpty());
+}
+
+// Without the export right of the menu's function every export is refused
+// before its month, its backup question and its file, and no booking is
+// marked: the journal stays as it was, byte for byte.
+TEST_F(AccountingExportsTest, WithoutTheExportRightNothingIsAskedWrittenOrMarked) {
+    marchBookings();
+    const QByteArray journal = datatest::TableChecksum(u"raliste.db"_s);
+    const rightstest::LoggedInUser viewer{{{54, quint8(rbView | rbPrint | rbEdit)}}};
+    for (const AccountingExport& job : AccountingExports()) {
+        presenter.boxes.clear();
+        if (job.kind == AccountingExportKind::Invoices)
+            EXPECT_EQ(RunInvoiceExport(job), InvoiceExportOutcome::Cancelled);
+        else
+            EXPECT_FALSE(RunMasterExport(job));
+        EXPECT_EQ(presenter.texts(Kind::Info),
+                  QStringList{u"Sie haben keine Berechtigung für diese Funktion.\rFunktion 54 "
+                              u"„Import-Export-Menü“, Recht „exportieren“"_s})
+            << job.menuEntry.toStdString();
+        EXPECT_FALSE(QFile::exists(ImExDir + job.outputFile)) << job.menuEntry.toStdString();
+    }
+    EXPECT_TRUE(pickers.isEmpty());
+    EXPECT_TRUE(backups.isEmpty());
+    EXPECT_TRUE(exports.isEmpty());
+    EXPECT_TRUE(protocols.isEmpty());
+    EXPECT_EQ(datatest::TableChecksum(u"raliste.db"_s), journal);
     EXPECT_TRUE(tmpprTables().isEmpty());
 }
 

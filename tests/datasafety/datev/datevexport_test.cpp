@@ -1,3 +1,4 @@
+#include "core/data/tablechecksum.h"
 #include "datasafety/datev/bytes.h"
 #include "datasafety/datev/datevfixture.h"
 
@@ -34,6 +35,23 @@ TEST_F(DatevExportTest, ARunWritesTheBookingsAndTheControlFileAndCountsUp) {
               QStringList{u"Der Datev-Datenexport wurde erfolgreich abgeschlossen.\r"
                           u"DE001: 1 Buchung"_s});
     EXPECT_EQ(protocol.last(), u"DE001: 1 Buchung");
+}
+
+// Without the export right of the menu's function the run is refused before
+// its backup question: no file, no counter, no journal mark.
+TEST_F(DatevExportTest, WithoutTheExportRightNothingIsWrittenOrMarked) {
+    journal(1, 0, u"RE-1"_s, 100, 0, 100.0, 0);
+    const QByteArray journalBefore = datatest::TableChecksum(u"raliste.db"_s);
+    const QByteArray settingsBefore = datatest::TableChecksum(u"ExpStamm.DB"_s);
+    const rightstest::LoggedInUser viewer{{{54, quint8(rbView | rbPrint | rbEdit)}}};
+    EXPECT_FALSE(run());
+    EXPECT_TRUE(files().isEmpty());
+    EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Info),
+              QStringList{u"Sie haben keine Berechtigung für diese Funktion.\rFunktion 54 "
+                          u"„Import-Export-Menü“, Recht „exportieren“"_s});
+    EXPECT_TRUE(presenter.texts(MessagePresenter::Kind::Question).isEmpty());
+    EXPECT_EQ(datatest::TableChecksum(u"raliste.db"_s), journalBefore);
+    EXPECT_EQ(datatest::TableChecksum(u"ExpStamm.DB"_s), settingsBefore);
 }
 
 TEST_F(DatevExportTest, ExportedRowsAreNotTakenAgainAndNoAnswerKeepsThemOpen) {
