@@ -69,40 +69,33 @@ TEST_F(ClientUpgradeSteps, DataOfAnEarlierVersionIsPutRightOnceAtTheOpening) {
     {
         auto db = table::Database::open(DataDir);
         db->execSql(u"DROP TABLE \"_domvera_steps\""_s);
-        for (int nr : {1001, 1002})
-            add(db, u"Kunden.DB"_s, {{u"K_ID"_s, nr}, {u"K_Nr"_s, nr}, {u"K_Rechoffen"_s, 27.13}});
-        // Overpaid and settled: the customer's credit.
-        add(db, u"OpKopf.DB"_s,
-            {{u"R_ID"_s, 1},
-             {u"R_Nr"_s, u"RE-1"_s},
-             {u"R_KundenNr"_s, 1001},
-             {u"R_Brutto"_s, 119.0},
-             {u"O_ZahlSumme"_s, 120.0},
-             {u"O_Erledigt"_s, true}});
-        // A rest waived.
-        add(db, u"OpKopf.DB"_s,
-            {{u"R_ID"_s, 2},
-             {u"R_Nr"_s, u"RE-2"_s},
-             {u"R_KundenNr"_s, 1002},
-             {u"R_Brutto"_s, 1356.60},
-             {u"O_ZahlSumme"_s, 1329.47},
-             {u"O_Erledigt"_s, true}});
-        for (int nr : {70, 71})
-            add(db, u"Liefrnt.DB"_s, {{u"K_ID"_s, nr}, {u"K_Nr"_s, nr}, {u"K_Rechoffen"_s, 0.0}});
-        add(db, u"OERkopf.DB"_s,
-            {{u"R_ID"_s, 1},
-             {u"R_Nr"_s, u"ER-1"_s},
-             {u"R_KundenNr"_s, 70},
-             {u"R_Brutto"_s, 238.0},
-             {u"O_ZahlSumme"_s, 138.0},
-             {u"O_Erledigt"_s, false}});
-        add(db, u"OERkopf.DB"_s,
-            {{u"R_ID"_s, 2},
-             {u"R_Nr"_s, u"ER-2"_s},
-             {u"R_KundenNr"_s, 71},
-             {u"R_Brutto"_s, 50.0},
-             {u"O_ZahlSumme"_s, 55.0},
-             {u"O_Erledigt"_s, true}});
+        // Each partner with one item as an earlier version left it, and the
+        // open amount it stored.
+        const struct {
+            const char16_t* partners;
+            const char16_t* items;
+            int nr;
+            double stored;
+            double brutto;
+            double paid;
+            bool settled;
+        } rows[] = {
+            {u"Kunden.DB", u"OpKopf.DB", 1001, 27.13, 119.0, 120.0, true},     // overpaid
+            {u"Kunden.DB", u"OpKopf.DB", 1002, 27.13, 1356.60, 1329.47, true}, // rest waived
+            {u"Liefrnt.DB", u"OERkopf.DB", 70, 0.0, 238.0, 138.0, false},      // paid in part
+            {u"Liefrnt.DB", u"OERkopf.DB", 71, 0.0, 50.0, 55.0, true},         // overpaid
+        };
+        for (const auto& r : rows) {
+            add(db, QString::fromUtf16(r.partners),
+                {{u"K_ID"_s, r.nr}, {u"K_Nr"_s, r.nr}, {u"K_Rechoffen"_s, r.stored}});
+            add(db, QString::fromUtf16(r.items),
+                {{u"R_ID"_s, r.nr},
+                 {u"R_Nr"_s, u"R-%1"_s.arg(r.nr)},
+                 {u"R_KundenNr"_s, r.nr},
+                 {u"R_Brutto"_s, r.brutto},
+                 {u"O_ZahlSumme"_s, r.paid},
+                 {u"O_Erledigt"_s, r.settled}});
+        }
         add(db, u"Personal.DB"_s, {{u"P_ID"_s, 1}, {u"P_Nr"_s, 17}});
         db->execSql(u"UPDATE \"Kostart\" SET \"A_RubrikNr\" = 6 WHERE \"A_Nr\" = 40"_s);
     }
