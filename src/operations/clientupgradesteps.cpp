@@ -2,6 +2,7 @@
 
 #include "core/data/clientrepairs.h"
 #include "core/data/clientsteps.h"
+#include "core/data/documentrules/deliverynotelinkrepair.h"
 #include "core/data/masterrules/customeropen.h"
 #include "dbstructure/costtyperubrics.h"
 #include "operations/labourcosts.h"
@@ -34,5 +35,10 @@ void InstallClientUpgradeSteps() {
         // Settled items count their overpayments, never a waived rest.
         {u"Offene Rechnungen der Kunden"_s, once(&RecomputeCustomerOpenAmounts)},
         {u"Offene Rechnungen der Lieferanten"_s, once(&RecomputeSupplierOpenAmounts)},
+        {u"Gutschriften ohne Ablage aus der Buchungsliste"_s,
+         once(&WithdrawEarlyCreditNoteJournalRows)},
+        {u"Rechnungsbezug der Lieferscheine"_s, once([](const Db& db) {
+             RepairDeliveryNoteInvoiceLinks(db, table::aliases::database(u"AblageDB"_s));
+         })},
     });
 }

@@ -129,7 +129,7 @@ private:
     int m_month;
     ClockImportObserver m_observer;
     QList<TariffBand> m_bands;
-    QStringList m_holidays;
+    QList<QDate> m_holidays;
     QStringList m_targets;
     std::map<int, QString> m_langtexts;
     int m_written = 0;

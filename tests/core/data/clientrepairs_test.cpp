@@ -84,4 +84,54 @@ TEST_F(ClientRepairs, StaffWhoseWageSwitchWasNeverSetGetIt) {
     EXPECT_EQ(SwitchOnWageExport(db()), 0);
 }
 
+// A credit note whose archive move was cancelled had its journal row
+// already: the row goes and the note loses bit 2, unless the bookkeeper has
+// the row. Rows of notes no longer in the working tables (archived, or
+// deleted before: the two cannot be told apart) are not touched.
+TEST_F(ClientRepairs, JournalRowsOfCreditNotesNotArchivedAreWithdrawn) {
+    const struct {
+        const char16_t* nr;
+        int buchung; // -1: not in the working tables
+        bool row, exported;
+        int buchungAfter;
+        bool rowAfter;
+    } cases[] = {
+        {u"GS-EARLY", 3, true, false, 1, false}, // cancelled move: withdrawn
+        {u"GS-SENT", 3, true, true, 3, true},    // exported: stays with bit 2
+        {u"GS-LOST", 3, false, false, 1, false}, // bit 2 without a row
+        {u"GS-PRINT", 1, false, false, 1, false},
+        {u"GS-GONE", -1, true, false, -1, true}, // archived or deleted: left alone
+    };
+    int id = 0;
+    for (const auto& c : cases) {
+        const QString nr = QString::fromUtf16(c.nr);
+        ++id;
+        if (c.buchung >= 0)
+            addRow(u"GSkopf.DB"_s, {{u"R_ID"_s, id}, {u"R_Nr"_s, nr}, {u"R_Buchung"_s, c.buchung}});
+        if (c.row)
+            addRow(u"raliste.db"_s, {{u"R_ID"_s, id},
+                                     {u"R_Nr"_s, nr},
+                                     {u"R_Satzart"_s, 2},
+                                     {u"R_Exported"_s, c.exported}});
+    }
+    // An invoice of the same number is another record kind.
+    addRow(u"raliste.db"_s, {{u"R_ID"_s, 99}, {u"R_Nr"_s, u"GS-EARLY"_s}, {u"R_Satzart"_s, 0}});
+    EXPECT_EQ(WithdrawEarlyCreditNoteJournalRows(db()), 2);
+    for (const auto& c : cases) {
+        const QString nr = QString::fromUtf16(c.nr);
+        SCOPED_TRACE(nr.toStdString());
+        if (c.buchungAfter >= 0) {
+            EXPECT_EQ(value(u"GSkopf.DB"_s, u"R_Nr"_s, nr, u"R_Buchung"_s).toInt(), c.buchungAfter);
+        }
+        auto journal = open(u"raliste.db"_s);
+        EXPECT_EQ(journal->locate({u"R_Nr"_s, u"R_Satzart"_s}, {nr, 2}), c.rowAfter);
+    }
+    EXPECT_EQ(value(u"raliste.db"_s, u"R_ID"_s, 99, u"R_Nr"_s).toString(), u"GS-EARLY"_s);
+    EXPECT_TRUE(logText().contains(u"Buchungsliste: Gutschriften GS-EARLY, GS-LOST standen vor "
+                                   u"ihrer Ablage in der Buchungsliste; ihr Eintrag wird beim "
+                                   u"Auslagern geschrieben"_s))
+        << logText().toStdString();
+    EXPECT_EQ(WithdrawEarlyCreditNoteJournalRows(db()), 0) << "a second run finds nothing";
+}
+
 } // namespace

@@ -650,7 +650,7 @@ void TF_DocList::Drucken() {
                     QCoreApplication::processEvents();
                 },
                 [] { ShowError(u"Beim Drucken ist ein Fehler aufgetreten!"_s); },
-                m_decl.firstPrintDateField, m_decl.afterPrinted);
+                m_decl.beforeFirstPrint, m_decl.afterPrinted);
             printRun.finish();
             refreshHeads();
             // A run the user ended before anything was printed says nothing more.
