@@ -49,6 +49,7 @@
 #include "masterdata/dialogs/tf_kalender.h"
 #include "masterdata/gui/hosts/listforms.h"
 #include "masterdata/gui/masterdatamodules.h"
+#include "operations/clientupgradesteps.h"
 #include "operations/gui/operationsmodules.h"
 #include "operations/tournextdate.h"
 #include "platform/errors.h"
@@ -243,6 +244,7 @@ int main(int argc, char** argv) {
 
     CreatePrintFont();
 
+    InstallClientUpgradeSteps();
     TDataModule1 dataModule;
     InstallRecordRules(dataModule);
     InstallCommercialRules(dataModule);

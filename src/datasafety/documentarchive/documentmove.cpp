@@ -8,7 +8,6 @@
 #include "platform/table/tableerror.h"
 #include "platform/table/values.h"
 
-#include <QSet>
 #include <limits>
 #include <map>
 #include <memory>
@@ -248,14 +247,13 @@ DocumentMoveResult MoveSelectedDocuments(ArchiveConnection& connection, const Ar
                              lineOrder(srcLines, ref, lineKey), joined(lines.source), srcL, byRef));
     Prepared deleteLines(db, u"DELETE FROM %1 WHERE %2 = ?"_s.arg(srcL, byRef));
     Prepared deleteHead(db, u"DELETE FROM %1 WHERE %2 = ?"_s.arg(srcH, headKey));
-    // What a customer owes changes when an invoice or a credit note leaves.
+    // What a customer or supplier is owed changes when a document leaves.
     const int customerIndex =
-        CountsInCustomerOpenAmount(tables.sourceHead) ? fieldIndex(srcHead, u"R_KundenNr"_s) : -1;
+        CountsInPartnerOpenAmount(tables.sourceHead) ? fieldIndex(srcHead, u"R_KundenNr"_s) : -1;
     std::optional<Prepared> customerOf;
     if (customerIndex >= 0)
         customerOf.emplace(db, u"SELECT %1 FROM %2 WHERE %3 = ?"_s.arg(
                                    quoted(srcHead.fields[customerIndex].name), srcH, headKey));
-    QSet<int> customers;
     const DocumentMoveStep* step = moveStepOf(tables);
     const auto runStep = [&](qint64 id) {
         const auto refused = [&](const QString& why) {
@@ -307,10 +305,11 @@ DocumentMoveResult MoveSelectedDocuments(ArchiveConnection& connection, const Ar
             const int kunde = customerOf ? int(customerOf->scalar({id})) : 0;
             deleteLines.run(db, {id});
             deleteHead.run(db, {id});
+            // What the partner owes leaves with the document, in its transaction.
+            if (customerOf)
+                WritePartnerOpenAmount(connection.sharedDatabase(), tables.sourceHead, kunde);
             tx.commit();
             result.movedIds.append(int(id));
-            if (customerOf)
-                customers.insert(kunde);
         } catch (const table::TableError& e) {
             if (!documentError(e))
                 throw;
@@ -322,8 +321,6 @@ DocumentMoveResult MoveSelectedDocuments(ArchiveConnection& connection, const Ar
         if (progress)
             progress(done, result.marked);
     }
-    if (!customers.isEmpty())
-        RecomputeCustomerOpenAmounts(connection.sharedDatabase(), customers);
     return result;
 }
 

@@ -76,10 +76,10 @@ using DocumentMoveProgress = std::function<void(int done, int total)>;
 // the working tables and is listed with its reason; the move goes on with
 // the next one. A table that is missing, a busy, full or damaged database or
 // a key beyond the integer range ends the move by a DbError; documents not
-// yet handled stay marked. Afterwards the customers of the invoices and
-// credit notes that moved owe anew what their remaining documents say
-// (K_Rechoffen, RecomputeCustomerOpenAmounts): a document in the archive
-// counts nowhere.
+// yet handled stay marked. The customer of an invoice, open item or credit
+// note that moves, and the supplier of an open incoming invoice, owe anew
+// what their remaining documents say (K_Rechoffen, WritePartnerOpenAmount),
+// in the document's transaction: a document in the archive counts nowhere.
 DocumentMoveResult MoveSelectedDocuments(ArchiveConnection& connection, const ArchiveTables& tables,
                                          const DocumentMoveProgress& progress = {});
 

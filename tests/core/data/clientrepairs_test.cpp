@@ -20,8 +20,8 @@ protected:
 };
 
 // Rows of the booking journal without an account get their partner's, as
-// the invoice typed by hand has it; opening the client does it, once.
-TEST_F(ClientRepairs, JournalRowsWithoutAccountTakeTheirPartnersOnOpening) {
+// the invoice typed by hand has it (a once-only step of every client).
+TEST_F(ClientRepairs, JournalRowsWithoutAccountTakeTheirPartners) {
     addRow(u"Kunden.DB"_s, {{u"K_ID"_s, 1}, {u"K_Nr"_s, 10001}, {u"K_FibuKonto"_s, 14000.0}});
     addRow(u"Kunden.DB"_s, {{u"K_ID"_s, 2}, {u"K_Nr"_s, 10002}});
     addRow(u"Liefrnt.DB"_s, {{u"K_ID"_s, 1}, {u"K_Nr"_s, 70}, {u"K_Fibukonto"_s, 70070.0}});
@@ -50,7 +50,7 @@ TEST_F(ClientRepairs, JournalRowsWithoutAccountTakeTheirPartnersOnOpening) {
             row.append({u"R_FKontoNr"_s, c.stored});
         addRow(u"raliste.db"_s, row);
     }
-    createModule();
+    EXPECT_EQ(FillEmptyJournalAccounts(db()), 5);
     for (const auto& c : cases) {
         const QString nr = QString::fromUtf16(c.nr);
         SCOPED_TRACE(nr.toStdString());
@@ -61,17 +61,17 @@ TEST_F(ClientRepairs, JournalRowsWithoutAccountTakeTheirPartnersOnOpening) {
                                    u"Konto ihres Kunden bzw. Lieferanten (RE-NULL, RE-ZERO, "
                                    u"GS-OHNE, ER-LIEF, ER-1)"_s))
         << logText().toStdString();
-    EXPECT_EQ(FillEmptyJournalAccounts(db()), 0) << "a second opening finds nothing";
+    EXPECT_EQ(FillEmptyJournalAccounts(db()), 0) << "a second run finds nothing";
 }
 
 // The switch was never shown, so no employee ever had it: all of them are
 // switched on, but one a user switched off stays off.
-TEST_F(ClientRepairs, StaffWhoseWageSwitchWasNeverSetGetItOnOpening) {
+TEST_F(ClientRepairs, StaffWhoseWageSwitchWasNeverSetGetIt) {
     addRow(u"Personal.DB"_s, {{u"P_ID"_s, 1}, {u"P_Nr"_s, 17}});
     addRow(u"Personal.DB"_s, {{u"P_ID"_s, 2}, {u"P_Nr"_s, 18}, {u"P_OptLohnexport"_s, false}});
     addRow(u"Personal.DB"_s, {{u"P_ID"_s, 3}, {u"P_Nr"_s, 19}, {u"P_OptLohnexport"_s, true}});
     addRow(u"Personal.DB"_s, {{u"P_ID"_s, 4}, {u"P_Nr"_s, 20270001}});
-    createModule();
+    EXPECT_EQ(SwitchOnWageExport(db()), 2);
     const struct {
         int nr;
         bool on;

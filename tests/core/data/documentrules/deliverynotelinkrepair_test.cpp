@@ -175,7 +175,11 @@ TEST_F(DeliveryNoteLinkRepair,
     for (const auto& c : cases)
         addNote(c.id, QString::fromUtf16(c.nr), c.stored, QString::fromUtf16(c.srcNr));
 
+    // A once-only step of every client (the program's list of client steps).
     createModule();
+    EXPECT_EQ(RepairDeliveryNoteInvoiceLinks(table::aliases::database(u"LumoDB"_s),
+                                             table::aliases::database(kArchive)),
+              8);
     for (const auto& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.nr).toStdString());
         const QVariantList stored = link(c.id);
@@ -207,7 +211,7 @@ TEST_F(DeliveryNoteLinkRepair,
     EXPECT_EQ(RepairDeliveryNoteInvoiceLinks(table::aliases::database(u"LumoDB"_s),
                                              table::aliases::database(kArchive)),
               0)
-        << "a second opening finds nothing";
+        << "a second run finds nothing";
 }
 
 // Each kind of wrong link is found on its own, and a client whose links
