@@ -50,6 +50,7 @@
 #include "masterdata/dialogs/tf_kalender.h"
 #include "masterdata/gui/hosts/listforms.h"
 #include "masterdata/gui/masterdatamodules.h"
+#include "operations/clientupgradesteps.h"
 #include "operations/gui/operationsmodules.h"
 #include "operations/tournextdate.h"
 #include "platform/errors.h"
@@ -236,6 +237,7 @@ int runProgram() {
     SetDbReorgOpener(&RunDbReorg);
     // The rich-text fields of every form open the memo editor on a click.
     InstallRtfEditorOpener();
+    InstallClientUpgradeSteps();
     // Everything built on the start client, in its order; a damaged database
     // met on the way takes it all down again and offers the way out.
     std::optional<TDataModule1> dataModule;

@@ -48,7 +48,7 @@ int RemoveLeftoverBackupWork(const QString& dir) {
     int removed = 0;
     const QDir directory(dir);
     for (const QFileInfo& entry :
-         directory.entryInfoList({u".snapshot-*"_s, u".FB*"_s},
+         directory.entryInfoList({u".snapshot-*"_s, u".FB*"_s, u"Ftptemp*"_s},
                                  QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
         const bool gone = entry.isDir() && !entry.isSymLink()
                               ? QDir(entry.absoluteFilePath()).removeRecursively()
@@ -60,7 +60,8 @@ int RemoveLeftoverBackupWork(const QString& dir) {
 }
 
 void RemoveLeftoverBackupWorkAtStart() {
-    QStringList dirs{BackupDir, TransportDir};
+    // The program directory holds the vault's temporary files.
+    QStringList dirs{BackupDir, TransportDir, ProgramDir};
     for (int mandant = 0; mandant <= MaxMandantNr; ++mandant)
         dirs.append(GetMandantDtbuDir(mandant));
     for (const QString& dir : dirs)

@@ -72,8 +72,6 @@ template <class Body> auto runSwitch(Body body) {
             hook();
         if (const auto& hook = ClientSwitchHooksRegistry().reopenFormTables)
             hook();
-        if (const auto& hook = ClientSwitchHooksRegistry().repairClientData)
-            hook();
     };
     if constexpr (std::is_void_v<decltype(body())>) {
         {
@@ -270,8 +268,7 @@ bool openMandant() {
     try {
         TDataModule1& dm = DataModule1();
         dm.SetupLumoAlias(DataDir);
-        dm.RepairClientData();
-        dm.RecomputeCustomerOpenAmounts();
+        dm.RunClientSteps();
         if (!dm.OpenBaseTables())
             return false;
         WriteLog(u"OpenDataFiles OK"_s);

@@ -1,10 +1,9 @@
 #include "core/data/datamodule.h"
 
 #include "core/connectedsessions.h"
-#include "core/data/clientrepairs.h"
+#include "core/data/clientsteps.h"
 #include "core/data/datamoduletimer.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/masterrules/customeropen.h"
 #include "core/data/worktables/worktable.h"
 #include "core/files/databasefile.h"
 #include "core/files/programdirs.h"
@@ -12,7 +11,6 @@
 #include "core/messages/messages.h"
 #include "core/messages/splashstatus.h"
 #include "core/messages/syslog.h"
-#include "dbstructure/costtyperubrics.h"
 #include "dbstructure/tableschemas.h"
 #include "platform/table/database.h"
 #include "platform/table/session.h"
@@ -170,8 +168,7 @@ void TDataModule1::DataModuleCreate() {
         throw ProgramEndRequested{};
     }
     SetupLumoAlias(DataDir);
-    RepairClientData();
-    RecomputeCustomerOpenAmounts();
+    RunClientSteps();
     OpenBaseTables();
     resetFlags();
     EnableTimerWork();
@@ -211,31 +208,8 @@ void TDataModule1::SetupLumoAlias(const QString& dir) {
     buildTables();
 }
 
-void TDataModule1::RepairClientData() {
-    const auto db = table::aliases::database(kLumo);
-    // Each repair stands alone: one that fails leaves the others to run.
-    for (const auto& repair :
-         {+[](const std::shared_ptr<table::Database>& d) {
-              dbstructure::MoveCostTypesIntoRubrics(d);
-          },
-          +[](const std::shared_ptr<table::Database>& d) { FillEmptyJournalAccounts(d); },
-          +[](const std::shared_ptr<table::Database>& d) { SwitchOnWageExport(d); }}) {
-        try {
-            repair(db);
-        } catch (const DbError& error) {
-            rethrowDamage(error);
-            ShowError(error.message());
-        }
-    }
-}
-
-void TDataModule1::RecomputeCustomerOpenAmounts() {
-    try {
-        ::RecomputeCustomerOpenAmounts(table::aliases::database(kLumo));
-    } catch (const DbError& error) {
-        rethrowDamage(error);
-        ShowError(error.message());
-    }
+void TDataModule1::RunClientSteps() {
+    RunPendingClientSteps(table::aliases::database(kLumo));
 }
 
 void TDataModule1::SetupAblageAlias(const QString& dir) {

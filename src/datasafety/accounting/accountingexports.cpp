@@ -11,6 +11,7 @@
 #include "datasafety/accounting/invoiceexporttable.h"
 #include "datasafety/accounting/journalselection.h"
 #include "datasafety/autobackup.h"
+#include "datasafety/interchangeentries.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
@@ -134,6 +135,9 @@ bool IsAccountingExportInstalled() {
 
 InvoiceExportOutcome RunInvoiceExport(const AccountingExport& job, const QString& databaseName) {
     const AccountingExportUi& ui = installedUi();
+    // Marks the journal's bookings: only for a user who may export.
+    if (!CheckFunctionRight(ExportRightOf(kInterchangeFunction)))
+        return InvoiceExportOutcome::Cancelled;
     int month = 0, year = 0;
     if (!chooseMonth(ui, u"Fibudaten übergeben für Monat:"_s, month, year))
         return InvoiceExportOutcome::Cancelled;
@@ -170,6 +174,8 @@ InvoiceExportOutcome RunInvoiceExport(const AccountingExport& job, const QString
 
 bool RunMasterExport(const AccountingExport& job) {
     const AccountingExportUi& ui = installedUi();
+    if (!CheckFunctionRight(ExportRightOf(kInterchangeFunction)))
+        return false;
     QString filter = job.filter;
     if (job.kind == Kind::Hours) {
         int month = 0, year = 0;

@@ -97,9 +97,9 @@ struct ImportRun::WorkRecord {
 };
 
 ImportRun::ImportRun(table::Table& target, QString definitionPath, QString dataPath,
-                     QString keyField, ImportObserver observer)
+                     QString keyField, ImportWriteRights rights, ImportObserver observer)
     : m_target(target), m_definitionPath(std::move(definitionPath)),
-      m_dataPath(std::move(dataPath)), m_keyField(std::move(keyField)),
+      m_dataPath(std::move(dataPath)), m_keyField(std::move(keyField)), m_rights(rights),
       m_observer(std::move(observer)), m_mapping(std::make_unique<Mapping>()), m_status(kFinished) {
 }
 
@@ -564,6 +564,14 @@ ImportRun::PassEnd ImportRun::mergePass(const QSet<int>& skipped, QList<Failure>
             if (m_cancelled)
                 return PassEnd::Cancelled;
             const bool found = m_target.locate({keyName}, {keyValue});
+            // Refused before anything of the record is written.
+            const FunctionRight need = found ? m_rights.update : m_rights.append;
+            if (!Holds(need)) {
+                if (!savepoints)
+                    return PassEnd::RolledBack;
+                failures.append({line, keyText, RefusalText(need).replace(u'\r', u' ')});
+                continue;
+            }
             std::optional<table::Transaction> savepoint;
             if (savepoints)
                 savepoint.emplace(db);

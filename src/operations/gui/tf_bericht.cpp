@@ -11,6 +11,7 @@
 #include "core/datagui/tf_selform.h"
 #include "core/gui/formstorage.h"
 #include "core/gui/placement.h"
+#include "core/gui/previewrights.h"
 #include "core/gui/rightsgate.h"
 #include "core/messages/manuals.h"
 #include "core/messages/messages.h"
@@ -511,6 +512,7 @@ TF_Bericht::TF_Bericht(QWidget* parent) : QDialog(parent) {
     del->setVisible(HasDeleteRight(kRightsFunction));
     move->setVisible(HasExportRight(kRightsFunction));
     print->setVisible(HasPrintRight(kRightsFunction));
+    SetPreviewPrintRight(*this, PrintRightOf(kRightsFunction));
     printDel->setVisible(HasPrintRight(kRightsFunction) && HasDeleteRight(kRightsFunction));
     printMove->setVisible(HasPrintRight(kRightsFunction) && HasExportRight(kRightsFunction));
     m_markButton->setVisible(HasDeleteRight(kRightsFunction) || HasPrintRight(kRightsFunction) ||

@@ -9,6 +9,7 @@
 #include "core/datagui/gridservices.h"
 #include "core/datagui/moduleopener.h"
 #include "core/gui/placement.h"
+#include "core/gui/previewrights.h"
 #include "core/gui/rightsgate.h"
 #include "core/messages/messages.h"
 #include "core/rights/rights.h"
@@ -459,6 +460,7 @@ void TF_TermEdit::buildOptionsPanel() {
 
 void TF_TermEdit::applyRights() {
     const bool edit = HasEditRight(kRight);
+    SetPreviewPrintRight(*this, PrintRightOf(kRight));
     m_print->setVisible(HasPrintRight(kRight));
     m_sheetPrint->setVisible(HasPrintRight(kRight));
     m_deliveryNote->setVisible(edit);

@@ -1,7 +1,9 @@
 // An import killed with -9 at each of its steps: the next start tells in one
 // message whether the import was taken over, and the customers say the same.
 #include "datasafety/cutoffkill.h"
+#include "core/rights/rights.h"
 #include "datasafety/interchange/importrun.h"
+#include "datasafety/interchangeentries.h"
 
 #include <QSet>
 
@@ -17,7 +19,11 @@ TEST(ImportKillChild, DISABLED_Run) {
     cutofftest::RunAsChild([] {
         table::aliases::define(u"LumoDB"_s, DataDir);
         table::Table kunden(table::aliases::database(u"LumoDB"_s), u"Kunden.DB"_s);
-        ImportRun run(kunden, ImExDir + u"Kunden.imp"_s, ImExDir + u"Kunden.asc"_s, u"K_Nr"_s);
+        // A user who may change and add customers.
+        const int customers = ImportTargetFunction(u"TabKunden"_s);
+        CurrentUser.rights.set(customers, rbView | rbEdit | rbCreate);
+        ImportRun run(kunden, ImExDir + u"Kunden.imp"_s, ImExDir + u"Kunden.asc"_s, u"K_Nr"_s,
+                      ImportWriteRightsOf(customers));
         run.run();
         return run.merged() == 2;
     });

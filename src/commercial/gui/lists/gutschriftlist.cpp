@@ -194,14 +194,9 @@ void ablage(TF_DocList& list) {
         ShowError(u"Gutschrift-Nr "_s + nr + u" ist bereits in der Datenablage enthalten!"_s);
         return;
     }
-    try {
-        JournalGutschriftForArchive(DataModule1(), h);
-    } catch (const DbError& e) {
-        // Shown after the rollback, never inside the open transaction.
-        list.refreshHeads();
-        ShowError(u"Fehler beim Eintrag in die RA-Liste!\r"_s + e.message());
-        return;
-    }
+    // The mark alone: the move writes the journal row in the note's own
+    // transaction, so a cancelled or refused move writes none.
+    WriteDocumentMark(h, true);
     {
         // The archive run may close the shared tables; the list needs them
         // open again, also after a failure.
@@ -213,7 +208,7 @@ void ablage(TF_DocList& list) {
         });
         ArchiveDocuments(ArchiveFamily::CreditNotes);
     }
-    // What stayed (refused or cancelled) keeps its journal row, not its mark.
+    // What stayed (refused or cancelled) loses its mark.
     UnmarkAllGutschriften(gsHeads());
 }
 
