@@ -8,6 +8,7 @@
 #include "core/data/recordrules.h"
 #include "core/files/filehelpers.h"
 #include "core/messages/messages.h"
+#include "core/rights/rights.h"
 #include "datasafety/interchange/exportrun.h"
 #include "datasafety/interchange/importrun.h"
 #include "datasafety/shippeddefinitions.h"
@@ -22,6 +23,8 @@ using namespace Qt::StringLiterals;
 using benchclient::Row;
 
 namespace {
+
+constexpr int kCustomerFunction = 2; // "Kundenverwaltung"
 
 // Every question is answered "Ja"; nothing is shown.
 class Yes : public MessagePresenter {
@@ -47,6 +50,12 @@ QString imexDir(benchclient::Client& client) {
 }
 
 // The data file of N new customers in the columns of the shipped definition.
+// The customers' rights of an import, held by the user the benchmark logs in.
+ImportWriteRights customerRights() {
+    CurrentUser.rights.set(kCustomerFunction, rbView | rbEdit | rbCreate);
+    return ImportWriteRightsOf(kCustomerFunction);
+}
+
 void writeCustomers(const QString& file, int count) {
     QStringList lines{u"Kundennummer;Suchbegriff;Name1;Name2;Strasse;PLZ;Ort;Telefon;Telefax;"
                       u"EMail;Bank;BLZ;Konto;Fibukonto;Kreditlimit"_s};
@@ -89,7 +98,7 @@ void BM_ImportVsRawInserts(benchmark::State& state) {
     MessagePresenter* previous = SetMessagePresenter(&yes);
     auto import = [&] {
         ImportRun run(DataModule1().TabKunden(), dir + u"Kunden.imp"_s, dir + u"Kunden.asc"_s,
-                      u"K_Nr"_s);
+                      u"K_Nr"_s, customerRights());
         run.run();
         return run.merged();
     };
@@ -170,7 +179,7 @@ void BM_ExportVsRawSelect(benchmark::State& state) {
         writeCustomers(dir + u"Kunden.asc"_s, count);
         emptyCustomers();
         ImportRun(DataModule1().TabKunden(), dir + u"Kunden.imp"_s, dir + u"Kunden.asc"_s,
-                  u"K_Nr"_s)
+                  u"K_Nr"_s, customerRights())
             .run();
     }
     double engine = 0, raw = 0;

@@ -35,6 +35,7 @@
 #include "core/singleinstance.h"
 #include "core/startup.h"
 #include "core/values/currency.h"
+#include "datasafety/cutoffruns.h"
 #include "datasafety/damagedclient.h"
 #include "datasafety/databasesnapshot.h"
 #include "datasafety/datasafety.h"
@@ -50,6 +51,7 @@
 #include "masterdata/dialogs/tf_kalender.h"
 #include "masterdata/gui/hosts/listforms.h"
 #include "masterdata/gui/masterdatamodules.h"
+#include "operations/clientupgradesteps.h"
 #include "operations/gui/operationsmodules.h"
 #include "operations/tournextdate.h"
 #include "platform/errors.h"
@@ -119,16 +121,9 @@ void installManual() {
               shown.join(u'\r'));
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    // Making the first master from a script needs no display at all.
-    for (int i = 1; i < argc; ++i)
-        if (qstrcmp(argv[i], FirstMasterSwitch) == 0 &&
-            qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Errors no module handled are shown by the application object.
-    TApplication app(argc, argv);
+// The program from its settings to the end of the event loop; main shows
+// what no step handled.
+int runProgram() {
     QApplication::setApplicationName(u"Domvera"_s);
     InstallMessageBoxes();
     // The ?Info? of the windows before the main window (a damaged start
@@ -178,13 +173,16 @@ int main(int argc, char** argv) {
         GetWindowsDir();
         ProcessStartMarkers();
         // A restore a crash interrupted is completed before any client is used.
-        if (!FinishInterruptedClientRestores())
+        QList<FinishedRestore> finishedRestores;
+        if (!FinishInterruptedClientRestores(&finishedRestores))
             return 1;
         BuildStartDirs();
         // After the log file is known: the mark writes to it.
         session.emplace();
         // Copies of client data a killed backup left where nobody looks.
         RemoveLeftoverBackupWorkAtStart();
+        // What was cut off last time, and what the start did about it.
+        TellCutOffRuns(finishedRestores);
     } catch (const DbError& error) {
         ShowError(error.message());
         return 1;
@@ -205,6 +203,8 @@ int main(int argc, char** argv) {
     InstallBackupDialogWindow();
     InstallDamagedClientWindow();
     DamagedClientWindowsRegistry().login = [&loggedIn] {
+        if (loggedIn)
+            return true;
         if (SplashForm)
             SplashForm->showBackgroundOnly();
         loggedIn = RunLogin();
@@ -229,83 +229,129 @@ int main(int argc, char** argv) {
         } catch (const DbError& error) {
             ShowError(error.message());
         }
-        if (!PrepareStartMandant()) {
+    } catch (const DbError& error) {
+        FreeSplash();
+        ShowError(error.message());
+        return 1;
+    }
+
+    SetDbReorgOpener(&RunDbReorg);
+    // What a window does not declare, a user who may only look cannot change.
+    InstallRightsClosure();
+    // The rich-text fields of every form open the memo editor on a click.
+    InstallRtfEditorOpener();
+    InstallClientUpgradeSteps();
+    // Everything built on the start client, in its order; a damaged database
+    // met on the way takes it all down again and offers the way out.
+    std::optional<TDataModule1> dataModule;
+    std::optional<ReorgDataModuleRegistration> reorgAccess;
+    std::optional<ModuleDispatcher> dispatcher;
+    std::optional<TF_LumoMain> window;
+    std::optional<KalenderForm> kalender;
+    std::optional<LongLivedForms> listForms;
+    int endCode = 1;
+    const auto closeClient = [&] {
+        listForms.reset();
+        kalender.reset();
+        // The switching hooks name the window that goes now.
+        ClientSwitchHooksRegistry() = {};
+        window.reset();
+        dispatcher.reset();
+        reorgAccess.reset();
+        if (dataModule)
+            dataModule->CloseDatabases();
+        dataModule.reset();
+        FreePrintFont();
+    };
+    const auto openClient = [&]() -> bool {
+        WriteLog(u"Installdata OK"_s);
+        InitCurrency();
+        QCoreApplication::processEvents();
+
+        CreatePrintFont();
+
+        dataModule.emplace();
+        InstallRecordRules(*dataModule);
+        InstallCommercialRules(*dataModule);
+        InstallDialogHooks(*dataModule);
+        reorgAccess.emplace(*dataModule);
+        dataModule->SetSessionUserName(operatingSystemUserName());
+        if (!OpenStartMandant(*dataModule))
+            return false;
+
+        dispatcher.emplace();
+        dispatcher->setLocator(&LocateFromAdress);
+        RegisterCoreModules(*dispatcher);
+        RegisterMasterDataModules(*dispatcher);
+        RegisterPrintingModules(*dispatcher);
+        RegisterCommercialModules(*dispatcher);
+        RegisterOperationsModules(*dispatcher);
+        RegisterDataSafetyModules(*dispatcher);
+        window.emplace(*dispatcher);
+        // F_Kalender, first of the long-lived forms.
+        kalender.emplace();
+        // The other long-lived forms, in their order, each named on the start-up screen.
+        listForms.emplace();
+        // No tour shows a next date in the past after the start.
+        InstallClientSwitching(*window,
+                               [] { UpdateAllNextDates(DateTimeOfDate(QDate::currentDate())); });
+        // The vault settings of the start client are loaded with the main window.
+        LoadFtpSettings();
+        if (SplashForm)
+            SplashForm->showBackgroundOnly();
+        if (!loggedIn && !RunLogin()) {
+            endCode = 0;
+            return false;
+        }
+        loggedIn = true;
+        try {
+            SelectMandant(MandantNr, false, true);
+            WriteLog(u"Selectmandant OK"_s);
+            SelectMandant(MandantNr, false, false);
+        } catch (const ProgramEndRequested&) {
+            return false;
+        }
+        return true;
+    };
+    try {
+        if (!StartMandant(openClient, closeClient)) {
             FreeSplash();
-            return 1;
+            return endCode;
         }
     } catch (const DbError& error) {
         FreeSplash();
         ShowError(error.message());
         return 1;
     }
-    WriteLog(u"Installdata OK"_s);
-    InitCurrency();
-    QCoreApplication::processEvents();
-
-    CreatePrintFont();
-
-    TDataModule1 dataModule;
-    InstallRecordRules(dataModule);
-    InstallCommercialRules(dataModule);
-    InstallDialogHooks(dataModule);
-    ReorgDataModuleRegistration reorgAccess(dataModule);
-    dataModule.SetSessionUserName(operatingSystemUserName());
-    if (!OpenStartMandant(dataModule)) {
-        FreeSplash();
-        return 1;
-    }
-
-    ModuleDispatcher dispatcher;
-    dispatcher.setLocator(&LocateFromAdress);
-    RegisterCoreModules(dispatcher);
-    RegisterMasterDataModules(dispatcher);
-    RegisterPrintingModules(dispatcher);
-    RegisterCommercialModules(dispatcher);
-    RegisterOperationsModules(dispatcher);
-    RegisterDataSafetyModules(dispatcher);
-    SetDbReorgOpener(&RunDbReorg);
-    // What a window does not declare, a user who may only look cannot change.
-    InstallRightsClosure();
-    // The rich-text fields of every form open the memo editor on a click.
-    InstallRtfEditorOpener();
-    TF_LumoMain window(dispatcher);
-    // F_Kalender, first of the long-lived forms.
-    const KalenderForm kalender;
-    // The other long-lived forms, in their order, each named on the start-up screen.
-    const LongLivedForms listForms;
-    // No tour shows a next date in the past after the start.
-    InstallClientSwitching(window,
-                           [] { UpdateAllNextDates(DateTimeOfDate(QDate::currentDate())); });
-    // The vault settings of the start client are loaded with the main window.
-    LoadFtpSettings();
-    if (SplashForm)
-        SplashForm->showBackgroundOnly();
-    if (!loggedIn && !RunLogin()) {
-        FreeSplash();
-        return 0;
-    }
-    try {
-        SelectMandant(MandantNr, false, true);
-        WriteLog(u"Selectmandant OK"_s);
-        SelectMandant(MandantNr, false, false);
-    } catch (const ProgramEndRequested&) {
-        FreeSplash();
-        return 1;
-    } catch (const DbError& error) {
-        ShowError(error.message());
-        FreeSplash();
-        return 1;
-    }
-    window.ApplyMenuRights();
+    window->ApplyMenuRights();
     // The background picture stays on screen behind the main window; closing
     // the main window alone ends the program.
     if (SplashForm)
         SplashForm->setAttribute(Qt::WA_QuitOnClose, false);
-    window.show();
+    window->show();
     // Closing the main window logs "LOGOUT PROGEND".
     const int result = QApplication::exec();
-    FreePrintFont();
+    closeClient();
     FreeSplash();
     SetMessageListSink(nullptr);
     return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Making the first master from a script needs no display at all.
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], FirstMasterSwitch) == 0 &&
+            qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Errors no module handled are shown by the application object, in the
+    // event loop and, here, on the way to it: none ends the program unseen.
+    TApplication app(argc, argv);
+    try {
+        return runProgram();
+    } catch (...) {
+        ShowUnhandledError();
+    }
+    return 1;
 }

@@ -3,6 +3,7 @@
 #include "commercial/accounts/oeraccounts.h"
 #include "commercial/accounts/paymentrules.h"
 #include "commercial/documents/documentrules.h"
+#include "commercial/invoicing/creditnotes.h"
 #include "commercial/purchasing/purchasingrules.h"
 #include "core/data/datamodule.h"
 
@@ -12,5 +13,6 @@ void InstallCommercialRules(TDataModule1& dm) {
     InstallPurchasingRules(dm);
     InstallOpenItemAccountRules(dm);
     InstallOerAccountRules(dm);
+    InstallGutschriftMoveStep();
     (void)dm;
 }

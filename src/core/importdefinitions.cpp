@@ -9,32 +9,34 @@
 using namespace Qt::StringLiterals;
 
 const QList<ImportDefinition>& ImportDefinitions() {
-    // The article import keeps the backup comment of the customer import.
+    // The article import keeps the backup comment of the customer import. The
+    // function is that of the window that keeps the records: customers,
+    // objects, activities, staff, the address book, articles.
     static const QList<ImportDefinition> definitions = {
         {u"Kundenimport aus ASCII-Datei"_s, u"Kundenimport-Datei einstellen"_s,
          u"Kundenimport-Definitionen bearbeiten"_s,
          u"Autosicherung vor Import der Kundendaten am "_s, u"TabKunden"_s,
-         u"Datenimport : Kundendaten"_s, u"Kunden.imp"_s, u"Kunden.asc"_s, u"K_Nr"_s},
+         u"Datenimport : Kundendaten"_s, u"Kunden.imp"_s, u"Kunden.asc"_s, u"K_Nr"_s, 2},
         {u"Objektimport aus ASCII-Datei"_s, u"Objektimport-Datei einstellen"_s,
          u"Objektimport-Definitionen bearbeiten"_s,
          u"Autosicherung vor Import der Objektdaten am "_s, u"TabObjekt"_s,
-         u"Datenimport : Objektdaten"_s, u"ObjImp.imp"_s, u"Objekt.asc"_s, u"O_Nr"_s},
+         u"Datenimport : Objektdaten"_s, u"ObjImp.imp"_s, u"Objekt.asc"_s, u"O_Nr"_s, 10},
         {u"Leistungsimport aus Ascii-Datei"_s, u"Leistungsimport-Datei einstellen"_s,
          u"Leistungsimport-Definitionen bearbeiten"_s,
          u"Autosicherung vor Import der Leistungsdaten am "_s, u"TabTaetig"_s,
-         u"Datenimport : Leistungsdaten"_s, u"TaetImp.imp"_s, u"Taetig.asc"_s, u"T_Nr"_s},
+         u"Datenimport : Leistungsdaten"_s, u"TaetImp.imp"_s, u"Taetig.asc"_s, u"T_Nr"_s, 8},
         {u"Personaldatenimport aus Ascii-Datei"_s, u"Personaldatenimport-Datei einstellen"_s,
          u"Personaldatenimport-Definitionen bearbeiten"_s,
          u"Autosicherung vor Import der Personaldaten am "_s, u"TabPersonal"_s,
-         u"Datenimport : Personaldaten"_s, u"Personal.imp"_s, u"Personal.asc"_s, u"P_Nr"_s},
+         u"Datenimport : Personaldaten"_s, u"Personal.imp"_s, u"Personal.asc"_s, u"P_Nr"_s, 6},
         {u"Adressenimport aus ASCII-Datei"_s, u"Adressenimport-Datei einstellen"_s,
          u"Adressenimport-Definitionen bearbeiten"_s,
          u"Autosicherung vor Import der Adressdaten am "_s, u"TabAdress"_s,
-         u"Datenimport : Adressdaten"_s, u"Adress.imp"_s, u"Adress.asc"_s, u"A_Nr"_s},
+         u"Datenimport : Adressdaten"_s, u"Adress.imp"_s, u"Adress.asc"_s, u"A_Nr"_s, 62},
         {u"Artikeldatenimport aus ASCII-Datei"_s, u"Artikelimport-Datei einstellen"_s,
          u"Artikelimport-Definitionen bearbeiten"_s,
          u"Autosicherung vor Import der Kundendaten am "_s, u"TabArtikel"_s,
-         u"Datenimport : Artikeldaten"_s, u"Artikel.imp"_s, u"Artikel.asc"_s, u"A_ArtNo"_s},
+         u"Datenimport : Artikeldaten"_s, u"Artikel.imp"_s, u"Artikel.asc"_s, u"A_ArtNo"_s, 1},
     };
     return definitions;
 }

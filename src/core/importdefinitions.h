@@ -15,6 +15,7 @@ struct ImportDefinition {
     QString definitionFile;
     QString dataFile;
     QString keyField;
+    int function = 0; // the rights function of the records the import changes or adds
 };
 const QList<ImportDefinition>& ImportDefinitions();
 

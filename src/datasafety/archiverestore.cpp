@@ -1,9 +1,11 @@
 #include "datasafety/archiverestore.h"
 
+#include "core/files/databasefile.h"
 #include "core/files/filehelpers.h"
 #include "core/messages/messages.h"
 #include "datasafety/archivestreams.h"
 #include "datasafety/backupobserver.h"
+#include "datasafety/cutoffruns.h"
 #include "datasafety/databasesnapshot.h"
 #include "datasafety/restoreswap.h"
 #include "platform/errors.h"
@@ -247,6 +249,18 @@ bool stage(PreparedRestore& p, BackupObserver& observer) {
         ShowError(notThisProgramsDatabase(p.item.archivePath));
         return false;
     }
+    // An archive written before backups checked what they pack may hold a
+    // damaged database: restored, it would bring the damage back.
+    if (!p.item.options.requiredTable.isEmpty()) {
+        const DatabaseFileCheck check = InspectDatabaseFile(p.paths.staging, true);
+        if (check.state == DatabaseFileState::Damaged) {
+            ShowError(u"Die Sicherungsdatei "_s + p.item.archivePath +
+                      u" enthält eine beschädigte Datenbank: "_s + check.problem +
+                      u"\rSie wird nicht wiederhergestellt; die bisherigen Daten bleiben "
+                      u"unverändert."_s);
+            return false;
+        }
+    }
     return true;
 }
 
@@ -278,6 +292,14 @@ bool RestoreBackupArchives(const QList<RestoreItem>& items, BackupObserver& obse
             if (group.at(i).target == group.at(j).target)
                 throw DbError(u"Das Verzeichnis "_s + group.at(i).target +
                               u" kann nicht zweimal in einem Zug wiederhergestellt werden."_s);
+    // A restore cut off is told at the next start, with what the start did.
+    QStringList archives;
+    QStringList targets;
+    for (const RestoreItem& item : items) {
+        archives.append(QFileInfo(item.archivePath).fileName());
+        targets.append(item.targetDir);
+    }
+    RunNote note(CutOffRunKind::Restore, archives.join(u", "_s), targets);
     try {
         RestoreLockSet locks;
         for (PreparedRestore& p : restores)
@@ -291,7 +313,7 @@ bool RestoreBackupArchives(const QList<RestoreItem>& items, BackupObserver& obse
             }
         }
 
-        switch (SwapInStagedFiles(group)) {
+        switch (SwapInStagedFiles(group, [&note] { note.markDone(); })) {
         case SwapOutcome::Swapped: {
             QList<RenamedFile> renamed;
             for (const PreparedRestore& p : restores) {

@@ -6,8 +6,10 @@
 #include "datasafety/archivenames.h"
 #include "datasafety/archivestreams.h"
 #include "datasafety/backupobserver.h"
+#include "datasafety/cutoffruns.h"
 #include "datasafety/databasesnapshot.h"
 #include "platform/errors.h"
+#include "platform/table/database.h"
 
 #include <QDir>
 #include <QFile>
@@ -154,6 +156,8 @@ bool WriteBackupArchive(const QString& mask, const QString& sourceDir, const QSt
     // against the same clean-up by another workstation.
     RemoveLeftoverBackupWork(targetDir);
     const BackupWorkHold hold(targetDir);
+    // A backup cut off is told at the next start.
+    const RunNote note(CutOffRunKind::Backup, archiveName, {archivePath});
     std::unique_ptr<DatabaseSnapshot> snapshot;
     QList<SourceFile> sources;
     try {
@@ -165,6 +169,20 @@ bool WriteBackupArchive(const QString& mask, const QString& sourceDir, const QSt
     if (const QString refusal = collectSources(mask, sourceDir, *snapshot, sources);
         !refusal.isEmpty()) {
         ShowError(refusal + u"\rDie Datensicherung wird abgebrochen!"_s);
+        return false;
+    }
+    if (const QString damage = snapshot->damage(); !damage.isEmpty()) {
+        observer.setView(BackupView::Writing);
+        observer.addRow({DatabaseSnapshot::databaseFileName(),
+                         ByteColumn(QFileInfo(snapshot->file()).size()),
+                         {},
+                         u"BESCHÄDIGT"_s});
+        ShowError(u"Die Datenbank\r"_s +
+                  QDir::toNativeSeparators(table::Database::fileIn(sourceDir)) +
+                  u"\rist beschädigt: "_s + damage +
+                  u"\rEine Sicherung davon brächte den Schaden bei der Wiederherstellung "
+                  u"zurück: Es wird keine Sicherungsdatei geschrieben.\rDie Datensicherung wird "
+                  u"abgebrochen!"_s);
         return false;
     }
 
@@ -264,6 +282,10 @@ QStringList BackupSummaryRow(const BackupTotals& totals) {
                                  ? u"Es wurde 1 Datei gesichert"_s
                                  : u"Es wurden %1 Dateien gesichert"_s.arg(totals.files);
     return {sentence, ByteColumn(totals.bytes), ByteColumn(totals.packed), {}};
+}
+
+QStringList BackupNotWrittenRow(const QString& archiveName) {
+    return {u"Die Sicherungsdatei %1 wurde nicht geschrieben."_s.arg(archiveName), {}, {}, {}};
 }
 
 QStringList BackupPairTotalRow(const BackupTotals& totals) {

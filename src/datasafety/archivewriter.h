@@ -33,6 +33,8 @@ bool WriteBackupArchive(const QString& mask, const QString& sourceDir, const QSt
 
 // The dialog's summary row below the files of a backup run.
 QStringList BackupSummaryRow(const BackupTotals& totals);
+// The row below the files of a backup run that wrote no archive.
+QStringList BackupNotWrittenRow(const QString& archiveName);
 // The row below the second archive of a pair (databases and archive
 // database): the files and sizes of both archives together, so that the
 // count does not stand under the second archive's files alone.

@@ -1,11 +1,17 @@
 #include "datasafety/autobackup.h"
 
 #include "core/messages/messages.h"
+#include "core/messages/syslog.h"
+#include "datasafety/backupdialog.h"
 #include "datasafety/datasafety.h"
+
+using namespace Qt::StringLiterals;
 
 AutoBackupService DefaultAutoBackupService() {
     return {[] { return IsDataSafetyServiceAvailable(DataSafetyService::DatabaseBackup); },
-            [](const QString& comment) { BackupDatabases(LocalBackup, comment); }};
+            [](const QString& comment) { BackupDatabases(LocalBackup, comment); },
+            [](const QString& comment) { BackupDatabases(LocalBackup, comment, true); },
+            &GetBackupResult};
 }
 
 AutoBackupService& AutoBackupServiceRegistry() {
@@ -23,13 +29,33 @@ AutoBackupOutcome OfferAutomaticBackup(AutoBackupSwitch sw, const QString& opera
         comment);
 }
 
+QString AutoBackupStoppedText(const QString& comment, int result, bool afterRun) {
+    return u"Die Datensicherung „%1“ %2."_s.arg(comment, result == 2 ? u"ist fehlgeschlagen"_s
+                                                                     : u"wurde abgebrochen"_s) +
+           (afterRun ? QString() : u"\rOhne sie wird die Arbeit nicht ausgeführt."_s);
+}
+
 AutoBackupOutcome OfferAutomaticBackupAsking(AutoBackupSwitch sw, const QString& question,
-                                             const QString& comment) {
+                                             const QString& comment, bool afterRun) {
     const AutoBackupService& service = AutoBackupServiceRegistry();
     if (sw == AutoBackupSwitch::Skip || !service.available || !service.available())
         return AutoBackupOutcome::NotOffered;
     if (sw == AutoBackupSwitch::Ask && !AskYesNo(question))
         return AutoBackupOutcome::Declined;
-    service.backup(comment);
-    return AutoBackupOutcome::BackupRun;
+    return RunAutomaticBackup(sw == AutoBackupSwitch::Unasked, comment, afterRun);
+}
+
+AutoBackupOutcome RunAutomaticBackup(bool atOnce, const QString& comment, bool afterRun) {
+    const AutoBackupService& service = AutoBackupServiceRegistry();
+    if (atOnce && service.backupAtOnce)
+        service.backupAtOnce(comment);
+    else
+        service.backup(comment);
+    const int result = service.result ? service.result() : 0;
+    if (result == 0)
+        return AutoBackupOutcome::BackupWritten;
+    const QString stopped = AutoBackupStoppedText(comment, result, afterRun);
+    WriteLog(QString(stopped).replace(u'\r', u' '));
+    ShowError(stopped);
+    return AutoBackupOutcome::Stopped;
 }

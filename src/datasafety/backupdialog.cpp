@@ -147,6 +147,8 @@ void BackupDialog::open() {
     case TransportBackup:
     case VaultBackup:
         prepareBackup(m_args.comment);
+        if (m_args.atOnce)
+            start();
         break;
     case LocalRestore:
     case TransportRestore:
@@ -256,10 +258,11 @@ void BackupDialog::runBackup() {
         addRow(BackupSummaryRow(m_totals));
     } else {
         SetBackupResult(2);
+        addRow(BackupNotWrittenRow(m_archiveName));
     }
     if (!second || GetBackupResult() == 2)
         return;
-    if (!AskYesNo(u"Ablagedaten sichern?"_s))
+    if (!m_args.atOnce && !AskYesNo(u"Ablagedaten sichern?"_s))
         return;
     setView(BackupView::Writing);
     m_archiveLabel = QDir(m_currentDir).filePath(m_companionName);
@@ -272,6 +275,7 @@ void BackupDialog::runBackup() {
         addRow(BackupPairTotalRow(m_totals));
     } else {
         SetBackupResult(2);
+        addRow(BackupNotWrittenRow(m_companionName));
     }
 }
 
@@ -477,7 +481,9 @@ void BackupDialog::start() {
             break;
         case Pending::PreRestoreBackup:
             runBackup();
-            m_safetyBackupWritten = GetBackupResult() == 0;
+            // Also when only the working data's archive got written (the
+            // archive database's failed): it is the newest, not the one to restore.
+            m_safetyBackupWritten = !LastArchivePath().isEmpty();
             // The result tells the caller about the restore, which is still to come.
             SetBackupResult(1);
             m_running = false;
@@ -518,6 +524,10 @@ bool BackupDialog::close() {
         return false;
     }
     return true;
+}
+
+bool BackupDialog::closesByItself() const {
+    return m_args.atOnce && !m_running && m_pending == Pending::None && GetBackupResult() == 0;
 }
 
 bool BackupDialog::isArchiveRow(int row) const {

@@ -32,6 +32,9 @@ struct BackupDialogArgs {
     // refuses a directory this process holds open) and opens them again after.
     std::function<void()> releaseDatabases;
     std::function<void()> reopenDatabases;
+    // A backup run at once when the dialog opens, both archives of a pair
+    // without asking; the window closes by itself once they are written.
+    bool atOnce = false;
 };
 
 // Where the dialog says that something changed; the window reads the rest.
@@ -87,6 +90,8 @@ public:
     BackupFocus focus() const { return m_focus; }
     // Whether a backup offered before a restore waits for "&Starten".
     bool waitingForPreRestoreBackup() const { return m_pending == Pending::PreRestoreBackup; }
+    // Whether the window closes by itself: the backup run at once was written.
+    bool closesByItself() const;
 
     BackupView view() const { return m_view; }
     const QList<QStringList>& rows() const { return m_rows; }

@@ -263,11 +263,13 @@ void RunBackupDialog(const BackupDialogArgs& args) {
 
 // The entries ------------------------------------------------------------------
 
-void BackupDatabases(int mode, const QString& comment) {
+void BackupDatabases(int mode, const QString& comment, bool atOnce) {
     if (!enter(BackupKind::Databases, mode))
         return;
-    RunBackupDialog(argsFor(mode, mode == TransportBackup ? TransportDir : BackupDir, DataDir,
-                            AblageDir, comment, u"CCB"_s, u"CCA"_s));
+    BackupDialogArgs args = argsFor(mode, mode == TransportBackup ? TransportDir : BackupDir,
+                                    DataDir, AblageDir, comment, u"CCB"_s, u"CCA"_s);
+    args.atOnce = atOnce;
+    RunBackupDialog(args);
     uploadAfterVaultBackup(mode);
 }
 

@@ -1,5 +1,6 @@
 #include "datasafety/databasesnapshot.h"
 
+#include "core/files/databasefile.h"
 #include "core/files/programdirs.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
@@ -47,7 +48,7 @@ int RemoveLeftoverBackupWork(const QString& dir) {
     int removed = 0;
     const QDir directory(dir);
     for (const QFileInfo& entry :
-         directory.entryInfoList({u".snapshot-*"_s, u".FB*"_s},
+         directory.entryInfoList({u".snapshot-*"_s, u".FB*"_s, u"Ftptemp*"_s},
                                  QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
         const bool gone = entry.isDir() && !entry.isSymLink()
                               ? QDir(entry.absoluteFilePath()).removeRecursively()
@@ -59,7 +60,8 @@ int RemoveLeftoverBackupWork(const QString& dir) {
 }
 
 void RemoveLeftoverBackupWorkAtStart() {
-    QStringList dirs{BackupDir, TransportDir};
+    // The program directory holds the vault's temporary files.
+    QStringList dirs{BackupDir, TransportDir, ProgramDir};
     for (int mandant = 0; mandant <= MaxMandantNr; ++mandant)
         dirs.append(GetMandantDtbuDir(mandant));
     for (const QString& dir : dirs)
@@ -91,6 +93,13 @@ DatabaseSnapshot::DatabaseSnapshot(const QString& sourceDir, const QString& work
 }
 
 DatabaseSnapshot::~DatabaseSnapshot() = default;
+
+QString DatabaseSnapshot::damage() const {
+    if (!taken())
+        return {};
+    const DatabaseFileCheck check = InspectDatabaseFile(m_dir->path(), true);
+    return check.state == DatabaseFileState::Damaged ? check.problem : QString();
+}
 
 QString DatabaseSnapshot::databaseFileName() {
     return QFileInfo(table::Database::fileIn(u"."_s)).fileName();

@@ -28,13 +28,14 @@ private:
 // The hidden lock file of a directory that backups write into.
 QString BackupWorkLockName();
 
-// Removes what killed backups left in the directory: the hidden database
-// copies (".snapshot-...") and unfinished archives (".FB..."), which hold
-// client data where nobody looks. Does nothing while a backup of any
+// Removes what killed backups and vault transfers left in the directory:
+// the hidden database copies (".snapshot-..."), unfinished archives
+// (".FB...") and encrypted transfer copies ("Ftptemp..."), which hold client
+// data where nobody looks. Does nothing while a backup of any
 // process writes there. The number of items removed.
 int RemoveLeftoverBackupWork(const QString& dir);
-// The same for the backup and transport paths in force and every client's
-// own backup directory, at start-up.
+// The same for the backup and transport paths in force, every client's own
+// backup directory and the program directory, at start-up.
 void RemoveLeftoverBackupWorkAtStart();
 
 // A consistent copy of the program's database in a directory, taken through
@@ -54,6 +55,10 @@ public:
     QString file() const { return m_file; }
     // The later write time of the database file and its log.
     QDateTime lastWrite() const { return m_lastWrite; }
+    // What the page-by-page check finds wrong with the copy, in German;
+    // empty when it is sound. A damaged copy is never archived: restored, it
+    // would bring the damage back.
+    QString damage() const;
 
     // The database file's name in a directory ("domvera.sqlite").
     static QString databaseFileName();

@@ -32,7 +32,11 @@ enum BackupMode {
     VaultRestore = 6,
 };
 
-void BackupDatabases(int mode, const QString& comment);
+// atOnce: the backup runs as soon as the dialog shows, both databases
+// without the question "Ablagedaten sichern?", and the dialog closes by
+// itself once both archives are written (the automatic backup of a ticked
+// company switch); a failure stays on screen.
+void BackupDatabases(int mode, const QString& comment, bool atOnce = false);
 void RestoreDatabases(int mode);
 void DeleteDatabaseBackups(const QString& dir);
 

@@ -20,11 +20,15 @@ namespace {
 const QString kStaging = u".export-neu"_s;
 const QString kJournal = u".export-stand"_s;
 const QString kLock = u".export-sperre"_s;
+// Where kept files gather before their copy takes its name.
+const QString kAsideWork = u".export-beiseite"_s;
 const QString kUnfinished = u".neu"_s;
 
 const QString kKeyLine = u"schluessel "_s;
 const QString kNewLine = u"neu "_s;
 const QString kGoneLine = u"weg "_s;
+const QString kAsideLine = u"beiseite "_s;
+const QChar kAsideSeparator = u'\t';
 
 QString in(const QString& dir, const QString& name) {
     return QDir(dir).filePath(name);
@@ -46,7 +50,13 @@ struct Journal {
     QString key;
     QStringList added;
     QStringList removed;
+    QList<std::pair<QString, QString>> aside; // name, target
 };
+
+// The name a copy kept aside has in the folder: the target's first part.
+QString topOf(const QString& target) {
+    return target.section(u'/', 0, 0);
+}
 
 QByteArray journalText(const Journal& j) {
     QString text;
@@ -56,6 +66,8 @@ QByteArray journalText(const Journal& j) {
         text += kNewLine + name + u'\n';
     for (const QString& name : j.removed)
         text += kGoneLine + name + u'\n';
+    for (const auto& [name, target] : j.aside)
+        text += kAsideLine + name + kAsideSeparator + target + u'\n';
     return text.toUtf8();
 }
 
@@ -71,6 +83,9 @@ std::optional<Journal> readJournal(const QString& folder) {
             j.added << line.mid(kNewLine.size());
         else if (line.startsWith(kGoneLine))
             j.removed << line.mid(kGoneLine.size());
+        else if (line.startsWith(kAsideLine))
+            j.aside.append({line.mid(kAsideLine.size()).section(kAsideSeparator, 0, 0),
+                            line.section(kAsideSeparator, 1)});
     }
     return j;
 }
@@ -96,11 +111,51 @@ bool writeJournal(const QString& folder, const Journal& j) {
     return SyncToDisk(folder, true);
 }
 
+// Copies kept aside that gathered in the working directory take their names
+// in the folder, each in one step; a name taken meanwhile is left alone.
+// Empty when done, else the copy that could not be moved.
+QString publishAside(const QString& folder) {
+    const QString work = in(folder, kAsideWork);
+    if (!PathExists(work))
+        return {};
+    for (const QString& top :
+         QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (PathExists(in(folder, top)) || !RenameOver(in(work, top), in(folder, top)))
+            return in(folder, top);
+    }
+    SyncToDisk(folder, true);
+    QDir(work).removeRecursively();
+    return {};
+}
+
+// The old files kept aside move into the working directory, the key first,
+// then their copies take their names. A file still counts as old while its
+// new successor waits in the staging directory; a copy that has its name is
+// complete.
+QString keepAside(const QString& folder, const Journal& j) {
+    const QString staging = in(folder, kStaging);
+    const QString work = in(folder, kAsideWork);
+    for (const auto& [name, target] : j.aside) {
+        const bool old = PathExists(in(folder, name)) &&
+                         (!j.added.contains(name) || PathExists(in(staging, name)));
+        if (!old || PathExists(in(folder, topOf(target))))
+            continue;
+        const QString to = in(work, target);
+        if (!QDir().mkpath(QFileInfo(to).absolutePath()) || !RenameOver(in(folder, name), to))
+            return in(folder, name);
+    }
+    if (PathExists(work) && !SyncToDisk(work, true))
+        return work;
+    return publishAside(folder);
+}
+
 // The switch as the journal records it. Every step looks at what is still
 // to do, so that a switch cut off anywhere is completed by running it again.
 // Empty when done, else the file that could not be handled.
 QString switchIn(const QString& folder, const Journal& j) {
     const QString staging = in(folder, kStaging);
+    if (const QString failed = keepAside(folder, j); !failed.isEmpty())
+        return failed;
     const bool keyPending = !j.key.isEmpty() && PathExists(in(staging, j.key));
     if (keyPending && !removeFile(in(folder, j.key)))
         return in(folder, j.key);
@@ -140,6 +195,13 @@ bool finishUnderLock(const QString& folder) {
     const QString staging = in(folder, kStaging);
     if (PathExists(staging))
         QDir(staging).removeRecursively();
+    // Kept copies are never thrown away, journal or not.
+    if (const QString failed = publishAside(folder); !failed.isEmpty()) {
+        ShowError(
+            u"Ein unterbrochener Datenexport im Verzeichnis %1 konnte nicht abgeschlossen werden: %2 lässt sich nicht anlegen.\rBitte prüfen Sie die Zugriffsrechte des Verzeichnisses."_s
+                .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(failed)));
+        return false;
+    }
     return true;
 }
 
@@ -203,6 +265,28 @@ void FileSetReplacement::removeWithOldSet(const QString& name) {
         m_removals << name;
 }
 
+void FileSetReplacement::keepAside(const QString& name, const QString& target) {
+    for (const auto& entry : m_aside)
+        if (entry.first == name)
+            return;
+    m_aside.append({name, target});
+}
+
+QString FileSetReplacement::freeAsideName(const QString& base, const QString& suffix) const {
+    const auto taken = [this](const QString& name) {
+        if (PathExists(in(m_folder, name)))
+            return true;
+        for (const auto& entry : m_aside)
+            if (topOf(entry.second) == name)
+                return true;
+        return false;
+    };
+    QString name = base + suffix;
+    for (int n = 2; taken(name); ++n)
+        name = base + u" ("_s + QString::number(n) + u')' + suffix;
+    return name;
+}
+
 bool FileSetReplacement::commit() {
     // Done or not, the folder is let go with the commit.
     struct Release {
@@ -225,7 +309,7 @@ bool FileSetReplacement::commit() {
         m_failed = in(m_folder, m_staged.first());
         return false;
     }
-    if (m_staged.size() == 1 && m_key.isEmpty() && m_removals.isEmpty()) {
+    if (m_staged.size() == 1 && m_key.isEmpty() && m_removals.isEmpty() && m_aside.isEmpty()) {
         const QString name = m_staged.first();
         if (!RenameOver(in(staging, name), in(m_folder, name))) {
             m_failed = in(m_folder, name);
@@ -236,7 +320,7 @@ bool FileSetReplacement::commit() {
         QDir(staging).removeRecursively();
         return true;
     }
-    const Journal j{m_key, m_staged, m_removals};
+    const Journal j{m_key, m_staged, m_removals, m_aside};
     if (!writeJournal(m_folder, j)) {
         m_failed = in(m_folder, m_key.isEmpty() ? m_staged.first() : m_key);
         return false;
@@ -249,7 +333,8 @@ bool FileSetReplacement::commit() {
 }
 
 bool ReplacementLeftIn(const QString& folder) {
-    for (const QString& name : {kJournal, QString(kJournal + kUnfinished), kStaging, kLock})
+    for (const QString& name :
+         {kJournal, QString(kJournal + kUnfinished), kStaging, kAsideWork, kLock})
         if (PathExists(in(folder, name)))
             return true;
     return false;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <utility>
 
 namespace table {
 class FileLock;
@@ -18,7 +19,10 @@ class FileLock;
 // complete set it belongs to. One file alone simply takes the old one's
 // place in one step. The folder's export lock is held from begin() to the
 // commit (or the end), so two workstations never replace in one folder at
-// once; its file goes with it.
+// once; its file goes with it. Files of the old set may be kept aside
+// instead of going: they move, before the first new file comes in, into a
+// copy of their own in the folder (a dated file name or sub-folder), which
+// appears whole or not at all.
 class FileSetReplacement {
 public:
     explicit FileSetReplacement(QString folder);
@@ -38,6 +42,16 @@ public:
     void setKeyFile(const QString& name);
     // A file of the old set that the new one does not replace; it goes too.
     void removeWithOldSet(const QString& name);
+    // A file of the old set that is kept instead of going or being replaced:
+    // it moves to `target`, a new name in the folder (one file kept) or
+    // "<sub-folder>/<name>" (files kept together in a new sub-folder). Given
+    // in order, a set's key file first, so that the key never stands beside
+    // part of its set.
+    void keepAside(const QString& name, const QString& target);
+    // A name for a copy kept aside that nothing in the folder has and no
+    // keepAside of this set takes: base + suffix, else base + " (2)" +
+    // suffix, " (3)" and so on.
+    QString freeAsideName(const QString& base, const QString& suffix = {}) const;
     // Brings the staged files to disk and puts them in place of the old
     // ones. False when that cannot be done; failedFile() names the file.
     // After a failure before the switch the old files are untouched. The
@@ -52,6 +66,7 @@ private:
     QString m_folder;
     QStringList m_staged;
     QStringList m_removals;
+    QList<std::pair<QString, QString>> m_aside; // name, target
     QString m_key;
     QString m_failed;
     std::unique_ptr<table::FileLock> m_lock;
@@ -63,5 +78,5 @@ private:
 // while another workstation replaces files there).
 bool FinishInterruptedReplacement(const QString& folder);
 // Whether a replacement works in the folder or one cut off left its traces
-// there (journal, staging directory or lock file).
+// there (journal, staging or aside working directory, or lock file).
 bool ReplacementLeftIn(const QString& folder);

@@ -73,7 +73,7 @@ struct FtpClient::Request {
     bool createDirs = false;
     bool ignoreAbort = false; // clean-up after an aborted transfer
     QByteArray customRequest;
-    QByteArray postQuote;
+    QList<QByteArray> postQuote; // commands after the transfer, in order
     QIODevice* upload = nullptr;
     qint64 uploadSize = 0;
     QIODevice* sink = nullptr;
@@ -199,7 +199,8 @@ bool FtpClient::perform(Request& request) {
     if (!request.customRequest.isEmpty())
         curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.customRequest.constData());
     if (!request.postQuote.isEmpty()) {
-        postQuote.append(request.postQuote);
+        for (const QByteArray& command : request.postQuote)
+            postQuote.append(command);
         curl_easy_setopt(c, CURLOPT_POSTQUOTE, postQuote.list);
     }
     if (request.upload) {
@@ -286,29 +287,55 @@ qint64 FtpClient::size(const QString& name) {
     return qint64(request.contentLength);
 }
 
-bool FtpClient::store(const QString& localFile, const QString& name) {
+bool FtpClient::validName(const QString& name) {
+    if (!name.contains(u'\r') && !name.contains(u'\n'))
+        return true;
+    m_error = u"Ungültiger Dateiname"_s;
+    return false;
+}
+
+bool FtpClient::store(const QString& localFile, const QString& name, const QString& workName) {
+    if (!validName(name) || !validName(workName))
+        return false;
     QFile file(localFile);
     if (!file.open(QIODevice::ReadOnly)) {
         m_error = file.errorString();
         return false;
     }
+    const qint64 bytes = file.size();
     Request request;
-    request.url = url(name);
+    request.url = url(workName);
     request.upload = &file;
-    request.uploadSize = file.size();
-    if (perform(request))
+    request.uploadSize = bytes;
+    bool sent = perform(request);
+    // The server's own count: a file it holds only in part never takes the name.
+    if (sent && size(workName) != bytes) {
+        sent = false;
+        m_error = u"Der Server hat die Datei %1 nicht vollständig erhalten."_s.arg(name);
+    }
+    if (sent && rename(workName, name))
         return true;
-    // No half-sent file may stay under an archive's name.
+    // Nothing half-sent stays, not even under its working name.
     const QString reason = m_error;
     Request cleanup;
     cleanup.url = url({});
     cleanup.noBody = true;
     cleanup.ignoreAbort = true;
     cleanup.connectTimeout = kCleanupConnectTimeoutS;
-    cleanup.postQuote = "DELE " + name.toUtf8();
+    cleanup.postQuote = {"DELE " + workName.toUtf8()};
     perform(cleanup);
     m_error = reason;
     return false;
+}
+
+bool FtpClient::rename(const QString& from, const QString& to) {
+    if (!validName(from) || !validName(to))
+        return false;
+    Request request;
+    request.url = url({});
+    request.noBody = true;
+    request.postQuote = {"RNFR " + from.toUtf8(), "RNTO " + to.toUtf8()};
+    return perform(request);
 }
 
 bool FtpClient::retrieve(const QString& name, const QString& localFile) {
@@ -326,14 +353,12 @@ bool FtpClient::retrieve(const QString& name, const QString& localFile) {
 }
 
 bool FtpClient::remove(const QString& name) {
-    if (name.contains(u'\r') || name.contains(u'\n')) {
-        m_error = u"Ungültiger Dateiname"_s;
+    if (!validName(name))
         return false;
-    }
     Request request;
     request.url = url({});
     request.noBody = true;
-    request.postQuote = "DELE " + name.toUtf8();
+    request.postQuote = {"DELE " + name.toUtf8()};
     return perform(request);
 }
 

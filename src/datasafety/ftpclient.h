@@ -35,7 +35,11 @@ public:
     bool list(const QString& argument, QStringList& lines);
     // SIZE of a file in the current directory; -1 unless the server answers 213.
     qint64 size(const QString& name);
-    bool store(const QString& localFile, const QString& name);
+    // Sends the file under workName and gives it its name only once the
+    // server holds every byte (RNFR/RNTO), so that a file cut off never
+    // stands under its name; what was sent of a failed one is deleted.
+    bool store(const QString& localFile, const QString& name, const QString& workName);
+    bool rename(const QString& from, const QString& to);
     bool retrieve(const QString& name, const QString& localFile);
     bool remove(const QString& name);
     void close();
@@ -59,6 +63,8 @@ public:
 
 private:
     bool perform(Request& request);
+    // False, with the reason, for a name that would end an FTP command.
+    bool validName(const QString& name);
     QByteArray url(const QString& name) const;
 
     struct Handle;

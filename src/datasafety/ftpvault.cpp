@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QSysInfo>
 #include <algorithm>
 #include <filesystem>
 
@@ -56,10 +58,65 @@ void removeIfThere(const QString& file) {
         DeleteFileForced(file);
 }
 
+// A local temporary file of a transfer, gone with its holder on every way
+// out; the hold on the program directory keeps another process from taking
+// it for the leftover of a killed run meanwhile.
+class LocalTemporary {
+public:
+    explicit LocalTemporary(QString path) : m_hold(ProgramDir), m_path(std::move(path)) {
+        removeIfThere(m_path);
+    }
+    ~LocalTemporary() { removeIfThere(m_path); }
+    LocalTemporary(const LocalTemporary&) = delete;
+    LocalTemporary& operator=(const LocalTemporary&) = delete;
+    const QString& path() const { return m_path; }
+
+private:
+    BackupWorkHold m_hold;
+    QString m_path;
+};
+
+const QString kWorkEnd = u".teil"_s;
+constexpr qsizetype kArchiveNameLength = 20; // FB08.12.2026v000.CCB
+
+// This computer in the working names of its uploads.
+QString workstationTag() {
+    QString tag;
+    for (const QChar c : QSysInfo::machineHostName())
+        tag += c.isLetterOrNumber() || c == u'-' || c == u'_' ? c : u'_';
+    return tag.isEmpty() ? u"_"_s : tag;
+}
+
+QString bytesText(qint64 bytes) {
+    return QLocale(QLocale::German, QLocale::Germany).toString(bytes);
+}
+
 } // namespace
 
 QString FtpTempFileName(const QString& archiveName) {
     return ProgramDir + u"Ftptemp"_s + archiveName;
+}
+
+QString VaultWorkName(const QString& archiveName) {
+    return u'.' + archiveName + u'.' + workstationTag() + kWorkEnd;
+}
+
+std::optional<VaultWork> ParseVaultWorkName(const QString& name) {
+    if (!name.startsWith(u'.') || !name.endsWith(kWorkEnd))
+        return std::nullopt;
+    const QString inner = name.mid(1, name.size() - 1 - kWorkEnd.size());
+    const QString archive = inner.left(kArchiveNameLength);
+    if (inner.size() <= kArchiveNameLength + 1 || inner.at(kArchiveNameLength) != u'.' ||
+        !IsBackupArchiveName(archive))
+        return std::nullopt;
+    return VaultWork{archive, inner.mid(kArchiveNameLength + 1)};
+}
+
+bool IsStaleVaultWork(const VaultWork& work, const QDateTime& listed, const QDate& today) {
+    // Another computer's upload may still run today; one listed on a day
+    // before yesterday cannot, whatever the server's time zone.
+    return work.workstation == workstationTag() || !listed.isValid() ||
+           listed.date() < today.addDays(-1);
 }
 
 FtpVaultTransfer::FtpVaultTransfer(FtpObserver& observer, const FtpSettingsRecord& settings)
@@ -162,15 +219,38 @@ void FtpVaultTransfer::finishRun(const QString& what, bool ok, const QString& do
         ShowError(failed);
 }
 
+bool FtpVaultTransfer::listVaultDirectory(QList<TFTPListItem>& items) {
+    items.clear();
+    QStringList lines;
+    if (!m_client->list(u"*.*"_s, lines))
+        return false;
+    const QDate today = QDate::currentDate();
+    for (const QString& line : lines) {
+        const TFTPListItem item = ParseFtpListLine(line, today);
+        const std::optional<VaultWork> work =
+            item.kind == u'-' ? ParseVaultWorkName(item.name) : std::nullopt;
+        if (!work || !IsStaleVaultWork(*work, item.modTime, today)) {
+            items << item;
+            continue;
+        }
+        // What an upload cut off left under its working name goes.
+        if (aborted() || !m_client->remove(item.name)) {
+            items << item;
+            continue;
+        }
+        m_observer.protocol(u"Unvollständige Übertragung von "_s + work->archive +
+                            u" vom Server gelöscht."_s);
+    }
+    return true;
+}
+
 qint64 FtpVaultTransfer::freeSpace() {
     qint64 used = 0;
-    QStringList lines;
-    if (m_client->list(u"*.*"_s, lines)) {
-        for (const QString& line : lines) {
-            const TFTPListItem item = ParseFtpListLine(line);
+    QList<TFTPListItem> items;
+    if (listVaultDirectory(items)) {
+        for (const TFTPListItem& item : items)
             if (item.kind == u'-' && !item.name.isEmpty())
                 used += m_client->size(item.name);
-        }
     }
     return qint64(m_settings.maxMB) * kBytesPerMB - used;
 }
@@ -212,20 +292,18 @@ bool FtpVaultTransfer::uploadRow(int row, qint64& free) {
         setRowChoice(row, kErr);
         return false;
     }
-    const QString temp = FtpTempFileName(name);
-    removeIfThere(temp);
     QString error;
     try {
-        EncryptFileAes(local, temp, m_settings.cipherKey);
-        m_observer.progressMaximum(QFileInfo(temp).size());
-        if (!m_client->store(temp, name))
+        const LocalTemporary temp(FtpTempFileName(name));
+        EncryptFileAes(local, temp.path(), m_settings.cipherKey);
+        m_observer.progressMaximum(QFileInfo(temp.path()).size());
+        if (!m_client->store(temp.path(), name, VaultWorkName(name)))
             error = m_client->lastError();
     } catch (const DbError& e) {
         error = e.message();
         if (!aborted())
             ShowError(error);
     }
-    removeIfThere(temp);
     if (!error.isEmpty()) {
         m_observer.protocol(name + u" (ERR)"_s);
         if (!aborted())
@@ -242,6 +320,7 @@ bool FtpVaultTransfer::uploadRow(int row, qint64& free) {
 
 bool FtpVaultTransfer::runUpload() {
     m_client->clearAbort();
+    RemoveLeftoverBackupWork(ProgramDir);
     m_observer.stateLine(u"Daten werden versendet..."_s);
     bool ok = false;
     if (connect() && enterVault(true, false)) {
@@ -268,18 +347,19 @@ int FtpVaultTransfer::listInto(const QString& ext, const QString& ext2) {
     m_observer.protocol(u"Liste der bereitstehenden Daten wird abgerufen"_s);
     if (!enterVault(false, true))
         return -1;
-    QStringList lines;
-    if (!m_client->list(u"*.*"_s, lines)) {
+    QList<TFTPListItem> items;
+    if (!listVaultDirectory(items)) {
         if (!aborted())
             ShowError(u"Listenabruf konnte nicht ausgeführt werden."_s + directoryHint());
         m_observer.protocol(u"Listenabruf konnte nicht ausgeführt werden."_s);
         return -1;
     }
     const bool everyKind = ext.isEmpty();
-    for (const QString& line : lines) {
+    for (const TFTPListItem& item : items) {
         if (aborted())
             break;
-        const TFTPListItem item = ParseFtpListLine(line);
+        // An upload under way (or cut off) is no archive: its working name
+        // starts with "." and is skipped with the other hidden files.
         if (item.kind == u'?' || item.kind == u'D' || item.name.startsWith(u'.'))
             continue;
         // Only names of the archive form: they become local file names.
@@ -346,7 +426,6 @@ bool FtpVaultTransfer::downloadRow(int row, bool deleteAfterDownload, bool& dele
     m_observer.selectRow(row);
     setRowChoice(row, u"empf..."_s);
     m_observer.progressMaximum(entry.size);
-    const QString temp = FtpTempFileName(entry.name);
     const QString localFileName = localName(entry.name);
     if (localFileName.isEmpty()) {
         m_observer.protocol(entry.name + u" (ERR)"_s);
@@ -356,15 +435,25 @@ bool FtpVaultTransfer::downloadRow(int row, bool deleteAfterDownload, bool& dele
     const QString local = QDir(BackupDir).filePath(localFileName);
     // The archive is checked under a working name before it replaces one of ours.
     const QString plain = QDir(BackupDir).filePath(u"."_s + entry.name + u".neu"_s);
-    removeIfThere(temp);
     QString error;
+    QString incomplete;
     // The working name is no leftover for another workstation's backup.
     const BackupWorkHold hold(BackupDir);
-    if (!QDir().mkpath(BackupDir) || !m_client->retrieve(entry.name, temp)) {
+    const LocalTemporary temp(FtpTempFileName(entry.name));
+    if (!QDir().mkpath(BackupDir) || !m_client->retrieve(entry.name, temp.path())) {
         error = m_client->lastError();
+    } else if (const qint64 expected = ExpectedAesFileSize(temp.path()),
+               got = QFileInfo(temp.path()).size();
+               expected > got) {
+        // Cut off in its upload: no key would make it readable.
+        incomplete = u"Die Datei %1 im Tresor ist unvollständig: sie enthält %2 von %3 Bytes. Ihre "
+                     u"Übertragung in den Tresor wurde abgebrochen, daher lässt sie sich nicht "
+                     u"entschlüsseln.\rLöschen Sie sie mit \"Tresor aufräumen\" und legen Sie die "
+                     u"Sicherung erneut im Tresor ab."_s.arg(entry.name, bytesText(got),
+                                                             bytesText(expected));
     } else {
         try {
-            DecryptFileAes(temp, plain, m_settings.cipherKey);
+            DecryptFileAes(temp.path(), plain, m_settings.cipherKey);
             if (const QString damage = CheckArchiveFile(plain); !damage.isEmpty())
                 error = u"Die entschlüsselte Datei ist keine lesbare Sicherungsdatei "_s +
                         u"(falscher Chiffrierschlüssel?)\r"_s + damage;
@@ -374,8 +463,16 @@ bool FtpVaultTransfer::downloadRow(int row, bool deleteAfterDownload, bool& dele
             error = e.message();
         }
     }
-    removeIfThere(temp);
     removeIfThere(plain);
+    if (!incomplete.isEmpty()) {
+        ShowError(incomplete);
+        m_observer.protocol(entry.name + u" (ERR)"_s);
+        m_observer.protocol(u"%1 ist unvollständig (%2 von %3 Bytes)."_s.arg(
+            entry.name, bytesText(QFileInfo(temp.path()).size()),
+            bytesText(ExpectedAesFileSize(temp.path()))));
+        setRowChoice(row, kErr);
+        return false;
+    }
     if (!error.isEmpty()) {
         if (!aborted())
             ShowError(u"Decrypt-Error:"_s + error);
@@ -409,6 +506,7 @@ bool FtpVaultTransfer::runDownload(bool deleteAfterDownload) {
     bool ok = false;
     bool deletedAll = true;
     m_localStems.clear();
+    RemoveLeftoverBackupWork(ProgramDir);
     if (connect() && enterVault(false, false)) {
         m_observer.protocol(u"Transfer vom Ftp-Server beginnt."_s);
         ok = true;

@@ -10,6 +10,9 @@
 #include <optional>
 
 class FtpClient;
+class QDate;
+class QDateTime;
+struct TFTPListItem;
 
 // Where a vault run reports: the transfer window shows it, tests record it.
 class FtpObserver {
@@ -99,6 +102,9 @@ private:
     // The last protocol line: what + " beendet: ", " abgebrochen: " or
     // " fehlgeschlagen: " and the time.
     void finishRun(const QString& what, bool ok, const QString& done, const QString& failed);
+    // The vault directory's entries (connected, entered); what uploads cut
+    // off left there is deleted on the way. False when it cannot be listed.
+    bool listVaultDirectory(QList<TFTPListItem>& items);
     QString tempFile(const QString& name) const;
     QString localDir() const;
 
@@ -128,4 +134,19 @@ bool FtpDownloadArchives(const QString& ext, const QString& ext2, FtpObserver& o
                          const FtpDownloadChoice& choose, QString& name);
 
 // The temporary file of a transfer: program directory + "Ftptemp" + name.
+// A killed run's file is removed by the next transfer (and at start).
 QString FtpTempFileName(const QString& archiveName);
+
+// An archive is sent under a working name and takes its own name in the
+// vault only once the server holds all of it: "." + archive + "." + this
+// computer + ".teil". Hidden, it is in no list of archives.
+QString VaultWorkName(const QString& archiveName);
+struct VaultWork {
+    QString archive;
+    QString workstation;
+};
+std::optional<VaultWork> ParseVaultWorkName(const QString& name);
+// Whether such a file is the leftover of an upload cut off, never one that
+// runs: one of this computer (which sends one archive at a time), or one
+// listed before yesterday.
+bool IsStaleVaultWork(const VaultWork& work, const QDateTime& listed, const QDate& today);

@@ -1,10 +1,12 @@
 // Entries of services that are not built yet: the menus keep them disabled
 // (IsDataSafetyServiceAvailable), and a call that reaches one anyway says so
 // instead of pretending to have done the work.
+#include "core/rights/rightneeds.h"
 #include "datasafety/backupentries.h"
 #include "datasafety/datasafety.h"
 #include "datasafety/datev/datevservice.h"
 #include "datasafety/documentarchive/archivewindows.h"
+#include "datasafety/interchangeentries.h"
 #include "datasafety/interchangeservices.h"
 #include "platform/errors.h"
 
@@ -42,19 +44,29 @@ const InterchangeServices& interchange() {
 }
 } // namespace
 
+// The entries of the menu "Import/Export" check their rights first; these
+// checks hold for any other way that reaches them.
 void RunImport(const QString& table, const QString& caption, const QString& definitionFile,
                const QString& dataFile, const QString& keyField) {
-    interchange().runImport(table, caption, definitionFile, dataFile, keyField);
+    const InterchangeServices& services = interchange();
+    RequireRights(ImportNeeds(ImportTargetFunction(table)));
+    services.runImport(table, caption, definitionFile, dataFile, keyField);
 }
 bool RunExport(const QString& table, const QString& caption, const QString& definitionFile,
                const QString& outputFile, const QString& filter, int left, int top) {
-    return interchange().runExport(table, caption, definitionFile, outputFile, filter, left, top);
+    const InterchangeServices& services = interchange();
+    RequireRight(ExportRightOf(kInterchangeFunction));
+    return services.runExport(table, caption, definitionFile, outputFile, filter, left, top);
 }
 int EditDefinitionFile(const QString& fileName, int left, int top) {
-    return interchange().editDefinitionFile(fileName, left, top);
+    const InterchangeServices& services = interchange();
+    RequireRight(EditRightOf(kInterchangeFunction));
+    return services.editDefinitionFile(fileName, left, top);
 }
 void ShowExportForm() {
-    interchange().showExportForm();
+    const InterchangeServices& services = interchange();
+    RequireRight(ExportRightOf(kInterchangeFunction));
+    services.showExportForm();
 }
 QString TableFilterText(const QString& table) {
     return interchange().tableFilter(table);

@@ -133,6 +133,29 @@ bool keepOthers(const RestoreWorkPaths& p) {
     return true;
 }
 
+// The unfinished copies of T's journal files that a kill while one was
+// written leaves beside it (the state file's name with an ending).
+void removeJournalCopies(const RestoreWorkPaths& paths) {
+    const QFileInfo state(paths.state);
+    const QDir dir = state.dir();
+    for (const QFileInfo& copy :
+         dir.entryInfoList({state.fileName() + u".*"_s},
+                           QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (copy.isDir() && !copy.isSymLink())
+            QDir(copy.absoluteFilePath()).removeRecursively();
+        else
+            QFile::remove(copy.absoluteFilePath());
+    }
+}
+
+bool journalCopiesLeft(const RestoreWorkPaths& paths) {
+    const QFileInfo state(paths.state);
+    return !state.dir()
+                .entryList({state.fileName() + u".*"_s},
+                           QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)
+                .isEmpty();
+}
+
 // Removes the working directories once every target is sound again; the
 // journal goes last, so a cut clean-up is simply repeated.
 void cleanUp(const Group& group) {
@@ -143,6 +166,8 @@ void cleanUp(const Group& group) {
             QDir().rmdir(paths.retired);
         QDir(paths.staging).removeRecursively();
     }
+    for (const RestoreWorkPaths& paths : group)
+        removeJournalCopies(paths);
     for (qsizetype i = 1; i < group.size(); ++i)
         QFile::remove(group.at(i).state);
     QFile::remove(group.first().state);
@@ -168,7 +193,8 @@ template <class Step> bool forAll(const Group& group, Step step) {
 }
 
 // Runs the phases from the recorded one to the end, each over every target.
-SwapOutcome runFrom(const Group& group, const QString& recordedState) {
+SwapOutcome runFrom(const Group& group, const QString& recordedState,
+                    const std::function<void()>& placed = {}) {
     QString recorded = recordedState;
     QString state = recordedState;
     bool forward = state == kRetire || state == kPlace || state == kKeep;
@@ -212,6 +238,8 @@ SwapOutcome runFrom(const Group& group, const QString& recordedState) {
         if (!ok)
             forward = false;
         if (next.isEmpty()) {
+            if (forward && placed)
+                placed();
             cleanUp(group);
             return forward ? SwapOutcome::Swapped : SwapOutcome::KeptOld;
         }
@@ -231,6 +259,7 @@ SwapOutcome runFrom(const Group& group, const QString& recordedState) {
 // Without a state file the old files were never touched: what lies beside
 // T is an abandoned staging or the rest of a finished swap.
 bool removeStaleWork(const RestoreWorkPaths& paths) {
+    removeJournalCopies(paths);
     QDir(paths.staging).removeRecursively();
     if (QFileInfo::exists(paths.retired) && !QDir(paths.retired).removeRecursively()) {
         ShowError(u"Das Verzeichnis "_s + paths.retired +
@@ -310,7 +339,8 @@ SwapOutcome SwapInStagedFiles(const RestoreWorkPaths& paths) {
     return SwapInStagedFiles(Group{paths});
 }
 
-SwapOutcome SwapInStagedFiles(const QList<RestoreWorkPaths>& group) {
+SwapOutcome SwapInStagedFiles(const QList<RestoreWorkPaths>& group,
+                              const std::function<void()>& placed) {
     const auto backOut = [&group] {
         for (const RestoreWorkPaths& paths : group) {
             QDir(paths.staging).removeRecursively();
@@ -325,10 +355,11 @@ SwapOutcome SwapInStagedFiles(const QList<RestoreWorkPaths>& group) {
             return backOut();
     if (!writeState(group, kRetire))
         return backOut();
-    return runFrom(group, kRetire);
+    return runFrom(group, kRetire, placed);
 }
 
-bool FinishInterruptedRestore(const QString& targetDir, RestoreLockSet& locks) {
+bool FinishInterruptedRestore(const QString& targetDir, RestoreLockSet& locks,
+                              QList<FinishedRestore>* finished) {
     const RestoreWorkPaths paths = RestoreWorkPathsOf(targetDir);
     locks.heldElsewhere(paths);
     const QStringList lines = readStateLines(paths);
@@ -338,7 +369,7 @@ bool FinishInterruptedRestore(const QString& targetDir, RestoreLockSet& locks) {
         if (journal.mid(1).contains(paths.target)) {
             if (!locks.hold(first))
                 return refuseRunningElsewhere(first);
-            return FinishInterruptedRestore(first.target, locks);
+            return FinishInterruptedRestore(first.target, locks, finished);
         }
         // The first's journal was never written (or the group has finished).
         QFile::remove(paths.state);
@@ -349,7 +380,11 @@ bool FinishInterruptedRestore(const QString& targetDir, RestoreLockSet& locks) {
         for (qsizetype i = 1; i < group.size(); ++i)
             if (!locks.hold(group.at(i)))
                 return refuseRunningElsewhere(group.at(i));
-        if (runFrom(group, lines.value(0)) == SwapOutcome::Pending) {
+        const SwapOutcome outcome = runFrom(group, lines.value(0));
+        if (finished && outcome != SwapOutcome::Pending)
+            for (const RestoreWorkPaths& p : group)
+                finished->append({p.target, outcome == SwapOutcome::Swapped});
+        if (outcome == SwapOutcome::Pending) {
             QString dirs;
             for (const RestoreWorkPaths& p : group)
                 dirs +=
@@ -369,21 +404,22 @@ bool FinishInterruptedRestore(const QString& targetDir) {
     return FinishInterruptedRestore(targetDir, locks);
 }
 
-bool FinishInterruptedRestoreAtStart(const QString& targetDir) {
+bool FinishInterruptedRestoreAtStart(const QString& targetDir, QList<FinishedRestore>* finished) {
     const RestoreWorkPaths paths = RestoreWorkPathsOf(targetDir);
-    if (!exists(paths.state) && !exists(paths.staging) && !exists(paths.retired))
+    if (!exists(paths.state) && !exists(paths.staging) && !exists(paths.retired) &&
+        !exists(paths.lock) && !journalCopiesLeft(paths))
         return true; // no restore was at work here
     RestoreLockSet locks;
     if (!locks.hold(paths))
         return refuseRunningElsewhere(paths);
-    return FinishInterruptedRestore(paths.target, locks);
+    return FinishInterruptedRestore(paths.target, locks, finished);
 }
 
-bool FinishInterruptedClientRestores() {
+bool FinishInterruptedClientRestores(QList<FinishedRestore>* finished) {
     bool sound = true;
     for (int mandant = 0; mandant <= MaxMandantNr; ++mandant)
         for (const QString& dir : {GetMandantDataDir(mandant), GetMandantAblgDir(mandant)})
-            sound = FinishInterruptedRestoreAtStart(dir) && sound;
+            sound = FinishInterruptedRestoreAtStart(dir, finished) && sound;
     return sound;
 }
 

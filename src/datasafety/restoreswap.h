@@ -74,21 +74,35 @@ enum class SwapOutcome {
 // Moves the complete, checked staging directory in place of T's plain files.
 SwapOutcome SwapInStagedFiles(const RestoreWorkPaths& paths);
 // The same for several targets as one; the caller holds every target's lock.
-SwapOutcome SwapInStagedFiles(const QList<RestoreWorkPaths>& group);
+// placed (when given) runs once every new file is in place, before the
+// journal goes: the restore is done from then on.
+SwapOutcome SwapInStagedFiles(const QList<RestoreWorkPaths>& group,
+                              const std::function<void()>& placed = {});
+
+// A restore the start found interrupted and brought to an end: completed
+// (the new files in place) or undone (the old files back).
+struct FinishedRestore {
+    QString target;
+    bool completed = false;
+};
 
 // Completes or undoes what an interrupted restore of targetDir left (with
 // every directory restored together with it), and removes stale working
-// directories. The caller holds T's lock; the locks of the others are taken
-// into the set. True when nothing is pending; false, after a message, when
-// the directory cannot be brought into a sound state.
-bool FinishInterruptedRestore(const QString& targetDir, RestoreLockSet& locks);
+// directories, a journal's unfinished copies among them. The caller holds
+// T's lock; the locks of the others are taken into the set. True when
+// nothing is pending; false, after a message, when the directory cannot be
+// brought into a sound state. finished (when given) receives every directory
+// whose interrupted restore was completed or undone here.
+bool FinishInterruptedRestore(const QString& targetDir, RestoreLockSet& locks,
+                              QList<FinishedRestore>* finished = nullptr);
 bool FinishInterruptedRestore(const QString& targetDir);
 // The same at start-up, under T's restore lock: a restore another
 // workstation runs right now is left alone. True when T may be used.
-bool FinishInterruptedRestoreAtStart(const QString& targetDir);
+bool FinishInterruptedRestoreAtStart(const QString& targetDir,
+                                     QList<FinishedRestore>* finished = nullptr);
 // The same for the data and filing directories of every client; false,
 // after a message, when one of them must not be used.
-bool FinishInterruptedClientRestores();
+bool FinishInterruptedClientRestores(QList<FinishedRestore>* finished = nullptr);
 
 // For tests: a fault at each step of a restore.
 enum class RestoreStep { Stage, Check, State, Retire, Place, Keep, UndoPlace, UndoRetire, Cleanup };

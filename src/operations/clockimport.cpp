@@ -10,6 +10,7 @@
 #include "core/values/conversions.h"
 #include "core/values/minutes.h"
 #include "core/values/numberparsing.h"
+#include "operations/clockholidays.h"
 #include "operations/timerecordservice.h"
 #include "platform/errors.h"
 
@@ -88,7 +89,7 @@ bool SaveTariffMap() {
     return false;
 }
 
-bool LoadTariffMap(bool reload) {
+bool LoadTariffMap(bool reload, bool store) {
     QList<TReflistEntry>& map = TariffMap();
     map.clear();
     const QString mapPath = tariffMapPath();
@@ -109,7 +110,7 @@ bool LoadTariffMap(bool reload) {
                 break;
             map.append({StrToIntZero(line.left(2)), name, 1});
         }
-        return SaveTariffMap();
+        return !store || SaveTariffMap();
     }
     if (!ReadTextDataFile(mapPath, lines) || lines.isEmpty())
         return true;
@@ -341,7 +342,14 @@ TimeImportResult ClockImport::run() {
             ShowError(u"Es wurden keine Tarifdefinitionen gefunden!\r"
                       u"Alle Arbeitszeiten werden als Normalstunden gebucht."_s);
     }
-    readLines(u"Feiertag.txt"_s, m_holidays);
+    // Without the file no day is a holiday; an entry it cannot read is named.
+    m_holidays.clear();
+    if (readLines(u"Feiertag.txt"_s, lines)) {
+        const ClockHolidays holidays = ReadClockHolidays(lines, m_year);
+        m_holidays = holidays.days;
+        for (const QString& problem : holidays.problems)
+            protocol(problem);
+    }
     readLines(u"Tagzeit.txt"_s, m_targets);
 
     return WriteInOneTransaction(
@@ -391,20 +399,9 @@ void ClockImport::importPerson(TimeRecordService& service, TimeRecordBatch& batc
             person.persNr));
         return;
     }
-    // Holidays: the year's line holds "MM.DD," pairs; a 0 or no number ends it.
-    for (const QString& line : std::as_const(m_holidays)) {
-        if (StrToIntZero(line.left(4)) != m_year)
-            continue;
-        for (qsizetype at = 5; at + 5 <= line.size(); at += 6) {
-            const int month = StrToIntZero(line.mid(at, 2));
-            const int day = StrToIntZero(line.mid(at + 3, 2));
-            if (month == 0 || day == 0)
-                break;
-            if (month == m_month && day <= days)
-                codes[day - 1] = u'F';
-        }
-        break;
-    }
+    for (const QDate& holiday : std::as_const(m_holidays))
+        if (holiday.month() == m_month)
+            codes[holiday.day() - 1] = u'F';
 
     // The clock records: lines with ",K,", the object "(n)" carried on. A
     // line that books nothing is skipped and named in the protocol: it must

@@ -37,9 +37,10 @@ inline constexpr const char16_t* kTariffMapFile = u"Cdtarif.txt";
 
 // Fills the map from "Cdtarif.txt" or, when that is missing or reload is
 // set, from the clock's "Ratedef.Txt" (every tariff normal time 1), then
-// saved. False after the box that asks for the import path when
-// "Ratedef.Txt" cannot be read; the map is then empty.
-bool LoadTariffMap(bool reload);
+// saved unless `store` is off (a user who may not change the map only reads
+// it). False after the box that asks for the import path when "Ratedef.Txt"
+// cannot be read; the map is then empty.
+bool LoadTariffMap(bool reload, bool store = true);
 // Rewrites "Cdtarif.txt" (Windows-1252, CR LF); false after its box.
 bool SaveTariffMap();
 
@@ -129,7 +130,7 @@ private:
     int m_month;
     ClockImportObserver m_observer;
     QList<TariffBand> m_bands;
-    QStringList m_holidays;
+    QList<QDate> m_holidays;
     QStringList m_targets;
     std::map<int, QString> m_langtexts;
     int m_written = 0;

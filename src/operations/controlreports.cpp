@@ -1,7 +1,10 @@
 #include "operations/controlreports.h"
 
 #include "commercial/documents/documentservices.h"
+#include "commercial/scheduling/fixtermtable.h"
 #include "core/data/dailyrules/appointmentrules.h"
+#include "core/data/dailyrules/dailylistrules.h"
+#include "core/data/datamodule.h"
 #include "datasafety/documentarchive/archiveconnection.h"
 #include "operations/dailylistedits.h"
 #include "platform/errors.h"
@@ -370,6 +373,8 @@ int DeleteEmptyDailyLists() {
 }
 
 ReportBuildResult CreateBerichte(const QDate& today, const ReportBuildProgress& progress) {
+    // The months of the firm's first lists, before building empties them.
+    SettleFixTermUpdateMonth(DataModule1(), today);
     auto db = table::aliases::database(kDb);
     ReportBuildResult result;
     const QHash<int, ObjectSettings> objects = objectSettings(*db);
@@ -553,16 +558,8 @@ CompletedActivity CompleteOpenActivity(const OpenActivity& row, const QDate& com
                        row.totId, row.totId, row.totId, lineId});
         DailyRowRemover(*db, names)
             .remove(row.totId, row.date, row.tourNr, row.objektNr, row.taetigNr, termId);
-        // The object row and the daily tour when this row was their last.
-        db->execSql(
-            u"DELETE FROM %1 WHERE \"A_TourID\" COLLATE DE = ? AND \"A_ObjektNr\" = ? AND "
-            "NOT EXISTS (SELECT 1 FROM %2 WHERE \"A_TourID\" COLLATE DE = ? AND "
-            "\"A_ObjNr\" COLLATE DE = ?)"_s.arg(names(u"TglObj.DB"_s), names(u"TglTaet.DB"_s)),
-            {row.tourId, row.objektNr, row.tourId, row.objektNr});
-        db->execSql(u"DELETE FROM %1 WHERE \"A_TourID\" = ? AND NOT EXISTS "
-                    "(SELECT 1 FROM %2 WHERE \"A_TourID\" COLLATE DE = ?)"_s.arg(
-                        names(u"TglTour.DB"_s), names(u"TglObj.DB"_s)),
-                    {row.tourId, row.tourId});
+        // The object row and the daily list when this row was their last.
+        DropEmptiedDailyList(row.tourId, row.objektNr);
         tx.commit();
     } catch (const Abort&) {
         db->invalidateCursors();

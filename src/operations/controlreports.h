@@ -60,7 +60,9 @@ using ReportBuildProgress = std::function<void(int taken)>;
 // first; the counted mode counts an activity's done and skipped executions
 // in a line each); then
 // deletes the special functions dated before today and, when a row was
-// taken, the daily objects and tours left empty.
+// taken, the daily objects and tours left empty. Before it takes anything it
+// settles the firm's never-set carry month of fixed dates from the lists as
+// they stand, so that the carry after building still sees the first month.
 ReportBuildResult CreateBerichte(const QDate& today, const ReportBuildProgress& progress = {});
 // Special functions dated before today (and those without date).
 int DeleteOldDailyFunctions(const QDate& today);

@@ -5,6 +5,7 @@
 #include "core/data/dbhelpers.h"
 #include "core/values/rangeerrors.h"
 #include "operations/dailylistwriter.h"
+#include "operations/placedjobs.h"
 #include "platform/table/session.h"
 #include "platform/table/table.h"
 #include "platform/table/values.h"
@@ -81,10 +82,6 @@ QList<int> activityIds(int tglTourId, int objektNr) {
     for (rows->first(); !rows->eof() && !rows->isEmpty(); rows->next())
         ids.append(FieldInt(*rows, u"A_TOTID"_s));
     return ids;
-}
-
-bool hasActivities(int tglTourId, int objektNr) {
-    return IntPairExists(kDb, kActivities, u"A_TourID;A_ObjNr"_s, tglTourId, objektNr);
 }
 
 bool locateFunction(Table& functions, const DailyTour& tour, int objektNr, int taetigNr) {
@@ -168,10 +165,10 @@ bool moveActivity(TDataModule1& dm, int totId, int tourNr, const QDate& date) {
     const int copy = copyActivity(*source, targetTourId, objektNr);
     if (const int termId = FieldInt(*source, u"A_TermID"_s); termId != 0)
         LinkTermObjToTaglist(termId, copy, tourNr, date);
+    NotePlacedElsewhere(from->date, from->tourNr, objektNr, FieldInt(*source, u"A_TaetigNr"_s));
     removeActivityRow(*source, *from, false);
     source.reset();
-    if (!hasActivities(sourceTourId, objektNr))
-        DeleteTglObjekt(sourceTourId, objektNr, false);
+    DropEmptiedDailyList(sourceTourId, objektNr);
     return true;
 }
 
@@ -180,8 +177,10 @@ void moveFunctions(const DailyTour& from, int objektNr, int tourNr, const QDate&
     auto functions = OpenTempTable(kDb, kFunctions, u"I_DTOT"_s);
     functions->setRange({from.date, from.tourNr, objektNr}, {from.date, from.tourNr, objektNr});
     QList<table::Bookmark> marks;
+    // The notes of jobs placed elsewhere stay with the day they left.
     for (functions->first(); !functions->eof() && !functions->isEmpty(); functions->next())
-        marks.append(functions->bookmark());
+        if (!IsPlacementNote(*functions))
+            marks.append(functions->bookmark());
     functions->cancelRange();
     for (const table::Bookmark& mark : marks) {
         functions->gotoBookmark(mark);
@@ -397,8 +396,7 @@ ObjectMove MoveDailyObject(TDataModule1& dm, int tglTourId, int objektNr, int to
                 if (!moveActivity(dm, id, tourNr, date))
                     return false;
             // The object row went with its last activity; one without any goes now.
-            if (!hasActivities(tglTourId, objektNr))
-                DeleteTglObjekt(tglTourId, objektNr, false);
+            DropEmptiedDailyList(tglTourId, objektNr);
             return true;
         }
         auto objects = OpenTempTable(kDb, kObjects);
@@ -416,8 +414,12 @@ ObjectMove MoveDailyObject(TDataModule1& dm, int tglTourId, int objektNr, int to
             rows->post();
             if (const int termId = FieldInt(*rows, u"A_TermID"_s); termId != 0)
                 LinkTermObjToTaglist(termId, id, tourNr, date);
+            NotePlacedElsewhere(from->date, from->tourNr, objektNr,
+                                FieldInt(*rows, u"A_TaetigNr"_s));
         }
+        rows.reset();
         moveFunctions(*from, objektNr, tourNr, date);
+        DropEmptiedDailyList(tglTourId, objektNr);
         return true;
     });
     if (same)
@@ -499,10 +501,36 @@ void DeleteDailyActivity(int totId) {
         const std::optional<DailyTour> tour = dailyTour(tglTourId);
         removeActivityRow(*rows, tour.value_or(DailyTour{tglTourId, 0, QDate()}), true);
         rows.reset();
-        if (!hasActivities(tglTourId, objektNr))
-            DeleteTglObjekt(tglTourId, objektNr, true);
+        DropEmptiedDailyList(tglTourId, objektNr);
         return true;
     });
+}
+
+bool DeleteDailyObject(int tglTourId, int objektNr) {
+    bool kept = false;
+    bool gone = false;
+    ChangeDailyLists(u"Das Objekt konnte nicht gelöscht werden."_s, [&] {
+        if (!IntPairExists(kDb, kObjects, u"A_TourID;A_ObjektNr"_s, tglTourId, objektNr))
+            return false;
+        const DailyTour tour = dailyTour(tglTourId).value_or(DailyTour{tglTourId, 0, QDate()});
+        auto rows = OpenTempTable(kDb, kActivities);
+        for (const int id : activityIds(tglTourId, objektNr)) {
+            if (!rows->locate({u"A_TOTID"_s}, {id}))
+                continue;
+            if (FieldInt(*rows, u"A_Source"_s) == SourceAutomatic)
+                removeActivityRow(*rows, tour, true);
+            else
+                kept = true;
+        }
+        rows.reset();
+        // No row left to keep the object: it goes, and the list with it when
+        // that was its last work.
+        if (!kept)
+            gone = true;
+        DropEmptiedDailyList(tglTourId, objektNr);
+        return true;
+    });
+    return gone;
 }
 
 int SetDayDone(const QDate& day) {

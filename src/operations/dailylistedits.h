@@ -55,9 +55,11 @@ bool SetDailyActivityState(int totId, int state);
 // its backlog by the row's backlog + 1; otherwise a copy with source
 // "Umgelegt", state open and the row's backlog, texts, delivery note and
 // appointment is made, and the appointment is linked to it. The source row
-// and its special function then go, the source object with it when it has
-// no rows left. False, and nothing changed, when the tour or the object
-// does not exist or the target is the row's own list.
+// and its special function then go, with what it leaves empty (the object,
+// the whole list), and the job is noted as placed elsewhere for the day it
+// left, so that no generation plans it there again. False, and nothing
+// changed, when the tour or the object does not exist or the target is the
+// row's own list.
 bool MoveDailyActivity(TDataModule1& dm, int totId, int tourNr, const QDate& date);
 
 enum class ObjectMove { Moved, SameList, NotMoved };
@@ -65,7 +67,8 @@ enum class ObjectMove { Moved, SameList, NotMoved };
 // holds the object every row moves as MoveDailyActivity moves it and the
 // emptied object row goes; otherwise the object row and all its rows, with
 // their special functions, move unchanged and their appointments are linked
-// to the new tour and date.
+// to the new tour and date. Either way the jobs are noted as placed
+// elsewhere for the day they left, and a list left without work goes.
 ObjectMove MoveDailyObject(TDataModule1& dm, int tglTourId, int objektNr, int tourNr,
                            const QDate& date);
 
@@ -82,9 +85,15 @@ ManualAdd AddActivityToDailyObject(TDataModule1& dm, int tglTourId, int objektNr
 bool AddDailyListActivityTo(TDataModule1& dm, int tglTourId, const DailyActivityValues& values);
 
 // The navigator's delete on the activity grid: the row with its special
-// function and its appointment's link, then its object when it has no rows
-// left and the daily tour when it has no objects left.
+// function and its appointment's link, then what it leaves empty
+// (DropEmptiedDailyList: the object without rows, the list without work).
 void DeleteDailyActivity(int totId);
+// The navigator's delete on the object grid: the object's generated rows
+// (source 0) go; the object goes when no other row is left, and the list
+// with it when that was its last work. True when the object went; false
+// when a row entered by hand, moved there or made from an appointment keeps
+// it, or when it is no longer listed.
+bool DeleteDailyObject(int tglTourId, int objektNr);
 
 // Bulk completion: open rows (state 0) become done; other rows and the
 // appointments stay as they are. The number of rows changed.

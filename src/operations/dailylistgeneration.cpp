@@ -2,6 +2,7 @@
 
 #include "commercial/companysettings.h"
 #include "commercial/scheduling/activitydue.h"
+#include "commercial/scheduling/fixtermtable.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "core/messages/messages.h"
@@ -14,6 +15,7 @@
 #include "operations/countedtexts.h"
 #include "operations/dailylistmasters.h"
 #include "operations/dailylistwriter.h"
+#include "operations/placedjobs.h"
 #include "platform/table/table.h"
 
 #include <QtNumeric>
@@ -46,9 +48,14 @@ struct DayCounts {
 };
 
 // One tour on one day, in its own transaction; false when its list was
-// already generated before or nothing fell due.
-bool generateTour(DailyListWriter& writer, DailyListMasters& masters, const MasterTour& tour,
-                  TDateTime day, DayCounts& counts) {
+// already generated before or nothing fell due. A job placed elsewhere
+// from that day (transferred, moved), or the whole list, is not planned
+// there again.
+bool generateTour(DailyListWriter& writer, DailyListMasters& masters, const PlacedJobs& placed,
+                  const MasterTour& tour, const QDate& date, DayCounts& counts) {
+    if (placed.listPlaced(tour.plan.nr, date))
+        return false;
+    const TDateTime day = DateTimeOfDate(date);
     table::Transaction tx(*table::aliases::database(QStringLiteral("LumoDB")));
     writer.syncKeys();
     if (!writer.TakeDailyTour(tour))
@@ -73,7 +80,8 @@ bool generateTour(DailyListWriter& writer, DailyListMasters& masters, const Mast
                 writer.storeStartDate(a.tsId, answer.startToStore);
                 a.due.startDatum = answer.startToStore;
             }
-            if (!answer.due)
+            if (!answer.due ||
+                placed.jobPlaced(tour.plan.nr, date, object.objektNr, a.due.taetigNr))
                 continue;
             DailyActivityValues v;
             v.tourNr = tour.plan.nr;
@@ -138,6 +146,13 @@ int GenerateDailyLists(TDataModule1& dm, const QDate& from, const QDate& to, con
     DailyListMasters masters = LoadDailyListMasters(dm);
     DailyListWriter writer(masters);
     writer.lockActivities();
+    // Lists that earlier versions left without objects are not shown again.
+    {
+        table::Transaction tx(*table::aliases::database(QStringLiteral("LumoDB")));
+        ClearEmptiedDailyLists();
+        tx.commit();
+    }
+    const PlacedJobs placed = PlacedJobs::in(from, to);
     call(hooks.setRunning, true);
     int total = 0;
     auto finish = [&] {
@@ -157,7 +172,7 @@ int GenerateDailyLists(TDataModule1& dm, const QDate& from, const QDate& to, con
             for (const MasterTour& tour : masters.tours) {
                 if (tour.objects.isEmpty() || !tourRunsOn(tour.plan, day))
                     continue;
-                if (!generateTour(writer, masters, tour, day, counts))
+                if (!generateTour(writer, masters, placed, tour, date, counts))
                     continue;
                 call(hooks.showState, caption,
                      IntToStrWidth(counts.tours, 5) + IntToStrWidth(counts.activities, 5));
@@ -185,10 +200,16 @@ int CreateDailyLists(TDataModule1& dm, const QDate& today, const QDate& shownDay
     // The company switch means what it means before the control reports: ticked,
     // the backup is made without a question; unticked, the user is asked.
     const bool unasked = CompanyFlag(dm, QStringLiteral("F_AutosichernTglErstell"));
-    OfferAutomaticBackup(unasked ? AutoBackupSwitch::Unasked : AutoBackupSwitch::Ask,
-                         QStringLiteral("Tageslistenerstellung"),
-                         QStringLiteral("Autosicherung vor Tageslisten-Erstellung für den ") +
-                             DateToStrDMY(DateTimeOfDate(shownDay)));
+    if (OfferAutomaticBackup(unasked ? AutoBackupSwitch::Unasked : AutoBackupSwitch::Ask,
+                             QStringLiteral("Tageslistenerstellung"),
+                             QStringLiteral("Autosicherung vor Tageslisten-Erstellung für den ") +
+                                 DateToStrDMY(DateTimeOfDate(shownDay))) ==
+        AutoBackupOutcome::Stopped)
+        return 0;
     call(hooks.processEvents);
-    return GenerateDailyLists(dm, from, to, shownDay, hooks);
+    const int made = GenerateDailyLists(dm, from, to, shownDay, hooks);
+    // A firm's first lists fix the month its fixed dates are carried from.
+    if (made > 0)
+        SettleFixTermUpdateMonth(dm, today);
+    return made;
 }

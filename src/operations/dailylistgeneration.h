@@ -31,14 +31,17 @@ bool ChooseDailyListRange(const QDate& today, const DailyListRunHooks& hooks, QD
 // The whole generation started by the daily-list form's "Erzeugen": range,
 // warning about lists already generated, backup offer, then for each day and
 // tour (kind 0, in number order) the tours that run that day get their list
-// with the activities that fall due. Each daily tour is written whole or not
-// at all; TglTaet.DB stays write-locked for the run. Ends with "Es wurden N
-// Tageslisten erzeugt" also after an error, which then goes to the caller.
-// Returns the number of lists made.
+// with the activities that fall due, except the jobs (and lists) noted as
+// placed elsewhere from that day (placedjobs.h). Each daily tour is written
+// whole or not at all; TglTaet.DB stays write-locked for the run. Ends with
+// "Es wurden N Tageslisten erzeugt" also after an error, which then goes to
+// the caller. A run that made lists settles the firm's never-set carry month
+// of fixed dates. Returns the number of lists made.
 int CreateDailyLists(TDataModule1& dm, const QDate& today, const QDate& shownDay,
                      const DailyListRunHooks& hooks);
 
 // The run itself once range, warning and backup are settled: the lock, the
-// days and the closing message; shownDay is shown again at the end.
+// clearing of lists without objects (ClearEmptiedDailyLists), the days and
+// the closing message; shownDay is shown again at the end.
 int GenerateDailyLists(TDataModule1& dm, const QDate& from, const QDate& to, const QDate& shownDay,
                        const DailyListRunHooks& hooks);

@@ -1,9 +1,12 @@
 #include "operations/dailylistprintdata.h"
 
+#include "commercial/documents/deliverynotes.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/lookups/lookups.h"
 #include "core/values/datetimevalue.h"
+#include "operations/placedjobs.h"
 #include "platform/richtext/rtf.h"
+#include "platform/table/database.h"
 #include "platform/table/table.h"
 
 #include <QFont>
@@ -102,16 +105,17 @@ QString DailyListStaffName(int persNr, const QString& stored) {
 }
 
 bool HasDailyListFunctions(int tourNr, const QDate& date) {
-    auto functions = functionsOf(tourNr, date);
-    return !functions->isEmpty();
+    return !DailyListFunctionsOf(tourNr, date).isEmpty();
 }
 
 QList<DailyListFunction> DailyListFunctionsOf(int tourNr, const QDate& date) {
     auto functions = functionsOf(tourNr, date);
     QList<DailyListFunction> list;
+    // The notes of jobs placed elsewhere are nothing to run.
     for (functions->first(); !functions->eof() && !functions->isEmpty(); functions->next())
-        list.append({FieldInt(*functions, u"FL_Type"_s), FieldText(*functions, u"FL_Param"_s),
-                     FieldInt(*functions, u"FL_ObjNr"_s)});
+        if (!IsPlacementNote(*functions))
+            list.append({FieldInt(*functions, u"FL_Type"_s), FieldText(*functions, u"FL_Param"_s),
+                         FieldInt(*functions, u"FL_ObjNr"_s)});
     return list;
 }
 
@@ -252,10 +256,13 @@ void MarkDeliveryNotePrinted(int lsId, const QDate& today) {
     auto heads = OpenTempTable(kDb, u"LSkopf.DB"_s);
     if (!heads->locate({u"R_ID"_s}, {lsId}))
         return;
+    table::Transaction tx(*heads->database());
+    FixDeliveryNotePrintDate(*heads, today);
     CancelEditOnError(*heads, [&] {
         heads->edit();
-        heads->field(u"R_DatumDruck"_s).setValue(today);
         heads->field(u"R_LiefDatum"_s).setValue(today);
+        heads->field(u"R_Drucke"_s).setValue(FieldInt(*heads, u"R_Drucke"_s) + 1);
         heads->post();
     });
+    tx.commit();
 }

@@ -88,5 +88,7 @@ QList<DayWorkSheet> AppointmentWorkSheetsOfDay(const QDate& day);
 // The delivery note with key lsId: its stored print form (0 for none);
 // nullopt when the note does not exist.
 std::optional<int> DeliveryNotePrintForm(int lsId);
-// The note is being printed: its print and delivery dates become today.
+// The note is about to be printed: a first print fixes its date as the
+// delivery-note list does (FixDeliveryNotePrintDate), a reprint keeps it;
+// it counts the print and may be billed from today on (R_LiefDatum).
 void MarkDeliveryNotePrinted(int lsId, const QDate& today);

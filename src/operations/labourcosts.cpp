@@ -58,17 +58,17 @@ std::vector<MovedEntry> entriesToMove(const std::shared_ptr<table::Database>& db
 
 } // namespace
 
-int RebookLabourWithoutKostart() {
+LabourRebooking RebookLabourWithoutKostart() {
     const auto db = table::aliases::database(kDb);
     if (!db->exists(u"Zeiterf.DB"_s) || !db->exists(u"Kosten.DB"_s))
-        return 0;
+        return {};
     const std::vector<MovedEntry> moved = entriesToMove(db);
     if (moved.empty())
-        return 0;
+        return {};
     TimeRecordService service(db);
     const int labour = service.labourKostart();
     if (labour == 0)
-        return 0;
+        return {.waitsForLabourKostart = true};
     table::Transaction tx(*db);
     {
         KostSumBatch batch;
@@ -94,5 +94,5 @@ int RebookLabourWithoutKostart() {
                          u"Arbeitszeit ohne Kostenart: %1 Kosteneintrag als Kosten der "
                          u"Kostenart "_s) +
              QString::number(labour) + u" umgebucht"_s);
-    return int(moved.size());
+    return {.moved = int(moved.size())};
 }

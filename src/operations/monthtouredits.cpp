@@ -6,6 +6,7 @@
 #include "core/data/lookups/lookups.h"
 #include "core/values/rangeerrors.h"
 #include "operations/dailylistedits.h"
+#include "operations/placedjobs.h"
 #include "platform/table/table.h"
 
 #include <QtNumeric>
@@ -87,11 +88,12 @@ void removeActivity(Table& row, int tourNr, const QDate& date) {
     row.deleteRecord();
 }
 
-// The object row goes with its last activity; true when it went.
+// The object row goes with its last activity, the list with its last work;
+// true when the object went.
 bool dropEmptyObject(int tglTourId, int objektNr) {
     if (hasActivities(tglTourId, objektNr))
         return false;
-    DeleteTglObjekt(tglTourId, objektNr, false);
+    DropEmptiedDailyList(tglTourId, objektNr);
     return true;
 }
 
@@ -412,8 +414,11 @@ MonthMove MonMoveTour(const MonthPick& pick, const QDate& targetDate) {
         auto functions = OpenTempTable(kDb, kFunctions, u"I_DTOT"_s);
         functions->setRange({pick.date, pick.tourNr}, {pick.date, pick.tourNr});
         QList<table::Bookmark> marks;
+        // The notes of jobs placed elsewhere stay with their day, which the
+        // whole list now leaves too.
         for (functions->first(); !functions->eof() && !functions->isEmpty(); functions->next())
-            marks.append(functions->bookmark());
+            if (!IsPlacementNote(*functions))
+                marks.append(functions->bookmark());
         functions->cancelRange();
         for (const table::Bookmark& mark : std::as_const(marks)) {
             functions->gotoBookmark(mark);
@@ -421,6 +426,8 @@ MonthMove MonMoveTour(const MonthPick& pick, const QDate& targetDate) {
             set(*functions, u"FL_Date"_s, targetDate);
             functions->post();
         }
+        functions.reset();
+        NoteListPlacedElsewhere(pick.date, pick.tourNr);
         result = MonthMove::Moved;
         return true;
     });
@@ -444,6 +451,7 @@ MonthMove MonMoveObjekt(const MonthPick& pick, int targetTourNr, const QDate& ta
                 continue;
             row = locateActivity(sourceId, pick.objektNr, taetigNr);
             removeActivity(*row, pick.tourNr, pick.date);
+            NotePlacedElsewhere(pick.date, pick.tourNr, pick.objektNr, taetigNr);
             any = true;
         }
         dropEmptyObject(sourceId, pick.objektNr);
@@ -476,6 +484,7 @@ MonthMove MonMoveTaetig(const MonthPick& pick, int targetTourNr, const QDate& ta
                 row = locateActivity(sourceId, pick.objektNr, pick.taetigNr);
                 removeActivity(*row, pick.tourNr, pick.date);
                 row.reset();
+                NotePlacedElsewhere(pick.date, pick.tourNr, pick.objektNr, pick.taetigNr);
                 dropEmptyObject(sourceId, pick.objektNr);
             }
         } else {

@@ -45,7 +45,8 @@ int AddTaetigToDay(int tourNr, int objektNr, int backlog, int taetigNr, const QD
 int InsertTaetig(const MonthCell& cell);
 
 enum class TaetigDelete { NotFound, Appointment, Deleted, DeletedWithObject };
-// "Termin löschen": the row, and its object row when it was the last one.
+// "Termin löschen": the row, and its object row when it was the last one
+// (the whole list when that was its last work).
 TaetigDelete DeleteTaetig(const MonthCell& cell);
 
 enum class ObjektInsert { Added, AlreadyListed, Failed };
@@ -93,7 +94,9 @@ DropVerdict CheckMonthDrop(const MonthPick& pick, const MonthDrop& drop, int tod
 
 enum class MonthMove { Moved, NotMoved, TourNotFound, TaetigNotFound };
 // "Möchten Sie wirklich die gesamte Tour verlegen?" is the caller's: the
-// list (with its special functions) gets the target date.
+// list (with its special functions) gets the target date. A job or list that
+// leaves its day is noted as placed elsewhere for that day (placedjobs.h),
+// and a list left without work goes.
 MonthMove MonMoveTour(const MonthPick& pick, const QDate& targetDate);
 MonthMove MonMoveObjekt(const MonthPick& pick, int targetTourNr, const QDate& targetDate);
 MonthMove MonMoveTaetig(const MonthPick& pick, int targetTourNr, const QDate& targetDate);

@@ -52,6 +52,7 @@ protected:
                 {QStringLiteral("R_ObjektNr"), n.objekt},
                 {QStringLiteral("R_KundenNr"), n.kunde},
                 {QStringLiteral("R_Netto"), n.netto},
+                {QStringLiteral("R_Mwst"), n.brutto - n.netto},
                 {QStringLiteral("R_Brutto"), n.brutto},
                 {QStringLiteral("R_Selected"), n.marked},
                 {QStringLiteral("R_Buchung"), n.buchung},

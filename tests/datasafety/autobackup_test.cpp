@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 using Kind = MessagePresenter::Kind;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -12,8 +13,10 @@ protected:
     void SetUp() override {
         m_previous = SetMessagePresenter(&presenter);
         m_saved = AutoBackupServiceRegistry();
-        AutoBackupServiceRegistry() = {[this] { return available; },
-                                       [this](const QString& c) { comments.append(c); }};
+        AutoBackupServiceRegistry() = {
+            [this] { return available; }, [this](const QString& c) { comments.append(c); },
+            [this](const QString& c) { comments.append(u"sofort: "_s + c); },
+            [this] { return result; }};
     }
     void TearDown() override {
         AutoBackupServiceRegistry() = m_saved;
@@ -22,6 +25,7 @@ protected:
 
     frametest::RecordingPresenter presenter;
     bool available = true;
+    int result = 0; // of the backup, as GetBackupResult gives it
     QStringList comments;
 
 private:
@@ -44,10 +48,10 @@ TEST_F(AutoBackupTest, TheSwitchDecidesWhetherToAskAndTheAnswerWhetherToBackUp) 
         AutoBackupOutcome outcome;
     };
     const Case cases[] = {
-        {AutoBackupSwitch::Ask, {true}, 1, true, AutoBackupOutcome::BackupRun},
+        {AutoBackupSwitch::Ask, {true}, 1, true, AutoBackupOutcome::BackupWritten},
         {AutoBackupSwitch::Ask, {false}, 1, false, AutoBackupOutcome::Declined},
         {AutoBackupSwitch::Skip, {true}, 0, false, AutoBackupOutcome::NotOffered},
-        {AutoBackupSwitch::Unasked, {}, 0, true, AutoBackupOutcome::BackupRun},
+        {AutoBackupSwitch::Unasked, {}, 0, true, AutoBackupOutcome::BackupWritten},
     };
     for (const Case& c : cases) {
         presenter.boxes.clear();
@@ -60,7 +64,37 @@ TEST_F(AutoBackupTest, TheSwitchDecidesWhetherToAskAndTheAnswerWhetherToBackUp) 
         if (c.questions) {
             EXPECT_EQ(questions.first(), kQuestion);
         }
-        EXPECT_EQ(comments, c.backedUp ? QStringList{kComment} : QStringList{});
+        const QString run = c.sw == AutoBackupSwitch::Unasked ? u"sofort: "_s + kComment : kComment;
+        EXPECT_EQ(comments, c.backedUp ? QStringList{run} : QStringList{});
+    }
+}
+
+// A backup that was begun and not written, cancelled (1) or failed (2),
+// stops the run it was to protect and says so; a backup after a run that is
+// over only says that it was not written.
+TEST_F(AutoBackupTest, ABackupNotWrittenStopsTheRunSayingSo) {
+    const struct {
+        AutoBackupSwitch sw;
+        int result;
+        bool afterRun;
+        QString error;
+    } cases[] = {
+        {AutoBackupSwitch::Ask, 1, false,
+         u"Die Datensicherung „"_s + kComment +
+             u"“ wurde abgebrochen.\rOhne sie wird die Arbeit nicht ausgeführt."_s},
+        {AutoBackupSwitch::Unasked, 2, false,
+         u"Die Datensicherung „"_s + kComment +
+             u"“ ist fehlgeschlagen.\rOhne sie wird die Arbeit nicht ausgeführt."_s},
+        {AutoBackupSwitch::Unasked, 1, true,
+         u"Die Datensicherung „"_s + kComment + u"“ wurde abgebrochen."_s},
+    };
+    for (const auto& c : cases) {
+        presenter.boxes.clear();
+        presenter.answers = {true};
+        result = c.result;
+        EXPECT_EQ(OfferAutomaticBackupAsking(c.sw, kQuestion, kComment, c.afterRun),
+                  AutoBackupOutcome::Stopped);
+        EXPECT_EQ(presenter.texts(Kind::Error), QStringList{c.error});
     }
 }
 

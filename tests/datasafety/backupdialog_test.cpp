@@ -3,6 +3,8 @@
 #include "datasafety/archiveformat.h"
 #include "datasafety/archiverestore.h"
 #include "datasafety/damagedclient.h"
+#include "datasafety/databasesnapshot.h"
+#include "datasafety/restoreswap.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
 #include "recordingobserver.h"
@@ -17,6 +19,30 @@ namespace {
 const QString kBackupComment = u"Autosicherung vor Rechnungsdruck am 08.12.2026"_s;
 
 using BackupEntriesTest = BackupDialogTest;
+
+// Overwrites the page of the table's root in the database of dir, closing
+// the program's connections first: the damage that a disk or another
+// program leaves inside the file, its size unchanged.
+void damageTableOf(const QString& alias, const QString& dir, const QString& tableName) {
+    table::aliases::close(alias);
+    qint64 page = 0;
+    qint64 pageSize = 0;
+    {
+        table::Database::Options options;
+        options.create = false;
+        const auto db = table::Database::open(dir, options);
+        page = db->selectValue(u"SELECT rootpage FROM sqlite_master WHERE type = 'table' AND "
+                               u"lower(name) = lower(?)"_s,
+                               {tableName})
+                   .toLongLong();
+        pageSize = db->selectValue(u"PRAGMA page_size"_s).toLongLong();
+    }
+    ASSERT_GT(page, 1);
+    QFile file(table::Database::fileIn(dir));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.seek((page - 1) * pageSize);
+    file.write(QByteArray(int(pageSize), '\x5a'));
+}
 
 } // namespace
 
@@ -707,4 +733,129 @@ TEST_F(BackupEntriesTest, AVaultActivationWhoseBackupIsDeclinedWaitsForStart) {
     EXPECT_EQ(customers(), 1);
     EXPECT_EQ(questions(), (QStringList{u"Sicherungsdaten sofort aktivieren?"_s, kSafetyQuestion,
                                         u"Ablagedaten wiederherstellen?"_s}));
+}
+
+// A backup checks the copy it would pack: a damaged database is refused
+// with the reason, its file marked "BESCHÄDIGT" and the run's last row says
+// that no archive was written. The damaged-database restore's safety backup
+// is refused the same way, no archive of it joins the restore list, and the
+// good archive is restored. The archive database's damage refuses its own
+// archive after the working data's was written; the result says it failed.
+TEST_F(BackupEntriesTest, ADamagedDatabaseIsNeverBackedUpOrListedAsGood) {
+    addCustomer(1);
+    backupBoth(kBackupComment);
+    const QStringList good = archivesIn(BackupDir);
+    damageTableOf(u"LumoDB"_s, DataDir, u"Kunden"_s);
+    const QString damageShown = u"Die Datenbank\r"_s +
+                                QDir::toNativeSeparators(table::Database::fileIn(DataDir)) +
+                                u"\rist beschädigt: Ihr Inhalt ist zerstört"_s;
+
+    presenter.boxes.clear();
+    window.scripts.append([](BackupDialog& d) { d.start(); });
+    BackupDatabases(LocalBackup, kBackupComment);
+    EXPECT_EQ(GetBackupResult(), 2);
+    ASSERT_EQ(errors().size(), 1);
+    EXPECT_TRUE(errors().first().startsWith(damageShown)) << errors().first().toStdString();
+    EXPECT_TRUE(errors().first().contains(u"Es wird keine Sicherungsdatei geschrieben."_s));
+    ASSERT_EQ(window.rows.size(), 2);
+    EXPECT_EQ(window.rows.at(0).value(0), DatabaseSnapshot::databaseFileName());
+    EXPECT_EQ(window.rows.at(0).value(3), u"BESCHÄDIGT");
+    EXPECT_EQ(window.rows.at(1).value(0),
+              u"Die Sicherungsdatei FB"_s + TodayStr() + u"v001.CCB wurde nicht geschrieben."_s);
+    EXPECT_EQ(archivesIn(BackupDir), good);
+    EXPECT_TRUE(QDir(BackupDir)
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .filter(u".snapshot"_s)
+                    .isEmpty());
+
+    presenter.boxes.clear();
+    presenter.answers = {true, true, true};
+    window.scripts.append([](BackupDialog& d) {
+        ASSERT_TRUE(d.waitingForPreRestoreBackup());
+        d.start();
+        // Back at the list: only the good archive, chosen as without a backup.
+        ASSERT_EQ(d.rows().size(), 1);
+        EXPECT_EQ(d.rows().first().value(2), u"OK");
+        EXPECT_EQ(d.currentRow(), 0);
+        d.start();
+    });
+    RestoreDatabases(LocalRestore);
+    ASSERT_EQ(errors().size(), 1) << errors().join(u'|').toStdString();
+    EXPECT_TRUE(errors().first().startsWith(damageShown));
+    EXPECT_EQ(archivesIn(BackupDir), good);
+    EXPECT_EQ(GetBackupResult(), 0);
+    EXPECT_EQ(customers(), 1);
+
+    damageTableOf(u"AblageDB"_s, AblageDir, u"Rechkopf"_s);
+    presenter.boxes.clear();
+    presenter.answers = {true};
+    window.scripts.append([](BackupDialog& d) { d.start(); });
+    BackupDatabases(LocalBackup, kBackupComment);
+    EXPECT_EQ(GetBackupResult(), 2);
+    ASSERT_EQ(errors().size(), 1);
+    EXPECT_TRUE(errors().first().contains(
+        QDir::toNativeSeparators(table::Database::fileIn(AblageDir)) + u"\rist beschädigt"_s));
+    EXPECT_EQ(window.rows.last().value(0),
+              u"Die Sicherungsdatei FB"_s + TodayStr() + u"v001.CCA wurde nicht geschrieben."_s);
+    EXPECT_EQ(archivesIn(BackupDir, u"*.CCA"_s).size(), 1);
+
+    // Before a restore, the working data's archive written and the archive
+    // database's refused: the list does not start on that newest archive.
+    presenter.boxes.clear();
+    presenter.answers = {true, true};
+    window.scripts.append([](BackupDialog& d) {
+        ASSERT_TRUE(d.waitingForPreRestoreBackup());
+        d.start();
+        ASSERT_EQ(d.rows().size(), 3);
+        EXPECT_TRUE(d.rows().first().value(0).endsWith(u"v002.CCB"_s));
+        EXPECT_EQ(d.currentRow(), -1);
+        EXPECT_FALSE(d.startEnabled());
+    });
+    RestoreDatabases(LocalRestore);
+    EXPECT_EQ(errors().size(), 1);
+}
+
+// An archive written before backups checked what they pack may hold a
+// damaged database: its restore is refused with the reason and the data stay.
+TEST_F(BackupEntriesTest, AnArchiveOfADamagedDatabaseIsNotRestored) {
+    addCustomer(1);
+    table::aliases::close(u"LumoDB"_s);
+    const QString copy = dir(u"damagedcopy"_s);
+    ASSERT_TRUE(QFile::copy(table::Database::fileIn(DataDir), table::Database::fileIn(copy)));
+    damageTableOf(u"LumoDB"_s, copy, u"Kunden"_s);
+    // As an older program packed it, without looking.
+    TheaderArray header(1);
+    QByteArray streams;
+    for (const QString& name : QDir(copy).entryList(QDir::Files)) {
+        QFile file(QDir(copy).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const QByteArray stream = qCompress(bytes, 9).mid(4);
+        header.append({name, qint32(bytes.size()), ToDosDateTime(QDateTime::currentDateTime()),
+                       qint32(stream.size()), 0});
+        header[0].fileSize += qint32(bytes.size());
+        header[0].packedSize += qint32(stream.size());
+        streams += stream;
+    }
+    header[0].fileName = MakeArchiveInfo(240, u"Vor dem Schaden"_s);
+    header[0].fileDate = qint32(header.size() - 1);
+    header[0].dbVersion = 240;
+    QFile archive(QDir(BackupDir).filePath(u"FB01.12.2026v000.CCB"_s));
+    ASSERT_TRUE(archive.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(WriteArchiveHeader(archive, header));
+    archive.write(streams);
+    archive.close();
+
+    addCustomer(2);
+    presenter.answers = {false, true};
+    window.scripts.append([](BackupDialog& d) { d.start(); });
+    RestoreDatabases(LocalRestore);
+    EXPECT_EQ(GetBackupResult(), 2);
+    ASSERT_EQ(errors().size(), 1);
+    EXPECT_TRUE(errors().first().startsWith(u"Die Sicherungsdatei "_s + archive.fileName() +
+                                            u" enthält eine beschädigte Datenbank: Ihr Inhalt "
+                                            u"ist zerstört"_s))
+        << errors().first().toStdString();
+    EXPECT_EQ(customers(), 2) << "the data stay as they were";
+    EXPECT_FALSE(QFileInfo::exists(RestoreWorkPathsOf(DataDir).staging));
 }

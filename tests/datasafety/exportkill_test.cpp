@@ -4,9 +4,12 @@
 // control file stands only beside its complete set; once the next export
 // (or the start of one) has tidied the folder, it holds exactly the previous
 // set or exactly the new one; and the bookings are marked exported only
-// together with the new set.
+// together with the new set. A repeat that finds everything exported, and a
+// switch of the DATEV format, killed anywhere, leave the earlier export whole
+// where the user can hand it on.
 #include "core/files/programdirs.h"
 #include "core/framefixture.h"
+#include "core/rights/rights.h"
 #include "datasafety/accounting/accountingexports.h"
 #include "datasafety/datev/datevfixture.h"
 #include "datasafety/filesetreplacement.h"
@@ -20,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QRegularExpression>
 #include <cstdio>
 #include <unistd.h>
 
@@ -35,6 +39,7 @@ enum class ExportKind { Datev, Khk };
 // The journal rows of the month are exported into base/out; the client
 // database lies in base/data, outside the folder whose calls are counted.
 bool runExport(ExportKind kind, const QString& base, const QDate& month) {
+    CurrentUser.rights.set(54, rbView | rbExport);
     if (kind == ExportKind::Datev) {
         datev::DatevExport exporter({});
         auto settings =
@@ -63,7 +68,10 @@ bool runExport(ExportKind kind, const QString& base, const QDate& month) {
         return run.succeeded();
     };
     ui.printJournal = [](const JournalProtocol&) {};
-    return RunInvoiceExport(AccountingExportOf(kKhkEntry)) == InvoiceExportOutcome::Exported;
+    // A repeat that finds every booking exported ends well too.
+    const InvoiceExportOutcome outcome = RunInvoiceExport(AccountingExportOf(kKhkEntry));
+    return outcome == InvoiceExportOutcome::Exported ||
+           outcome == InvoiceExportOutcome::NothingFound;
 }
 
 TEST(ExportKillChild, DISABLED_Export) {
@@ -91,6 +99,15 @@ TEST(ExportKillChild, DISABLED_Export) {
         std::fprintf(stderr, "box: %s\n", qPrintable(text));
     std::fflush(stderr);
     ::_exit(rc);
+}
+
+// The first call of every step (a run of calls of one kind on one file).
+QList<long> stepsOf(const QList<killpoint::Call>& calls) {
+    QList<long> points;
+    for (qsizetype i = 0; i < calls.size(); ++i)
+        if (i == 0 || calls[i].kind != calls[i - 1].kind || calls[i].path != calls[i - 1].path)
+            points.append(calls[i].number);
+    return points;
 }
 
 using Files = QMap<QString, QByteArray>;
@@ -150,11 +167,48 @@ protected:
         return entries;
     }
 
-    void copyGolden(const QString& to) {
+    // The files of every folder below dir (dir itself as ""), each as a reader sees it.
+    static QMap<QString, Files> visibleTree(const QString& dir) {
+        QMap<QString, Files> tree{{QString(), visibleFiles(dir)}};
+        for (const QString& sub : QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            tree.insert(sub, visibleFiles(QDir(dir).filePath(sub)));
+        return tree;
+    }
+    // How many whole copies of the set a reader finds in the folder and its sub-folders.
+    static int copiesOf(const QString& dir, const Files& set) {
+        int copies = 0;
+        for (const Files& files : visibleTree(dir))
+            copies += files == set ? 1 : 0;
+        return copies;
+    }
+    // Right after a kill: in no folder a control file beside a part of a set.
+    void expectNoControlFileBesideAMixInAnyFolder(const QString& dir, const QList<Files>& sets) {
+        const QMap<QString, Files> tree = visibleTree(dir);
+        for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
+            SCOPED_TRACE(it.key().toStdString());
+            const Files& now = it.value();
+            for (const QString& control : {u"DV01"_s, u"EV01"_s}) {
+                if (!now.contains(control))
+                    continue;
+                bool whole = false;
+                for (const Files& set : sets) {
+                    Files part;
+                    for (auto f = now.cbegin(); f != now.cend(); ++f)
+                        if (set.contains(f.key()))
+                            part.insert(f.key(), f.value());
+                    whole = whole || (set.value(control) == now.value(control) && part == set);
+                }
+                EXPECT_TRUE(whole) << "a control file beside a part of its set: "
+                                   << now.keys().join(u' ').toStdString();
+            }
+        }
+    }
+
+    void copyGolden(const QString& to, const QString& golden = {}) {
         for (const QString& sub : {u"data"_s, u"out"_s}) {
             QDir(to + u'/' + sub).removeRecursively();
             QDir().mkpath(to + u'/' + sub);
-            const QString from = m_dir + u"/golden/"_s + sub;
+            const QString from = (golden.isEmpty() ? m_dir + u"/golden"_s : golden) + u'/' + sub;
             for (const QString& name : QDir(from).entryList(QDir::Files | QDir::Hidden, QDir::Name))
                 ASSERT_TRUE(QFile::copy(from + u'/' + name, to + u'/' + sub + u'/' + name));
         }
@@ -177,8 +231,8 @@ protected:
         return run.killed;
     }
 
-    QList<killpoint::Call> countCalls(const QString& base) {
-        copyGolden(base);
+    QList<killpoint::Call> countCalls(const QString& base, const QString& golden = {}) {
+        copyGolden(base, golden);
         const QString log = m_dir + u"/calls.log"_s;
         QFile::remove(log);
         EXPECT_FALSE(runChild(base, 0, log));
@@ -238,11 +292,7 @@ TEST_P(ExportKill, TheFolderHoldsTheOldOrTheNewSetAndMarksComeOnlyWithTheNew) {
     EXPECT_TRUE(hiddenEntries(count + u"/out"_s).isEmpty()) << "not even the lock file stays";
     ASSERT_GT(calls.size(), 5);
 
-    // The first call of every step (a run of calls of one kind on one file).
-    QList<long> points;
-    for (qsizetype i = 0; i < calls.size(); ++i)
-        if (i == 0 || calls[i].kind != calls[i - 1].kind || calls[i].path != calls[i - 1].path)
-            points.append(calls[i].number);
+    const QList<long> points = stepsOf(calls);
     for (qsizetype p = 0; p < points.size(); ++p) {
         const long point = points[p];
         SCOPED_TRACE(u"killed at call %1"_s.arg(point).toStdString());
@@ -275,9 +325,115 @@ TEST_P(ExportKill, TheFolderHoldsTheOldOrTheNewSetAndMarksComeOnlyWithTheNew) {
     }
 }
 
+// March was exported and marked, but its message never came: the repeat
+// finds nothing new and writes files without bookings. Killed anywhere, and
+// then repeated, it leaves March's files whole exactly once where the user
+// finds them (in their folder or in the dated copy beside it).
+TEST_P(ExportKill, ARepeatKilledAnywhereKeepsTheExportItRepeats) {
+    const QString march = m_dir + u"/march"_s;
+    copyGolden(march);
+    ASSERT_FALSE(runChild(march));
+    ASSERT_TRUE(marksOf(march).marchExported);
+    const Files marchSet = visibleFiles(march + u"/out"_s);
+    // What the bookkeeping takes: the whole DATEV set, or the one file.
+    const Files handedOn = GetParam() == ExportKind::Datev
+                               ? marchSet
+                               : Files{{u"Export.dif"_s, marchSet.value(u"Export.dif"_s)}};
+    const auto copies = [&](const QString& out) {
+        if (GetParam() == ExportKind::Datev)
+            return copiesOf(out, handedOn);
+        int found = 0;
+        for (const Files& files : visibleTree(out))
+            for (const QByteArray& bytes : files)
+                found += bytes == handedOn.first() ? 1 : 0;
+        return found;
+    };
+
+    const QList<long> points = stepsOf(countCalls(m_dir + u"/count"_s, march));
+    ASSERT_GT(points.size(), 2);
+    EXPECT_EQ(copies(m_dir + u"/count/out"_s), 1) << "the repeat keeps March aside";
+    const Files repeatSet = visibleFiles(m_dir + u"/count/out"_s);
+    for (const long point : points) {
+        SCOPED_TRACE(u"killed at call %1"_s.arg(point).toStdString());
+        const QString trial = m_dir + u"/trial"_s;
+        copyGolden(trial, march);
+        const QString out = trial + u"/out"_s;
+        EXPECT_TRUE(runChild(trial, point));
+        if (GetParam() == ExportKind::Datev)
+            expectNoControlFileBesideAMixInAnyFolder(out, {marchSet, repeatSet});
+        ASSERT_TRUE(FinishInterruptedReplacement(out)) << errors().join(u'\n').toStdString();
+        EXPECT_EQ(copies(out), 1) << visibleTree(out).keys().join(u'|').toStdString();
+        EXPECT_FALSE(runChild(trial));
+        EXPECT_EQ(copies(out), 1) << visibleTree(out).keys().join(u'|').toStdString();
+        const QStringList left =
+            QDir(out).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot);
+        EXPECT_TRUE(left.filter(QRegularExpression(u"^\\."_s)).isEmpty())
+            << left.join(u' ').toStdString();
+        if (HasFailure())
+            break;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Exports, ExportKill, ::testing::Values(ExportKind::Datev, ExportKind::Khk),
                          [](const ::testing::TestParamInfo<ExportKind>& info) {
                              return info.param == ExportKind::Datev ? "Datev" : "KhkInvoices";
                          });
+
+// A switch from OBE to KNE killed anywhere: the folder holds February's OBE
+// set, or March's KNE set with February's whole in its dated copy; never a
+// control file beside a part of a set, and March is marked only with its set.
+using ExportSwitchKill = ExportKill;
+
+TEST_P(ExportSwitchKill, ASwitchOfFormatKilledAnywhereKeepsTheEarlierSetWhole) {
+    auto settings =
+        std::make_unique<table::Table>(table::aliases::database(u"LumoDB"_s), u"ExpStamm.DB"_s);
+    settings->open();
+    settings->first();
+    settings->edit();
+    settings->field(u"E_Datev_Format"_s).setValue(1);
+    settings->post();
+    settings.reset();
+    const QString golden = m_dir + u"/kne"_s;
+    table::aliases::database(u"LumoDB"_s)->backupTo(golden + u"/data"_s);
+    QDir().mkpath(golden + u"/out"_s);
+    for (auto it = m_old.cbegin(); it != m_old.cend(); ++it) {
+        QFile file(golden + u"/out/"_s + it.key());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(it.value());
+    }
+
+    const QString count = m_dir + u"/count"_s;
+    const QList<long> points = stepsOf(countCalls(count, golden));
+    const QMap<QString, Files> switched = visibleTree(count + u"/out"_s);
+    ASSERT_EQ(switched.size(), 2) << switched.keys().join(u'|').toStdString();
+    const Files kneSet = switched.value(QString());
+    EXPECT_EQ(kneSet.keys(), (QStringList{u"ED00001"_s, u"ED00002"_s, u"EV01"_s}));
+    EXPECT_EQ(switched.last(), m_old) << "February's set kept whole";
+    ASSERT_GT(points.size(), 5);
+    for (qsizetype p = 0; p < points.size(); ++p) {
+        SCOPED_TRACE(u"killed at call %1"_s.arg(points[p]).toStdString());
+        const QString trial = m_dir + u"/trial"_s;
+        copyGolden(trial, golden);
+        const QString out = trial + u"/out"_s;
+        EXPECT_TRUE(runChild(trial, points[p]));
+        expectNoControlFileBesideAMixInAnyFolder(out, {m_old, kneSet});
+        EXPECT_FALSE(marksOf(trial).marchExported) << "marked before the new set was in place";
+        ASSERT_TRUE(FinishInterruptedReplacement(out)) << errors().join(u'\n').toStdString();
+        const QMap<QString, Files> tidied = visibleTree(out);
+        EXPECT_TRUE((tidied.size() == 1 && tidied.first() == m_old) || tidied == switched)
+            << tidied.keys().join(u'|').toStdString();
+        // Every fourth kill and the last: the next run switches whole.
+        if (p % 4 == 0 || p == points.size() - 1) {
+            EXPECT_FALSE(runChild(trial));
+            EXPECT_EQ(visibleTree(out), switched);
+            EXPECT_TRUE(marksOf(trial).marchExported);
+        }
+        if (HasFailure())
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Exports, ExportSwitchKill, ::testing::Values(ExportKind::Datev),
+                         [](const ::testing::TestParamInfo<ExportKind>&) { return "Datev"; });
 
 } // namespace

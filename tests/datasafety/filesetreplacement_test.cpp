@@ -31,10 +31,11 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_EQ(file.write(bytes), bytes.size());
     }
-    QMap<QString, QByteArray> files() const {
+    QMap<QString, QByteArray> files() const { return filesIn(folder); }
+    static QMap<QString, QByteArray> filesIn(const QString& dir) {
         QMap<QString, QByteArray> map;
-        for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name))
-            map.insert(name, readBytes(QDir(folder).filePath(name)));
+        for (const QString& name : QDir(dir).entryList(QDir::Files, QDir::Name))
+            map.insert(name, readBytes(QDir(dir).filePath(name)));
         return map;
     }
     // What the replacement leaves in the folder besides the files: nothing,
@@ -101,6 +102,54 @@ TEST_F(FileSetReplacementTest, OneFileTakesTheOldOnesPlaceAndAMissingFolderStage
     EXPECT_TRUE(nowhere.stage(u"DE001"_s).isEmpty());
     EXPECT_FALSE(nowhere.commit());
     EXPECT_FALSE(QFileInfo::exists(root(u"fehlt"_s)));
+}
+
+// The old set kept aside lands whole in its own sub-folder, key and all, and
+// the new set takes its place; a second set kept under the same name gets
+// the next free one.
+TEST_F(FileSetReplacementTest, AnOldSetKeptAsideLandsWholeInItsSubFolder) {
+    const QMap<QString, QByteArray> old = files();
+    FileSetReplacement set(folder);
+    ASSERT_TRUE(set.begin());
+    stageNewSet(set);
+    const QString aside = set.freeAsideName(u"DATEV-Export vom 05.04.2027"_s);
+    EXPECT_EQ(aside, u"DATEV-Export vom 05.04.2027");
+    for (const char* name : {"DV01", "DE001", "DE002", "DE003"})
+        set.keepAside(QString::fromLatin1(name), aside + u'/' + QString::fromLatin1(name));
+    EXPECT_EQ(set.freeAsideName(u"DATEV-Export vom 05.04.2027"_s),
+              u"DATEV-Export vom 05.04.2027 (2)")
+        << "a name this set takes is taken";
+    ASSERT_TRUE(set.commit()) << set.failedFile().toStdString();
+    EXPECT_EQ(files(), (QMap<QString, QByteArray>{{u"DE001"_s, "neu DE001"},
+                                                  {u"DE002"_s, "neu DE002"},
+                                                  {u"DV01"_s, "neu DV01"},
+                                                  {u"Notiz.txt"_s, "des Benutzers"}}));
+    QMap<QString, QByteArray> kept = old;
+    kept.remove(u"Notiz.txt"_s);
+    EXPECT_EQ(filesIn(QDir(folder).filePath(aside)), kept);
+    EXPECT_EQ(workEntries(), QStringList{aside});
+
+    // The next one finds the name taken in the folder.
+    FileSetReplacement next(folder);
+    ASSERT_TRUE(next.begin());
+    EXPECT_EQ(next.freeAsideName(u"DATEV-Export vom 05.04.2027"_s),
+              u"DATEV-Export vom 05.04.2027 (2)");
+}
+
+// One file kept aside under a dated name of its own beside the new one.
+TEST_F(FileSetReplacementTest, OneFileKeptAsideTakesItsDatedName) {
+    put(u"RechLex vom 05.04.2027.txt"_s, "noch älter");
+    FileSetReplacement one(folder);
+    ASSERT_TRUE(one.begin());
+    write(one.stage(u"Notiz.txt"_s), "neu");
+    const QString aside = one.freeAsideName(u"RechLex vom 05.04.2027"_s, u".txt"_s);
+    EXPECT_EQ(aside, u"RechLex vom 05.04.2027 (2).txt");
+    one.keepAside(u"Notiz.txt"_s, aside);
+    ASSERT_TRUE(one.commit());
+    EXPECT_EQ(files().value(u"Notiz.txt"_s), "neu");
+    EXPECT_EQ(files().value(aside), "des Benutzers");
+    EXPECT_EQ(files().value(u"RechLex vom 05.04.2027.txt"_s), "noch älter");
+    EXPECT_TRUE(workEntries().isEmpty()) << workEntries().join(u' ').toStdString();
 }
 
 TEST_F(FileSetReplacementTest, AnotherWorkstationWritingThereKeepsTheFolderUntouched) {

@@ -28,26 +28,16 @@ public:
         int bytesPerSecond = 0; // throttles every data connection
     };
     FtpPeer() : FtpPeer(Options{}) {}
-    explicit FtpPeer(const Options& options) : user(options.user), password(options.password) {
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        // The server binds a port the system hands out and names it: a port
-        // picked here first could be taken by a passive data connection of an
-        // FTP test running beside this one before the server binds it.
-        m_process.start(
-            QStringLiteral("/usr/bin/python3"),
-            {testsupport::sourceDir() + QStringLiteral("/tests/datasafety/ftpserver.py"),
-             QStringLiteral("0"), m_root.path(), user, password,
-             QString::number(options.bytesPerSecond), commandLog()});
-        QByteArray output;
-        while (!m_ready && m_process.waitForReadyRead(15000)) {
-            output += m_process.readAllStandardOutput();
-            const qsizetype at = output.indexOf("ready ");
-            const qsizetype end = output.indexOf('\n', at);
-            if (at >= 0 && end > at) {
-                port = output.mid(at + 6, end - at - 6).trimmed().toInt();
-                m_ready = port > 0;
-            }
-        }
+    explicit FtpPeer(const Options& options)
+        : user(options.user), password(options.password), m_bytesPerSecond(options.bytesPerSecond) {
+        start();
+    }
+    // Starts the server again over the same root (at another port), as a
+    // server that comes back after it went down.
+    bool restart() {
+        stop();
+        start();
+        return m_ready;
     }
     ~FtpPeer() { stop(); }
     FtpPeer(const FtpPeer&) = delete;
@@ -77,11 +67,35 @@ public:
     QString password;
 
 private:
+    void start() {
+        m_ready = false;
+        port = 0;
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        // The server binds a port the system hands out and names it: a port
+        // picked here first could be taken by a passive data connection of an
+        // FTP test running beside this one before the server binds it.
+        m_process.start(
+            QStringLiteral("/usr/bin/python3"),
+            {testsupport::sourceDir() + QStringLiteral("/tests/datasafety/ftpserver.py"),
+             QStringLiteral("0"), m_root.path(), user, password, QString::number(m_bytesPerSecond),
+             commandLog()});
+        QByteArray output;
+        while (!m_ready && m_process.waitForReadyRead(15000)) {
+            output += m_process.readAllStandardOutput();
+            const qsizetype at = output.indexOf("ready ");
+            const qsizetype end = output.indexOf('\n', at);
+            if (at >= 0 && end > at) {
+                port = output.mid(at + 6, end - at - 6).trimmed().toInt();
+                m_ready = port > 0;
+            }
+        }
+    }
     QString commandLog() const { return m_logDir.filePath(QStringLiteral("commands.log")); }
 
     QTemporaryDir m_root;
     QTemporaryDir m_logDir;
     QProcess m_process;
+    int m_bytesPerSecond = 0;
     bool m_ready = false;
 };
 

@@ -1,13 +1,20 @@
 #include "archivefixture.h"
 #include "core/files/aesfile.h"
 #include "core/files/programdirs.h"
+#include "core/framefixture.h"
 #include "datasafety/archiveformat.h"
+#include "datasafety/archivenames.h"
 #include "datasafety/databasesnapshot.h"
 #include "datasafety/ftpvault.h"
 #include "ftppeer.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLocale>
+#include <QProcess>
+#include <QThread>
 #include <functional>
+#include <unistd.h>
 
 using backuptest::ArchiveTest;
 using ftptest::FtpPeer;
@@ -158,7 +165,13 @@ TEST_F(FtpVaultTest, UploadSendsTheArchivePairIntoANewVaultDirectory) {
     EXPECT_FALSE(observer.protocolText().contains(peer->password));
     EXPECT_FALSE(observer.protocolText().contains(kKey));
     EXPECT_TRUE(peer->commands().contains("MKD tresor"));
-    EXPECT_TRUE(peer->commands().contains(QByteArray(QByteArray("STOR ") + name.toLatin1())));
+    // Each archive is sent under its working name and renamed once all of it is there.
+    const QByteArray work = VaultWorkName(name).toLatin1();
+    const QByteArray commands = peer->commands();
+    EXPECT_TRUE(commands.contains(QByteArray("STOR " + work + "\n")));
+    EXPECT_TRUE(commands.contains(QByteArray("RNFR " + work + "\nRNTO " + name.toLatin1() + "\n")))
+        << commands.toStdString();
+    EXPECT_FALSE(commands.contains(QByteArray("STOR " + name.toLatin1())));
 }
 
 TEST_F(FtpVaultTest, UploadWithoutTheCompanionSendsOneRow) {
@@ -463,6 +476,169 @@ TEST_F(FtpVaultTest, TheServerStoppedMidRun) {
     EXPECT_EQ(errors().last(), u"Beim DatenTransfer ist ein Fehler aufgetreten!");
     EXPECT_TRUE(observer.lines.contains(QFileInfo(archive).fileName() + u" (ERR)"_s));
     expectNoTemporaryFiles();
+    // What the server got before it went down lies under the working name
+    // alone: no archive of the vault is a part of one.
+    const QString name = QFileInfo(archive).fileName();
+    EXPECT_EQ(vault(*peer), QStringList{VaultWorkName(name)});
+
+    // Back up, the server is tidied by the next upload, which sends both.
+    observer.onProgress = nullptr;
+    ASSERT_TRUE(peer->restart());
+    settings.ftpHost = peer->host();
+    FtpVaultTransfer again(observer, settings);
+    ASSERT_TRUE(again.prepareUpload(archive));
+    ASSERT_TRUE(again.runUpload()) << observer.protocolText().toStdString();
+    EXPECT_EQ(vault(*peer), (QStringList{QFileInfo(archive).completeBaseName() + u".CCA"_s, name}));
+    EXPECT_EQ(decryptedFromVault(*peer, name), readBytes(archive));
+    EXPECT_TRUE(observer.lines.contains(u"Unvollständige Übertragung von "_s + name +
+                                        u" vom Server gelöscht."_s));
+}
+
+// The uploading program killed: the archive in flight never shows under its
+// name, and the next upload leaves neither the server's part nor the local
+// encrypted copy behind.
+TEST_F(FtpVaultTest, AKilledUploadLeavesNoArchiveAndTheNextOneTidies) {
+    auto peer = startPeer(256 * 1024);
+    const QString archive = archivePair(1500000);
+    const QString name = QFileInfo(archive).fileName();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"DOMVERA_FTPCHILD_HOST"_s, settings.ftpHost);
+    env.insert(u"DOMVERA_FTPCHILD_PROGRAM"_s, ProgramDir);
+    env.insert(u"DOMVERA_FTPCHILD_ARCHIVE"_s, archive);
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {u"--gtest_filter=FtpVaultKillChild.DISABLED_Upload"_s,
+                 u"--gtest_also_run_disabled_tests"_s});
+    ASSERT_TRUE(child.waitForStarted());
+    const QString part = peer->path(u"tresor/"_s + VaultWorkName(name));
+    // Killed once the server holds part of the archive.
+    QElapsedTimer waited;
+    waited.start();
+    while (QFileInfo(part).size() <= 100000 && waited.elapsed() < 30000 &&
+           child.state() == QProcess::Running)
+        QThread::msleep(10);
+    ASSERT_GT(QFileInfo(part).size(), 100000) << child.readAll().toStdString();
+    child.kill();
+    child.waitForFinished();
+    EXPECT_FALSE(vault(*peer).contains(name));
+    EXPECT_TRUE(IsBackupArchiveName(name));
+    for (const QString& file : vault(*peer))
+        EXPECT_TRUE(file.startsWith(u'.')) << file.toStdString();
+
+    // No listing offers the part.
+    FtpVaultTransfer list(observer, settings);
+    EXPECT_EQ(list.listDownloads(u"CCB"_s, u"CCA"_s), 0);
+
+    FtpVaultTransfer again(observer, settings);
+    ASSERT_TRUE(again.prepareUpload(archive));
+    EXPECT_TRUE(again.runUpload()) << errors().join(u'|').toStdString();
+    EXPECT_EQ(vault(*peer), (QStringList{QFileInfo(archive).completeBaseName() + u".CCA"_s, name}));
+    expectNoTemporaryFiles();
+}
+
+// The child of the kill test: uploads the archive until it is killed.
+TEST(FtpVaultKillChild, DISABLED_Upload) {
+    const QString host = qEnvironmentVariable("DOMVERA_FTPCHILD_HOST");
+    if (host.isEmpty())
+        GTEST_SKIP() << "only meaningful as the child of the kill test";
+    frametest::RecordingPresenter presenter;
+    SetMessagePresenter(&presenter);
+    SetProgramDir(qEnvironmentVariable("DOMVERA_FTPCHILD_PROGRAM"));
+    FtpSettingsRecord settings;
+    settings.ftpHost = host;
+    settings.ftpUser = u"hausmeister"_s;
+    settings.ftpPassword = u"Geheim-123"_s;
+    settings.ftpDirectory = u"tresor"_s;
+    settings.cipherKey = kKey;
+    settings.maxMB = 10;
+    RecordingFtpObserver observer;
+    FtpVaultTransfer transfer(observer, settings);
+    if (transfer.prepareUpload(qEnvironmentVariable("DOMVERA_FTPCHILD_ARCHIVE")))
+        transfer.runUpload();
+    ::_exit(0);
+}
+
+// An archive that a version without working names left cut off in the vault
+// is named as incomplete with its sizes, not as one of a wrong key.
+TEST_F(FtpVaultTest, ACutOffArchiveInTheVaultIsCalledIncomplete) {
+    auto peer = startPeer();
+    const QString archive = archivePair(20000);
+    intoVault(*peer, archive, u"FB08.12.2026v000.CCB"_s);
+    const QString inVault = peer->path(u"tresor/FB08.12.2026v000.CCB"_s);
+    const qint64 whole = QFileInfo(inVault).size();
+    ASSERT_TRUE(QFile::resize(inVault, 12004));
+    FtpVaultTransfer transfer(observer, settings);
+    ASSERT_EQ(transfer.listDownloads(u"CCB"_s, {}), 1);
+    transfer.setChoice(0, true);
+    EXPECT_FALSE(transfer.runDownload(false));
+    const QLocale german(QLocale::German, QLocale::Germany);
+    ASSERT_EQ(errors().size(), 2);
+    EXPECT_EQ(
+        errors()[0],
+        u"Die Datei FB08.12.2026v000.CCB im Tresor ist unvollständig: sie enthält %1 von %2 "
+        u"Bytes. Ihre Übertragung in den Tresor wurde abgebrochen, daher lässt sie sich "
+        u"nicht entschlüsseln.\rLöschen Sie sie mit \"Tresor aufräumen\" und legen Sie die "
+        u"Sicherung erneut im Tresor ab."_s.arg(german.toString(12004), german.toString(whole)));
+    EXPECT_EQ(choices(transfer), QStringList{u"ERR"_s});
+    EXPECT_FALSE(QFileInfo::exists(BackupDir + u"FB08.12.2026v000.CCB"_s));
+    EXPECT_TRUE(
+        observer.lines.contains(u"FB08.12.2026v000.CCB ist unvollständig (%1 von %2 Bytes)."_s.arg(
+            german.toString(12004), german.toString(whole))));
+    expectNoTemporaryFiles();
+}
+
+// A working name left by an upload cut off goes with the next listing when
+// no upload can still be running under it; another computer's of today may.
+TEST_F(FtpVaultTest, ListingsSkipWorkingNamesAndRemoveOnlyStaleOnes) {
+    auto peer = startPeer();
+    const QString archive = archivePair();
+    intoVault(*peer, archive, u"FB08.12.2026v000.CCB"_s);
+    const QString tresor = peer->path(u"tresor"_s);
+    const QString ours = VaultWorkName(u"FB08.12.2026v001.CCB"_s);
+    const QString othersToday = u".FB08.12.2026v002.CCB.anderer-pc.teil"_s;
+    const QString othersOld = u".FB01.12.2026v000.CCB.anderer-pc.teil"_s;
+    writeFile(tresor, ours, "teil");
+    writeFile(tresor, othersToday, "teil");
+    writeFile(tresor, othersOld, "teil", QDateTime::currentDateTime().addDays(-3));
+    FtpVaultTransfer transfer(observer, settings);
+    ASSERT_EQ(transfer.listDownloads(u"CCB"_s, {}), 1);
+    EXPECT_EQ(transfer.rows()[0].name, u"FB08.12.2026v000.CCB");
+    EXPECT_EQ(vault(*peer), (QStringList{othersToday, u"FB08.12.2026v000.CCB"_s}));
+}
+
+TEST(VaultWorkNames, AreReadBackAndOnlyLeftoversCountAsStale) {
+    const QString ours = VaultWorkName(u"FB08.12.2026v000.CCB"_s);
+    ASSERT_TRUE(ours.startsWith(u".FB08.12.2026v000.CCB."_s)) << ours.toStdString();
+    const std::optional<VaultWork> work = ParseVaultWorkName(ours);
+    ASSERT_TRUE(work);
+    EXPECT_EQ(work->archive, u"FB08.12.2026v000.CCB");
+    const QDate today(2026, 12, 9);
+    const QDateTime now(today, QTime(10, 0));
+    const struct {
+        QString name;
+        QDateTime listed;
+        bool parsed;
+        bool stale;
+    } cases[] = {
+        {ours, now, true, true},
+        {u".FB08.12.2026v000.CCB.anderer-pc.teil"_s, now, true, false},
+        {u".FB08.12.2026v000.CCB.anderer-pc.teil"_s, now.addDays(-1), true, false},
+        {u".FB08.12.2026v000.CCB.anderer-pc.teil"_s, now.addDays(-2), true, true},
+        {u".FB08.12.2026v000.CCB.pc.mit.punkt.teil"_s, QDateTime(), true, true},
+        {u".FB08.12.2026v000.CCB"_s, now, false, false},
+        {u"FB08.12.2026v000.CCB.pc.teil"_s, now, false, false},
+        {u".index.html.pc.teil"_s, now, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const std::optional<VaultWork> parsed = ParseVaultWorkName(c.name);
+        EXPECT_EQ(bool(parsed), c.parsed);
+        if (parsed) {
+            EXPECT_EQ(IsStaleVaultWork(*parsed, c.listed, today), c.stale);
+        }
+    }
 }
 
 TEST_F(FtpVaultTest, CleanUpListsEveryKindAndDeletesTheMarkedOnes) {

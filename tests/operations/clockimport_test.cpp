@@ -1,3 +1,4 @@
+#include "operations/clockholidays.h"
 #include "operations/clockimport.h"
 #include "platform/table/database.h"
 #include "tariffmapscope.h"
@@ -75,6 +76,41 @@ TEST(ClockBands, DayClassesAndTheMonthArrows) {
     EXPECT_EQ(std::pair(month.year, month.month), std::pair(2003, 12));
     month.step(1);
     EXPECT_EQ(std::pair(month.year, month.month), std::pair(2004, 1));
+}
+
+TEST(ClockHolidayFile, ReadsBothFormsAndNamesEveryEntryItCannotRead) {
+    const auto entry = [](const char* text, const char* line) {
+        return u"Feiertag.txt: Eintrag \"%1\" ist kein Datum (MMTT oder MM.TT) und wird nicht "
+               u"als Feiertag gebucht. Zeile: %2"_s.arg(QString::fromUtf8(text),
+                                                        QString::fromUtf8(line));
+    };
+    const QDate xmas(2026, 12, 25), boxing(2026, 12, 26), newYear(2026, 1, 1);
+    // "12 25" has one character between month and day; "1226 1227" lacks a comma.
+    const QString bad = u"2026 12 25,12.32,1x26,0230,1226 1227,1226,0000,0501,"_s;
+    struct Case {
+        QStringList lines;
+        QList<QDate> days;
+        QStringList problems;
+    };
+    const Case cases[] = {
+        {{u"2026 1225,1226,0000,"_s}, {xmas, boxing}, {}},
+        {{u"2026 12.25,12.26,00.00,"_s}, {xmas, boxing}, {}},
+        // Either end mark ends the list; what follows it is not read.
+        {{u"2026;0101, 12/25 ,00.00,1226"_s}, {newYear, xmas}, {}},
+        {{u"2026 0101,0000,1226,"_s}, {newYear}, {}},
+        {{u"2025 0101,"_s, u"2026 1225"_s, u"2026 1226"_s}, {xmas}, {}},
+        {{bad},
+         {xmas, boxing},
+         {entry("12.32", bad.toUtf8()), entry("1x26", bad.toUtf8()), entry("0230", bad.toUtf8()),
+          entry("1226 1227", bad.toUtf8())}},
+        {{u"2025 1225,"_s}, {}, {u"Feiertag.txt: Für 2026 sind keine Feiertage eingetragen."_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.join(u" | ").toStdString());
+        const ClockHolidays read = ReadClockHolidays(c.lines, 2026);
+        EXPECT_EQ(read.days, c.days);
+        EXPECT_EQ(read.problems, c.problems);
+    }
 }
 
 TEST(ClockFiles, AreNamedWithTheBlankPaddedClockNumber) {
@@ -194,6 +230,23 @@ TEST_F(Clock, BooksTheBandsAbsencesAndHolidaysOfEveryPerson) {
     EXPECT_EQ(presenter.texts(Kind::Info), QStringList{TimeFileImport::kFinished});
     EXPECT_TRUE(presenter.texts(Kind::Error).isEmpty());
     EXPECT_EQ(watch.insideTransaction, 0);
+}
+
+// The holidays as the clock's documentation writes them, without the dot;
+// an entry the import cannot read is named in the protocol.
+TEST_F(Clock, HolidaysWithoutTheDotCountAndAnUnreadableEntryIsNamed) {
+    write(u"Feiertag.txt"_s, {u"2004 0905,09.1,0903,0000,"_s});
+    EXPECT_EQ(import(), TimeImportResult::Finished);
+    const QString t = u"Objekt-Arbeitszeit"_s;
+    // 5 September (a Sunday) takes the holiday bands of class 4.
+    EXPECT_EQ(recordsOf(7, QDate(2004, 9, 5)), QStringList{u"1.5 7 0 %1 12 0"_s.arg(t)});
+    // 3 September, a Friday, has no holiday bands (class 3): its four hours
+    // book whole as tariff 0, and the holiday takes the place of its
+    // absence code.
+    EXPECT_EQ(recordsOf(7, QDate(2004, 9, 3)), QStringList{u"4 1 0 %1 12 500"_s.arg(t)});
+    EXPECT_EQ(log.at(1),
+              u"Feiertag.txt: Eintrag \"09.1\" ist kein Datum (MMTT oder MM.TT) "
+              u"und wird nicht als Feiertag gebucht. Zeile: 2004 0905,09.1,0903,0000,"_s);
 }
 
 TEST_F(Clock, AReimportReplacesTheDaysWithRecordsAndKeepsTheOthers) {

@@ -107,13 +107,21 @@ protected:
                 u"%1/%2"_s.arg(o.value("A_TourID").toInt()).arg(o.value("A_ObjektNr").toInt()));
         return result;
     }
-    QStringList functions() {
+    // "date tour/object/activity" of the special functions, and of the jobs
+    // noted as placed elsewhere (stored with the activity negated).
+    QStringList functions() { return functionRows(false); }
+    QStringList placedElsewhere() { return functionRows(true); }
+    QStringList functionRows(bool notes) {
         QStringList result;
-        for (const QVariantMap& f : rows(u"Tglfunc.db"_s))
+        for (const QVariantMap& f : rows(u"Tglfunc.db"_s)) {
+            const int taetigNr = f.value("FL_TaetigNr").toInt();
+            if ((f.value("FL_Type").toInt() == 0 && taetigNr <= 0) != notes)
+                continue;
             result.append(u"%1 %2/%3/%4"_s.arg(f.value("FL_Date").toDate().toString(u"dd.MM."_s))
                               .arg(f.value("FL_TourNr").toInt())
                               .arg(f.value("FL_ObjNr").toInt())
-                              .arg(f.value("FL_TaetigNr").toInt()));
+                              .arg(notes ? -taetigNr : taetigNr));
+        }
         return result;
     }
     QVariantMap appointment(int id) {
@@ -182,6 +190,7 @@ TEST_F(DailyListEdits, MovingOntoTheSameActivityRaisesItsBacklogAndDropsTheSourc
                                          u"2/10/1(0,0,3,0)"_s, u"2/10/2(2,0,1,0)"_s}));
     // The source's special function went with it; the copy gets none.
     EXPECT_EQ(functions(), QStringList{u"03.03. 1/11/3"_s});
+    EXPECT_EQ(placedElsewhere(), (QStringList{u"03.03. 1/10/1"_s, u"03.03. 1/10/2"_s}));
     const QVariantMap copy = rows(u"TglTaet.DB"_s).last();
     EXPECT_EQ(copy.value("A_ZusatzText").toString(), u"Zeile 2"_s);
     EXPECT_EQ(copy.value("A_ServiceID").toString(), u"A"_s);
@@ -197,7 +206,8 @@ TEST_F(DailyListEdits, ATransferLandsOnTheNextMondayAndAnEmptiedObjectGoes) {
     EXPECT_FALSE(activities().contains(u"1/11/3(0,0,0,0)"_s));
     EXPECT_EQ(rows(u"TglObj.DB"_s).last().value("A_ObjektBez").toString(), u"Haus B"_s);
     EXPECT_EQ(functions(), QStringList{u"03.03. 1/10/2"_s});
-    // The emptied source list stays as a list.
+    EXPECT_EQ(placedElsewhere(), QStringList{u"03.03. 1/11/3"_s});
+    // The source list keeps its other object's work.
     EXPECT_EQ(count(u"TglTour.DB"_s), 3);
 }
 
@@ -230,6 +240,8 @@ TEST_F(DailyListEdits, AnObjectMovesWholeWhereTheTargetLacksIt) {
               (QStringList{u"4/10/1(0,0,0,0)"_s, u"4/10/2(1,0,1,0)"_s, u"4/10/0(3,0,0,7)"_s,
                            u"1/11/3(0,0,0,0)"_s, u"2/10/1(0,0,2,0)"_s}));
     EXPECT_EQ(functions(), (QStringList{u"04.03. 3/10/2"_s, u"03.03. 1/11/3"_s}));
+    // The appointment row is no job of a generation.
+    EXPECT_EQ(placedElsewhere(), (QStringList{u"03.03. 1/10/1"_s, u"03.03. 1/10/2"_s}));
     const QVariantMap term = appointment(7);
     EXPECT_EQ(term.value("T_TglID").toInt(), 3);
     EXPECT_EQ(term.value("T_TourNr").toInt(), 3);

@@ -333,6 +333,26 @@ TEST_F(DailyListRun, TheTickedSwitchBacksUpWithoutAskingOtherwiseTheUserIsAsked)
                            "Autosicherung vor Tageslisten-Erstellung für den 04.03.2026")});
 }
 
+// A backup that was begun and not written, cancelled or failed, stops the
+// run it was to protect: no daily list is made, and the user is told why.
+TEST_F(DailyListRun, ABackupNotWrittenStopsTheRun) {
+    for (const int result : {1, 2}) {
+        AutoBackupServiceRegistry().result = [result] { return result; };
+        presenter.boxes.clear();
+        EXPECT_EQ(run(kTo, kTo), 0);
+        EXPECT_EQ(count(QStringLiteral("TglTour.DB")), 0) << result;
+        EXPECT_TRUE(events.isEmpty());
+        const QStringList errors = presenter.texts(Kind::Error);
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors.first().endsWith(QStringLiteral("\rOhne sie wird die Arbeit nicht "
+                                                           "ausgeführt.")))
+            << errors.first().toStdString();
+    }
+    AutoBackupServiceRegistry().result = [] { return 0; };
+    run(kFrom, kTo);
+    EXPECT_GT(count(QStringLiteral("TglTour.DB")), 0) << "written, the backup lets the run go on";
+}
+
 TEST_F(Generation, TheRangeIsProposedCheckedAndLongOnesConfirmed) {
     QDate from, to;
     ranges = {{QDate(2026, 3, 1), QDate(2026, 3, 5)},

@@ -174,9 +174,23 @@ TEST_F(DailyListPrintData, ADeliveryNotesFormAndPrintDates) {
     EXPECT_EQ(DeliveryNotePrintForm(40), 40001);
     EXPECT_FALSE(DeliveryNotePrintForm(41));
     MarkDeliveryNotePrinted(40, kDay);
-    const QVariantMap head = rows(u"LSkopf.DB"_s).first();
+    QVariantMap head = rows(u"LSkopf.DB"_s).first();
     EXPECT_EQ(head.value("R_DatumDruck").toDate(), kDay);
     EXPECT_EQ(head.value("R_LiefDatum").toDate(), kDay);
+    EXPECT_EQ(head.value("R_Drucke").toInt(), 1);
+    // A reprint keeps the date the first print put on the paper.
+    MarkDeliveryNotePrinted(40, kDay.addDays(5));
+    head = rows(u"LSkopf.DB"_s).first();
+    EXPECT_EQ(head.value("R_DatumDruck").toDate(), kDay);
+    EXPECT_EQ(head.value("R_LiefDatum").toDate(), kDay.addDays(5));
+    EXPECT_EQ(head.value("R_Drucke").toInt(), 2);
+    // A date entered before the first print is the one it prints.
+    addRow(u"LSkopf.DB"_s, {{u"R_ID"_s, 41},
+                            {u"R_Nr"_s, u"LS-41"_s},
+                            {u"R_DatumErstell"_s, kDay},
+                            {u"R_DatumDruck"_s, kDay.addDays(-2)}});
+    MarkDeliveryNotePrinted(41, kDay);
+    EXPECT_EQ(rows(u"LSkopf.DB"_s).last().value("R_DatumDruck").toDate(), kDay.addDays(-2));
 }
 
 } // namespace

@@ -118,10 +118,12 @@ TEST_F(LabourCosts, LabourBookedAsStockIsRebookedOnceAsCosts) {
     cursor().append(values(8, kMarch10, 2.0, 10.0, 1, 11, QString(), 501));
     records.reset();
     EXPECT_DOUBLE_EQ(periodCosts(10), 0.0) << "booked as stock";
-    EXPECT_EQ(RebookLabourWithoutKostart(), 0) << "no labour cost type to move to";
+    const LabourRebooking waiting = RebookLabourWithoutKostart();
+    EXPECT_EQ(waiting.moved, 0) << "no labour cost type to move to";
+    EXPECT_TRUE(waiting.waitsForLabourKostart);
 
     setField(u"Kostart.DB"_s, u"A_Nr"_s, 500, u"A_RubrikNr"_s, 1);
-    EXPECT_EQ(RebookLabourWithoutKostart(), 1);
+    EXPECT_EQ(RebookLabourWithoutKostart().moved, 1);
     const Sums labour = detail(500, 10);
     EXPECT_DOUBLE_EQ(labour.zugang, 96.0);
     EXPECT_DOUBLE_EQ(labour.bestand, 0.0);
@@ -141,7 +143,9 @@ TEST_F(LabourCosts, LabourBookedAsStockIsRebookedOnceAsCosts) {
 
     // Once moved, nothing is left to move.
     const QStringList after = statistics();
-    EXPECT_EQ(RebookLabourWithoutKostart(), 0);
+    const LabourRebooking again = RebookLabourWithoutKostart();
+    EXPECT_EQ(again.moved, 0);
+    EXPECT_FALSE(again.waitsForLabourKostart);
     EXPECT_EQ(statistics(), after);
 }
 

@@ -236,7 +236,7 @@ TEST_F(MonthTour, StatesAndDeletesLeaveAppointmentRowsAlone) {
     EXPECT_EQ(DeleteTaetig({3, kMon4, 11, 1}), TaetigDelete::Appointment);
     EXPECT_EQ(DeleteTaetig({1, kWed6, 10, 2}), TaetigDelete::DeletedWithObject);
     EXPECT_TRUE(objectNrsOf(4).isEmpty());
-    EXPECT_EQ(count(u"TglTour.DB"_s), 6) << "the list itself stays";
+    EXPECT_EQ(count(u"TglTour.DB"_s), 5) << "a list without work goes as a whole";
     const QStringList after = activityRows();
     EXPECT_TRUE(after.contains(u"1/4/10/2(0,4,0)"_s));
     EXPECT_TRUE(after.contains(u"1/4/11/1(1,4,0)"_s));

@@ -9,6 +9,9 @@ namespace testsupport {
 // The source tree, for tests that read fixtures committed beside them.
 QString sourceDir();
 
+// Copies the directory tree `from` to `to` (emptied first), hidden entries included.
+void copyTree(const QString& from, const QString& to);
+
 // True when running under CI, where a test whose peer is missing must fail
 // instead of skipping.
 bool runningInCi();

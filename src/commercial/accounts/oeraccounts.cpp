@@ -1,8 +1,11 @@
 #include "commercial/accounts/oeraccounts.h"
 
+#include "commercial/accounts/openitems.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
+#include "core/data/masterrules/customeropen.h"
 #include "core/data/runtablelocks.h"
+#include "core/messages/messages.h"
 #include "core/values/money.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
@@ -21,8 +24,9 @@ const QString kHeads = u"OERkopf.DB"_s;
 const QString kPayments = u"ERZahl.db"_s;
 const QString kSuppliers = u"Liefrnt.db"_s;
 
+// A settled invoice adds only an overpayment, never a rest left open.
 double headSaldo(Table& t) {
-    return FieldFloat(t, u"O_ZahlSumme"_s) - FieldFloat(t, u"R_Brutto"_s);
+    return -OpenItemOwed(t);
 }
 
 void writeSupplierOpen(int lieferNr, double saldo) {
@@ -52,6 +56,7 @@ void setPaid(Table& head, double paid) {
 struct PendingBooking {
     std::unique_ptr<table::Transaction> tx;
     double difference = 0;
+    bool deleting = false;
     QVariant previousOld; // OZ_OldBetrag before this post, for a post that fails
 
     void open(Table& payments) {
@@ -65,9 +70,10 @@ struct PendingBooking {
     void finish(Table& payments, Table& heads) {
         if (!tx)
             return;
+        bool reopened = false;
         try {
             if (!heads.isEmpty())
-                BookOerZahlung(heads, difference);
+                BookOerZahlung(heads, difference, &reopened);
             tx->commit();
             tx.reset();
             difference = 0;
@@ -81,6 +87,10 @@ struct PendingBooking {
             }
             throw;
         }
+        if (reopened)
+            ShowInfo(ItemOpenAgainText(FieldText(heads, u"R_Nr"_s),
+                                       FieldFloat(heads, u"O_OffenSumme"_s), deleting,
+                                       u"Erledigt"_s));
     }
 };
 
@@ -98,17 +108,26 @@ TOerSalden CalcOerSalden(int lieferNr) {
     return s;
 }
 
-TOerSalden BookOerZahlung(Table& head, double difference) {
+TOerSalden BookOerZahlung(Table& head, double difference, bool* reopened) {
     table::Transaction tx(*head.database());
+    bool opened = false;
     CancelEditOnError(head, [&] {
         head.edit();
         setPaid(head, FieldFloat(head, u"O_ZahlSumme"_s) + difference);
+        table::Field& settled = head.field(u"O_Erledigt"_s);
+        if (RoundCents(difference) < 0 && FieldFloat(head, u"O_OffenSumme"_s) >= 0.01 &&
+            settled.asBooleanOr(false)) {
+            settled.setValue(false);
+            opened = true;
+        }
         head.post();
     });
     const int lieferNr = FieldInt(head, u"R_KundenNr"_s);
     const TOerSalden s = CalcOerSalden(lieferNr);
     writeSupplierOpen(lieferNr, s.Lieferant);
     tx.commit();
+    if (reopened)
+        *reopened = opened;
     return s;
 }
 
@@ -127,6 +146,7 @@ void InstallOerPaymentRules(Table& payments, Table& heads) {
     };
     payments.beforePost += [pending](Table& t) {
         pending->open(t);
+        pending->deleting = false;
         table::Field& old = t.field(u"OZ_OldBetrag"_s);
         pending->previousOld = old.value();
         const double amount = RoundCents(FieldFloat(t, u"OZ_Betrag"_s));
@@ -142,6 +162,7 @@ void InstallOerPaymentRules(Table& payments, Table& heads) {
     };
     payments.beforeDelete += [pending](Table& t) {
         pending->open(t);
+        pending->deleting = true;
         pending->difference = -FieldFloat(t, u"OZ_OldBetrag"_s);
     };
     payments.afterDelete += [pending, head](Table& t) { pending->finish(t, *head); };
@@ -218,33 +239,47 @@ void RecalcOerItems(Table& heads) {
         heads.locate({u"R_ID"_s}, {current});
 }
 
+namespace {
+
+// The transaction of one write of a head and its supplier's open amount.
+struct PendingSupplier {
+    std::unique_ptr<table::Transaction> tx;
+    int supplier = 0;
+
+    void open(Table& heads) {
+        supplier = FieldInt(heads, u"R_KundenNr"_s);
+        tx.reset();
+        tx = std::make_unique<table::Transaction>(*heads.database());
+    }
+    void finish(int lieferNr) {
+        if (!tx)
+            return;
+        try {
+            RecalcSupplierOpen(lieferNr);
+            tx->commit();
+            tx.reset();
+        } catch (...) {
+            tx.reset();
+            throw;
+        }
+    }
+};
+
+} // namespace
+
 void InstallOerAccountRules(TDataModule1& dm) {
     // Bound to each client's table objects as they are made.
     dm.AddTableSetup([](TDataModule1& module) {
-        struct Pending {
-            std::unique_ptr<table::Transaction> tx;
-            int supplier = 0;
-        };
-        auto pending = std::make_shared<Pending>();
         Table& heads = module.TabOErKopf();
-        heads.beforeDelete += [pending](Table& t) {
-            pending->supplier = FieldInt(t, u"R_KundenNr"_s);
-            pending->tx.reset();
-            pending->tx = std::make_unique<table::Transaction>(*t.database());
-        };
-        heads.afterDelete += [pending](Table&) {
-            if (!pending->tx)
-                return;
-            try {
-                RecalcSupplierOpen(pending->supplier);
-                pending->tx->commit();
-                pending->tx.reset();
-            } catch (...) {
-                pending->tx.reset();
-                throw;
-            }
-        };
-        heads.deleteFailed += [pending](Table&) { pending->tx.reset(); };
+        auto deleting = std::make_shared<PendingSupplier>();
+        heads.beforeDelete += [deleting](Table& t) { deleting->open(t); };
+        heads.afterDelete += [deleting](Table&) { deleting->finish(deleting->supplier); };
+        heads.deleteFailed += [deleting](Table&) { deleting->tx.reset(); };
+        // Ticking or clearing "Erledigt" changes what the supplier is owed.
+        auto posting = std::make_shared<PendingSupplier>();
+        heads.beforePost += [posting](Table& t) { posting->open(t); };
+        heads.afterPost += [posting](Table& t) { posting->finish(FieldInt(t, u"R_KundenNr"_s)); };
+        heads.postFailed += [posting](Table&) { posting->tx.reset(); };
     });
 }
 

@@ -19,7 +19,9 @@ class Table;
 // difference to the amount it last booked (OZ_OldBetrag), not by a recount.
 
 // Balances (paid minus gross: negative is money owed to suppliers) of one
-// supplier and of all open incoming invoices, each summed in cents.
+// supplier and of all open incoming invoices, each summed in cents. A
+// settled invoice adds only an overpayment, never a rest left open
+// (OpenItemOwed, the rule of the open items).
 struct TOerSalden {
     double Lieferant = 0;
     double Gesamt = 0;
@@ -27,10 +29,12 @@ struct TOerSalden {
 TOerSalden CalcOerSalden(int lieferNr);
 
 // Books the difference into the current invoice: paid and open amounts in
-// cents, settled once less than a cent is open (never unsettled here), and
-// the supplier's open amount (minus the supplier's balance), in one
-// transaction. Returns the balances afterwards.
-TOerSalden BookOerZahlung(table::Table& head, double difference);
+// cents, settled once less than a cent is open, and the supplier's open
+// amount (minus the supplier's balance), in one transaction. A negative
+// difference (a payment deleted or lowered) that leaves money open opens a
+// settled invoice again; reopened, when given, says whether it did. Returns
+// the balances afterwards.
+TOerSalden BookOerZahlung(table::Table& head, double difference, bool* reopened = nullptr);
 
 // The supplier's open amount K_Rechoffen from the supplier's invoices as
 // they are stored; a supplier not found is left.
@@ -41,7 +45,8 @@ void RecalcSupplierOpen(int lieferNr);
 // difference to the amount booked before, a delete takes back what it
 // booked. The payment's write and its booking into the invoice and the
 // supplier are one transaction: when the invoice cannot be written the
-// payment is not stored either. heads must outlive the rules.
+// payment is not stored either. An invoice opened again is told after the
+// transaction. heads must outlive the rules.
 void InstallOerPaymentRules(table::Table& payments, table::Table& heads);
 
 // "Rechnen": every invoice the head object shows gets its paid sum from its
@@ -50,8 +55,10 @@ void InstallOerPaymentRules(table::Table& payments, table::Table& heads);
 // The head object stays on its invoice.
 void RecalcOerItems(table::Table& heads);
 
-// Deleting an open incoming invoice recomputes its supplier's open amount in
-// the same transaction (its payments and lines go first, by the data module).
+// Deleting an open incoming invoice, and posting one (its settled flag may
+// have changed), recomputes its supplier's open amount in the same
+// transaction (on delete its payments and lines go first, by the data
+// module).
 void InstallOerAccountRules(TDataModule1& dm);
 
 // The due date the window shows: the creation date plus the net days when the

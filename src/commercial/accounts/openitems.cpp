@@ -19,20 +19,9 @@ namespace {
 const QString kDb = QStringLiteral("LumoDB");
 const QString kItems = QStringLiteral("OpKopf.DB");
 
-// A settled item adds nothing, also when its rest was waived.
+// A settled item adds only an overpayment, never a waived rest.
 double itemSaldo(Table& t) {
     return -OpenItemOwed(t);
-}
-
-// Sum of the item's payments, each rounded to cents.
-double paymentSum(const QString& nr) {
-    auto payments = OpenTempTable(kDb, QStringLiteral("OPZahl.db"), QStringLiteral("I_RgNo"));
-    const QVariantList key{nr};
-    payments->setRange(key, key);
-    double sum = 0;
-    for (payments->first(); !payments->eof() && !payments->isEmpty(); payments->next())
-        sum += RoundCents(FieldFloat(*payments, QStringLiteral("OZ_Betrag")));
-    return sum;
 }
 
 void writeCustomerOpen(int kundenNr) {
@@ -61,13 +50,16 @@ void writeItemAndCustomer(Table& item, const std::function<void(Table&)>& change
     tx.commit();
 }
 
-void applyPayments(Table& item) {
-    const double sum = paymentSum(FieldText(item, QStringLiteral("R_Nr")));
+// Paid and open amounts from the payments; settled once less than a cent is
+// open. Returns the paid sum.
+double applyPayments(Table& item) {
+    const double sum = RoundCents(OpItemPaymentSum(FieldText(item, QStringLiteral("R_Nr"))));
     const double open = RoundCents(FieldFloat(item, QStringLiteral("R_Brutto")) - sum);
-    item.field(QStringLiteral("O_ZahlSumme")).setValue(RoundCents(sum));
+    item.field(QStringLiteral("O_ZahlSumme")).setValue(sum);
     item.field(QStringLiteral("O_OffenSumme")).setValue(open);
     if (open < 0.01)
         item.field(QStringLiteral("O_Erledigt")).setValue(true);
+    return sum;
 }
 
 void settle(Table& item) {
@@ -129,6 +121,40 @@ TOpSalden RecalcOpItem(Table& item, bool update) {
     writeItemAndCustomer(item, update ? std::function<void(Table&)>(applyPayments) : nullptr);
     return CalcOpSalden(FieldInt(item, QStringLiteral("R_ObjektNr")),
                         FieldInt(item, QStringLiteral("R_KundenNr")));
+}
+
+double OpItemPaymentSum(const QString& nr) {
+    auto payments = OpenTempTable(kDb, QStringLiteral("OPZahl.db"), QStringLiteral("I_RgNo"));
+    const QVariantList key{nr};
+    payments->setRange(key, key);
+    double sum = 0;
+    for (payments->first(); !payments->eof() && !payments->isEmpty(); payments->next())
+        sum += RoundCents(FieldFloat(*payments, QStringLiteral("OZ_Betrag")));
+    return sum;
+}
+
+bool RecalcOpItemAfterPayment(Table& item, double paidBefore) {
+    bool reopened = false;
+    writeItemAndCustomer(item, [&](Table& t) {
+        const double paid = applyPayments(t);
+        table::Field& settled = t.field(QStringLiteral("O_Erledigt"));
+        const double open = FieldFloat(t, QStringLiteral("O_OffenSumme"));
+        if (paid < RoundCents(paidBefore) && open >= 0.01 && settled.asBooleanOr(false)) {
+            settled.setValue(false);
+            reopened = true;
+        }
+    });
+    return reopened;
+}
+
+QString ItemOpenAgainText(const QString& nr, double open, bool deleted,
+                          const QString& settledCaption) {
+    return (deleted ? QStringLiteral("Die Zahlung wurde gelöscht. ")
+                    : QStringLiteral("Die Zahlung wurde verringert. ")) +
+           QStringLiteral("Damit sind von der Rechnung %1 wieder %2 offen: Sie ist nicht mehr "
+                          "erledigt und zählt wieder in den Salden.\rSoll der Rest erlassen "
+                          "sein, setzen Sie wieder \"%3\".")
+               .arg(nr, FormatMoney(0, open), settledCaption.trimmed());
 }
 
 void RecalcCustomerOpen(int kundenNr) {

@@ -15,7 +15,8 @@ class Table;
 
 // Balances (paid minus gross: positive overpaid, negative owed) of an
 // object, a customer and of all open items, each summed in cents. A settled
-// item adds 0: its waived rest is owed by nobody.
+// item adds only an overpayment: its waived rest is owed by nobody
+// (OpenItemOwed).
 struct TOpSalden {
     double Objekt = 0;
     double Kunde = 0;
@@ -35,6 +36,23 @@ void InitNewPayment(table::Table& payment, table::Table& item);
 // item and the customer are written in one transaction. Returns the balances
 // of the item's object and customer and the total.
 TOpSalden RecalcOpItem(table::Table& item, bool update);
+
+// The sum of the payments of the item numbered nr, each rounded to cents.
+double OpItemPaymentSum(const QString& nr);
+
+// After one of the current item's payments was written or deleted, while its
+// payments paid paidBefore until then: the item as RecalcOpItem with update.
+// When its payments now pay less and leave money open (a payment deleted or
+// lowered: a booking error, a returned debit), a settled item is open again,
+// so that what is open counts and can be dunned. True when it was opened
+// again.
+bool RecalcOpItemAfterPayment(table::Table& item, double paidBefore);
+
+// Told after the transaction once a payment deleted (or lowered) has opened
+// the settled invoice nr again with open still open; settledCaption is the
+// window's check box.
+QString ItemOpenAgainText(const QString& nr, double open, bool deleted,
+                          const QString& settledCaption);
 
 // The customer's open amount K_Rechoffen from the customer's items and
 // booked documents as they are stored (CustomerOpenAmount); a customer not

@@ -3,6 +3,7 @@
 #include "commercial/accounts/openitems.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
+#include "core/messages/messages.h"
 #include "core/values/money.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
@@ -15,14 +16,22 @@ using table::Table;
 
 namespace {
 
+const QString kSettledCaption = QStringLiteral("Erledigt / Restbetrag erlassen");
+
 // The transaction of one payment write, opened before the write and closed
 // after the item's recalculation.
 struct PendingWrite {
     std::unique_ptr<table::Transaction> tx;
+    double paidBefore = 0; // the item's payments before the write
 
     void open(Table& payments) {
         tx.reset();
         tx = std::make_unique<table::Transaction>(*payments.database());
+    }
+    void open(Table& payments, Table& items) {
+        open(payments);
+        paidBefore =
+            items.isEmpty() ? 0.0 : OpItemPaymentSum(FieldText(items, QStringLiteral("R_Nr")));
     }
     // Rolls back whatever is still open.
     void drop() noexcept { tx.reset(); }
@@ -39,18 +48,23 @@ struct PendingWrite {
             throw;
         }
     }
-    void finish(Table& items) {
+    void finish(Table& items, bool deleted) {
         if (!tx)
             return;
+        bool reopened = false;
         try {
             if (!items.isEmpty())
-                RecalcOpItem(items, true);
+                reopened = RecalcOpItemAfterPayment(items, paidBefore);
             tx->commit();
             tx.reset();
         } catch (...) {
             tx.reset();
             throw;
         }
+        if (reopened)
+            ShowInfo(ItemOpenAgainText(FieldText(items, QStringLiteral("R_Nr")),
+                                       FieldFloat(items, QStringLiteral("O_OffenSumme")), deleted,
+                                       kSettledCaption));
     }
 };
 
@@ -72,14 +86,14 @@ void InstallPaymentRules(Table& payments, Table& items) {
     auto pending = std::make_shared<PendingWrite>();
     Table* item = &items;
     payments.onNewRecord += [item](Table& t) { InitNewPayment(t, *item); };
-    payments.beforePost += [pending](Table& t) {
+    payments.beforePost += [pending, item](Table& t) {
         RefusePaymentWithoutAmount(t);
-        pending->open(t);
+        pending->open(t, *item);
     };
-    payments.afterPost += [pending, item](Table&) { pending->finish(*item); };
+    payments.afterPost += [pending, item](Table&) { pending->finish(*item, false); };
     payments.postFailed += [pending](Table&) { pending->drop(); };
-    payments.beforeDelete += [pending](Table& t) { pending->open(t); };
-    payments.afterDelete += [pending, item](Table&) { pending->finish(*item); };
+    payments.beforeDelete += [pending, item](Table& t) { pending->open(t, *item); };
+    payments.afterDelete += [pending, item](Table&) { pending->finish(*item, true); };
     payments.deleteFailed += [pending](Table&) { pending->drop(); };
     payments.beforeClose += [pending](Table&) { pending->drop(); };
 }

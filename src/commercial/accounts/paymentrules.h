@@ -12,7 +12,9 @@ class Table;
 // recalculation of its item and customer that follows are one transaction.
 // A recalculation that fails undoes the payment's write, and its error goes
 // to the caller. items must outlive payments' rules (the window's lifetime).
-// A payment without an amount (empty or 0,00) is never stored.
+// A payment without an amount (empty or 0,00) is never stored. A payment
+// deleted or lowered that leaves money open on a settled item opens it again
+// (RecalcOpItemAfterPayment), which is told once the transaction has ended.
 void InstallPaymentRules(table::Table& payments, table::Table& items);
 
 // The refusal of a payment row whose "Zahlbetrag" is empty or 0,00.

@@ -37,10 +37,11 @@ int RunRecurringBilling(TDataModule1& dm, int mode, const QDate& today,
     QDate to = from.addDays(from.daysInMonth() - 1);
     if (!hooks.pickRange || !hooks.pickRange(from, to))
         return 0;
-    if (mode == RecurringCreateInvoices)
+    if (mode == RecurringCreateInvoices &&
         OfferAutomaticBackup(AutoBackupSwitch::Ask, QStringLiteral("Rechnungserstellung"),
                              QStringLiteral("Autosicherung vor Rechnungserstellung am ") +
-                                 DateToStrDMY(DateTimeOfDate(today)));
+                                 DateToStrDMY(DateTimeOfDate(today))) == AutoBackupOutcome::Stopped)
+        return 0;
     call(hooks.processEvents);
     return ProcessRecurringBilling(dm, mode, from, to, today, hooks);
 }

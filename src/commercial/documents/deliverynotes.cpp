@@ -178,6 +178,33 @@ DeliveryNoteDeletionRun::DeliveryNoteDeletionRun()
                       QStringLiteral("TglObj.DB"), QStringLiteral("KostSumH.db"),
                       QStringLiteral("KostSumD.db"), QStringLiteral("KUmsatz.DB")}) {}
 
+QDate DeliveryNoteFirstPrintDate(Table& head, const QDate& today) {
+    const table::Field& entered = head.field(QStringLiteral("R_DatumDruck"));
+    const table::Field& created = head.field(QStringLiteral("R_DatumErstell"));
+    const bool billed = FieldInt(head, QStringLiteral("R_Buchung")) != 0 ||
+                        !FieldText(head, QStringLiteral("R_RechNr")).trimmed().isEmpty();
+    if (billed)
+        return !entered.isNull() ? entered.asDate() : !created.isNull() ? created.asDate() : today;
+    if (entered.isNull() || (!created.isNull() && entered.asDate() == created.asDate()))
+        return today;
+    return entered.asDate();
+}
+
+void FixDeliveryNotePrintDate(Table& head, const QDate& today) {
+    if (FieldInt(head, QStringLiteral("R_Drucke")) != 0)
+        return;
+    const QDate date = DeliveryNoteFirstPrintDate(head, today);
+    const table::Field& stored = head.field(QStringLiteral("R_DatumDruck"));
+    if (!stored.isNull() && stored.asDate() == date)
+        return;
+    CancelEditOnError(head, [&] {
+        if (!head.isEditing())
+            head.edit();
+        head.field(QStringLiteral("R_DatumDruck")).setValue(date);
+        head.post();
+    });
+}
+
 double OpenQuantitySum(int lsId) {
     auto lines = linesOf(lsId);
     double sum = 0.0;

@@ -66,6 +66,18 @@ private:
     RunTableLocks m_locks;
 };
 
+// The date a delivery note's first print puts on it and stores: the
+// "Druck(LS-)datum" the user entered, or today where none was entered (no
+// date, or still the creation date a new note starts with). A note an
+// invoice bills already keeps the date that invoice names (its creation
+// date where it has none).
+QDate DeliveryNoteFirstPrintDate(table::Table& head, const QDate& today);
+// Before a delivery note goes out on paper: a note not printed yet
+// (R_Drucke 0) gets that date in R_DatumDruck, posted, so that the paper and
+// every later one naming the note (reprints, the invoice) read the same
+// date. A note printed before keeps its date.
+void FixDeliveryNotePrintDate(table::Table& head, const QDate& today);
+
 // Sum over the note's lines of S_Menge - S_MengeGeliefert, a line's share
 // taken as 0 below 0.01 ("Offene wählen", "Erledigte wählen").
 double OpenQuantitySum(int lsId);

@@ -7,8 +7,6 @@
 #include "platform/table/database.h"
 #include "platform/table/table.h"
 
-#include <QDate>
-
 using table::Table;
 
 namespace {
@@ -158,7 +156,7 @@ QString DeletedDocumentsText(const TMarkedRunOutcome& outcome) {
 TMarkedRunOutcome PrintMarkedDocuments(Table& head,
                                        const std::function<void(int id, int storedForm)>& printOne,
                                        const std::function<void()>& failedOne,
-                                       const QString& firstPrintDateField,
+                                       const std::function<void(Table&)>& beforeFirstPrint,
                                        const std::function<void(Table&)>& afterPrinted) {
     TMarkedRunOutcome outcome;
     for (int id : MarkedDocumentIds(head)) {
@@ -167,14 +165,22 @@ TMarkedRunOutcome PrintMarkedDocuments(Table& head,
         const QString nr = FieldText(head, QStringLiteral("R_Nr"));
         QString reason;
         bool printed = false;
-        try {
-            printOne(id, GetFieldIntOrDefault(head.findField(QStringLiteral("R_PrintFormNo")), 0));
-            printed = true;
-        } catch (const DbError& e) {
-            reason = e.message();
-        } catch (const Abort&) {
-            outcome.ended = true;
-            break;
+        // The paper reads what is stored: what a first print fixes is
+        // written before it.
+        const bool ready =
+            !beforeFirstPrint || FieldInt(head, QStringLiteral("R_Drucke")) != 0 ||
+            (changeInTransaction(head, beforeFirstPrint, reason) && locate(head, id));
+        if (ready) {
+            try {
+                printOne(id,
+                         GetFieldIntOrDefault(head.findField(QStringLiteral("R_PrintFormNo")), 0));
+                printed = true;
+            } catch (const DbError& e) {
+                reason = e.message();
+            } catch (const Abort&) {
+                outcome.ended = true;
+                break;
+            }
         }
         // The print may have moved the shared cursor.
         if (printed && !locate(head, id))
@@ -184,8 +190,6 @@ TMarkedRunOutcome PrintMarkedDocuments(Table& head,
                            [&](Table& h) {
                                h.edit();
                                const int prints = FieldInt(h, QStringLiteral("R_Drucke"));
-                               if (prints == 0 && !firstPrintDateField.isEmpty())
-                                   h.field(firstPrintDateField).setValue(QDate::currentDate());
                                h.field(QStringLiteral("R_Drucke")).setValue(prints + 1);
                                h.field(kMark).setValue(false);
                                h.post();

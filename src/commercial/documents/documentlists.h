@@ -59,11 +59,13 @@ QString DeletedDocumentsText(const TMarkedRunOutcome& outcome);
 // failedOne (the run goes on) and stays marked with its counter unchanged.
 // A print that ends silently (Abort) ends the run there without a report:
 // that document and the ones after it stay as they were.
-// Nothing is written while a document prints. With firstPrintDateField a
-// document printed for the first time (R_Drucke 0) also gets today's date
-// there, in the same transaction.
-TMarkedRunOutcome PrintMarkedDocuments(table::Table& head,
-                                       const std::function<void(int id, int storedForm)>& printOne,
-                                       const std::function<void()>& failedOne,
-                                       const QString& firstPrintDateField = {},
-                                       const std::function<void(table::Table&)>& afterPrinted = {});
+// Nothing is written while a document prints. beforeFirstPrint runs on a
+// document not printed yet (R_Drucke 0) before it prints, in a transaction of
+// its own, so that the paper shows what it stores (the delivery note's
+// date); when it fails the document fails as above and is not printed.
+TMarkedRunOutcome
+PrintMarkedDocuments(table::Table& head,
+                     const std::function<void(int id, int storedForm)>& printOne,
+                     const std::function<void()>& failedOne,
+                     const std::function<void(table::Table&)>& beforeFirstPrint = {},
+                     const std::function<void(table::Table&)>& afterPrinted = {});

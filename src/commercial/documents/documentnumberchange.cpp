@@ -1,8 +1,10 @@
 #include "commercial/documents/documentnumberchange.h"
 
 #include "core/data/dbhelpers.h"
+#include "core/data/documentrules/deliverynotelinks.h"
 #include "core/data/numbers/docnumbers.h"
 #include "core/messages/messages.h"
+#include "platform/table/database.h"
 #include "platform/table/table.h"
 
 QString ProposedDocumentNumber(TDocKind kind, table::Table& head, const QString& dateField,
@@ -20,8 +22,16 @@ bool WriteDocumentNumber(TDocKind kind, table::Table& head, const QString& nr) {
         ShowError(DocNrTakenText);
         return false;
     }
-    EnsureEditOrInsert(head);
-    head[QStringLiteral("R_Nr")] = nr;
-    head.post();
+    const QString oldNr = FieldText(head, QStringLiteral("R_Nr"));
+    table::Transaction tx(*head.database());
+    CancelEditOnError(head, [&] {
+        EnsureEditOrInsert(head);
+        head[QStringLiteral("R_Nr")] = nr;
+        head.post();
+    });
+    // An invoice's delivery notes name it by its number.
+    if (kind == TDocKind::Rechnung)
+        RenameDeliveryNoteInvoice(FieldInt(head, QStringLiteral("R_ObjektNr")), oldNr, nr);
+    tx.commit();
     return true;
 }

@@ -21,6 +21,7 @@ inline const QString DocNrTakenText =
     QStringLiteral("Die eingegebene Nummmer ist bereits vergeben!");
 
 // Writes nr into R_Nr and posts the head, unless another document uses it
-// (DocNrTakenText is shown, false). An empty or unchanged number writes
+// (DocNrTakenText is shown, false); an invoice's delivery notes take the new
+// number with it, in one transaction. An empty or unchanged number writes
 // nothing.
 bool WriteDocumentNumber(TDocKind kind, table::Table& head, const QString& nr);

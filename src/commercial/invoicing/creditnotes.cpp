@@ -8,14 +8,14 @@
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/documentrules/customerbilling.h"
-#include "core/data/documentrules/dockinds.h"
+#include "core/data/documentrules/journalrows.h"
 #include "core/data/lookups/lookups.h"
 #include "core/data/masterrules/turnover.h"
-#include "core/data/numbers/docnumbers.h"
 #include "core/messages/messages.h"
 #include "core/values/datetimevalue.h"
 #include "core/values/money.h"
 #include "core/values/packeddate.h"
+#include "datasafety/documentarchive/documentmove.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
@@ -179,6 +179,8 @@ void DeleteGutschrift(Table& head) {
     try {
         table::Transaction tx(*head.database());
         BookGutschriftEffects(head, TGutschriftEffects::Undo);
+        DropUnexportedRaListRow(head.sharedDatabase(), FieldText(head, QStringLiteral("R_Nr")),
+                                kRaSatzartGutschrift);
         head.deleteRecord();
         tx.commit();
     } catch (...) {
@@ -229,24 +231,27 @@ void EditWithGutschriftEffects(Table& head, const std::function<void()>& edit) {
         std::rethrow_exception(editFailure);
 }
 
-void JournalGutschriftForArchive(TDataModule1& dm, Table& head) {
-    const QString nr = FieldText(head, QStringLiteral("R_Nr"));
-    try {
-        table::Transaction tx(*head.database());
-        int state = buchung(head);
-        if (!IsNrInRaListe(TDocKind::Gutschrift, nr)) {
-            AppendRaListRow(dm, head, kRaSatzartGutschrift);
-            state |= kGutschriftJournalled;
-        }
-        CancelEditOnError(head, [&] {
-            head.edit();
-            head.field(kBuchung).setValue(state);
-            head.field(QStringLiteral("R_Selected")).setValue(true);
-            head.post();
-        });
-        tx.commit();
-    } catch (...) {
-        head.refresh();
-        throw;
+void JournalGutschriftInMove(const std::shared_ptr<table::Database>& db, int headId) {
+    Table head(db, QStringLiteral("GSkopf.DB"));
+    head.openForSearch();
+    if (!locate(head, headId))
+        throw DbError(QStringLiteral("Die Gutschrift ist nicht mehr vorhanden."));
+    const int state = buchung(head);
+    if ((state & kGutschriftBooked) == 0)
+        throw DbError(QStringLiteral("Die Gutschrift wurde noch nicht gedruckt!"));
+    // A row the bookkeeper does not have yet may predate a change of the
+    // note: it is written anew from the note as it goes.
+    if (!DropUnexportedRaListRow(db, FieldText(head, QStringLiteral("R_Nr")),
+                                 kRaSatzartGutschrift)) {
+        Table journal(db, QStringLiteral("raliste.db"));
+        journal.openForSearch();
+        AppendRaListRow(journal, head, kRaSatzartGutschrift);
     }
+    setBuchung(head, state | kGutschriftJournalled);
+}
+
+void InstallGutschriftMoveStep() {
+    SetDocumentMoveStep(
+        ArchiveFamily::CreditNotes,
+        {QStringLiteral("Fehler beim Eintrag in die RA-Liste!"), JournalGutschriftInMove});
 }

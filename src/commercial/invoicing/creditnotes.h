@@ -4,12 +4,14 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 class TDataModule1;
 
 namespace table {
+class Database;
 class Table;
-}
+} // namespace table
 
 // Credit notes (GSkopf.DB / GSSatz.DB): the booking of a printed note against
 // the customer's turnover, the object's cost statistics and the article
@@ -71,9 +73,10 @@ private:
 // Clears the mark of every head in one transaction.
 void UnmarkAllGutschriften(table::Table& head);
 
-// Deletes the current note in one transaction: its bookings taken back, the
-// head and its lines deleted with their stock. On a failure nothing changes
-// and the error goes on.
+// Deletes the current note in one transaction: its bookings taken back, its
+// journal row unless exported (the bookkeeper has that one), the head and
+// its lines deleted with their stock. On a failure nothing changes and the
+// error goes on.
 void DeleteGutschrift(table::Table& head);
 // Deletes every marked note, each through DeleteGutschrift; the first
 // failure ends the walk and goes on to the caller. Returns the count.
@@ -85,7 +88,12 @@ int DeleteMarkedGutschriften(table::Table& head);
 // R_Drucke stays. The editor's error goes on afterwards.
 void EditWithGutschriftEffects(table::Table& head, const std::function<void()>& edit);
 
-// Before a booked note goes to the archive: its journal row (when the
-// journal has none for its number yet), bit 2 and its mark, in one
-// transaction. A failure rolls everything back and goes on to the caller.
-void JournalGutschriftForArchive(TDataModule1& dm, table::Table& head);
+// What belongs to a note's move into the archive, run inside the move's
+// transaction on its connection (db) for the working head headId: a booked
+// note gets its journal row (one the accounting has not exported yet is
+// written anew; an exported one stays) and bit 2, which the archive keeps.
+// A note not booked is refused. So a cancelled or refused move writes no
+// journal row.
+void JournalGutschriftInMove(const std::shared_ptr<table::Database>& db, int headId);
+// Installs that step for every move of credit notes into the archive.
+void InstallGutschriftMoveStep();

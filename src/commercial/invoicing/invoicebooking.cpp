@@ -7,6 +7,7 @@
 #include "commercial/invoicing/invoicerunhooks.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
+#include "core/data/documentrules/deliverynotelinks.h"
 #include "core/data/numbers/docnumbers.h"
 #include "core/data/runtablelocks.h"
 #include "core/messages/countedtext.h"
@@ -25,6 +26,7 @@ namespace {
 // The number and the effects of one invoice, together or not at all.
 void bookInvoice(Table& head) {
     table::Transaction tx(*head.database());
+    const QString provisional = FieldText(head, QStringLiteral("R_Nr"));
     CancelEditOnError(head, [&] {
         head.edit();
         const table::Field& druck = head.field(QStringLiteral("R_DatumDruck"));
@@ -36,6 +38,9 @@ void bookInvoice(Table& head) {
         head.field(QStringLiteral("R_Drucke")).setValue(0);
         head.post();
     });
+    // Its delivery notes named the provisional number.
+    RenameDeliveryNoteInvoice(FieldInt(head, QStringLiteral("R_ObjektNr")), provisional,
+                              FieldText(head, QStringLiteral("R_Nr")));
     BookInvoiceEffects(head, TInvoiceEffects::Book);
     tx.commit();
 }
@@ -64,11 +69,13 @@ bool BookMarkedInvoices(TDataModule1& dm, const TInvoiceRunHooks& hooks) {
     OpenForCall opened(head);
     if (!AskYesNo(InvoicePrintQuestion(CountMarkedInvoices())))
         return false;
-    OfferAutomaticBackup(CompanyFlag(dm, QStringLiteral("F_AutoSichernRechDruck"))
-                             ? AutoBackupSwitch::Unasked
-                             : AutoBackupSwitch::Ask,
-                         QStringLiteral("Rechnungserstellung"),
-                         AutoBackupComment(QStringLiteral("Autosicherung vor Rechnungsdruck am ")));
+    if (OfferAutomaticBackup(
+            CompanyFlag(dm, QStringLiteral("F_AutoSichernRechDruck")) ? AutoBackupSwitch::Unasked
+                                                                      : AutoBackupSwitch::Ask,
+            QStringLiteral("Rechnungserstellung"),
+            AutoBackupComment(QStringLiteral("Autosicherung vor Rechnungsdruck am "))) ==
+        AutoBackupOutcome::Stopped)
+        return false;
     TInvoiceRunOrder order(head);
     // Every invoice is numbered and adds to a dozen cost-sum rows, to its
     // customer and the customer's month, to its articles' months and marks

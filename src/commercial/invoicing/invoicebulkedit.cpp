@@ -72,8 +72,11 @@ void reportEdited(int count) {
 void DeleteMarkedInvoices(TDataModule1& dm) {
     if (!AskYesNo(QStringLiteral("Möchten Sie diese Rechnung(en) wirklich löschen?")))
         return;
-    OfferAutomaticBackup(AutoBackupSwitch::Ask, QStringLiteral("Löschen der Rechnungen"),
-                         AutoBackupComment(QStringLiteral("Autosicherung vor Rechnungsdruck am ")));
+    if (OfferAutomaticBackup(
+            AutoBackupSwitch::Ask, QStringLiteral("Löschen der Rechnungen"),
+            AutoBackupComment(QStringLiteral("Autosicherung vor Rechnungsdruck am "))) ==
+        AutoBackupOutcome::Stopped)
+        return;
     Table& head = dm.TabRechKopf();
     OpenForCall opened(head);
     const BulkOutcome outcome = forEachMarkedInvoice(

@@ -4,6 +4,7 @@
 #include "commercial/invoicing/invoicemarks.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/documentrules/customerbilling.h"
+#include "core/data/documentrules/deliverynotelinks.h"
 #include "core/data/lookups/lookups.h"
 #include "core/data/masterrules/turnover.h"
 #include "core/data/searchcursor.h"
@@ -22,30 +23,24 @@ namespace {
 
 const QString kDb = QStringLiteral("LumoDB");
 
-// The delivery-note heads of the invoice's object that it billed.
+// The delivery notes the invoice billed: those that name its number.
 void bookDeliveryNotes(Table& head, TInvoiceEffects mode) {
-    const int id = FieldInt(head, QStringLiteral("R_ID"));
-    const QString nr = FieldText(head, QStringLiteral("R_Nr"));
     const QVariant datum = head.field(QStringLiteral("R_DatumDruck")).value();
-    auto notes = OpenSearchTable(kDb, QStringLiteral("LSkopf.DB"), QStringLiteral("R_IObjektNr"));
-    const QVariantList objekt{FieldInt(head, QStringLiteral("R_ObjektNr"))};
-    notes->setRange(objekt, objekt);
-    for (notes->first(); !notes->eof() && !notes->isEmpty(); notes->next()) {
-        if (FieldInt(*notes, QStringLiteral("R_Buchung")) != id)
-            continue;
-        CancelEditOnError(*notes, [&] {
-            notes->edit();
-            if (mode == TInvoiceEffects::Book) {
-                notes->field(QStringLiteral("R_RechNr")).setValue(nr);
-                notes->field(QStringLiteral("R_BuchDat")).setValue(datum);
-            } else {
-                notes->field(QStringLiteral("R_Buchung")).setValue(0);
-                notes->field(QStringLiteral("R_RechNr")).clear();
-                notes->field(QStringLiteral("R_BuchDat")).clear();
-            }
-            notes->post();
+    ForEachDeliveryNoteOfInvoice(
+        kDb, FieldInt(head, QStringLiteral("R_ObjektNr")), FieldText(head, QStringLiteral("R_Nr")),
+        [&](Table& notes) {
+            CancelEditOnError(notes, [&] {
+                notes.edit();
+                if (mode == TInvoiceEffects::Book) {
+                    notes.field(QStringLiteral("R_BuchDat")).setValue(datum);
+                } else {
+                    notes.field(QStringLiteral("R_Buchung")).setValue(0);
+                    notes.field(QStringLiteral("R_RechNr")).clear();
+                    notes.field(QStringLiteral("R_BuchDat")).clear();
+                }
+                notes.post();
+            });
         });
-    }
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "platform/table/table.h"
 
 #include <QDate>
+#include <algorithm>
 
 using table::Table;
 
@@ -128,39 +129,66 @@ TBookedAfterLimit BookedInvoicesAfter(const QDate& limit) {
         const QDate date = druck.isNull() ? today : druck.asDate();
         if (!IsInvoiceBooked(*heads) || date <= limit)
             continue;
-        ++after.count;
-        if (!after.latest.isValid() || date > after.latest)
-            after.latest = date;
+        after.invoices.append({FieldText(*heads, QStringLiteral("R_Nr")), date});
     }
+    std::sort(after.invoices.begin(), after.invoices.end(), [](const auto& a, const auto& b) {
+        return a.second != b.second ? a.second < b.second : a.first < b.first;
+    });
+    after.count = int(after.invoices.size());
+    if (after.count > 0)
+        after.latest = after.invoices.last().second;
     return after;
+}
+
+QString LeftBehindText(const QDate& limit, const TBookedAfterLimit& after) {
+    if (after.count == 0)
+        return {};
+    const QString day = QStringLiteral("dd.MM.yyyy");
+    QString text =
+        after.count == 1
+            ? QStringLiteral("1 gedruckte Rechnung ist nach dem %1 datiert und wurde daher "
+                             "nicht übergeben:\r")
+                  .arg(limit.toString(day))
+            : QStringLiteral("%1 gedruckte Rechnungen sind nach dem %2 datiert und wurden "
+                             "daher nicht übergeben:\r")
+                  .arg(QString::number(after.count), limit.toString(day));
+    // A message box stays readable: the first ones, five to a line, then how
+    // many more.
+    constexpr qsizetype kNamed = 10;
+    constexpr qsizetype kPerLine = 5;
+    QStringList lines;
+    for (qsizetype i = 0; i < after.invoices.size() && i < kNamed; ++i) {
+        const QString named = QStringLiteral("%1 (%2)").arg(after.invoices[i].first,
+                                                            after.invoices[i].second.toString(day));
+        if (i % kPerLine == 0)
+            lines << named;
+        else
+            lines.last() += QStringLiteral(", ") + named;
+    }
+    text += lines.join(QStringLiteral(",\r"));
+    if (after.invoices.size() > kNamed)
+        text += QStringLiteral(" und %1 weitere").arg(after.invoices.size() - kNamed);
+    return text + u'.';
 }
 
 QString NoBookedInvoicesText(const QDate& limit, const TBookedAfterLimit& after) {
     if (after.count == 0)
         return QStringLiteral("Es wurden keine gedruckten Rechnungen gefunden!");
-    const QString day = QStringLiteral("dd.MM.yyyy");
-    const bool one = after.count == 1;
-    const QString found =
-        one ? QStringLiteral("1 gedruckte Rechnung ist nach dem %1 datiert und wurde daher "
-                             "nicht übergeben.")
-                  .arg(limit.toString(day))
-            : QStringLiteral("%1 gedruckte Rechnungen sind nach dem %2 datiert und wurden "
-                             "daher nicht übergeben.")
-                  .arg(QString::number(after.count), limit.toString(day));
-    return found +
+    return LeftBehindText(limit, after) +
            QStringLiteral("\rUm %1 zu übergeben, geben Sie bei \"An OP-Verwaltung übergeben bis "
                           "einschl.\" den %2 oder ein späteres Datum ein.")
-               .arg(one ? QStringLiteral("sie") : QStringLiteral("alle"),
-                    after.latest.toString(day));
+               .arg(after.count == 1 ? QStringLiteral("sie") : QStringLiteral("alle"),
+                    after.latest.toString(QStringLiteral("dd.MM.yyyy")));
 }
 
 void TransferBookedInvoicesUpTo(TDataModule1& dm, const QDate& limit) {
     const QList<int> ids = MarkBookedInvoicesUpTo(dm, limit);
+    const TBookedAfterLimit after = BookedInvoicesAfter(limit);
     if (ids.isEmpty()) {
-        ShowError(NoBookedInvoicesText(limit, BookedInvoicesAfter(limit)));
+        ShowError(NoBookedInvoicesText(limit, after));
         return;
     }
-    TransferInvoicesToOP(dm, ids);
+    TransferInvoicesToOP(dm, ids, LeftBehindText(limit, after));
 }
 
 void TransferCurrentInvoice(TDataModule1& dm) {
@@ -181,7 +209,7 @@ void TransferCurrentInvoice(TDataModule1& dm) {
     TransferInvoicesToOP(dm, {id});
 }
 
-int TransferInvoicesToOP(TDataModule1& dm, const QList<int>& ids) {
+int TransferInvoicesToOP(TDataModule1& dm, const QList<int>& ids, const QString& leftBehind) {
     if (!AskYesNo(CountedText(ids.size(),
                               QStringLiteral("Es wurden %1 Datensätze gefunden.\rMöchten Sie "
                                              "diese Rechnung(en) in die OP-Verwaltung übergeben?"),
@@ -190,11 +218,13 @@ int TransferInvoicesToOP(TDataModule1& dm, const QList<int>& ids) {
         UnmarkAllInvoices(dm);
         return 0;
     }
-    OfferAutomaticBackup(CompanyFlag(dm, QStringLiteral("F_AutoSichernOP"))
-                             ? AutoBackupSwitch::Unasked
-                             : AutoBackupSwitch::Ask,
-                         QStringLiteral("Datenübertragung"),
-                         AutoBackupComment(QStringLiteral("Autosicherung vor OP-Übergabe am ")));
+    if (OfferAutomaticBackup(
+            CompanyFlag(dm, QStringLiteral("F_AutoSichernOP")) ? AutoBackupSwitch::Unasked
+                                                               : AutoBackupSwitch::Ask,
+            QStringLiteral("Datenübertragung"),
+            AutoBackupComment(QStringLiteral("Autosicherung vor OP-Übergabe am "))) ==
+        AutoBackupOutcome::Stopped)
+        return 0;
     auto invoice = OpenTempTable(kDb, kHeads);
     // Each invoice becomes an open item with its lines and a journal row and
     // leaves the invoice tables: the tables are held for the run, so that
@@ -235,8 +265,11 @@ int TransferInvoicesToOP(TDataModule1& dm, const QList<int>& ids) {
     for (Table* t : {&dm.TabRechKopf(), &dm.TabRechSatz()})
         if (t->isOpen())
             RefreshUnlessEditing(*t);
-    ShowInfo(CountedText(
+    QString closing = CountedText(
         transferred, QStringLiteral("Es wurden %1 Rechnungen\rin die OP-Verwaltung überstellt."),
-        QStringLiteral("Es wurde 1 Rechnung\rin die OP-Verwaltung überstellt.")));
+        QStringLiteral("Es wurde 1 Rechnung\rin die OP-Verwaltung überstellt."));
+    if (!leftBehind.isEmpty())
+        closing += QStringLiteral("\r\r") + leftBehind;
+    ShowInfo(closing);
     return transferred;
 }

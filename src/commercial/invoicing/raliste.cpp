@@ -51,16 +51,28 @@ void fillJournalRow(Table& head, Table& journal, int satzart) {
         .setValue(DigitsToInt(FieldText(journal, QStringLiteral("R_Nr"))));
 }
 
+void appendJournalRow(Table& journal, Table& head, int satzart, bool ownKey) {
+    CancelEditOnError(journal, [&] {
+        journal.append();
+        fillJournalRow(head, journal, satzart);
+        if (ownKey)
+            journal.field(QStringLiteral("R_ID"))
+                .setValue(GetNextId(journal, QStringLiteral("R_ID")));
+        journal.post();
+    });
+}
+
 } // namespace
+
+void AppendRaListRow(Table& journal, Table& head, int satzart) {
+    appendJournalRow(journal, head, satzart, true);
+}
 
 void AppendRaListRow(TDataModule1& dm, Table& head, int satzart) {
     Table& journal = dm.TabRAListe();
     OpenForCall opened(journal);
-    CancelEditOnError(journal, [&] {
-        journal.append();
-        fillJournalRow(head, journal, satzart);
-        journal.post();
-    });
+    // The data module's journal draws its key by its own record rule.
+    appendJournalRow(journal, head, satzart, false);
     opened.close();
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <memory>
+
 class QDate;
+class QString;
 class TDataModule1;
 
 namespace table {
+class Database;
 class Table;
-}
+} // namespace table
 
 // The booking journal (raliste.db): one row per outgoing invoice, credit
 // note and incoming invoice, as the outgoing-invoice list prints it and the
@@ -27,6 +31,11 @@ bool AppendToRAList(TDataModule1& dm, table::Table& head, int satzart);
 // The same row without a message: a failure drops the row and raises, so a
 // caller inside a transaction can roll back first and tell the user after.
 void AppendRaListRow(TDataModule1& dm, table::Table& head, int satzart);
+
+// The same row through a journal cursor of the caller's own, on whichever
+// connection the caller writes (no record rules): its key is the journal's
+// next free one.
+void AppendRaListRow(table::Table& journal, table::Table& head, int satzart);
 
 // Marks the journal rows whose document date (today when empty) lies in the
 // period, both days included, and unmarks all others, all in one transaction.

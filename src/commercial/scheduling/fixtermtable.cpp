@@ -112,6 +112,11 @@ void SetFixTermUpdateMonth(TDataModule1& dm, int monthIndex) {
     });
 }
 
+void SettleFixTermUpdateMonth(TDataModule1& dm, const QDate& today) {
+    if (FieldInt(companyRecord(dm), QStringLiteral("F_FixtermUpdateMonth")) < 1)
+        SetFixTermUpdateMonth(dm, GetFixTermUpdateMonth(dm, today));
+}
+
 int AdvanceFixTermine(TDataModule1& dm, const QDate& today) {
     const int current = FixTermMonthIndex(today.year(), today.month());
     // A long pause carries the last twelve months, each once: a month

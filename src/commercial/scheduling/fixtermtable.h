@@ -25,6 +25,12 @@ void WriteFixTermMonths(int tourNr, int objektNr, int taetigNr, const FixTermMon
 // the firm has worked in is left out of its first carry.
 int GetFixTermUpdateMonth(TDataModule1& dm, const QDate& today);
 void SetFixTermUpdateMonth(TDataModule1& dm, int monthIndex);
+// Stores that month while it is unset, as GetFixTermUpdateMonth gives it
+// now. Runs when daily lists are generated and before the control reports
+// take rows out of them: the month of a firm's first lists is kept when those
+// lists are later emptied and removed (taken into reports, transferred,
+// completed), so its first carry still takes every month it worked in.
+void SettleFixTermUpdateMonth(TDataModule1& dm, const QDate& today);
 
 // Carries the marks of every month that has passed since the last run (at
 // most the last twelve, the current month untouched) to the same month one

@@ -22,3 +22,11 @@ int FillEmptyJournalAccounts(const std::shared_ptr<table::Database>& db);
 // the DATEV wage file. A switch turned off by the user stays off. The staff
 // switched on.
 int SwitchOnWageExport(const std::shared_ptr<table::Database>& db);
+
+// Credit notes still in the working tables whose journal row was written
+// before their move into the archive (bit 2 of R_Buchung; the move was then
+// cancelled or refused): the row goes unless it was exported, and the note
+// loses bit 2, so that its row is written when it really moves and a note
+// deleted meanwhile leaves none behind. A note whose row was exported keeps
+// both, as the bookkeeper has it. The notes repaired.
+int WithdrawEarlyCreditNoteJournalRows(const std::shared_ptr<table::Database>& db);

@@ -72,8 +72,6 @@ template <class Body> auto runSwitch(Body body) {
             hook();
         if (const auto& hook = ClientSwitchHooksRegistry().reopenFormTables)
             hook();
-        if (const auto& hook = ClientSwitchHooksRegistry().repairClientData)
-            hook();
     };
     if constexpr (std::is_void_v<decltype(body())>) {
         {
@@ -270,8 +268,7 @@ bool openMandant() {
     try {
         TDataModule1& dm = DataModule1();
         dm.SetupLumoAlias(DataDir);
-        dm.RepairClientData();
-        dm.RecomputeCustomerOpenAmounts();
+        dm.RunClientSteps();
         if (!dm.OpenBaseTables())
             return false;
         WriteLog(u"OpenDataFiles OK"_s);
@@ -279,6 +276,11 @@ bool openMandant() {
         WriteLog(u"Startreread"_s);
         return true;
     } catch (const ProgramEndRequested&) {
+        return false;
+    } catch (const DbError& error) {
+        // A damaged page the opening read is named like one the check finds.
+        if (IsDatabaseDamage(error))
+            ShowError(ClientDamageMessage(error.message()));
         return false;
     } catch (const std::exception&) {
         return false;

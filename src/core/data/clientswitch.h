@@ -20,9 +20,6 @@ struct ClientSwitchHooks {
     // Then, for the long-lived forms above the data module that keep tables
     // of the client open (the address book).
     std::function<void()> reopenFormTables;
-    // Then the repairs of the client's data that need the libraries above the
-    // data module; each must leave nothing to do when run a second time.
-    std::function<void()> repairClientData;
 };
 // The hooks in force; empty members do nothing.
 ClientSwitchHooks& ClientSwitchHooksRegistry();

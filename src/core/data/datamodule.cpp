@@ -1,17 +1,16 @@
 #include "core/data/datamodule.h"
 
 #include "core/connectedsessions.h"
-#include "core/data/clientrepairs.h"
+#include "core/data/clientsteps.h"
 #include "core/data/datamoduletimer.h"
 #include "core/data/dbhelpers.h"
-#include "core/data/masterrules/customeropen.h"
 #include "core/data/worktables/worktable.h"
+#include "core/files/databasefile.h"
 #include "core/files/programdirs.h"
 #include "core/messages/messagecatalog.h"
 #include "core/messages/messages.h"
 #include "core/messages/splashstatus.h"
 #include "core/messages/syslog.h"
-#include "dbstructure/costtyperubrics.h"
 #include "dbstructure/tableschemas.h"
 #include "platform/table/database.h"
 #include "platform/table/session.h"
@@ -30,12 +29,21 @@ TDataModule1* g_instance = nullptr;
 const QString kLumo = QStringLiteral("LumoDB");
 const QString kAblage = QStringLiteral("AblageDB");
 
+// Called inside a catch block: damage of a database goes on to the start-up
+// or the client switch, which handle the client as a whole, and is never
+// reported as the failure of one step that the opening passes over.
+void rethrowDamage(const std::exception& error) {
+    if (IsDatabaseDamage(error))
+        throw;
+}
+
 // Work tables of runs that were killed (on this or another workstation)
 // would stay in the client database for ever; the ones in use stay.
 void removeLeftoverWorkTables() {
     try {
         RemoveLeftoverWorkTables(kLumo);
     } catch (const std::exception& e) {
+        rethrowDamage(e);
         WriteLog(QStringLiteral("Arbeitstabellen nicht aufgeräumt: ") +
                  QString::fromUtf8(e.what()));
     }
@@ -109,7 +117,9 @@ bool hasCompanyTable(const QString& dir) {
     options.create = false;
     try {
         return table::Database::open(dir, options)->exists(QStringLiteral("Firmen.DB"));
-    } catch (const DbError&) {
+    } catch (const DbError& error) {
+        // A database that cannot be read is damaged, not missing.
+        rethrowDamage(error);
         return false;
     }
 }
@@ -158,8 +168,7 @@ void TDataModule1::DataModuleCreate() {
         throw ProgramEndRequested{};
     }
     SetupLumoAlias(DataDir);
-    RepairClientData();
-    RecomputeCustomerOpenAmounts();
+    RunClientSteps();
     OpenBaseTables();
     resetFlags();
     EnableTimerWork();
@@ -184,6 +193,7 @@ void TDataModule1::defineAlias(const QString& alias, const QString& dir, const Q
         }
         db->setSession(m_session);
     } catch (const std::exception& e) {
+        rethrowDamage(e);
         ShowError(LoadMessage(65225) + kindText + alias + u'\r' + LoadMessage(65228) + dir + u'\r' +
                   LoadMessage(65229) + u'\r' + LoadMessage(65224) + errorText(e));
         throw ProgramEndRequested{};
@@ -198,29 +208,8 @@ void TDataModule1::SetupLumoAlias(const QString& dir) {
     buildTables();
 }
 
-void TDataModule1::RepairClientData() {
-    const auto db = table::aliases::database(kLumo);
-    // Each repair stands alone: one that fails leaves the others to run.
-    for (const auto& repair :
-         {+[](const std::shared_ptr<table::Database>& d) {
-              dbstructure::MoveCostTypesIntoRubrics(d);
-          },
-          +[](const std::shared_ptr<table::Database>& d) { FillEmptyJournalAccounts(d); },
-          +[](const std::shared_ptr<table::Database>& d) { SwitchOnWageExport(d); }}) {
-        try {
-            repair(db);
-        } catch (const DbError& error) {
-            ShowError(error.message());
-        }
-    }
-}
-
-void TDataModule1::RecomputeCustomerOpenAmounts() {
-    try {
-        ::RecomputeCustomerOpenAmounts(table::aliases::database(kLumo));
-    } catch (const DbError& error) {
-        ShowError(error.message());
-    }
+void TDataModule1::RunClientSteps() {
+    RunPendingClientSteps(table::aliases::database(kLumo));
 }
 
 void TDataModule1::SetupAblageAlias(const QString& dir) {
@@ -332,6 +321,7 @@ bool TDataModule1::OpenDataTable(Table& t) {
         t.open();
         return true;
     } catch (const std::exception& e) {
+        rethrowDamage(e);
         ShowError(status + LoadMessage(65223) + u'\r' + LoadMessage(65224) + errorText(e));
         WriteLog(t.tableName() + QStringLiteral(": ERROR OPEN"));
         return false;
@@ -349,6 +339,7 @@ bool TDataModule1::OpenBaseTables() {
                 t.setFiltered(true);
             }
         } catch (const std::exception& e) {
+            rethrowDamage(e);
             // A setting the table does not support shows up as its open error.
             ShowError(LoadMessage(65230) + t.tableName() + LoadMessage(65223) + u'\r' +
                       LoadMessage(65224) + errorText(e));
@@ -386,7 +377,8 @@ void TDataModule1::FilterArtikelByObjId(int objId) {
             t.refresh();
         else
             t.open();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        rethrowDamage(e);
         ShowError(QStringLiteral("Die Filterklausel ist nicht korrekt:\r") + filter);
         try {
             t.setFiltered(false);

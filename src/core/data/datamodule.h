@@ -43,17 +43,10 @@ public:
     void DataModuleCreate();
     // Raise ProgramEndRequested after showing why the alias failed.
     void SetupLumoAlias(const QString& dir);
-    // The repairs of the client just set up, before its tables open: its
-    // cost types into the four rubrics (an earlier template put some
-    // outside), journal rows without account, staff whose wage-export switch
-    // was never set (clientrepairs.h). The client works on when one fails;
-    // the reason is shown.
-    void RepairClientData();
-    // Brings every customer's open amount K_Rechoffen to what the client's
-    // open items and booked documents say (earlier versions counted waived
-    // rests and archived invoices), before its tables open. The client works
-    // on when this fails; the reason is shown.
-    void RecomputeCustomerOpenAmounts();
+    // The once-only steps of the client just set up that its database does
+    // not record as done (clientsteps.h), before its tables open. The client
+    // works on when one fails; the reason is shown.
+    void RunClientSteps();
     void SetupAblageAlias(const QString& dir);
     // Closes every table and both databases and leaves the session (client switch).
     void CloseDatabases();

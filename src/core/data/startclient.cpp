@@ -90,6 +90,22 @@ bool fallBack(int failed, const QString& why) {
     return false;
 }
 
+// The user's way out of the damaged client `start`: true with `start` the
+// client to try (the same after a restore, or another one), false for the end.
+bool offerWayOut(int& start, const QString& why) {
+    const DamagedClientChoice choice = damagedClientHandler()(start, why);
+    if (choice.way == DamagedClientWay::TryAgain)
+        return true;
+    if (choice.way == DamagedClientWay::OtherClient &&
+        OtherStartClients(start).contains(choice.mandant)) {
+        WriteLog(u"Mandant "_s + QString::number(start) + u": DAMAGED, START "_s +
+                 QString::number(choice.mandant));
+        start = choice.mandant;
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool PrepareStartMandant() {
@@ -102,18 +118,10 @@ bool PrepareStartMandant() {
         case Prepared::EndProgram:
             return false;
         case Prepared::Damaged:
-            if (const DamagedClientHandler& handler = damagedClientHandler()) {
-                const DamagedClientChoice choice = handler(start, why);
-                if (choice.way == DamagedClientWay::TryAgain)
-                    continue;
-                if (choice.way == DamagedClientWay::OtherClient &&
-                    OtherStartClients(start).contains(choice.mandant)) {
-                    WriteLog(u"Mandant "_s + QString::number(start) + u": DAMAGED, START "_s +
-                             QString::number(choice.mandant));
-                    start = choice.mandant;
-                    continue;
-                }
-                return false;
+            if (damagedClientHandler()) {
+                if (!offerWayOut(start, why))
+                    return false;
+                continue;
             }
             break;
         case Prepared::NotBuilt:
@@ -158,5 +166,47 @@ bool OpenStartMandant(TDataModule1& dm) {
         return true;
     } catch (const ProgramEndRequested&) {
         return false;
+    }
+}
+
+bool StartMandant(const std::function<bool()>& open, const std::function<void()>& close) {
+    for (;;) {
+        if (!PrepareStartMandant())
+            return false;
+        QString met;
+        {
+            const StartDamageWatch watch;
+            try {
+                if (!open()) {
+                    close();
+                    return false;
+                }
+            } catch (const DbError& error) {
+                if (!IsDatabaseDamage(error)) {
+                    close();
+                    throw;
+                }
+                met = error.message();
+            } catch (...) {
+                close();
+                throw;
+            }
+            if (met.isEmpty())
+                met = watch.met();
+        }
+        if (met.isEmpty())
+            return true;
+        // The client's files are free again before they are checked or restored.
+        close();
+        WriteLog(u"Mandant "_s + QString::number(MandantNr) + u": DAMAGE MET AT START"_s);
+        const QString why = ClientDamageMessage(met);
+        int start = MandantNr;
+        if (!damagedClientHandler()) {
+            ShowError(why + u"\rDas Programm ist NICHT betriebsbereit!"_s);
+            return false;
+        }
+        if (!offerWayOut(start, why))
+            return false;
+        MandantNr = start;
     }
 }

@@ -40,3 +40,14 @@ QList<int> OtherStartClients(int damaged);
 // Creates the data module on the start client, falling back to client 1 when
 // the start client cannot be opened. False when the program must end.
 bool OpenStartMandant(TDataModule1& dm);
+
+// The whole start of the client: PrepareStartMandant, then `open`, which
+// builds everything on it up to the activated client (the data module, the
+// windows, the login) and is false when the program must end. Damage of the
+// client's databases that `open` runs into (an error it raises, or one an
+// event handler met meanwhile) is handled as the check's own finding: `close`
+// undoes what `open` built, and the user is offered the way out of the
+// damaged client (the handler above); after a restore or with another client
+// the start begins again. Any other error leaves after `close`. False when
+// the program must end.
+bool StartMandant(const std::function<bool()>& open, const std::function<void()>& close);

@@ -8,6 +8,7 @@
 #include "core/gui/mainform.h"
 #include "core/gui/splashform.h"
 #include "core/messages/messages.h"
+#include "core/rights/functionright.h"
 #include "core/settings/programsettings.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
@@ -22,6 +23,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+constexpr int kClientFunction = 55; // "Mandanten-Menü"
 
 // The default cost types and the company's cost switch of the active client.
 void clientActivationWork() {
@@ -86,8 +89,25 @@ void chooseClient(TF_LumoMain& window, int mandant) {
     }
 }
 
-// The client entries: captions from "Mandanten.txt" each time the menu opens,
-// the active client disabled.
+// The entries as the menu opens: captions from "Mandanten.txt", the active
+// client disabled, and a client not made yet only for a user who may create
+// one (the entry would make it); greyed entries say why.
+void showClientEntries(const QList<QAction*>& entries) {
+    const QStringList captions = MandantCaptions();
+    const FunctionRight create = CreateRightOf(kClientFunction);
+    for (QAction* action : entries) {
+        const int nr = action->data().toInt();
+        action->setText(captions.value(nr));
+        const bool active = nr == MandantNr;
+        const bool refused = !active && !Holds(create) && !MandantDatabaseExists(nr);
+        action->setEnabled(!active && !refused);
+        action->setToolTip(active    ? u"Dieser Mandant ist aktiv."_s
+                           : refused ? RefusalText(create).replace(u'\r', u'\n')
+                                     : QString());
+    }
+}
+
+// The client entries, filled each time the menu opens.
 void fillClientMenu(TF_LumoMain& window) {
     QMenu* menu = window.menuNamed(u"Mandant"_s);
     if (!menu)
@@ -104,15 +124,8 @@ void fillClientMenu(TF_LumoMain& window) {
         QObject::connect(action, &QAction::triggered, &window,
                          [&window, nr] { chooseClient(window, nr); });
     }
-    QObject::connect(menu, &QMenu::aboutToShow, menu, [entries] {
-        const QStringList captions = MandantCaptions();
-        for (QAction* action : entries) {
-            const int nr = action->data().toInt();
-            action->setText(captions.value(nr));
-            action->setEnabled(nr != MandantNr);
-            action->setToolTip(nr == MandantNr ? u"Dieser Mandant ist aktiv."_s : QString());
-        }
-    });
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [entries] { showClientEntries(entries); });
+    showClientEntries(entries);
 }
 
 } // namespace

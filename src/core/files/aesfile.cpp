@@ -98,6 +98,19 @@ bool EncryptFileAes(const QString& sourceFile, const QString& destFile, const QS
     return true;
 }
 
+qint64 ExpectedAesFileSize(const QString& file) {
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = in.read(4);
+    if (prefix.size() != 4)
+        return -1;
+    const qint32 length = qFromLittleEndian<qint32>(prefix.constData());
+    if (length < 0)
+        return -1;
+    return 4 + (qint64(length) + kBlock - 1) / kBlock * kBlock;
+}
+
 bool DecryptFileAes(const QString& sourceFile, const QString& destFile, const QString& keyText) {
     QFile in(sourceFile);
     if (!in.open(QIODevice::ReadOnly))

@@ -57,6 +57,15 @@ QSet<QString>& thoroughlyChecked() {
     return dirs;
 }
 
+struct DamageKept {
+    bool watching = false;
+    QString message;
+};
+DamageKept& damageKept() {
+    static DamageKept kept;
+    return kept;
+}
+
 bool& lastSessionUnclean() {
     static bool unclean = false;
     return unclean;
@@ -103,7 +112,7 @@ DatabaseFileCheck InspectDatabaseFile(const QString& dir, bool thorough) {
         }
         if (thorough) {
             table::StatementUse s(db.cached(QStringLiteral("PRAGMA quick_check")));
-            if (!s->step() || s->text(0) != u"ok") {
+            if (!s->step() || s->text(0) != u"ok" || !table::Database::definitionsReadable(db)) {
                 check.problem = kContentDestroyed;
                 return check;
             }
@@ -133,6 +142,43 @@ void CheckClientDatabaseFiles(bool thorough) {
         if (full)
             thoroughlyChecked().insert(dir);
     }
+}
+
+bool IsDatabaseDamage(const std::exception& error) {
+    if (dynamic_cast<const DamagedDatabaseError*>(&error))
+        return true;
+    const auto* tableError = dynamic_cast<const table::TableError*>(&error);
+    return tableError && tableError->kind() == table::TableError::Damaged;
+}
+
+QString ClientDamageMessage(const QString& met) {
+    try {
+        CheckClientDatabaseFiles(true);
+    } catch (const DamagedDatabaseError& error) {
+        return error.message();
+    }
+    return met + u"\rSie bleibt unverändert. Bitte spielen Sie eine Datensicherung ein."_s;
+}
+
+StartDamageWatch::StartDamageWatch() {
+    damageKept() = {true, {}};
+}
+
+StartDamageWatch::~StartDamageWatch() {
+    damageKept() = {};
+}
+
+QString StartDamageWatch::met() const {
+    return damageKept().message;
+}
+
+bool KeepDamageForStart(const QString& message) {
+    DamageKept& kept = damageKept();
+    if (!kept.watching)
+        return false;
+    if (kept.message.isEmpty())
+        kept.message = message;
+    return true;
 }
 
 SessionMark::SessionMark() : m_file(WindowsDir + QLatin1String(SessionMarkerName)) {

@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 
 #include <QString>
+#include <exception>
 
 // What a directory's database file holds, looked at without changing it.
 enum class DatabaseFileState {
@@ -18,9 +19,9 @@ struct DatabaseFileCheck {
     QString problem; // German, for Damaged
 };
 
-// thorough: the engine checks every page (takes a moment on a large file);
-// otherwise only the header, the file's length against the header and the
-// list of tables are read.
+// thorough: the engine checks every page (takes a moment on a large file)
+// and every stored table definition is read; otherwise only the header, the file's length against
+// the header and the list of tables are read.
 DatabaseFileCheck InspectDatabaseFile(const QString& dir, bool thorough);
 
 // The German message that names a damaged file and its damage.
@@ -38,6 +39,30 @@ public:
 // after a session that did not end cleanly (see SessionMark), and always
 // when thorough is asked for.
 void CheckClientDatabaseFiles(bool thorough = false);
+
+// Whether the error tells of a damaged database: the check's own, or a read
+// or write that the engine refused because a page is damaged.
+bool IsDatabaseDamage(const std::exception& error);
+
+// The message that names the current client's damaged database after a read
+// ran into its damage: the page-by-page check names the file and its damage;
+// where that check passes, the text of the error met is named.
+QString ClientDamageMessage(const QString& met);
+
+// While the start-up opens its client, damage that an event handler runs
+// into (a window painting its rows) is kept here instead of being shown: the
+// start-up then offers its way out of the damaged client. One at a time.
+class StartDamageWatch {
+public:
+    StartDamageWatch();
+    ~StartDamageWatch();
+    StartDamageWatch(const StartDamageWatch&) = delete;
+    StartDamageWatch& operator=(const StartDamageWatch&) = delete;
+    // The first damage kept, with its message; empty when none was met.
+    QString met() const;
+};
+// True when a watch took the message (the caller shows nothing then).
+bool KeepDamageForStart(const QString& message);
 
 // Marks the program's session in the Windows directory while it runs: the
 // marker is written when the session begins and removed when it ends

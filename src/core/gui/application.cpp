@@ -1,5 +1,6 @@
 #include "core/gui/application.h"
 
+#include "core/files/databasefile.h"
 #include "core/messages/messages.h"
 #include "core/messages/syslog.h"
 #include "platform/errors.h"
@@ -44,6 +45,9 @@ void ShowUnhandledError() {
     } catch (const Refusal& refusal) {
         ShowInfo(refusal.message());
     } catch (const DbError& error) {
+        // The start-up offers its way out of a damaged client instead.
+        if (IsDatabaseDamage(error) && KeepDamageForStart(error.message()))
+            return;
         ShowError(error.message());
     } catch (const std::exception& error) {
         // A fault of the program: kept in the log for whoever looks into it.

@@ -11,5 +11,6 @@ public:
 };
 
 // Shows the error that is being handled (call inside a catch block): DbError
-// with its text, any other exception with its message.
+// with its text, any other exception with its message; damage of a database
+// met while the start-up watches for it goes to the start-up instead.
 void ShowUnhandledError();

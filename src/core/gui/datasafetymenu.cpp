@@ -2,23 +2,27 @@
 
 #include "core/files/programdirs.h"
 #include "core/gui/mainform.h"
+#include "core/gui/menuentryrights.h"
 #include "core/importdefinitions.h"
 #include "core/messages/messages.h"
-#include "core/rights/rights.h"
 #include "core/values/datetext.h"
 #include "datasafety/accounting/accountingexports.h"
 #include "datasafety/autobackup.h"
+#include "datasafety/backupentries.h"
 #include "datasafety/datasafety.h"
+#include "datasafety/datasafetyrights.h"
+#include "datasafety/interchangeentries.h"
 #include "datasafety/shippeddefinitions.h"
 #include "platform/errors.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QHash>
 #include <QMenu>
+#include <QPoint>
 #include <QWidget>
 #include <functional>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 using Service = DataSafetyService;
@@ -35,16 +39,6 @@ void SetDbReorgOpener(std::function<void()> opener) {
 }
 
 namespace {
-
-// Runs a menu action; errors of the called function are shown, not lost.
-void guarded(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Abort&) {
-    } catch (const DbError& error) {
-        ShowError(error.message());
-    }
-}
 
 // What an entry of a service not built yet waits for.
 QString waitsFor(Service service) {
@@ -71,28 +65,24 @@ QString waitsFor(Service service) {
     return {};
 }
 
-// An entry that is enabled exactly when it can work; otherwise its tooltip
-// names what it waits for.
-QAction* addEntry(QMenu* menu, const QString& caption, bool available, const QString& waiting,
-                  std::function<void()> action) {
-    QAction* item = menu->addAction(caption);
-    item->setEnabled(available);
-    if (!available)
-        item->setToolTip(PendingEntryToolTip(waiting));
-    QObject::connect(item, &QAction::triggered, menu,
-                     [action = std::move(action)] { guarded(action); });
-    return item;
+// Empty when the service is part of this build.
+QString waiting(Service service) {
+    return IsDataSafetyServiceAvailable(service) ? QString() : waitsFor(service);
 }
 
-QAction* addItem(QMenu* menu, const QString& caption, Service service,
-                 std::function<void()> action) {
-    return addEntry(menu, caption, IsDataSafetyServiceAvailable(service), waitsFor(service),
-                    std::move(action));
+QList<FunctionRight> needsOf(BackupKind kind, int mode) {
+    QList<FunctionRight> needs;
+    for (const BackupRight& right : BackupRightsOf(kind, mode))
+        needs.append({right.function, quint8(right.bit)});
+    return needs;
 }
 
-// Entries that need nothing beyond this window: always enabled.
-QAction* addLocal(QMenu* menu, const QString& caption, std::function<void()> action) {
-    return addEntry(menu, caption, true, QString(), std::move(action));
+// An entry of the backup menu: enabled exactly when its service is built and
+// the user holds the rights of its backup mode.
+QAction* addBackupEntry(QMenu* menu, QWidget* owner, const QString& caption, Service service,
+                        BackupKind kind, int mode, std::function<void()> action) {
+    return AddGatedEntry(menu, owner, caption, needsOf(kind, mode), std::move(action),
+                         waiting(service));
 }
 
 QString withDateAndTime(const QString& pattern) {
@@ -108,12 +98,16 @@ QString withDateAndTime(const QString& pattern) {
 
 const QString kNoFtp = u"Sie müssen zuerst Ihren Ftp-Zugang einrichten!"_s;
 
-using Actions = std::vector<std::pair<QString, std::function<void()>>>;
+// The four file groups in menu order, with their entries of each mode.
+const BackupKind kGroups[4] = {BackupKind::Layouts, BackupKind::Definitions,
+                               BackupKind::DunningTemplates, BackupKind::TextModules};
 
-void addItems(QMenu* menu, const Actions& items, Service service) {
-    for (const auto& [caption, action] : items)
-        addItem(menu, caption, service, action);
-}
+struct GroupEntry {
+    QString caption;
+    BackupKind kind;
+    int mode;
+    void (*action)();
+};
 
 // A submenu that moves the databases and the four file groups to or from a
 // transport medium or the vault; each group's caption ends with the verb.
@@ -124,7 +118,8 @@ struct TransferMenu {
     std::function<void()> databaseAction;
     QString verb;
     Service groupService;
-    std::function<void()> groups[4];
+    int mode;
+    void (*groups[4])();
     bool needsFtp = false; // the vault: every entry needs the FTP access first
 };
 
@@ -139,21 +134,23 @@ std::function<void()> withFtp(std::function<void()> action) {
     };
 }
 
-void addTransferMenu(QMenu* menu, const TransferMenu& t) {
+void addTransferMenu(QMenu* menu, QWidget* owner, const TransferMenu& t) {
     const auto guarded = [&t](const std::function<void()>& action) {
         return t.needsFtp ? withFtp(action) : action;
     };
     QMenu* sub = menu->addMenu(t.title);
-    addItem(sub, t.databaseCaption, t.databaseService, guarded(t.databaseAction));
+    addBackupEntry(sub, owner, t.databaseCaption, t.databaseService, BackupKind::Databases, t.mode,
+                   guarded(t.databaseAction));
     const QString names[4] = {u"Formular-Layouts"_s, u"Import/Export-Definitionen"_s,
                               u"Mahnbrief-Vorlagen"_s, u"Textbausteine"_s};
     for (int i = 0; i < 4; ++i)
-        addItem(sub, names[i] + u' ' + t.verb, t.groupService, guarded(t.groups[i]));
+        addBackupEntry(sub, owner, names[i] + u' ' + t.verb, t.groupService, kGroups[i], t.mode,
+                       guarded(t.groups[i]));
     FinishMenu(sub);
 }
 
 // The import and export entries work on the client's definitions: those it
-// lacks of the shipped ones are written first.
+// lacks of the shipped ones are written first (after the rights were checked).
 std::function<void()> withDefinitions(std::function<void()> action) {
     return [action = std::move(action)] {
         EnsureShippedDefinitions(ImExDir);
@@ -186,80 +183,104 @@ DirectoryChooser directoryChooser(QWidget* owner) {
     };
 }
 
-// The bookkeeping and payroll exports: each export with the entry that sets
-// its output directory and the one that edits its definition.
-struct AccountingEntries {
-    QString exportEntry;
-    QString pathEntry;
-    QString definitionEntry;
-    QString definitionFile;
-    QString outputFile;
-};
-
-void addAccountingMenu(QMenu* menu, QWidget* owner, const QString& title,
-                       const QList<AccountingEntries>& exports) {
-    QMenu* sub = menu->addMenu(title);
-    for (const AccountingEntries& e : exports) {
-        addEntry(sub, e.exportEntry, IsAccountingExportInstalled(), u"die Fibu- und Lohnexporte"_s,
-                 withDefinitions([entry = e.exportEntry] { RunAccountingExport(entry); }));
-        addLocal(sub, e.pathEntry, withDefinitions([owner, e] {
-                     SetExportPath(e.definitionFile, e.outputFile, directoryChooser(owner));
-                 }));
-        addItem(sub, e.definitionEntry, Service::ImportExport,
-                withDefinitions([owner, file = e.definitionFile] {
-                    EditDefinitionFile(ImExDir + file, owner->x(), owner->y() + owner->height());
-                }));
-        sub->addSeparator();
-    }
-    FinishMenu(sub);
+QPoint ownerAt(QWidget* owner, int dx, int dy) {
+    return owner ? QPoint(owner->x() + dx, owner->y() + dy) : QPoint(dx, dy);
 }
 
-void addAccountingMenus(QMenu* menu, QWidget* owner) {
-    addAccountingMenu(
-        menu, owner, u"Schnittstellen zu KHK-Software"_s,
-        {{u"Rechnungsexport -> KHK-Fibu"_s, u"Exportpfad für KHK-Fibu einstellen"_s,
-          u"Fibu-Exportdefinitionen für KHK bearbeiten"_s, u"RechKHK.exp"_s, u"Export.dif"_s},
-         {u"Debitorenexport -> KHK-Fibu"_s, u"Exportpfad für KHK Debitoren einstellen"_s,
-          u"Debitoren-Exportdefinitionen bearbeiten"_s, u"DebitKHK.exp"_s, u"Opdebit.dif"_s}});
-    addAccountingMenu(
-        menu, owner, u"Schnittstellen zu Lexware-Software"_s,
-        {{u"Rechnungsexport -> Lexware-Fibu"_s, u"Exportpfad für Lexware einstellen"_s,
-          u"Exportdefinitionen für Lexware bearbeiten"_s, u"RechLex.exp"_s, u"RechLex.txt"_s},
-         {u"Debitorenexport->Lexware-Fibu"_s, u"Exportpfad für Lexware-Debitoren einstellen"_s,
-          u"Debitoren Exportdefinitionen bearbeiten"_s, u"DebitLex.exp"_s, u"DebitLex.txt"_s},
-         {u"Kreditorenexport->Lexware-Fibu"_s, u"Exportpfad für Lexware-Kreditoren einstellen"_s,
-          u"Kreditoren Exportdefinitionen bearbeiten"_s, u"KreditLex.exp"_s, u"kreditLex.txt"_s},
-         {u"Personaldaten ->Lexware Lohn+Gehalt"_s,
-          u"Exportpfad für Lexware Personalexport einstellen"_s,
-          u"Personal Exportdefinitionen bearbeiten"_s, u"Perslex.exp"_s, u"Perslext.txt"_s},
-         {u"Arbeitszeiten -> Lexware Lohn+Gehalt"_s,
-          u"Exportpfad für Lexware Lohndatenexport einstellen"_s,
-          u"Lohndaten Exportdefinitionen bearbeiten"_s, u"Lohnlex.exp"_s, u"Lohnlext.txt"_s}});
+// The definition editor at the window's left edge just below it.
+void editDefinition(QWidget* owner, const QString& file) {
+    const QPoint at = ownerAt(owner, 0, owner ? owner->height() : 0);
+    EditDefinitionFile(ImExDir + file, at.x(), at.y());
+}
+
+void runImport(const ImportDefinition& def) {
+    if (OfferAutomaticBackupAsking(AutoBackupSwitch::Ask, ImportBackupQuestion(),
+                                   def.backupComment + TodayStr()) == AutoBackupOutcome::Stopped)
+        return;
+    QCoreApplication::processEvents();
+    RunImport(def.table, def.caption, def.definitionFile, def.dataFile, def.keyField);
+}
+
+void runCustomerExport(QWidget* owner, const InterchangeEntry& e) {
+    if (OfferAutomaticBackupAsking(AutoBackupSwitch::Ask, ExportBackupQuestion(),
+                                   u"Autosicherung vor Export der Kundendaten am "_s +
+                                       TodayStr()) == AutoBackupOutcome::Stopped)
+        return;
+    // The customers the customer list shows now.
+    const QPoint at = ownerAt(owner, 200, 200);
+    RunExport(u"TabKunden"_s, u"Datenexport : Kundendaten"_s, e.definitionFile, e.outputFile,
+              TableFilterText(u"TabKunden"_s), at.x(), at.y());
+}
+
+// What an entry of the table does, and what it waits for while its service
+// is not part of this build.
+struct EntryWork {
+    std::function<void()> run;
+    QString waiting;
+};
+
+EntryWork workOf(const InterchangeEntry& e, QWidget* owner) {
+    using Kind = InterchangeEntry::Kind;
+    switch (e.kind) {
+    case Kind::Import:
+        return {withDefinitions([def = ImportDefinitionOf(e)] { runImport(def); }),
+                waiting(Service::ImportExport)};
+    case Kind::ImportFile:
+        return {
+            withDefinitions([def = ImportDefinitionOf(e), owner] { chooseImportFile(def, owner); }),
+            {}};
+    case Kind::Definition:
+        return {withDefinitions([owner, file = e.definitionFile] { editDefinition(owner, file); }),
+                waiting(Service::ImportExport)};
+    case Kind::CustomerExport:
+        return {withDefinitions([owner, e] { runCustomerExport(owner, e); }),
+                waiting(Service::ImportExport)};
+    case Kind::ExportPath:
+        return {withDefinitions([owner, e] {
+                    SetExportPath(e.definitionFile, e.outputFile, directoryChooser(owner));
+                }),
+                {}};
+    case Kind::AccountingExport:
+        return {withDefinitions([caption = e.caption] { RunAccountingExport(caption); }),
+                IsAccountingExportInstalled() ? QString() : u"die Fibu- und Lohnexporte"_s};
+    case Kind::ExportForm:
+        return {&ShowExportForm, waiting(Service::ImportExport)};
+    case Kind::Datev:
+        return {&ShowDatevForm, waiting(Service::Datev)};
+    }
+    return {};
 }
 
 } // namespace
 
 void FillDatensicherungMenu(QMenu* menu, QWidget* owner) {
-    Q_UNUSED(owner);
-    addItem(menu, u"Datenbanken sichern"_s, Service::DatabaseBackup, [] {
-        BackupDatabases(LocalBackup, withDateAndTime(u"Manuelle Datensicherung am %s um %s Uhr"_s));
-    });
-    addItem(menu, u"Datenbanken wiederherstellen"_s, Service::DatabaseBackup,
-            [] { RestoreDatabases(LocalRestore); });
+    addBackupEntry(menu, owner, u"Datenbanken sichern"_s, Service::DatabaseBackup,
+                   BackupKind::Databases, LocalBackup, [] {
+                       BackupDatabases(
+                           LocalBackup,
+                           withDateAndTime(u"Manuelle Datensicherung am %s um %s Uhr"_s));
+                   });
+    addBackupEntry(menu, owner, u"Datenbanken wiederherstellen"_s, Service::DatabaseBackup,
+                   BackupKind::Databases, LocalRestore, [] { RestoreDatabases(LocalRestore); });
     menu->addSeparator();
-    addItems(
-        menu,
-        {
-            {u"Formular-Layouts sichern"_s, &BackupFormularLayouts},
-            {u"Formular-Layout wiederherstellen"_s, &RestoreFormularLayouts},
-            {u"Import/Export-Definitionen sichern"_s, &BackupImportExportDefinitionen},
-            {u"Import/Export-Definitionen wiederherstellen"_s, &RestoreImportExportDefinitionen},
-            {u"Mahnbrief-Vorlagen sichern"_s, &BackupMahnbriefVorlagen},
-            {u"Mahnbrief-Vorlagen wiederherstellen"_s, &RestoreMahnbriefVorlagen},
-            {u"Textbausteine sichern"_s, &BackupTextbausteine},
-            {u"Textbausteine wiederherstellen"_s, &RestoreTextbausteine},
-        },
-        Service::FileGroupBackup);
+    const GroupEntry groups[] = {
+        {u"Formular-Layouts sichern"_s, BackupKind::Layouts, LocalBackup, &BackupFormularLayouts},
+        {u"Formular-Layout wiederherstellen"_s, BackupKind::Layouts, LocalRestore,
+         &RestoreFormularLayouts},
+        {u"Import/Export-Definitionen sichern"_s, BackupKind::Definitions, LocalBackup,
+         &BackupImportExportDefinitionen},
+        {u"Import/Export-Definitionen wiederherstellen"_s, BackupKind::Definitions, LocalRestore,
+         &RestoreImportExportDefinitionen},
+        {u"Mahnbrief-Vorlagen sichern"_s, BackupKind::DunningTemplates, LocalBackup,
+         &BackupMahnbriefVorlagen},
+        {u"Mahnbrief-Vorlagen wiederherstellen"_s, BackupKind::DunningTemplates, LocalRestore,
+         &RestoreMahnbriefVorlagen},
+        {u"Textbausteine sichern"_s, BackupKind::TextModules, LocalBackup, &BackupTextbausteine},
+        {u"Textbausteine wiederherstellen"_s, BackupKind::TextModules, LocalRestore,
+         &RestoreTextbausteine},
+    };
+    for (const GroupEntry& g : groups)
+        addBackupEntry(menu, owner, g.caption, Service::FileGroupBackup, g.kind, g.mode, g.action);
     menu->addSeparator();
 
     const TransferMenu transfers[] = {
@@ -271,6 +292,7 @@ void FillDatensicherungMenu(QMenu* menu, QWidget* owner) {
          },
          u"exportieren"_s,
          Service::FileGroupBackup,
+         TransportBackup,
          {&BackupFormularLayoutsToDrive, &BackupImportExportDefinitionenToDrive,
           &BackupMahnbriefVorlagenToDrive, &BackupTextbausteineToDrive}},
         {u"Transport-Datenträger einlesen"_s,
@@ -279,6 +301,7 @@ void FillDatensicherungMenu(QMenu* menu, QWidget* owner) {
          [] { RestoreDatabases(TransportRestore); },
          u"importieren"_s,
          Service::FileGroupBackup,
+         TransportRestore,
          {&RestoreFormularLayoutsFromDrive, &RestoreImportExportDefinitionenFromDrive,
           &RestoreMahnbriefVorlagenFromDrive, &RestoreTextbausteineFromDrive}},
         {u"Daten in Tresor ablegen"_s,
@@ -290,6 +313,7 @@ void FillDatensicherungMenu(QMenu* menu, QWidget* owner) {
          },
          u"versenden"_s,
          Service::Vault,
+         VaultBackup,
          {&BackupFormularLayoutsToVault, &BackupImportExportDefinitionenToVault,
           &BackupMahnbriefVorlagenToVault, &BackupTextbausteineToVault},
          true},
@@ -299,85 +323,68 @@ void FillDatensicherungMenu(QMenu* menu, QWidget* owner) {
          [] { RestoreDatabases(VaultRestore); },
          u"empfangen"_s,
          Service::Vault,
+         VaultRestore,
          {&RestoreFormularLayoutsFromVault, &RestoreImportExportDefinitionenFromVault,
           &RestoreMahnbriefVorlagenFromVault, &RestoreTextbausteineFromVault},
          true},
     };
     for (const TransferMenu& transfer : transfers)
-        addTransferMenu(menu, transfer);
+        addTransferMenu(menu, owner, transfer);
 
     QMenu* deleting = menu->addMenu(u"Sicherungsdaten löschen"_s);
-    addItem(deleting, u"Datenbank-Sicherungen löschen"_s, Service::DatabaseBackup,
-            [] { DeleteDatabaseBackups(BackupDir); });
-    addItems(deleting,
-             {{u"Sicherungen der Formularlayouts löschen"_s, &DeleteFormularLayoutBackups},
-              {u"Sicherungen der Import/Export-Definitionen löschen"_s,
-               &DeleteImportExportDefinitionBackups},
-              {u"Sicherungen der Mahnbrief-Vorlagen löschen"_s, &DeleteMahnbriefVorlagenBackups},
-              {u"Sicherungen der Textbausteine löschen"_s, &DeleteTextbausteineBackups}},
-             Service::FileGroupBackup);
-    addItem(deleting, u"Tresor aufräumen"_s, Service::Vault, &CleanUpVault);
+    addBackupEntry(deleting, owner, u"Datenbank-Sicherungen löschen"_s, Service::DatabaseBackup,
+                   BackupKind::Databases, DeleteBackupsMode,
+                   [] { DeleteDatabaseBackups(BackupDir); });
+    const GroupEntry deletes[] = {
+        {u"Sicherungen der Formularlayouts löschen"_s, BackupKind::Layouts, DeleteBackupsMode,
+         &DeleteFormularLayoutBackups},
+        {u"Sicherungen der Import/Export-Definitionen löschen"_s, BackupKind::Definitions,
+         DeleteBackupsMode, &DeleteImportExportDefinitionBackups},
+        {u"Sicherungen der Mahnbrief-Vorlagen löschen"_s, BackupKind::DunningTemplates,
+         DeleteBackupsMode, &DeleteMahnbriefVorlagenBackups},
+        {u"Sicherungen der Textbausteine löschen"_s, BackupKind::TextModules, DeleteBackupsMode,
+         &DeleteTextbausteineBackups},
+    };
+    for (const GroupEntry& g : deletes)
+        addBackupEntry(deleting, owner, g.caption, Service::FileGroupBackup, g.kind, g.mode,
+                       g.action);
+    AddGatedEntry(deleting, owner, u"Tresor aufräumen"_s, {DeleteRightOf(kBackupMenuFunction)},
+                  &CleanUpVault, waiting(Service::Vault));
     FinishMenu(deleting);
 
     menu->addSeparator();
-    addItem(menu, u"Pfade einstellen"_s, Service::PathForm, [] {
-        if (CheckViewRight(49))
-            ShowPathForm();
-    });
-    addItem(menu, u"Ftp-Zugang einrichten"_s, Service::FtpForm, [] {
-        if (CheckViewRight(50))
-            ShowFtpSettings();
-    });
+    // The two forms open with "ansehen" of their function and change their
+    // settings only with its "ändern".
+    AddGatedEntry(menu, owner, u"Pfade einstellen"_s, {{kBackupPathsFunction, rbView}},
+                  &ShowPathForm, waiting(Service::PathForm));
+    AddGatedEntry(menu, owner, u"Ftp-Zugang einrichten"_s, {{kFtpAccessFunction, rbView}},
+                  &ShowFtpSettings, waiting(Service::FtpForm));
     // The reorganisation form lives with the database maintenance, which
     // installs its opener; without one the entry stays disabled.
-    QAction* reorg = menu->addAction(u"Datenreorganisation"_s);
-    reorg->setEnabled(bool(dbReorgOpener()));
-    if (!reorg->isEnabled())
-        reorg->setToolTip(PendingEntryToolTip(u"die Datenreorganisation"_s));
-    QObject::connect(reorg, &QAction::triggered, reorg, [] {
-        if (dbReorgOpener())
-            dbReorgOpener()();
-    });
+    AddGatedEntry(
+        menu, owner, u"Datenreorganisation"_s, {{kReorganisationFunction, rbView}},
+        [] {
+            if (dbReorgOpener())
+                dbReorgOpener()();
+        },
+        dbReorgOpener() ? QString() : u"die Datenreorganisation"_s);
 }
 
 void FillImportExportMenu(QMenu* menu, QWidget* owner) {
-    QMenu* general = menu->addMenu(u"Allgemeine Schnittstellen"_s);
-    for (const ImportDefinition& def : ImportDefinitions()) {
-        addItem(general, def.entry, Service::ImportExport, withDefinitions([def] {
-                    OfferAutomaticBackupAsking(AutoBackupSwitch::Ask, ImportBackupQuestion(),
-                                               def.backupComment + TodayStr());
-                    QCoreApplication::processEvents();
-                    RunImport(def.table, def.caption, def.definitionFile, def.dataFile,
-                              def.keyField);
-                }));
-        addLocal(general, def.fileEntry,
-                 withDefinitions([def, owner] { chooseImportFile(def, owner); }));
-        addItem(general, def.definitionEntry, Service::ImportExport, withDefinitions([def, owner] {
-                    EditDefinitionFile(ImExDir + def.definitionFile, owner->x(),
-                                       owner->y() + owner->height());
-                }));
-        general->addSeparator();
+    QHash<QString, QMenu*> submenus;
+    for (const InterchangeEntry& e : InterchangeEntries()) {
+        QMenu* target = menu;
+        if (!e.submenu.isEmpty()) {
+            QMenu*& sub = submenus[e.submenu];
+            if (!sub)
+                sub = menu->addMenu(e.submenu);
+            target = sub;
+        }
+        EntryWork work = workOf(e, owner);
+        AddGatedEntry(target, owner, e.caption, e.needs, std::move(work.run), work.waiting);
+        if (e.separatorAfter)
+            target->addSeparator();
     }
-    addItem(general, u"Kundenexport in ASCII-Datei"_s, Service::ImportExport,
-            withDefinitions([owner] {
-                OfferAutomaticBackupAsking(AutoBackupSwitch::Ask, ExportBackupQuestion(),
-                                           u"Autosicherung vor Export der Kundendaten am "_s +
-                                               TodayStr());
-                // The customers the customer list shows now.
-                RunExport(u"TabKunden"_s, u"Datenexport : Kundendaten"_s, u"Kunden.exp"_s,
-                          u"Kunden.out"_s, TableFilterText(u"TabKunden"_s), owner->x() + 200,
-                          owner->y() + 200);
-            }));
-    addLocal(general, u"Kundenexport-Datei einstellen"_s, withDefinitions([owner] {
-                 SetExportPath(u"Kunden.exp"_s, u"Kunden.txt"_s, directoryChooser(owner));
-             }));
-    addItem(general, u"Kundenexport-Definitionen bearbeiten"_s, Service::ImportExport,
-            withDefinitions([owner] {
-                EditDefinitionFile(ImExDir + u"Kunden.exp"_s, owner->x(),
-                                   owner->y() + owner->height());
-            }));
-    addItem(general, u"Allgemeiner Datenexport"_s, Service::ImportExport, &ShowExportForm);
-    FinishMenu(general);
-    addAccountingMenus(menu, owner);
-    addItem(menu, u"Datev-Schnittstelle"_s, Service::Datev, &ShowDatevForm);
+    for (QMenu* sub : std::as_const(submenus))
+        FinishMenu(sub);
 }

@@ -7,6 +7,7 @@
 #include "core/gui/formstorage.h"
 #include "core/gui/helpview.h"
 #include "core/gui/loginform.h"
+#include "core/gui/menuentryrights.h"
 #include "core/gui/pageview.h"
 #include "core/gui/placement.h"
 #include "core/gui/rightsgate.h"
@@ -318,13 +319,9 @@ void TF_LumoMain::buildMenus() {
     // what it has built; the others wait, saying for what.
     for (const auto& pending : kPendingOther) {
         const QString caption = QString::fromUtf16(pending.caption);
-        QAction* action = sonstiges->addAction(caption);
-        if (const auto work = otherActions().value(caption)) {
-            RightsGate::of(*this).action(action, pending.need, [this, work] { runGuarded(work); });
-        } else {
-            action->setEnabled(false);
-            action->setToolTip(PendingEntryToolTip(QString::fromUtf16(pending.waitsFor)));
-        }
+        const auto work = otherActions().value(caption);
+        AddGatedEntry(sonstiges, this, caption, {pending.need}, work,
+                      work ? QString() : QString::fromUtf16(pending.waitsFor));
     }
     connect(sonstiges->addAction(u"Programm beenden"_s), &QAction::triggered, this,
             [this] { close(); });
@@ -427,6 +424,9 @@ void TF_LumoMain::ApplyMenuRights() {
         reorg->setVisible(HasViewRight(52));
     refreshModuleEntries();
     RightsGate::of(*this).apply();
+    // After the gate: an entry whose service is missing stays greyed.
+    for (QMenu* menu : std::as_const(m_menus))
+        ApplyEntryRights(menu);
     QCoreApplication::processEvents();
 }
 

@@ -11,6 +11,7 @@
 #include "datasafety/accounting/invoiceexporttable.h"
 #include "datasafety/accounting/journalselection.h"
 #include "datasafety/autobackup.h"
+#include "datasafety/interchangeentries.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
@@ -42,9 +43,10 @@ private:
     QString m_line;
 };
 
-void offerBackup(const AccountingExport& job) {
-    OfferAutomaticBackupAsking(AutoBackupSwitch::Ask, ExportBackupQuestion(),
-                               job.backupComment + TodayStr());
+// False when the backup was begun and not written: the export does not run.
+bool offerBackup(const AccountingExport& job) {
+    return OfferAutomaticBackupAsking(AutoBackupSwitch::Ask, ExportBackupQuestion(),
+                                      job.backupComment + TodayStr()) != AutoBackupOutcome::Stopped;
 }
 
 // The current month and year, changed by the picker; false on cancel.
@@ -133,12 +135,16 @@ bool IsAccountingExportInstalled() {
 
 InvoiceExportOutcome RunInvoiceExport(const AccountingExport& job, const QString& databaseName) {
     const AccountingExportUi& ui = installedUi();
+    // Marks the journal's bookings: only for a user who may export.
+    if (!CheckFunctionRight(ExportRightOf(kInterchangeFunction)))
+        return InvoiceExportOutcome::Cancelled;
     int month = 0, year = 0;
     if (!chooseMonth(ui, u"Fibudaten übergeben für Monat:"_s, month, year))
         return InvoiceExportOutcome::Cancelled;
     const QDate from(year, month, 1);
     const QDate to(year, month, DaysOfMonth(year, month));
-    offerBackup(job);
+    if (!offerBackup(job))
+        return InvoiceExportOutcome::Cancelled;
 
     // The marks are committed here, before any window of the export opens.
     const InvoiceExportTable work = BuildInvoiceExportTable(databaseName, from, to);
@@ -168,6 +174,8 @@ InvoiceExportOutcome RunInvoiceExport(const AccountingExport& job, const QString
 
 bool RunMasterExport(const AccountingExport& job) {
     const AccountingExportUi& ui = installedUi();
+    if (!CheckFunctionRight(ExportRightOf(kInterchangeFunction)))
+        return false;
     QString filter = job.filter;
     if (job.kind == Kind::Hours) {
         int month = 0, year = 0;
@@ -175,7 +183,8 @@ bool RunMasterExport(const AccountingExport& job) {
             return false;
         filter = u"ZS_Monat=%1 AND ZS_Jahr=%2"_s.arg(month).arg(year);
     }
-    offerBackup(job);
+    if (!offerBackup(job))
+        return false;
     WriteLog(job.logName + u" in"_s);
     const LogOut logOut(job.logName + u" out"_s);
     return ui.runExport(DataModule1().table(job.table), job.caption, job.definitionFile,

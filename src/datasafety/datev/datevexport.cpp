@@ -8,8 +8,11 @@
 #include "core/values/datetext.h"
 #include "core/values/money.h"
 #include "datasafety/accounting/journalselection.h"
+#include "datasafety/autobackup.h"
 #include "datasafety/datasafety.h"
+#include "datasafety/datev/datevfolder.h"
 #include "datasafety/filesetreplacement.h"
+#include "datasafety/interchangeentries.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
 #include "platform/table/query.h"
@@ -18,7 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
+#include <QSet>
 #include <utility>
 #include <vector>
 
@@ -118,41 +121,101 @@ QString nativeName(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
+int anwendungOf(Kind kind) {
+    switch (kind) {
+    case Kind::Buchungen:
+        return kAnwendungBuchungen;
+    case Kind::Debitoren:
+    case Kind::Kreditoren:
+        return kAnwendungStammdaten;
+    case Kind::Lohn:
+        return kAnwendungLohn;
+    }
+    return 0;
+}
+
+// "DE001: 12 Buchungen", "DE003: keine Kreditoren".
+QString contentLine(const QString& file, Kind kind, int records) {
+    const auto count = [records](const QString& none, const QString& one, const QString& many) {
+        return records == 0 ? none : records == 1 ? one : many.arg(records);
+    };
+    QString what;
+    switch (kind) {
+    case Kind::Buchungen:
+        what = count(u"keine Buchungen"_s, u"1 Buchung"_s, u"%1 Buchungen"_s);
+        break;
+    case Kind::Debitoren:
+        what = count(u"keine Debitoren"_s, u"1 Debitor"_s, u"%1 Debitoren"_s);
+        break;
+    case Kind::Kreditoren:
+        what = count(u"keine Kreditoren"_s, u"1 Kreditor"_s, u"%1 Kreditoren"_s);
+        break;
+    case Kind::Lohn:
+        what = count(u"keine Lohndaten"_s, u"Lohndaten von 1 Mitarbeiter"_s,
+                     u"Lohndaten von %1 Mitarbeitern"_s);
+        break;
+    }
+    return QFileInfo(file).fileName() + u": "_s + what;
+}
+
 } // namespace
 
-// The files of one run, replacing the previous run's set in the target
+// The files of one run, replacing every earlier export in the target
 // directory as a whole: the data files and the control file are staged, and
 // only commit() switches them in, the control file last. Every other way out
-// leaves the previous set as it was.
+// leaves the earlier files as they were.
 struct DatevExport::Output {
     explicit Output(const QString& folder) : replacement(folder) {}
 
     FileSetReplacement replacement;
+    // The sets of both formats in the folder, read once an interrupted
+    // switch there was completed.
+    QList<DatevSetInFolder> earlier;
+    // "Die Dateien des früheren Exports ... liegen jetzt im Ordner ...".
+    QStringList keptAside;
+
+    bool begin(const QString& folder) {
+        if (!replacement.begin())
+            return false;
+        earlier = DatevSetsIn(folder);
+        return true;
+    }
 
     // The staged path of a file of the set; empty when it cannot be made.
     QString add(const QString& final) { return replacement.stage(QFileInfo(final).fileName()); }
 
-    bool commit(const Vorlauf& v, const QString& controlFinal) {
+    // kindsWithData: the kinds of data file of the new set that hold records.
+    bool commit(const Vorlauf& v, const QString& controlFinal, const QSet<int>& kindsWithData) {
         replacement.setKeyFile(QFileInfo(controlFinal).fileName());
-        removeLaterDataFiles(v);
+        for (const DatevSetInFolder& set : earlier)
+            keepOrReplace(v, set, kindsWithData);
         if (replacement.commit())
             return true;
+        keptAside.clear();
         ShowError(
             u"Datei %1 kann nicht erzeugt werden!"_s.arg(nativeName(replacement.failedFile())));
         return false;
     }
 
-    // Data files of this format numbered above this run's count belong to an
-    // older, larger run; they go with its set.
-    void removeLaterDataFiles(const Vorlauf& v) {
-        const QDir dir(v.pfad);
-        const QRegularExpression pattern(v.format == Format::Obe ? u"^DE(\\d{3})$"_s
-                                                                 : u"^ED(\\d{5})$"_s);
-        for (const QString& name : dir.entryList(QDir::Files)) {
-            const QRegularExpressionMatch m = pattern.match(name);
-            if (m.hasMatch() && m.captured(1).toInt() > v.dateiNr)
+    // A set of the other format, or one holding data of a kind the new set
+    // has none of, is kept aside whole; any other goes where the new set does
+    // not replace it.
+    void keepOrReplace(const Vorlauf& v, const DatevSetInFolder& set,
+                       const QSet<int>& kindsWithData) {
+        bool keep = set.format != v.format;
+        for (const int kind : set.kindsWithData)
+            keep = keep || !kindsWithData.contains(kind);
+        if (!keep) {
+            for (const QString& name : set.files)
                 replacement.removeWithOldSet(name);
+            return;
         }
+        const QString folder = replacement.freeAsideName(u"DATEV-Export vom "_s +
+                                                         set.written.toString(u"dd.MM.yyyy"_s));
+        for (const QString& name : set.files)
+            replacement.keepAside(name, folder + u'/' + name);
+        keptAside << u"Die Dateien des früheren Exports (%1) liegen jetzt im Ordner %2."_s.arg(
+            set.files.join(u", "_s), nativeName(v.pfad + folder));
     }
 };
 
@@ -272,6 +335,9 @@ bool DatevExport::loadSettings(table::Table& s) {
 }
 
 bool DatevExport::execute(table::Table& settings) {
+    // Hands the bookings over and marks them: only for a user who may export.
+    if (!CheckFunctionRight(ExportRightOf(kInterchangeFunction)))
+        return false;
     if (!loadSettings(settings)) {
         if (m_masterDataMissing)
             ShowError(u"Sie müssen zuerst Ihre Datev-Stammdaten eingeben!"_s);
@@ -279,7 +345,10 @@ bool DatevExport::execute(table::Table& settings) {
     }
     if (AskYesNo(u"Sie sollten vor der Datenübertragung eine Datensicherung vornehmen!\r"
                  u"Möchten Sie jetzt die Daten sichern?"_s)) {
-        BackupDatabases(LocalBackup, u"Autosicherung vor Fibu-Export am "_s + TodayStr());
+        // A backup begun and not written stops the export it was to protect.
+        if (RunAutomaticBackup(false, u"Autosicherung vor Fibu-Export am "_s + TodayStr()) ==
+            AutoBackupOutcome::Stopped)
+            return false;
         if (m_ui.processEvents)
             m_ui.processEvents();
     }
@@ -288,6 +357,7 @@ bool DatevExport::execute(table::Table& settings) {
     m_vorlauf.dateiNr = 0;
     m_vorlauf.dateiAnzahl = 0;
     m_notes.clear();
+    m_written.clear();
     m_bookingsTaken = 0;
     protocol(QString());
     protocol(u"Datev-Datenexport am "_s + TodayStr() + u" um "_s + NowTimeStr());
@@ -297,12 +367,12 @@ bool DatevExport::execute(table::Table& settings) {
         m_output = std::make_unique<Output>(m_vorlauf.pfad);
         // A folder that refuses the export has said so: that is the one
         // message of the run.
-        if (!m_output->replacement.begin()) {
+        if (!m_output->begin(m_vorlauf.pfad)) {
             m_output.reset();
             return false;
         }
         ok = runKinds() && writeControlFile() &&
-             m_output->commit(m_vorlauf, GetControlFileName(m_vorlauf));
+             m_output->commit(m_vorlauf, GetControlFileName(m_vorlauf), kindsWithData());
     } catch (const DbError& error) {
         m_output.reset();
         m_work.reset();
@@ -313,6 +383,7 @@ bool DatevExport::execute(table::Table& settings) {
         m_work.reset();
         throw;
     }
+    const QStringList keptAside = m_output ? m_output->keptAside : QStringList();
     m_output.reset();
     m_work.reset();
     if (!ok) {
@@ -320,14 +391,35 @@ bool DatevExport::execute(table::Table& settings) {
         return false;
     }
     saveCounters(settings);
-    // A file without data is no success to report as such.
-    if (m_notes.isEmpty())
-        ShowInfo(u"Der Datev-Datenexport wurde erfolgreich abgeschlossen."_s);
-    else
-        ShowInfo(u"Der Datev-Datenexport wurde abgeschlossen.\r"_s + m_notes.join(u'\r'));
+    reportClosing(keptAside);
     if (m_vorlauf.doBuchungen && m_bookingsTaken > 0)
         markBookingsExported();
     return true;
+}
+
+QSet<int> DatevExport::kindsWithData() const {
+    QSet<int> kinds;
+    for (const WrittenFile& file : m_written)
+        if (file.records > 0)
+            kinds.insert(anwendungOf(file.kind));
+    return kinds;
+}
+
+void DatevExport::reportClosing(const QStringList& keptAside) {
+    bool allHoldData = true;
+    QStringList lines;
+    for (const WrittenFile& file : m_written) {
+        lines << contentLine(file.name, file.kind, file.records);
+        allHoldData = allHoldData && file.records > 0;
+    }
+    // The protocol that goes with the files says the same.
+    protocol(QString());
+    for (const QString& line : lines + keptAside)
+        protocol(line);
+    // A file without data is no success to report as such.
+    const QString head = allHoldData ? u"Der Datev-Datenexport wurde erfolgreich abgeschlossen."_s
+                                     : u"Der Datev-Datenexport wurde abgeschlossen."_s;
+    ShowInfo(QStringList(QStringList{head} + lines + m_notes + keptAside).join(u'\r'));
 }
 
 bool DatevExport::runKinds() {
@@ -387,6 +479,7 @@ bool DatevExport::exportKind(Kind kind) {
         return false;
     }
     DataFileWriter writer(file);
+    m_records = 0;
     bool ok = false;
     double total = 0;
     switch (kind) {
@@ -407,8 +500,10 @@ bool DatevExport::exportKind(Kind kind) {
     m_work.reset();
     if (ok && file.error() != QFileDevice::NoError)
         ok = false;
-    if (ok)
+    if (ok) {
         m_control.store(v, writer.blocks(), writer.lastPos());
+        m_written.append({finalName, kind, m_records});
+    }
     return ok;
 }
 
@@ -622,6 +717,7 @@ bool DatevExport::writeBooking(DataFileWriter& file, table::Table& row, double a
              (b.datum.isValid() ? b.datum : kEmptyDate).toString(u"dd.MM.yyyy"_s) + u' ' +
              b.buchtext);
     total += RoundCents(amount);
+    ++m_records;
     return true;
 }
 
@@ -651,6 +747,7 @@ bool DatevExport::exportMasters(DataFileWriter& file, bool suppliers) {
         const QString what = (suppliers ? u"Lieferant "_s : u"Kunde "_s) + QString::number(d.nr);
         if (!reportWrite(file.writeRecord(MakeMasterRecord(d)), what))
             return false;
+        ++m_records;
         protocol(u"1 "_s + IntToStrWidth(d.konto, 9) + u' ' + PadRight(d.match, 19) + u' ' +
                  IntToStrWidth(d.nr, 6) + u' ' + PadRight(d.plz, 7) + PadRight(d.ort, 19) + u' ' +
                  PadRight(d.strasse, 19));
@@ -717,6 +814,7 @@ bool DatevExport::exportPayroll(DataFileWriter& file, double& total) {
         protocol(line);
         total += sum;
         ++included;
+        ++m_records;
     }
     if (!switchedOff.isEmpty())
         protocol(u"Ohne Lohnexport: "_s + switchedOff.join(u", "_s));

@@ -3,6 +3,7 @@
 #include "datasafety/datev/datevformat.h"
 #include "datasafety/datev/datevwriter.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -38,11 +39,15 @@ QString TargetFolder(table::Table& settings);
 enum class Kind { Buchungen, Debitoren, Kreditoren, Lohn };
 
 // One run of the DATEV export over the client database: the settings row of
-// ExpStamm.DB decides what is written where. The run's files replace the
-// previous set in the target directory as a whole, and only once the whole
-// run succeeded: a failed or killed run leaves the previous set (a kill
-// during the switch is completed by the next run), and the bookings are
-// marked exported only after the new set is in place.
+// ExpStamm.DB decides what is written where. The run's files replace every
+// earlier export of either format in the target directory as a whole, and
+// only once the whole run succeeded: a failed or killed run leaves the
+// previous set (a kill during the switch is completed by the next run), and
+// the bookings are marked exported only after the new set is in place. An
+// earlier set is kept aside in a dated sub-folder, never deleted, when it is
+// of the other format or holds data of a kind the new set has none of (a
+// repeat that finds every booking exported already): the only copy of
+// bookings marked exported never goes.
 class DatevExport {
 public:
     explicit DatevExport(ExportUi ui, const QString& databaseName = QStringLiteral("LumoDB"));
@@ -107,8 +112,23 @@ private:
     // success, and written into the protocol.
     void note(const QString& text);
 
+    // The closing message and the protocol's last lines: what each file of
+    // the set holds, why a file is empty, and where earlier sets were kept.
+    void reportClosing(const QStringList& keptAside);
+    // The kinds of data file (Anwendung) of this run that hold a record.
+    QSet<int> kindsWithData() const;
+
+    // A data file of the run and the records it holds.
+    struct WrittenFile {
+        QString name;
+        Kind kind;
+        int records = 0;
+    };
+
     std::unique_ptr<BookingAccounts> m_accounts;
     QStringList m_notes;
+    QList<WrittenFile> m_written;
+    int m_records = 0; // records of the data file being written
     int m_bookingsTaken = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "datasafety/datev/datevservice.h"
 
 #include "datasafety/datasafety.h"
+#include "datasafety/interchangeentries.h"
 #include "platform/errors.h"
 
 namespace {
@@ -21,5 +22,8 @@ bool IsDatevFormInstalled() {
 void ShowDatevForm() {
     if (!opener())
         throw DbError(QStringLiteral("Diese Funktion steht noch nicht zur Verfügung."));
+    // The window writes its settings row and runs the export: only for a user
+    // who may export.
+    RequireRight(ExportRightOf(kInterchangeFunction));
     opener()();
 }

@@ -8,8 +8,8 @@
 #include "platform/table/tableerror.h"
 #include "platform/table/values.h"
 
-#include <QSet>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -37,6 +37,31 @@ const QList<std::pair<ArchiveFamily, ArchiveTables>>& familyTables() {
     };
     return tables;
 }
+
+std::map<ArchiveFamily, DocumentMoveStep>& moveSteps() {
+    static std::map<ArchiveFamily, DocumentMoveStep> steps;
+    return steps;
+}
+
+bool sameTable(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// The step of the family whose tables these are; none for tables of no family.
+const DocumentMoveStep* moveStepOf(const ArchiveTables& tables) {
+    for (const auto& [family, t] : familyTables())
+        if (sameTable(t.sourceHead, tables.sourceHead) &&
+            sameTable(t.archiveHead, tables.archiveHead)) {
+            const auto found = moveSteps().find(family);
+            return found == moveSteps().end() ? nullptr : &found->second;
+        }
+    return nullptr;
+}
+
+// The step refused the document: its reason, told once it is rolled back.
+struct StepRefused {
+    QString reason;
+};
 
 int fieldIndex(const table::TableDef& def, const QString& name) {
     for (int i = 0; i < def.fields.size(); ++i)
@@ -158,6 +183,13 @@ QString reasonOf(const table::TableError& e) {
 
 } // namespace
 
+void SetDocumentMoveStep(ArchiveFamily family, DocumentMoveStep step) {
+    if (step.run)
+        moveSteps()[family] = std::move(step);
+    else
+        moveSteps().erase(family);
+}
+
 const ArchiveTables& ArchiveTablesOf(ArchiveFamily family) {
     for (const auto& [f, tables] : familyTables())
         if (f == family)
@@ -215,14 +247,28 @@ DocumentMoveResult MoveSelectedDocuments(ArchiveConnection& connection, const Ar
                              lineOrder(srcLines, ref, lineKey), joined(lines.source), srcL, byRef));
     Prepared deleteLines(db, u"DELETE FROM %1 WHERE %2 = ?"_s.arg(srcL, byRef));
     Prepared deleteHead(db, u"DELETE FROM %1 WHERE %2 = ?"_s.arg(srcH, headKey));
-    // What a customer owes changes when an invoice or a credit note leaves.
+    // What a customer or supplier is owed changes when a document leaves.
     const int customerIndex =
-        CountsInCustomerOpenAmount(tables.sourceHead) ? fieldIndex(srcHead, u"R_KundenNr"_s) : -1;
+        CountsInPartnerOpenAmount(tables.sourceHead) ? fieldIndex(srcHead, u"R_KundenNr"_s) : -1;
     std::optional<Prepared> customerOf;
     if (customerIndex >= 0)
         customerOf.emplace(db, u"SELECT %1 FROM %2 WHERE %3 = ?"_s.arg(
                                    quoted(srcHead.fields[customerIndex].name), srcH, headKey));
-    QSet<int> customers;
+    const DocumentMoveStep* step = moveStepOf(tables);
+    const auto runStep = [&](qint64 id) {
+        const auto refused = [&](const QString& why) {
+            return StepRefused{step->refusal.isEmpty() ? why : step->refusal + u' ' + why};
+        };
+        try {
+            step->run(connection.sharedDatabase(), int(id));
+        } catch (const table::TableError& e) {
+            if (!documentError(e))
+                throw;
+            throw refused(e.message());
+        } catch (const DbError& e) {
+            throw refused(e.message());
+        }
+    };
 
     // The marked heads as the move starts, in primary order.
     QList<std::pair<qint64, QString>> marked;
@@ -244,6 +290,8 @@ DocumentMoveResult MoveSelectedDocuments(ArchiveConnection& connection, const Ar
     for (const auto& [id, nr] : marked) {
         try {
             table::Transaction tx(db);
+            if (step)
+                runStep(id);
             const int newId = checkedKey(nextHeadId.scalar({}) + 1, tables.archiveHead);
             if (insertHead.run(db, {newId, id}) != 1)
                 throw table::TableError(table::TableError::RecordDeleted,
@@ -257,21 +305,22 @@ DocumentMoveResult MoveSelectedDocuments(ArchiveConnection& connection, const Ar
             const int kunde = customerOf ? int(customerOf->scalar({id})) : 0;
             deleteLines.run(db, {id});
             deleteHead.run(db, {id});
+            // What the partner owes leaves with the document, in its transaction.
+            if (customerOf)
+                WritePartnerOpenAmount(connection.sharedDatabase(), tables.sourceHead, kunde);
             tx.commit();
             result.movedIds.append(int(id));
-            if (customerOf)
-                customers.insert(kunde);
         } catch (const table::TableError& e) {
             if (!documentError(e))
                 throw;
             result.notMoved.append({nr, reasonOf(e)});
+        } catch (const StepRefused& refused) {
+            result.notMoved.append({nr, refused.reason});
         }
         ++done;
         if (progress)
             progress(done, result.marked);
     }
-    if (!customers.isEmpty())
-        RecomputeCustomerOpenAmounts(connection.sharedDatabase(), customers);
     return result;
 }
 

@@ -1,9 +1,11 @@
 #include "datasafety/gui/accountingwindows.h"
 
 #include "core/gui/placement.h"
+#include "core/gui/previewrights.h"
 #include "datasafety/accounting/accountingexports.h"
 #include "datasafety/gui/interchangewindows.h"
 #include "datasafety/gui/tf_selectmonat.h"
+#include "datasafety/interchangeentries.h"
 #include "printing/documents/ralisteprint.h"
 #include "printing/gui/printbutton.h"
 
@@ -32,6 +34,8 @@ void InstallAccountingExportWindows() {
         RaListRangeTo = protocol.rangeTo;
         RaListPrintTime = RaListPrintTimeNow();
         QWidget* main = MainForm();
+        // The protocol of an export of the menu "Import/Export".
+        const PreviewPrintRightScope printRight(PrintRightOf(kInterchangeFunction));
         const PrintLayout layout =
             ResolvePrintLayout({PrintVariant::A, kJournalListForm}, WindowPrintFormChoosers(main));
         if (layout.prints())

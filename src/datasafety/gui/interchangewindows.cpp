@@ -42,8 +42,8 @@ void centreOnScreen(QWidget& window) {
 
 } // namespace
 
-void RunImport(table::Table& target, const QString& caption, const QString& definitionFile,
-               const QString& dataFile, const QString& keyField) {
+void RunImport(table::Table& target, int function, const QString& caption,
+               const QString& definitionFile, const QString& dataFile, const QString& keyField) {
     TimerWorkPause pause;
     ImportMode importMode;
     TF_RunWindow* window = nullptr;
@@ -60,7 +60,8 @@ void RunImport(table::Table& target, const QString& caption, const QString& defi
     observer.poll = [&window] { window->poll(); };
     observer.freezeTarget = [&frozen, &target] { frozen.emplace(target); };
     observer.thawTarget = [&frozen] { frozen.reset(); };
-    ImportRun run(target, ImExDir + definitionFile, ImExDir + dataFile, keyField, observer);
+    ImportRun run(target, ImExDir + definitionFile, ImExDir + dataFile, keyField,
+                  ImportWriteRightsOf(function), observer);
     TF_RunWindow dialog(
         caption, [&run] { run.run(); }, [&run] { run.cancel(); });
     dialog.setObjectName(u"TF_ExecImport"_s);
@@ -108,7 +109,8 @@ void InstallInterchangeServices() {
     services.runImport = [](const QString& table, const QString& caption,
                             const QString& definitionFile, const QString& dataFile,
                             const QString& keyField) {
-        RunImport(DataModule1().table(table), caption, definitionFile, dataFile, keyField);
+        RunImport(DataModule1().table(table), ImportTargetFunction(table), caption, definitionFile,
+                  dataFile, keyField);
     };
     services.runExport = [](const QString& table, const QString& caption,
                             const QString& definitionFile, const QString& outputFile,

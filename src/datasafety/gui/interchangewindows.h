@@ -12,10 +12,12 @@ class Table;
 
 // Imports the data file into the table (one of the data module's master
 // tables) in the window TF_ExecImport, centred on the screen; the data
-// module's import mode is on while the window is open. File names are inside
-// the client's import/export directory.
-void RunImport(table::Table& target, const QString& caption, const QString& definitionFile,
-               const QString& dataFile, const QString& keyField);
+// module's import mode is on while the window is open. Records are changed
+// with the edit right and added with the create right of `function`, the
+// rights function of the table's records. File names are inside the client's
+// import/export directory.
+void RunImport(table::Table& target, int function, const QString& caption,
+               const QString& definitionFile, const QString& dataFile, const QString& keyField);
 
 // Exports the table's records (a shared table object or a work table of the
 // caller) within the filter, in the order of its current index, by the

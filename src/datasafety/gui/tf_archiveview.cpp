@@ -755,9 +755,9 @@ void TF_ArchiveView::previewCurrent(QWidget* control) {
             ResolvePrintLayout({PrintVariant::A2, type}, WindowPrintFormChoosers(this, control));
         break;
     case ArchivePreviewForm::StoredElseAskedStored:
-        layout =
-            ResolvePrintLayout({PrintVariant::D, type, stored},
-                               WindowPrintFormChoosers(this, control, &m_head->field(kFormNo)));
+        layout = ResolvePrintLayout({PrintVariant::D, type, stored},
+                                    WindowPrintFormChoosers(this, control, &m_head->field(kFormNo),
+                                                            EditRightOf(m_decl.right)));
         break;
     case ArchivePreviewForm::StoredElseAsked:
         layout = ResolvePrintLayout({PrintVariant::D, type, stored},

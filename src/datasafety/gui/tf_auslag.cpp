@@ -23,13 +23,15 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The backup before or after the move: unasked when the company says so.
-void offerBackup(const QString& when) {
+// False when the backup before it was not written: the move does not begin.
+bool offerBackup(const QString& when) {
     const bool unasked = HasDataModule1() && CompanyFlag(DataModule1(), u"F_AutoSichernAblage"_s);
-    OfferAutomaticBackupAsking(
-        unasked ? AutoBackupSwitch::Unasked : AutoBackupSwitch::Ask,
-        u"Sie sollten %1 der Datenübertragung eine Datensicherung vornehmen!\r"
-        "Möchten Sie jetzt die Daten sichern?"_s.arg(when),
-        AutoBackupComment(u"Autosicherung %1 Datenauslagerung am "_s.arg(when)));
+    return OfferAutomaticBackupAsking(
+               unasked ? AutoBackupSwitch::Unasked : AutoBackupSwitch::Ask,
+               u"Sie sollten %1 der Datenübertragung eine Datensicherung vornehmen!\r"
+               "Möchten Sie jetzt die Daten sichern?"_s.arg(when),
+               AutoBackupComment(u"Autosicherung %1 Datenauslagerung am "_s.arg(when)),
+               when == u"nach") != AutoBackupOutcome::Stopped;
 }
 
 // The hourglass for the time of the move.
@@ -120,7 +122,8 @@ void TF_Auslag::btnStartClick() {
     btnStart->setEnabled(false);
     btnCancel->setEnabled(false);
     try {
-        offerBackup(u"vor"_s);
+        if (!offerBackup(u"vor"_s))
+            throw Abort{};
         QApplication::processEvents();
         DocumentMoveResult result;
         moveSelectedDocuments(result);

@@ -139,7 +139,12 @@ void TF_Datsich::showEvent(QShowEvent* event) {
         return;
     m_opened = true;
     // Once the window is on screen, so that its questions stand over it.
-    QTimer::singleShot(0, this, [this] { guarded([this] { m_dialog.open(); }); });
+    QTimer::singleShot(0, this, [this] {
+        guarded([this] { m_dialog.open(); });
+        // A backup run at once needs no "Schließen" once it is written.
+        if (m_dialog.closesByItself())
+            QDialog::accept();
+    });
 }
 
 void TF_Datsich::guarded(const std::function<void()>& action) {

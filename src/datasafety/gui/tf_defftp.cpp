@@ -2,8 +2,10 @@
 
 #include "core/gui/okcancelrow.h"
 #include "core/gui/placement.h"
+#include "core/gui/rightsgate.h"
 #include "core/messages/messages.h"
 #include "datasafety/datasafety.h"
+#include "datasafety/datasafetyrights.h"
 
 #include <QEvent>
 #include <QFormLayout>
@@ -113,8 +115,16 @@ TF_DefFtp::TF_DefFtp(QWidget* parent)
     layout->addLayout(MakeOkCancelRow(this, btnOk, btnCancel));
     btnOk->setText(u"OK"_s);
     btnCancel->setText(u"Abbruch"_s);
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    // The access changes only with "ändern" of its function: without it the
+    // form shows it read-only and "OK" is greyed.
+    const FunctionRight change = EditRightOf(kFtpAccessFunction);
+    m_mayChange = Holds(change);
+    RightsGate::of(*this).button(
+        btnOk, change, [this] { accept(); }, RightsGate::Absent::Grey);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    if (!m_mayChange)
+        for (QLineEdit* edit : {edHost, edDirectory, edUser, edPassword, edKey, edSpace})
+            edit->setReadOnly(true);
     btnOk->setDefault(true);
     btnOk->setFocus();
     adjustSize();
@@ -144,7 +154,7 @@ bool TF_DefFtp::eventFilter(QObject* watched, QEvent* event) {
 void TF_DefFtp::done(int result) {
     // The fields lose their focus as the form goes: that changes nothing.
     m_closed = true;
-    if (result == QDialog::Accepted) {
+    if (result == QDialog::Accepted && m_mayChange) {
         takeFields();
         if (!SaveFtpSettings())
             ShowError(u"Die FTP-Einstellungen konnten nicht gespeichert werden."_s);

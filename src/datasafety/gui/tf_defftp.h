@@ -38,6 +38,7 @@ private:
     QPushButton* btnCancel = nullptr;
     FtpSettingsRecord m_loaded;
     bool m_closed = false;
+    bool m_mayChange = false;
 };
 
 // Loads the settings, shows the form modally and saves on "OK"; installed as

@@ -4,6 +4,7 @@
 #include "core/data/timerworkpause.h"
 #include "core/data/worktables/reportsource.h"
 #include "core/gui/placement.h"
+#include "core/gui/previewrights.h"
 #include "core/messages/messages.h"
 #include "masterdata/adressdocs.h"
 #include "platform/errors.h"
@@ -75,6 +76,19 @@ void printEntry(const QString& code, int id, const QString& layout, QWidget* par
     }
 }
 
+// The print right of a document's preview: that of its documents' window,
+// or of their archive.
+FunctionRight printRightOf(int formType, bool archive) {
+    static const struct {
+        int formType, live, archived;
+    } functions[] = {{10000, 24, 41}, {14000, 25, 42}, {12000, 21, 43}, {13000, 22, 44},
+                     {40000, 23, 45}, {57000, 27, 47}, {76000, 57, 63}};
+    for (const auto& f : functions)
+        if (f.formType == formType)
+            return PrintRightOf(archive ? f.archived : f.live);
+    return PrintRightOf(0);
+}
+
 } // namespace
 
 QString DocViewKindWord(int kind) {
@@ -83,6 +97,7 @@ QString DocViewKindWord(int kind) {
 
 void PreviewDocument(const DocViewRow& row, QWidget* parent) {
     const DocViewKind& kind = DocViewKindOf(row.code);
+    const PreviewPrintRightScope printRight(printRightOf(kind.formType, row.fromArchive()));
     const ReportDatabaseScope database(row.fromArchive() ? u"AblageDB"_s : u"LumoDB"_s);
     std::optional<RgPrintSourceScope> source;
     if (kind.printSource >= 0)

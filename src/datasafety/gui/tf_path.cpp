@@ -3,8 +3,10 @@
 #include "core/files/paths.h"
 #include "core/files/programdirs.h"
 #include "core/gui/placement.h"
+#include "core/gui/rightsgate.h"
 #include "datasafety/backupentries.h"
 #include "datasafety/backuppaths.h"
+#include "datasafety/datasafetyrights.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -17,7 +19,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QStorageInfo>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -88,11 +89,17 @@ TF_Path::TF_Path(QWidget* parent)
     btnCancel->setObjectName(u"btnCancel"_s);
     btnOk->setAutoDefault(false);
     btnCancel->setAutoDefault(false);
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    // The paths change only with "ändern" of their function: without it the
+    // form shows them read-only and "&OK" is greyed.
+    const FunctionRight change = EditRightOf(kBackupPathsFunction);
+    m_mayChange = Holds(change);
+    RightsGate& gate = RightsGate::of(*this);
+    gate.button(
+        btnOk, change, [this] { accept(); }, RightsGate::Absent::Grey);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     // F10 presses "&OK"; Esc is the dialog's own "A&bbruch".
-    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
-    connect(f10, &QShortcut::activated, btnOk, &QPushButton::click);
+    gate.key(
+        QKeySequence(Qt::Key_F10), change, [this] { btnOk->click(); }, u"F10"_s);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(DriveComboBox);
@@ -121,6 +128,9 @@ TF_Path::TF_Path(QWidget* parent)
             showPending();
     });
 
+    if (!m_mayChange)
+        for (QLineEdit* edit : {edBackup, edTransport})
+            edit->setReadOnly(true);
     setTarget(edBackup);
     edBackup->setFocus();
     if (const QScreen* s = screen())
@@ -188,7 +198,7 @@ void TF_Path::showPending() {
 }
 
 void TF_Path::listChosen() {
-    if (m_moving || !m_target)
+    if (m_moving || !m_target || !m_mayChange)
         return;
     m_pending.clear();
     const QString dir = listedDirectory();
@@ -218,7 +228,8 @@ bool TF_Path::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TF_Path::done(int result) {
-    CloseBackupPathForm({edBackup->text(), edTransport->text()}, result == QDialog::Accepted);
+    if (m_mayChange)
+        CloseBackupPathForm({edBackup->text(), edTransport->text()}, result == QDialog::Accepted);
     QDialog::done(result);
 }
 

@@ -45,6 +45,7 @@ private:
     QPushButton* btnCancel = nullptr;
     QLineEdit* m_target = nullptr;
     bool m_moving = false;
+    bool m_mayChange = false;
     // The directory the list is to show as soon as the model has read it.
     QString m_pending;
 };

@@ -18,6 +18,12 @@ QString NothingExportedText(const QString& file) {
            u"werden."_s.arg(file);
 }
 
+QString KeptAsideText(const QString& keptAside) {
+    return keptAside.isEmpty() ? QString()
+                               : u"\rDie Datei des früheren Exports liegt jetzt unter %1."_s.arg(
+                                     QDir::toNativeSeparators(keptAside));
+}
+
 const QString ExportRun::kFinished = u"beendet"_s;
 const QString ExportRun::kCancelled = u"abgebrochen"_s;
 const QString ExportRun::kFailed = u"fehlgeschlagen"_s;
@@ -76,8 +82,9 @@ void ExportRun::run() {
             else if (written > 0)
                 ShowInfo(u"Es wurden %1 Datensätze übergeben."_s.arg(written));
             else if (written == 0)
-                ShowInfo(m_nothingMessage.isEmpty() ? NothingExportedText(file)
-                                                    : m_nothingMessage.arg(file));
+                ShowInfo((m_nothingMessage.isEmpty() ? NothingExportedText(file)
+                                                     : m_nothingMessage.arg(file)) +
+                         KeptAsideText(m_keptAside));
             if (m_observer.setRecordLabel)
                 m_observer.setRecordLabel(QString());
             if (written < 0 && m_status == kFinished)
@@ -137,12 +144,13 @@ int ExportRun::writeRecords(table::Table& cursor, const ExportDefinitionText& de
     }
     // An export that finds nothing still replaces the file (with its header
     // alone), so that the program reading it never takes the old data twice;
-    // the run counts as failed.
-    if (!file.commit()) {
+    // the old one is kept beside it under its day.
+    if (!file.commit(count == 0)) {
         // Nothing reached the output: the bar does not stand full.
         setProgress(0);
         ShowError(u"Kann nicht in Datei "_s + m_outputPath + u" schreiben!"_s);
         return -1;
     }
+    m_keptAside = file.keptAside();
     return count;
 }

@@ -11,6 +11,9 @@ class Table;
 // separators) was replaced by one without records, so that the program
 // reading it never takes the previous records twice.
 QString NothingExportedText(const QString& file);
+// The line that says where an export without records kept the file of the
+// export before it; empty when none was kept.
+QString KeptAsideText(const QString& keptAside);
 
 // What the export window shows of a run and how it lets the user cancel.
 struct ExportObserver {
@@ -33,7 +36,8 @@ struct ExportObserver {
 // it stay where they are. The file is written beside the output under a
 // temporary name and takes the output's name once every record was written:
 // a cancel (which says so) or a failure leaves the previous file as it was;
-// no record replaces it with the header alone (or an empty file), says so
+// no record replaces it with the header alone (or an empty file), keeps the
+// previous file beside it under a dated name when it held more, says both
 // and ends as kNothing. A file that cannot be written is reported in one
 // message.
 class ExportRun {
@@ -60,6 +64,8 @@ public:
     int count() const { return m_count; } // records handed over: none after a cancel
     // The file written ("SFILE" may name another than the caller's).
     const QString& outputPath() const { return m_outputPath; }
+    // Where a run without records kept the previous file; empty when it did not.
+    const QString& keptAside() const { return m_keptAside; }
 
 private:
     // The records written; -1 after a failure that was reported.
@@ -75,6 +81,7 @@ private:
     ExportObserver m_observer;
     QString m_status;
     QString m_nothingMessage;
+    QString m_keptAside;
     bool m_cancelled = false;
     int m_count = 0;
 };

@@ -6,6 +6,7 @@
 #include "core/importdefinitions.h"
 #include "core/messages/messages.h"
 #include "core/values/conversions.h"
+#include "datasafety/cutoffruns.h"
 #include "datasafety/interchange/heldmessages.h"
 #include "datasafety/interchange/importformat.h"
 #include "platform/table/backend.h"
@@ -14,6 +15,7 @@
 #include "platform/table/tableerror.h"
 #include "platform/table/values.h"
 
+#include <QScopeGuard>
 #include <optional>
 #include <vector>
 
@@ -95,9 +97,9 @@ struct ImportRun::WorkRecord {
 };
 
 ImportRun::ImportRun(table::Table& target, QString definitionPath, QString dataPath,
-                     QString keyField, ImportObserver observer)
+                     QString keyField, ImportWriteRights rights, ImportObserver observer)
     : m_target(target), m_definitionPath(std::move(definitionPath)),
-      m_dataPath(std::move(dataPath)), m_keyField(std::move(keyField)),
+      m_dataPath(std::move(dataPath)), m_keyField(std::move(keyField)), m_rights(rights),
       m_observer(std::move(observer)), m_mapping(std::make_unique<Mapping>()), m_status(kFinished) {
 }
 
@@ -159,6 +161,10 @@ void ImportRun::run() {
             if (m_observer.freezeTarget)
                 m_observer.freezeTarget();
             bool merged = false;
+            // A merge cut off is told at the next start: taken over or not.
+            RunNote note(CutOffRunKind::Import, m_dataPath, {m_target.database()->directory()});
+            m_note = &note;
+            const auto forget = qScopeGuard([this] { m_note = nullptr; });
             try {
                 merged = merge();
             } catch (...) {
@@ -558,6 +564,14 @@ ImportRun::PassEnd ImportRun::mergePass(const QSet<int>& skipped, QList<Failure>
             if (m_cancelled)
                 return PassEnd::Cancelled;
             const bool found = m_target.locate({keyName}, {keyValue});
+            // Refused before anything of the record is written.
+            const FunctionRight need = found ? m_rights.update : m_rights.append;
+            if (!Holds(need)) {
+                if (!savepoints)
+                    return PassEnd::RolledBack;
+                failures.append({line, keyText, RefusalText(need).replace(u'\r', u' ')});
+                continue;
+            }
             std::optional<table::Transaction> savepoint;
             if (savepoints)
                 savepoint.emplace(db);
@@ -594,6 +608,8 @@ ImportRun::PassEnd ImportRun::mergePass(const QSet<int>& skipped, QList<Failure>
         }
         if (!failures.isEmpty())
             return PassEnd::RolledBack;
+        if (m_note)
+            m_note->recordIn(db);
         tx.commit();
         notices = held.rest();
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "datasafety/interchangeentries.h"
+
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -8,6 +10,7 @@
 #include <vector>
 
 class DbError;
+class RunNote;
 namespace table {
 class Table;
 }
@@ -49,7 +52,7 @@ public:
     static const QString kWorkTable; // "Temp.DB"
 
     ImportRun(table::Table& target, QString definitionPath, QString dataPath, QString keyField,
-              ImportObserver observer = {});
+              ImportWriteRights rights, ImportObserver observer = {});
     ~ImportRun();
     ImportRun(const ImportRun&) = delete;
     ImportRun& operator=(const ImportRun&) = delete;
@@ -101,6 +104,7 @@ private:
     QString m_definitionPath;
     QString m_dataPath;
     QString m_keyField;
+    ImportWriteRights m_rights;
     ImportObserver m_observer;
     std::unique_ptr<Mapping> m_mapping;
     // The records as written to the work table, in its order.
@@ -108,4 +112,6 @@ private:
     QString m_status;
     bool m_cancelled = false;
     int m_merged = 0;
+    // The note of the merge in progress, which its commit records.
+    RunNote* m_note = nullptr;
 };

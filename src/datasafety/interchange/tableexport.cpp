@@ -311,14 +311,15 @@ bool RunTableExport(const QString& databaseName, const QString& headTableName,
         if (poll)
             poll();
     }
-    if (!ok || !file.commit()) {
+    if (!ok || !file.commit(count == 0)) {
         ShowError(kFailed);
         return false;
     }
     if (count == 0) {
         // The file was replaced all the same: the program reading it must
-        // not take the previous records twice.
-        ShowInfo(NothingExportedText(QDir::toNativeSeparators(head.output)));
+        // not take the previous records twice; the previous one is kept.
+        ShowInfo(NothingExportedText(QDir::toNativeSeparators(head.output)) +
+                 KeptAsideText(file.keptAside()));
         return false;
     }
     ShowInfo(u"Der Datenexport wurde ausgeführt.\rEs wurden %1 Datensätze exportiert"_s.arg(count));

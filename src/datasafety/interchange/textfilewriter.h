@@ -10,7 +10,9 @@
 // An export's output: Windows-1252 lines ended by CR LF, written into the
 // hidden staging directory of the file's folder and put in the file's place
 // by commit() in one step. Destroyed without commit, or killed at any point,
-// it leaves the previous file as it was.
+// it leaves the previous file as it was. A file without records never takes
+// the place of one with other content: that one is kept under a dated name
+// beside it ("RechLex vom 05.04.2027.txt").
 class TextFileWriter {
 public:
     explicit TextFileWriter(const QString& path);
@@ -24,7 +26,10 @@ public:
     bool failureReported() const { return m_failureReported; }
     // Characters the code page lacks are written as "?".
     bool writeLine(const QString& line);
-    bool commit();
+    // withoutRecords: the file holds no record (at most a header line).
+    bool commit(bool withoutRecords = false);
+    // Where the previous file was kept by the commit; empty when it was not.
+    const QString& keptAside() const { return m_keptAside; }
 
 private:
     bool flush();
@@ -34,6 +39,7 @@ private:
     QFile m_file;
     QStringEncoder m_encoder;
     QByteArray m_buffer;
+    QString m_keptAside;
     bool m_ok = true;
     bool m_failureReported = false;
 };

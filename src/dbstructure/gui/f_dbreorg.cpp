@@ -3,6 +3,7 @@
 #include "core/data/masterrules/orphanrows.h"
 #include "core/files/databasefile.h"
 #include "core/gui/placement.h"
+#include "core/gui/rightsgate.h"
 #include "core/messages/messages.h"
 #include "dbstructure/gui/tableselectdialog.h"
 #include "platform/errors.h"
@@ -41,6 +42,8 @@ private:
     QPushButton* m_button;
 };
 
+constexpr int kReorganisationRight = 52; // "Daten-Reorganisation"
+
 const QString kCaptionKontrollBerichte = u"Kontroll-Berichte"_s;
 const QString kCaptionObjekte = u"Objekte"_s;
 const QString kCaptionTouren = u"Touren"_s;
@@ -53,14 +56,19 @@ TF_DbReorg::TF_DbReorg(std::shared_ptr<table::Database> db, QWidget* parent)
     selectTables = [this](const QStringList& tables) { return SelectTablesToPack(tables, this); };
 
     menuBar = new QMenuBar(this);
+    // Repairs remove rows and packing rewrites the files: both need "ändern"
+    // of the reorganisation; checking the databases changes nothing.
+    RightsGate& gate = RightsGate::of(*this);
+    const FunctionRight change = EditRightOf(kReorganisationRight);
     mnuIndex = menuBar->addMenu(u"Indexreparatur"_s);
+    mnuIndex->setToolTipsVisible(true);
     const auto& repairs = dbstructure::IndexRepairEntries();
     for (const auto& entry : repairs) {
         if (entry.caption == u"Hilfsdatenbanken"_s)
             mnuIndex->addSeparator();
         const QString caption = entry.caption;
-        connect(mnuIndex->addAction(caption), &QAction::triggered, this,
-                [this, caption] { repairEntry(caption); });
+        gate.action(mnuIndex->addAction(caption), change,
+                    [this, caption] { repairEntry(caption); });
     }
     mnuIndex->addSeparator();
     // Every page of both databases, as the start does after a crash.
@@ -70,13 +78,13 @@ TF_DbReorg::TF_DbReorg(std::shared_ptr<table::Database> db, QWidget* parent)
     mnuIndex->addAction(u"Abbruch"_s); // only closes the menu
 
     mnuPack = menuBar->addMenu(u"Datenbanken verdichten"_s);
+    mnuPack->setToolTipsVisible(true);
     for (const auto& entry : dbstructure::PackEntries()) {
         const QString caption = entry.caption;
-        connect(mnuPack->addAction(caption), &QAction::triggered, this,
-                [this, caption] { packEntry(caption); });
+        gate.action(mnuPack->addAction(caption), change, [this, caption] { packEntry(caption); });
     }
-    connect(mnuPack->addAction(u"Auswahl verdichten"_s), &QAction::triggered, this,
-            &TF_DbReorg::Auswahlverdichten1Click);
+    gate.action(mnuPack->addAction(u"Auswahl verdichten"_s), change,
+                [this] { Auswahlverdichten1Click(); });
     mnuPack->addSeparator();
     mnuPack->addAction(u"Abbrechen"_s);
 

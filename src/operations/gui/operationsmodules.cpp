@@ -1,7 +1,5 @@
 #include "operations/gui/operationsmodules.h"
 
-#include "core/data/clientswitch.h"
-#include "core/messages/messages.h"
 #include "core/moduleentries.h"
 #include "masterdata/gui/objects/objektformhooks.h"
 #include "operations/dailylistformhooks.h"
@@ -22,8 +20,6 @@
 #include "operations/gui/zeiterfarchive.h"
 #include "operations/gui/zeiterfbuttons.h"
 #include "operations/gui/zeiterfimports.h"
-#include "operations/labourcosts.h"
-#include "platform/errors.h"
 
 void RegisterOperationsModules(ModuleDispatcher& dispatcher) {
     InstallTourForm();
@@ -51,13 +47,5 @@ void RegisterOperationsModules(ModuleDispatcher& dispatcher) {
     DailyListFormHooksRegistry().showOpenList = &ShowOpenlistForm;
     DailyListFormHooksRegistry().showMonthlyOverview = [](const QDate& day) {
         ShowMonTourForm(day);
-    };
-    // A refused repair is named and tried again when the client opens next.
-    ClientSwitchHooksRegistry().repairClientData = [] {
-        try {
-            RebookLabourWithoutKostart();
-        } catch (const DbError& error) {
-            ShowError(error.message());
-        }
     };
 }

@@ -11,6 +11,7 @@
 #include "core/datagui/tf_selform.h"
 #include "core/gui/formstorage.h"
 #include "core/gui/placement.h"
+#include "core/gui/previewrights.h"
 #include "core/gui/rightsgate.h"
 #include "core/messages/manuals.h"
 #include "core/messages/messages.h"
@@ -511,6 +512,7 @@ TF_Bericht::TF_Bericht(QWidget* parent) : QDialog(parent) {
     del->setVisible(HasDeleteRight(kRightsFunction));
     move->setVisible(HasExportRight(kRightsFunction));
     print->setVisible(HasPrintRight(kRightsFunction));
+    SetPreviewPrintRight(*this, PrintRightOf(kRightsFunction));
     printDel->setVisible(HasPrintRight(kRightsFunction) && HasDeleteRight(kRightsFunction));
     printMove->setVisible(HasPrintRight(kRightsFunction) && HasExportRight(kRightsFunction));
     m_markButton->setVisible(HasDeleteRight(kRightsFunction) || HasPrintRight(kRightsFunction) ||
@@ -782,10 +784,13 @@ void TF_Bericht::createReports() {
     } release{this, m_create};
     QApplication::setOverrideCursor(Qt::WaitCursor);
     showState(u"Datenübernahme"_s, 0);
-    OfferAutomaticBackup(
-        CompanyFlag(DataModule1(), u"F_AutoSichernKontroll"_s) ? AutoBackupSwitch::Unasked
-                                                               : AutoBackupSwitch::Ask,
-        u"Datenübertragung"_s, AutoBackupComment(u"Autosicherung vor Berichtserstellung am  "_s));
+    if (OfferAutomaticBackup(CompanyFlag(DataModule1(), u"F_AutoSichernKontroll"_s)
+                                 ? AutoBackupSwitch::Unasked
+                                 : AutoBackupSwitch::Ask,
+                             u"Datenübertragung"_s,
+                             AutoBackupComment(u"Autosicherung vor Berichtserstellung am  "_s)) ==
+        AutoBackupOutcome::Stopped)
+        return;
     const QDate today = QDate::currentDate();
     ReportBuildResult result;
     {
@@ -828,10 +833,12 @@ void TF_Bericht::printDeleteMove(int tag) {
     if (tag == 0 || !printedWhole)
         return;
     const QString word = toArchive ? u"Auslagerung"_s : u"Löschung"_s;
-    OfferAutomaticBackup(
-        CompanyFlag(DataModule1(), u"F_AutoSichernAblage"_s) ? AutoBackupSwitch::Unasked
-                                                             : AutoBackupSwitch::Ask,
-        u"Datenübertragung"_s, AutoBackupComment(u"Autosicherung vor %1 am  "_s.arg(word)));
+    if (OfferAutomaticBackup(
+            CompanyFlag(DataModule1(), u"F_AutoSichernAblage"_s) ? AutoBackupSwitch::Unasked
+                                                                 : AutoBackupSwitch::Ask,
+            u"Datenübertragung"_s, AutoBackupComment(u"Autosicherung vor %1 am  "_s.arg(word))) ==
+        AutoBackupOutcome::Stopped)
+        return;
     const QString suffix = toArchive ? u" in die Datenablage überstellt."_s : u" gelöscht."_s;
     int lines = 0;
     auto report = [&] {
@@ -1469,8 +1476,11 @@ void TF_BerAblage::deleteClicked() {
     if (!EnterLimitDate(limit, x() + 542, y() + 376, EmptyDate,
                         u"Kontrollberichte löschen bis einschließlich"_s, QString()))
         return;
-    OfferAutomaticBackupAsking(AutoBackupSwitch::Ask, kBackupQuestion,
-                               AutoBackupComment(u"Autosicherung vor Berichtserstellung am  "_s));
+    if (OfferAutomaticBackupAsking(
+            AutoBackupSwitch::Ask, kBackupQuestion,
+            AutoBackupComment(u"Autosicherung vor Berichtserstellung am  "_s)) ==
+        AutoBackupOutcome::Stopped)
+        return;
     deleteUpTo(DateOfDateTime(limit));
 }
 

@@ -4,6 +4,7 @@
 #include "core/files/paths.h"
 #include "core/files/programdirs.h"
 #include "core/gui/placement.h"
+#include "core/gui/rightsgate.h"
 #include "core/messages/messages.h"
 #include "core/rights/rights.h"
 #include "core/values/calendar.h"
@@ -52,11 +53,16 @@ TF_ChipDrive::TF_ChipDrive(QWidget* parent) : QDialog(parent) {
     m_path = new QLineEdit(this);
     m_path->setObjectName(u"DirectoryEdit1"_s);
     pathLabel->setBuddy(m_path);
+    // The map and its path change only with "ändern" of the chip-card
+    // clock's function: without it the dialog shows them read-only and
+    // writes nothing, and the import needs the create right of time entry.
+    m_mayChange = HasEditRight(kChipdriveRight);
+    RightsGate& gate = RightsGate::of(*this);
     auto* browse = new QToolButton(this);
     browse->setObjectName(u"DirectoryEdit1Button"_s);
     browse->setText(u"…"_s);
     browse->setToolTip(u"Importverzeichnis festlegen"_s);
-    connect(browse, &QToolButton::clicked, this, [this] {
+    gate.button(browse, EditRightOf(kChipdriveRight), [this] {
         const QString start =
             DirExists(LocalPath(m_path->text())) ? LocalPath(m_path->text()) : ProgramDir;
         const QString dir =
@@ -64,11 +70,11 @@ TF_ChipDrive::TF_ChipDrive(QWidget* parent) : QDialog(parent) {
         if (!dir.isEmpty())
             guarded(this, [&] { chooseImportPath(dir); });
     });
-    connect(m_path, &QLineEdit::editingFinished, this, [this] {
-        const QString typed = LocalPath(m_path->text().trimmed());
-        if (!typed.isEmpty() && AddBackslash(typed) != AddBackslash(ChipDriveImportPath))
-            guarded(this, [&] { chooseImportPath(typed); });
-    });
+    m_path->setReadOnly(!m_mayChange);
+    // Return takes a typed path; leaving the field does not, so that
+    // "Abbrechen" never writes (OK takes what is typed).
+    connect(m_path, &QLineEdit::returnPressed, this,
+            [this] { guarded(this, [this] { takeTypedPath(); }); });
     m_invalid = new QLabel(u"Import-Pfad ist ungültig"_s, this);
     m_invalid->setObjectName(u"Label4"_s);
     m_invalid->setStyleSheet(u"color: red;"_s);
@@ -132,10 +138,10 @@ TF_ChipDrive::TF_ChipDrive(QWidget* parent) : QDialog(parent) {
     reload->setObjectName(u"BitBtn2"_s);
     auto* import = new QPushButton(u"Import"_s, this);
     import->setObjectName(u"BitBtn4"_s);
-    connect(reload, &QPushButton::clicked, this,
-            [this] { guarded(this, [this] { reloadTariffs(); }); });
-    connect(import, &QPushButton::clicked, this,
-            [this] { guarded(this, [this] { RunImport(); }); });
+    gate.button(reload, EditRightOf(kChipdriveRight),
+                [this] { guarded(this, [this] { reloadTariffs(); }); });
+    gate.button(import, CreateRightOf(kZeiterfRight),
+                [this] { guarded(this, [this] { RunImport(); }); });
     monthRow->addWidget(m_back);
     monthRow->addWidget(m_monthName);
     monthRow->addWidget(m_year);
@@ -170,14 +176,12 @@ TF_ChipDrive::TF_ChipDrive(QWidget* parent) : QDialog(parent) {
 
     // Without a map of its own the clock's tariffs are read; that tells
     // when the import path is not set yet.
-    LoadTariffMap(false);
+    LoadTariffMap(false, m_mayChange);
     fillRows();
     showPathState();
     const QDate today = QDate::currentDate();
     m_month = {today.year(), today.month()};
     showMonth();
-    reload->setVisible(HasEditRight(kChipdriveRight));
-    import->setVisible(HasCreateRight(kZeiterfRight));
     resize(720, 560);
 }
 
@@ -194,7 +198,7 @@ void TF_ChipDrive::fillRows() {
         m_names[size_t(row)]->setText(entry ? map[row].name : QString());
         QComboBox* box = m_types[size_t(row)];
         box->setCurrentIndex(entry ? std::clamp(map[row].timeType - 1, 0, box->count() - 1) : 0);
-        box->setEnabled(entry);
+        box->setEnabled(entry && m_mayChange);
     }
 }
 
@@ -209,7 +213,14 @@ void TF_ChipDrive::showMonth() {
     m_year->setText(QString::number(m_month.year));
 }
 
+void TF_ChipDrive::takeTypedPath() {
+    const QString typed = LocalPath(m_path->text().trimmed());
+    if (!typed.isEmpty() && AddBackslash(typed) != AddBackslash(ChipDriveImportPath))
+        chooseImportPath(typed);
+}
+
 void TF_ChipDrive::chooseImportPath(const QString& dir) {
+    RequireRight(EditRightOf(kChipdriveRight));
     const QString chosen = AddBackslash(LocalPath(dir));
     ChipDriveImportPath = chosen;
     LoadTariffMap(false);
@@ -229,7 +240,7 @@ void TF_ChipDrive::reloadTariffs() {
 }
 
 void TF_ChipDrive::chooseTimeType(int row, int index) {
-    if (m_filling || index < 0 || row >= TariffMap().size())
+    if (m_filling || !m_mayChange || index < 0 || row >= TariffMap().size())
         return;
     TariffMap()[row].timeType = index + 1;
     m_changed = true;
@@ -261,7 +272,10 @@ void TF_ChipDrive::RunImport() {
 }
 
 void TF_ChipDrive::accept() {
-    if (m_running || (m_changed && !SaveTariffMap()))
+    if (m_running)
+        return;
+    if (m_mayChange &&
+        (!guarded(this, [this] { takeTypedPath(); }) || (m_changed && !SaveTariffMap())))
         return;
     QDialog::accept();
 }

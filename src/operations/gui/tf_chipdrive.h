@@ -48,6 +48,8 @@ public:
     void reject() override;
 
 private:
+    // A path typed into the field, taken as a chosen one.
+    void takeTypedPath();
     void fillRows();
     void showPathState();
     void showMonth();
@@ -66,6 +68,7 @@ private:
     bool m_changed = false;
     bool m_filling = false;
     bool m_running = false;
+    bool m_mayChange = false;
 };
 
 // Opens the dialog modally from time entry's "Chipdrive", 130 pixels right

@@ -152,8 +152,16 @@ TF_Taglist::TF_Taglist(QWidget* parent) : QDialog(parent) {
                : action == widgets::EditAction::Delete ? m_rights.deleting
                                                        : false;
     });
-    // The activity row goes with its object and daily tour once they are
-    // empty; the navigator's own delete is not wanted.
+    // An object and an activity row go with the list they leave without
+    // work; the navigator's own delete is not wanted.
+    m_objectSource->setDeleteGuard([this] {
+        if (!AsksToDelete(u"Datensatz löschen?"_s))
+            throw Abort{};
+        const int tourId = currentTourId();
+        DeleteDailyObject(tourId, currentObjektNr());
+        reload(tourId, 0, 0);
+        throw Abort{};
+    });
     m_activitySource->setDeleteGuard([this] {
         if (!AsksToDelete(u"Datensatz löschen?"_s))
             throw Abort{};
@@ -325,7 +333,7 @@ void TF_Taglist::buildGrids(QVBoxLayout& layout) {
     m_activityGrid->setObjectName(u"GridTaetig"_s);
     m_activityGrid->setColumns({{u"A_TaetigNr"_s, u"Tät.-Nr."_s, 6, true},
                                 {u"A_ServiceID"_s, u"D"_s, 2, true},
-                                {u"A_ZusatzText"_s, u"Benennung der Tätigkeit"_s, 28, true},
+                                {u"A_ZusatzText"_s, u"Bezeichnung der Tätigkeit"_s, 28, true},
                                 {u"AStatusName"_s, u"Status"_s, 11, true},
                                 {u"ASourceName"_s, u"Erstellt"_s, 11, true},
                                 {u"A_Rueckstand"_s, u"R"_s, 3, true},

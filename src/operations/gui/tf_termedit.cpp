@@ -9,6 +9,7 @@
 #include "core/datagui/gridservices.h"
 #include "core/datagui/moduleopener.h"
 #include "core/gui/placement.h"
+#include "core/gui/previewrights.h"
 #include "core/gui/rightsgate.h"
 #include "core/messages/messages.h"
 #include "core/rights/rights.h"
@@ -459,6 +460,7 @@ void TF_TermEdit::buildOptionsPanel() {
 
 void TF_TermEdit::applyRights() {
     const bool edit = HasEditRight(kRight);
+    SetPreviewPrintRight(*this, PrintRightOf(kRight));
     m_print->setVisible(HasPrintRight(kRight));
     m_sheetPrint->setVisible(HasPrintRight(kRight));
     m_deliveryNote->setVisible(edit);
@@ -664,9 +666,11 @@ void TF_TermEdit::deleteDone() {
     if (!AskYesNo(u"Alle erledigten Termine bis einschließlich "_s +
                   limit.toString(u"dd.MM.yyyy"_s) + u" löschen?"_s))
         return;
-    OfferAutomaticBackup(AutoBackupSwitch::Ask, u"Löschung von Terminen"_s,
-                         u"Autosicherung vor Löschung von Terminen am "_s +
-                             QDate::currentDate().toString(u"dd.MM.yyyy"_s));
+    if (OfferAutomaticBackup(AutoBackupSwitch::Ask, u"Löschung von Terminen"_s,
+                             u"Autosicherung vor Löschung von Terminen am "_s +
+                                 QDate::currentDate().toString(u"dd.MM.yyyy"_s)) ==
+        AutoBackupOutcome::Stopped)
+        return;
     DeleteDoneAppointments(limit);
     refreshGrid();
 }

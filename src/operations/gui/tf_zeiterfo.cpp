@@ -6,6 +6,7 @@
 #include "core/datagui/moduleopener.h"
 #include "core/gui/formstorage.h"
 #include "core/gui/placement.h"
+#include "core/gui/previewrights.h"
 #include "core/messages/manuals.h"
 #include "core/rights/rights.h"
 #include "core/settings/formplacement.h"
@@ -260,6 +261,7 @@ void TF_ZeiterfO::setPrintFormChoosers(const PrintFormChoosers& choosers) {
 
 void TF_ZeiterfO::ApplyRights() {
     const bool print = HasPrintRight(kZeiterfOverviewRight);
+    SetPreviewPrintRight(*this, PrintRightOf(kZeiterfOverviewRight));
     button(u"sbtnPrintList"_s)->setVisible(print);
     button(u"sbtnPrintObjekt"_s)->setVisible(print);
 }

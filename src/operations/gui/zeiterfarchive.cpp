@@ -108,11 +108,13 @@ private:
 } // namespace
 
 void ArchiveZeiterfFrom(TF_Zeiterf& window, const QDate& limit) {
-    OfferAutomaticBackup(
-        CompanyFlag(DataModule1(), u"F_AutoSichernAblage"_s) ? AutoBackupSwitch::Unasked
-                                                             : AutoBackupSwitch::Ask,
-        u"Datenübertragung"_s,
-        AutoBackupComment(u"Autosicherung vor Auslagerung der Arbeitszeiten am  "_s));
+    if (OfferAutomaticBackup(
+            CompanyFlag(DataModule1(), u"F_AutoSichernAblage"_s) ? AutoBackupSwitch::Unasked
+                                                                 : AutoBackupSwitch::Ask,
+            u"Datenübertragung"_s,
+            AutoBackupComment(u"Autosicherung vor Auslagerung der Arbeitszeiten am  "_s)) ==
+        AutoBackupOutcome::Stopped)
+        return;
     window.timeGrid().viewport()->update();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 

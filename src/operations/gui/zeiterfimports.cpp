@@ -20,8 +20,10 @@ namespace {
 // After the file was read and before anything is written: the backup
 // offered, then whether the period's records go first.
 void askAndRun(TimeFileImport& import) {
-    OfferAutomaticBackupAsking(AutoBackupSwitch::Ask, ImportBackupQuestion(),
-                               u"Autosicherung vor Import der Arbeitszeiten am "_s + TodayStr());
+    if (OfferAutomaticBackupAsking(AutoBackupSwitch::Ask, ImportBackupQuestion(),
+                                   u"Autosicherung vor Import der Arbeitszeiten am "_s +
+                                       TodayStr()) == AutoBackupOutcome::Stopped)
+        return;
     QCoreApplication::processEvents();
     const bool deleteExisting =
         AskYesNo(DeleteExistingQuestion(import.periodFrom(), import.periodTo()));

@@ -7,6 +7,7 @@
 #include "platform/widgets/userprompts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
@@ -17,6 +18,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace report {
 
@@ -69,6 +71,11 @@ struct ChosenZoom {
 ChosenZoom& chosenZoom() {
     static ChosenZoom zoom;
     return zoom;
+}
+
+PreviewOutputCheck& outputCheck() {
+    static PreviewOutputCheck check;
+    return check;
 }
 
 } // namespace
@@ -149,6 +156,17 @@ ReportPreview::ReportPreview(Document document, const PrintSettings& settings, Q
     m_toolBar->addSeparator();
     add(Action::Close, QStringLiteral("Schließen"), {}, [this] { accept(); });
 
+    // Printing and the PDF are output: greyed, saying why, for a user who may
+    // only look.
+    if (outputCheck())
+        m_refusal = outputCheck()(parent ? parent : QApplication::activeWindow());
+    for (Action which : {Action::Print, Action::Setup, Action::SavePdf}) {
+        if (m_refusal.isEmpty())
+            continue;
+        action(which)->setEnabled(false);
+        action(which)->setToolTip(m_refusal);
+    }
+
     if (const QScreen* screen = parent ? parent->screen() : QWidget::screen()) {
         const QRect available = screen->availableGeometry();
         resize(available.width() * 85 / 100, available.height() * 90 / 100);
@@ -214,7 +232,7 @@ void ReportPreview::updateView() {
     action(Action::Previous)->setEnabled(any && m_page > 0);
     action(Action::Next)->setEnabled(m_page < pageCount() - 1);
     action(Action::Last)->setEnabled(m_page < pageCount() - 1);
-    action(Action::Print)->setEnabled(any);
+    action(Action::Print)->setEnabled(any && m_refusal.isEmpty());
     action(Action::ZoomIn)->setEnabled(zoomFactor() < kMaxFactor);
     action(Action::ZoomOut)->setEnabled(zoomFactor() > kMinFactor);
     m_view->show(m_page, zoomFactor() * logicalDpiX());
@@ -227,21 +245,30 @@ bool ReportPreview::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ReportPreview::printPages() {
-    widgets::guarded(this, [this] { printDocument(m_document, m_settings, this); });
+    if (m_refusal.isEmpty())
+        widgets::guarded(this, [this] { printDocument(m_document, m_settings, this); });
 }
 
 void ReportPreview::setupPrinter() {
-    widgets::guarded(this, [this] { printerSystem().setupPrinter(this, m_settings); });
+    if (m_refusal.isEmpty())
+        widgets::guarded(this, [this] { printerSystem().setupPrinter(this, m_settings); });
 }
 
 void ReportPreview::savePdf(const QString& fileName) {
-    widgets::guarded(this, [&] { writePdf(m_document, fileName); });
+    if (m_refusal.isEmpty())
+        widgets::guarded(this, [&] { writePdf(m_document, fileName); });
 }
 
 void ReportPreview::chooseAndSavePdf() {
+    if (!m_refusal.isEmpty())
+        return;
     const QString fileName = choosePdfFile(this, m_document.title);
     if (!fileName.isEmpty())
         savePdf(fileName);
+}
+
+PreviewOutputCheck setPreviewOutputCheck(PreviewOutputCheck check) {
+    return std::exchange(outputCheck(), std::move(check));
 }
 
 void showPreview(Document document, PrintSettings& settings, QWidget* parent) {

@@ -2,12 +2,14 @@
 
 // The preview window: one page at a time with a German toolbar (page
 // navigation, "Seite n von m", zoom, "Drucken", "Drucker einrichten",
-// "Als PDF speichern", "Schließen"). It prints the pages it shows.
+// "Als PDF speichern", "Schließen"). It prints the pages it shows, when the
+// output check lets the user print from the window that opened it.
 
 #include "platform/report/pagemodel.h"
 #include "platform/report/report.h"
 
 #include <QDialog>
+#include <functional>
 
 class QAction;
 class QLabel;
@@ -59,9 +61,13 @@ public:
     const PrintSettings& printSettings() const { return m_settings; }
 
     // What the buttons do; each shows its error instead of passing it on.
+    // Without the output right they do nothing.
     void printPages();
     void setupPrinter();
     void savePdf(const QString& fileName);
+
+    // Why the pages may not be printed or saved; empty when they may.
+    const QString& outputRefusal() const { return m_refusal; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -80,7 +86,16 @@ private:
     QScrollArea* m_scroll = nullptr;
     PreviewPage* m_view = nullptr;
     std::vector<QAction*> m_actions;
+    QString m_refusal;
 };
+
+// Whether a preview may print and save its pages: asked once per preview
+// with the window it was opened from (its parent, else the active window);
+// the refusal to show, empty when it may. The program installs the check of
+// the user's rights; without a check every preview may.
+using PreviewOutputCheck = std::function<QString(QWidget* opener)>;
+// Returns the check installed before.
+PreviewOutputCheck setPreviewOutputCheck(PreviewOutputCheck check);
 
 // Shows the pages modally; returns when the user closed the window. The
 // settings keep what "Drucker einrichten" changed.

@@ -16,6 +16,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <array>
+#include <optional>
 
 namespace table {
 
@@ -62,6 +63,15 @@ TableDef fromJson(const QJsonObject& o) {
         def.indexes.append(idx);
     }
     return def;
+}
+
+// The stored text of a definition as its object; none when it is no longer one.
+std::optional<QJsonObject> definitionObject(const QByteArray& text) {
+    QJsonParseError parsed;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &parsed);
+    if (parsed.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
 }
 
 QString indexName(const QString& physical, const QString& logical) {
@@ -180,11 +190,33 @@ QString Database::resolve(const QString& table) {
     const QByteArray json = s->value(0).toString().toUtf8();
     if (auto it = m_defs.constFind(key); it != m_defs.cend() && m_defTexts.value(key) == json)
         return physicalName(it->name);
-    TableDef def = fromJson(QJsonDocument::fromJson(json).object());
+    // The engine reads the text of a page whatever bytes it holds: a
+    // definition that is no longer one tells of a damaged page.
+    const std::optional<QJsonObject> stored = definitionObject(json);
+    if (!stored)
+        throw TableError(
+            TableError::Damaged,
+            QStringLiteral("Die Datenbankdatei \"%1\" ist beschädigt.").arg(fileName()));
+    TableDef def = fromJson(*stored);
     m_defs.insert(key, def);
     m_defTexts.insert(key, json);
     forgetShape(key); // the table may have been made anew
     return physicalName(def.name);
+}
+
+bool Database::definitionsReadable(Connection& connection) {
+    {
+        StatementUse meta(
+            connection.cached(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = '%1'")
+                                  .arg(kMetaTable)));
+        if (!meta->step() || meta->int64(0) == 0)
+            return true;
+    }
+    StatementUse s(connection.cached(QStringLiteral("SELECT definition FROM %1").arg(kMetaTable)));
+    while (s->step())
+        if (!definitionObject(s->value(0).toString().toUtf8()))
+            return false;
+    return true;
 }
 
 bool Database::exists(const QString& table) {

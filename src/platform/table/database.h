@@ -50,6 +50,10 @@ public:
     static QString fileIn(const QString& directory); // the database file of a directory
     // The directories, with links resolved, of the databases open in this process.
     static QStringList openDirectories();
+    // Whether every table definition the connection's file stores is one: a
+    // damaged page can garble one where the engine's own checks see nothing.
+    // True for a file without definitions.
+    static bool definitionsReadable(Connection& connection);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;

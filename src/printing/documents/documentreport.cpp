@@ -464,11 +464,11 @@ void installObjectName(report::Report& rep) {
 // Where the invoice names no period, "Zeitraum:" becomes its date of supply,
 // and the delivery notes it bills stand below; a caption without a text
 // never prints.
-void installSupplyDate(report::Report& rep, const HeadFacts& head, const QString& alias, int id) {
+void installSupplyDate(report::Report& rep, const HeadFacts& head, const QString& alias) {
     QString date, notes;
     if (head.zeitraum.isEmpty()) {
-        const std::vector<DeliveryNoteRef> billed = DeliveryNotesOfInvoice(
-            alias, head.objektNr, head.nr, RgPrintSource == RgSourceInvoices ? id : 0);
+        const std::vector<DeliveryNoteRef> billed =
+            DeliveryNotesOfInvoice(alias, head.objektNr, head.nr);
         const QDate invoiceDate =
             head.datumDruck == EmptyDate ? QDate() : DateOfDateTime(head.datumDruck);
         date = SupplyDateText(billed, invoiceDate);
@@ -565,7 +565,7 @@ bool PrepareDocumentReport(report::Report& rep, const DocumentForm& form, Docume
         rep.def().title = rep.def().title + u' ' + head->nr;
     installObjectName(rep);
     if (form.supplyDate)
-        installSupplyDate(rep, *head, alias, request.id);
+        installSupplyDate(rep, *head, alias);
     // A document goes out whole or not at all: no progress window whose
     // cancel would cut a copy short that its caller then counts.
     rep.printSettings().showProgress = false;

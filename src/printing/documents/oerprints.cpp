@@ -2,7 +2,9 @@
 
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
+#include "core/data/masterrules/customeropen.h"
 #include "platform/report/report.h"
+#include "platform/report/runcontext.h"
 #include "platform/table/table.h"
 #include "printing/forms/reportentry.h"
 #include "printing/lists/printedtotals.h"
@@ -36,6 +38,13 @@ void installTotals(report::Report& rep, const QStringList& totals) {
         plan.amounts.insert(u"R_"_s + total, total);
         plan.sums.insert(u"L_Summe"_s + total, total);
     }
+    // A rest left open on a settled invoice prints but is owed by nobody, as
+    // in the balances; an overpayment counts.
+    plan.counts = [](report::RunContext& ctx, const QString& total) {
+        return total != u"Offen"_s ||
+               ItemOpenAmountCounts(ctx.value(u"TabOER"_s, u"O_OffenSumme"_s).toDouble(),
+                                    ctx.value(u"TabOER"_s, u"O_Erledigt"_s).toBool());
+    };
     InstallPrintedTotals(rep, plan);
     InstallPrintTimeHook(rep, kTimeHook);
 }

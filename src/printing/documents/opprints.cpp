@@ -3,6 +3,7 @@
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/documentrules/openitemrules.h"
+#include "core/data/masterrules/customeropen.h"
 #include "core/values/datetext.h"
 #include "core/values/datetimevalue.h"
 #include "platform/report/report.h"
@@ -60,9 +61,12 @@ PrintedTotalsPlan listTotals(QHash<QString, QString> amounts) {
         plan.sums.insert(u"L_Summe"_s + it.value(), it.value());
     plan.atPassStart = filterItems;
     // A settled item's open amount prints (it shows a waived rest) but is owed
-    // by nobody: the open total leaves it out, as the balances do.
+    // by nobody: the open total leaves it out, as the balances do, unless it
+    // is an overpayment, the customer's credit.
     plan.counts = [](report::RunContext& ctx, const QString& total) {
-        return total != u"Offen"_s || !ctx.value(u"TabOP"_s, u"O_Erledigt"_s).toBool();
+        return total != u"Offen"_s ||
+               ItemOpenAmountCounts(ctx.value(u"TabOP"_s, u"O_OffenSumme"_s).toDouble(),
+                                    ctx.value(u"TabOP"_s, u"O_Erledigt"_s).toBool());
     };
     return plan;
 }

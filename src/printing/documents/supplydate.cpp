@@ -1,7 +1,6 @@
 #include "printing/documents/supplydate.h"
 
-#include "core/data/searchcursor.h"
-#include "platform/table/database.h"
+#include "core/data/documentrules/deliverynotelinks.h"
 #include "platform/table/table.h"
 
 #include <QStringList>
@@ -16,28 +15,18 @@ QString dateText(const QDate& date) {
     return date.toString(u"dd.MM.yyyy"_s);
 }
 
-void collect(const QString& alias, int objektNr, const QString& invoiceNr, int invoiceId,
+void collect(const QString& alias, int objektNr, const QString& invoiceNr,
              std::vector<DeliveryNoteRef>& out) {
-    if (!table::aliases::database(alias)->exists(u"LSkopf.DB"_s))
-        return;
-    auto notes = OpenSearchTable(alias, u"LSkopf.DB"_s, u"R_IObjektNr"_s);
-    notes->setRange({objektNr}, {objektNr});
-    for (notes->first(); !notes->eof() && !notes->isEmpty(); notes->next()) {
-        const QString billedBy = notes->field(u"R_RechNr"_s).asString().trimmed();
-        const table::Field& booking = notes->field(u"R_Buchung"_s);
-        const bool byNumber = !invoiceNr.trimmed().isEmpty() && billedBy == invoiceNr.trimmed();
-        const bool byKey = invoiceId != 0 && !booking.isNull() && booking.asInteger() == invoiceId;
-        if (!byNumber && !byKey)
-            continue;
-        const QString nr = notes->field(u"R_Nr"_s).asString().trimmed();
+    ForEachDeliveryNoteOfInvoice(alias, objektNr, invoiceNr, [&out](table::Table& notes) {
+        const QString nr = notes.field(u"R_Nr"_s).asString().trimmed();
         if (std::ranges::any_of(out, [&nr](const DeliveryNoteRef& n) { return n.nr == nr; }))
-            continue;
-        const table::Field& printed = notes->field(u"R_DatumDruck"_s);
-        const table::Field& made = notes->field(u"R_DatumErstell"_s);
+            return;
+        const table::Field& printed = notes.field(u"R_DatumDruck"_s);
+        const table::Field& made = notes.field(u"R_DatumErstell"_s);
         out.push_back({nr, !printed.isNull() ? printed.value().toDate()
                            : !made.isNull()  ? made.value().toDate()
                                              : QDate()});
-    }
+    });
 }
 
 } // namespace
@@ -67,14 +56,12 @@ QString DeliveryNotesText(const std::vector<DeliveryNoteRef>& notes) {
 }
 
 std::vector<DeliveryNoteRef> DeliveryNotesOfInvoice(const QString& alias, int objektNr,
-                                                    const QString& invoiceNr, int invoiceId) {
+                                                    const QString& invoiceNr) {
     std::vector<DeliveryNoteRef> notes;
     const QString client = u"LumoDB"_s;
-    // A key names an invoice of the client's invoice tables only.
-    collect(client, objektNr, invoiceNr,
-            alias.compare(client, Qt::CaseInsensitive) == 0 ? invoiceId : 0, notes);
+    collect(client, objektNr, invoiceNr, notes);
     if (alias.compare(client, Qt::CaseInsensitive) != 0)
-        collect(alias, objektNr, invoiceNr, 0, notes);
+        collect(alias, objektNr, invoiceNr, notes);
     std::ranges::stable_sort(notes, [](const DeliveryNoteRef& a, const DeliveryNoteRef& b) {
         return std::tie(a.date, a.nr) < std::tie(b.date, b.nr);
     });

@@ -21,10 +21,10 @@ QString SupplyDateText(const std::vector<DeliveryNoteRef>& notes, const QDate& i
 // 05.01.2027, LS0002 vom 12.01.2027"; empty without any.
 QString DeliveryNotesText(const std::vector<DeliveryNoteRef>& notes);
 
-// The delivery notes of the object that the invoice billed: those that name
-// its number, and, while it is still in the invoice tables (invoiceId not 0),
-// those booked to its key. Read from the delivery notes of the client and,
-// for an invoice of another database (the archive), of that one too; by date,
-// then number, each once.
+// The delivery notes of the object that name the invoice's number, the
+// notes it billed (a note is linked to its invoice by number alone, as the
+// invoice's key is given again once it is handed over). Read from the
+// delivery notes of the client and, for an invoice of another database (the
+// archive), of that one too; by date, then number, each once.
 std::vector<DeliveryNoteRef> DeliveryNotesOfInvoice(const QString& alias, int objektNr,
-                                                    const QString& invoiceNr, int invoiceId);
+                                                    const QString& invoiceNr);

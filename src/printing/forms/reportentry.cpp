@@ -4,9 +4,9 @@
 #include "platform/errors.h"
 #include "platform/report/report.h"
 #include "platform/report/reportoutput.h"
+#include "printing/forms/firmheadfallback.h"
 #include "printing/forms/formlayout.h"
 #include "printing/forms/formtypes.h"
-#include "printing/forms/listheadfallback.h"
 
 #include <exception>
 #include <memory>
@@ -51,7 +51,7 @@ void print(const ReportEntryCall& call) {
     ApplyFormLayout(rep.get(), call.layoutFile);
     if (call.prepare)
         call.prepare(*rep);
-    NameFirmWhereListHeadIsEmpty(*rep);
+    NameFirmWhereHeadIsEmpty(*rep);
     output()(*rep, call.preview, call.parent);
 }
 

@@ -20,15 +20,19 @@ bool IsPreviewButton(const QObject* button) {
     return button && button->property(kTag).toInt() == 1;
 }
 
-PrintFormChoosers WindowPrintFormChoosers(QWidget* window, QWidget* control, table::Field* field) {
+PrintFormChoosers WindowPrintFormChoosers(QWidget* window, QWidget* control, table::Field* field,
+                                          FunctionRight storeNeed) {
     QPointer<QWidget> w(window);
     QPointer<QWidget> c(control);
     PrintFormChoosers choosers;
     choosers.choose = [w](int formType) {
         return ChoosePrintForm(formType, 0, w ? w->x() + 100 : 100, w ? w->y() + 140 : 140);
     };
-    choosers.chooseForField = [c, field](int formType) {
-        return ChoosePrintFormForField(c.data(), field, formType, true);
+    // Asked when it is chosen: a preview by a user who may only look
+    // stores nothing.
+    choosers.chooseForField = [c, field, storeNeed](int formType) {
+        return ChoosePrintFormForField(c.data(), Holds(storeNeed) ? field : nullptr, formType,
+                                       true);
     };
     return choosers;
 }

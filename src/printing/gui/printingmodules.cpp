@@ -3,8 +3,10 @@
 #include "core/datagui/f_firmen.h"
 #include "core/datagui/logoimage.h"
 #include "core/gui/mainform.h"
+#include "core/gui/previewrights.h"
 #include "core/moduleentries.h"
 #include "masterdata/serienbrief.h"
+#include "platform/report/reportpreview.h"
 #include "printing/companylogo.h"
 #include "printing/documents/documentreport.h"
 #include "printing/documents/serienbriefprint.h"
@@ -14,6 +16,8 @@
 #include "printing/lists/listbutton.h"
 
 void RegisterPrintingModules(ModuleDispatcher& dispatcher) {
+    // Every preview prints only with the print right of the window that opened it.
+    report::setPreviewOutputCheck([](QWidget* opener) { return PreviewOutputRefusal(opener); });
     SetFirmenLogoLoader(&LoadFirmenLogo);
     SetKopieVermerkSource(&GetKopieVermerk);
     // Before the long-lived forms are built: the address book's

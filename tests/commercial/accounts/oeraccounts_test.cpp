@@ -3,6 +3,7 @@
 #include "commercial/oerfixture.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/documentrules/openitemrules.h"
+#include "core/data/masterrules/customeropen.h"
 #include "core/regionalguard.h"
 
 #include <memory>
@@ -42,7 +43,10 @@ protected:
     std::unique_ptr<Table> m_payments;
 };
 
-TEST_F(OerPayments, APaymentSettlesAndItsDeletionReopensTheAmountButNotTheState) {
+// A payment deleted from a settled invoice leaves money open: the invoice
+// is open again and counts for its supplier, which is told afterwards.
+TEST_F(OerPayments, APaymentSettlesAndItsDeletionOpensTheInvoiceAgain) {
+    RegionalGuard german;
     addInvoice({.id = 1, .nr = QStringLiteral("ER-1"), .brutto = 238.0});
     Table& p = payments(1);
     p.append();
@@ -59,8 +63,34 @@ TEST_F(OerPayments, APaymentSettlesAndItsDeletionReopensTheAmountButNotTheState)
     payments(1).deleteRecord();
     EXPECT_DOUBLE_EQ(stored(1, "O_ZahlSumme").toDouble(), 0.0);
     EXPECT_DOUBLE_EQ(stored(1, "O_OffenSumme").toDouble(), 238.0);
-    EXPECT_TRUE(stored(1, "O_Erledigt").toBool()) << "settled stays settled";
+    EXPECT_FALSE(stored(1, "O_Erledigt").toBool()) << "open again";
     EXPECT_DOUBLE_EQ(supplierOpen(20), 238.0);
+    EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Info),
+              QStringList{QStringLiteral(
+                  "Die Zahlung wurde gelöscht. Damit sind von der Rechnung ER-1 wieder 238,00 € "
+                  "offen: Sie ist nicht mehr erledigt und zählt wieder in den Salden.\rSoll der "
+                  "Rest erlassen sein, setzen Sie wieder \"Erledigt\".")});
+}
+
+// The supplier's balance and open amount follow the rule of the open items:
+// a rest left open on a settled invoice counts nowhere, an overpayment is
+// the supplier's debt to the firm.
+TEST_F(OerPayments, ASettledInvoiceCountsOnlyItsOverpayment) {
+    addInvoice({.id = 1, .nr = QStringLiteral("ER-1"), .brutto = 238.0});
+    addInvoice({.id = 2, .nr = QStringLiteral("ER-2"), .brutto = 50.0, .supplier = 30});
+    pay(1, 200.0);
+    EXPECT_DOUBLE_EQ(supplierOpen(20), 38.0);
+    Table& h = head(1);
+    h.edit();
+    h.field(QStringLiteral("O_Erledigt")).setValue(true);
+    h.post();
+    EXPECT_DOUBLE_EQ(supplierOpen(20), 0.0) << "the rest is left";
+    EXPECT_DOUBLE_EQ(CalcOerSalden(20).Lieferant, 0.0);
+    pay(2, 55.0);
+    EXPECT_DOUBLE_EQ(supplierOpen(30), -5.0) << "overpaid";
+    EXPECT_DOUBLE_EQ(CalcOerSalden(30).Gesamt, 5.0);
+    EXPECT_EQ(RecomputeSupplierOpenAmounts(dm->TabOErKopf().sharedDatabase()), 0)
+        << "kept right where it changed";
 }
 
 TEST_F(OerPayments, AChangedPaymentBooksOnlyItsDifference) {

@@ -1,3 +1,4 @@
+#include "commercial/accounts/dunning.h"
 #include "commercial/accounts/opdisplay.h"
 #include "commercial/accounts/openitems.h"
 #include "commercial/accounts/paymentlist.h"
@@ -7,12 +8,15 @@
 #include "core/data/masterrules/customeropen.h"
 #include "core/regionalguard.h"
 #include "core/values/money.h"
+#include "datasafety/documentarchive/archiveconnection.h"
+#include "datasafety/documentarchive/documentmove.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
 
 namespace {
 
 using namespace invoiceruntest;
+using namespace Qt::StringLiterals;
 
 class OpenItems : public InvoiceRun {
 protected:
@@ -265,10 +269,11 @@ TEST_F(OpenItems, ThePaymentListSumsEachNumbersPaymentsInThePeriod) {
     EXPECT_EQ(lines[4].size(), 115);
 }
 
-// What each customer owes: a settled item nothing (a waived rest stays
-// visible in its own open amount), booked documents not yet handed over
-// their gross, and a document gone to the archive nothing at all.
-TEST_F(OpenItems, SettledAndArchivedItemsCountNothingInBalancesAndTheCustomersOpenAmount) {
+// What each customer owes: a settled item nothing of a waived rest (it stays
+// visible in its own open amount) but an overpayment as the customer's
+// credit, booked documents not yet handed over their gross, and a document
+// gone to the archive nothing at all.
+TEST_F(OpenItems, WhatSettledAndArchivedItemsCountInBalancesAndTheCustomersOpenAmount) {
     struct Row {
         double brutto;
         double paid = 0;
@@ -293,7 +298,7 @@ TEST_F(OpenItems, SettledAndArchivedItemsCountNothingInBalancesAndTheCustomersOp
          2516.57,
          -2516.57},
         {"partial payment", {{119.0, 19.0}}, {}, 100.0, -100.0},
-        {"overpaid and settled", {{119.0, 120.0, true}}, {}, 0.0, 0.0},
+        {"overpaid and settled", {{119.0, 120.0, true}}, {}, -1.0, 1.0},
         {"booked invoice not yet handed over", {}, {{"Rechkopf.DB", 238.0, 1}}, 238.0, 0.0},
         {"invoice not yet booked", {}, {{"Rechkopf.DB", 238.0, 0}}, 0.0, 0.0},
         {"booked credit note", {{100.0}}, {{"Gskopf.DB", 50.0, 1}}, 50.0, -100.0},
@@ -398,6 +403,172 @@ TEST_F(OpenItems, APaymentWithoutAnAmountIsNeverStored) {
     payments.field(QStringLiteral("OZ_RgNo")).setValue(QStringLiteral("A"));
     payments.post();
     EXPECT_DOUBLE_EQ(stored(1, "O_ZahlSumme").toDouble(), 119.0) << "the proposed amount is one";
+    payments.close();
+}
+
+// The balances, the customer's open amount and dunning follow what an item
+// is owed after each thing the window does to it: a waived rest counts
+// nowhere, an overpayment is the customer's credit, a payment deleted or
+// lowered that leaves money open opens a settled item again (told after
+// its transaction), and an item gone to the archive counts nowhere.
+TEST_F(OpenItems, EachItemCountsWhatIsOwedOnItAfterPaymentsSettlingAndTheArchive) {
+    RegionalGuard german;
+    enum Act { Pay, Settle, Delete, Lower, Archive };
+    struct Step {
+        Act act;
+        double amount = 0; // Pay: the amount; Lower: the new amount
+        int payment = 0;   // Delete, Lower: the payment, counted from 1
+    };
+    const struct {
+        const char* name;
+        QList<Step> steps;
+        bool settled;
+        double open;      // O_OffenSumme
+        double owed;      // K_Rechoffen
+        const char* told; // the payment's change told afterwards; nullptr: nothing told
+        bool dunned;      // "Mahnen" goes on to its question
+    } cases[] = {
+        {"part payment", {{Pay, 19.0}}, false, 100.0, 100.0, nullptr, true},
+        {"waived rest", {{Pay, 100.0}, {Settle}}, true, 19.0, 0.0, nullptr, false},
+        {"overpayment", {{Pay, 120.0}}, true, -1.0, -1.0, nullptr, false},
+        {"payment deleted from a paid item",
+         {{Pay, 119.0}, {Delete, 0, 1}},
+         false,
+         119.0,
+         119.0,
+         "gelöscht",
+         true},
+        {"payment deleted from a waived item",
+         {{Pay, 100.0}, {Settle}, {Delete, 0, 1}},
+         false,
+         119.0,
+         119.0,
+         "gelöscht",
+         true},
+        {"payment lowered on a paid item",
+         {{Pay, 119.0}, {Lower, 100.0, 1}},
+         false,
+         19.0,
+         19.0,
+         "verringert",
+         true},
+        {"overpayment's surplus deleted",
+         {{Pay, 100.0}, {Pay, 20.0}, {Delete, 0, 2}},
+         false,
+         19.0,
+         19.0,
+         "gelöscht",
+         true},
+        {"a deleted payment that leaves nothing open",
+         {{Pay, 119.0}, {Pay, 5.0}, {Delete, 0, 2}},
+         true,
+         0.0,
+         0.0,
+         nullptr,
+         false},
+        {"a payment raised on a waived item",
+         {{Pay, 100.0}, {Settle}, {Lower, 110.0, 1}},
+         true,
+         9.0,
+         0.0,
+         nullptr,
+         false},
+        {"overpaid item archived", {{Pay, 120.0}, {Archive}}, true, -1.0, 0.0, nullptr, false},
+        {"waived item archived",
+         {{Pay, 100.0}, {Settle}, {Archive}},
+         true,
+         19.0,
+         0.0,
+         nullptr,
+         false},
+    };
+    table::Table payments(dm->TabOposten().sharedDatabase(), QStringLiteral("OPZahl.db"));
+    InstallPaymentRules(payments, dm->TabOposten());
+    payments.open();
+    int id = 0;
+    int paymentId = 0;
+    double total = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++id;
+        const int kunde = 1000 + id;
+        const QString nr = QStringLiteral("RE-%1").arg(id);
+        addCustomer(kunde, kunde);
+        addItem({.id = id, .nr = nr, .brutto = 119.0, .objekt = kunde, .kunde = kunde});
+        QList<int> paid;
+        bool archived = false;
+        for (const Step& step : c.steps) {
+            presenter.boxes.clear();
+            table::Table& it = item(id);
+            switch (step.act) {
+            case Pay:
+                payments.append();
+                payments.field(QStringLiteral("OZ_ID")).setValue(++paymentId);
+                payments.field(QStringLiteral("OZ_RgNo")).setValue(nr);
+                payments.field(QStringLiteral("OZ_Betrag")).setValue(step.amount);
+                payments.post();
+                paid << paymentId;
+                break;
+            case Settle:
+                it.edit();
+                it.field(QStringLiteral("O_Erledigt")).setValue(true);
+                it.post();
+                break;
+            case Delete:
+            case Lower:
+                ASSERT_TRUE(payments.locate({QStringLiteral("OZ_ID")}, {paid[step.payment - 1]}));
+                if (step.act == Delete) {
+                    payments.deleteRecord();
+                } else {
+                    payments.edit();
+                    payments.field(QStringLiteral("OZ_Betrag")).setValue(step.amount);
+                    payments.post();
+                }
+                break;
+            case Archive: {
+                it.edit();
+                it.field(QStringLiteral("R_Selected")).setValue(true);
+                it.post();
+                ArchiveConnection connection;
+                ASSERT_EQ(
+                    MoveSelectedDocuments(connection, ArchiveTablesOf(ArchiveFamily::OpenItems))
+                        .movedIds.size(),
+                    1);
+                archived = true;
+                break;
+            }
+            }
+        }
+        const QStringList infos = presenter.texts(MessagePresenter::Kind::Info);
+        if (!c.told)
+            EXPECT_TRUE(infos.isEmpty()) << infos.value(0).toStdString();
+        else
+            EXPECT_EQ(infos,
+                      QStringList{u"Die Zahlung wurde %1. Damit sind von der Rechnung %2 wieder "
+                                  u"%3 offen: Sie ist nicht mehr erledigt und zählt wieder in den "
+                                  u"Salden.\rSoll der Rest erlassen sein, setzen Sie wieder "
+                                  u"\"Erledigt / Restbetrag erlassen\"."_s.arg(
+                                      QString::fromUtf8(c.told), nr, FormatMoney(0, c.open))});
+        EXPECT_DOUBLE_EQ(customer(kunde, "K_Rechoffen").toDouble(), c.owed);
+        EXPECT_DOUBLE_EQ(CustomerOpenAmount(kunde), c.owed);
+        const TOpSalden s = CalcOpSalden(kunde, kunde);
+        EXPECT_DOUBLE_EQ(s.Kunde, -c.owed);
+        EXPECT_DOUBLE_EQ(s.Objekt, -c.owed);
+        total = RoundCents(total - c.owed);
+        EXPECT_DOUBLE_EQ(s.Gesamt, total);
+        if (archived) {
+            EXPECT_FALSE(exists(QStringLiteral("OpKopf.DB"), QStringLiteral("R_ID"), id))
+                << "moved";
+            continue;
+        }
+        EXPECT_EQ(stored(id, "O_Erledigt").toBool(), c.settled);
+        EXPECT_DOUBLE_EQ(stored(id, "O_OffenSumme").toDouble(), c.open);
+        presenter.boxes.clear();
+        presenter.answers = {true};
+        EXPECT_EQ(MayWriteDunning(item(id), QDate(2026, 12, 12)), c.dunned);
+        EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Error).isEmpty(), c.dunned);
+        presenter.answers.clear();
+    }
     payments.close();
 }
 

@@ -236,31 +236,71 @@ TEST_F(DeliveryNotes, OpenQuantitiesDecideTheSelectionsAndTheArchiveCheck) {
     }
 }
 
-TEST_F(DeliveryNotes, TheFirstPrintDatesTheNoteAReprintKeepsTheDate) {
-    addNote(1, {{1, 0}});
-    auto mark = [this] {
-        auto t = open(kLSkopf);
-        t->locate({u"R_ID"_s}, {1});
-        t->edit();
-        t->field(u"R_Selected"_s).setValue(true);
-        t->field(u"R_DatumDruck"_s).setValue(QDate(2020, 1, 2));
-        t->post();
+// The paper shows the date the note stores, and a first print stores the
+// date it prints: the date the user entered, or today where none was entered
+// (a new note starts with its creation date); a note an invoice bills
+// already, and any reprint, keep theirs, as the papers naming it read it.
+TEST_F(DeliveryNotes, ThePaperAndTheStoredDateAreOne) {
+    const QDate today = QDate::currentDate();
+    const QDate made(2027, 1, 26), entered(2027, 1, 20), earlier(2020, 1, 2);
+    const struct {
+        const char* name;
+        QVariant datumDruck, datumErstell;
+        int drucke;
+        QString rechNr;
+        QDate expected;
+    } cases[] = {
+        {"entered before the print", entered, made, 0, {}, entered},
+        {"no date", {}, made, 0, {}, today},
+        {"still the creation date", made, made, 0, {}, today},
+        {"billed with its creation date", made, made, 0, u"AR0008"_s, made},
+        {"billed without a date", {}, made, 0, u"*000001"_s, made},
+        {"a reprint", earlier, made, 1, {}, earlier},
     };
     Table& head = dm->TabLSKopf();
     head.open();
-    int printed = 0;
-    const auto print = [&](int, int) { ++printed; };
-    mark();
-    head.refresh();
-    EXPECT_EQ(PrintMarkedDocuments(head, print, {}, u"R_DatumDruck"_s).done, 1);
-    EXPECT_EQ(headValue(kLSkopf, 1, u"R_DatumDruck"_s).toDate(), QDate::currentDate());
-    mark();
-    head.refresh();
-    EXPECT_EQ(PrintMarkedDocuments(head, print, {}, u"R_DatumDruck"_s).done, 1);
-    EXPECT_EQ(headValue(kLSkopf, 1, u"R_DatumDruck"_s).toDate(), QDate(2020, 1, 2));
-    EXPECT_EQ(headValue(kLSkopf, 1, u"R_Drucke"_s).toInt(), 2);
-    EXPECT_FALSE(headValue(kLSkopf, 1, u"R_Selected"_s).toBool());
-    EXPECT_EQ(printed, 2);
+    int id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        addNote(++id, {{1, 0}});
+        {
+            auto t = open(kLSkopf);
+            t->locate({u"R_ID"_s}, {id});
+            t->edit();
+            t->field(u"R_Selected"_s).setValue(true);
+            t->field(u"R_DatumDruck"_s).setValue(c.datumDruck);
+            t->field(u"R_DatumErstell"_s).setValue(c.datumErstell);
+            t->field(u"R_Drucke"_s).setValue(c.drucke);
+            t->field(u"R_RechNr"_s).setValue(c.rechNr);
+            t->post();
+        }
+        head.refresh();
+        QDate onPaper;
+        const auto print = [&](int printed, int) {
+            onPaper = headValue(kLSkopf, printed, u"R_DatumDruck"_s).toDate();
+        };
+        EXPECT_EQ(PrintMarkedDocuments(head, print, {},
+                                       [&](Table& h) { FixDeliveryNotePrintDate(h, today); })
+                      .done,
+                  1);
+        EXPECT_EQ(onPaper, c.expected);
+        EXPECT_EQ(headValue(kLSkopf, id, u"R_DatumDruck"_s).toDate(), c.expected);
+        EXPECT_EQ(headValue(kLSkopf, id, u"R_Drucke"_s).toInt(), c.drucke + 1);
+        EXPECT_FALSE(headValue(kLSkopf, id, u"R_Selected"_s).toBool());
+        // Printed again, it keeps what the first print stored.
+        {
+            auto t = open(kLSkopf);
+            t->locate({u"R_ID"_s}, {id});
+            t->edit();
+            t->field(u"R_Selected"_s).setValue(true);
+            t->post();
+        }
+        head.refresh();
+        PrintMarkedDocuments(head, print, {},
+                             [&](Table& h) { FixDeliveryNotePrintDate(h, today.addDays(3)); });
+        EXPECT_EQ(onPaper, c.expected);
+        EXPECT_EQ(headValue(kLSkopf, id, u"R_DatumDruck"_s).toDate(), c.expected);
+    }
 }
 
 // A print that ends silently (a cancelled file choice) ends the run: no

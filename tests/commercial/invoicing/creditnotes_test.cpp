@@ -3,6 +3,8 @@
 #include "commercial/invoicing/creditnotes.h"
 #include "commercial/invoicing/raliste.h"
 #include "core/data/datamodule.h"
+#include "datasafety/documentarchive/archiveconnection.h"
+#include "datasafety/documentarchive/documentmove.h"
 
 #include <optional>
 
@@ -147,32 +149,106 @@ TEST_F(CreditNotes, AFailedDeleteChangesNothing) {
     EXPECT_TRUE(exists(QStringLiteral("GSkopf.DB"), QStringLiteral("R_ID"), 1));
 }
 
-TEST_F(CreditNotes, TheJournalRowIsWrittenOnceWithBitTwo) {
+// The journal as "number kind gross exportiert|offen".
+class CreditNoteJournal : public CreditNotes {
+protected:
+    QStringList journal() {
+        QStringList rows;
+        auto t = open(QStringLiteral("raliste.db"));
+        for (t->first(); !t->eof() && !t->isEmpty(); t->next())
+            rows << QStringLiteral("%1 %2 %3 %4")
+                        .arg(t->field(QStringLiteral("R_Nr")).asString())
+                        .arg(t->field(QStringLiteral("R_Satzart")).asInteger())
+                        .arg(t->field(QStringLiteral("R_Brutto")).asFloatOr(0))
+                        .arg(t->field(QStringLiteral("R_Exported")).asBooleanOr(false)
+                                 ? QStringLiteral("exportiert")
+                                 : QStringLiteral("offen"));
+        return rows;
+    }
+    // A row of 50.00, not what the note says.
+    void addJournalRow(int id, const QString& nr, bool exported) {
+        addRow(QStringLiteral("raliste.db"), {{QStringLiteral("R_ID"), id},
+                                              {QStringLiteral("R_Nr"), nr},
+                                              {QStringLiteral("R_Satzart"), kRaSatzartGutschrift},
+                                              {QStringLiteral("R_Brutto"), 50.0},
+                                              {QStringLiteral("R_Exported"), exported}});
+    }
+    static QStringList sorted(QStringList rows) {
+        rows.sort();
+        return rows;
+    }
+    DocumentMoveResult moveMarked() {
+        DocumentMoveResult result;
+        {
+            ArchiveConnection connection;
+            result = MoveSelectedDocuments(connection, ArchiveTablesOf(ArchiveFamily::CreditNotes));
+        }
+        refreshAll();
+        return result;
+    }
+    QVariant archived(const QString& nr, const char* field) {
+        auto t = open(QStringLiteral("GSkopf.DB"), QStringLiteral("AblageDB"));
+        if (!t->locate({QStringLiteral("R_Nr")}, {nr}))
+            return {};
+        return t->field(QString::fromLatin1(field)).value();
+    }
+};
+
+TEST_F(CreditNoteJournal, AMovedNoteTakesItsJournalRowAndBitTwoIntoTheArchive) {
     BookMarkedGutschriften(heads(), {});
-    at(1);
-    JournalGutschriftForArchive(*dm, heads());
-    EXPECT_EQ(note(1, "R_Buchung").toInt(), kGutschriftBooked | kGutschriftJournalled);
-    EXPECT_TRUE(note(1, "R_Selected").toBool());
-    at(1);
-    JournalGutschriftForArchive(*dm, heads());
-    auto journal = open(QStringLiteral("raliste.db"));
-    int rows = 0;
-    for (journal->first(); !journal->eof() && !journal->isEmpty(); journal->next())
-        rows += journal->field(QStringLiteral("R_Nr")).asString() == QStringLiteral("GS-1") &&
-                journal->field(QStringLiteral("R_Satzart")).asInteger() == kRaSatzartGutschrift;
-    EXPECT_EQ(rows, 1);
+    const DocumentMoveResult moved = moveMarked();
+    EXPECT_EQ(moved.movedIds, QList<int>{1});
+    EXPECT_TRUE(moved.notMoved.isEmpty());
+    EXPECT_EQ(journal(), QStringList{QStringLiteral("GS-1 2 116 offen")});
+    EXPECT_EQ(archived(QStringLiteral("GS-1"), "R_Buchung").toInt(),
+              kGutschriftBooked | kGutschriftJournalled);
+    EXPECT_FALSE(exists(QStringLiteral("GSkopf.DB"), QStringLiteral("R_ID"), 1));
 }
 
-TEST_F(CreditNotes, AFailedJournalEntryLeavesTheNoteAsItWas) {
+// A note the archive refuses and one that was never printed stay where they
+// are without a journal row: the row is written only by the move itself.
+TEST_F(CreditNoteJournal, ANoteThatStaysGetsNoJournalRow) {
     BookMarkedGutschriften(heads(), {});
-    UnmarkAllGutschriften(heads());
-    at(1);
-    {
-        LockedElsewhere locked(QStringLiteral("raliste.db"));
-        EXPECT_THROW(JournalGutschriftForArchive(*dm, heads()), DbError);
-    }
+    addNote({.id = 2});
+    addRow(QStringLiteral("GSkopf.DB"),
+           {{QStringLiteral("R_ID"), 9}, {QStringLiteral("R_Nr"), QStringLiteral("GS-1")}},
+           QStringLiteral("AblageDB"));
+    const DocumentMoveResult moved = moveMarked();
+    EXPECT_TRUE(moved.movedIds.isEmpty());
+    ASSERT_EQ(moved.notMoved.size(), 2);
+    EXPECT_EQ(moved.notMoved[0].number, QStringLiteral("GS-1"));
+    EXPECT_EQ(moved.notMoved[1].reason,
+              QStringLiteral("Fehler beim Eintrag in die RA-Liste! Die Gutschrift wurde noch "
+                             "nicht gedruckt!"));
+    EXPECT_TRUE(journal().isEmpty());
     EXPECT_EQ(note(1, "R_Buchung").toInt(), kGutschriftBooked);
-    EXPECT_FALSE(note(1, "R_Selected").toBool());
+    EXPECT_EQ(note(2, "R_Buchung").toInt(), 0);
+}
+
+// A row from before (written when the archive was only offered) that the
+// bookkeeper does not have is written anew from the note as it goes; an
+// exported one stays as it is, with no second row beside it.
+TEST_F(CreditNoteJournal, AnEarlierRowIsWrittenAnewUnlessItWasExported) {
+    addNote({.id = 2});
+    BookMarkedGutschriften(heads(), {});
+    addJournalRow(41, QStringLiteral("GS-1"), false);
+    addJournalRow(42, QStringLiteral("GS-2"), true);
+    EXPECT_EQ(moveMarked().movedIds, (QList<int>{1, 2}));
+    EXPECT_EQ(sorted(journal()), (QStringList{QStringLiteral("GS-1 2 116 offen"),
+                                              QStringLiteral("GS-2 2 50 exportiert")}));
+}
+
+// A deleted note's row goes with it unless the bookkeeper has it already;
+// another number's row stays.
+TEST_F(CreditNoteJournal, ADeletedNoteTakesItsUnexportedJournalRowAlong) {
+    addNote({.id = 2});
+    BookMarkedGutschriften(heads(), {});
+    addJournalRow(41, QStringLiteral("GS-1"), false);
+    addJournalRow(42, QStringLiteral("GS-2"), true);
+    addJournalRow(43, QStringLiteral("GS-3"), false);
+    EXPECT_EQ(DeleteMarkedGutschriften(heads()), 2);
+    EXPECT_EQ(journal(), (QStringList{QStringLiteral("GS-2 2 50 exportiert"),
+                                      QStringLiteral("GS-3 2 50 offen")}));
 }
 
 } // namespace

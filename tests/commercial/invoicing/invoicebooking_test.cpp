@@ -55,11 +55,13 @@ TEST_F(InvoiceBooking, BookingWritesTheNumberStateAndEveryEffect) {
     addRow(QStringLiteral("LSkopf.DB"), {{QStringLiteral("R_ID"), 11},
                                          {QStringLiteral("R_Nr"), QStringLiteral("LS1")},
                                          {QStringLiteral("R_ObjektNr"), 500},
-                                         {QStringLiteral("R_Buchung"), 1}});
+                                         {QStringLiteral("R_Buchung"), 1},
+                                         {QStringLiteral("R_RechNr"), QStringLiteral("*000001")}});
     addRow(QStringLiteral("LSkopf.DB"), {{QStringLiteral("R_ID"), 12},
                                          {QStringLiteral("R_Nr"), QStringLiteral("LS2")},
                                          {QStringLiteral("R_ObjektNr"), 500},
-                                         {QStringLiteral("R_Buchung"), 3}});
+                                         {QStringLiteral("R_Buchung"), 3},
+                                         {QStringLiteral("R_RechNr"), QStringLiteral("*000003")}});
     refreshAll();
     presenter.answers = {true, true};
     ASSERT_TRUE(book());
@@ -86,8 +88,11 @@ TEST_F(InvoiceBooking, BookingWritesTheNumberStateAndEveryEffect) {
     EXPECT_EQ(
         valueOf(QStringLiteral("LSkopf.DB"), QStringLiteral("R_ID"), 11, "R_BuchDat").toDate(),
         march);
+    EXPECT_EQ(valueOf(QStringLiteral("LSkopf.DB"), QStringLiteral("R_ID"), 12, "R_RechNr"),
+              QStringLiteral("*000003"))
+        << "the note of an invoice not booked keeps its provisional number";
     EXPECT_TRUE(
-        valueOf(QStringLiteral("LSkopf.DB"), QStringLiteral("R_ID"), 12, "R_RechNr").isNull());
+        valueOf(QStringLiteral("LSkopf.DB"), QStringLiteral("R_ID"), 12, "R_BuchDat").isNull());
 }
 
 TEST_F(InvoiceBooking, AFailingEffectRollsBackThatInvoiceWithItsNumberAndTheRunGoesOn) {

@@ -23,20 +23,22 @@ protected:
         addLine(2, 2, 50);
         addInvoice({.id = 3, .buchung = 9, .nr = "RE-00009"});
         addInvoice({.id = 4, .marked = false});
-        addDeliveryNote(11, 1);
-        addDeliveryNote(12, 2);
+        addDeliveryNote(11, 1, QStringLiteral("RE-00001"));
+        addDeliveryNote(12, 2, QStringLiteral("*000002"));
         refreshAll();
         table::Table& head = dm->TabRechKopf();
         ASSERT_TRUE(LocateInvoice(head, 1));
         BookInvoiceEffects(head, TInvoiceEffects::Book);
         refreshAll();
     }
-    void addDeliveryNote(int id, int invoiceId) {
+    // Linked as billing writes it: the invoice's key and its number.
+    void addDeliveryNote(int id, int invoiceId, const QString& invoiceNr) {
         addRow(QStringLiteral("LSkopf.DB"),
                {{QStringLiteral("R_ID"), id},
                 {QStringLiteral("R_Nr"), QStringLiteral("LS%1").arg(id)},
                 {QStringLiteral("R_ObjektNr"), 500},
-                {QStringLiteral("R_Buchung"), invoiceId}});
+                {QStringLiteral("R_Buchung"), invoiceId},
+                {QStringLiteral("R_RechNr"), invoiceNr}});
     }
     QVariant note(int id, const char* field) {
         return valueOf(QStringLiteral("LSkopf.DB"), QStringLiteral("R_ID"), id, field);

@@ -21,10 +21,12 @@ protected:
                                               {QStringLiteral("A_ArtNo"), QStringLiteral("A40")}});
         addInvoice({.id = 1});
         addLine(1, 1, 100, 40);
-        addRow(QStringLiteral("LSkopf.DB"), {{QStringLiteral("R_ID"), 11},
-                                             {QStringLiteral("R_Nr"), QStringLiteral("LS1")},
-                                             {QStringLiteral("R_ObjektNr"), 500},
-                                             {QStringLiteral("R_Buchung"), 1}});
+        addRow(QStringLiteral("LSkopf.DB"),
+               {{QStringLiteral("R_ID"), 11},
+                {QStringLiteral("R_Nr"), QStringLiteral("LS1")},
+                {QStringLiteral("R_ObjektNr"), 500},
+                {QStringLiteral("R_Buchung"), 1},
+                {QStringLiteral("R_RechNr"), QStringLiteral("*000001")}});
         refreshAll();
         presenter.answers = {true, false};
         ASSERT_TRUE(BookMarkedInvoices(*dm, {}));

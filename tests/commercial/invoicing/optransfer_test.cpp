@@ -56,6 +56,12 @@ protected:
                       : QStringLiteral("Es wurden %1 Rechnungen\rin die OP-Verwaltung überstellt.")
                             .arg(n);
     }
+    // The closing of a hand-over up to kLimit, which leaves invoice 4 behind.
+    QString closingUpToTheLimit(int n) {
+        return closing(n) + QStringLiteral("\r\r1 gedruckte Rechnung ist nach dem 31.03.2026 "
+                                           "datiert und wurde daher nicht übergeben:\rRE-00004 "
+                                           "(05.04.2026).");
+    }
 };
 
 TEST_F(OpTransfer, BookedInvoicesUpToTheLimitBecomeOpenItemsAndJournalRows) {
@@ -90,7 +96,7 @@ TEST_F(OpTransfer, BookedInvoicesUpToTheLimitBecomeOpenItemsAndJournalRows) {
         posNrs.append(lines->field(QStringLiteral("S_PosNr")).asInteger());
     }
     EXPECT_EQ(posNrs, (QList<int>{100, 200, 300}));
-    EXPECT_EQ(presenter.texts(Kind::Info), QStringList{closing(2)});
+    EXPECT_EQ(presenter.texts(Kind::Info), QStringList{closingUpToTheLimit(2)});
     EXPECT_EQ(presenter.texts(Kind::Question).size(), 2) << "the backup was offered";
     EXPECT_TRUE(backups.isEmpty());
 }
@@ -106,7 +112,7 @@ TEST_F(OpTransfer, ANumberInTheJournalStaysAndTheOthersGo) {
     EXPECT_FALSE(invoice(2, "R_Selected").toBool());
     EXPECT_EQ(presenter.texts(Kind::Error),
               QStringList{QStringLiteral("Rechnung RE-00002 wurde bereits an OP übergeben!")});
-    EXPECT_EQ(presenter.texts(Kind::Info), QStringList{closing(1)});
+    EXPECT_EQ(presenter.texts(Kind::Info), QStringList{closingUpToTheLimit(1)});
 }
 
 TEST_F(OpTransfer, AFailureInAnyStepLeavesNothingHalfDone) {
@@ -172,14 +178,16 @@ TEST_F(OpTransfer, PrintedInvoicesAfterTheLimitAreCountedWithTheDateThatTakesThe
     } cases[] = {
         {QDate(2026, 3, 19), 2,
          QStringLiteral("2 gedruckte Rechnungen sind nach dem 19.03.2026 datiert und wurden daher "
-                        "nicht übergeben.\rUm alle zu übergeben, geben Sie bei \"An "
+                        "nicht übergeben:\rRE-00002 (20.03.2026), RE-00004 (05.04.2026).\rUm alle "
+                        "zu übergeben, geben Sie bei \"An "
                         "OP-Verwaltung übergeben bis einschl.\" den 05.04.2026 oder ein "
                         "späteres Datum ein.")},
         {QDate(2026, 4, 4), 1,
-         QStringLiteral("1 gedruckte Rechnung ist nach dem 04.04.2026 datiert und wurde daher "
-                        "nicht übergeben.\rUm sie zu übergeben, geben Sie bei \"An "
-                        "OP-Verwaltung übergeben bis einschl.\" den 05.04.2026 oder ein "
-                        "späteres Datum ein.")},
+         QStringLiteral(
+             "1 gedruckte Rechnung ist nach dem 04.04.2026 datiert und wurde daher "
+             "nicht übergeben:\rRE-00004 (05.04.2026).\rUm sie zu übergeben, geben Sie bei \"An "
+             "OP-Verwaltung übergeben bis einschl.\" den 05.04.2026 oder ein "
+             "späteres Datum ein.")},
         {QDate(2026, 4, 5), 0, QStringLiteral("Es wurden keine gedruckten Rechnungen gefunden!")},
     };
     for (const auto& c : cases) {
@@ -190,12 +198,39 @@ TEST_F(OpTransfer, PrintedInvoicesAfterTheLimitAreCountedWithTheDateThatTakesThe
     }
 }
 
+// Many invoices after the limit: the closing names the first ten by date,
+// then how many more.
+TEST_F(OpTransfer, TheClosingNamesTheInvoicesLeftBehindTheFirstTenAndHowManyMore) {
+    for (int i = 0; i < 12; ++i)
+        addInvoice({.id = 20 + i,
+                    .datum = QDate(2026, 4, 20).addDays(-i),
+                    .marked = false,
+                    .buchung = 1,
+                    .nr = QStringLiteral("RE-%1").arg(200 + i)});
+    refreshAll();
+    presenter.answers = {true, false};
+    TransferBookedInvoicesUpTo(*dm, kLimit);
+    QStringList named{QStringLiteral("RE-00004 (05.04.2026)")};
+    for (int i = 11; i > 2; --i)
+        named << QStringLiteral("RE-%1 (%2)")
+                     .arg(200 + i)
+                     .arg(QDate(2026, 4, 20).addDays(-i).toString(u"dd.MM.yyyy"));
+    const QString expected = closing(2) +
+                             QStringLiteral("\r\r13 gedruckte Rechnungen sind nach dem 31.03.2026 "
+                                            "datiert und wurden daher nicht übergeben:\r") +
+                             named.mid(0, 5).join(QStringLiteral(", ")) + QStringLiteral(",\r") +
+                             named.mid(5).join(QStringLiteral(", ")) +
+                             QStringLiteral(" und 3 weitere.");
+    EXPECT_EQ(presenter.texts(Kind::Info).join(u'|').toStdString(), expected.toStdString());
+}
+
 TEST_F(OpTransfer, NoMatchDeclineAndThePopUpForOneInvoice) {
     TransferBookedInvoicesUpTo(*dm, QDate(2026, 3, 9));
     EXPECT_EQ(presenter.texts(Kind::Error),
               QStringList{QStringLiteral(
                   "3 gedruckte Rechnungen sind nach dem 09.03.2026 datiert und wurden daher nicht "
-                  "übergeben.\rUm alle zu übergeben, geben Sie bei \"An OP-Verwaltung übergeben "
+                  "übergeben:\rRE-00001 (10.03.2026), RE-00002 (20.03.2026), RE-00004 "
+                  "(05.04.2026).\rUm alle zu übergeben, geben Sie bei \"An OP-Verwaltung übergeben "
                   "bis einschl.\" den 05.04.2026 oder ein späteres Datum ein.")});
     EXPECT_EQ(CountMarkedInvoices(), 0);
 
@@ -270,7 +305,7 @@ TEST_P(OpTransferBackup, TheOfferedBackupLeavesTheSameData) {
     EXPECT_EQ(rows("raliste.db"), 2);
     EXPECT_EQ(rows("OpKopf.DB"), 2);
     EXPECT_DOUBLE_EQ(item(QStringLiteral("RE-00001"), "O_OffenSumme").toDouble(), 119.0);
-    EXPECT_EQ(presenter.texts(Kind::Info), QStringList{closing(2)});
+    EXPECT_EQ(presenter.texts(Kind::Info), QStringList{closingUpToTheLimit(2)});
     EXPECT_EQ(backup.archives().size(), GetParam() ? 1 : 0);
     EXPECT_EQ(backup.comments,
               GetParam() ? QStringList{QStringLiteral("Autosicherung vor OP-Übergabe am ") +

@@ -20,8 +20,8 @@ protected:
 };
 
 // Rows of the booking journal without an account get their partner's, as
-// the invoice typed by hand has it; opening the client does it, once.
-TEST_F(ClientRepairs, JournalRowsWithoutAccountTakeTheirPartnersOnOpening) {
+// the invoice typed by hand has it (a once-only step of every client).
+TEST_F(ClientRepairs, JournalRowsWithoutAccountTakeTheirPartners) {
     addRow(u"Kunden.DB"_s, {{u"K_ID"_s, 1}, {u"K_Nr"_s, 10001}, {u"K_FibuKonto"_s, 14000.0}});
     addRow(u"Kunden.DB"_s, {{u"K_ID"_s, 2}, {u"K_Nr"_s, 10002}});
     addRow(u"Liefrnt.DB"_s, {{u"K_ID"_s, 1}, {u"K_Nr"_s, 70}, {u"K_Fibukonto"_s, 70070.0}});
@@ -50,7 +50,7 @@ TEST_F(ClientRepairs, JournalRowsWithoutAccountTakeTheirPartnersOnOpening) {
             row.append({u"R_FKontoNr"_s, c.stored});
         addRow(u"raliste.db"_s, row);
     }
-    createModule();
+    EXPECT_EQ(FillEmptyJournalAccounts(db()), 5);
     for (const auto& c : cases) {
         const QString nr = QString::fromUtf16(c.nr);
         SCOPED_TRACE(nr.toStdString());
@@ -61,17 +61,17 @@ TEST_F(ClientRepairs, JournalRowsWithoutAccountTakeTheirPartnersOnOpening) {
                                    u"Konto ihres Kunden bzw. Lieferanten (RE-NULL, RE-ZERO, "
                                    u"GS-OHNE, ER-LIEF, ER-1)"_s))
         << logText().toStdString();
-    EXPECT_EQ(FillEmptyJournalAccounts(db()), 0) << "a second opening finds nothing";
+    EXPECT_EQ(FillEmptyJournalAccounts(db()), 0) << "a second run finds nothing";
 }
 
 // The switch was never shown, so no employee ever had it: all of them are
 // switched on, but one a user switched off stays off.
-TEST_F(ClientRepairs, StaffWhoseWageSwitchWasNeverSetGetItOnOpening) {
+TEST_F(ClientRepairs, StaffWhoseWageSwitchWasNeverSetGetIt) {
     addRow(u"Personal.DB"_s, {{u"P_ID"_s, 1}, {u"P_Nr"_s, 17}});
     addRow(u"Personal.DB"_s, {{u"P_ID"_s, 2}, {u"P_Nr"_s, 18}, {u"P_OptLohnexport"_s, false}});
     addRow(u"Personal.DB"_s, {{u"P_ID"_s, 3}, {u"P_Nr"_s, 19}, {u"P_OptLohnexport"_s, true}});
     addRow(u"Personal.DB"_s, {{u"P_ID"_s, 4}, {u"P_Nr"_s, 20270001}});
-    createModule();
+    EXPECT_EQ(SwitchOnWageExport(db()), 2);
     const struct {
         int nr;
         bool on;
@@ -82,6 +82,56 @@ TEST_F(ClientRepairs, StaffWhoseWageSwitchWasNeverSetGetItOnOpening) {
     EXPECT_TRUE(logText().contains(u"Mitarbeiter 17, 20270001: Lohnexport eingeschaltet"_s))
         << logText().toStdString();
     EXPECT_EQ(SwitchOnWageExport(db()), 0);
+}
+
+// A credit note whose archive move was cancelled had its journal row
+// already: the row goes and the note loses bit 2, unless the bookkeeper has
+// the row. Rows of notes no longer in the working tables (archived, or
+// deleted before: the two cannot be told apart) are not touched.
+TEST_F(ClientRepairs, JournalRowsOfCreditNotesNotArchivedAreWithdrawn) {
+    const struct {
+        const char16_t* nr;
+        int buchung; // -1: not in the working tables
+        bool row, exported;
+        int buchungAfter;
+        bool rowAfter;
+    } cases[] = {
+        {u"GS-EARLY", 3, true, false, 1, false}, // cancelled move: withdrawn
+        {u"GS-SENT", 3, true, true, 3, true},    // exported: stays with bit 2
+        {u"GS-LOST", 3, false, false, 1, false}, // bit 2 without a row
+        {u"GS-PRINT", 1, false, false, 1, false},
+        {u"GS-GONE", -1, true, false, -1, true}, // archived or deleted: left alone
+    };
+    int id = 0;
+    for (const auto& c : cases) {
+        const QString nr = QString::fromUtf16(c.nr);
+        ++id;
+        if (c.buchung >= 0)
+            addRow(u"GSkopf.DB"_s, {{u"R_ID"_s, id}, {u"R_Nr"_s, nr}, {u"R_Buchung"_s, c.buchung}});
+        if (c.row)
+            addRow(u"raliste.db"_s, {{u"R_ID"_s, id},
+                                     {u"R_Nr"_s, nr},
+                                     {u"R_Satzart"_s, 2},
+                                     {u"R_Exported"_s, c.exported}});
+    }
+    // An invoice of the same number is another record kind.
+    addRow(u"raliste.db"_s, {{u"R_ID"_s, 99}, {u"R_Nr"_s, u"GS-EARLY"_s}, {u"R_Satzart"_s, 0}});
+    EXPECT_EQ(WithdrawEarlyCreditNoteJournalRows(db()), 2);
+    for (const auto& c : cases) {
+        const QString nr = QString::fromUtf16(c.nr);
+        SCOPED_TRACE(nr.toStdString());
+        if (c.buchungAfter >= 0) {
+            EXPECT_EQ(value(u"GSkopf.DB"_s, u"R_Nr"_s, nr, u"R_Buchung"_s).toInt(), c.buchungAfter);
+        }
+        auto journal = open(u"raliste.db"_s);
+        EXPECT_EQ(journal->locate({u"R_Nr"_s, u"R_Satzart"_s}, {nr, 2}), c.rowAfter);
+    }
+    EXPECT_EQ(value(u"raliste.db"_s, u"R_ID"_s, 99, u"R_Nr"_s).toString(), u"GS-EARLY"_s);
+    EXPECT_TRUE(logText().contains(u"Buchungsliste: Gutschriften GS-EARLY, GS-LOST standen vor "
+                                   u"ihrer Ablage in der Buchungsliste; ihr Eintrag wird beim "
+                                   u"Auslagern geschrieben"_s))
+        << logText().toStdString();
+    EXPECT_EQ(WithdrawEarlyCreditNoteJournalRows(db()), 0) << "a second run finds nothing";
 }
 
 } // namespace

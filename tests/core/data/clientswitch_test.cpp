@@ -76,8 +76,7 @@ TEST_F(ClientSwitch, FirstStartBuildsTemplateAndWorksOnTheNewClient) {
 // A new client's cost types lie each in the rubric of the rubric table that
 // fits it and are named as that rubric is; the rules take every one of them
 // back when it is edited. The fallback cost type of external services is the
-// subcontractor. An older client whose cost types an earlier template put
-// into rubrics 5 and 6 gets them moved to rubric 4 when it is opened.
+// subcontractor.
 TEST_F(ClientSwitch, ANewClientsCostTypesLieInTheFourRubricsAndCanBeEdited) {
     startUp();
     InstallRecordRules(*dm);
@@ -114,41 +113,6 @@ TEST_F(ClientSwitch, ANewClientsCostTypesLieInTheFourRubricsAndCanBeEdited) {
     EXPECT_EQ(GetRubrikDefaultKostart(1), 1);
     EXPECT_EQ(GetRubrikDefaultKostart(2), 10);
     EXPECT_EQ(GetRubrikDefaultKostart(3), 30);
-
-    lumo.reset();
-
-    // Opened at start-up and by a client switch alike.
-    const struct {
-        int nr;
-        std::function<bool()> open;
-    } openings[] = {
-        {40,
-         [this] {
-             dm.reset();
-             dm = std::make_unique<TDataModule1>();
-             return OpenStartMandant(*dm);
-         }},
-        {50, [] { return OpenMandant(); }},
-    };
-    for (const auto& o : openings) {
-        SCOPED_TRACE(o.nr);
-        table::aliases::database(QStringLiteral("LumoDB"))
-            ->execSql(QStringLiteral("UPDATE \"Kostart\" SET \"A_RubrikNr\" = 5, "
-                                     "\"A_Rubrikname\" = 'Fahrzeuge' WHERE \"A_Nr\" IN (?, ?)"),
-                      {o.nr, o.nr + 1});
-        ASSERT_TRUE(o.open());
-        EXPECT_TRUE(logMessages().contains(
-            QStringLiteral("Kostenarten %1, %2: Rubrik außerhalb 1 bis 4, nach Rubrik 4 "
-                           "\"Sonstiges\" verschoben")
-                .arg(o.nr)
-                .arg(o.nr + 1)))
-            << logMessages().join(u'|').toStdString();
-        table::Table& reopened = dm->TabKostart();
-        ASSERT_TRUE(reopened.locate({QStringLiteral("A_Nr")}, {o.nr + 1}));
-        EXPECT_EQ(reopened.field(QStringLiteral("A_RubrikNr")).asInteger(), 4);
-        EXPECT_EQ(reopened.field(QStringLiteral("A_Rubrikname")).asString(),
-                  QStringLiteral("Sonstiges"));
-    }
 }
 
 TEST_F(ClientSwitch, SwitchToANewClientAsksCreatesAndActivates) {
@@ -181,21 +145,6 @@ TEST_F(ClientSwitch, SwitchToANewClientAsksCreatesAndActivates) {
     EXPECT_TRUE(presenter.boxes.isEmpty());
     EXPECT_EQ(lumoDir(), GetMandantDataDir(1));
     EXPECT_EQ(logMessages().value(1), QStringLiteral("ChangeTo 1"));
-}
-
-// The repairs that need the libraries above the data module run after every
-// opening, on the client just opened, with its tables open.
-TEST_F(ClientSwitch, TheDataRepairsRunAfterEveryOpeningOnTheOpenedClient) {
-    QStringList repaired;
-    ClientSwitchHooksRegistry().repairClientData = [&] {
-        repaired << (DataModule1().TabKostart().isOpen() ? lumoDir() : QStringLiteral("closed"));
-    };
-    startUp();
-    EXPECT_EQ(repaired, (QStringList{GetMandantDataDir(1), GetMandantDataDir(1)}));
-    presenter.answers = {true};
-    SelectMandant(2, true, false);
-    EXPECT_EQ(repaired.size(), 3);
-    EXPECT_EQ(repaired.last(), GetMandantDataDir(2));
 }
 
 TEST_F(ClientSwitch, NewClientNotConfirmedOrNotAllowedChangesNothing) {

@@ -106,6 +106,20 @@ protected:
         return bytes;
     }
 
+    // Client 2 as a copy of client 1 with a damaged page in the middle of its
+    // database, one that opening it reads; the database file.
+    QString damagedSecondClient() const {
+        for (const QString& dir : {u"Data"_s, u"Ablg"_s}) {
+            QDir().mkpath(ProgramDir + dir + u"0002"_s);
+            for (const QString& name : QDir(ProgramDir + dir + u"0001"_s).entryList(QDir::Files))
+                QFile::copy(ProgramDir + dir + u"0001/"_s + name,
+                            ProgramDir + dir + u"0002/"_s + name);
+        }
+        const QString file = ProgramDir + u"Data0002/domvera.sqlite"_s;
+        overwrite(file, QFileInfo(file).size() / 4096 / 2 * 4096, noise(4096));
+        return file;
+    }
+
     static std::unique_ptr<QTemporaryDir> s_golden;
     static bool s_built;
 
@@ -240,6 +254,136 @@ TEST_F(DamagedFiles, ADamagedStartClientOffersItsWayOut) {
             f.close();
         }
     }
+}
+
+// Damage inside the pages of a database the start opens, after a session
+// that ended cleanly (the quick look passes it): the first start that reads
+// such a page offers the way out of the damaged client, naming the file, and
+// leaves it as it is; no page's damage ends the start any other way. Pages
+// spread over each file; the middle page of the client database is one the
+// start reads.
+TEST_F(DamagedFiles, EveryDamagedPageTheStartReadsOffersTheWayOut) {
+    for (const QString& dir : {u"Data0001"_s, u"Ablg0001"_s}) {
+        const QString file = ProgramDir + dir + u"/domvera.sqlite"_s;
+        const qint64 pages =
+            QFileInfo(s_golden->filePath(u"prog/"_s + dir + u"/domvera.sqlite"_s)).size() / 4096;
+        QList<qint64> chosen{pages / 2};
+        for (qint64 page = 1; page < pages; page += std::max<qint64>(1, pages / 24))
+            chosen.append(page);
+        QList<qint64> offered;
+        for (const qint64 page : chosen) {
+            SCOPED_TRACE(QString(dir + u" page %1 of %2"_s.arg(page).arg(pages)).toStdString());
+            QDir(ProgramDir).removeRecursively();
+            copyTree(s_golden->filePath(u"prog"_s), ProgramDir);
+            presenter.boxes.clear();
+            overwrite(file, page * 4096, noise(4096));
+            const QByteArray damaged = readBytes(file);
+            QStringList asked;
+            const DamagedClientHandler previous =
+                SetDamagedClientHandler([&](int mandant, const QString& why) {
+                    asked << u"%1: "_s.arg(mandant) + why;
+                    return DamagedClientChoice{};
+                });
+            MandantNr = 1;
+            const int result = startuptest::RunStartup();
+            SetDamagedClientHandler(previous);
+            EXPECT_TRUE(presenter.texts(Kind::Error).isEmpty())
+                << presenter.texts(Kind::Error).join(u" | "_s).toStdString();
+            if (asked.isEmpty()) {
+                EXPECT_EQ(result, 0) << "a page the start does not read";
+                continue;
+            }
+            offered.append(page);
+            EXPECT_EQ(result, 2);
+            ASSERT_EQ(asked.size(), 1);
+            EXPECT_TRUE(asked.first().startsWith(u"1: "_s));
+            EXPECT_TRUE(asked.first().contains(QDir::toNativeSeparators(file)))
+                << asked.first().toStdString();
+            EXPECT_TRUE(asked.first().contains(u"beschädigt"_s)) << asked.first().toStdString();
+            EXPECT_TRUE(readBytes(file) == damaged) << "the damaged file was changed";
+        }
+        EXPECT_FALSE(offered.isEmpty())
+            << "no damaged page of " << dir.toStdString() << " was read by the start";
+        if (dir == u"Data0001") {
+            EXPECT_TRUE(offered.contains(pages / 2));
+        }
+    }
+}
+
+// Another client chosen in place of a damaged start client may be damaged
+// inside its pages as well: its start offers the way out again, for it.
+TEST_F(DamagedFiles, AnotherClientWithADamagedPageOffersItsOwnWayOut) {
+    const QString second = damagedSecondClient();
+    overwrite(ProgramDir + u"Data0001/domvera.sqlite"_s, 0, noise(100));
+    QStringList asked;
+    const DamagedClientHandler previous =
+        SetDamagedClientHandler([&](int mandant, const QString& why) {
+            asked << u"%1: "_s.arg(mandant) + why;
+            return mandant == 1 ? DamagedClientChoice{DamagedClientWay::OtherClient, 2}
+                                : DamagedClientChoice{};
+        });
+    MandantNr = 1;
+    EXPECT_EQ(startuptest::RunStartup(), 2);
+    SetDamagedClientHandler(previous);
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked.at(0).startsWith(u"1: "_s));
+    EXPECT_TRUE(asked.at(1).startsWith(u"2: "_s));
+    EXPECT_TRUE(asked.at(1).contains(QDir::toNativeSeparators(second)))
+        << asked.at(1).toStdString();
+    EXPECT_TRUE(presenter.texts(Kind::Error).isEmpty())
+        << presenter.texts(Kind::Error).join(u" | "_s).toStdString();
+}
+
+// Switching to a client with a damaged page while the program runs names
+// the damage and keeps the client the user works with.
+TEST_F(DamagedFiles, SwitchingToAClientWithADamagedPageKeepsTheCurrentOne) {
+    const QString second = damagedSecondClient();
+    const QByteArray damaged = readBytes(second);
+    int active = 0;
+    EXPECT_EQ(startuptest::RunStartup(0,
+                                      [&] {
+                                          SelectMandant(2, true, false);
+                                          active = MandantNr;
+                                      }),
+              0);
+    EXPECT_EQ(active, 1);
+    const QStringList errors = presenter.texts(Kind::Error);
+    ASSERT_EQ(errors.size(), 2) << errors.join(u" | "_s).toStdString();
+    EXPECT_TRUE(errors.at(0).contains(QDir::toNativeSeparators(second) +
+                                      u"\rist beschädigt: Ihr Inhalt ist zerstört"_s))
+        << errors.at(0).toStdString();
+    EXPECT_EQ(errors.at(1), u"Mandant 0002 kann nicht aktiviert werden"_s);
+    EXPECT_TRUE(readBytes(second) == damaged) << "the damaged file was changed";
+}
+
+// Damage that a window met while the start opened the client (an event
+// handler, which shows nothing then) counts as found: the way out is offered
+// with it, the start's work undone, and after a restore the start begins again.
+TEST_F(DamagedFiles, DamageAnEventHandlerMetDuringTheStartOffersTheWayOut) {
+    const QString met = u"Die Datenbankdatei \"X\" ist beschädigt."_s;
+    int attempts = 0;
+    QStringList asked;
+    const DamagedClientHandler previous =
+        SetDamagedClientHandler([&](int mandant, const QString& why) {
+            asked << u"%1: "_s.arg(mandant) + why;
+            EXPECT_FALSE(HasDataModule1()) << "the attempt's data module is gone";
+            return DamagedClientChoice{DamagedClientWay::TryAgain, mandant};
+        });
+    MandantNr = 1;
+    const int result = startuptest::RunStartup(0, {}, [&] {
+        if (++attempts == 1) {
+            EXPECT_TRUE(KeepDamageForStart(met));
+        }
+    });
+    SetDamagedClientHandler(previous);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(attempts, 2);
+    EXPECT_EQ(asked, QStringList{u"1: "_s + met +
+                                 u"\rSie bleibt unverändert. Bitte spielen Sie eine "
+                                 u"Datensicherung ein."_s});
+    EXPECT_TRUE(presenter.boxes.isEmpty());
+    // Outside the start nothing is kept: the caller shows it.
+    EXPECT_FALSE(KeepDamageForStart(met));
 }
 
 // A client whose database is damaged too is no way out.

@@ -184,47 +184,6 @@ TEST_F(DataModule, FindsDocumentsInTheSourcesDatabase) {
     EXPECT_FALSE(dm.FindDocIdByNr(TDocSource(16), QStringLiteral("A-1"), id));
 }
 
-// Earlier versions left a waived rest and the rest of an archived invoice in
-// the customer's open amount: opening the client puts right what is wrong,
-// names the customers in the log and leaves the right ones alone.
-TEST_F(DataModule, OpeningTheClientRecomputesTheCustomersOpenAmounts) {
-    addCustomers(3);
-    const struct {
-        int kunde;
-        double stored;
-        double owed;
-    } customers[] = {{1001, 27.13, 0.0}, {1002, 27.13, 100.0}, {1003, 0.0, 0.0}};
-    for (const auto& c : customers) {
-        auto k = open(QStringLiteral("Kunden.DB"));
-        ASSERT_TRUE(k->locate({QStringLiteral("K_Nr")}, {c.kunde}));
-        k->edit();
-        k->field(QStringLiteral("K_Rechoffen")).setValue(c.stored);
-        k->post();
-    }
-    addRow(QStringLiteral("OpKopf.DB"), {{QStringLiteral("R_ID"), 1},
-                                         {QStringLiteral("R_Nr"), QStringLiteral("RE-1")},
-                                         {QStringLiteral("R_KundenNr"), 1001},
-                                         {QStringLiteral("R_Brutto"), 1356.60},
-                                         {QStringLiteral("O_ZahlSumme"), 1329.47},
-                                         {QStringLiteral("O_Erledigt"), true}});
-    addRow(QStringLiteral("OpKopf.DB"), {{QStringLiteral("R_ID"), 2},
-                                         {QStringLiteral("R_Nr"), QStringLiteral("RE-2")},
-                                         {QStringLiteral("R_KundenNr"), 1002},
-                                         {QStringLiteral("R_Brutto"), 119.0},
-                                         {QStringLiteral("O_ZahlSumme"), 19.0}});
-    TDataModule1 dm;
-    dm.DataModuleCreate();
-    EXPECT_TRUE(presenter.boxes.isEmpty());
-    for (const auto& c : customers) {
-        auto k = open(QStringLiteral("Kunden.DB"));
-        ASSERT_TRUE(k->locate({QStringLiteral("K_Nr")}, {c.kunde}));
-        EXPECT_DOUBLE_EQ(k->field(QStringLiteral("K_Rechoffen")).asFloat(), c.owed) << c.kunde;
-    }
-    EXPECT_TRUE(
-        logText().contains(QStringLiteral("Kunden 1001, 1002: offene Rechnungen neu berechnet")))
-        << logText().toStdString();
-}
-
 TEST_F(DataModule, ObjectUsesCustomerAddress) {
     addObject(1, 10, 0, true, true);
     addObject(2, 11, 0, true);

@@ -14,6 +14,7 @@
 #include "platform/table/database.h"
 #include "platform/table/table.h"
 #include "startupsteps.h"
+#include "support/testdirs.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -197,18 +198,7 @@ protected:
     }
 
     static void copyTree(const QString& from, const QString& to) {
-        QDir(to).removeRecursively();
-        QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        QDir().mkpath(to);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString target = to + path.mid(from.size());
-            if (it.fileInfo().isDir())
-                QDir().mkpath(target);
-            else
-                QFile::copy(path, target);
-        }
+        testsupport::copyTree(from, to);
     }
 
     static std::shared_ptr<table::Database> openDb(const QString& dir) {

@@ -26,8 +26,10 @@ namespace startuptest {
 
 // 0 when the client is active; otherwise the step that ended the start. A
 // DbError is shown as the program shows it. whileRunning runs once the
-// client is active, inside the session.
-inline int RunStartup(int createClient = 0, const std::function<void()>& whileRunning = {}) {
+// client is active, inside the session; opened runs in the middle of every
+// attempt to open the client, where the windows of the program are built.
+inline int RunStartup(int createClient = 0, const std::function<void()>& whileRunning = {},
+                      const std::function<void()>& opened = {}) {
     dbstructure::InstallDatabaseUpgrader();
     DbUpgraded = false;
     int rc = 0;
@@ -39,14 +41,36 @@ inline int RunStartup(int createClient = 0, const std::function<void()>& whileRu
         BuildStartDirs();
         // After the log file is known: the mark writes to it.
         session.emplace();
-        if (!EnsureTemplateData() || !PrepareStartMandant())
+        if (!EnsureTemplateData())
             return 2;
-        TDataModule1 dm;
-        InstallRecordRules(dm);
-        if (!OpenStartMandant(dm))
-            return 3;
-        SelectMandant(MandantNr, false, true);
-        SelectMandant(MandantNr, false, false);
+        std::optional<TDataModule1> dm;
+        int openFailed = 0;
+        const auto close = [&dm] {
+            if (dm)
+                dm->CloseDatabases();
+            dm.reset();
+        };
+        const bool started = StartMandant(
+            [&] {
+                dm.emplace();
+                InstallRecordRules(*dm);
+                if (!OpenStartMandant(*dm)) {
+                    openFailed = 3;
+                    return false;
+                }
+                if (opened)
+                    opened();
+                SelectMandant(MandantNr, false, true);
+                SelectMandant(MandantNr, false, false);
+                return true;
+            },
+            close);
+        if (!started)
+            return openFailed ? openFailed : 2;
+        struct Closing {
+            std::function<void()> close;
+            ~Closing() { close(); }
+        } closing{close};
         if (createClient)
             SelectMandant(createClient, true, false);
         if (whileRunning)

@@ -163,4 +163,28 @@ TEST_F(ClientMenuTest, ASwitchStoresTheRecordBeingEditedFirst) {
     EXPECT_EQ(stored.field(u"A_Text"_s).asString(), u"getippt, nicht übernommen"_s);
 }
 
+// A client not made yet is made by its entry: for a user without "erzeugen"
+// of the client menu its entry is greyed, naming the right, while the
+// clients that exist stay his to switch to.
+TEST_F(ClientMenuTest, AClientNotMadeYetIsGreyedForAUserWhoMayNotCreateOne) {
+    boxes.answers = {true};
+    choose(2);
+    choose(1);
+    CurrentUser.rights.set(55, rbView);
+    QMenu* menu = window->menuNamed(u"Mandant"_s);
+    Q_EMIT menu->aboutToShow();
+    const auto entry = [menu](int mandant) { return menu->actions().value(mandant); };
+    EXPECT_FALSE(entry(1)->isEnabled()) << "the active client";
+    EXPECT_TRUE(entry(2)->isEnabled());
+    for (int mandant : {3, 4}) {
+        EXPECT_FALSE(entry(mandant)->isEnabled());
+        EXPECT_EQ(entry(mandant)->toolTip(),
+                  u"Sie haben keine Berechtigung für diese Funktion.\nFunktion 55 "
+                  u"„Mandanten-Menü“, Recht „erzeugen“"_s);
+    }
+    CurrentUser.rights.set(55, rbView | rbCreate);
+    Q_EMIT menu->aboutToShow();
+    EXPECT_TRUE(entry(3)->isEnabled());
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/gui/mainform.h"
 #include "core/gui/modaldriver.h"
 #include "core/moduleentries.h"
+#include "core/rightsfixture.h"
 #include "core/values/datetext.h"
 #include "datasafety/accounting/accountingexports.h"
 #include "datasafety/autobackup.h"
@@ -24,6 +25,9 @@ namespace {
 
 class DataSafetyMenuTest : public frametest::ProgramDirFixture {
 protected:
+    // A user who may do everything the menus offer.
+    rightstest::LoggedInUser user{quint8(rbAllRights)};
+
     void SetUp() override {
         ProgramDirFixture::SetUp();
         m_savedImEx = ImExDir;

@@ -1,3 +1,4 @@
+#include "core/files/databasefile.h"
 #include "core/files/programdirs.h"
 #include "core/framefixture.h"
 #include "core/gui/application.h"
@@ -7,6 +8,7 @@
 #include "core/rights/rights.h"
 #include "core/settings/programsettings.h"
 #include "platform/errors.h"
+#include "platform/table/tableerror.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -265,19 +267,21 @@ TEST_F(MainFormTest, FormulareGrundeinstellungRemovesLayoutsAndLeavesMarker) {
         infos[0].startsWith(u"Die Formulare wurden auf die Grundeinstellung zurückgesetzt"_s));
 }
 
+// The error handled as the event loop handles what no module caught.
+template <class Error> void raiseUnhandled(const Error& error) {
+    try {
+        throw error;
+    } catch (...) {
+        ShowUnhandledError();
+    }
+}
+
 TEST_F(MainFormTest, UnhandledErrorsShowTheirText) {
-    const auto raise = [](auto error) {
-        try {
-            throw error;
-        } catch (...) {
-            ShowUnhandledError();
-        }
-    };
     const QString savedLog = LogFileName;
     LogFileName = ProgramDir + u"Syslog.txt"_s;
-    raise(DbError(u"Tabelle ist gesperrt"_s));
-    raise(Abort{});
-    raise(std::runtime_error("disk full"));
+    raiseUnhandled(DbError(u"Tabelle ist gesperrt"_s));
+    raiseUnhandled(Abort{});
+    raiseUnhandled(std::runtime_error("disk full"));
     EXPECT_EQ(
         presenter.texts(Kind::Error),
         (QStringList{u"Tabelle ist gesperrt"_s, u"Unerwarteter Programmfehler:\rdisk full"_s}));
@@ -286,6 +290,24 @@ TEST_F(MainFormTest, UnhandledErrorsShowTheirText) {
     EXPECT_TRUE(log.contains(u"Unerwarteter Programmfehler: disk full"_s)) << log.toStdString();
     EXPECT_FALSE(log.contains(u"gesperrt"_s));
     LogFileName = savedLog;
+}
+
+// Damage of a database that an event handler runs into while the start-up
+// opens its client goes to the start-up, which offers its way out; at any
+// other time, and any other error, is shown.
+TEST_F(MainFormTest, DamageMetWhileTheStartWatchesGoesToTheStart) {
+    const table::TableError damage(table::TableError::Damaged,
+                                   u"Die Datenbankdatei \"X\" ist beschädigt."_s);
+    {
+        const StartDamageWatch watch;
+        raiseUnhandled(damage);
+        raiseUnhandled(table::TableError(table::TableError::Busy, u"gesperrt"_s));
+        raiseUnhandled(table::TableError(table::TableError::Damaged, u"zweiter Schaden"_s));
+        EXPECT_EQ(watch.met(), damage.message());
+        EXPECT_EQ(presenter.texts(Kind::Error), QStringList{u"gesperrt"_s});
+    }
+    raiseUnhandled(damage);
+    EXPECT_EQ(presenter.texts(Kind::Error), (QStringList{u"gesperrt"_s, damage.message()}));
 }
 
 TEST_F(MainFormTest, Screenshot) {

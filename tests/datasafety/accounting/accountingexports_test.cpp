@@ -1,4 +1,5 @@
 #include "accountingfixture.h"
+#include "core/data/tablechecksum.h"
 #include "core/files/programdirs.h"
 #include "core/values/datetext.h"
 #include "datasafety/accounting/invoiceexporttable.h"
@@ -8,6 +9,7 @@
 #include "datasafety/shippeddefinitions.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <optional>
 
@@ -177,6 +179,33 @@ TEST_F(AccountingExportsTest, TheLexwareInvoiceExportWritesTheMonthsBookingsAndM
     EXPECT_TRUE(tmpprTables().isEmpty());
 }
 
+// Without the export right of the menu's function every export is refused
+// before its month, its backup question and its file, and no booking is
+// marked: the journal stays as it was, byte for byte.
+TEST_F(AccountingExportsTest, WithoutTheExportRightNothingIsAskedWrittenOrMarked) {
+    marchBookings();
+    const QByteArray journal = datatest::TableChecksum(u"raliste.db"_s);
+    const rightstest::LoggedInUser viewer{{{54, quint8(rbView | rbPrint | rbEdit)}}};
+    for (const AccountingExport& job : AccountingExports()) {
+        presenter.boxes.clear();
+        if (job.kind == AccountingExportKind::Invoices)
+            EXPECT_EQ(RunInvoiceExport(job), InvoiceExportOutcome::Cancelled);
+        else
+            EXPECT_FALSE(RunMasterExport(job));
+        EXPECT_EQ(presenter.texts(Kind::Info),
+                  QStringList{u"Sie haben keine Berechtigung für diese Funktion.\rFunktion 54 "
+                              u"„Import-Export-Menü“, Recht „exportieren“"_s})
+            << job.menuEntry.toStdString();
+        EXPECT_FALSE(QFile::exists(ImExDir + job.outputFile)) << job.menuEntry.toStdString();
+    }
+    EXPECT_TRUE(pickers.isEmpty());
+    EXPECT_TRUE(backups.isEmpty());
+    EXPECT_TRUE(exports.isEmpty());
+    EXPECT_TRUE(protocols.isEmpty());
+    EXPECT_EQ(datatest::TableChecksum(u"raliste.db"_s), journal);
+    EXPECT_TRUE(tmpprTables().isEmpty());
+}
+
 TEST_F(AccountingExportsTest, NoToTheMarkingOffersTheBookingsToTheOtherFamilyUntilMarked) {
     marchBookings();
     presenter.answers = {false, false};
@@ -202,8 +231,13 @@ TEST_F(AccountingExportsTest, NoToTheMarkingOffersTheBookingsToTheOtherFamilyUnt
               QStringList{u"Die Buchungen vom 01.03.2024 bis 31.03.2024 wurden bereits "
                           u"exportiert: am %1 (Rechnungsexport an KHK-Classic Line 2000).\r"
                           u"Die Datei %2 wurde durch eine Datei ohne Buchungen ersetzt, damit die "
-                          u"Buchhaltung keine Buchung zweimal übernimmt."_s.arg(
-                              TodayStr(), QDir::toNativeSeparators(ImExDir + u"RechLex.txt"_s))});
+                          u"Buchhaltung keine Buchung zweimal übernimmt.\r"
+                          u"Die Datei des früheren Exports liegt jetzt unter %3."_s.arg(
+                              TodayStr(), QDir::toNativeSeparators(ImExDir + u"RechLex.txt"_s),
+                              QDir::toNativeSeparators(ImExDir + u"RechLex vom "_s + TodayStr() +
+                                                       u".txt"_s))});
+    // The file with the bookings KHK took the first time is kept, whole.
+    EXPECT_EQ(readFile(u"RechLex vom "_s + TodayStr() + u".txt"_s), lexware);
     EXPECT_EQ(lines(u"RechLex.txt"_s),
               QStringList{QString::fromLatin1(lexware).split(u"\r\n"_s)[0]})
         << "the header alone";
@@ -224,9 +258,14 @@ TEST_F(AccountingExportsTest, AMonthWithNothingToExportSaysSoAndStillRewritesThe
     const QString replaced = u"\rDie Datei %1 wurde durch eine Datei ohne Buchungen ersetzt, "
                              u"damit die Buchhaltung keine Buchung zweimal übernimmt."_s.arg(file);
     EXPECT_EQ(exportInvoices(u"Rechnungsexport -> KHK-Fibu"_s), InvoiceExportOutcome::NothingFound);
-    EXPECT_EQ(presenter.texts(Kind::Info), QStringList{kNothing + replaced});
+    const QString aside = u"Export vom "_s + TodayStr() + u".dif"_s;
+    EXPECT_EQ(presenter.texts(Kind::Info),
+              QStringList{kNothing + replaced +
+                          u"\rDie Datei des früheren Exports liegt jetzt unter %1."_s.arg(
+                              QDir::toNativeSeparators(ImExDir + aside))});
     EXPECT_EQ(lines(u"Export.dif"_s).size(), 1) << "the header alone";
     EXPECT_FALSE(readFile(u"Export.dif"_s).contains("RE-FEB"));
+    EXPECT_EQ(readFile(aside), "\"0\";\"RE-FEB\"\r\n");
 
     booking(2, 0, u"RE-MAR"_s, QDate(2024, 3, 5), {{u"R_Exported"_s, true}});
     presenter.boxes.clear();
@@ -238,6 +277,8 @@ TEST_F(AccountingExportsTest, AMonthWithNothingToExportSaysSoAndStillRewritesThe
                           replaced});
     EXPECT_TRUE(journalWith(u"R_Selected"_s).isEmpty());
     EXPECT_TRUE(protocols.isEmpty());
+    // The file without bookings had nothing worth keeping.
+    EXPECT_FALSE(QFileInfo::exists(ImExDir + u"Export vom "_s + TodayStr() + u" (2).dif"_s));
     ASSERT_EQ(exports.size(), 2) << "the export window writes the empty file too";
     EXPECT_TRUE(exports[1].endsWith(u"|RechKHK.exp|Export.dif|"_s)) << exports[1].toStdString();
     EXPECT_EQ(logMessages(), (QStringList{u"Fibuexport KHK in"_s, u"Fibuexport KHK out"_s,
@@ -549,6 +590,15 @@ TEST_F(EmptyExportsTest, EveryExportWithNothingToWriteReplacesItsFileAndSaysSo) 
         EXPECT_TRUE(infos[0].contains(u"Die Datei %1 wurde durch eine Datei ohne "_s.arg(
             QDir::toNativeSeparators(ImExDir + file))))
             << infos[0].toStdString();
+        // What the export before wrote is kept beside it, and the message says where.
+        const QFileInfo written(ImExDir + file);
+        const QString aside =
+            written.completeBaseName() + u" vom "_s + TodayStr() + u'.' + written.suffix();
+        EXPECT_EQ(readFile(aside), "\"1001\";\"alte Daten\"\r\n");
+        EXPECT_TRUE(
+            infos[0].endsWith(u"\rDie Datei des früheren Exports liegt jetzt unter %1."_s.arg(
+                QDir::toNativeSeparators(ImExDir + aside))))
+            << infos[0].toStdString();
     }
 }
 
@@ -568,12 +618,20 @@ TEST_F(EmptyExportsTest, DatevWithNothingToWriteReplacesItsFilesAndSaysSo) {
         EXPECT_FALSE(data.contains("alte"));
     }
     EXPECT_EQ(readFile(u"DE002"_s).mid(6, 2), "41");
+    // Files of the folder's earlier export that cannot be read as empty ones are kept.
+    const QString aside = u"DATEV-Export vom "_s + TodayStr();
+    EXPECT_EQ(readFile(ImExDir + aside + u"/DE001"_s), "alte Buchungen");
+    EXPECT_EQ(readFile(ImExDir + aside + u"/DE002"_s), "alte Lohnstunden");
     EXPECT_EQ(presenter.texts(Kind::Info),
               QStringList{u"Der Datev-Datenexport wurde abgeschlossen.\r"
+                          u"DE001: keine Buchungen\rDE002: keine Lohndaten\r"
                           u"Buchungen: Für den angegebenen Zeitraum sind keine exportierbaren "
                           u"Daten vorhanden! Die Buchungsdatei enthält keine Buchungen.\r"
                           u"Lohndaten: Für 03/2024 sind keine Monatsstunden erfasst. Die "
-                          u"Lohndatei enthält keine Stunden."_s});
+                          u"Lohndatei enthält keine Stunden.\r"
+                          u"Die Dateien des früheren Exports (DE001, DE002) liegen jetzt im "
+                          u"Ordner "_s +
+                          QDir::toNativeSeparators(ImExDir + aside) + u'.'});
     EXPECT_FALSE(
         presenter.texts(Kind::Question)
             .contains(u"Sollen die übergebenen Buchungen als exportiert markiert werden?"_s));

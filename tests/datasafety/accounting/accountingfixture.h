@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../interchange/interchangefixture.h"
+#include "core/rightsfixture.h"
 #include "datasafety/accounting/accountingexports.h"
 #include "datasafety/autobackup.h"
 #include "platform/sql/qtprinters.h"
@@ -20,6 +21,9 @@ using Field = std::pair<QString, QVariant>;
 // only notes its comments.
 class AccountingFixture : public interchangetest::InterchangeFixture {
 protected:
+    // A user who may export (function 54, "exportieren").
+    rightstest::LoggedInUser exporter{{{54, quint8(rbView | rbExport)}}};
+
     void SetUp() override {
         InterchangeFixture::SetUp();
         m_savedBackup = AutoBackupServiceRegistry();

@@ -1,3 +1,4 @@
+#include "core/data/tablechecksum.h"
 #include "datasafety/datev/bytes.h"
 #include "datasafety/datev/datevfixture.h"
 
@@ -30,8 +31,27 @@ TEST_F(DatevExportTest, ARunWritesTheBookingsAndTheControlFileAndCountsUp) {
     EXPECT_TRUE(journalValue(u"RE-1"_s, u"R_Exported"_s).toBool());
     EXPECT_FALSE(journalValue(u"RE-1"_s, u"R_Selected"_s).toBool());
     EXPECT_TRUE(tmpprTables().isEmpty());
-    EXPECT_TRUE(presenter.texts(MessagePresenter::Kind::Info)
-                    .contains(u"Der Datev-Datenexport wurde erfolgreich abgeschlossen."_s));
+    EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Info),
+              QStringList{u"Der Datev-Datenexport wurde erfolgreich abgeschlossen.\r"
+                          u"DE001: 1 Buchung"_s});
+    EXPECT_EQ(protocol.last(), u"DE001: 1 Buchung");
+}
+
+// Without the export right of the menu's function the run is refused before
+// its backup question: no file, no counter, no journal mark.
+TEST_F(DatevExportTest, WithoutTheExportRightNothingIsWrittenOrMarked) {
+    journal(1, 0, u"RE-1"_s, 100, 0, 100.0, 0);
+    const QByteArray journalBefore = datatest::TableChecksum(u"raliste.db"_s);
+    const QByteArray settingsBefore = datatest::TableChecksum(u"ExpStamm.DB"_s);
+    const rightstest::LoggedInUser viewer{{{54, quint8(rbView | rbPrint | rbEdit)}}};
+    EXPECT_FALSE(run());
+    EXPECT_TRUE(files().isEmpty());
+    EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Info),
+              QStringList{u"Sie haben keine Berechtigung für diese Funktion.\rFunktion 54 "
+                          u"„Import-Export-Menü“, Recht „exportieren“"_s});
+    EXPECT_TRUE(presenter.texts(MessagePresenter::Kind::Question).isEmpty());
+    EXPECT_EQ(datatest::TableChecksum(u"raliste.db"_s), journalBefore);
+    EXPECT_EQ(datatest::TableChecksum(u"ExpStamm.DB"_s), settingsBefore);
 }
 
 TEST_F(DatevExportTest, ExportedRowsAreNotTakenAgainAndNoAnswerKeepsThemOpen) {
@@ -41,20 +61,40 @@ TEST_F(DatevExportTest, ExportedRowsAreNotTakenAgainAndNoAnswerKeepsThemOpen) {
     EXPECT_FALSE(journalValue(u"RE-1"_s, u"R_Selected"_s).toBool());
     ASSERT_TRUE(run(true));
     EXPECT_TRUE(journalValue(u"RE-1"_s, u"R_Exported"_s).toBool());
+    const QByteArray withBookings = file(u"DE001"_s);
+    const QByteArray itsControl = file(u"DV01"_s);
     // Nothing new: the bookings file of the run holds none, so the adviser
     // cannot take RE-1 twice, and the message says which export took it.
+    // The set that holds RE-1 is the only one: it is kept aside, whole.
     presenter.boxes.clear();
     ASSERT_TRUE(run());
     EXPECT_TRUE(errors().isEmpty()) << errors().join(u'\n').toStdString();
     const QByteArray data = file(u"DE001"_s);
     EXPECT_FALSE(data.contains("RE-1"));
     EXPECT_TRUE(data.contains("x000yz"));
+    const QString today = QDate::currentDate().toString(u"dd.MM.yyyy"_s);
+    const QString aside = u"DATEV-Export vom "_s + today;
+    EXPECT_EQ(QDir(target + aside).entryList(QDir::Files, QDir::Name),
+              (QStringList{u"DE001"_s, u"DV01"_s}));
+    EXPECT_EQ(file(aside + u"/DE001"_s), withBookings);
+    EXPECT_EQ(file(aside + u"/DV01"_s), itsControl);
     const QString note = u"Buchungen: Die Buchungen vom 01.03.2004 bis 31.03.2004 wurden bereits "
                          u"exportiert: am %1 (Datev-Export). Die Buchungsdatei enthält keine "
-                         u"Buchungen."_s.arg(QDate::currentDate().toString(u"dd.MM.yyyy"_s));
-    EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Info),
-              QStringList{u"Der Datev-Datenexport wurde abgeschlossen.\r"_s + note});
+                         u"Buchungen."_s.arg(today);
+    const QString kept =
+        u"Die Dateien des früheren Exports (DV01, DE001) liegen jetzt im Ordner "_s +
+        QDir::toNativeSeparators(target + aside) + u'.';
+    EXPECT_EQ(
+        presenter.texts(MessagePresenter::Kind::Info),
+        QStringList{u"Der Datev-Datenexport wurde abgeschlossen.\rDE001: keine Buchungen\r"_s +
+                    note + u'\r' + kept});
     EXPECT_TRUE(protocol.contains(note)) << protocol.join(u'\n').toStdString();
+    EXPECT_TRUE(protocol.contains(kept)) << protocol.join(u'\n').toStdString();
+
+    // Once more: the set without bookings is no copy worth keeping.
+    ASSERT_TRUE(run());
+    EXPECT_EQ(QDir(target).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{aside});
+    EXPECT_EQ(file(aside + u"/DE001"_s), withBookings);
     EXPECT_FALSE(
         presenter.texts(MessagePresenter::Kind::Question)
             .contains(u"Sollen die übergebenen Buchungen als exportiert markiert werden?"_s));
@@ -262,7 +302,8 @@ TEST_F(DatevExportTest, AWageFileWithoutAnEmployeeSaysSoInsteadOfSuccess) {
     EXPECT_TRUE(payroll.contains("x000yz"));
     const QStringList infos = presenter.texts(MessagePresenter::Kind::Info);
     EXPECT_FALSE(infos.contains(u"Der Datev-Datenexport wurde erfolgreich abgeschlossen."_s));
-    EXPECT_EQ(infos, QStringList{u"Der Datev-Datenexport wurde abgeschlossen.\rLohndaten: Kein "
+    EXPECT_EQ(infos, QStringList{u"Der Datev-Datenexport wurde abgeschlossen.\r"
+                                 u"DE001: keine Lohndaten\rLohndaten: Kein "
                                  u"Mitarbeiter mit Monatsstunden für 03/2004 ist für den "
                                  u"Lohnexport vorgesehen (Kästchen \"Lohnexport\" in den "
                                  u"Mitarbeitern). Die Lohndatei enthält keine Stunden."_s});
@@ -333,6 +374,83 @@ TEST_F(DatevExportTest, AFailingThirdKindLeavesThePreviousSetAsItWas) {
     EXPECT_FALSE(journalValue(u"RE-2"_s, u"R_Exported"_s).toBool());
 }
 
+// February in OBE, March in KNE with every kind, April in OBE again: the
+// folder holds one export at a time, and each switch keeps the set of the
+// other format whole in a dated sub-folder, where the adviser's program can
+// still read it.
+TEST_F(DatevExportTest, ASwitchOfFormatKeepsTheOtherFormatsSetAside) {
+    journal(1, 0, u"RE-1"_s, 100, 0, 100.0, 0, {{u"R_DatumDruck"_s, QDate(2004, 2, 5)}});
+    journal(2, 0, u"RE-2"_s, 100, 0, 50.0, 0);
+    journal(3, 0, u"RE-3"_s, 100, 0, 70.0, 0, {{u"R_DatumDruck"_s, QDate(2004, 4, 5)}});
+    addRow(u"Personal.DB"_s, {{u"P_ID"_s, 1}, {u"P_Nr"_s, 17}, {u"P_OptLohnexport"_s, true}});
+    addRow(u"Zeitsum.DB"_s, {{u"ZS_ID"_s, 1},
+                             {u"ZS_PersNo"_s, 17},
+                             {u"ZS_Monat"_s, 3},
+                             {u"ZS_Jahr"_s, 2004},
+                             {u"ZS_StdNormal"_s, 160.0}});
+    const auto period = [this](int month) {
+        setting(u"E_DatevDatumVon"_s, QDate(2004, month, 1));
+        setting(u"E_DatevDatumBis"_s, QDate(2004, month, 1).addMonths(1).addDays(-1));
+    };
+    const auto snapshot = [this](const QString& dir) {
+        QMap<QString, QByteArray> map;
+        for (const QString& name : QDir(target + dir).entryList(QDir::Files, QDir::Name))
+            map.insert(name, file(dir + name));
+        return map;
+    };
+    const QString aside = u"DATEV-Export vom "_s + QDate::currentDate().toString(u"dd.MM.yyyy"_s);
+
+    period(2);
+    ASSERT_TRUE(run()) << errors().join(u'\n').toStdString();
+    const QMap<QString, QByteArray> february = snapshot({});
+    EXPECT_EQ(february.keys(), (QStringList{u"DE001"_s, u"DV01"_s}));
+
+    period(3);
+    setting(u"E_Datev_Format"_s, 1);
+    for (const char* kind : {"E_DatevDoDebitoren", "E_DatevDoKreditoren", "E_DatevDoLohn"})
+        setting(QString::fromLatin1(kind), true);
+    presenter.boxes.clear();
+    ASSERT_TRUE(run()) << errors().join(u'\n').toStdString();
+    const QMap<QString, QByteArray> march = snapshot({});
+    EXPECT_EQ(march.keys(),
+              (QStringList{u"ED00001"_s, u"ED00002"_s, u"ED00003"_s, u"ED00004"_s, u"EV01"_s}));
+    EXPECT_EQ(snapshot(aside + u'/'), february);
+    EXPECT_EQ(
+        presenter.texts(MessagePresenter::Kind::Info),
+        QStringList{u"Der Datev-Datenexport wurde erfolgreich abgeschlossen.\r"
+                    u"ED00001: 1 Buchung\rED00002: 2 Debitoren\rED00003: 1 Kreditor\r"
+                    u"ED00004: Lohndaten von 1 Mitarbeiter\r"
+                    u"Die Dateien des früheren Exports (DV01, DE001) liegen jetzt im Ordner "_s +
+                    QDir::toNativeSeparators(target + aside) + u'.'});
+
+    period(4);
+    setting(u"E_Datev_Format"_s, 0);
+    for (const char* kind : {"E_DatevDoDebitoren", "E_DatevDoKreditoren", "E_DatevDoLohn"})
+        setting(QString::fromLatin1(kind), false);
+    ASSERT_TRUE(run()) << errors().join(u'\n').toStdString();
+    EXPECT_EQ(snapshot({}).keys(), (QStringList{u"DE001"_s, u"DV01"_s}));
+    EXPECT_TRUE(file(u"DE001"_s).contains("RE-3"));
+    EXPECT_EQ(snapshot(aside + u'/'), february);
+    EXPECT_EQ(snapshot(aside + u" (2)/"_s), march);
+    EXPECT_TRUE(journalValue(u"RE-3"_s, u"R_Exported"_s).toBool());
+}
+
+// A file that holds nothing of what it was asked for is named in the
+// closing message, which then does not call the run a success.
+TEST_F(DatevExportTest, AnEmptyCreditorFileIsNamedAndNoSuccess) {
+    journal(1, 0, u"RE-1"_s, 100, 0, 100.0, 0);
+    setting(u"E_DatevDoKreditoren"_s, true);
+    auto suppliers = open(u"Liefrnt.DB"_s);
+    suppliers->first();
+    suppliers->deleteRecord();
+    suppliers.reset();
+    ASSERT_TRUE(run()) << errors().join(u'\n').toStdString();
+    EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Info),
+              QStringList{u"Der Datev-Datenexport wurde abgeschlossen.\rDE001: 1 Buchung\r"
+                          u"DE002: keine Kreditoren"_s});
+    EXPECT_TRUE(file(u"DE002"_s).mid(6, 2) == "13");
+}
+
 TEST_F(DatevExportTest, ASmallerRunRemovesTheDataFilesOfALargerOne) {
     journal(1, 0, u"RE-1"_s, 100, 0, 100.0, 0);
     setting(u"E_DatevDoDebitoren"_s, true);
@@ -341,6 +459,10 @@ TEST_F(DatevExportTest, ASmallerRunRemovesTheDataFilesOfALargerOne) {
     ASSERT_TRUE(run());
     EXPECT_EQ(files(), (QStringList{u"DE001"_s, u"DV01"_s}));
     EXPECT_EQ(file(u"DE001"_s).mid(6, 2), "13");
+    // The bookings of the larger run had no other copy: they are kept.
+    const QString aside = u"DATEV-Export vom "_s + QDate::currentDate().toString(u"dd.MM.yyyy"_s);
+    EXPECT_TRUE(file(aside + u"/DE001"_s).contains("RE-1"));
+    EXPECT_EQ(file(aside + u"/DE002"_s).mid(6, 2), "13");
 }
 
 TEST_F(DatevExportTest, AnUnwritableTargetNamesTheFile) {

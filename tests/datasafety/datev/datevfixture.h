@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/data/clientdbfixture.h"
+#include "core/rightsfixture.h"
 #include "datasafety/datev/datevexport.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
@@ -19,6 +20,9 @@ using Field = std::pair<QString, QVariant>;
 // their monthly hours, and a target directory; journal rows are added per test.
 class DatevFixture : public datatest::ClientDbFixture {
 protected:
+    // A user who may export (function 54, "exportieren").
+    rightstest::LoggedInUser exporter{{{54, quint8(rbView | rbExport)}}};
+
     void SetUp() override {
         ClientDbFixture::SetUp();
         target = path(u"datev/"_s);

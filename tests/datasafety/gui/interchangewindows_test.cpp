@@ -1,5 +1,6 @@
 #include "../interchange/interchangefixture.h"
 #include "core/gui/modaldriver.h"
+#include "core/rightsfixture.h"
 #include "datasafety/gui/interchangewindows.h"
 #include "datasafety/gui/runwindow.h"
 #include "datasafety/gui/tf_editexport.h"
@@ -35,6 +36,10 @@ struct ModeWatcher : frametest::ObservingPresenter {
 
 class InterchangeWindowsTest : public interchangetest::InterchangeFixture {
 protected:
+    static constexpr int kCustomers = 2;
+    // A user who may change and add customers.
+    rightstest::LoggedInUser user{{{kCustomers, quint8(rbView | rbEdit | rbCreate)}}};
+
     // Closes the run window once its run is over; what it showed then.
     void closeWhenDone(QString* step, QString* record = nullptr) {
         WhenModalShown([step, record](QWidget* modal) {
@@ -66,8 +71,8 @@ TEST_F(InterchangeWindowsTest, ImportRunsInItsWindowWithImportModeOnWhileItIsOpe
     presenter.answers = {true};
     QString step, record;
     closeWhenDone(&step, &record);
-    RunImport(dm->TabKunden(), u"Datenimport : Kundendaten"_s, u"Kunden.imp"_s, u"Kunden.asc"_s,
-              u"K_Nr"_s);
+    RunImport(dm->TabKunden(), kCustomers, u"Datenimport : Kundendaten"_s, u"Kunden.imp"_s,
+              u"Kunden.asc"_s, u"K_Nr"_s);
     EXPECT_EQ(step, u"Datenimport ist beendet"_s);
     EXPECT_EQ(record, u"2 Datensätze übernommen"_s);
     EXPECT_EQ(watcher.importing, QList<bool>{true});
@@ -104,8 +109,8 @@ TEST_F(InterchangeWindowsTest, TheImportWindowShowsALongFileNameWhole) {
         nextTop = window->Label1->geometry().top();
         window->btnClose->click();
     });
-    RunImport(dm->TabKunden(), u"Datenimport : Kundendaten"_s, u"Kunden.imp"_s, u"Kunden.asc"_s,
-              u"K_Nr"_s);
+    RunImport(dm->TabKunden(), kCustomers, u"Datenimport : Kundendaten"_s, u"Kunden.imp"_s,
+              u"Kunden.asc"_s, u"K_Nr"_s);
     EXPECT_EQ(top, u"Import aus Datei "_s + file);
     EXPECT_GT(textHeight, QFontMetrics(QApplication::font()).height() * 2) << "several lines";
     EXPECT_GE(labelHeight, textHeight);

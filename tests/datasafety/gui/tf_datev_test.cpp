@@ -1,4 +1,5 @@
 #include "core/data/clientdbfixture.h"
+#include "core/rightsfixture.h"
 #include "datasafety/datasafety.h"
 #include "datasafety/filesetreplacement.h"
 #include "datasafety/gui/tf_datev.h"
@@ -18,7 +19,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class DatevForm : public datatest::ClientDbFixture {};
+class DatevForm : public datatest::ClientDbFixture {
+protected:
+    // A user who may export (function 54, "exportieren").
+    rightstest::LoggedInUser exporter{{{54, quint8(rbView | rbExport)}}};
+};
 
 TEST_F(DatevForm, OpensOnANewClientWithItsSettingsRowAndMaskedPassword) {
     TF_Datev form;

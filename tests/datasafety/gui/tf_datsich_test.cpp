@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
+#include <QTimer>
+#include <functional>
 
 using backupguitest::DataSafetyGuiTest;
 using namespace Qt::StringLiterals;
@@ -67,10 +69,59 @@ TEST_F(DatsichWindowTest, TheAutomaticBackupOfferRunsTheDialog) {
     });
     EXPECT_EQ(OfferAutomaticBackup(AutoBackupSwitch::Ask, u"Datenübertragung"_s,
                                    u"Autosicherung vor OP-Übergabe am 08.12.2026"_s),
-              AutoBackupOutcome::BackupRun);
+              AutoBackupOutcome::BackupWritten);
     EXPECT_TRUE(seen);
     EXPECT_EQ(GetBackupResult(), 0);
     EXPECT_EQ(archivesIn(BackupDir), QStringList{u"FB"_s + TodayStr() + u"v000.CCB"_s});
+}
+
+// Ticked in the company's data, the automatic backup waits for nothing: the
+// dialog writes both archives as soon as it shows and closes by itself. One
+// that fails stays on screen with its rows until the user closes it, and the
+// run it was to protect is stopped, saying so.
+TEST_F(DatsichWindowTest, AnUnaskedBackupRunsAtOnceAndAFailureStopsTheRun) {
+    presenter.answers = {false}; // would decline "Ablagedaten sichern?", were it asked
+    int shown = 0;
+    WhenModalShown([&](QWidget*) { ++shown; });
+    EXPECT_EQ(OfferAutomaticBackup(AutoBackupSwitch::Unasked, u"Datenübertragung"_s,
+                                   u"Autosicherung vor OP-Übergabe am 08.12.2026"_s),
+              AutoBackupOutcome::BackupWritten);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(presenter.boxes.isEmpty());
+    EXPECT_EQ(archivesIn(BackupDir), (QStringList{u"FB"_s + TodayStr() + u"v000.CCA"_s,
+                                                  u"FB"_s + TodayStr() + u"v000.CCB"_s}));
+
+    // The archive database cannot be read: its archive fails.
+    table::aliases::close(u"AblageDB"_s);
+    {
+        QFile file(table::Database::fileIn(AblageDir));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(8192, 'x'));
+    }
+    // The run goes on while the window shows: the test looks again and
+    // again, and closes the window once the run is over.
+    QStringList rows;
+    std::function<void()> closeWhenDone = [&] {
+        auto* form = dynamic_cast<TF_Datsich*>(QApplication::activeModalWidget());
+        if (!form || form->closeButton()->text() != u"S&chließen" ||
+            !form->closeButton()->isEnabled()) {
+            QTimer::singleShot(10, closeWhenDone);
+            return;
+        }
+        for (int row = 0; row < form->grid()->rowCount(); ++row)
+            rows << form->grid()->item(row, 0)->text();
+        QTest::mouseClick(form->closeButton(), Qt::LeftButton);
+    };
+    QTimer::singleShot(10, closeWhenDone);
+    EXPECT_EQ(OfferAutomaticBackup(AutoBackupSwitch::Unasked, u"Datenübertragung"_s,
+                                   u"Autosicherung vor OP-Übergabe am 08.12.2026"_s),
+              AutoBackupOutcome::Stopped);
+    EXPECT_EQ(rows.value(rows.size() - 1),
+              u"Die Sicherungsdatei FB"_s + TodayStr() + u"v001.CCA wurde nicht geschrieben."_s);
+    const QStringList errors = presenter.texts(MessagePresenter::Kind::Error);
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_EQ(errors.last(), u"Die Datensicherung „Autosicherung vor OP-Übergabe am 08.12.2026“ "
+                             u"ist fehlgeschlagen.\rOhne sie wird die Arbeit nicht ausgeführt."_s);
 }
 
 TEST_F(DatsichWindowTest, EscapeClosesWithoutARun) {

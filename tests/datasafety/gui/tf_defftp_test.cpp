@@ -1,9 +1,11 @@
 #include "core/files/programdirs.h"
 #include "core/gui/datasafetymenu.h"
+#include "core/rights/rights.h"
 #include "core/settings/programsettings.h"
 #include "datasafety/gui/tf_defftp.h"
 #include "datasafetyguifixture.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -19,6 +21,8 @@ class FtpFormTest : public DataSafetyGuiTest {
 protected:
     void SetUp() override {
         DataSafetyGuiTest::SetUp();
+        // A user who may change the access, unless a test says otherwise.
+        CurrentUser.rights.set(50, rbView | rbEdit);
         m_saved = FtpSettings;
     }
     void TearDown() override {
@@ -36,6 +40,10 @@ protected:
             edit->insert(text);
     }
     QString settingsFile() const { return ProgramDir + FtpSettingsFileName(MandantNr); }
+    static QByteArray fileBytes(const QString& name) {
+        QFile file(name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<fehlt>");
+    }
 
 private:
     FtpSettingsRecord m_saved;
@@ -123,3 +131,33 @@ TEST_F(FtpFormTest, WithAnEmptyKeyTheVaultEntriesShowTheError) {
               QStringList{u"Sie müssen zuerst Ihren Ftp-Zugang einrichten!"_s});
     EXPECT_EQ(window.opened, 0);
 }
+
+namespace {
+
+// With "ansehen" alone the access is shown, not changed: the fields are
+// read-only, "OK" is greyed and neither key nor button writes the file.
+TEST_F(FtpFormTest, WithoutTheEditRightTheAccessIsShownAndNothingIsWritten) {
+    CurrentUser.rights.set(50, rbView);
+    LoadFtpSettings();
+    const FtpSettingsRecord loaded = FtpSettings;
+    const QByteArray stored = fileBytes(settingsFile());
+    {
+        TF_DefFtp form;
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        for (const QString& name : {u"edHost"_s, u"edDirectory"_s, u"edUser"_s, u"edPassword"_s,
+                                    u"edKey"_s, u"edSpace"_s})
+            EXPECT_TRUE(form.field(name)->isReadOnly()) << name.toStdString();
+        EXPECT_FALSE(form.okButton()->isEnabled());
+        type(form, u"edHost"_s, u"ftp.example.org"_s);
+        EXPECT_EQ(form.field(u"edHost"_s)->text(), loaded.ftpHost);
+        QTest::keyClick(form.field(u"edHost"_s), Qt::Key_Return);
+        form.done(QDialog::Accepted);
+    }
+    EXPECT_EQ(fileBytes(settingsFile()), stored);
+    EXPECT_EQ(FtpSettings.ftpHost, loaded.ftpHost);
+    EXPECT_EQ(FtpSettings.ftpDirectory, loaded.ftpDirectory);
+}
+
+} // namespace

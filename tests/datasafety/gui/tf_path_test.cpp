@@ -1,10 +1,12 @@
 #include "core/files/programdirs.h"
+#include "core/rights/rights.h"
 #include "datasafety/backuppaths.h"
 #include "datasafety/gui/tf_path.h"
 #include "datasafetyguifixture.h"
 
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTreeView>
 
 using backupguitest::DataSafetyGuiTest;
@@ -17,6 +19,8 @@ class PathFormTest : public DataSafetyGuiTest {
 protected:
     void SetUp() override {
         DataSafetyGuiTest::SetUp();
+        // A user who may change the paths, unless a test says otherwise.
+        CurrentUser.rights.set(49, rbView | rbEdit);
         m_savedPfade = PfadeFileName;
         PfadeFileName = ProgramDir + u"Pfade.001"_s;
     }
@@ -103,3 +107,40 @@ TEST_F(PathFormTest, TheDirectoryListFillsTheEditLastEntered) {
     QApplication::processEvents();
     EXPECT_EQ(form.listedDirectory(), QDir::cleanPath(chosen));
 }
+
+namespace {
+
+// With "ansehen" alone the paths are shown, not changed: the fields are
+// read-only, the list chooses nothing, "&OK" is greyed and F10 says why, and
+// closing the form writes nothing.
+TEST_F(PathFormTest, WithoutTheEditRightThePathsAreShownAndNothingIsWritten) {
+    CurrentUser.rights.set(49, rbView);
+    const QString backup = BackupDir;
+    const QString transport = TransportDir;
+    TF_Path form;
+    show(form);
+    EXPECT_TRUE(form.backupEdit()->isReadOnly());
+    EXPECT_TRUE(form.transportEdit()->isReadOnly());
+    auto* ok = form.findChild<QPushButton*>(u"btnOk"_s);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_FALSE(ok->isEnabled());
+    retype(form.backupEdit(), path(u"Anders"_s));
+    EXPECT_EQ(form.backupEdit()->text(), backup);
+    form.directoryList()->setCurrentIndex(
+        static_cast<QFileSystemModel*>(form.directoryList()->model())
+            ->index(QDir::cleanPath(dir(u"Gewählt"_s))));
+    EXPECT_EQ(form.backupEdit()->text(), backup);
+    QTest::keyClick(form.backupEdit(), Qt::Key_F10);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(presenter.texts(Kind::Info),
+              QStringList{u"Sie haben keine Berechtigung für diese Funktion.\rFunktion 49 "
+                          u"„Sicherungspfade einstellen“, Recht „ändern“"_s});
+    QTest::keyClick(form.backupEdit(), Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(presenter.texts(Kind::Question).isEmpty());
+    EXPECT_TRUE(pathsFile().isEmpty());
+    EXPECT_EQ(BackupDir, backup);
+    EXPECT_EQ(TransportDir, transport);
+}
+
+} // namespace

@@ -1,3 +1,4 @@
+#include "core/values/datetext.h"
 #include "datasafety/interchange/exportrun.h"
 #include "interchangefixture.h"
 
@@ -81,18 +82,23 @@ TEST_F(ExportRunTest, NoRecordReplacesThePreviousFileAndNoDefinitionKeepsIt) {
     ExportRun& empty = exportCustomers(u"K_Nr>5000"_s);
     EXPECT_EQ(empty.status(), u"ohne Datensätze beendet"_s);
     EXPECT_FALSE(empty.succeeded());
-    // It says so instead of counting no records.
-    EXPECT_EQ(
-        presenter.texts(Kind::Info),
-        QStringList{NothingExportedText(QDir::toNativeSeparators(ImExDir + u"Kunden.out"_s))});
+    // It says so instead of counting no records, and where the old file is kept.
+    const QString aside = u"Kunden vom "_s + TodayStr() + u".out"_s;
+    EXPECT_EQ(presenter.texts(Kind::Info),
+              QStringList{NothingExportedText(QDir::toNativeSeparators(ImExDir + u"Kunden.out"_s)) +
+                          KeptAsideText(ImExDir + aside)});
     EXPECT_TRUE(NothingExportedText(u"x"_s).contains(u"ohne Datensätze ersetzt"_s));
     EXPECT_EQ(readFile(u"Kunden.out"_s), QByteArray("\"Nummer\";\"Name\";\r\n"));
+    EXPECT_EQ(readFile(aside), QByteArray("vorher\r\n"));
 
     writeLines(u"Kunden.exp"_s, {u"NOHEADER=TRUE"_s, u"1:K_Nr=Nummer>"_s});
-    writeFile(u"Kunden.out"_s, "vorher\r\n");
+    writeFile(u"Kunden.out"_s, "vorher 2\r\n");
     exportCustomers(u"K_Nr>5000"_s);
     EXPECT_EQ(readFile(u"Kunden.out"_s), QByteArray());
     EXPECT_TRUE(QFile::exists(ImExDir + u"Kunden.out"_s));
+    // An earlier copy is never overwritten.
+    EXPECT_EQ(readFile(aside), QByteArray("vorher\r\n"));
+    EXPECT_EQ(readFile(u"Kunden vom "_s + TodayStr() + u" (2).out"_s), QByteArray("vorher 2\r\n"));
 
     presenter.boxes.clear();
     writeFile(u"Kunden.out"_s, "vorher\r\n");

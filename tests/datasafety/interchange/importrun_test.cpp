@@ -1,5 +1,8 @@
+#include "core/rightsfixture.h"
 #include "datasafety/interchange/importrun.h"
 #include "interchangefixture.h"
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using Kind = MessagePresenter::Kind;
@@ -20,6 +23,8 @@ class ImportRunTest : public interchangetest::InterchangeFixture {
 protected:
     void SetUp() override {
         InterchangeFixture::SetUp();
+        // A user who may change and add customers, unless a test says otherwise.
+        logIn({{kCustomers, quint8(rbView | rbEdit | rbCreate)}});
         addRow(u"Kunden.DB"_s, {{u"K_ID"_s, 1},
                                 {u"K_Nr"_s, 1001},
                                 {u"K_Name1"_s, u"Alt"_s},
@@ -38,11 +43,19 @@ protected:
         observer.setRecordLabel = [this](const QString& text) { recordLabel = text; };
         observer.setStepLabel = [this](const QString& text) { stepLabel = text; };
         run = std::make_unique<ImportRun>(dm->TabKunden(), ImExDir + u"Kunden.imp"_s,
-                                          ImExDir + u"Kunden.asc"_s, u"K_Nr"_s, observer);
+                                          ImExDir + u"Kunden.asc"_s, u"K_Nr"_s,
+                                          ImportWriteRightsOf(kCustomers), observer);
         run->run();
         return *run;
     }
 
+    void logIn(std::initializer_list<std::pair<int, quint8>> rights) {
+        user.reset();
+        user.emplace(rights);
+    }
+
+    static constexpr int kCustomers = 2;
+    std::optional<rightstest::LoggedInUser> user;
     std::unique_ptr<ImportRun> run;
     QString recordLabel;
     QString stepLabel;
@@ -65,6 +78,56 @@ TEST_F(ImportRunTest, UpdatesByKeyAppendsTheRestAndWritesOnlyNonEmptyValues) {
     EXPECT_EQ(column(u"Kunden.DB"_s, u"K_ID"_s), (QList<int>{1, 2}));
     // The import stamps no change: import mode is the window's, not the run's.
     EXPECT_FALSE(dm->IsImportRunning());
+}
+
+// A record the user may not write is refused as one a rule refuses, naming
+// the right; nothing of it is written, and the user goes on without it or
+// stops. With only "ändern" no customer is added, with only "erzeugen" none
+// is changed.
+TEST_F(ImportRunTest, ARecordIsChangedOnlyWithEditAndAddedOnlyWithCreate) {
+    writeLines(u"Kunden.asc"_s, {u"Nummer;Name;Ort"_s, u"1001;Neu;Köln"_s, u"1002;Zweiter;Ulm"_s});
+    const struct {
+        quint8 rights;
+        const char16_t* refused; // the line the question names
+        QStringList names;       // afterwards, when the user went on
+    } cases[] = {
+        {rbView | rbEdit,
+         u"Zeile 3 [1002]: Sie haben keine Berechtigung für diese Funktion. "
+         u"Funktion 2 „Kundenverwaltung“, Recht „erzeugen“",
+         {u"1001=Neu"_s}},
+        {rbView | rbCreate,
+         u"Zeile 2 [1001]: Sie haben keine Berechtigung für diese Funktion. "
+         u"Funktion 2 „Kundenverwaltung“, Recht „ändern“",
+         {u"1001=Alt"_s, u"1002=Zweiter"_s}},
+    };
+    for (const auto& c : cases) {
+        const QString refused = QString::fromUtf16(c.refused);
+        logIn({{kCustomers, c.rights}});
+        const QStringList before = customerTexts(u"K_Name1"_s);
+        const int rows = open(u"Kunden.DB"_s)->recordCount();
+        presenter.boxes.clear();
+        ImportRun& stopped = import({true, true});
+        EXPECT_EQ(stopped.status(), u"wurde abgebrochen"_s) << refused.toStdString();
+        EXPECT_EQ(presenter.texts(Kind::Question).value(1),
+                  u"Beim Import ist ein Fehler aufgetreten:\r"_s + refused +
+                      u"\rMöchten Sie den Import abbrechen?"_s);
+        EXPECT_EQ(customerTexts(u"K_Name1"_s), before);
+        EXPECT_EQ(open(u"Kunden.DB"_s)->recordCount(), rows);
+
+        presenter.boxes.clear();
+        ImportRun& goneOn = import({true, false});
+        EXPECT_EQ(goneOn.status(), u"ist beendet"_s);
+        EXPECT_EQ(goneOn.merged(), 1);
+        EXPECT_EQ(customerTexts(u"K_Name1"_s), c.names) << refused.toStdString();
+        // Back as it was for the next case.
+        auto customers = open(u"Kunden.DB"_s);
+        if (customers->locate({u"K_Nr"_s}, {1002}))
+            customers->deleteRecord();
+        ASSERT_TRUE(customers->locate({u"K_Nr"_s}, {1001}));
+        customers->edit();
+        customers->field(u"K_Name1"_s).setValue(u"Alt"_s);
+        customers->post();
+    }
 }
 
 // A file saved as UTF-8 (as spreadsheet programs save it), with or without
@@ -377,15 +440,16 @@ TEST_F(ImportRunTest, EveryFailingRecordIsListedAndTakesItsRulesWritesWithIt) {
 TEST_F(ImportRunTest, MissingFilesAndKeysFailWithTheirMessages) {
     writeLines(u"Kunden.asc"_s, {u"Nummer;Name"_s, u"1001;Neu"_s});
     ImportRun missingData(dm->TabKunden(), ImExDir + u"Kunden.imp"_s, ImExDir + u"Fehlt.asc"_s,
-                          u"K_Nr"_s);
+                          u"K_Nr"_s, ImportWriteRightsOf(kCustomers));
     missingData.run();
     EXPECT_EQ(missingData.status(), u"ist fehlgeschlagen"_s);
     ImportRun missingDefinition(dm->TabKunden(), ImExDir + u"Fehlt.imp"_s,
-                                ImExDir + u"Kunden.asc"_s, u"K_Nr"_s);
+                                ImExDir + u"Kunden.asc"_s, u"K_Nr"_s,
+                                ImportWriteRightsOf(kCustomers));
     missingDefinition.run();
     EXPECT_EQ(missingDefinition.status(), u"ist fehlgeschlagen"_s);
     ImportRun wrongKey(dm->TabKunden(), ImExDir + u"Kunden.imp"_s, ImExDir + u"Kunden.asc"_s,
-                       u"X_Nr"_s);
+                       u"X_Nr"_s, ImportWriteRightsOf(kCustomers));
     wrongKey.run();
     EXPECT_EQ(wrongKey.status(), u"ist fehlgeschlagen"_s);
     EXPECT_EQ(presenter.texts(Kind::Error),

@@ -1,5 +1,6 @@
 #include "core/files/filehelpers.h"
 #include "core/importdefinitions.h"
+#include "core/rightsfixture.h"
 #include "datasafety/accounting/accountingexports.h"
 #include "datasafety/interchange/exportformat.h"
 #include "datasafety/interchange/exportrun.h"
@@ -211,8 +212,10 @@ TEST_F(ShippedDefinitionsTest, EveryExportReadBackByAnImportGivesTheSameValues) 
 
         presenter.boxes.clear();
         presenter.answers = {true};
+        // A user who may change the records the import puts back.
+        const rightstest::LoggedInUser user{{{pair.import.function, quint8(rbView | rbEdit)}}};
         ImportRun back(target, ImExDir + pair.import.definitionFile, ImExDir + u"Zurück.txt"_s,
-                       pair.import.keyField);
+                       pair.import.keyField, ImportWriteRightsOf(pair.import.function));
         back.run();
         EXPECT_EQ(back.status(), u"ist beendet"_s);
         EXPECT_EQ(back.merged(), 3);

@@ -1,5 +1,6 @@
 #include "core/data/dbhelpers.h"
 #include "core/files/filehelpers.h"
+#include "core/values/datetext.h"
 #include "datasafety/interchange/exportformat.h"
 #include "datasafety/interchange/exportrun.h"
 #include "datasafety/interchange/importformat.h"
@@ -177,10 +178,16 @@ TEST_F(GeneralExportTest, NoRecordReplacesTheFileWithOneWithoutRecords) {
         EXPECT_FALSE(runDefinition(noRecord));
         EXPECT_EQ(readFile(u"Kunden.TXT"_s), headline ? QByteArray("\"K_Nr\"\r\n") : QByteArray());
         EXPECT_TRUE(presenter.texts(Kind::Error).isEmpty());
+        // The file of the first run held a record: it is kept under its day.
+        const QString aside = ImExDir + u"Kunden vom "_s + TodayStr() + u".TXT"_s;
         EXPECT_EQ(
             presenter.texts(Kind::Info),
-            QStringList{NothingExportedText(QDir::toNativeSeparators(ImExDir + u"Kunden.TXT"_s))});
+            QStringList{NothingExportedText(QDir::toNativeSeparators(ImExDir + u"Kunden.TXT"_s)) +
+                        (headline ? QString() : KeptAsideText(aside))});
+        EXPECT_EQ(readFile(aside), QByteArray("1001\r\n"));
     }
+    EXPECT_FALSE(QFile::exists(ImExDir + u"Kunden vom "_s + TodayStr() + u" (2).TXT"_s))
+        << "an empty file is no copy worth keeping";
 }
 
 TEST_F(GeneralExportTest, MovingLinesExchangesTheirPlacesAndStopsAtTheEnds) {

@@ -2,6 +2,8 @@
 // report in the status line and keep the close button usable after errors.
 #include "core/files/programdirs.h"
 #include "core/framefixture.h"
+#include "core/gui/rightsgate.h"
+#include "core/rightsfixture.h"
 #include "dbstructure/databasebuilder.h"
 #include "dbstructure/gui/f_dbreorg.h"
 #include "dbstructure/gui/tableselectdialog.h"
@@ -21,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
 
 using dbstructure::TableSchemas;
 
@@ -37,6 +40,10 @@ protected:
         previousPresenter = SetMessagePresenter(&presenter);
     }
     void TearDown() override { SetMessagePresenter(previousPresenter); }
+
+    // A user who may repair and pack, unless a test says otherwise.
+    std::optional<rightstest::LoggedInUser> user{
+        std::in_place, {std::pair<int, quint8>{52, quint8(rbView | rbEdit)}}};
 
     QStringList indexNames(const QString& name) {
         QStringList names;
@@ -79,6 +86,35 @@ TEST_F(DbReorgFormTest, MenusOfferTheEntriesInOrder) {
 }
 
 // "Datenbanken prüfen" reads every page of both databases and names a damage.
+// With "ansehen" alone the databases are checked, not changed: every repair
+// and every packing is greyed, and reached anyway refused naming the right;
+// the tables keep their rows.
+TEST_F(DbReorgFormTest, WithoutTheEditRightOnlyTheCheckIsLive) {
+    user.reset();
+    user.emplace({std::pair<int, quint8>{52, rbView}});
+    TF_DbReorg form(db);
+    const QString refusal = QStringLiteral("Sie haben keine Berechtigung für diese Funktion.\r"
+                                           "Funktion 52 „Daten-Reorganisation“, Recht „ändern“");
+    int refused = 0;
+    for (QMenu* menu : {form.mnuIndex, form.mnuPack})
+        for (QAction* a : menu->actions()) {
+            const QString caption = a->text();
+            if (a->isSeparator() || caption.startsWith(QStringLiteral("Abbr")))
+                continue;
+            SCOPED_TRACE(caption.toStdString());
+            EXPECT_EQ(a->isEnabled(), caption == QStringLiteral("Datenbanken prüfen"));
+            if (a->isEnabled())
+                continue;
+            for (const RightsGate::Entry& e : RightsGate::of(form).entries())
+                if (e.control == a)
+                    e.reach();
+            ++refused;
+            EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Info).value(refused - 1), refusal);
+        }
+    EXPECT_EQ(refused, 17);
+    EXPECT_EQ(presenter.boxes.size(), refused);
+}
+
 TEST_F(DbReorgFormTest, CheckReadsEveryPageAndSaysWhatItFound) {
     const QString savedData = DataDir, savedArchive = AblageDir;
     QTemporaryDir archive;

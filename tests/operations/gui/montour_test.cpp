@@ -106,7 +106,9 @@ TEST_F(MonTourForm, AnActivityPickedUpMovesToTheTourDayItIsDroppedOn) {
         tourIds.append(a.value("A_TourID").toInt());
     EXPECT_EQ(tourIds, (QList<int>{2, 2}));
     EXPECT_EQ(count(u"TglObj.DB"_s), 1) << "the emptied object row went";
-    EXPECT_EQ(form.grid(MonthGrid::Tours).item(1, 3)->text(), u"1"_s) << "the list stays";
+    EXPECT_EQ(count(u"TglTour.DB"_s), 1) << "and the list left without work";
+    EXPECT_EQ(form.grid(MonthGrid::Tours).item(1, 3)->text().trimmed(), QString());
+    EXPECT_EQ(form.grid(MonthGrid::Tours).item(1, 5)->text(), u"1"_s);
 }
 
 // The changes of the overview need the daily-list rights: "ändern" of 15,

@@ -1,4 +1,3 @@
-#include "core/data/clientswitch.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/recordrules.h"
@@ -470,11 +469,8 @@ TEST_F(TourForm, TheOperationsModulesMakeTheMenuEntriesThePlanningCheckAndThePre
     // follow expect them as they found them.
     const DailyListFormHooks savedDailyList = DailyListFormHooksRegistry();
     const ZeiterfButtonHooks savedZeiterf = ZeiterfButtonHooksRegistry();
-    const ClientSwitchHooks savedSwitch = ClientSwitchHooksRegistry();
     RegisterOperationsModules(dispatcher);
     EXPECT_TRUE(dispatcher.isAvailable(u"TF_Tour"_s));
-    // Opening a client rebooks labour that earlier versions booked as stock.
-    EXPECT_TRUE(bool(ClientSwitchHooksRegistry().repairClientData));
     EXPECT_TRUE(bool(ObjektFormHooksRegistry().showPlanCheck));
     EXPECT_TRUE(dispatcher.isAvailable(u"ShowTermEditForm"_s)) << "\"Termine\"";
     EXPECT_TRUE(bool(ObjektFormHooksRegistry().showTermPreview));
@@ -486,7 +482,6 @@ TEST_F(TourForm, TheOperationsModulesMakeTheMenuEntriesThePlanningCheckAndThePre
     RecordRuleHooksRegistry() = savedRules;
     DailyListFormHooksRegistry() = savedDailyList;
     ZeiterfButtonHooksRegistry() = savedZeiterf;
-    ClientSwitchHooksRegistry() = savedSwitch;
 }
 
 // Objects and staff belong to a stored tour: the first one of a new tour

@@ -289,4 +289,80 @@ TEST_F(ChipDrive, TheButtonsFollowTheRights) {
     });
 }
 
+// With "ansehen" of the clock's function the settings are shown, not
+// changed: the path and the time types are read-only, the directory choice
+// is hidden, and neither OK nor Abbrechen writes "Cdtarif.txt" - not even
+// when there is none yet and the clock's tariffs fill the rows.
+TEST_F(ChipDrive, WithoutTheEditRightTheSettingsAreShownAndNothingIsWritten) {
+    CurrentUser.rights.set(kChipdriveRight, rbView);
+    showForm();
+    const QString mapFile = ImExDir + u"Cdtarif.txt"_s;
+    const QByteArray stored = [&] {
+        QFile file(mapFile);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    for (const char* button : {"BitBtn1", "BitBtn3"}) {
+        SCOPED_TRACE(button);
+        withDialog([&](TF_ChipDrive& dialog) {
+            EXPECT_TRUE(dialog.importPathEdit().isReadOnly());
+            EXPECT_FALSE(dialog.findChild<QToolButton*>(u"DirectoryEdit1Button"_s)->isVisible());
+            EXPECT_FALSE(dialog.button(u"BitBtn2"_s)->isVisible());
+            EXPECT_EQ(dialog.tariffEdit(1).text(), u"Überstunden"_s);
+            EXPECT_FALSE(dialog.timeTypeBox(0).isEnabled());
+            EXPECT_FALSE(dialog.timeTypeBox(1).isEnabled());
+            dialog.timeTypeBox(0).setCurrentIndex(4);
+            EXPECT_FALSE(dialog.mapChanged());
+            dialog.importPathEdit().setFocus();
+            QTest::keyClicks(&dialog.importPathEdit(), u"x"_s);
+            QTest::keyClick(&dialog.importPathEdit(), Qt::Key_Return);
+            dialog.button(QString::fromLatin1(button))->click();
+        });
+        QFile file(mapFile);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), stored);
+    }
+    QFile::remove(mapFile);
+    withDialog([](TF_ChipDrive& dialog) {
+        // The rows come from the clock, as they would for an editor.
+        EXPECT_EQ(dialog.tariffEdit(1).text(), u"Überstunden"_s);
+        dialog.button(u"BitBtn1"_s)->click();
+    });
+    EXPECT_FALSE(QFile::exists(mapFile));
+}
+
+// "Abbrechen" never writes: a path typed and left without Return is not
+// taken, also when the click on "Abbrechen" takes the focus from the field;
+// OK takes it.
+TEST_F(ChipDrive, AbbrechenWritesNothingAndOkTakesATypedPath) {
+    showForm();
+    const QString other = path(u"Anderswo/"_s);
+    QDir().mkpath(other);
+    write(other + u"Ratedef.Txt"_s, {u"00 Normal"_s});
+    const QString mapFile = ImExDir + u"Cdtarif.txt"_s;
+    QFile file(mapFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray stored = file.readAll();
+    file.close();
+    withDialog([&](TF_ChipDrive& dialog) {
+        dialog.timeTypeBox(0).setCurrentIndex(4);
+        dialog.importPathEdit().setFocus();
+        dialog.importPathEdit().selectAll();
+        QTest::keyClicks(&dialog.importPathEdit(), other);
+        QTest::mouseClick(dialog.button(u"BitBtn3"_s), Qt::LeftButton);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), stored);
+    file.close();
+    withDialog([&](TF_ChipDrive& dialog) {
+        dialog.importPathEdit().setFocus();
+        dialog.importPathEdit().selectAll();
+        QTest::keyClicks(&dialog.importPathEdit(), other);
+        QTest::mouseClick(dialog.button(u"BitBtn1"_s), Qt::LeftButton);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readLine().startsWith(QDir::toNativeSeparators(other).toLatin1()));
+}
+
 } // namespace

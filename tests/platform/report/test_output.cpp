@@ -246,6 +246,50 @@ TEST_F(OutputTest, PreviewNavigatesZoomsAndPrintsWhatItShows) {
     EXPECT_EQ(errors.size(), 2);
 }
 
+// The output check decides, with the window the preview was opened from,
+// whether the pages may go out: refused, "Drucken", "Drucker einrichten" and
+// "Als PDF speichern" are greyed with the refusal as their tooltip, and
+// reached anyway neither print, set up nor write a file; the pages are
+// shown all the same.
+TEST_F(OutputTest, APreviewRefusedItsOutputShowsThePagesAndNothingMore) {
+    QWidget opener;
+    const QWidget* askedWith = nullptr;
+    const report::PreviewOutputCheck previous = report::setPreviewOutputCheck([&](QWidget* from) {
+        askedWith = from;
+        return QStringLiteral("Sie haben keine Berechtigung für diese Funktion.");
+    });
+    report::PrintSettings settings;
+    settings.showProgress = false;
+    const report::Document pages = threePages();
+    {
+        report::ReportPreview preview(pages, settings, &opener);
+        using A = report::ReportPreview::Action;
+        EXPECT_EQ(askedWith, &opener);
+        for (const A which : {A::Print, A::Setup, A::SavePdf}) {
+            EXPECT_FALSE(preview.action(which)->isEnabled());
+            EXPECT_EQ(preview.action(which)->toolTip(),
+                      QStringLiteral("Sie haben keine Berechtigung für diese Funktion."));
+        }
+        preview.action(A::Last)->trigger();
+        EXPECT_EQ(preview.pageIndex(), 2);
+        EXPECT_FALSE(preview.action(A::Print)->isEnabled()) << "paging enables no print";
+        preview.printPages();
+        preview.setupPrinter();
+        preview.savePdf(dir.filePath(QStringLiteral("vorschau.pdf")));
+        EXPECT_TRUE(printers->requests.empty());
+        EXPECT_EQ(printers->setups, 0);
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("vorschau.pdf"))));
+    }
+    report::setPreviewOutputCheck([](QWidget*) { return QString(); });
+    {
+        report::ReportPreview preview(pages, settings, &opener);
+        EXPECT_TRUE(preview.action(report::ReportPreview::Action::Print)->isEnabled());
+        preview.printPages();
+        EXPECT_EQ(printers->requests.size(), 1u);
+    }
+    report::setPreviewOutputCheck(previous);
+}
+
 // Without any printer of its own the machine still prints: into a PDF file,
 // named after the document in a save dialog. With printers the PDF file is
 // one more entry of the list.

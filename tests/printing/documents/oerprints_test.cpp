@@ -102,8 +102,9 @@ TEST_F(OerPrints, TheListOfSettledInvoicesSumsOnlyThemAndShowsItsRange) {
     EXPECT_TRUE(texts.contains(u"15.04.2026"_s)) << "the due date";
     const int sums = indexOf(u"Summen"_s);
     ASSERT_GE(sums, 0);
-    EXPECT_EQ(texts.mid(sums + 1, 3),
-              (QStringList{money(119.0 + 59.5), money(119.0), money(59.5)}));
+    // ER-00003's rest prints in its row but counts nowhere, as in the balances.
+    EXPECT_TRUE(texts.contains(money(59.5)));
+    EXPECT_EQ(texts.mid(sums + 1, 3), (QStringList{money(119.0 + 59.5), money(119.0), money(0.0)}));
     EXPECT_TRUE(texts.contains(u"Seite"_s));
     const QRegularExpression printTime(uR"(^\d\d\.\d\d\.\d{4} \d\d:\d\d Uhr$)"_s);
     EXPECT_EQ(texts.filter(printTime).size(), 1);
@@ -130,7 +131,8 @@ TEST_F(OerPrints, TheListFollowsTheScreensOrderAndTheStatementTheDate) {
     ASSERT_GE(total, 0);
     EXPECT_EQ(texts.at(total + 3), money(238.0 + 59.5 + 10.01));
     EXPECT_EQ(texts.at(total + 4), money(138.0));
-    EXPECT_EQ(texts.at(total + 5), money(100.0 + 59.5 + 10.01));
+    // The settled ER-00003's rest is left: the statement owes only the others'.
+    EXPECT_EQ(texts.at(total + 5), money(100.0 + 10.01));
 }
 
 TEST_F(OerPrints, ALayoutThatSwitchesOffTheOpenAmountLeavesItsTotalAtZero) {

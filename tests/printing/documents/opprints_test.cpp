@@ -179,17 +179,21 @@ TEST_F(OpPrints, TheCustomerStatementsOpenTotalEqualsItsItemsOpenAmounts) {
 
 // A rest waived with "Erledigt / Restbetrag erlassen" prints in its row (it
 // documents the waiver) but nobody owes it: the open totals of the list and
-// of the statement leave it out.
-TEST_F(OpPrints, AWaivedRestPrintsInItsRowButNotInTheOpenTotals) {
+// of the statement leave it out. A settled item's overpayment is the
+// customer's credit: it counts, as in the balances.
+TEST_F(OpPrints, AWaivedRestPrintsInItsRowButOnlyAnOverpaymentCountsInTheOpenTotals) {
     addItem(5, u"RE-00005"_s, 1356.60, 500, 100, {2026, 3, 5}, 1329.47, true);
+    addItem(6, u"RE-00006"_s, 100.0, 500, 100, {2026, 3, 6}, 105.0, true);
     refreshAll();
     PrintOpListe(false, QString(), QString(), u"[Alle]"_s, QString());
     EXPECT_TRUE(texts.contains(money(27.13)));
+    EXPECT_TRUE(texts.contains(money(-5.0)));
     const int sums = indexOf(u"Summen"_s);
     ASSERT_GE(sums, 0);
-    EXPECT_EQ(texts.mid(sums + 1, 3),
-              (QStringList{money(119.0 + 238.0 + 59.5 + 10.01 + 1356.60),
-                           money(100.0 + 59.5 + 10.01), money(119.0 + 138.0 + 1329.47)}));
+    EXPECT_EQ(
+        texts.mid(sums + 1, 3),
+        (QStringList{money(119.0 + 238.0 + 59.5 + 10.01 + 1356.60 + 100.0),
+                     money(100.0 + 59.5 + 10.01 - 5.0), money(119.0 + 138.0 + 1329.47 + 105.0)}));
 
     go(5);
     filter(4);
@@ -197,7 +201,7 @@ TEST_F(OpPrints, AWaivedRestPrintsInItsRowButNotInTheOpenTotals) {
     EXPECT_TRUE(texts.contains(u"RE-00005"_s));
     const int total = indexOf(u"Gesamtstand"_s);
     ASSERT_GE(total, 0);
-    EXPECT_EQ(texts.at(total + 5), money(100.0 + 10.01));
+    EXPECT_EQ(texts.at(total + 5), money(100.0 + 10.01 - 5.0));
 }
 
 TEST_F(OpPrints, ThePaymentsOfTheCurrentItem) {

@@ -1,3 +1,5 @@
+#include "commercial/documents/deliverynotes.h"
+#include "commercial/documents/documentlists.h"
 #include "documentprintfixture.h"
 #include "printing/documents/documentprints.h"
 #include "printing/documents/supplydate.h"
@@ -47,11 +49,18 @@ protected:
 // the delivery notes it bills, each named below, or its own date; a period it
 // names stands as before, and no caption prints without its text.
 TEST_F(PapersForTheRecipient, AnInvoiceWithoutAPeriodStatesItsDateOfSupply) {
-    addDeliveryNote(1, u"LS0001"_s, {2024, 3, 5}, {{u"R_RechNr"_s, u"AR-2"_s}});
-    // Billed by the still provisional invoice 3: booked to its key.
-    addDeliveryNote(2, u"LS0003"_s, {2024, 3, 8}, {{u"R_Buchung"_s, 3}});
-    addDeliveryNote(3, u"LS0002"_s, {2024, 3, 1}, {{u"R_Buchung"_s, 3}});
+    addDeliveryNote(1, u"LS0001"_s, {2024, 3, 5},
+                    {{u"R_RechNr"_s, u"AR-2"_s}, {u"R_Buchung"_s, 2}});
+    // Billed by the still provisional invoice 3: its provisional number.
+    addDeliveryNote(2, u"LS0003"_s, {2024, 3, 8},
+                    {{u"R_Buchung"_s, 3}, {u"R_RechNr"_s, u"*000003"_s}});
+    addDeliveryNote(3, u"LS0002"_s, {2024, 3, 1},
+                    {{u"R_Buchung"_s, 3}, {u"R_RechNr"_s, u"*000003"_s}});
     addDeliveryNote(4, u"LS0009"_s, {2024, 2, 1}, {{u"R_RechNr"_s, u"AR-9"_s}});
+    // Billed by an invoice of key 5 since handed over: the invoice that has
+    // that key now bills nothing.
+    addDeliveryNote(5, u"LS0004"_s, {2024, 2, 20},
+                    {{u"R_Buchung"_s, 5}, {u"R_RechNr"_s, u"AR-0"_s}});
     const struct {
         const char* name;
         QString head;
@@ -67,7 +76,7 @@ TEST_F(PapersForTheRecipient, AnInvoiceWithoutAPeriodStatesItsDateOfSupply) {
          u"Zeitraum:"_s,
          u"Januar 2024"_s,
          QString()},
-        {"a manual invoice",
+        {"a manual invoice of a key given again",
          u"Rechkopf.DB"_s,
          5,
          RgSourceInvoices,
@@ -124,6 +133,55 @@ TEST_F(PapersForTheRecipient, AnInvoiceWithoutAPeriodStatesItsDateOfSupply) {
     addHead(u"Rechkopf.DB"_s, 8, u"AR-8"_s, {{u"R_DatumDruck"_s, QVariant()}});
     PrintInvoice(8, false, false, {});
     EXPECT_EQ(printed.of(u"L_Zeitraum"_s), QStringList{});
+}
+
+// The delivery note's paper and every later paper that names it read one
+// date: the one the user entered, or the day of the first print where none
+// was entered; the invoice billing it and a reprint take it over.
+TEST_F(PapersForTheRecipient, TheInvoiceAndAReprintNameTheDateTheNotePrinted) {
+    const QDate today = QDate::currentDate();
+    const QDate made(2027, 1, 26);
+    addHead(u"LSkopf.DB"_s, 1, u"LS0001"_s,
+            {{u"R_DatumErstell"_s, made}, {u"R_DatumDruck"_s, QDate(2027, 1, 20)}});
+    addHead(u"LSkopf.DB"_s, 2, u"LS0002"_s,
+            {{u"R_DatumErstell"_s, made}, {u"R_DatumDruck"_s, made}});
+    auto notes = open(u"LSkopf.DB"_s);
+    const auto printNote = [&](int id) -> QStringList {
+        notes->refresh();
+        if (!notes->locate({u"R_ID"_s}, {id}))
+            return {u"<kein Satz>"_s};
+        WriteDocumentMark(*notes, true);
+        const int done =
+            PrintMarkedDocuments(
+                *notes, [](int printed, int) { PrintDeliveryNote(printed, false, {}); }, {},
+                [&](table::Table& h) { FixDeliveryNotePrintDate(h, today); })
+                .done;
+        return done == 1 ? printed.of(u"R_LSdatum"_s) : QStringList{u"<nicht gedruckt>"_s};
+    };
+    const QString entered = u"20.01.2027"_s;
+    const QString firstPrint = today.toString(u"dd.MM.yyyy"_s);
+    EXPECT_EQ(printNote(1), QStringList{entered});
+    EXPECT_EQ(printNote(2), QStringList{firstPrint});
+
+    const struct {
+        int invoice, note;
+        QString nr, date;
+    } cases[] = {{1, 1, u"AR-1"_s, entered}, {2, 2, u"AR-2"_s, firstPrint}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nr.toStdString());
+        notes->refresh();
+        ASSERT_TRUE(notes->locate({u"R_ID"_s}, {c.note}));
+        notes->edit();
+        notes->field(u"R_RechNr"_s).setValue(c.nr);
+        notes->field(u"R_Buchung"_s).setValue(c.invoice);
+        notes->post();
+        addHead(u"Rechkopf.DB"_s, c.invoice, c.nr);
+        PrintInvoice(c.invoice, false, false, {});
+        EXPECT_EQ(printed.of(u"R_Zeitraumtext"_s), QStringList{c.date});
+        EXPECT_EQ(printed.of(u"L_Lieferschein"_s),
+                  QStringList{u"Lieferschein LS000%1 vom %2"_s.arg(c.note).arg(c.date)});
+        EXPECT_EQ(printNote(c.note), QStringList{c.date}) << "a reprint";
+    }
 }
 
 TEST(SupplyDate, TheTextsOfTheDatesAndNotes) {

@@ -20,6 +20,7 @@
 #include "core/files/programdirs.h"
 #include "core/gui/formstorage.h"
 #include "core/gui/placement.h"
+#include "core/gui/previewrights.h"
 #include "core/gui/rightsgate.h"
 #include "core/messages/manuals.h"
 #include "core/messages/messages.h"
@@ -806,6 +807,8 @@ void TF_Oposten::dunningClicked() {
     } catch (const DbError& error) {
         ShowError(error.message());
     }
+    // The letter's preview prints with the print right of these open items.
+    const PreviewPrintRightScope printRight(PrintRightOf(m_decl.right));
     if (ShowEditMahnungForm(m_items, DunningTemplateFile(level), level, geometry()) ==
         QDialog::Accepted)
         SetDunningLevel(m_items, level);
@@ -824,7 +827,10 @@ void TF_Oposten::invoiceCopy(bool preview) {
     const OpenItemPrint& print = m_decl.invoice;
     PrintButtonClicked(
         pressed, {PrintVariant::D, print.formType, GetFieldIntOrDefault(&formNo, 0)},
-        WindowPrintFormChoosers(this, pressed, &formNo),
+        // The form an invoice is printed with is kept with it; a preview
+        // keeps it only for a user who may change the item.
+        WindowPrintFormChoosers(this, pressed, &formNo,
+                                {m_decl.right, quint8(preview ? rbEdit : rbPrint)}),
         [this, &print](bool p, const QString& layout) { print.print(*this, p, layout); });
 }
 

@@ -5,6 +5,7 @@
 #include "core/data/datamodule.h"
 #include "core/gui/mainform.h"
 #include "core/gui/placement.h"
+#include "core/gui/previewrights.h"
 #include "masterdata/dialogs/choicecontrols.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
@@ -155,7 +156,13 @@ void TF_Rechplan::CreateSelectedInvoice() {
     CreateSingleRecurringInvoice(DataModule1(), objektNr, rgvNr, planDate, QDate::currentDate());
 }
 
+namespace {
+constexpr int kInvoiceFunction = 24; // "Rechnungen"
+} // namespace
+
 void ShowRechplanForm() {
     TF_Rechplan form(MainForm());
+    // The plan belongs to the invoices.
+    SetPreviewPrintRight(form, PrintRightOf(kInvoiceFunction));
     form.exec();
 }

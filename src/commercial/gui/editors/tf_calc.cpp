@@ -13,6 +13,7 @@
 #include "core/datagui/tf_selform.h"
 #include "core/gui/formstorage.h"
 #include "core/gui/placement.h"
+#include "core/gui/previewrights.h"
 #include "core/messages/messages.h"
 #include "core/values/money.h"
 #include "masterdata/dialogs/pickers.h"
@@ -526,8 +527,13 @@ void placeSheet(QWidget& form) {
 
 } // namespace
 
+namespace {
+constexpr int kOfferFunction = 21; // "Angebote"
+} // namespace
+
 int ShowCalcForm(int angId, const QString& angNr) {
     TF_Calc form(angId, angNr, MainForm());
+    SetPreviewPrintRight(form, PrintRightOf(kOfferFunction));
     openForm() = &form;
     DocumentFormHooks& hooks = DocumentFormHooksRegistry();
     struct Closing {

@@ -6,6 +6,7 @@
 #include "core/data/worktables/printforms.h"
 #include "core/datagui/tf_selform.h"
 #include "core/gui/placement.h"
+#include "core/gui/previewrights.h"
 #include "core/messages/messages.h"
 #include "masterdata/dialogs/tf_dbrtf.h"
 #include "platform/report/printersystem.h"
@@ -111,8 +112,13 @@ bool TF_EditAngNotes::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+namespace {
+constexpr int kOfferFunction = 21; // "Angebote"
+} // namespace
+
 void ShowAngNotesForm(int left, int top, int width, int height) {
     TF_EditAngNotes form(MainForm());
+    SetPreviewPrintRight(form, PrintRightOf(kOfferFunction));
     form.resize(width, height);
     MoveOnScreen(form, left, top);
     widgets::RunHideableModal(form);

@@ -198,9 +198,10 @@ struct TDocListDecl {
     // "Ablage": the list's own check, count and question in place of the
     // count; false stops before the move.
     std::function<bool(TF_DocList&)> beforeArchive;
-    // "Druc&ken" sets this date field to today on a document's first print
-    // (R_Drucke 0); empty: none.
-    QString firstPrintDateField;
+    // "Druc&ken" runs it on a document's first print (R_Drucke 0) before
+    // the paper is made, in a transaction of its own (the delivery note's
+    // date); empty: none.
+    std::function<void(table::Table& head)> beforeFirstPrint;
     // Read-only head fields under the head grid ("Automatische Rechnung").
     QList<widgets::FieldDecl> headFields;
     // The captions of the three address tabs.

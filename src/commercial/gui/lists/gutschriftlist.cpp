@@ -100,10 +100,15 @@ void drucken(TF_DocList& list) {
         list.head().setMarkMode(true);
         return;
     }
-    OfferAutomaticBackup(
-        CompanyFlag(DataModule1(), u"F_AutoSichernRechDruck"_s) ? AutoBackupSwitch::Unasked
-                                                                : AutoBackupSwitch::Ask,
-        u"Rechnungserstellung"_s, AutoBackupComment(u"Autosicherung vor Gutschriftendruck am "_s));
+    if (OfferAutomaticBackup(CompanyFlag(DataModule1(), u"F_AutoSichernRechDruck"_s)
+                                 ? AutoBackupSwitch::Unasked
+                                 : AutoBackupSwitch::Ask,
+                             u"Rechnungserstellung"_s,
+                             AutoBackupComment(u"Autosicherung vor Gutschriftendruck am "_s)) ==
+        AutoBackupOutcome::Stopped) {
+        list.head().setMarkMode(true);
+        return;
+    }
     list.head().setMarkMode(false);
     list.head().sortBy(u"R_ObjektNr"_s);
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -153,11 +158,13 @@ void loeschen(TF_DocList& list) {
     if (count == 0)
         return;
     const bool confirmed = AskYesNo(u"Möchten Sie diese Gutschrift(en) wirklich löschen?"_s);
-    if (confirmed)
+    const bool stopped =
+        confirmed &&
         OfferAutomaticBackup(AutoBackupSwitch::Ask, u"Löschen der Gutschriften"_s,
-                             AutoBackupComment(u"Autosicherung vor Gutschriftenlöschung am "_s));
+                             AutoBackupComment(u"Autosicherung vor Gutschriftenlöschung am "_s)) ==
+            AutoBackupOutcome::Stopped;
     list.head().setMarkMode(false);
-    if (!confirmed)
+    if (!confirmed || stopped)
         return;
     int deleted = 0;
     {
@@ -187,14 +194,9 @@ void ablage(TF_DocList& list) {
         ShowError(u"Gutschrift-Nr "_s + nr + u" ist bereits in der Datenablage enthalten!"_s);
         return;
     }
-    try {
-        JournalGutschriftForArchive(DataModule1(), h);
-    } catch (const DbError& e) {
-        // Shown after the rollback, never inside the open transaction.
-        list.refreshHeads();
-        ShowError(u"Fehler beim Eintrag in die RA-Liste!\r"_s + e.message());
-        return;
-    }
+    // The mark alone: the move writes the journal row in the note's own
+    // transaction, so a cancelled or refused move writes none.
+    WriteDocumentMark(h, true);
     {
         // The archive run may close the shared tables; the list needs them
         // open again, also after a failure.
@@ -206,7 +208,7 @@ void ablage(TF_DocList& list) {
         });
         ArchiveDocuments(ArchiveFamily::CreditNotes);
     }
-    // What stayed (refused or cancelled) keeps its journal row, not its mark.
+    // What stayed (refused or cancelled) loses its mark.
     UnmarkAllGutschriften(gsHeads());
 }
 

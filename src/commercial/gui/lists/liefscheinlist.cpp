@@ -17,6 +17,7 @@
 #include "printing/documents/documentprints.h"
 
 #include <QColor>
+#include <QDate>
 
 using namespace Qt::StringLiterals;
 
@@ -101,7 +102,9 @@ TDocListDecl LiefscheinListDeclaration() {
     d.nounOne = u"diesen Lieferschein"_s;
     d.printCountText = u"Sie haben %1 Lieferscheine gewählt."_s;
     d.printCountTextOne = u"Sie haben 1 Lieferschein gewählt."_s;
-    d.firstPrintDateField = u"R_DatumDruck"_s;
+    d.beforeFirstPrint = [](table::Table& head) {
+        FixDeliveryNotePrintDate(head, QDate::currentDate());
+    };
     d.archive = ArchiveFamily::DeliveryNotes;
     d.beforeArchive = ConfirmDeliveryNoteArchive;
     d.deleteCurrent = [](TF_DocList&) { return DeleteLieferschein(); };

@@ -625,7 +625,8 @@ void TF_DocList::Drucken() {
                                          WindowPrintFormChoosers(this))
                     : ResolvePrintLayout(
                           {PrintVariant::D, m_decl.formType, GetFieldIntOrDefault(&formNo, 0)},
-                          WindowPrintFormChoosers(this, button(u"btnDrucken"_s), &formNo));
+                          WindowPrintFormChoosers(this, button(u"btnDrucken"_s), &formNo,
+                                                  PrintRightOf(m_decl.right)));
             if (!fallback.prints()) {
                 if (!m_decl.printWithoutFallback)
                     return;
@@ -650,7 +651,7 @@ void TF_DocList::Drucken() {
                     QCoreApplication::processEvents();
                 },
                 [] { ShowError(u"Beim Drucken ist ein Fehler aufgetreten!"_s); },
-                m_decl.firstPrintDateField, m_decl.afterPrinted);
+                m_decl.beforeFirstPrint, m_decl.afterPrinted);
             printRun.finish();
             refreshHeads();
             // A run the user ended before anything was printed says nothing more.
@@ -786,7 +787,11 @@ void TF_DocList::printCurrent(bool preview) {
         if (m_decl.beforePrintOne)
             m_decl.beforePrintOne(h);
         const int id = FieldInt(h, u"R_ID"_s);
-        PrintFormChoosers choosers = WindowPrintFormChoosers(this, nullptr, &formNo);
+        // The form a document is printed with is kept with it; a preview
+        // keeps it only for a user who may change the document.
+        PrintFormChoosers choosers = WindowPrintFormChoosers(this, nullptr, &formNo,
+                                                             preview ? EditRightOf(m_decl.right)
+                                                                     : PrintRightOf(m_decl.right));
         if (m_decl.oneFormPerRun)
             choosers.chooseForField = choosers.choose;
         const PrintLayout layout = ResolvePrintLayout(

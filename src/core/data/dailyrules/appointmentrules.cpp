@@ -178,8 +178,11 @@ void LinkTerminToTagesliste(TDataModule1& dm) {
         const int objektNr = FieldInt(t, "T_Objekt");
         const int tglObjekt =
             GetOrCreateTglObjekt(dm, tourNr, tglTour, objektNr, FieldInt(t, "T_LsID"));
-        if (tglObjekt == 0)
+        if (tglObjekt == 0) {
+            // A list made for it holds nothing: it does not stay.
+            DropEmptiedDailyList(tglTour, objektNr);
             return;
+        }
         const QString objName =
             GetFieldStrOrDefault(t.findField(QStringLiteral("T_ObjName")), QString());
         if (!objName.isEmpty())

@@ -299,10 +299,9 @@ bool RewriteTerminTglTaetig(TDataModule1& dm, int tglTaetigId, int tglTourId, in
     set(*rows, "A_KontrollText", text);
     rows->post();
     rows.reset();
-    // A moved row must not leave an empty object behind in the old daily list.
-    const bool moved = oldTourId != tglTourId || oldObjektNr != objektNr;
-    if (moved && !hasActivities(oldTourId, oldObjektNr))
-        DeleteTglObjekt(oldTourId, oldObjektNr, true);
+    // A moved row must not leave an empty object or list behind.
+    if (oldTourId != tglTourId || oldObjektNr != objektNr)
+        DropEmptiedDailyList(oldTourId, oldObjektNr);
     tx->commit();
     return true;
 }
@@ -316,27 +315,41 @@ void DeleteTglTaetig(int tglTaetigId) {
     const int objektNr = FieldInt(*rows, "A_ObjNr");
     rows->deleteRecord();
     rows.reset();
-    if (!hasActivities(tourId, objektNr))
-        DeleteTglObjekt(tourId, objektNr, true);
+    DropEmptiedDailyList(tourId, objektNr);
     tx->commit();
 }
 
-void DeleteTglObjekt(int tglTourId, int objektNr, bool dropEmptyTour) {
+bool DropEmptiedDailyList(int tglTourId, int objektNr) {
     auto tx = transaction();
-    auto rows = OpenTempTable(kDb, kObjects);
-    if (rows->locate({QStringLiteral("A_TourID"), QStringLiteral("A_ObjektNr")},
-                     {tglTourId, objektNr}))
-        rows->deleteRecord();
-    rows.reset();
-    if (dropEmptyTour && !IntValueExists(kDb, kObjects, QStringLiteral("A_TourID"), tglTourId))
-        DeleteTglTourById(tglTourId);
+    if (!hasActivities(tglTourId, objektNr)) {
+        auto objects = OpenTempTable(kDb, kObjects);
+        if (objects->locate({QStringLiteral("A_TourID"), QStringLiteral("A_ObjektNr")},
+                            {tglTourId, objektNr}))
+            objects->deleteRecord();
+    }
+    if (IntValueExists(kDb, kActivities, QStringLiteral("A_TourID"), tglTourId)) {
+        tx->commit();
+        return false;
+    }
+    // No work left anywhere in the list: it goes with the objects it still names.
+    QList<int> left;
+    {
+        auto objects = OpenTempTable(kDb, kObjects, QStringLiteral("I_TourID"));
+        objects->setRange({tglTourId}, {tglTourId});
+        for (objects->first(); !objects->eof() && !objects->isEmpty(); objects->next())
+            left.append(FieldInt(*objects, "A_TOID"));
+    }
+    auto objects = OpenTempTable(kDb, kObjects);
+    for (const int id : std::as_const(left))
+        if (objects->locate({QStringLiteral("A_TOID")}, {id}))
+            objects->deleteRecord();
+    objects.reset();
+    auto tours = OpenTempTable(kDb, kTours);
+    const bool found = tours->locate({QStringLiteral("A_TourID")}, {tglTourId});
+    if (found)
+        tours->deleteRecord();
     tx->commit();
-}
-
-void DeleteTglTourById(int tglTourId) {
-    auto rows = OpenTempTable(kDb, kTours);
-    if (rows->locate({QStringLiteral("A_TourID")}, {tglTourId}))
-        rows->deleteRecord();
+    return found;
 }
 
 void InstallDailyListRules(TDataModule1& dm) {

@@ -35,15 +35,20 @@ void SetTglObjektBez(int tglObjektId, const QString& text);
 // Appends the activity row of the data module's current appointment.
 int AddTerminTglTaetig(TDataModule1& dm, int tglTourId, int objektNr, int terminId);
 // Points the activity row at the daily tour and object and takes the current
-// appointment's texts; an object row and tour it leaves empty behind go.
+// appointment's texts; what it leaves empty behind goes (DropEmptiedDailyList).
 // False when the row no longer exists.
 bool RewriteTerminTglTaetig(TDataModule1& dm, int tglTaetigId, int tglTourId, int objektNr,
                             int terminId);
-// Deletes the activity row; an object row left without activities goes too,
-// and a daily tour left without objects after it. Nothing for an unknown id.
+// Deletes the activity row and what it leaves empty (DropEmptiedDailyList).
+// Nothing for an unknown id.
 void DeleteTglTaetig(int tglTaetigId);
-void DeleteTglObjekt(int tglTourId, int objektNr, bool dropEmptyTour);
-void DeleteTglTourById(int tglTourId);
+// What every path that takes activity rows off a daily list (deleting,
+// moving, transferring, completing, taking an appointment off) ends with:
+// the object row of objektNr goes when it holds no activity any more, and
+// the whole daily list (its tour row and every object row left) when none
+// of its objects holds one. No list stands without work, to be shown,
+// printed or refilled by a generation. True when the daily tour went.
+bool DropEmptiedDailyList(int tglTourId, int objektNr);
 
 // The text of activity rows entered from an appointment ("Terminauftrag").
 QString AppointmentActivityText();

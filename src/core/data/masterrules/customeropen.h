@@ -1,40 +1,55 @@
 #pragma once
 
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <memory>
-#include <optional>
 
 namespace table {
 class Database;
 class Table;
 } // namespace table
 
-// What a customer still owes on invoices, K_Rechoffen of Kunden.DB: the open
-// amount of every open item not yet settled, plus the gross of every booked
+// What a customer still owes on invoices, K_Rechoffen of Kunden.DB: what
+// every open item still owes (OpenItemOwed), plus the gross of every booked
 // invoice not yet handed over to the open items, less the gross of every
-// booked credit note still in its working table. A settled item owes nothing,
-// also when a rest was waived (its own open amount still shows the waiver),
-// and a document moved to the archive counts nowhere.
+// booked credit note still in its working table. What the firm still owes a
+// supplier, K_Rechoffen of Liefrnt.DB, is the same of its open incoming
+// invoices. A document moved to the archive counts nowhere.
 
-// What the open item (a row of OpKopf.DB) adds to its customer's debt:
-// R_Brutto minus O_ZahlSumme, or 0 once it is settled. The balances of the
-// open items are its negative.
+// Whether an item's open amount (gross minus paid) still counts: always
+// while the item is open; once it is settled ("Erledigt / Restbetrag
+// erlassen") only an overpayment, which stays the partner's credit, while a
+// rest left open was waived and is owed by nobody.
+bool ItemOpenAmountCounts(double open, bool settled);
+
+// What an open item (a row of OpKopf.DB) or an open incoming invoice (a row
+// of OERkopf.DB) still owes: R_Brutto minus O_ZahlSumme in cents where it
+// counts (ItemOpenAmountCounts), else 0; negative for an overpayment. The
+// balances of the items are its negative.
 double OpenItemOwed(table::Table& item);
 
-// The open amount of one customer from the client's tables (alias LumoDB).
+// The open amount of one customer from the client's tables (alias LumoDB,
+// or the database given).
 double CustomerOpenAmount(int kundenNr);
+double CustomerOpenAmount(const std::shared_ptr<table::Database>& db, int kundenNr);
 
 // The open amounts of every customer that owes or is owed anything.
 QHash<int, double> CustomerOpenAmounts(const std::shared_ptr<table::Database>& db);
 
 // Whether the documents of a head table (open items, invoices, credit
-// notes) count in what their customer owes.
-bool CountsInCustomerOpenAmount(const QString& headTable);
+// notes; open incoming invoices) count in what their partner (customer;
+// supplier) owes or is owed.
+bool CountsInPartnerOpenAmount(const QString& headTable);
 
-// Brings K_Rechoffen of every customer (or of those named) to its open
-// amount, in one transaction; one log line names the customers whose amount
-// changed. Repeated, it finds nothing more. Returns the number changed.
-int RecomputeCustomerOpenAmounts(const std::shared_ptr<table::Database>& db,
-                                 const std::optional<QSet<int>>& only = std::nullopt);
+// Brings K_Rechoffen of the partner that the documents of headTable count
+// for (CountsInPartnerOpenAmount) to what they say now, when it differs; a
+// partner not found is left. For a change of the documents in the caller's
+// transaction.
+void WritePartnerOpenAmount(const std::shared_ptr<table::Database>& db, const QString& headTable,
+                            int partnerNr);
+
+// Bring K_Rechoffen of every customer, or of every supplier, to its open
+// amount, in one transaction; one log line names those whose amount
+// changed. Repeated, they find nothing more. Return the number changed.
+int RecomputeCustomerOpenAmounts(const std::shared_ptr<table::Database>& db);
+int RecomputeSupplierOpenAmounts(const std::shared_ptr<table::Database>& db);

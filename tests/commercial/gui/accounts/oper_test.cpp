@@ -131,13 +131,16 @@ TEST_F(OpErForm, PaidInTwoPartsSettledAndTheSupplierOpenAmountFollows) {
     EXPECT_EQ(labelText("lbLieferantSaldo"), OpSaldoText(0.0));
     EXPECT_EQ(labelText("lbGesamtSaldo"), OpSaldoText(-19.0));
     EXPECT_TRUE(form->settledBox().isChecked());
-    // Deleting a part reopens its amount; the invoice stays settled.
+    // Deleting a part leaves money open: the invoice is open again.
     ASSERT_TRUE(form->payments().locate({u"OZ_Betrag"_s}, {38.0}));
     presenter.answers = {true};
     form->navigator().click(widgets::DbNavigator::Delete);
     EXPECT_DOUBLE_EQ(stored(1, "O_OffenSumme").toDouble(), 38.0);
-    EXPECT_TRUE(stored(1, "O_Erledigt").toBool());
+    EXPECT_FALSE(stored(1, "O_Erledigt").toBool());
+    EXPECT_FALSE(form->settledBox().isChecked());
     EXPECT_DOUBLE_EQ(supplierOpen(20), 38.0);
+    EXPECT_EQ(labelText("lbLieferantSaldo"), OpSaldoText(-38.0));
+    EXPECT_EQ(presenter.texts(Kind::Info).size(), 1);
 }
 
 TEST_F(OpErForm, ARemarkTypedIntoThePaymentsGridIsStoredWithoutTouchingTheAmounts) {

@@ -164,7 +164,10 @@ private:
     TUserRec m_savedUser;
 };
 
-TEST_F(OpostenForm, APaymentSettlesTheItemAndItsDeleteReopensTheAmountButNotTheItem) {
+// A payment deleted from a settled item (a booking error, a returned debit)
+// leaves its money open: the item is open again, counts in the balances and
+// the customer's open amount, and the window says so once it is done.
+TEST_F(OpostenForm, APaymentSettlesTheItemAndItsDeleteOpensItAgain) {
     go(1);
     pay({}); // the whole open amount is proposed
     EXPECT_DOUBLE_EQ(item(1, "O_ZahlSumme").toDouble(), 119.0);
@@ -172,12 +175,19 @@ TEST_F(OpostenForm, APaymentSettlesTheItemAndItsDeleteReopensTheAmountButNotTheI
     EXPECT_TRUE(item(1, "O_Erledigt").toBool());
     // Item 2 is stored unpaid: its payments count once it is recalculated.
     EXPECT_DOUBLE_EQ(customer(100, "K_Rechoffen").toDouble(), 238.0);
+    EXPECT_TRUE(form->settledBox().isChecked());
     presenter.answers = {true};
     form->navigator().click(widgets::DbNavigator::Delete);
     EXPECT_DOUBLE_EQ(item(1, "O_OffenSumme").toDouble(), 119.0);
-    EXPECT_TRUE(item(1, "O_Erledigt").toBool()) << "settled stays settled";
-    // ... and a settled item is owed by nobody until its box is cleared.
-    EXPECT_DOUBLE_EQ(customer(100, "K_Rechoffen").toDouble(), 238.0);
+    EXPECT_FALSE(item(1, "O_Erledigt").toBool()) << "open again";
+    EXPECT_DOUBLE_EQ(customer(100, "K_Rechoffen").toDouble(), 238.0 + 119.0);
+    EXPECT_FALSE(form->settledBox().isChecked());
+    EXPECT_EQ(labelText("lbKundeSaldo"), OpSaldoText(-238.0 - 119.0));
+    const QStringList infos = presenter.texts(Kind::Info);
+    ASSERT_EQ(infos.size(), 1);
+    EXPECT_TRUE(infos.first().startsWith(
+        u"Die Zahlung wurde gelöscht. Damit sind von der Rechnung RE-00001 wieder 119,00"_s))
+        << infos.first().toStdString();
 
     const struct {
         const char* name;

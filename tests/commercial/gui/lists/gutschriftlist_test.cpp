@@ -8,6 +8,8 @@
 #include "commercial/invoicing/creditnotes.h"
 #include "core/rights/rights.h"
 #include "core/rights/rightsfile.h"
+#include "datasafety/documentarchive/archiveconnection.h"
+#include "datasafety/documentarchive/archivewindows.h"
 #include "platform/report/report.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datagridmodel.h"
@@ -15,6 +17,7 @@
 #include "printing/printingsetup.h"
 
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -175,6 +178,49 @@ TEST_F(GutschriftList, ArchivingRefusesANoteNotPrintedYet) {
               QStringList{u"Die gewählte Gutschrift wurde noch nicht gedruckt!"_s});
     EXPECT_FALSE(note(1, "R_Selected").toBool());
     EXPECT_EQ(note(1, "R_Buchung").toInt(), 0);
+}
+
+// "Ablage" marks the note and opens "Daten auslagern"; the journal row is
+// the move's: a window closed with "Abbrechen" leaves none, and the note
+// that stays loses its mark.
+TEST_F(GutschriftList, ArchivingCancelledInTheMoveWindowWritesNoJournalRow) {
+    BookMarkedGutschriften(heads(), {});
+    UnmarkAllGutschriften(heads());
+    openList();
+    int opened = 0;
+    SetArchiveDocumentsOpener([&](const ArchiveTables& tables) {
+        ++opened;
+        EXPECT_EQ(tables.sourceHead, ArchiveTablesOf(ArchiveFamily::CreditNotes).sourceHead);
+        EXPECT_TRUE(note(1, "R_Selected").toBool());
+        EXPECT_EQ(open(u"raliste.db"_s)->recordCount(), 0);
+    });
+    const auto restore = qScopeGuard([] { SetArchiveDocumentsOpener({}); });
+    presenter.answers = {true};
+    click("btnAblage");
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(presenter.texts(Kind::Error).isEmpty());
+    EXPECT_EQ(open(u"raliste.db"_s)->recordCount(), 0);
+    EXPECT_FALSE(note(1, "R_Selected").toBool());
+    EXPECT_EQ(note(1, "R_Buchung").toInt(), kGutschriftBooked);
+}
+
+TEST_F(GutschriftList, ArchivingMovesTheNoteWithItsJournalRow) {
+    BookMarkedGutschriften(heads(), {});
+    UnmarkAllGutschriften(heads());
+    openList();
+    SetArchiveDocumentsOpener([](const ArchiveTables& tables) {
+        ArchiveConnection connection;
+        MoveSelectedDocuments(connection, tables);
+    });
+    const auto restore = qScopeGuard([] { SetArchiveDocumentsOpener({}); });
+    presenter.answers = {true};
+    click("btnAblage");
+    EXPECT_FALSE(exists(u"GSkopf.DB"_s, u"R_ID"_s, 1));
+    auto journal = open(u"raliste.db"_s);
+    ASSERT_EQ(journal->recordCount(), 1);
+    journal->first();
+    EXPECT_EQ(journal->field(u"R_Nr"_s).asString(), u"GS-1"_s);
+    EXPECT_EQ(journal->field(u"R_Satzart"_s).asInteger(), 2);
 }
 
 TEST_F(GutschriftList, BruttoGivesWayToWahlWhileMarkingAndRowsShowTheirState) {

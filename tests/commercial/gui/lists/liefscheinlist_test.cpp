@@ -8,6 +8,7 @@
 #include "commercial/gui/lists/tf_doclist.h"
 #include "commercial/gui/rgeditfixture.h"
 #include "commercial/tablenames.h"
+#include "core/data/tablechecksum.h"
 #include "core/datagui/tf_selform.h"
 #include "core/rights/rights.h"
 #include "platform/report/report.h"
@@ -139,6 +140,51 @@ TEST_F(DeliveryLists, ACancelledFormChoicePrintsNothingAndKeepsTheMarks) {
         EXPECT_TRUE(headValue(c.heads, 1, u"R_Selected"_s).toBool());
         EXPECT_EQ(headValue(c.heads, 1, u"R_Drucke"_s).toInt(), 0);
         EXPECT_TRUE(presenter.texts(Kind::Info).filter(u"gedruckt"_s).isEmpty());
+        form.reset();
+        CurrentUser = saved;
+    }
+    SetReportOutput(previous);
+}
+
+// The form chosen for a preview is kept with the document only for a user
+// who may change it; one who may look and print sees the preview with the
+// chosen form and the document stays as it was.
+TEST_F(DeliveryLists, APreviewKeepsItsChosenFormOnlyForAUserWhoMayChangeTheDocument) {
+    addRow(u"QrFrmDef.DB"_s, {{u"QF_ID"_s, 13001},
+                              {u"Q_FormType"_s, 13000},
+                              {u"Q_Protect"_s, false},
+                              {u"Q_Comment"_s, u"Eigenes Formular"_s}});
+    InitPrinting();
+    QList<bool> previews;
+    const ReportOutput previous =
+        SetReportOutput([&](report::Report&, bool preview, QWidget*) { previews << preview; });
+    const struct {
+        quint8 rights;
+        int stored;
+    } cases[] = {{rbView | rbPrint, 0}, {rbView | rbEdit, 13001}};
+    int id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rights);
+        addDocument(u"Auftkopf.DB"_s, u"Auftsatz.DB"_s, ++id, false, {{2, 0, 0}},
+                    {{u"R_PrintFormNo"_s, 0}});
+        TF_DocList& f = open(AuftragListDeclaration());
+        CurrentUser.rights.set(22, c.rights);
+        ASSERT_TRUE(f.headTable().locate({u"R_ID"_s}, {id}));
+        const QByteArray before = datatest::TableChecksum(u"Auftkopf.DB"_s);
+        bool chosen = false;
+        rgedittest::WhenModal<TF_SelForm>([&](TF_SelForm& d) {
+            chosen = true;
+            d.accept();
+        });
+        f.printCurrent(true);
+        EXPECT_TRUE(chosen);
+        EXPECT_EQ(previews, QList<bool>{true});
+        EXPECT_EQ(headValue(u"Auftkopf.DB"_s, id, u"R_PrintFormNo"_s).toInt(), c.stored);
+        if (c.stored == 0) {
+            EXPECT_EQ(datatest::TableChecksum(u"Auftkopf.DB"_s), before);
+            EXPECT_FALSE(f.headTable().isEditing());
+        }
+        previews.clear();
         form.reset();
         CurrentUser = saved;
     }

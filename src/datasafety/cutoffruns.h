@@ -1,0 +1,56 @@
+#pragma once
+
+#include "datasafety/restoreswap.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace table {
+class Database;
+class FileLock;
+} // namespace table
+
+// Runs whose cut-off (a kill, a crash, a power cut) the next start tells the
+// user of: while such a run lasts, a note in the workstation's Windows
+// directory names it, with when it began and what it works on, held locked
+// by the run; the run removes it however it ends. A note the start finds
+// unlocked tells of a run that was cut off, and the start words in one
+// message what it found and what it did about it.
+
+enum class CutOffRunKind { Backup, Restore, Import };
+
+class RunNote {
+public:
+    // what: the archive written or restored, or the file imported. place:
+    // the archive's full path (a backup), the directories restored, or the
+    // database directory an import writes.
+    RunNote(CutOffRunKind kind, QString what, QStringList places);
+    ~RunNote();
+    RunNote(const RunNote&) = delete;
+    RunNote& operator=(const RunNote&) = delete;
+
+    // An import, inside its transaction right before the commit: the
+    // transaction records the run, so the next start tells a commit that
+    // went through from one that was rolled back.
+    void recordIn(table::Database& db);
+    // A restore, once every new file is in place and before its journal goes.
+    void markDone();
+
+private:
+    QString m_file;
+    QString m_token;
+    QString m_database;
+    std::unique_ptr<table::FileLock> m_lock;
+};
+
+// At the start, once interrupted restores were finished and a killed
+// backup's leftovers removed: the message on the runs of this program
+// directory cut off since they began (empty when there were none); their
+// notes are removed.
+QString TakeCutOffRunsMessage(const QList<FinishedRestore>& finished);
+
+// The same, shown in an information box when there is something to tell.
+void TellCutOffRuns(const QList<FinishedRestore>& finished);

@@ -1,0 +1,103 @@
+#include "datasafety/datev/datevfolder.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace datev {
+
+namespace {
+
+// The header of a booking or payroll file and of a master-data file.
+constexpr int kDataHeaderLength = 80;
+constexpr int kMasterHeaderLength = 65;
+// The version record that follows the header in "KNE".
+constexpr int kVersionRecordLength = 13;
+
+// A header and its version record are far below this.
+constexpr qint64 kHeadBytes = 512;
+
+struct FormatNames {
+    Format format;
+    QString control;
+    QRegularExpression data;
+};
+
+const QList<FormatNames>& formatNames() {
+    static const QList<FormatNames> names = {
+        {Format::Obe, u"DV01"_s, QRegularExpression(u"^DE\\d{3}$"_s)},
+        {Format::Kne, u"EV01"_s, QRegularExpression(u"^ED\\d{5}$"_s)},
+    };
+    return names;
+}
+
+} // namespace
+
+int DataFileKind(const QByteArray& bytes, bool& holdsData) {
+    holdsData = true;
+    if (bytes.size() < 8 || !bytes.startsWith("\x1D\x18"))
+        return 0;
+    const int kind = bytes.mid(6, 2).toInt();
+    if (kind != kAnwendungBuchungen && kind != kAnwendungStammdaten && kind != kAnwendungLohn)
+        return 0;
+    qsizetype at = kind == kAnwendungStammdaten ? kMasterHeaderLength : kDataHeaderLength;
+    const char version = kind == kAnwendungStammdaten ? char(0xB6) : char(0xB5);
+    if (at < bytes.size() && bytes.at(at) == version)
+        at += kVersionRecordLength;
+    // Records are separated from the next block by zero bytes only.
+    while (at < bytes.size() && bytes.at(at) == '\0')
+        ++at;
+    if (at >= bytes.size())
+        return kind;
+    // The closing record comes first when there is no record: "x"/"w" and
+    // the total of a booking or payroll file, "z" of a master-data file.
+    const char first = bytes.at(at);
+    holdsData = kind == kAnwendungStammdaten ? first != 'z' : first != 'x' && first != 'w';
+    return kind;
+}
+
+QList<DatevSetInFolder> DatevSetsIn(const QString& folder) {
+    QList<DatevSetInFolder> sets;
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Files, QDir::Name);
+    for (const FormatNames& format : formatNames()) {
+        DatevSetInFolder set;
+        set.format = format.format;
+        QDateTime newest;
+        QDateTime control;
+        for (const QString& name : names) {
+            const bool isControl = name == format.control;
+            if (!isControl && !format.data.match(name).hasMatch())
+                continue;
+            const QFileInfo info(dir.filePath(name));
+            if (isControl) {
+                set.files.prepend(name);
+                control = info.lastModified();
+                continue;
+            }
+            set.files << name;
+            if (!newest.isValid() || info.lastModified() > newest)
+                newest = info.lastModified();
+            QFile file(info.filePath());
+            bool holdsData = true;
+            const int kind =
+                file.open(QIODevice::ReadOnly) ? DataFileKind(file.read(kHeadBytes), holdsData) : 0;
+            // A file that cannot be read may hold anything: it counts as data.
+            if (holdsData)
+                set.kindsWithData.insert(kind);
+        }
+        if (set.files.isEmpty())
+            continue;
+        set.written = (control.isValid() ? control : newest).date();
+        if (!set.written.isValid())
+            set.written = QDate::currentDate();
+        sets << set;
+    }
+    return sets;
+}
+
+} // namespace datev

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "datasafety/datev/datevformat.h"
+
+#include <QDate>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+// What earlier exports left in a DATEV path, read as the adviser's program
+// would: per format the data files and the control file, and which kinds of
+// data file hold records.
+namespace datev {
+
+struct DatevSetInFolder {
+    Format format = Format::Obe;
+    QStringList files;       // the control file first, then the data files
+    QSet<int> kindsWithData; // Anwendung of every data file that holds a record
+    QDate written;           // the day its control file (else its newest file) was written
+};
+
+// The sets of both formats in the folder; a format without a file gives none.
+QList<DatevSetInFolder> DatevSetsIn(const QString& folder);
+
+// The kind (Anwendung: 11, 13 or 41) of a data file's bytes, 0 when they are
+// no DATEV data file; `holdsData` tells whether a record follows the header,
+// true for anything that cannot be read as an empty file.
+int DataFileKind(const QByteArray& bytes, bool& holdsData);
+
+} // namespace datev

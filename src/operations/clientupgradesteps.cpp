@@ -1,0 +1,44 @@
+#include "operations/clientupgradesteps.h"
+
+#include "core/data/clientrepairs.h"
+#include "core/data/clientsteps.h"
+#include "core/data/documentrules/deliverynotelinkrepair.h"
+#include "core/data/masterrules/customeropen.h"
+#include "dbstructure/costtyperubrics.h"
+#include "operations/labourcosts.h"
+#include "platform/table/database.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Db = std::shared_ptr<table::Database>;
+
+// A repair that is done once it has run.
+template <class Repair> auto once(Repair repair) {
+    return [repair](const Db& db) {
+        repair(db);
+        return true;
+    };
+}
+
+} // namespace
+
+void InstallClientUpgradeSteps() {
+    SetClientSteps({
+        {u"Kostenarten in den vier Rubriken"_s, once(&dbstructure::MoveCostTypesIntoRubrics)},
+        {u"Fibu-Konten der Buchungsliste"_s, once(&FillEmptyJournalAccounts)},
+        {u"Lohnexport der Mitarbeiter"_s, once(&SwitchOnWageExport)},
+        // Waits for a cost type of rubric 1 when the client has none.
+        {u"Arbeitszeit als Lohnkosten"_s,
+         [](const Db&) { return !RebookLabourWithoutKostart().waitsForLabourKostart; }},
+        // Settled items count their overpayments, never a waived rest.
+        {u"Offene Rechnungen der Kunden"_s, once(&RecomputeCustomerOpenAmounts)},
+        {u"Offene Rechnungen der Lieferanten"_s, once(&RecomputeSupplierOpenAmounts)},
+        {u"Gutschriften ohne Ablage aus der Buchungsliste"_s,
+         once(&WithdrawEarlyCreditNoteJournalRows)},
+        {u"Rechnungsbezug der Lieferscheine"_s, once([](const Db& db) {
+             RepairDeliveryNoteInvoiceLinks(db, table::aliases::database(u"AblageDB"_s));
+         })},
+    });
+}

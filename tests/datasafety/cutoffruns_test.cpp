@@ -1,0 +1,130 @@
+// A backup and a restore of client 1's databases killed with -9 at each of
+// their steps: the next start tells in one message what it found, and the
+// message says what the files then hold.
+#include "cutoffkill.h"
+
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const char* const kChild = "CutOffRunChild.DISABLED_Run";
+
+TEST(CutOffRunChild, DISABLED_Run) {
+    if (qEnvironmentVariableIsEmpty("DOMVERA_CUTOFF_BASE"))
+        GTEST_SKIP() << "only meaningful as the child of the kill tests";
+    cutofftest::RunAsChild([] {
+        BackupObserver observer;
+        if (qEnvironmentVariable("DOMVERA_CUTOFF_KIND") == u"backup")
+            return WriteBackupArchive(u"*.*"_s, DataDir, cutofftest::NewArchiveName(u"CCB"_s),
+                                      u"Getötet"_s, BackupDir, 240, observer) &&
+                   WriteBackupArchive(u"*.*"_s, AblageDir, cutofftest::NewArchiveName(u"CCA"_s),
+                                      u"Getötet"_s, BackupDir, 240, observer);
+        if (qEnvironmentVariable("DOMVERA_CUTOFF_KIND") == u"layouts")
+            return RestoreBackupArchive(QrfdDir,
+                                        QDir(BackupDir).filePath(cutofftest::ArchiveName(u"CCL"_s)),
+                                        observer, RestoreOptionsForKind(u"CCL"_s));
+        return RestoreBackupArchives(
+            {{DataDir, QDir(BackupDir).filePath(cutofftest::ArchiveName(u"CCB"_s)),
+              RestoreOptionsForKind(u"CCB"_s)},
+             {AblageDir, QDir(BackupDir).filePath(cutofftest::ArchiveName(u"CCA"_s)),
+              RestoreOptionsForKind(u"CCA"_s)}},
+            observer);
+    });
+}
+
+using CutOffRuns = cutofftest::CutOffKill;
+
+// A backup cut off says so and that its archive was not written; one whose
+// archive was complete before the kill says that it was.
+TEST_F(CutOffRuns, ABackupCutOffIsToldWithItsArchive) {
+    QSet<QString> told;
+    killAtEveryStep(
+        kChild, u"backup"_s, [&told](const QString& base, const QString& message, bool noted) {
+            const QString backup = cutofftest::ProgOf(base) + u"DTBU0001/"_s;
+            if (!noted) {
+                EXPECT_EQ(message, QString());
+                return;
+            }
+            ASSERT_TRUE(cutofftest::When().match(message).hasMatch()) << message.toStdString();
+            EXPECT_FALSE(message.contains(u" | "_s)) << "one run, one sentence";
+            for (const QString& ext : {u"CCB"_s, u"CCA"_s}) {
+                const QString name = cutofftest::NewArchiveName(ext);
+                if (!message.contains(name))
+                    continue;
+                told.insert(message.section(u' ', -2));
+                if (QFileInfo::exists(backup + name)) {
+                    EXPECT_TRUE(message.startsWith(u"Die Datensicherung vom "_s));
+                    EXPECT_TRUE(message.endsWith(u"(" + name + u") wurde abgeschlossen."_s))
+                        << message.toStdString();
+                } else {
+                    EXPECT_TRUE(message.endsWith(u" wurde nicht beendet; die Sicherungsdatei "_s +
+                                                 name + u" wurde nicht geschrieben."_s))
+                        << message.toStdString();
+                }
+                return;
+            }
+            ADD_FAILURE() << "no archive named: " << message.toStdString();
+        });
+    EXPECT_EQ(told, (QSet<QString>{u"wurde abgeschlossen."_s, u"nicht geschrieben."_s}));
+}
+
+// A restore cut off: completed or undone by the next start, or never begun
+// on the files, and the message says which; the files hold exactly what it
+// says, in both directories.
+TEST_F(CutOffRuns, ARestoreCutOffIsToldWithWhatTheStartDid) {
+    QSet<QString> told;
+    killAtEveryStep(
+        kChild, u"restore"_s, [&told](const QString& base, const QString& message, bool noted) {
+            const QList<int> customers =
+                cutofftest::CustomersIn(cutofftest::ProgOf(base) + u"Data0001"_s);
+            const bool restored = customers == QList<int>{1};
+            EXPECT_TRUE(restored || customers == (QList<int>{1, 2}));
+            if (!noted) {
+                EXPECT_EQ(message, QString());
+                return;
+            }
+            ASSERT_TRUE(message.startsWith(u"Die Rücksicherung vom "_s)) << message.toStdString();
+            told.insert(message.section(u')', -1));
+            EXPECT_TRUE(cutofftest::When().match(message).hasMatch());
+            EXPECT_TRUE(message.contains(u"(%1, %2)"_s.arg(cutofftest::ArchiveName(u"CCB"_s),
+                                                           cutofftest::ArchiveName(u"CCA"_s))))
+                << message.toStdString();
+            const bool toldRestored = message.endsWith(u") wurde beim Start abgeschlossen."_s) ||
+                                      message.endsWith(u") wurde abgeschlossen."_s);
+            EXPECT_EQ(toldRestored, restored) << message.toStdString();
+            if (!restored) {
+                EXPECT_TRUE(message.endsWith(u"; die bisherigen Daten sind unverändert."_s))
+                    << message.toStdString();
+            }
+        });
+    // Killed before the swap began, during it and after it.
+    EXPECT_TRUE(told.contains(u" wurde nicht beendet; die bisherigen Daten sind unverändert."_s));
+    EXPECT_TRUE(told.contains(u" wurde beim Start abgeschlossen."_s));
+    EXPECT_TRUE(told.contains(u" wurde abgeschlossen."_s));
+}
+
+// A restore of the print-form layouts cut off: the next start completes or
+// undoes it as it does the databases', and its message says which.
+TEST_F(CutOffRuns, ALayoutRestoreCutOffIsBroughtToAnEndAtTheStart) {
+    QSet<QString> told;
+    killAtEveryStep(
+        kChild, u"layouts"_s, [&told](const QString& base, const QString& message, bool noted) {
+            const cutofftest::Files files =
+                cutofftest::FilesIn(cutofftest::ProgOf(base) + u"QRFD0001"_s);
+            const bool restored = files == cutofftest::LayoutsA();
+            EXPECT_TRUE(restored || files == cutofftest::LayoutsB()) << "a mix of both";
+            if (!noted) {
+                EXPECT_EQ(message, QString());
+                return;
+            }
+            ASSERT_TRUE(message.startsWith(u"Die Rücksicherung vom "_s)) << message.toStdString();
+            EXPECT_TRUE(message.contains(u"("_s + cutofftest::ArchiveName(u"CCL"_s) + u")"_s));
+            EXPECT_EQ(message.endsWith(u"abgeschlossen."_s), restored) << message.toStdString();
+            told.insert(message.section(u')', -1));
+        });
+    EXPECT_TRUE(told.contains(u" wurde beim Start abgeschlossen."_s));
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+#include "core/data/clientsteps.h"
+#include "core/data/clientswitchfixture.h"
+#include "operations/clientupgradesteps.h"
+#include "platform/table/database.h"
+#include "platform/table/table.h"
+
+#include <QVariant>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+using Kind = MessagePresenter::Kind;
+
+class ClientUpgradeSteps : public datatest::ClientSwitchFixture {
+protected:
+    void SetUp() override {
+        ClientSwitchFixture::SetUp();
+        InstallClientUpgradeSteps();
+    }
+    void TearDown() override {
+        SetClientSteps({});
+        ClientSwitchFixture::TearDown();
+    }
+    QStringList stepNames() const {
+        QStringList names;
+        for (const ClientStep& step : ClientSteps())
+            names << step.name;
+        return names;
+    }
+    QStringList stepLines() const { return logMessages().filter(u"Mandantendaten: Schritt"_s); }
+    static void add(const std::shared_ptr<table::Database>& db, const QString& tableName,
+                    const QList<std::pair<QString, QVariant>>& values) {
+        table::Table t(db, tableName);
+        t.open();
+        t.append();
+        for (const auto& [field, value] : values)
+            t.field(field).setValue(value);
+        t.post();
+    }
+    QVariant value(const QString& tableName, const QString& keyField, const QVariant& key,
+                   const QString& field) {
+        table::Table t(table::aliases::database(u"LumoDB"_s), tableName);
+        t.open();
+        return t.locate({keyField}, {key}) ? t.field(field).value() : QVariant(u"<fehlt>"_s);
+    }
+};
+
+// A new client runs every step of the program at its first opening and
+// records it; opening it again runs none, so the start-up does no repair
+// work however much data the client holds.
+TEST_F(ClientUpgradeSteps, EveryStepRunsAtTheFirstOpeningOnly) {
+    ASSERT_EQ(stepNames().size(), 8);
+    startUp();
+    EXPECT_EQ(ClientStepsDone(*table::aliases::database(u"LumoDB"_s)), stepNames());
+    EXPECT_EQ(stepLines().size(), stepNames().size()) << stepLines().join(u'|').toStdString();
+    ASSERT_TRUE(OpenMandant());
+    EXPECT_EQ(stepLines().size(), stepNames().size());
+    EXPECT_TRUE(presenter.texts(Kind::Error).isEmpty());
+}
+
+// The data of an earlier version (here: a database without the record, as a
+// restore of an older backup brings it) is put right once when the client
+// opens: the open amounts of customers and suppliers by the rule of the
+// settled items (an overpayment stays the partner's credit, a waived rest
+// counts nowhere), the wage switch, the cost types' rubrics.
+TEST_F(ClientUpgradeSteps, DataOfAnEarlierVersionIsPutRightOnceAtTheOpening) {
+    startUp();
+    dm->CloseDatabases();
+    {
+        auto db = table::Database::open(DataDir);
+        db->execSql(u"DROP TABLE \"_domvera_steps\""_s);
+        // Each partner with one item as an earlier version left it, and the
+        // open amount it stored.
+        const struct {
+            const char16_t* partners;
+            const char16_t* items;
+            int nr;
+            double stored;
+            double brutto;
+            double paid;
+            bool settled;
+        } rows[] = {
+            {u"Kunden.DB", u"OpKopf.DB", 1001, 27.13, 119.0, 120.0, true},     // overpaid
+            {u"Kunden.DB", u"OpKopf.DB", 1002, 27.13, 1356.60, 1329.47, true}, // rest waived
+            {u"Liefrnt.DB", u"OERkopf.DB", 70, 0.0, 238.0, 138.0, false},      // paid in part
+            {u"Liefrnt.DB", u"OERkopf.DB", 71, 0.0, 50.0, 55.0, true},         // overpaid
+        };
+        for (const auto& r : rows) {
+            add(db, QString::fromUtf16(r.partners),
+                {{u"K_ID"_s, r.nr}, {u"K_Nr"_s, r.nr}, {u"K_Rechoffen"_s, r.stored}});
+            add(db, QString::fromUtf16(r.items),
+                {{u"R_ID"_s, r.nr},
+                 {u"R_Nr"_s, u"R-%1"_s.arg(r.nr)},
+                 {u"R_KundenNr"_s, r.nr},
+                 {u"R_Brutto"_s, r.brutto},
+                 {u"O_ZahlSumme"_s, r.paid},
+                 {u"O_Erledigt"_s, r.settled}});
+        }
+        add(db, u"Personal.DB"_s, {{u"P_ID"_s, 1}, {u"P_Nr"_s, 17}});
+        db->execSql(u"UPDATE \"Kostart\" SET \"A_RubrikNr\" = 6 WHERE \"A_Nr\" = 40"_s);
+    }
+    ASSERT_TRUE(OpenMandant());
+    EXPECT_DOUBLE_EQ(value(u"Kunden.DB"_s, u"K_Nr"_s, 1001, u"K_Rechoffen"_s).toDouble(), -1.0);
+    EXPECT_DOUBLE_EQ(value(u"Kunden.DB"_s, u"K_Nr"_s, 1002, u"K_Rechoffen"_s).toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(value(u"Liefrnt.DB"_s, u"K_Nr"_s, 70, u"K_Rechoffen"_s).toDouble(), 100.0);
+    EXPECT_DOUBLE_EQ(value(u"Liefrnt.DB"_s, u"K_Nr"_s, 71, u"K_Rechoffen"_s).toDouble(), -5.0);
+    EXPECT_TRUE(value(u"Personal.DB"_s, u"P_Nr"_s, 17, u"P_OptLohnexport"_s).toBool());
+    EXPECT_EQ(value(u"Kostart.DB"_s, u"A_Nr"_s, 40, u"A_RubrikNr"_s).toInt(), 4);
+    const QStringList log = logMessages();
+    EXPECT_TRUE(log.contains(u"Kunden 1001, 1002: offene Rechnungen neu berechnet"_s))
+        << log.join(u'|').toStdString();
+    EXPECT_TRUE(log.contains(u"Lieferanten 70, 71: offene Rechnungen neu berechnet"_s));
+    EXPECT_EQ(stepLines().size(), 2 * stepNames().size());
+
+    // Done: a wrong amount written now is not the start-up's business.
+    dm->CloseDatabases();
+    table::Database::open(DataDir)->execSql(
+        u"UPDATE \"Kunden\" SET \"K_Rechoffen\" = 5 WHERE \"K_Nr\" = 1002"_s);
+    ASSERT_TRUE(OpenMandant());
+    EXPECT_DOUBLE_EQ(value(u"Kunden.DB"_s, u"K_Nr"_s, 1002, u"K_Rechoffen"_s).toDouble(), 5.0);
+    EXPECT_EQ(stepLines().size(), 2 * stepNames().size());
+}
+
+} // namespace
