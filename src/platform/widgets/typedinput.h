@@ -60,9 +60,11 @@ private:
 // needs, or takes it away for a field that is no number.
 void ValidateAsNumber(QLineEdit& editor, const table::Field* field);
 
-// Whether the widget with the keyboard focus lies within `window` and holds
-// typed input that its field has not taken yet (a line or text editor
-// changed since it last showed its field, also a grid's cell editor).
+// Whether the focus box of `window` (the one with the keyboard focus, or the
+// one that gets it back when the window is active again) holds typed input
+// that its field has not taken yet: a field's line or text box changed since
+// it last showed its field, or a grid's cell editor. A box that shows no
+// field (a search line) holds none.
 bool HoldsUntakenInput(const QWidget& window);
 
 // Lets a one-line editor hold no more of a text field than the field keeps:

@@ -9,6 +9,7 @@
 #include "core/gui/rightsgate.h"
 #include "core/messages/manuals.h"
 #include "core/messages/messages.h"
+#include "masterdata/gui/hosts/rereadonreturn.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
@@ -78,6 +79,7 @@ TF_TableForm::TF_TableForm(const TableFormDecl& decl, table::Table& table, QWidg
     buildFields(*layout);
     buildBottomRow(*layout);
     buildContextMenu();
+    new RereadOnReturn(*this);
     if (!decl.placement.file.isEmpty()) {
         auto* storage = new FormStorage(this, decl.placement.file, decl.placement.section,
                                         decl.placement.options);
