@@ -235,6 +235,24 @@ bool HoldsUntakenInput(const QWidget& window) {
     return false;
 }
 
+bool TakeTypedInput(QWidget& window) {
+    QWidget* focus = window.focusWidget();
+    if (!focus || (focus != &window && !window.isAncestorOf(focus)))
+        return true;
+    if (auto* edit = qobject_cast<DbEdit*>(focus))
+        return edit->commitPending();
+    if (auto* date = qobject_cast<DbDateEdit*>(focus)) {
+        // Its end of editing writes it; a day that is none raises.
+        if (date->isModified() && !date->isReadOnly())
+            Q_EMIT date->editingFinished();
+    } else if (auto* memo = qobject_cast<DbMemo*>(focus)) {
+        memo->commit();
+    } else if (auto* rich = qobject_cast<DbRichEdit*>(focus)) {
+        rich->commit();
+    }
+    return true;
+}
+
 QString FieldCaption(const QWidget& editor) {
     if (const auto* button = qobject_cast<const QAbstractButton*>(&editor))
         return captionText(button->text());

@@ -67,6 +67,12 @@ void ValidateAsNumber(QLineEdit& editor, const table::Field* field);
 // field (a search line) holds none.
 bool HoldsUntakenInput(const QWidget& window);
 
+// Writes what the focus box of `window` holds typed, not yet written, into
+// its field, as a click on a button does before the button acts (a key such
+// as F10 passes no button); false when the field refused it (told), so that
+// the key's action does not go on without it.
+bool TakeTypedInput(QWidget& window);
+
 // Lets a one-line editor hold no more of a text field than the field keeps:
 // it stops at the field's size, and a key or a paste that does not fit any
 // more is answered with a beep and the tip LengthLimitText beside the editor,

@@ -19,6 +19,7 @@
 #include "platform/widgets/dbmemo.h"
 #include "platform/widgets/fieldlink.h"
 #include "platform/widgets/screenfit.h"
+#include "platform/widgets/typedinput.h"
 #include "platform/widgets/userprompts.h"
 #include "printing/gui/printbutton.h"
 
@@ -299,6 +300,10 @@ widgets::DataGrid* TF_TableForm::editingGrid() const {
 
 void TF_TableForm::post() {
     guarded(this, [this] {
+        // F10 is a key, not a click on "Übernehmen": the value typed into the
+        // box with the focus is written first, and a refused one stops here.
+        if (!widgets::TakeTypedInput(*this))
+            return;
         // The value still in a cell editor belongs to the row posted.
         if (widgets::DataGrid* grid = editingGrid())
             grid->commitEdit();

@@ -27,10 +27,12 @@
 #include "platform/widgets/dbedit.h"
 #include "platform/widgets/dbnavigator.h"
 #include "platform/widgets/fieldform.h"
+#include "platform/widgets/userprompts.h"
 #include "printing/lists/listbutton.h"
 
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -390,6 +392,54 @@ TEST_F(KundenForm, ToolBarButtonOpensTheForm) {
     EXPECT_EQ(form->pos().y(), window.frameGeometry().bottom() + 1);
     EXPECT_EQ(form->currentPage(), u"&Grunddaten"_s);
     form->close();
+    forms.reset();
+}
+
+// F10 stores what is typed into the box with the focus, as a click on
+// "Übernehmen" does; a value the field refuses stays in its box, is told,
+// and nothing is stored.
+TEST_F(KundenForm, F10StoresWhatTheBoxWithTheFocusHolds) {
+    QStringList refusals;
+    widgets::setErrorPresenter([&](QWidget*, const QString& m) { refusals.append(m); });
+    const auto restore = qScopeGuard([] { widgets::setErrorPresenter({}); });
+    addCustomer(10, u"Alpha"_s);
+    TF_ListForm& form = showForm();
+    const struct {
+        const char16_t* page;
+        const char16_t* field;
+        const char16_t* typed;
+        const char16_t* stored; // nullptr: refused, the stored value stays
+    } cases[] = {
+        {u"&Grunddaten", u"K_Name1", u"Alpha GmbH", u"Alpha GmbH"},
+        {u"Versc&hiedenes", u"K_Kreditmax", u"1,2,3", nullptr},
+        {u"Versc&hiedenes", u"K_Kreditmax", u"2500", u"2.500,00"},
+    };
+    for (const auto& c : cases) {
+        const QString field = QString::fromUtf16(c.field);
+        const QString typed = QString::fromUtf16(c.typed);
+        SCOPED_TRACE(typed.toStdString());
+        refusals.clear();
+        ASSERT_TRUE(kunden().locate({u"K_Nr"_s}, {10}));
+        const QString before = kunden().field(field).text();
+        form.showPage(QString::fromUtf16(c.page));
+        auto* box = form.fields()->editorAs<widgets::DbEdit>(field);
+        box->setFocus();
+        ASSERT_TRUE(box->hasFocus());
+        box->selectAll();
+        QTest::keyClicks(box, typed);
+        QTest::keyClick(&form, Qt::Key_F10);
+        EXPECT_FALSE(kunden().isEditing());
+        auto stored = open(u"Kunden.DB"_s);
+        ASSERT_TRUE(stored->locate({u"K_Nr"_s}, {10}));
+        EXPECT_EQ(stored->field(field).text(), c.stored ? QString::fromUtf16(c.stored) : before);
+        EXPECT_EQ(refusals.size(), c.stored ? 0 : 1) << refusals.join(u'|').toStdString();
+        if (!c.stored) {
+            EXPECT_EQ(box->text(), typed) << "kept for correcting";
+            QTest::keyClick(box, Qt::Key_Escape);
+            // The refusal's own events are through before the user types again.
+            QCoreApplication::processEvents();
+        }
+    }
     forms.reset();
 }
 
