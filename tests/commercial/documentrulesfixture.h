@@ -3,12 +3,15 @@
 #include "commercial/commercialrulesfixture.h"
 #include "commercial/documents/linerules.h"
 #include "commercial/documents/positionnumbers.h"
+#include "core/data/masterrules/rubrikdefaultkostart.h"
 #include "core/files/programdirs.h"
 #include "platform/table/database.h"
 #include "platform/table/session.h"
 #include "platform/table/table.h"
 
 #include <QDate>
+#include <array>
+#include <vector>
 
 namespace doctest {
 
@@ -35,6 +38,7 @@ class DocumentRules : public commercialtest::CommercialRules {
 protected:
     void SetUp() override {
         CommercialRules::SetUp();
+        m_savedSectionDefaults = RubrikDefaultKostart;
         DocumentFormHooksRegistry() = {};
         SetLastLineKey(0);
         SetPosNrBounds({});
@@ -72,7 +76,43 @@ protected:
         DocumentFormHooksRegistry() = {};
         SetLastLineKey(0);
         SetPosNrBounds({});
+        RubrikDefaultKostart = m_savedSectionDefaults;
         CommercialRules::TearDown();
+    }
+
+    // Where a line's revenue account comes from, with 41, 42 and 43 as the
+    // first cost types of the sections: activity 1 names cost type 50,
+    // activity 2 none; article 8 names 11, article 7 none.
+    struct AccountSource {
+        const char* what;
+        int posTyp;
+        int matId;
+        int account;
+    };
+    std::vector<AccountSource> addAccountSources() {
+        RubrikDefaultKostart = {41, 42, 43};
+        addRow(QStringLiteral("Taetig.DB"),
+               {{QStringLiteral("T_ID"), 1},
+                {QStringLiteral("T_Nr"), 1},
+                {QStringLiteral("T_Match"), QStringLiteral("UNTERHALT")},
+                {QStringLiteral("T_KostArt"), 50}});
+        addRow(QStringLiteral("Taetig.DB"), {{QStringLiteral("T_ID"), 2},
+                                             {QStringLiteral("T_Nr"), 2},
+                                             {QStringLiteral("T_Match"), QStringLiteral("GLAS")},
+                                             {QStringLiteral("T_KostArt"), 0}});
+        addRow(QStringLiteral("Artikel.DB"),
+               {{QStringLiteral("A_ID"), 8},
+                {QStringLiteral("A_ObjID"), 0},
+                {QStringLiteral("A_ArtNo"), QStringLiteral("A8")},
+                {QStringLiteral("A_Bezeich1"), QStringLiteral("Tücher")},
+                {QStringLiteral("A_Kostart"), 11},
+                {QStringLiteral("A_Mwst"), 1}});
+        for (table::Table* t : dm->tables())
+            RefreshIfActive(*t);
+        return {{"activity with a cost type", 1, 1, 50},
+                {"activity without one", 1, 2, 41},
+                {"article with a cost type", 0, 8, 11},
+                {"article without one", 0, 7, 42}};
     }
 
     // Opens the shared head and line objects and appends a posted head.
@@ -110,6 +150,9 @@ protected:
     double num(table::Table& t, const char* field) {
         return t.field(QLatin1String(field)).asFloatOr(0.0);
     }
+
+private:
+    std::array<int, 3> m_savedSectionDefaults{};
 };
 
 } // namespace doctest

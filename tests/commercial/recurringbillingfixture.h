@@ -127,11 +127,14 @@ protected:
                 {QStringLiteral("R_AutoLS"), autoLS},
                 {QStringLiteral("R_LiefDatum"), delivered}});
     }
-    void addNoteLine(int id, int ref, double menge, double geliefert, double price) {
+    // A free line unless an article (0) or activity (1) is named by matId.
+    void addNoteLine(int id, int ref, double menge, double geliefert, double price, int posTyp = 4,
+                     int matId = 0) {
         addRow(QStringLiteral("LSsatz.DB"), {{QStringLiteral("S_ID"), id},
                                              {QStringLiteral("S_Ref"), ref},
                                              {QStringLiteral("S_PosNr"), 1000000 * (id % 90 + 1)},
-                                             {QStringLiteral("S_PosTyp"), 4},
+                                             {QStringLiteral("S_PosTyp"), posTyp},
+                                             {QStringLiteral("S_MatID"), matId},
                                              {QStringLiteral("S_Menge"), menge},
                                              {QStringLiteral("S_MengeGeliefert"), geliefert},
                                              {QStringLiteral("S_EPreis"), price},

@@ -11,6 +11,7 @@
 #include "core/gui/formstorage.h"
 #include "core/gui/placement.h"
 #include "core/gui/rightsgate.h"
+#include "core/messages/countedtext.h"
 #include "core/messages/manuals.h"
 #include "core/messages/messages.h"
 #include "core/messages/syslog.h"
@@ -691,7 +692,8 @@ void TF_ArchiveView::printMarked() {
         }
     }
     m_headSource->refresh();
-    ShowInfo(u"Es wurden %1 Datensätze gedruckt."_s.arg(printed));
+    ShowInfo(CountedText(printed, u"Es wurden %1 Datensätze gedruckt."_s,
+                         u"Es wurde %1 Datensatz gedruckt."_s));
 }
 
 void TF_ArchiveView::deleteMarked() {
@@ -714,7 +716,8 @@ void TF_ArchiveView::deleteMarked() {
     }
     m_headSource->refresh();
     Panel3->setEnabled(true);
-    ShowInfo(u"Es wurden %1 Datensätze gelöscht."_s.arg(deleted));
+    ShowInfo(CountedText(deleted, u"Es wurden %1 Datensätze gelöscht."_s,
+                         u"Es wurde %1 Datensatz gelöscht."_s));
 }
 
 void TF_ArchiveView::printList() {

@@ -2,6 +2,7 @@
 
 #include "core/files/filehelpers.h"
 #include "core/importdefinitions.h"
+#include "core/messages/countedtext.h"
 #include "core/messages/messages.h"
 #include "datasafety/interchange/exportformat.h"
 #include "datasafety/interchange/textfilewriter.h"
@@ -80,7 +81,8 @@ void ExportRun::run() {
             if (m_status == kCancelled)
                 reportCancel();
             else if (written > 0)
-                ShowInfo(u"Es wurden %1 Datensätze übergeben."_s.arg(written));
+                ShowInfo(CountedText(written, u"Es wurden %1 Datensätze übergeben."_s,
+                                     u"Es wurde %1 Datensatz übergeben."_s));
             else if (written == 0)
                 ShowInfo((m_nothingMessage.isEmpty() ? NothingExportedText(file)
                                                      : m_nothingMessage.arg(file)) +

@@ -4,6 +4,7 @@
 #include "core/data/dbhelpers.h"
 #include "core/files/filehelpers.h"
 #include "core/importdefinitions.h"
+#include "core/messages/countedtext.h"
 #include "core/messages/messages.h"
 #include "core/values/conversions.h"
 #include "datasafety/cutoffruns.h"
@@ -465,15 +466,18 @@ bool ImportRun::merge() {
     for (const WorkRecord& record : m_records)
         if (keyAt < 0 || record.values.at(keyAt).isNull())
             ++withoutKey;
-    QString found = u"Es wurden %1 Datensätze gefunden.\r"_s.arg(total);
+    QString found = CountedText(total, u"Es wurden %1 Datensätze gefunden.\r"_s,
+                                u"Es wurde %1 Datensatz gefunden.\r"_s);
     if (withoutKey > 0)
-        found +=
-            (withoutKey == 1
-                 ? u"1 davon hat keinen Wert in der Spalte \"%2\" und wird nicht übernommen.\r"_s
-                 : u"%1 davon haben keinen Wert in der Spalte \"%2\" und werden nicht "
-                   u"übernommen.\r"_s.arg(withoutKey))
-                .arg(m_mapping->find(key->name())->caption());
-    if (!AskYesNo(found + u"Sollen diese Sätze in Ihre Datenbank eingefügt werden?"_s))
+        found += CountedText(withoutKey,
+                             u"%1 davon haben keinen Wert in der Spalte \"%2\" und werden "
+                             u"nicht übernommen.\r"_s,
+                             u"%1 davon hat keinen Wert in der Spalte \"%2\" und wird nicht "
+                             u"übernommen.\r"_s)
+                     .arg(m_mapping->find(key->name())->caption());
+    if (!AskYesNo(found + CountedText(total,
+                                      u"Sollen diese Sätze in Ihre Datenbank eingefügt werden?"_s,
+                                      u"Soll dieser Satz in Ihre Datenbank eingefügt werden?"_s)))
         return false;
 
     QSet<int> skipped;
@@ -508,8 +512,8 @@ bool ImportRun::merge() {
     if (m_observer.setProgress)
         m_observer.setProgress(m_merged);
     if (m_observer.setRecordLabel)
-        m_observer.setRecordLabel(m_merged == 1 ? u"1 Datensatz übernommen"_s
-                                                : u"%1 Datensätze übernommen"_s.arg(m_merged));
+        m_observer.setRecordLabel(
+            CountedText(m_merged, u"%1 Datensätze übernommen"_s, u"%1 Datensatz übernommen"_s));
     return true;
 }
 

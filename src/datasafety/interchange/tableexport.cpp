@@ -1,5 +1,6 @@
 #include "datasafety/interchange/tableexport.h"
 
+#include "core/messages/countedtext.h"
 #include "core/messages/messages.h"
 #include "core/settings/regionalsettings.h"
 #include "core/values/conversions.h"
@@ -322,7 +323,9 @@ bool RunTableExport(const QString& databaseName, const QString& headTableName,
                  KeptAsideText(file.keptAside()));
         return false;
     }
-    ShowInfo(u"Der Datenexport wurde ausgeführt.\rEs wurden %1 Datensätze exportiert"_s.arg(count));
+    ShowInfo(u"Der Datenexport wurde ausgeführt.\r"_s +
+             CountedText(count, u"Es wurden %1 Datensätze exportiert"_s,
+                         u"Es wurde %1 Datensatz exportiert"_s));
     return true;
 }
 

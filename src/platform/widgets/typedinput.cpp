@@ -2,6 +2,11 @@
 
 #include "platform/errors.h"
 #include "platform/table/field.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/dbdateedit.h"
+#include "platform/widgets/dbedit.h"
+#include "platform/widgets/dbmemo.h"
+#include "platform/widgets/dbrichedit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -179,6 +184,18 @@ private:
     bool m_refused = false;
 };
 
+// An editor that a re-read of its table would fill with the stored value:
+// a field's own box or a grid's cell editor (a search line shows no field).
+bool showsAField(const QWidget& editor) {
+    if (qobject_cast<const DbEdit*>(&editor) || qobject_cast<const DbDateEdit*>(&editor) ||
+        qobject_cast<const DbMemo*>(&editor) || qobject_cast<const DbRichEdit*>(&editor))
+        return true;
+    for (const QWidget* w = editor.parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+        if (qobject_cast<const DataGrid*>(w))
+            return true;
+    return false;
+}
+
 } // namespace
 
 QString LengthLimitText(int size) {
@@ -204,8 +221,10 @@ void ValidateAsNumber(QLineEdit& editor, const table::Field* field) {
 }
 
 bool HoldsUntakenInput(const QWidget& window) {
-    const QWidget* focus = QApplication::focusWidget();
-    if (!focus || (focus != &window && !window.isAncestorOf(focus)))
+    // The window's own focus child: while another window is in front the
+    // box keeps what was typed into it, not yet written.
+    const QWidget* focus = window.focusWidget();
+    if (!focus || (focus != &window && !window.isAncestorOf(focus)) || !showsAField(*focus))
         return false;
     if (const auto* line = qobject_cast<const QLineEdit*>(focus))
         return line->isModified() && !line->isReadOnly();
@@ -214,6 +233,24 @@ bool HoldsUntakenInput(const QWidget& window) {
     if (const auto* rich = qobject_cast<const QTextEdit*>(focus))
         return rich->document()->isModified() && !rich->isReadOnly();
     return false;
+}
+
+bool TakeTypedInput(QWidget& window) {
+    QWidget* focus = window.focusWidget();
+    if (!focus || (focus != &window && !window.isAncestorOf(focus)))
+        return true;
+    if (auto* edit = qobject_cast<DbEdit*>(focus))
+        return edit->commitPending();
+    if (auto* date = qobject_cast<DbDateEdit*>(focus)) {
+        // Its end of editing writes it; a day that is none raises.
+        if (date->isModified() && !date->isReadOnly())
+            Q_EMIT date->editingFinished();
+    } else if (auto* memo = qobject_cast<DbMemo*>(focus)) {
+        memo->commit();
+    } else if (auto* rich = qobject_cast<DbRichEdit*>(focus)) {
+        rich->commit();
+    }
+    return true;
 }
 
 QString FieldCaption(const QWidget& editor) {

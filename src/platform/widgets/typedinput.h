@@ -60,10 +60,18 @@ private:
 // needs, or takes it away for a field that is no number.
 void ValidateAsNumber(QLineEdit& editor, const table::Field* field);
 
-// Whether the widget with the keyboard focus lies within `window` and holds
-// typed input that its field has not taken yet (a line or text editor
-// changed since it last showed its field, also a grid's cell editor).
+// Whether the focus box of `window` (the one with the keyboard focus, or the
+// one that gets it back when the window is active again) holds typed input
+// that its field has not taken yet: a field's line or text box changed since
+// it last showed its field, or a grid's cell editor. A box that shows no
+// field (a search line) holds none.
 bool HoldsUntakenInput(const QWidget& window);
+
+// Writes what the focus box of `window` holds typed, not yet written, into
+// its field, as a click on a button does before the button acts (a key such
+// as F10 passes no button); false when the field refused it (told), so that
+// the key's action does not go on without it.
+bool TakeTypedInput(QWidget& window);
 
 // Lets a one-line editor hold no more of a text field than the field keeps:
 // it stops at the field's size, and a key or a paste that does not fit any

@@ -199,6 +199,7 @@ void ImportLayouts(const std::function<QString()>& chooseDirectory) {
     if (dir.isEmpty())
         return;
     const int count = ImportLayoutDirectory(dir);
-    ShowInfo(u"Es wurden %1 Layouts importiert!"_s.arg(count));
+    ShowInfo(CountedText(count, u"Es wurden %1 Layouts importiert!"_s,
+                         u"Es wurde %1 Layout importiert!"_s));
     ImportLayoutFiles();
 }

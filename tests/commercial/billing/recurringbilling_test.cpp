@@ -297,6 +297,24 @@ TEST_F(RecurringBilling, OpenDeliveryNotesAreBilledOnceWithTheProvisionalNumber)
     EXPECT_EQ(april[1].quellNr, QStringLiteral("LS2"));
 }
 
+// The run bills a note's lines with the revenue accounts the invoice editor
+// gives the same activities and articles.
+TEST_F(RecurringBilling, BilledNoteLinesCarryTheAccountsOfTheirActivitiesAndArticles) {
+    const auto sources = addAccountSources();
+    addTemplate(1, 500, {{QStringLiteral("R_AutoLS"), true}});
+    addNote(1, 500, d(20, 3));
+    int id = 10;
+    for (const AccountSource& s : sources)
+        addNoteLine(++id, 1, 2, 0, 4.0, s.posTyp, s.matId);
+    ASSERT_EQ(runMarch(), 1);
+    const QList<InvoiceLine> lines = linesOf(invoiceIdOf(500, d(25, 3)));
+    ASSERT_EQ(lines.size(), qsizetype(sources.size()));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(sources[size_t(i)].what);
+        EXPECT_EQ(lines[i].erloesKonto, sources[size_t(i)].account);
+    }
+}
+
 TEST_F(RecurringBilling, ATemplateWithoutLinesBillsOnlyWhenNotesAreOpen) {
     addTemplate(1, 500, {{QStringLiteral("R_AutoLS"), true}});
     EXPECT_EQ(runMarch(), 0);

@@ -344,4 +344,34 @@ TEST_F(InvoiceEditingTest, TheEndStillDeletesAnEmptyNewDocumentWhenItsPendingLin
     EXPECT_FALSE(lines.isEditing());
 }
 
+// A delivery note's lines come into an invoice with the revenue account that
+// the same activity or article gives a line typed into the invoice: its cost
+// type, or the first cost type of its section when it names none.
+TEST_F(InvoiceEditingTest, DeliveryNoteLinesCarryTheAccountsOfTheirActivitiesAndArticles) {
+    const auto sources = addAccountSources();
+    addSourceHead(QStringLiteral("LSkopf.DB"), 801, QStringLiteral("L-1"), 500);
+    int id = 20;
+    for (const AccountSource& s : sources)
+        addSourceLine(QStringLiteral("LSsatz.DB"), 801,
+                      {++id, id * 1000000, 0, 2.0, 0.0, s.posTyp, s.matId});
+    const int invoice = newInvoice();
+    Table& lines = dm->TabRechSatz();
+    ASSERT_EQ(
+        CopyIntoInvoice(TDocSource::Lieferschein, QStringLiteral("L-1"), dm->TabRechKopf(), lines),
+        int(sources.size()));
+    const auto copied = invoiceLines(invoice);
+    ASSERT_EQ(copied.size(), sources.size());
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const AccountSource& s = sources[i];
+        SCOPED_TRACE(s.what);
+        EXPECT_EQ(copied[i].erloesKonto, s.account);
+        lines.append();
+        ASSERT_TRUE(s.posTyp == 1 ? FillLineFromTaetigkeit(lines, s.matId)
+                                  : FillLineFromArtikel(lines, s.matId));
+        EXPECT_EQ(lines[QStringLiteral("S_ErloesKonto")].asInteger(), s.account)
+            << "a line typed into the invoice";
+        lines.cancel();
+    }
+}
+
 } // namespace

@@ -179,6 +179,32 @@ TEST_F(AccountingExportsTest, TheLexwareInvoiceExportWritesTheMonthsBookingsAndM
     EXPECT_TRUE(tmpprTables().isEmpty());
 }
 
+// The count of the bookings handed over reads right for one as for several.
+TEST_F(AccountingExportsTest, TheCountOfHandedOverBookingsReadsRightForOne) {
+    const struct {
+        const char16_t* entry;
+        QStringList numbers;
+        const char16_t* said;
+    } cases[] = {
+        {u"Rechnungsexport -> KHK-Fibu", {u"RE-11"_s}, u"Es wurde 1 Datensatz übergeben."},
+        {u"Rechnungsexport -> Lexware-Fibu",
+         {u"RE-12"_s, u"RE-13"_s},
+         u"Es wurden 2 Datensätze übergeben."},
+    };
+    int id = 10;
+    for (const auto& c : cases) {
+        const QString entry = QString::fromUtf16(c.entry);
+        SCOPED_TRACE(entry.toStdString());
+        for (const QString& nr : c.numbers)
+            booking(++id, 0, nr, QDate(2024, 3, 5));
+        presenter.boxes.clear();
+        presenter.answers = {true, true};
+        EXPECT_EQ(exportInvoices(entry), InvoiceExportOutcome::Exported);
+        EXPECT_TRUE(presenter.texts(Kind::Info).contains(QString::fromUtf16(c.said)))
+            << presenter.texts(Kind::Info).join(u'\n').toStdString();
+    }
+}
+
 // Without the export right of the menu's function every export is refused
 // before its month, its backup question and its file, and no booking is
 // marked: the journal stays as it was, byte for byte.

@@ -131,7 +131,7 @@ TEST_P(EveryBrowser, DeletingRemovesTheMarkedHeadsWithTheirLines) {
     if (decl().marking) {
         presenter.answers = {true};
         form.deleteMarked();
-        EXPECT_EQ(presenter.texts(Kind::Info).value(0), u"Es wurden 1 Datensätze gelöscht."_s);
+        EXPECT_EQ(presenter.texts(Kind::Info).value(0), u"Es wurde 1 Datensatz gelöscht."_s);
     } else {
         // The navigator's delete on the head grid, after its own question.
         widgets::setQuestionPresenter(

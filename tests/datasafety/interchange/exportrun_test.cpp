@@ -42,6 +42,24 @@ TEST_F(ExportRunTest, WritesWindowsTextInTheTablesIndexOrderWithinTheFilter) {
     EXPECT_FALSE(kunden.isFiltered());
 }
 
+// What was handed over is counted in words that read right for one record.
+TEST_F(ExportRunTest, TheCountReadsRightForOneRecordAsForSeveral) {
+    const struct {
+        const char16_t* filter;
+        int count;
+        const char16_t* said;
+    } cases[] = {
+        {u"K_Nr=1001", 1, u"Es wurde 1 Datensatz übergeben."},
+        {u"", 3, u"Es wurden 3 Datensätze übergeben."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.filter).toStdString());
+        presenter.boxes.clear();
+        EXPECT_EQ(exportCustomers(QString::fromUtf16(c.filter)).count(), c.count);
+        EXPECT_EQ(presenter.texts(Kind::Info), QStringList{QString::fromUtf16(c.said)});
+    }
+}
+
 TEST_F(ExportRunTest, SfileRedirectsAndNoheaderHoldsForOneRunOnly) {
     const QString elsewhere = path(u"anderswo.txt"_s);
     writeLines(u"Kunden.exp"_s,

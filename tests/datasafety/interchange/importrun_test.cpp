@@ -284,9 +284,10 @@ TEST_F(ImportRunTest, AValueThatIsNoValueOfItsFieldIsRefusedAndTheRecordKept) {
         ImportRun& goneOn = import({false, true});
         EXPECT_EQ(goneOn.status(), u"ist beendet"_s) << line.toStdString();
         EXPECT_EQ(presenter.texts(Kind::Question).value(1),
-                  u"Es wurden 1 Datensätze gefunden.\rSollen diese Sätze in Ihre Datenbank "
+                  u"Es wurde 1 Datensatz gefunden.\rSoll dieser Satz in Ihre Datenbank "
                   u"eingefügt werden?"_s);
         EXPECT_EQ(goneOn.merged(), 1);
+        EXPECT_EQ(recordLabel, u"1 Datensatz übernommen"_s);
         EXPECT_EQ(stored(), (QStringList{u"1001|Neu|0.00||2"_s, before.at(1)}))
             << line.toStdString();
         // Back as it was for the next case.

@@ -145,7 +145,7 @@ TEST_F(GeneralExportTest, RunsADefinitionWithHeaderFilterAndLineOrder) {
     EXPECT_EQ(readFile(u"Kunden.TXT"_s), QByteArray("\"K_Name1\";\"K_Nr\"\r\n\"Meier\";01001\r\n"));
     EXPECT_EQ(
         presenter.texts(Kind::Info),
-        QStringList{u"Der Datenexport wurde ausgeführt.\rEs wurden 1 Datensätze exportiert"_s});
+        QStringList{u"Der Datenexport wurde ausgeführt.\rEs wurde 1 Datensatz exportiert"_s});
 }
 
 TEST_F(GeneralExportTest, BadFiltersMissingFieldsAndDefinitionsWriteNothing) {

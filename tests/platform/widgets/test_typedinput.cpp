@@ -443,3 +443,72 @@ TEST_F(WidgetTest, AButtonDoesNotActOnTheOldValueWhileABoxHoldsARefusedOne) {
 }
 
 } // namespace
+
+// Typed input that a re-read of the table would overwrite: a field's box or a
+// grid's cell editor holds it, also while another window is in front (a value
+// the field refused stays in its box); a box that shows no field (a search
+// line) holds none, whatever is typed there.
+TEST_F(WidgetTest, TypedInputIsHeldByFieldBoxesAlsoBehindAnotherWindow) {
+    widgets::DataSource ds(*kunden);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* fields = new widgets::FieldForm(
+        ds, {{QStringLiteral("Na&me"), "Name"}, {QStringLiteral("Jahres&umsatz"), "Umsatz"}},
+        &window);
+    auto* search = new QLineEdit(&window);
+    auto* grid = new DataGrid(ds, &window);
+    layout->addWidget(fields);
+    layout->addWidget(search);
+    layout->addWidget(grid);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* name = fields->editorAs<QLineEdit>(QStringLiteral("Name"));
+    auto* umsatz = fields->editorAs<QLineEdit>(QStringLiteral("Umsatz"));
+    ASSERT_TRUE(name && umsatz);
+
+    const QModelIndex cell = grid->gridModel().index(0, grid->gridModel().columnOf("Name"));
+    const struct {
+        const char* where;
+        std::function<QLineEdit*()> box;
+        bool held;
+    } cases[] = {
+        {"field box", [&] { return name; }, true},
+        {"search line", [&] { return search; }, false},
+        {"cell editor",
+         [&]() -> QLineEdit* {
+             grid->setFocus();
+             grid->setCurrentIndex(cell);
+             grid->edit(cell);
+             return qobject_cast<QLineEdit*>(grid->indexWidget(cell));
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        QLineEdit* box = c.box();
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        ASSERT_TRUE(box->hasFocus());
+        EXPECT_FALSE(widgets::HoldsUntakenInput(window));
+        QTest::keyClicks(box, QStringLiteral("Zorn"));
+        EXPECT_EQ(widgets::HoldsUntakenInput(window), c.held);
+        QTest::keyClick(box, Qt::Key_Escape);
+        if (kunden->isEditing())
+            kunden->cancel();
+        search->clear();
+    }
+
+    // Refused, the value stays in its box with the focus; another window
+    // comes to the front and the box still holds it.
+    umsatz->setFocus();
+    QTest::keyClicks(umsatz, QStringLiteral("1,2,3"));
+    Q_EMIT umsatz->editingFinished();
+    ASSERT_EQ(umsatz->text(), QStringLiteral("1,2,3"));
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_EQ(umsatz->text(), QStringLiteral("1,2,3"));
+    EXPECT_TRUE(widgets::HoldsUntakenInput(window)) << "with the window behind";
+}

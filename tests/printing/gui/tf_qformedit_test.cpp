@@ -218,7 +218,7 @@ TEST_F(QformEditTest, HeadCopyByTypeAndImportRefreshesTheList) {
     presenter.answers = {true, false};
     click(QStringLiteral("&Importieren"));
     EXPECT_EQ(presenter.texts(Kind::Info),
-              QStringList{QStringLiteral("Es wurden 1 Layouts importiert!")});
+              QStringList{QStringLiteral("Es wurde 1 Layout importiert!")});
     EXPECT_EQ(userRows(), (QStringList{QStringLiteral("Liste"), QStringLiteral("Importiert")}));
 }
 

@@ -6,6 +6,7 @@
 #include "core/data/numbers/counters.h"
 #include "core/files/programdirs.h"
 #include "core/gui/placement.h"
+#include "core/messages/countedtext.h"
 #include "core/messages/messages.h"
 #include "core/moduleentries.h"
 #include "core/rights/rights.h"
@@ -300,7 +301,8 @@ void showDocuments(TF_TableForm& base) {
         ShowInfo(u"Es wurden keine passenden Datensätze gefunden!"_s);
         return;
     }
-    ShowInfo(u"Es wurden %1 Datensätze gefunden."_s.arg(found));
+    ShowInfo(CountedText(found, u"Es wurden %1 Datensätze gefunden."_s,
+                         u"Es wurde %1 Datensatz gefunden."_s));
     int nr = 0;
     QString name;
     if (kind == DocsOfKunde) {

@@ -9,6 +9,7 @@
 #include "core/gui/rightsgate.h"
 #include "core/messages/manuals.h"
 #include "core/messages/messages.h"
+#include "masterdata/gui/hosts/rereadonreturn.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
@@ -18,6 +19,7 @@
 #include "platform/widgets/dbmemo.h"
 #include "platform/widgets/fieldlink.h"
 #include "platform/widgets/screenfit.h"
+#include "platform/widgets/typedinput.h"
 #include "platform/widgets/userprompts.h"
 #include "printing/gui/printbutton.h"
 
@@ -78,6 +80,7 @@ TF_TableForm::TF_TableForm(const TableFormDecl& decl, table::Table& table, QWidg
     buildFields(*layout);
     buildBottomRow(*layout);
     buildContextMenu();
+    new RereadOnReturn(*this);
     if (!decl.placement.file.isEmpty()) {
         auto* storage = new FormStorage(this, decl.placement.file, decl.placement.section,
                                         decl.placement.options);
@@ -297,6 +300,10 @@ widgets::DataGrid* TF_TableForm::editingGrid() const {
 
 void TF_TableForm::post() {
     guarded(this, [this] {
+        // F10 is a key, not a click on "Übernehmen": the value typed into the
+        // box with the focus is written first, and a refused one stops here.
+        if (!widgets::TakeTypedInput(*this))
+            return;
         // The value still in a cell editor belongs to the row posted.
         if (widgets::DataGrid* grid = editingGrid())
             grid->commitEdit();

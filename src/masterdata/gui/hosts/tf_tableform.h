@@ -26,7 +26,8 @@ class DataSource;
 // The modal table form: a grid over one table with its navigator, optional
 // field pages below it and the buttons, all built from a TableFormDecl.
 // Forms are opened with OpenTableForm; tests and derived hosts may build
-// one directly over a table they opened.
+// one directly over a table they opened. Shown again or active again, a form
+// reads its tables again unless an edit is in progress (RereadOnReturn).
 class TF_TableForm : public QDialog {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "core/data/datamoduletimer.h"
 #include "core/data/dbhelpers.h"
+#include "core/data/masterrules/customeropen.h"
 #include "core/data/masterrules/turnover.h"
 #include "core/files/deleteguard.h"
 #include "core/files/programdirs.h"
@@ -11,6 +12,7 @@
 #include "masterdata/gui/hosts/detailgridpage.h"
 #include "masterdata/gui/hosts/listformdecl.h"
 #include "masterdata/gui/hosts/listforms.h"
+#include "masterdata/gui/hosts/rereadonreturn.h"
 #include "masterdata/gui/hosts/tf_listform.h"
 #include "masterdata/gui/hosts/turnoverchart.h"
 #include "masterdata/gui/hosts/turnoverpage.h"
@@ -25,10 +27,12 @@
 #include "platform/widgets/dbedit.h"
 #include "platform/widgets/dbnavigator.h"
 #include "platform/widgets/fieldform.h"
+#include "platform/widgets/userprompts.h"
 #include "printing/lists/listbutton.h"
 
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -391,6 +395,54 @@ TEST_F(KundenForm, ToolBarButtonOpensTheForm) {
     forms.reset();
 }
 
+// F10 stores what is typed into the box with the focus, as a click on
+// "Übernehmen" does; a value the field refuses stays in its box, is told,
+// and nothing is stored.
+TEST_F(KundenForm, F10StoresWhatTheBoxWithTheFocusHolds) {
+    QStringList refusals;
+    widgets::setErrorPresenter([&](QWidget*, const QString& m) { refusals.append(m); });
+    const auto restore = qScopeGuard([] { widgets::setErrorPresenter({}); });
+    addCustomer(10, u"Alpha"_s);
+    TF_ListForm& form = showForm();
+    const struct {
+        const char16_t* page;
+        const char16_t* field;
+        const char16_t* typed;
+        const char16_t* stored; // nullptr: refused, the stored value stays
+    } cases[] = {
+        {u"&Grunddaten", u"K_Name1", u"Alpha GmbH", u"Alpha GmbH"},
+        {u"Versc&hiedenes", u"K_Kreditmax", u"1,2,3", nullptr},
+        {u"Versc&hiedenes", u"K_Kreditmax", u"2500", u"2.500,00"},
+    };
+    for (const auto& c : cases) {
+        const QString field = QString::fromUtf16(c.field);
+        const QString typed = QString::fromUtf16(c.typed);
+        SCOPED_TRACE(typed.toStdString());
+        refusals.clear();
+        ASSERT_TRUE(kunden().locate({u"K_Nr"_s}, {10}));
+        const QString before = kunden().field(field).text();
+        form.showPage(QString::fromUtf16(c.page));
+        auto* box = form.fields()->editorAs<widgets::DbEdit>(field);
+        box->setFocus();
+        ASSERT_TRUE(box->hasFocus());
+        box->selectAll();
+        QTest::keyClicks(box, typed);
+        QTest::keyClick(&form, Qt::Key_F10);
+        EXPECT_FALSE(kunden().isEditing());
+        auto stored = open(u"Kunden.DB"_s);
+        ASSERT_TRUE(stored->locate({u"K_Nr"_s}, {10}));
+        EXPECT_EQ(stored->field(field).text(), c.stored ? QString::fromUtf16(c.stored) : before);
+        EXPECT_EQ(refusals.size(), c.stored ? 0 : 1) << refusals.join(u'|').toStdString();
+        if (!c.stored) {
+            EXPECT_EQ(box->text(), typed) << "kept for correcting";
+            QTest::keyClick(box, Qt::Key_Escape);
+            // The refusal's own events are through before the user types again.
+            QCoreApplication::processEvents();
+        }
+    }
+    forms.reset();
+}
+
 // Another workstation, with a host name of its own, as a process of its own:
 // it joins the session registry, changes one customer's name and stays
 // connected until the test closes its input.
@@ -463,6 +515,18 @@ protected:
     static widgets::DbEdit& nameBox(TF_ListForm& form) {
         return *form.fields()->editorAs<widgets::DbEdit>(u"K_Name1"_s);
     }
+    // Types the name into the customer's box; written: the box has written
+    // it into the record.
+    void typeName(TF_ListForm& form, const QString& name, bool written) {
+        widgets::DbEdit& box = nameBox(form);
+        box.setFocus();
+        ASSERT_TRUE(box.hasFocus());
+        box.selectAll();
+        QTest::keyClicks(&box, name);
+        if (written)
+            Q_EMIT box.editingFinished();
+        ASSERT_EQ(kunden().isEditing(), written);
+    }
     void tick() { Timer1Timer(*dm); }
     QString storedName(int nr) {
         auto t = open(u"Kunden.DB"_s);
@@ -501,13 +565,7 @@ TEST_F(KundenFormOnTheNetwork, ARecordBeingEditedIsLeftAlone) {
         TF_ListForm& form = showForm();
         ASSERT_TRUE(kunden().locate({u"K_Nr"_s}, {10}));
         widgets::DbEdit& box = nameBox(form);
-        box.setFocus();
-        ASSERT_TRUE(box.hasFocus());
-        box.selectAll();
-        QTest::keyClicks(&box, u"Alpha GmbH"_s);
-        if (written)
-            Q_EMIT box.editingFinished();
-        ASSERT_EQ(kunden().isEditing(), written);
+        ASSERT_NO_FATAL_FAILURE(typeName(form, u"Alpha GmbH"_s, written));
         OtherWorkstation other(20, u"Delta"_s);
         ASSERT_TRUE(other.posted()) << other.output().toStdString();
         tick();
@@ -522,6 +580,111 @@ TEST_F(KundenFormOnTheNetwork, ARecordBeingEditedIsLeftAlone) {
         form.grid().setFocus();
         tick();
         EXPECT_EQ(listed(form, 20), u"Delta"_s);
+        forms.reset();
+    }
+}
+
+class KundenFormComingBack : public KundenFormOnTheNetwork {
+protected:
+    // Customer 10 owes an invoice of 119,00 that its open amount does not
+    // count yet; customer 20 stands beside it.
+    TF_ListForm& showWithAnUncountedInvoice() {
+        auto db = table::aliases::database(u"LumoDB"_s);
+        for (const QString& file : {u"Kunden.DB"_s, u"OpKopf.DB"_s})
+            db->emptyTable(file);
+        addCustomer(10, u"Alpha"_s);
+        addCustomer(20, u"Gamma"_s);
+        addRow(u"OpKopf.DB"_s, {{u"R_ID"_s, 1},
+                                {u"R_Nr"_s, u"AR0001"_s},
+                                {u"R_KundenNr"_s, 10},
+                                {u"R_Brutto"_s, 119.0},
+                                {u"O_ZahlSumme"_s, 0.0}});
+        TF_ListForm& form = showForm();
+        EXPECT_TRUE(kunden().locate({u"K_Nr"_s}, {10}));
+        form.showPage(u"Versc&hiedenes"_s);
+        return form;
+    }
+    static widgets::DbEdit& openBox(TF_ListForm& form) {
+        return *form.fields()->editorAs<widgets::DbEdit>(u"K_Rechoffen"_s);
+    }
+    // What the open items do when a payment or an invoice changes what the
+    // customer owes: the amount written through a cursor of their own.
+    static void writeOpenAmount() {
+        WritePartnerOpenAmount(table::aliases::database(u"LumoDB"_s), u"OpKopf.DB"_s, 10);
+    }
+    static void activate(QWidget& window) {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+};
+
+// While the customer form is hidden or another window is in front, another
+// window writes the customer's open amount and another workstation its name.
+// Shown again, or active again, the form shows both, on the same customer.
+TEST_F(KundenFormComingBack, ItShowsWhatWasWrittenWhileItWasAway) {
+    for (const bool hidden : {true, false}) {
+        SCOPED_TRACE(hidden ? "shown again" : "active again");
+        TF_ListForm& form = showWithAnUncountedInvoice();
+        const QString before = openBox(form).text();
+        ASSERT_NE(before, u"119,00"_s);
+        QWidget other;
+        if (hidden)
+            form.close();
+        else
+            activate(other);
+        writeOpenAmount();
+        OtherWorkstation elsewhere(10, u"Beta"_s);
+        ASSERT_TRUE(elsewhere.posted()) << elsewhere.output().toStdString();
+        ASSERT_EQ(openBox(form).text(), before) << "nothing reads it while the form is away";
+
+        if (hidden)
+            ShowKundenForm();
+        else
+            activate(form);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return openBox(form).text() == u"119,00"_s; }));
+        EXPECT_EQ(openBox(form).text(), u"119,00"_s);
+        EXPECT_EQ(nameBox(form).text(), u"Beta"_s);
+        EXPECT_EQ(listed(form, 10), u"Beta"_s);
+        EXPECT_EQ(listed(form, 20), u"Gamma"_s);
+        EXPECT_EQ(kunden().field(u"K_Nr"_s).asInteger(), 10) << "the form stays on its customer";
+        EXPECT_EQ(form.currentPage(), u"Versc&hiedenes"_s);
+        forms.reset();
+    }
+}
+
+// The user was typing a customer's name when another window came to the
+// front, and the open amount was written meanwhile: active again, the form
+// keeps the typed name (in its box or already in the record) and reads
+// nothing; stored, the record holds the name and the amount written.
+TEST_F(KundenFormComingBack, AnEditInProgressIsKept) {
+    for (const bool written : {false, true}) {
+        SCOPED_TRACE(written ? "in the record" : "in the box");
+        TF_ListForm& form = showWithAnUncountedInvoice();
+        widgets::DbEdit& box = nameBox(form);
+        form.showPage(u"&Grunddaten"_s);
+        ASSERT_NO_FATAL_FAILURE(typeName(form, u"Alpha GmbH"_s, written));
+        EXPECT_FALSE(RereadOnReturn::reread(form));
+        EXPECT_EQ(box.text(), u"Alpha GmbH"_s);
+
+        QWidget other;
+        activate(other);
+        writeOpenAmount();
+        activate(form);
+        EXPECT_EQ(box.text(), u"Alpha GmbH"_s);
+        EXPECT_EQ(kunden().field(u"K_Nr"_s).asInteger(), 10);
+        Q_EMIT box.editingFinished();
+        form.post();
+        EXPECT_FALSE(kunden().isEditing());
+        EXPECT_EQ(storedName(10), u"Alpha GmbH"_s);
+        auto stored = open(u"Kunden.DB"_s);
+        ASSERT_TRUE(stored->locate({u"K_Nr"_s}, {10}));
+        EXPECT_DOUBLE_EQ(stored->field(u"K_Rechoffen"_s).asFloat(), 119.0)
+            << "the edit stores what was typed, not the amount it began with";
+        // Stored, the form reads what it left alone while the edit went on.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return openBox(form).text() == u"119,00"_s; }));
+        EXPECT_EQ(openBox(form).text(), u"119,00"_s);
+        EXPECT_EQ(kunden().field(u"K_Nr"_s).asInteger(), 10);
         forms.reset();
     }
 }
