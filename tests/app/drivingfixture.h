@@ -5,6 +5,7 @@
 // desktop's programs only noted.
 #include "appwindowsfixture.h"
 #include "core/messages/manuals.h"
+#include "datasafety/datasafety.h"
 #include "platform/report/printersystem.h"
 #include "platform/widgets/userprompts.h"
 
@@ -55,6 +56,9 @@ class DrivingFixture : public AppWindows {
 protected:
     void SetUp() override {
         AppWindows::SetUp();
+        // As at the start: the main window loads the client's vault settings,
+        // writing the default file where there is none.
+        LoadFtpSettings();
         fillWorkingRows();
         m_previous = SetMessagePresenter(&answers);
         widgets::setErrorPresenter([this](QWidget*, const QString& m) {

@@ -53,27 +53,6 @@ const NotDriven kNotDriven[] = {
     {u"Datenexport an Datev › Suchen (btnSearchDir)", u"wählt das Verzeichnis im Dateidialog"},
 };
 
-// TEMPORARY, to be emptied when the branch of the menus (imports and exports
-// and their rights, the print preview, the Chipdrive settings, the greying of
-// the main window's menus) is merged: holes this test finds in its items.
-// Each names a part of the path it covers, what is found there (empty: any
-// finding) and the item it belongs to.
-struct AwaitedFix {
-    const char16_t* part;
-    const char16_t* finding;
-    const char16_t* item;
-};
-const AwaitedFix kAwaitingMenusBranch[] = {
-    {u"Import/Export ›", u"", u"Importe und Exporte und ihre Rechte (Funktion 54)"},
-    {u"› Chipdrive (sbtnChipdrive)", u"", u"Chipdrive-Einstellungen"},
-    {u"Datensicherung › Pfade einstellen", u"", u"Menü Datensicherung ausgegraut"},
-    {u"Datensicherung › Ftp-Zugang einrichten", u"", u"Menü Datensicherung ausgegraut"},
-    {u"› Druckvorschau - ", u"› Drucken: druckt ohne Druckrecht", u"Druckknöpfe der Vorschau"},
-    {u"› Druckvorschau - ", u"› Als PDF speichern: druckt ohne Druckrecht",
-     u"Druckknöpfe der Vorschau"},
-    {u"› Druckvorschau - ", u"› Drucken: Druck verweigert", u"Druckknöpfe der Vorschau"},
-};
-
 // The whole menus of the main window that are not module entries.
 const QStringList kOtherMenus{u"Datensicherung"_s, u"Import/Export"_s, u"Mandant"_s, u"Sonstiges"_s,
                               u"Hilfe"_s};
@@ -202,16 +181,7 @@ protected:
             problem(where + u": ändert "_s + changed.join(u", "_s));
     }
 
-    void problem(const QString& text) {
-        for (const AwaitedFix& fix : kAwaitingMenusBranch) {
-            if (text.contains(QString::fromUtf16(fix.part)) &&
-                text.contains(QString::fromUtf16(fix.finding))) {
-                awaited << text + u"  [" + QString::fromUtf16(fix.item) + u']';
-                return;
-            }
-        }
-        problems << text;
-    }
+    void problem(const QString& text) { problems << text; }
 
     // The main window's entries of a menu, submenus included, in menu order.
     QList<QPair<QString, QAction*>> entriesOf(const QString& title) const {
@@ -258,7 +228,7 @@ protected:
         d.run(e->caption, [action] { action->trigger(); });
     }
 
-    QStringList problems, awaited;
+    QStringList problems;
     int refusals = 0;
     int changes = 0;
 
@@ -278,9 +248,6 @@ TEST_P(RestrictedDriving, ChangesNothing) {
     takeEntry(d, GetParam().entry);
     std::cout << d.windows << " Fenster, " << d.steps << " Schritte, " << refusals << " Ablehnungen"
               << std::endl;
-    if (!awaited.isEmpty())
-        std::cout << "Bis zur Zusammenführung mit den Menüs erwartet:\n"
-                  << awaited.join(u'\n').toStdString() << std::endl;
     EXPECT_TRUE(d.problems.isEmpty()) << d.problems.join(u'\n').toStdString();
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }
