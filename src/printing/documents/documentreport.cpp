@@ -464,11 +464,12 @@ void installObjectName(report::Report& rep) {
 // Where the invoice names no period, "Zeitraum:" becomes its date of supply,
 // and the delivery notes it bills stand below; a caption without a text
 // never prints.
-void installSupplyDate(report::Report& rep, const HeadFacts& head, const QString& alias) {
+void installSupplyDate(report::Report& rep, const HeadFacts& head, const QString& alias,
+                       const QString& lineTable, int id) {
     QString date, notes;
     if (head.zeitraum.isEmpty()) {
         const std::vector<DeliveryNoteRef> billed =
-            DeliveryNotesOfInvoice(alias, head.objektNr, head.nr);
+            DeliveryNotesOfInvoice(alias, head.objektNr, head.nr, lineTable, id);
         const QDate invoiceDate =
             head.datumDruck == EmptyDate ? QDate() : DateOfDateTime(head.datumDruck);
         date = SupplyDateText(billed, invoiceDate);
@@ -565,7 +566,7 @@ bool PrepareDocumentReport(report::Report& rep, const DocumentForm& form, Docume
         rep.def().title = rep.def().title + u' ' + head->nr;
     installObjectName(rep);
     if (form.supplyDate)
-        installSupplyDate(rep, *head, alias);
+        installSupplyDate(rep, *head, alias, tables.lines.toString(), request.id);
     // A document goes out whole or not at all: no progress window whose
     // cancel would cut a copy short that its caller then counts.
     rep.printSettings().showProgress = false;

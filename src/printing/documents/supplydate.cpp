@@ -15,18 +15,15 @@ QString dateText(const QDate& date) {
     return date.toString(u"dd.MM.yyyy"_s);
 }
 
-void collect(const QString& alias, int objektNr, const QString& invoiceNr,
-             std::vector<DeliveryNoteRef>& out) {
-    ForEachDeliveryNoteOfInvoice(alias, objektNr, invoiceNr, [&out](table::Table& notes) {
-        const QString nr = notes.field(u"R_Nr"_s).asString().trimmed();
-        if (std::ranges::any_of(out, [&nr](const DeliveryNoteRef& n) { return n.nr == nr; }))
-            return;
-        const table::Field& printed = notes.field(u"R_DatumDruck"_s);
-        const table::Field& made = notes.field(u"R_DatumErstell"_s);
-        out.push_back({nr, !printed.isNull() ? printed.value().toDate()
-                           : !made.isNull()  ? made.value().toDate()
-                                             : QDate()});
-    });
+void take(table::Table& notes, std::vector<DeliveryNoteRef>& out) {
+    const QString nr = notes.field(u"R_Nr"_s).asString().trimmed();
+    if (std::ranges::any_of(out, [&nr](const DeliveryNoteRef& n) { return n.nr == nr; }))
+        return;
+    const table::Field& printed = notes.field(u"R_DatumDruck"_s);
+    const table::Field& made = notes.field(u"R_DatumErstell"_s);
+    out.push_back({nr, !printed.isNull() ? printed.value().toDate()
+                       : !made.isNull()  ? made.value().toDate()
+                                         : QDate()});
 }
 
 } // namespace
@@ -56,12 +53,18 @@ QString DeliveryNotesText(const std::vector<DeliveryNoteRef>& notes) {
 }
 
 std::vector<DeliveryNoteRef> DeliveryNotesOfInvoice(const QString& alias, int objektNr,
-                                                    const QString& invoiceNr) {
+                                                    const QString& invoiceNr,
+                                                    const QString& lineTable, int invoiceId) {
     std::vector<DeliveryNoteRef> notes;
+    const auto add = [&notes](table::Table& note) { take(note, notes); };
     const QString client = u"LumoDB"_s;
-    collect(client, objektNr, invoiceNr, notes);
+    QStringList noteAliases{client};
     if (alias.compare(client, Qt::CaseInsensitive) != 0)
-        collect(alias, objektNr, invoiceNr, notes);
+        noteAliases.append(alias);
+    for (const QString& noteAlias : noteAliases) {
+        ForEachDeliveryNoteOfInvoice(noteAlias, objektNr, invoiceNr, add);
+        ForEachDeliveryNoteBilledByLines(noteAlias, objektNr, alias, lineTable, invoiceId, add);
+    }
     std::ranges::stable_sort(notes, [](const DeliveryNoteRef& a, const DeliveryNoteRef& b) {
         return std::tie(a.date, a.nr) < std::tie(b.date, b.nr);
     });

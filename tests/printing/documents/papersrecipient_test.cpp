@@ -184,6 +184,64 @@ TEST_F(PapersForTheRecipient, TheInvoiceAndAReprintNameTheDateTheNotePrinted) {
     }
 }
 
+// A note billed in part by one invoice and the rest by another names only
+// the last; every invoice that billed part of it still names it, read from
+// its own lines: the open item by the key of the note's line (where that line
+// names the same service), the working invoice by the note's number.
+TEST_F(PapersForTheRecipient, EveryInvoiceThatBilledPartOfANoteNamesIt) {
+    addDeliveryNote(1, u"LS0001"_s, {2027, 1, 3}, {{u"R_RechNr"_s, u"AR-9"_s}});
+    addRow(u"LSsatz.DB"_s, {{u"S_ID"_s, 900}, {u"S_Ref"_s, 1}, {u"S_SrcNr"_s, u"7"_s}});
+    const QString named = u"Lieferschein LS0001 vom 03.01.2027"_s;
+    const struct {
+        const char* name;
+        QString head, lines;
+        int id, source;
+        QList<std::pair<QString, QVariant>> line;
+        QString notes;
+    } cases[] = {
+        {"an open item of part of the note",
+         u"OpKopf.DB"_s,
+         u"OpSatz.DB"_s,
+         1,
+         RgSourceOpenItems,
+         {{u"S_RefID"_s, 900}, {u"S_SrcNr"_s, u"7"_s}},
+         named},
+        {"an open item whose line key is another service's",
+         u"OpKopf.DB"_s,
+         u"OpSatz.DB"_s,
+         2,
+         RgSourceOpenItems,
+         {{u"S_RefID"_s, 900}, {u"S_SrcNr"_s, u"8"_s}},
+         QString()},
+        {"a working invoice of part of the note",
+         u"Rechkopf.DB"_s,
+         u"RechSatz.DB"_s,
+         3,
+         RgSourceInvoices,
+         {{u"S_Quelle"_s, 4}, {u"S_QuellNr"_s, u"LS0001"_s}, {u"S_RefID"_s, 900}},
+         named},
+        {"a working invoice of a manual line",
+         u"Rechkopf.DB"_s,
+         u"RechSatz.DB"_s,
+         4,
+         RgSourceInvoices,
+         {{u"S_Quelle"_s, 0}, {u"S_QuellNr"_s, u"manuell"_s}, {u"S_RefID"_s, 0}},
+         QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        addHead(c.head, c.id, u"AR-%1"_s.arg(c.id));
+        addLines(c.lines, c.id,
+                 {{1000000, 0, u"Treppenhausreinigung"_s, 2, 30.0, 60.0, 1, c.line}});
+        RgPrintSourceScope source(c.source);
+        PrintInvoice(c.id, false, false, {});
+        EXPECT_EQ(printed.of(u"L_Lieferschein"_s),
+                  c.notes.isEmpty() ? QStringList{} : QStringList{c.notes});
+        EXPECT_EQ(printed.of(u"R_Zeitraumtext"_s),
+                  QStringList{c.notes.isEmpty() ? u"15.03.2024"_s : u"03.01.2027"_s});
+    }
+}
+
 TEST(SupplyDate, TheTextsOfTheDatesAndNotes) {
     const QDate invoice(2024, 3, 15);
     EXPECT_EQ(SupplyDateText({}, invoice), u"15.03.2024"_s);

@@ -4,11 +4,17 @@
 #include "platform/table/database.h"
 #include "platform/table/table.h"
 
+#include <QList>
+#include <QSet>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString kNotes = u"LSkopf.DB"_s;
+const QString kNoteLines = u"LSsatz.DB"_s;
+constexpr int kFromDeliveryNote = 4;
 
 QString text(const table::Field& field) {
     return field.asStringOr(QString()).trimmed();
@@ -26,6 +32,50 @@ void ForEachDeliveryNoteOfInvoice(const QString& alias, int objektNr, const QStr
     const table::Field& rechNr = notes->field(u"R_RechNr"_s);
     for (notes->first(); !notes->eof() && !notes->isEmpty(); notes->next())
         if (text(rechNr) == nr)
+            fn(*notes);
+}
+
+void ForEachDeliveryNoteBilledByLines(const QString& noteAlias, int objektNr,
+                                      const QString& lineAlias, const QString& lineTable,
+                                      int invoiceId,
+                                      const std::function<void(table::Table& note)>& fn) {
+    const auto notesDb = table::aliases::database(noteAlias);
+    if (invoiceId <= 0 || lineTable.isEmpty() || !notesDb->exists(kNotes) ||
+        !table::aliases::database(lineAlias)->exists(lineTable))
+        return;
+    QSet<QString> numbers;
+    QList<std::pair<int, QString>> noteLines; // S_RefID, S_SrcNr
+    {
+        auto lines = OpenSearchTable(lineAlias, lineTable, u"S_IRef"_s);
+        lines->setRange({invoiceId}, {invoiceId});
+        const table::Field* quelle = lines->findField(u"S_Quelle"_s);
+        const table::Field* quellNr = lines->findField(u"S_QuellNr"_s);
+        const table::Field& refId = lines->field(u"S_RefID"_s);
+        const table::Field& srcNr = lines->field(u"S_SrcNr"_s);
+        for (lines->first(); !lines->eof() && !lines->isEmpty(); lines->next()) {
+            if (quelle) {
+                if (quellNr && quelle->asIntegerOr(0) == kFromDeliveryNote)
+                    numbers.insert(text(*quellNr));
+            } else if (const int ref = refId.asIntegerOr(0); ref > 0) {
+                noteLines.append({ref, text(srcNr)});
+            }
+        }
+    }
+    QSet<int> ids;
+    if (!noteLines.isEmpty() && notesDb->exists(kNoteLines)) {
+        auto lines = OpenSearchTable(noteAlias, kNoteLines);
+        for (const auto& [ref, src] : noteLines)
+            if (lines->locate({u"S_ID"_s}, {ref}) && text(lines->field(u"S_SrcNr"_s)) == src)
+                ids.insert(lines->field(u"S_Ref"_s).asIntegerOr(0));
+    }
+    numbers.remove(QString());
+    if (numbers.isEmpty() && ids.isEmpty())
+        return;
+    auto notes = OpenSearchTable(noteAlias, kNotes, u"R_IObjektNr"_s);
+    notes->setRange({objektNr}, {objektNr});
+    for (notes->first(); !notes->eof() && !notes->isEmpty(); notes->next())
+        if (numbers.contains(text(notes->field(u"R_Nr"_s))) ||
+            ids.contains(notes->field(u"R_ID"_s).asIntegerOr(0)))
             fn(*notes);
 }
 

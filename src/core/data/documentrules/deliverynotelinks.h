@@ -21,6 +21,19 @@ class Table;
 void ForEachDeliveryNoteOfInvoice(const QString& alias, int objektNr, const QString& invoiceNr,
                                   const std::function<void(table::Table& note)>& fn);
 
+// Runs fn once on each delivery note of object objektNr in the database of
+// noteAlias that a line of the invoice invoiceId (its lines in lineTable of
+// lineAlias) bills, whatever invoice the note names now: a note billed in
+// part names only the invoice that billed it last. A line taken from a note
+// names the note's number (S_Quelle 4, S_QuellNr); a line handed over to open
+// items keeps only the key of the note's line (S_RefID), which counts where
+// that line belongs to a note of the object and names the same article or
+// service (S_SrcNr).
+void ForEachDeliveryNoteBilledByLines(const QString& noteAlias, int objektNr,
+                                      const QString& lineAlias, const QString& lineTable,
+                                      int invoiceId,
+                                      const std::function<void(table::Table& note)>& fn);
+
 // The invoice numbered oldNr is numbered newNr now (the invoice run's final
 // number, a number changed by hand): the delivery notes of object objektNr
 // in the working database that named it name newNr. How many.
