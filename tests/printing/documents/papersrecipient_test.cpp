@@ -190,7 +190,14 @@ TEST_F(PapersForTheRecipient, TheInvoiceAndAReprintNameTheDateTheNotePrinted) {
 // names the same service), the working invoice by the note's number.
 TEST_F(PapersForTheRecipient, EveryInvoiceThatBilledPartOfANoteNamesIt) {
     addDeliveryNote(1, u"LS0001"_s, {2027, 1, 3}, {{u"R_RechNr"_s, u"AR-9"_s}});
-    addRow(u"LSsatz.DB"_s, {{u"S_ID"_s, 900}, {u"S_Ref"_s, 1}, {u"S_SrcNr"_s, u"7"_s}});
+    addRow(
+        u"LSsatz.DB"_s,
+        {{u"S_ID"_s, 900}, {u"S_Ref"_s, 1}, {u"S_SrcNr"_s, u"7"_s}, {u"S_MengeGeliefert"_s, 3.0}});
+    // An unbilled note whose line key another service's line holds too.
+    addDeliveryNote(2, u"LS0002"_s, {2027, 1, 4}, {});
+    addRow(
+        u"LSsatz.DB"_s,
+        {{u"S_ID"_s, 901}, {u"S_Ref"_s, 2}, {u"S_SrcNr"_s, u"9"_s}, {u"S_MengeGeliefert"_s, 0.0}});
     const QString named = u"Lieferschein LS0001 vom 03.01.2027"_s;
     const struct {
         const char* name;
@@ -212,6 +219,13 @@ TEST_F(PapersForTheRecipient, EveryInvoiceThatBilledPartOfANoteNamesIt) {
          2,
          RgSourceOpenItems,
          {{u"S_RefID"_s, 900}, {u"S_SrcNr"_s, u"8"_s}},
+         QString()},
+        {"an open item whose line key is an unbilled note's",
+         u"OpKopf.DB"_s,
+         u"OpSatz.DB"_s,
+         5,
+         RgSourceOpenItems,
+         {{u"S_RefID"_s, 901}, {u"S_SrcNr"_s, u"9"_s}},
          QString()},
         {"a working invoice of part of the note",
          u"Rechkopf.DB"_s,

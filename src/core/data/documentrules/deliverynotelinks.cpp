@@ -65,7 +65,8 @@ void ForEachDeliveryNoteBilledByLines(const QString& noteAlias, int objektNr,
     if (!noteLines.isEmpty() && notesDb->exists(kNoteLines)) {
         auto lines = OpenSearchTable(noteAlias, kNoteLines);
         for (const auto& [ref, src] : noteLines)
-            if (lines->locate({u"S_ID"_s}, {ref}) && text(lines->field(u"S_SrcNr"_s)) == src)
+            if (lines->locate({u"S_ID"_s}, {ref}) && text(lines->field(u"S_SrcNr"_s)) == src &&
+                lines->field(u"S_MengeGeliefert"_s).asFloatOr(0) > 0)
                 ids.insert(lines->field(u"S_Ref"_s).asIntegerOr(0));
     }
     numbers.remove(QString());

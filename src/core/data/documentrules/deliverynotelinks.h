@@ -27,8 +27,8 @@ void ForEachDeliveryNoteOfInvoice(const QString& alias, int objektNr, const QStr
 // part names only the invoice that billed it last. A line taken from a note
 // names the note's number (S_Quelle 4, S_QuellNr); a line handed over to open
 // items keeps only the key of the note's line (S_RefID), which counts where
-// that line belongs to a note of the object and names the same article or
-// service (S_SrcNr).
+// that line belongs to a note of the object, names the same article or
+// service (S_SrcNr) and has been billed.
 void ForEachDeliveryNoteBilledByLines(const QString& noteAlias, int objektNr,
                                       const QString& lineAlias, const QString& lineTable,
                                       int invoiceId,
