@@ -4,12 +4,15 @@
 #include "core/messages/syslog.h"
 #include "platform/errors.h"
 #include "platform/table/backend.h"
+#include "platform/table/damagenotice.h"
 #include "platform/table/database.h"
 #include "platform/table/tableerror.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -87,8 +90,10 @@ QStringList damagedDirsFound() {
 }
 
 // Without the file the next start only looks at the header: worth a line in
-// the log, not a stop.
+// the log, not a stop. A backup's thread may tell damage at the same time.
 void rememberDamagedDir(const QString& dir, bool damaged) {
+    static QMutex mutex;
+    const QMutexLocker lock(&mutex);
     const QString key = QDir::cleanPath(dir);
     QStringList dirs = damagedDirsFound();
     if (dirs.contains(key) == damaged || damagedDirsFile().isEmpty())
@@ -185,6 +190,19 @@ void CheckClientDatabaseFiles(bool thorough) {
             rememberDamagedDir(dir, false);
         }
     }
+}
+
+void RememberDamageMetWhileRunning() {
+    table::SetDamageNotice([](const QString& file) {
+        const QString dir = QFileInfo(file).absolutePath();
+        for (int mandant = 0; mandant <= MaxMandantNr; ++mandant)
+            for (const QString& clientDir :
+                 {GetMandantDataDir(mandant), GetMandantAblgDir(mandant)})
+                if (QDir::cleanPath(clientDir) == dir) {
+                    rememberDamagedDir(clientDir, true);
+                    return;
+                }
+    });
 }
 
 bool IsDatabaseDamage(const std::exception& error) {

@@ -40,6 +40,10 @@ public:
 // for a directory whose damage a check found until a check passes, and
 // always when thorough is asked for.
 void CheckClientDatabaseFiles(bool thorough = false);
+// Damage that a read of a client's database runs into while the program
+// runs is kept as well, so the next start checks that database page by page
+// and offers the way out of the damaged client. Installed once at the start.
+void RememberDamageMetWhileRunning();
 // The file in the Windows directory that names the directories found damaged.
 inline constexpr char DamagedDirsMarkerName[] = "DBDEFEKT.DSF";
 
