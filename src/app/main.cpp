@@ -171,6 +171,7 @@ int runProgram() {
     std::optional<SessionMark> session;
     try {
         GetWindowsDir();
+        RememberDamageMetWhileRunning();
         ProcessStartMarkers();
         // A restore a crash interrupted is completed before any client is used.
         QList<FinishedRestore> finishedRestores;

@@ -4,12 +4,15 @@
 #include "core/messages/syslog.h"
 #include "platform/errors.h"
 #include "platform/table/backend.h"
+#include "platform/table/damagenotice.h"
 #include "platform/table/database.h"
 #include "platform/table/tableerror.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -69,6 +72,45 @@ DamageKept& damageKept() {
 bool& lastSessionUnclean() {
     static bool unclean = false;
     return unclean;
+}
+
+// The database directories whose damage a full check found, kept in the
+// Windows directory: a start that the user ends in the damaged-client window
+// ends cleanly, yet the next start must find the damage again. Each is
+// checked page by page at every start until a check passes.
+QString damagedDirsFile() {
+    return WindowsDir.isEmpty() ? QString() : WindowsDir + QLatin1String(DamagedDirsMarkerName);
+}
+
+QStringList damagedDirsFound() {
+    QFile file(damagedDirsFile());
+    if (damagedDirsFile().isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// Without the file the next start only looks at the header: worth a line in
+// the log, not a stop. A backup's thread may tell damage at the same time.
+void rememberDamagedDir(const QString& dir, bool damaged) {
+    static QMutex mutex;
+    const QMutexLocker lock(&mutex);
+    const QString key = QDir::cleanPath(dir);
+    QStringList dirs = damagedDirsFound();
+    if (dirs.contains(key) == damaged || damagedDirsFile().isEmpty())
+        return;
+    if (damaged)
+        dirs.append(key);
+    else
+        dirs.removeAll(key);
+    if (dirs.isEmpty()) {
+        QFile::remove(damagedDirsFile());
+        return;
+    }
+    QFile file(damagedDirsFile());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write((dirs.join(u'\n') + u'\n').toUtf8()) < 0)
+        WriteLog(u"Die Datei "_s + QDir::toNativeSeparators(damagedDirsFile()) +
+                 u" kann nicht geschrieben werden."_s);
 }
 
 } // namespace
@@ -132,16 +174,35 @@ QString DamagedDatabaseMessage(const DatabaseFileCheck& check) {
 }
 
 void CheckClientDatabaseFiles(bool thorough) {
+    const QStringList foundDamaged = damagedDirsFound();
     for (const QString& dir : {DataDir, AblageDir}) {
-        const bool full = thorough || (lastSessionUnclean() && !thoroughlyChecked().contains(dir));
+        const bool full = thorough || foundDamaged.contains(QDir::cleanPath(dir)) ||
+                          (lastSessionUnclean() && !thoroughlyChecked().contains(dir));
         if (full)
             WriteLog(u"DBCHECK FULL "_s + QDir::toNativeSeparators(dir));
         const DatabaseFileCheck check = InspectDatabaseFile(dir, full);
-        if (check.state == DatabaseFileState::Damaged)
+        if (check.state == DatabaseFileState::Damaged) {
+            rememberDamagedDir(dir, true);
             throw DamagedDatabaseError(DamagedDatabaseMessage(check));
-        if (full)
+        }
+        if (full) {
             thoroughlyChecked().insert(dir);
+            rememberDamagedDir(dir, false);
+        }
     }
+}
+
+void RememberDamageMetWhileRunning() {
+    table::SetDamageNotice([](const QString& file) {
+        const QString dir = QFileInfo(file).absolutePath();
+        for (int mandant = 0; mandant <= MaxMandantNr; ++mandant)
+            for (const QString& clientDir :
+                 {GetMandantDataDir(mandant), GetMandantAblgDir(mandant)})
+                if (QDir::cleanPath(clientDir) == dir) {
+                    rememberDamagedDir(clientDir, true);
+                    return;
+                }
+    });
 }
 
 bool IsDatabaseDamage(const std::exception& error) {

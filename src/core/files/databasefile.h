@@ -36,9 +36,16 @@ public:
 // Raises DamagedDatabaseError with that message when the current client's database or
 // archive database exists but is damaged. Every start reads the header and
 // the schema; the page-by-page check runs once per client and session only
-// after a session that did not end cleanly (see SessionMark), and always
-// when thorough is asked for.
+// after a session that did not end cleanly (see SessionMark), at every start
+// for a directory whose damage a check found until a check passes, and
+// always when thorough is asked for.
 void CheckClientDatabaseFiles(bool thorough = false);
+// Damage that a read of a client's database runs into while the program
+// runs is kept as well, so the next start checks that database page by page
+// and offers the way out of the damaged client. Installed once at the start.
+void RememberDamageMetWhileRunning();
+// The file in the Windows directory that names the directories found damaged.
+inline constexpr char DamagedDirsMarkerName[] = "DBDEFEKT.DSF";
 
 // Whether the error tells of a damaged database: the check's own, or a read
 // or write that the engine refused because a page is damaged.

@@ -1,6 +1,7 @@
 #include "platform/table/backend.h"
 
 #include "platform/sql/germancollation.h"
+#include "platform/table/damagenotice.h"
 #include "platform/table/tableerror.h"
 #include "platform/table/writeguard.h"
 
@@ -476,6 +477,7 @@ void Connection::raise(int code, const QString& context) const {
         throw TableError(TableError::DiskFull, QStringLiteral("Der Datenträger ist voll."));
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
+        NoticeDamage(m_file);
         throw TableError(TableError::Damaged,
                          QStringLiteral("Die Datenbankdatei \"%1\" ist beschädigt.").arg(m_file));
     case SQLITE_IOERR:

@@ -1,6 +1,7 @@
 #include "platform/table/database.h"
 
 #include "platform/table/backend.h"
+#include "platform/table/damagenotice.h"
 #include "platform/table/datetimecodec.h"
 #include "platform/table/session.h"
 #include "platform/table/table.h"
@@ -193,10 +194,12 @@ QString Database::resolve(const QString& table) {
     // The engine reads the text of a page whatever bytes it holds: a
     // definition that is no longer one tells of a damaged page.
     const std::optional<QJsonObject> stored = definitionObject(json);
-    if (!stored)
+    if (!stored) {
+        NoticeDamage(fileName());
         throw TableError(
             TableError::Damaged,
             QStringLiteral("Die Datenbankdatei \"%1\" ist beschädigt.").arg(fileName()));
+    }
     TableDef def = fromJson(*stored);
     m_defs.insert(key, def);
     m_defTexts.insert(key, json);

@@ -11,6 +11,7 @@
 #include "core/settings/formplacement.h"
 #include "core/settings/programsettings.h"
 #include "core/settings/settingsfiles.h"
+#include "platform/table/damagenotice.h"
 #include "startupsteps.h"
 
 #include <QDirIterator>
@@ -186,6 +187,76 @@ TEST_F(DamagedFiles, DamagedDatabaseIsNamedAndNeverReplaced) {
     }
 }
 
+// Damage once known - found by the full check after a crash, or met by a
+// read while the program ran - is looked for again at every start until a
+// check passes, though the user ended the program cleanly (in the
+// damaged-client window); a sound file is read quickly again.
+TEST_F(DamagedFiles, DamageOnceKnownIsFoundAtEveryStart) {
+    const QString remembered =
+        QDir(WindowsDirectory()).filePath(QLatin1String(DamagedDirsMarkerName));
+    const struct {
+        const char* how;
+        std::function<void(const QString& file)> makeKnown;
+    } ways[] = {
+        {"found after a crash",
+         [](const QString&) {
+             QDir().mkpath(WindowsDirectory());
+             QFile marker(QDir(WindowsDirectory()).filePath(QLatin1String(SessionMarkerName)));
+             ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+         }},
+        {"met by a read while running",
+         [](const QString& file) {
+             RememberDamageMetWhileRunning();
+             // A backup's copy elsewhere is none of the clients' databases.
+             table::NoticeDamage(QDir::temp().filePath(u".snapshot-x/domvera.sqlite"_s));
+             table::NoticeDamage(file);
+             table::SetDamageNotice({});
+         }},
+    };
+    for (const auto& way : ways) {
+        for (const QString& dir : {u"Data0001"_s, u"Ablg0001"_s}) {
+            SCOPED_TRACE(QString(QLatin1String(way.how) + u" in "_s + dir).toStdString());
+            const QString file = ProgramDir + dir + u"/domvera.sqlite"_s;
+            const auto fresh = [&](qint64 page) {
+                QDir(ProgramDir).removeRecursively();
+                copyTree(s_golden->filePath(u"prog"_s), ProgramDir);
+                if (page > 0)
+                    overwrite(file, page * 4096, noise(4096));
+                presenter.boxes.clear();
+                MandantNr = 1;
+            };
+            // A page only the full check sees: a start after a clean end passes it.
+            qint64 unread = 0;
+            const qint64 pages =
+                QFileInfo(s_golden->filePath(u"prog/"_s + dir + u"/domvera.sqlite"_s)).size() /
+                4096;
+            for (qint64 page = pages - 1; page > 0 && unread == 0; --page) {
+                fresh(page);
+                QFile::remove(remembered);
+                if (startuptest::RunStartup() == 0 &&
+                    InspectDatabaseFile(ProgramDir + dir, true).state == DatabaseFileState::Damaged)
+                    unread = page;
+            }
+            ASSERT_GT(unread, 0);
+            fresh(unread);
+            way.makeKnown(file);
+            for (const char* start : {"first start", "after the clean end", "once more"}) {
+                SCOPED_TRACE(start);
+                presenter.boxes.clear();
+                EXPECT_NE(startuptest::RunStartup(), 0);
+                const QStringList errors = presenter.texts(Kind::Error);
+                ASSERT_EQ(errors.size(), 1) << errors.join(u" | "_s).toStdString();
+                EXPECT_TRUE(errors.first().contains(QDir::toNativeSeparators(file)))
+                    << errors.first().toStdString();
+            }
+            // A restore replaced the file.
+            fresh(0);
+            EXPECT_EQ(startuptest::RunStartup(), 0);
+            EXPECT_FALSE(QFileInfo::exists(remembered)) << "the passed check was forgotten";
+        }
+    }
+}
+
 // With a way out installed, a damaged start client is named there and the
 // user decides: another client, a new look once the file was replaced (by a
 // restore), or the end. The damaged file stays as it is in every case.
@@ -275,6 +346,8 @@ TEST_F(DamagedFiles, EveryDamagedPageTheStartReadsOffersTheWayOut) {
             SCOPED_TRACE(QString(dir + u" page %1 of %2"_s.arg(page).arg(pages)).toStdString());
             QDir(ProgramDir).removeRecursively();
             copyTree(s_golden->filePath(u"prog"_s), ProgramDir);
+            // Each page as the first damage this workstation meets.
+            QFile::remove(QDir(WindowsDirectory()).filePath(QLatin1String(DamagedDirsMarkerName)));
             presenter.boxes.clear();
             overwrite(file, page * 4096, noise(4096));
             const QByteArray damaged = readBytes(file);
