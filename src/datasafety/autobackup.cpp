@@ -9,8 +9,8 @@ using namespace Qt::StringLiterals;
 
 AutoBackupService DefaultAutoBackupService() {
     return {[] { return IsDataSafetyServiceAvailable(DataSafetyService::DatabaseBackup); },
-            [](const QString& comment) { BackupDatabases(LocalBackup, comment); },
-            [](const QString& comment) { BackupDatabases(LocalBackup, comment, true); },
+            [](const QString& comment) { BackupDatabasesBeforeRun(comment); },
+            [](const QString& comment) { BackupDatabasesBeforeRun(comment, true); },
             &GetBackupResult};
 }
 

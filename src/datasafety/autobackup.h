@@ -59,5 +59,6 @@ struct AutoBackupService {
 };
 AutoBackupService& AutoBackupServiceRegistry();
 // The program's own: available once the backup dialog's window is
-// installed, running BackupDatabases(0, comment), at once when unasked.
+// installed, running BackupDatabasesBeforeRun(comment), at once when
+// unasked; the run's own right covers it, not the backup menu's.
 AutoBackupService DefaultAutoBackupService();

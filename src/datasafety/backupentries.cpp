@@ -263,14 +263,28 @@ void RunBackupDialog(const BackupDialogArgs& args) {
 
 // The entries ------------------------------------------------------------------
 
-void BackupDatabases(int mode, const QString& comment, bool atOnce) {
-    if (!enter(BackupKind::Databases, mode))
-        return;
+namespace {
+
+void backupDatabasesIn(int mode, const QString& comment, bool atOnce) {
     BackupDialogArgs args = argsFor(mode, mode == TransportBackup ? TransportDir : BackupDir,
                                     DataDir, AblageDir, comment, u"CCB"_s, u"CCA"_s);
     args.atOnce = atOnce;
     RunBackupDialog(args);
+}
+
+} // namespace
+
+void BackupDatabases(int mode, const QString& comment, bool atOnce) {
+    if (!enter(BackupKind::Databases, mode))
+        return;
+    backupDatabasesIn(mode, comment, atOnce);
     uploadAfterVaultBackup(mode);
+}
+
+void BackupDatabasesBeforeRun(const QString& comment, bool atOnce) {
+    requireDialog();
+    SetBackupResult(1);
+    backupDatabasesIn(LocalBackup, comment, atOnce);
 }
 
 void RestoreDatabases(int mode) {

@@ -37,6 +37,10 @@ enum BackupMode {
 // itself once both archives are written (the automatic backup of a ticked
 // company switch); a failure stays on screen.
 void BackupDatabases(int mode, const QString& comment, bool atOnce = false);
+// The safety copy a run makes before it starts, whose right its caller
+// asked: a local backup of the databases, part of the run, that needs no
+// right of the backup menu (it changes no stored data).
+void BackupDatabasesBeforeRun(const QString& comment, bool atOnce = false);
 void RestoreDatabases(int mode);
 void DeleteDatabaseBackups(const QString& dir);
 

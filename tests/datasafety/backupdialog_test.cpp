@@ -2,6 +2,7 @@
 #include "core/values/datetext.h"
 #include "datasafety/archiveformat.h"
 #include "datasafety/archiverestore.h"
+#include "datasafety/autobackup.h"
 #include "datasafety/damagedclient.h"
 #include "datasafety/databasesnapshot.h"
 #include "datasafety/restoreswap.h"
@@ -122,6 +123,24 @@ TEST_F(BackupEntriesTest, TheRefusalNamesTheBackupRight) {
                               u"„Datensicherungs-Menü“, Recht „"_s +
                               QString::fromUtf8(c.missing) + u"“"_s});
     }
+}
+
+// The safety copy before a run belongs to the run, whose right its caller
+// asked: a user without any backup right still gets it, asked or at once.
+TEST_F(BackupEntriesTest, TheBackupBeforeARunNeedsNoBackupRight) {
+    CurrentUser.rights.set(48, rbView);
+    const AutoBackupService service = DefaultAutoBackupService();
+    service.backup(kBackupComment);
+    EXPECT_EQ(window.opened, 1);
+    EXPECT_EQ(window.lastArgs.mode, LocalBackup);
+    EXPECT_FALSE(window.lastArgs.atOnce);
+    service.backupAtOnce(kBackupComment);
+    EXPECT_EQ(window.opened, 2);
+    EXPECT_TRUE(window.lastArgs.atOnce);
+    EXPECT_EQ(window.lastArgs.comment, kBackupComment);
+    EXPECT_EQ(GetBackupResult(), 0);
+    EXPECT_EQ(archivesIn(BackupDir).size(), 2);
+    EXPECT_TRUE(presenter.boxes.isEmpty());
 }
 
 TEST_F(BackupEntriesTest, CancelLeavesResultOneAndWritesNothing) {

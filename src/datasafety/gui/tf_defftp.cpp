@@ -6,6 +6,7 @@
 #include "core/messages/messages.h"
 #include "datasafety/datasafety.h"
 #include "datasafety/datasafetyrights.h"
+#include "platform/widgets/readonlylook.h"
 
 #include <QEvent>
 #include <QFormLayout>
@@ -123,8 +124,10 @@ TF_DefFtp::TF_DefFtp(QWidget* parent)
         btnOk, change, [this] { accept(); }, RightsGate::Absent::Grey);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     if (!m_mayChange)
-        for (QLineEdit* edit : {edHost, edDirectory, edUser, edPassword, edKey, edSpace})
+        for (QLineEdit* edit : {edHost, edDirectory, edUser, edPassword, edKey, edSpace}) {
             edit->setReadOnly(true);
+            widgets::ShowReadOnlyState(*edit, true);
+        }
     btnOk->setDefault(true);
     btnOk->setFocus();
     adjustSize();

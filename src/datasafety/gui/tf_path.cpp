@@ -150,8 +150,11 @@ void TF_Path::setTarget(QLineEdit* edit) {
         e->setAutoFillBackground(true);
         e->setBackgroundRole(e == edit ? QPalette::ToolTipBase : QPalette::Base);
         QPalette palette = e->palette();
-        palette.setColor(QPalette::Base, e == edit ? palette.color(QPalette::ToolTipBase)
-                                                   : QPalette().color(QPalette::Base));
+        // Who may only look sees both paths as fields he cannot change.
+        palette.setColor(QPalette::Base, !m_mayChange
+                                             ? palette.color(QPalette::Disabled, QPalette::Window)
+                                         : e == edit ? palette.color(QPalette::ToolTipBase)
+                                                     : QPalette().color(QPalette::Base));
         e->setPalette(palette);
     }
     moveListTo(edit->text());

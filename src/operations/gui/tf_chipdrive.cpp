@@ -12,6 +12,7 @@
 #include "operations/gui/tf_zeiterf.h"
 #include "operations/timerecordservice.h"
 #include "platform/table/table.h"
+#include "platform/widgets/readonlylook.h"
 #include "platform/widgets/userprompts.h"
 
 #include <QComboBox>
@@ -37,6 +38,7 @@ QLineEdit* readOnlyEdit(QWidget* parent, const QString& name) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
     e->setReadOnly(true);
+    widgets::ShowReadOnlyState(*e, true);
     e->setFocusPolicy(Qt::NoFocus);
     return e;
 }
@@ -71,6 +73,7 @@ TF_ChipDrive::TF_ChipDrive(QWidget* parent) : QDialog(parent) {
             guarded(this, [&] { chooseImportPath(dir); });
     });
     m_path->setReadOnly(!m_mayChange);
+    widgets::ShowReadOnlyState(*m_path, !m_mayChange);
     // Return takes a typed path; leaving the field does not, so that
     // "Abbrechen" never writes (OK takes what is typed).
     connect(m_path, &QLineEdit::returnPressed, this,

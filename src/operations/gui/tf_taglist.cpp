@@ -352,8 +352,12 @@ void TF_Taglist::buildGrids(QVBoxLayout& layout) {
     m_insert->setObjectName(u"btnInsertTaetig"_s);
     m_insert->setText(u"+"_s);
     m_insert->setToolTip(u"Tätigkeit hinzufügen"_s);
-    connect(m_insert, &QToolButton::clicked, this,
-            [this] { guarded(this, [&] { addActivity(); }); });
+    connect(m_insert, &QToolButton::clicked, this, [this] {
+        guarded(this, [&] {
+            requirePopupRights();
+            addActivity();
+        });
+    });
     auto* post =
         MakeFormButton(right, u"SpeedButton1"_s, u"Überneh&men"_s, u"Eingaben übernehmen (F10)"_s);
     auto* cancel = MakeFormButton(right, u"SpeedButton2"_s, u"&Abbrechen"_s,
@@ -590,10 +594,13 @@ void TF_Taglist::applyRights() {
     m_print->setVisible(m_rights.print);
     m_create->setVisible(m_rights.create);
     m_material->setVisible(m_rights.material);
-    m_material->setEnabled(bool(DeliveryNoteEntriesRegistry().editLieferschein));
-    if (!m_material->isEnabled())
+    // Only a missing editor greys the button here; the rights gate greys it
+    // for a missing right and keeps its own tooltip then.
+    if (!DeliveryNoteEntriesRegistry().editLieferschein) {
+        m_material->setEnabled(false);
         m_material->setToolTip(
             u"Der Lieferschein-Editor ist in diesem Programm nicht verfügbar."_s);
+    }
     m_overview->setVisible(m_rights.overview);
     m_overview->setEnabled(bool(DailyListFormHooksRegistry().showMonthlyOverview));
     for (widgets::DbRichEdit* edit : {m_tourText, m_controlText})

@@ -3,6 +3,7 @@
 #include "platform/richtext/rtf.h"
 #include "platform/table/field.h"
 #include "platform/widgets/fieldlink.h"
+#include "platform/widgets/readonlylook.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -63,6 +64,9 @@ bool DbRichEdit::opensEditor() const {
 
 void DbRichEdit::updateReadOnly() {
     setReadOnly(opensEditor() || !m_link->editable());
+    // Read-only in place only because a click opens the editor still looks
+    // changeable; a field nobody may change looks it.
+    ShowReadOnlyState(*this, m_link->field() && !m_link->editable());
 }
 
 void DbRichEdit::commit() {

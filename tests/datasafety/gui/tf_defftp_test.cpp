@@ -149,6 +149,10 @@ TEST_F(FtpFormTest, WithoutTheEditRightTheAccessIsShownAndNothingIsWritten) {
         for (const QString& name : {u"edHost"_s, u"edDirectory"_s, u"edUser"_s, u"edPassword"_s,
                                     u"edKey"_s, u"edSpace"_s})
             EXPECT_TRUE(form.field(name)->isReadOnly()) << name.toStdString();
+        for (const QString& name : {u"edHost"_s, u"edSpace"_s})
+            EXPECT_EQ(form.field(name)->palette().color(QPalette::Active, QPalette::Base),
+                      form.field(name)->palette().color(QPalette::Disabled, QPalette::Window))
+                << name.toStdString() << " looks read-only";
         EXPECT_FALSE(form.okButton()->isEnabled());
         type(form, u"edHost"_s, u"ftp.example.org"_s);
         EXPECT_EQ(form.field(u"edHost"_s)->text(), loaded.ftpHost);

@@ -121,6 +121,10 @@ TEST_F(PathFormTest, WithoutTheEditRightThePathsAreShownAndNothingIsWritten) {
     show(form);
     EXPECT_TRUE(form.backupEdit()->isReadOnly());
     EXPECT_TRUE(form.transportEdit()->isReadOnly());
+    for (QLineEdit* edit : {form.backupEdit(), form.transportEdit()})
+        EXPECT_EQ(edit->palette().color(QPalette::Active, QPalette::Base),
+                  edit->palette().color(QPalette::Disabled, QPalette::Window))
+            << "looks read-only";
     auto* ok = form.findChild<QPushButton*>(u"btnOk"_s);
     ASSERT_NE(ok, nullptr);
     EXPECT_FALSE(ok->isEnabled());

@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using Kind = MessagePresenter::Kind;
@@ -340,6 +341,37 @@ TEST_F(Taglist, TheMaterialNoteOpensThroughTheInstalledEditor) {
     EXPECT_EQ(presenter.texts(Kind::Error),
               QStringList{u"Für diesen Tag ist keine Tagesliste vorhanden!"_s});
     EXPECT_EQ(calls.size(), 1);
+}
+
+// Without the material function's "ändern" the button is greyed for that
+// reason: it does not claim the editor is missing, on any day shown.
+TEST_F(Taglist, AMaterialNoteWithoutTheRightIsGreyedWithoutBlamingTheEditor) {
+    DeliveryNoteEntriesRegistry().editLieferschein = [](const QString&, int, bool, int, int) {
+        ADD_FAILURE() << "no note without the right";
+        return 0;
+    };
+    CurrentUser.rights.set(18, rbView);
+    openForm();
+    for (int shift : {0, 1, -2}) {
+        form->shiftDay(shift);
+        EXPECT_FALSE(form->materialButton().isHidden());
+        EXPECT_FALSE(form->materialButton().isEnabled());
+        EXPECT_EQ(form->materialButton().toolTip(),
+                  u"Material des Objekts auf einem Lieferschein erfassen"_s);
+    }
+}
+
+// The navigator's "+" asks what the pop-up's "Tätigkeit hinzufügen" asks:
+// who may only look is told so instead of nothing happening.
+TEST_F(Taglist, TheAddButtonWithoutTheRightSaysSoAndAddsNothing) {
+    CurrentUser.rights.set(15, rbView);
+    openForm();
+    auto* add = form->findChild<QToolButton*>(u"btnInsertTaetig"_s);
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(modalsDuring([&] { add->click(); }), 0);
+    EXPECT_EQ(presenter.texts(Kind::Info),
+              QStringList{u"Sie haben keine Berechtigung für diese Funktion.\rFunktion 15 "
+                          u"„Tageslistenverwaltung“, Recht „ändern“"_s});
 }
 
 TEST_F(Taglist, TheNavigatorDeletesTheLastRowWithItsObjectAndDailyTour) {

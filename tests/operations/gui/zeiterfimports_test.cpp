@@ -268,6 +268,9 @@ TEST_F(ChipDrive, ReturnInThePathFieldTakesThePathAndKeepsTheDialogOpen) {
         // Without a map and a path the dialog asks for the path first.
         EXPECT_EQ(presenter.texts(Kind::Error).size(), 1);
         EXPECT_FALSE(dialog.invalidPathLabel().isHidden());
+        EXPECT_NE(dialog.importPathEdit().palette().color(QPalette::Active, QPalette::Base),
+                  dialog.importPathEdit().palette().color(QPalette::Disabled, QPalette::Window))
+            << "the path looks changeable for who may change it";
         dialog.importPathEdit().setFocus();
         dialog.importPathEdit().setText(clockDir);
         QTest::keyClick(&dialog.importPathEdit(), Qt::Key_Return);
@@ -305,6 +308,10 @@ TEST_F(ChipDrive, WithoutTheEditRightTheSettingsAreShownAndNothingIsWritten) {
         SCOPED_TRACE(button);
         withDialog([&](TF_ChipDrive& dialog) {
             EXPECT_TRUE(dialog.importPathEdit().isReadOnly());
+            // Fields that take no input look it.
+            for (QLineEdit* field : {&dialog.importPathEdit(), &dialog.tariffEdit(0)})
+                EXPECT_EQ(field->palette().color(QPalette::Active, QPalette::Base),
+                          field->palette().color(QPalette::Disabled, QPalette::Window));
             EXPECT_FALSE(dialog.findChild<QToolButton*>(u"DirectoryEdit1Button"_s)->isVisible());
             EXPECT_FALSE(dialog.button(u"BitBtn2"_s)->isVisible());
             EXPECT_EQ(dialog.tariffEdit(1).text(), u"Überstunden"_s);

@@ -7,6 +7,7 @@
 #include "platform/widgets/dblookupcombobox.h"
 #include "platform/widgets/dbmemo.h"
 #include "platform/widgets/dbnavigator.h"
+#include "platform/widgets/dbrichedit.h"
 #include "platform/widgets/dbspinedit.h"
 #include "platform/widgets/recordpositionlabel.h"
 #include "widgetfixture.h"
@@ -281,16 +282,34 @@ TEST_F(WidgetTest, ASourceWithoutItsOwnCheckTakesTheDefaultRightsOfItsWidgetsWin
     EXPECT_EQ(kunden->recordCount(), 3);
 }
 
-// A field that cannot be changed looks it, and looks as before once it can.
+// A field that cannot be changed looks it, and looks as before once it can:
+// a line, a memo and a rich-text box alike.
 TEST_F(WidgetTest, AFieldThatCannotBeChangedLooksReadOnly) {
     DataSource ds(*kunden);
     widgets::DbEdit name(ds, "Name");
-    const QColor normal = name.palette().color(QPalette::Active, QPalette::Base);
+    widgets::DbMemo memo(ds, "Notiz");
+    widgets::DbRichEdit rich(ds, "Notiz");
+    const QList<QWidget*> fields{&name, &memo, &rich};
+    QList<QColor> normal;
+    for (QWidget* field : fields)
+        normal.append(field->palette().color(QPalette::Active, QPalette::Base));
     ds.setRightsCheck([](EditAction) { return false; });
     EXPECT_TRUE(name.isReadOnly());
-    EXPECT_EQ(name.palette().color(QPalette::Active, QPalette::Base),
-              name.palette().color(QPalette::Disabled, QPalette::Window));
+    for (QWidget* field : fields)
+        EXPECT_EQ(field->palette().color(QPalette::Active, QPalette::Base),
+                  field->palette().color(QPalette::Disabled, QPalette::Window))
+            << field->metaObject()->className();
     ds.setRightsCheck({});
     EXPECT_FALSE(name.isReadOnly());
-    EXPECT_EQ(name.palette().color(QPalette::Active, QPalette::Base), normal);
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        EXPECT_EQ(fields[i]->palette().color(QPalette::Active, QPalette::Base), normal[i])
+            << fields[i]->metaObject()->className();
+    // A box that opens the long-text editor on a click is read-only in place,
+    // yet looks like a field that can be changed.
+    const widgets::RichEditOpener previous =
+        widgets::SetRichEditOpener([](widgets::DbRichEdit&) {});
+    widgets::DbRichEdit opening(ds, "Notiz");
+    EXPECT_TRUE(opening.isReadOnly());
+    EXPECT_EQ(opening.palette().color(QPalette::Active, QPalette::Base), normal.last());
+    widgets::SetRichEditOpener(previous);
 }
