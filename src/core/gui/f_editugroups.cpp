@@ -171,9 +171,13 @@ void ShowEditUGroupsForm(QWidget* parent) {
     form.exec();
 }
 
+QString GroupAdminRefusal() {
+    return IsMasterUser() ? QString() : LoadMessage(MsgNoGroupAdminRight);
+}
+
 void EditGroupRightsClick(QWidget* parent) {
-    if (!IsMasterUser()) {
-        ShowError(LoadMessage(MsgNoGroupAdminRight));
+    if (const QString refusal = GroupAdminRefusal(); !refusal.isEmpty()) {
+        ShowError(refusal);
         return;
     }
     if (!LockRights())

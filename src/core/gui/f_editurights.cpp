@@ -221,9 +221,13 @@ void ShowEditURightsForm(QWidget* parent) {
     form.exec();
 }
 
+QString UserAdminRefusal() {
+    return IsPlainUser() ? LoadMessage(MsgNoUserAdminRight) : QString();
+}
+
 void EditUserRightsClick(QWidget* parent) {
-    if (IsPlainUser()) {
-        ShowError(LoadMessage(MsgNoUserAdminRight));
+    if (const QString refusal = UserAdminRefusal(); !refusal.isEmpty()) {
+        ShowError(refusal);
         return;
     }
     if (!LockRights())

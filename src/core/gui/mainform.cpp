@@ -49,6 +49,17 @@ namespace {
 
 const QString kAbbrechen = u"Abbrechen"_s;
 
+// The rights editors are not a function's: the kind of user decides (groups
+// the master, users also a submaster). Why the logged-in user may not open
+// the entry `id`; empty when he may, or when it is no rights editor.
+QString RightsEditorRefusal(const QString& id) {
+    if (id == u"EditGroupRightsClick"_s)
+        return GroupAdminRefusal();
+    if (id == u"EditUserRightsClick"_s)
+        return UserAdminRefusal();
+    return {};
+}
+
 // Entries of "Sonstiges" whose work lives in a library above this window.
 QHash<QString, std::function<void()>>& otherActions() {
     static QHash<QString, std::function<void()>> actions;
@@ -377,10 +388,13 @@ void TF_LumoMain::refreshModuleEntries() {
         const bool available = m_dispatcher.isAvailable(it.key());
         const ModuleEntry* entry = FindModuleEntry(it.key());
         // What the user may not open looks so: greyed, saying why.
-        const bool allowed = !entry || entry->right == 0 || HasViewRight(entry->right);
+        const QString kindRefusal = RightsEditorRefusal(it.key());
+        const bool allowed =
+            kindRefusal.isEmpty() && (!entry || entry->right == 0 || HasViewRight(entry->right));
         const QString tip =
             !available && entry
                 ? PendingEntryToolTip(u"den Programmteil „"_s + entry->caption + u"“"_s)
+            : !kindRefusal.isEmpty() ? kindRefusal
             : !allowed ? RefusalText(FunctionRight{entry->right, rbView}).replace(u'\r', u'\n')
                        : QString();
         for (QObject* object : it.value()) {

@@ -90,9 +90,6 @@ TEST_F(MainFormTest, ButtonsAndItemsFollowTheDispatcherAndTheRightCheck) {
     // Modules not in this build are disabled, in the tool bar and the menu.
     EXPECT_FALSE(button(window, u"Artikel"_s)->isEnabled());
     EXPECT_FALSE(window.menuItem(u"Datenbanken"_s, u"Artikel"_s)->isEnabled());
-    // The rights editors are part of this build and check no right.
-    EXPECT_TRUE(window.menuItem(u"Einstellungen"_s, u"Benutzerrechte bearbeiten"_s)->isEnabled());
-    EXPECT_TRUE(window.menuItem(u"Einstellungen"_s, u"Gruppenrechte bearbeiten"_s)->isEnabled());
 
     // Without the right the entry is greyed, saying why; reached anyway it
     // is refused.
@@ -121,6 +118,34 @@ TEST_F(MainFormTest, ButtonsAndItemsFollowTheDispatcherAndTheRightCheck) {
     dispatcher.setOpener(u"ShowKundenForm"_s, [] { throw DbError(u"Kunde gesperrt"_s); });
     kunden->click();
     EXPECT_EQ(presenter.texts(Kind::Error), QStringList{u"Kunde gesperrt"_s});
+}
+
+// The rights editors follow the kind of user, not a function's right: who
+// may not open one finds it greyed with the editor's own refusal.
+TEST_F(MainFormTest, TheRightsEditorsAreGreyedForAUserOfTheWrongKind) {
+    const struct {
+        char kind;
+        bool users, groups;
+    } cases[] = {{ukMaster, true, true}, {ukSubmaster, true, false}, {ukUser, false, false}};
+    TF_LumoMain window(dispatcher);
+    QAction* users = window.menuItem(u"Einstellungen"_s, u"Benutzerrechte bearbeiten"_s);
+    QAction* groups = window.menuItem(u"Einstellungen"_s, u"Gruppenrechte bearbeiten"_s);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        CurrentUser = userWithRights({33});
+        CurrentUser.kind = c.kind;
+        window.ApplyMenuRights();
+        EXPECT_EQ(users->isEnabled(), c.users);
+        if (!c.users) {
+            EXPECT_EQ(users->toolTip(),
+                      u"Sie haben keine Berechtigung für die Benutzerverwaltung!"_s);
+        }
+        EXPECT_EQ(groups->isEnabled(), c.groups);
+        if (!c.groups) {
+            EXPECT_EQ(groups->toolTip(),
+                      u"Sie haben keine Berechtigung, Gruppenrechte zu bearbeiten!"_s);
+        }
+    }
 }
 
 // The entries of "Sonstiges" that write tables: greyed without their right,
