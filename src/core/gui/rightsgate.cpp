@@ -176,6 +176,37 @@ void RightsGate::apply() {
         applyTo(e);
 }
 
+namespace {
+
+// A control greyed for a missing right says which in its tooltip, as the
+// main window's entries do; given back, it shows its own tooltip again.
+void tellWhyGreyed(QObject& control, const QString& refusal) {
+    const char* const own = "rightsGateOwnToolTip";
+    const auto setTip = [&control](const QString& tip) {
+        if (auto* w = qobject_cast<QWidget*>(&control))
+            w->setToolTip(tip);
+        else if (auto* a = qobject_cast<QAction*>(&control))
+            a->setToolTip(tip);
+    };
+    const auto tipNow = [&control] {
+        if (auto* w = qobject_cast<QWidget*>(&control))
+            return w->toolTip();
+        if (auto* a = qobject_cast<QAction*>(&control))
+            return a->toolTip();
+        return QString();
+    };
+    if (!refusal.isEmpty()) {
+        if (!control.property(own).isValid())
+            control.setProperty(own, tipNow());
+        setTip(QString(refusal).replace(u'\r', u'\n'));
+    } else if (control.property(own).isValid()) {
+        setTip(control.property(own).toString());
+        control.setProperty(own, QVariant());
+    }
+}
+
+} // namespace
+
 void RightsGate::applyTo(const Entry& entry) {
     if (!entry.control || entry.kind == Kind::Key)
         return;
@@ -188,6 +219,8 @@ void RightsGate::applyTo(const Entry& entry) {
     if (held && !taken)
         return;
     c->setProperty(mark, !held);
+    if (entry.absent == Absent::Grey)
+        tellWhyGreyed(*c, held ? QString() : RefusalText(entry.need));
     if (auto* w = qobject_cast<QWidget*>(c)) {
         if (entry.absent == Absent::Hide) {
             if (w->isHidden() == !held)

@@ -124,6 +124,30 @@ TEST_F(Gate, AControlWithoutItsRightIsTakenAwayAndRefusedWhenReachedAnyway) {
     }
 }
 
+TEST_F(Gate, AGreyedControlSaysWhichRightIsMissingAndGetsItsOwnTipBack) {
+    QWidget window;
+    auto* b = new QPushButton(u"Liefersch"_s, &window);
+    b->setToolTip(u"Lieferschein erfassen"_s);
+    auto* a = (new QMenu(&window))->addAction(u"Löschen"_s);
+    a->setToolTip(u"Eintrag löschen"_s);
+    RightsGate& gate = RightsGate::of(window);
+    gate.button(
+        b, EditRightOf(11), [] {}, Absent::Grey);
+    gate.action(
+        a, EditRightOf(11), [] {}, Absent::Grey);
+    const QString why = kRefusal + u"\nFunktion 11 „Dauerrechnungen“, Recht „ändern“"_s;
+    EXPECT_EQ(b->toolTip(), why);
+    EXPECT_EQ(a->toolTip(), why);
+    // Enabled again by the window and greyed again by the gate: still says why.
+    b->setEnabled(true);
+    EXPECT_EQ(b->toolTip(), why);
+
+    grant(11, rbEdit);
+    gate.apply();
+    EXPECT_EQ(b->toolTip(), u"Lieferschein erfassen"_s);
+    EXPECT_EQ(a->toolTip(), u"Eintrag löschen"_s);
+}
+
 TEST_F(Gate, AControlTheWindowHidItselfStaysHiddenWithTheRight) {
     grant(11, rbPrint);
     QWidget window;

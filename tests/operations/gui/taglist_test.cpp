@@ -356,8 +356,10 @@ TEST_F(Taglist, AMaterialNoteWithoutTheRightIsGreyedWithoutBlamingTheEditor) {
         form->shiftDay(shift);
         EXPECT_FALSE(form->materialButton().isHidden());
         EXPECT_FALSE(form->materialButton().isEnabled());
-        EXPECT_EQ(form->materialButton().toolTip(),
-                  u"Material des Objekts auf einem Lieferschein erfassen"_s);
+        // The tooltip names the missing right, not a missing editor.
+        EXPECT_TRUE(form->materialButton().toolTip().startsWith(
+            u"Sie haben keine Berechtigung für diese Funktion.\nFunktion 18 "_s))
+            << form->materialButton().toolTip().toStdString();
     }
 }
 
