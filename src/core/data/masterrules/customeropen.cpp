@@ -5,9 +5,11 @@
 #include "core/values/money.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
+#include "platform/table/values.h"
 
 #include <QStringList>
 #include <functional>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 using table::Table;
@@ -112,21 +114,33 @@ int recompute(const Partners& partners, const std::shared_ptr<table::Database>& 
     if (!db->exists(partners.table))
         return 0;
     const QHash<int, double> amounts = openAmountsOf(partners, db);
-    QStringList changed;
+    // The partners whose stored amount is wrong, read first; then one prepared
+    // statement writes them: a repair over every partner costs what the
+    // changed rows cost, not a record lock each.
+    QList<std::tuple<qint64, int, double>> wrong; // row, partner, amount
     {
-        table::Transaction tx(*db);
         Table rows(db, partners.table);
         rows.open();
         for (rows.first(); !rows.eof() && !rows.isEmpty(); rows.next()) {
             const int nr = FieldInt(rows, u"K_Nr"_s);
-            if (writeOpenAmount(rows, amounts.value(nr)))
-                changed << QString::number(nr);
+            const double open = amounts.value(nr);
+            if (!sameCents(rows.field(u"K_Rechoffen"_s).asFloatOr(0), open))
+                wrong.append({rows.bookmark().rowId, nr, open});
         }
-        tx.commit();
     }
-    if (!changed.isEmpty())
-        WriteLog(u"%1 %2: offene Rechnungen neu berechnet"_s.arg(partners.logName,
-                                                                 changed.join(u", "_s)));
+    if (wrong.isEmpty())
+        return 0;
+    const QString update = u"UPDATE %1 SET \"K_Rechoffen\" = ? WHERE rowid = ?"_s.arg(
+        table::quoted(table::physicalName(db->tableDef(partners.table).name)));
+    QStringList changed;
+    table::Transaction tx(*db);
+    for (const auto& [row, nr, open] : std::as_const(wrong)) {
+        db->execSqlOn(partners.table, update, {open, row});
+        changed << QString::number(nr);
+    }
+    tx.commit();
+    WriteLog(
+        u"%1 %2: offene Rechnungen neu berechnet"_s.arg(partners.logName, changed.join(u", "_s)));
     return int(changed.size());
 }
 
