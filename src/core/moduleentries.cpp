@@ -12,6 +12,13 @@ ModuleEntry entry(const QString& id, ModuleMenu menu, const QString& caption, in
     return ModuleEntry{id, menu, caption, right, locate, guarded};
 }
 
+// A rights editor of the settings menu: the user's kind decides.
+ModuleEntry kindEntry(const QString& id, const QString& caption, QString (*refusal)()) {
+    ModuleEntry e = entry(id, ModuleMenu::Einstellungen, caption, 0);
+    e.kindRefusal = refusal;
+    return e;
+}
+
 // Emergency services, keys and external services belong to the objects
 // (function 10), the address book to function 62, the short lists of the
 // settings to the settings menu (33), the turnover statistics to the
@@ -49,8 +56,8 @@ QList<ModuleEntry> buildEntries() {
         entry(u"ShowQformEditForm"_s, Einstellungen, u"Druckformulare verwalten"_s, 61),
         entry(u"ShowBankenForm"_s, Einstellungen, u"Banken"_s, 33),
         entry(u"ShowZahlIntervForm"_s, Einstellungen, u"Berichtsintervalle"_s, 33),
-        entry(u"EditGroupRightsClick"_s, Einstellungen, u"Gruppenrechte bearbeiten"_s, 0),
-        entry(u"EditUserRightsClick"_s, Einstellungen, u"Benutzerrechte bearbeiten"_s, 0),
+        kindEntry(u"EditGroupRightsClick"_s, u"Gruppenrechte bearbeiten"_s, &GroupAdminRefusal),
+        kindEntry(u"EditUserRightsClick"_s, u"Benutzerrechte bearbeiten"_s, &UserAdminRefusal),
         entry(u"ShowDvGroupsForm"_s, Einstellungen, u"Dokument-Gruppen"_s, 35),
         entry(u"ShowFirmaForm"_s, Einstellungen, u"Firmendaten"_s, 34),
         entry(u"SelectKopfFussText"_s, Einstellungen, u"Kopf-/Fusstexte"_s, 33),

@@ -17,6 +17,9 @@ struct ModuleEntry {
     int right = 0;   // function number whose "use" bit is checked; 0: none
     char locate = 0; // address-book link followed before opening; 0: none
     bool reentryGuarded = false;
+    // Why the logged-in user's kind may not open the entry (the rights
+    // editors, which no function's right decides about); empty: he may.
+    QString (*kindRefusal)() = nullptr;
 };
 
 // Every entry in menu order.

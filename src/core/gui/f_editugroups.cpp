@@ -171,10 +171,6 @@ void ShowEditUGroupsForm(QWidget* parent) {
     form.exec();
 }
 
-QString GroupAdminRefusal() {
-    return IsMasterUser() ? QString() : LoadMessage(MsgNoGroupAdminRight);
-}
-
 void EditGroupRightsClick(QWidget* parent) {
     if (const QString refusal = GroupAdminRefusal(); !refusal.isEmpty()) {
         ShowError(refusal);

@@ -43,8 +43,5 @@ private:
 };
 
 void ShowEditUGroupsForm(QWidget* parent = nullptr);
-// Why the logged-in user may not open the group editor (only a master may);
-// empty when he may.
-QString GroupAdminRefusal();
 // "Gruppenrechte bearbeiten": only for a master, under the rights lock.
 void EditGroupRightsClick(QWidget* parent = nullptr);

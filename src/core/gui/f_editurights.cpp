@@ -221,10 +221,6 @@ void ShowEditURightsForm(QWidget* parent) {
     form.exec();
 }
 
-QString UserAdminRefusal() {
-    return IsPlainUser() ? LoadMessage(MsgNoUserAdminRight) : QString();
-}
-
 void EditUserRightsClick(QWidget* parent) {
     if (const QString refusal = UserAdminRefusal(); !refusal.isEmpty()) {
         ShowError(refusal);

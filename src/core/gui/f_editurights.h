@@ -50,9 +50,6 @@ private:
 
 // Opens the user editor for the logged-in user, modally.
 void ShowEditURightsForm(QWidget* parent = nullptr);
-// Why the logged-in user may not open the user editor (a plain user); empty
-// when he may.
-QString UserAdminRefusal();
 // "Benutzerrechte bearbeiten": refused for a plain user, otherwise the editor
 // under the rights lock.
 void EditUserRightsClick(QWidget* parent = nullptr);

@@ -49,17 +49,6 @@ namespace {
 
 const QString kAbbrechen = u"Abbrechen"_s;
 
-// The rights editors are not a function's: the kind of user decides (groups
-// the master, users also a submaster). Why the logged-in user may not open
-// the entry `id`; empty when he may, or when it is no rights editor.
-QString RightsEditorRefusal(const QString& id) {
-    if (id == u"EditGroupRightsClick"_s)
-        return GroupAdminRefusal();
-    if (id == u"EditUserRightsClick"_s)
-        return UserAdminRefusal();
-    return {};
-}
-
 // Entries of "Sonstiges" whose work lives in a library above this window.
 QHash<QString, std::function<void()>>& otherActions() {
     static QHash<QString, std::function<void()>> actions;
@@ -388,7 +377,7 @@ void TF_LumoMain::refreshModuleEntries() {
         const bool available = m_dispatcher.isAvailable(it.key());
         const ModuleEntry* entry = FindModuleEntry(it.key());
         // What the user may not open looks so: greyed, saying why.
-        const QString kindRefusal = RightsEditorRefusal(it.key());
+        const QString kindRefusal = entry && entry->kindRefusal ? entry->kindRefusal() : QString();
         const bool allowed =
             kindRefusal.isEmpty() && (!entry || entry->right == 0 || HasViewRight(entry->right));
         const QString tip =

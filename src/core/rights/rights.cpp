@@ -134,6 +134,14 @@ bool IsMasterUser() {
     return CurrentUser.kind == ukMaster;
 }
 
+QString UserAdminRefusal() {
+    return IsPlainUser() ? LoadMessage(MsgNoUserAdminRight) : QString();
+}
+
+QString GroupAdminRefusal() {
+    return IsMasterUser() ? QString() : LoadMessage(MsgNoGroupAdminRight);
+}
+
 bool ChangeOwnPassword(const QString& name, const QString& newPassword) {
     if (!ProgramRights().setUserPassword(name, newPassword))
         return false;

@@ -49,6 +49,12 @@ QString GetCurrentUserName();
 char GetCurrentUserKind();
 bool IsPlainUser();
 bool IsMasterUser();
+// Why the logged-in user may not open the user editor (a plain user may
+// not); empty when he may.
+QString UserAdminRefusal();
+// Why the logged-in user may not open the group editor (only a master may);
+// empty when he may.
+QString GroupAdminRefusal();
 // Stores the user's new password (which must pass PasswordProblem) and
 // refreshes CurrentUser; needs the lock. False when the user is unknown or the
 // file could not be saved.
