@@ -11,6 +11,7 @@
 #include "core/files/programdirs.h"
 #include "core/gui/formstorage.h"
 #include "core/gui/placement.h"
+#include "core/gui/previewrights.h"
 #include "core/gui/rightsgate.h"
 #include "core/messages/manuals.h"
 #include "core/messages/messages.h"
@@ -1160,6 +1161,9 @@ void TF_Taglist::showOpenList() {
 
 void TF_Taglist::previewList() {
     postPending();
+    // The previews open without this window as parent (the form choice may
+    // have been the last active window): they take its print right here.
+    const PreviewPrintRightScope printRight(PrintRightOf(kDailyListFunction));
     if (currentTourId() == 0) {
         ShowError(u"Es wurden keine Tageslisten gefunden!"_s);
         return;
@@ -1256,6 +1260,7 @@ void TF_Taglist::showAppointments() {
 
 void TF_Taglist::printAppointmentSheets(bool preview) {
     postPending();
+    const PreviewPrintRightScope printRight(PrintRightOf(kDailyListFunction));
     const PrintFormChoosers choosers = WindowPrintFormChoosers(this);
     // The sheets and notes of a print share one PDF file (or printer); a
     // preview's own print stays a print of its own.

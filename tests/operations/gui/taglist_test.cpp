@@ -2,13 +2,16 @@
 #include "commercial/documents/textplaceholders.h"
 #include "core/files/programdirs.h"
 #include "core/gui/modaldriver.h"
+#include "core/gui/previewrights.h"
 #include "core/rights/rights.h"
 #include "datasafety/autobackup.h"
 #include "masterdata/dialogs/tf_seldaterange.h"
 #include "operations/dailylistfixture.h"
+#include "operations/dailylistformrules.h"
 #include "operations/gui/dailylistprintdialogs.h"
 #include "operations/gui/tf_taglist.h"
 #include "platform/report/printersystem.h"
+#include "platform/report/reportpreview.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datasource.h"
@@ -160,6 +163,24 @@ TEST_F(Taglist, OpensOnTodayWithTheButtonsTheRightsAndHooksAllow) {
     CurrentUser.rights.set(15, 0);
     EXPECT_EQ(modalsDuring([] { ShowTaglistForm(); }), 0);
     EXPECT_FALSE(presenter.boxes.isEmpty());
+}
+
+// The previews open over whatever window was active last (after the form
+// choice, none): the print right they offer their output to is the daily
+// lists' own, not the plain refusal of an unknown window.
+TEST_F(Taglist, ItsPreviewAsksForTheDailyListPrintRight) {
+    InitPrinting();
+    openForm();
+    QList<std::optional<FunctionRight>> asked;
+    const report::PreviewOutputCheck previous = report::setPreviewOutputCheck([&asked](QWidget*) {
+        asked.append(PreviewPrintRightOf(nullptr));
+        return QString();
+    });
+    modalsDuring([this] { form->previewButton().click(); });
+    report::setPreviewOutputCheck(previous);
+    ASSERT_FALSE(asked.isEmpty()) << "no preview opened";
+    for (const std::optional<FunctionRight>& need : asked)
+        EXPECT_EQ(need, PrintRightOf(kDailyListFunction));
 }
 
 TEST_F(Taglist, AStateKeySetsTheStateAndMovesToTheNextRow) {
