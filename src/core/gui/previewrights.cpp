@@ -1,5 +1,6 @@
 #include "core/gui/previewrights.h"
 
+#include "core/gui/rightsclosure.h"
 #include "core/gui/rightsgate.h"
 #include "core/messages/messagecatalog.h"
 #include "core/rights/rightstexts.h"
@@ -48,6 +49,10 @@ void SetPreviewPrintRight(QWidget& window, FunctionRight need) {
 std::optional<FunctionRight> PreviewPrintRightOf(const QWidget* opener) {
     if (!scopes().isEmpty())
         return scopes().constLast();
+    // Opened over no window (the one active before has just closed, say a
+    // form choice): the module window the user works in, as for writes.
+    if (!opener)
+        opener = CurrentModuleWindow();
     // The opening widget's window, then the windows it was opened over.
     for (const QWidget* w = opener ? opener->window() : nullptr; w;
          w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {

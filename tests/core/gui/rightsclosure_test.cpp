@@ -9,6 +9,7 @@
 // "Abbrechen" beside it are grey.
 #include "core/framefixture.h"
 #include "core/gui/mainform.h"
+#include "core/gui/previewrights.h"
 #include "core/gui/rightsclosure.h"
 #include "core/gui/rightsgate.h"
 #include "core/moduleentries.h"
@@ -214,4 +215,16 @@ TEST_F(Closure, TheMainWindowsActivationWorkIsTheProgramsOwn) {
     EXPECT_TRUE(written);
     EXPECT_EQ(nameOf(1), u"Aktiviert"_s);
     EXPECT_FALSE(renamed(u"Fenster"_s)) << "the window's own writes are still asked";
+}
+
+// A preview that opens over no window (the form choice before it has just
+// closed) takes the print right of the module window the user works in,
+// not none at all.
+TEST_F(Closure, APreviewOpenedOverNoWindowTakesThePrintRightOfTheModuleWindow) {
+    EXPECT_EQ(PreviewPrintRightOf(nullptr), std::nullopt) << "no module window open";
+    const auto window = openModuleWindow();
+    auto* print = new QPushButton(u"Druck"_s, window.get());
+    RightsGate::of(*window).button(print, PrintRightOf(kObjects), [] {});
+    EXPECT_EQ(PreviewPrintRightOf(nullptr), PrintRightOf(kObjects));
+    EXPECT_TRUE(PreviewOutputRefusal(nullptr).isEmpty()) << "the user may print objects";
 }
