@@ -25,6 +25,7 @@
 #include "core/messages/manuals.h"
 #include "core/messages/messages.h"
 #include "core/messages/syslog.h"
+#include "core/rights/functionright.h"
 #include "core/rights/rights.h"
 #include "core/settings/formplacement.h"
 #include "core/settings/programsettings.h"
@@ -602,6 +603,8 @@ void TF_Oposten::applyRights() {
     if (!HasEditRight(right)) {
         DataModule1().SetTableReadOnly(*m_payments, true);
         m_settled->setEnabled(false);
+        // Greyed like the gate's controls: the tooltip names the missing right.
+        m_settled->setToolTip(RefusalText(EditRightOf(right)).replace(u'\r', u'\n'));
     }
     m_mayExport = HasExportRight(right);
     updateButtons();

@@ -6,6 +6,7 @@
 #include "core/datagui/moduleopener.h"
 #include "core/gui/formstorage.h"
 #include "core/gui/placement.h"
+#include "core/gui/previewrights.h"
 #include "core/gui/rightsgate.h"
 #include "core/messages/manuals.h"
 #include "core/messages/messages.h"
@@ -38,6 +39,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using widgets::DataGrid;
@@ -210,6 +212,12 @@ void TF_TableForm::buildBottomRow(QVBoxLayout& layout) {
             auto click = [this, print] {
                 guarded(this, [&] {
                     postForPrint();
+                    // The list's preview opens without a parent: it takes the
+                    // print right from this form, not from whatever window is
+                    // active once the form choice has closed.
+                    std::optional<PreviewPrintRightScope> printRight;
+                    if (const auto need = PreviewPrintRightOf(this))
+                        printRight.emplace(*need);
                     listPrinter()(*this, print);
                 });
             };

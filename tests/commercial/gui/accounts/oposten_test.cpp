@@ -519,6 +519,8 @@ TEST_F(OpostenForm, TheControlsFollowTheRightsOfFunction26) {
         // and an empty list has no item to tick).
         ASSERT_FALSE(form->items().isEmpty());
         EXPECT_EQ(form->settledBox().isEnabled(), c.settledBox);
+        // Greyed, it says which right is missing.
+        EXPECT_EQ(form->settledBox().toolTip().contains(u"Recht „ändern“"_s), !c.settledBox);
     }
     CurrentUser.rights = saved;
 }

@@ -5,6 +5,7 @@
 #include "core/files/deleteguard.h"
 #include "core/files/programdirs.h"
 #include "core/gui/mainform.h"
+#include "core/gui/previewrights.h"
 #include "core/moduleentries.h"
 #include "core/rights/rights.h"
 #include "core/values/packeddate.h"
@@ -287,6 +288,8 @@ protected:
             table::Table& t = form.table();
             seen.append({t.isFiltered(), t.filter(), t.recordCount(), args.useFilter,
                          args.tableName.value_or(QString())});
+            // The preview opens without a parent and maybe with no window active.
+            previewRights.append(PreviewPrintRightOf(nullptr));
             if (undo)
                 undo();
         });
@@ -317,10 +320,24 @@ protected:
     }
 
     QList<PrintSeen> seen;
+    QList<std::optional<FunctionRight>> previewRights;
 
 private:
     ListPrinter m_previous;
 };
+
+TEST_F(KundenListPrint, TheListPreviewNeedsThePrintRightOfTheCustomersWithoutAnActiveWindow) {
+    TF_ListForm& form = showForm();
+    for (const QString& caption : {u"&Vorschau"_s, u"&Druck"_s}) {
+        SCOPED_TRACE(caption.toStdString());
+        previewRights.clear();
+        form.button(caption)->click();
+        ASSERT_EQ(previewRights.size(), 1);
+        EXPECT_EQ(previewRights[0], PrintRightOf(2));
+    }
+    // Outside the print the form's right is no longer claimed.
+    EXPECT_EQ(PreviewPrintRightOf(nullptr), std::nullopt);
+}
 
 TEST_F(KundenListPrint, UpTo800CustomersPrintWithoutMessageOrFilter) {
     addCustomers(800);
