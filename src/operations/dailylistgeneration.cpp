@@ -51,8 +51,9 @@ struct DayCounts {
 // already generated before or nothing fell due. A job placed elsewhere
 // from that day (transferred, moved), or the whole list, is not planned
 // there again.
-bool generateTour(DailyListWriter& writer, DailyListMasters& masters, const PlacedJobs& placed,
-                  const MasterTour& tour, const QDate& date, DayCounts& counts) {
+bool generateTour(TDataModule1& dm, const QDate& today, DailyListWriter& writer,
+                  DailyListMasters& masters, const PlacedJobs& placed, const MasterTour& tour,
+                  const QDate& date, DayCounts& counts) {
     if (placed.listPlaced(tour.plan.nr, date))
         return false;
     const TDateTime day = DateTimeOfDate(date);
@@ -100,6 +101,11 @@ bool generateTour(DailyListWriter& writer, DailyListMasters& masters, const Plac
                                             a.param);
         }
     }
+    // A firm's first lists fix the month its fixed dates are carried from:
+    // settled with the list, so that a run cut off anywhere never leaves a
+    // list without it.
+    if (added > 0)
+        SettleFixTermUpdateMonthOfLists(dm, today);
     tx.commit();
     // Only a list that got work this run counts: a tour with nothing due
     // gets no list at all.
@@ -141,14 +147,17 @@ bool ChooseDailyListRange(const QDate& today, const DailyListRunHooks& hooks, QD
                QStringLiteral("Möchten Sie wirklich für %1 Tage Tageslisten erstellen?").arg(days));
 }
 
-int GenerateDailyLists(TDataModule1& dm, const QDate& from, const QDate& to, const QDate& shownDay,
-                       const DailyListRunHooks& hooks) {
+int GenerateDailyLists(TDataModule1& dm, const QDate& today, const QDate& from, const QDate& to,
+                       const QDate& shownDay, const DailyListRunHooks& hooks) {
     DailyListMasters masters = LoadDailyListMasters(dm);
     DailyListWriter writer(masters);
     writer.lockActivities();
-    // Lists that earlier versions left without objects are not shown again.
+    // Lists that earlier versions left without objects are not shown again;
+    // lists left without their carry month (by a run cut off in an earlier
+    // version) get it first, before any of them goes.
     {
         table::Transaction tx(*table::aliases::database(QStringLiteral("LumoDB")));
+        SettleFixTermUpdateMonthOfLists(dm, today);
         ClearEmptiedDailyLists();
         tx.commit();
     }
@@ -172,7 +181,7 @@ int GenerateDailyLists(TDataModule1& dm, const QDate& from, const QDate& to, con
             for (const MasterTour& tour : masters.tours) {
                 if (tour.objects.isEmpty() || !tourRunsOn(tour.plan, day))
                     continue;
-                if (!generateTour(writer, masters, placed, tour, date, counts))
+                if (!generateTour(dm, today, writer, masters, placed, tour, date, counts))
                     continue;
                 call(hooks.showState, caption,
                      IntToStrWidth(counts.tours, 5) + IntToStrWidth(counts.activities, 5));
@@ -207,9 +216,5 @@ int CreateDailyLists(TDataModule1& dm, const QDate& today, const QDate& shownDay
         AutoBackupOutcome::Stopped)
         return 0;
     call(hooks.processEvents);
-    const int made = GenerateDailyLists(dm, from, to, shownDay, hooks);
-    // A firm's first lists fix the month its fixed dates are carried from.
-    if (made > 0)
-        SettleFixTermUpdateMonth(dm, today);
-    return made;
+    return GenerateDailyLists(dm, today, from, to, shownDay, hooks);
 }

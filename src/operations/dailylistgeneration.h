@@ -35,13 +35,15 @@ bool ChooseDailyListRange(const QDate& today, const DailyListRunHooks& hooks, QD
 // placed elsewhere from that day (placedjobs.h). Each daily tour is written
 // whole or not at all; TglTaet.DB stays write-locked for the run. Ends with
 // "Es wurden N Tageslisten erzeugt" also after an error, which then goes to
-// the caller. A run that made lists settles the firm's never-set carry month
-// of fixed dates. Returns the number of lists made.
+// the caller. The firm's never-set carry month of fixed dates is settled in
+// the transaction of each list made (and at the start when lists exist
+// without it), so a run cut off anywhere and repeated leaves what a whole run
+// leaves. Returns the number of lists made.
 int CreateDailyLists(TDataModule1& dm, const QDate& today, const QDate& shownDay,
                      const DailyListRunHooks& hooks);
 
 // The run itself once range, warning and backup are settled: the lock, the
 // clearing of lists without objects (ClearEmptiedDailyLists), the days and
 // the closing message; shownDay is shown again at the end.
-int GenerateDailyLists(TDataModule1& dm, const QDate& from, const QDate& to, const QDate& shownDay,
-                       const DailyListRunHooks& hooks);
+int GenerateDailyLists(TDataModule1& dm, const QDate& today, const QDate& from, const QDate& to,
+                       const QDate& shownDay, const DailyListRunHooks& hooks);

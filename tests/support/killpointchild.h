@@ -5,10 +5,13 @@
 // call that changes a file below a root directory, logs them and kills the
 // child with SIGKILL right before the chosen one.
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
+#include <memory>
 
 namespace killpoint {
 
@@ -48,6 +51,14 @@ inline void Watch(QProcessEnvironment& env, const QString& root, long killAt, co
         env.insert(QStringLiteral("DOMVERA_KILL_LOG"), log);
 }
 #endif
+
+// A directory for the trials, on a memory file system where there is one:
+// it keeps the many trials quick. name: "domvera-<what>-XXXXXX".
+inline std::unique_ptr<QTemporaryDir> TrialRoot(const QString& name) {
+    const QString shm = QStringLiteral("/dev/shm");
+    return std::make_unique<QTemporaryDir>(QDir(shm).exists() ? shm + u'/' + name
+                                                              : QDir::tempPath() + u'/' + name);
+}
 
 struct ChildRun {
     bool killed = false;

@@ -117,6 +117,12 @@ void SettleFixTermUpdateMonth(TDataModule1& dm, const QDate& today) {
         SetFixTermUpdateMonth(dm, GetFixTermUpdateMonth(dm, today));
 }
 
+void SettleFixTermUpdateMonthOfLists(TDataModule1& dm, const QDate& today) {
+    if (FieldInt(companyRecord(dm), QStringLiteral("F_FixtermUpdateMonth")) < 1 &&
+        firstDailyListMonth().isValid())
+        SetFixTermUpdateMonth(dm, GetFixTermUpdateMonth(dm, today));
+}
+
 int AdvanceFixTermine(TDataModule1& dm, const QDate& today) {
     const int current = FixTermMonthIndex(today.year(), today.month());
     // A long pause carries the last twelve months, each once: a month

@@ -26,11 +26,16 @@ void WriteFixTermMonths(int tourNr, int objektNr, int taetigNr, const FixTermMon
 int GetFixTermUpdateMonth(TDataModule1& dm, const QDate& today);
 void SetFixTermUpdateMonth(TDataModule1& dm, int monthIndex);
 // Stores that month while it is unset, as GetFixTermUpdateMonth gives it
-// now. Runs when daily lists are generated and before the control reports
-// take rows out of them: the month of a firm's first lists is kept when those
-// lists are later emptied and removed (taken into reports, transferred,
-// completed), so its first carry still takes every month it worked in.
+// now. Runs before the control reports take rows out of the daily lists
+// (the generation settles it with its lists, below): the month of a firm's first lists is kept when
+// those lists are later emptied and removed (taken into reports, transferred, completed), so its
+// first carry still takes every month it worked in.
 void SettleFixTermUpdateMonth(TDataModule1& dm, const QDate& today);
+// The same, but only when a daily list exists: the generation runs it in
+// the transaction of every list it makes, so that no list stands without
+// the month settled, and at its start for lists a run cut off (or an
+// earlier version) left without it. Without lists nothing is stored.
+void SettleFixTermUpdateMonthOfLists(TDataModule1& dm, const QDate& today);
 
 // Carries the marks of every month that has passed since the last run (at
 // most the last twelve, the current month untouched) to the same month one
