@@ -3,6 +3,7 @@
 #include "core/files/programdirs.h"
 #include "core/messages/messages.h"
 #include "core/messages/syslog.h"
+#include "datasafety/filesetreplacement.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
 #include "platform/table/filelock.h"
@@ -38,6 +39,8 @@ QString kindText(CutOffRunKind kind) {
         return u"Ruecksicherung"_s;
     case CutOffRunKind::Import:
         return u"Datenimport"_s;
+    case CutOffRunKind::Export:
+        return u"Datenexport"_s;
     }
     return {};
 }
@@ -164,6 +167,8 @@ QString sentenceOf(const Note& note, const QList<FinishedRestore>& finished) {
         return u"Der Datenimport vom %1 aus der Datei %2 wurde nicht übernommen; die Daten sind "
                u"unverändert."_s.arg(when, note.what);
     }
+    if (note.kind == kindText(CutOffRunKind::Export) && !note.places.isEmpty())
+        return FinishCutOffReplacementAtStart(note.places.first(), note.what, when, note.done);
     return {};
 }
 

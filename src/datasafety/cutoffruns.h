@@ -20,7 +20,8 @@ class FileLock;
 // unlocked tells of a run that was cut off, and the start words in one
 // message what it found and what it did about it.
 
-enum class CutOffRunKind { Backup, Restore, Import };
+// Export: a replacement of files in an export folder (filesetreplacement.h).
+enum class CutOffRunKind { Backup, Restore, Import, Export };
 
 class RunNote {
 public:
@@ -36,7 +37,8 @@ public:
     // transaction records the run, so the next start tells a commit that
     // went through from one that was rolled back.
     void recordIn(table::Database& db);
-    // A restore, once every new file is in place and before its journal goes.
+    // A restore, once every new file is in place and before its journal goes;
+    // an export, once its new set is decided (its journal written).
     void markDone();
 
 private:

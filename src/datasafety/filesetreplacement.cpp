@@ -2,6 +2,7 @@
 
 #include "core/files/durablefileops.h"
 #include "core/messages/messages.h"
+#include "datasafety/cutoffruns.h"
 #include "platform/table/filelock.h"
 
 #include <QDir>
@@ -177,32 +178,47 @@ QString switchIn(const QString& folder, const Journal& j) {
     return {};
 }
 
+// What finishing an interrupted replacement left undone: the file that
+// could not be replaced, or the kept copy that could not take its name.
+struct Unfinished {
+    QString failed; // empty when the folder is sound
+    bool aside = false;
+};
+
 // Under the folder's lock: a recorded switch is completed, an unrecorded
 // staging directory (a replacement that never reached its switch) removed.
-bool finishUnderLock(const QString& folder) {
+Unfinished finishQuietly(const QString& folder) {
     // A journal cut off before it took its name never counted.
     if (PathExists(in(folder, kJournal + kUnfinished)))
         removeFile(in(folder, kJournal + kUnfinished));
-    if (const std::optional<Journal> j = readJournal(folder)) {
-        const QString failed = switchIn(folder, *j);
-        if (failed.isEmpty())
-            return true;
-        ShowError(
-            u"Ein unterbrochener Datenexport im Verzeichnis %1 konnte nicht abgeschlossen werden: die Datei %2 lässt sich nicht ersetzen.\rBitte prüfen Sie die Zugriffsrechte des Verzeichnisses."_s
-                .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(failed)));
-        return false;
-    }
+    if (const std::optional<Journal> j = readJournal(folder))
+        return {switchIn(folder, *j), false};
     const QString staging = in(folder, kStaging);
     if (PathExists(staging))
         QDir(staging).removeRecursively();
     // Kept copies are never thrown away, journal or not.
-    if (const QString failed = publishAside(folder); !failed.isEmpty()) {
-        ShowError(
-            u"Ein unterbrochener Datenexport im Verzeichnis %1 konnte nicht abgeschlossen werden: %2 lässt sich nicht anlegen.\rBitte prüfen Sie die Zugriffsrechte des Verzeichnisses."_s
-                .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(failed)));
-        return false;
-    }
-    return true;
+    return {publishAside(folder), true};
+}
+
+// "die Datei … lässt sich nicht ersetzen." or "… lässt sich nicht anlegen."
+QString whatFailed(const Unfinished& left) {
+    const QString file = QDir::toNativeSeparators(left.failed);
+    return left.aside ? u"%1 lässt sich nicht anlegen."_s.arg(file)
+                      : u"die Datei %1 lässt sich nicht ersetzen."_s.arg(file);
+}
+
+QString unfinishedText(const QString& folder, const Unfinished& left) {
+    return u"Ein unterbrochener Datenexport im Verzeichnis %1 konnte nicht abgeschlossen werden: "_s
+               .arg(QDir::toNativeSeparators(folder)) +
+           whatFailed(left) + u"\rBitte prüfen Sie die Zugriffsrechte des Verzeichnisses."_s;
+}
+
+bool finishUnderLock(const QString& folder) {
+    const Unfinished left = finishQuietly(folder);
+    if (left.failed.isEmpty())
+        return true;
+    ShowError(unfinishedText(folder, left));
+    return false;
 }
 
 // Its holder removes the lock file on letting go: the folder is handed on
@@ -232,19 +248,34 @@ FileSetReplacement::~FileSetReplacement() {
 }
 
 void FileSetReplacement::release() {
-    if (!m_lock)
-        return;
-    if (!m_done)
-        QDir(in(m_folder, kStaging)).removeRecursively();
-    m_lock->unlockAndRemove();
-    m_lock.reset();
+    if (m_lock) {
+        if (!m_done)
+            QDir(in(m_folder, kStaging)).removeRecursively();
+        m_lock->unlockAndRemove();
+        m_lock.reset();
+    }
+    // Only once the folder is tidy: a start after a kill before this finds
+    // the note and nothing left to do.
+    m_note.reset();
+}
+
+void FileSetReplacement::noteRunAs(const QString& what) {
+    m_noteWhat = what;
 }
 
 bool FileSetReplacement::begin() {
     if (!QFileInfo(m_folder).isDir())
         return true;
+    // Before the first change in the folder, its lock file.
+    if (!m_noteWhat.isEmpty())
+        m_note = std::make_unique<RunNote>(CutOffRunKind::Export, m_noteWhat,
+                                           QStringList{QDir::cleanPath(m_folder)});
     m_lock = lockFolder(m_folder);
-    return m_lock && finishUnderLock(m_folder);
+    if (m_lock && finishUnderLock(m_folder))
+        return true;
+    // The refusal has been told: no run to tell of at the next start.
+    m_note.reset();
+    return false;
 }
 
 QString FileSetReplacement::stage(const QString& name) {
@@ -326,8 +357,10 @@ bool FileSetReplacement::commit() {
         return false;
     }
     // From here on the new set is decided: whatever stops the switch, the
-    // next replacement in this folder completes it.
+    // next replacement in this folder (or the next start) completes it.
     m_done = true;
+    if (m_note)
+        m_note->markDone();
     m_failed = switchIn(m_folder, j);
     return m_failed.isEmpty();
 }
@@ -338,6 +371,53 @@ bool ReplacementLeftIn(const QString& folder) {
         if (PathExists(in(folder, name)))
             return true;
     return false;
+}
+
+QString FinishCutOffReplacementAtStart(const QString& folder, const QString& what,
+                                       const QString& when, bool decided) {
+    const QString dir = QDir::toNativeSeparators(folder);
+    const QString run = u"Der %1 vom %2"_s.arg(what, when);
+    if (!QFileInfo(folder).isDir())
+        return run + u" wurde unterbrochen; das Verzeichnis %1 ist nicht erreichbar. Der nächste "
+                     u"Export in dieses Verzeichnis bringt es in Ordnung."_s.arg(dir);
+    table::FileLock lock(in(folder, kLock));
+    if (!lock.tryLockExclusive()) {
+        if (lock.fileUnusable())
+            return run +
+                   u" wurde unterbrochen; in das Verzeichnis %1 kann nicht geschrieben "
+                   u"werden. Bitte prüfen Sie die Zugriffsrechte des Verzeichnisses."_s.arg(dir);
+        // Its export has completed or removed ours before writing its own.
+        return run +
+               u" wurde unterbrochen; ein anderer Arbeitsplatz schreibt gerade einen "
+               u"Export in das Verzeichnis %1 und bringt dabei auch diesen in Ordnung."_s.arg(dir);
+    }
+    const bool switching = PathExists(in(folder, kJournal));
+    const bool staged = PathExists(in(folder, kStaging));
+    const Unfinished left = finishQuietly(folder);
+    lock.unlockAndRemove();
+    if (!left.failed.isEmpty())
+        return run + u" wurde unterbrochen und konnte beim Start nicht abgeschlossen werden: "_s +
+               whatFailed(left) +
+               u" Bitte prüfen Sie die Zugriffsrechte des Verzeichnisses %1."_s.arg(dir);
+    // The switch had begun: the old set is gone in part, so the new one is
+    // completed. The run stopped before it marked anything as exported.
+    const QString unmarked = u" Als exportiert markiert wurde dabei nichts; bitte führen Sie den "
+                             u"Export noch einmal aus."_s;
+    if (switching)
+        return run +
+               u" wurde beim Start abgeschlossen: im Verzeichnis %1 liegen jetzt alle "
+               u"Dateien dieses Exports."_s.arg(dir) +
+               unmarked;
+    if (decided)
+        return run +
+               u" wurde abgeschlossen: im Verzeichnis %1 liegen alle Dateien dieses "
+               u"Exports."_s.arg(dir) +
+               unmarked;
+    if (staged)
+        return run + u" wurde nicht beendet und beim Start rückgängig gemacht; die Dateien im "
+                     u"Verzeichnis %1 sind unverändert."_s.arg(dir);
+    return run +
+           u" wurde nicht beendet; die Dateien im Verzeichnis %1 sind unverändert."_s.arg(dir);
 }
 
 bool FinishInterruptedReplacement(const QString& folder) {

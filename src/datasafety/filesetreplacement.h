@@ -5,6 +5,8 @@
 #include <memory>
 #include <utility>
 
+class RunNote;
+
 namespace table {
 class FileLock;
 }
@@ -30,6 +32,11 @@ public:
     FileSetReplacement(const FileSetReplacement&) = delete;
     FileSetReplacement& operator=(const FileSetReplacement&) = delete;
 
+    // Names the run for the next start (before begin): while it works in
+    // the folder a note tells of it (cutoffruns.h), so that a start after a
+    // kill completes or removes what the run left and says which. what: the
+    // run as the user knows it ("Datev-Datenexport").
+    void noteRunAs(const QString& what);
     // Takes the folder's lock and completes what an interrupted replacement
     // left. False, after the message, when another workstation writes there
     // or the folder cannot be brought into a sound state. A folder that does
@@ -70,6 +77,8 @@ private:
     QString m_key;
     QString m_failed;
     std::unique_ptr<table::FileLock> m_lock;
+    QString m_noteWhat;
+    std::unique_ptr<RunNote> m_note;
     bool m_done = false;
 };
 
@@ -77,6 +86,12 @@ private:
 // folder's lock; false, after the message, when that is not possible (also
 // while another workstation replaces files there).
 bool FinishInterruptedReplacement(const QString& folder);
+// At the start, for a run whose note tells it was cut off in the folder:
+// completes the switch it had begun, or removes the new files it had not
+// switched in yet, and says which in one sentence. decided: the note says
+// the new set was decided (its switch begun). when: "01.03.2026 um 10:15 Uhr".
+QString FinishCutOffReplacementAtStart(const QString& folder, const QString& what,
+                                       const QString& when, bool decided);
 // Whether a replacement works in the folder or one cut off left its traces
 // there (journal, staging or aside working directory, or lock file).
 bool ReplacementLeftIn(const QString& folder);

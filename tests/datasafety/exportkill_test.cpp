@@ -11,6 +11,7 @@
 #include "core/framefixture.h"
 #include "core/rights/rights.h"
 #include "datasafety/accounting/accountingexports.h"
+#include "datasafety/cutoffruns.h"
 #include "datasafety/datev/datevfixture.h"
 #include "datasafety/filesetreplacement.h"
 #include "datasafety/interchange/exportrun.h"
@@ -80,6 +81,20 @@ TEST(ExportKillChild, DISABLED_Export) {
         GTEST_SKIP() << "only meaningful as the child of the kill tests";
     frametest::RecordingPresenter presenter;
     SetMessagePresenter(&presenter);
+    // The workstation's notes of runs lie beside the folders, outside the
+    // calls counted.
+    SetProgramDir(base + u"/prog/"_s);
+    WindowsDir = base + u"/win/"_s;
+    QDir().mkpath(WindowsDir);
+    // The next start: what it did about a run cut off, on a line "MELDUNG:".
+    if (qEnvironmentVariable("DOMVERA_EXPORTKIND") == u"start") {
+        std::printf("MELDUNG:%s\n", qPrintable(TakeCutOffRunsMessage({}).replace(u'\r', u" | "_s)));
+        for (const QString& text : presenter.texts(MessagePresenter::Kind::Error))
+            std::fprintf(stderr, "box: %s\n", qPrintable(text));
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::_exit(presenter.texts(MessagePresenter::Kind::Error).isEmpty() ? 0 : 3);
+    }
     const ExportKind kind =
         qEnvironmentVariable("DOMVERA_EXPORTKIND") == u"khk" ? ExportKind::Khk : ExportKind::Datev;
     // The DATEV export asks for the backup first; both ask for the marks last.
@@ -216,19 +231,33 @@ protected:
 
     // Whether the child was killed.
     bool runChild(const QString& base, long killAt = 0, const QString& log = {}) {
+        return runKind(base, GetParam() == ExportKind::Khk ? u"khk"_s : u"datev"_s, killAt, log)
+            .killed;
+    }
+    killpoint::ChildRun runKind(const QString& base, const QString& kind, long killAt = 0,
+                                const QString& log = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"DOMVERA_EXPORTCHILD"_s, base);
-        env.insert(u"DOMVERA_EXPORTKIND"_s, GetParam() == ExportKind::Khk ? u"khk"_s : u"datev"_s);
+        env.insert(u"DOMVERA_EXPORTKIND"_s, kind);
         killpoint::Watch(env, base + u"/out"_s, killAt, log);
         const killpoint::ChildRun run = killpoint::RunChildTest(kExportChild, env, 120000);
         if (run.hung) {
             ADD_FAILURE() << "the export hung";
-            return false;
+            return run;
         }
         if (!run.killed) {
             EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
         }
-        return run.killed;
+        return run;
+    }
+    // The next start's message after a trial.
+    QString nextStart(const QString& base) {
+        const killpoint::ChildRun start = runKind(base, u"start"_s);
+        EXPECT_FALSE(start.killed);
+        const qsizetype at = start.output.indexOf(u"MELDUNG:"_s);
+        if (at < 0)
+            return u"<keine Meldung>"_s;
+        return start.output.mid(at + 8).section(u'\n', 0, 0);
     }
 
     QList<killpoint::Call> countCalls(const QString& base, const QString& golden = {}) {
@@ -373,6 +402,61 @@ TEST_P(ExportKill, ARepeatKilledAnywhereKeepsTheExportItRepeats) {
             break;
     }
 }
+
+// The DATEV export killed anywhere, then the program started: the start
+// completes the switch that had begun or removes the new files it had not
+// yet switched in, and says which. The tax adviser then finds February's set
+// or March's, whole, with nothing of ours beside it, before anyone opens the
+// DATEV window.
+using ExportStartKill = ExportKill;
+
+TEST_P(ExportStartKill, TheNextStartLeavesTheOldOrTheNewSetAndSaysWhichItIs) {
+    const QString count = m_dir + u"/count"_s;
+    const QList<long> points = stepsOf(countCalls(count));
+    m_new = visibleFiles(count + u"/out"_s);
+    ASSERT_NE(m_new, m_old);
+    EXPECT_EQ(nextStart(count), QString()) << "a whole run leaves nothing to tell";
+    ASSERT_GT(points.size(), 5);
+    const QString folder = QDir::toNativeSeparators(m_dir + u"/trial/out"_s);
+    for (qsizetype p = 0; p < points.size(); ++p) {
+        SCOPED_TRACE(u"killed at call %1"_s.arg(points[p]).toStdString());
+        const QString trial = m_dir + u"/trial"_s;
+        copyGolden(trial);
+        QDir(trial + u"/win"_s).removeRecursively();
+        const QString out = trial + u"/out"_s;
+        EXPECT_TRUE(runChild(trial, points[p]));
+        const QString message = nextStart(trial);
+        const Files started = visibleFiles(out);
+        EXPECT_TRUE(hiddenEntries(out).isEmpty()) << hiddenEntries(out).join(u' ').toStdString();
+        EXPECT_TRUE(message.startsWith(u"Der Datev-Datenexport vom "_s)) << message.toStdString();
+        EXPECT_TRUE(message.contains(folder)) << message.toStdString();
+        if (started == m_new) {
+            EXPECT_TRUE(message.contains(u"abgeschlossen: im Verzeichnis"_s) &&
+                        message.contains(u"Als exportiert markiert wurde dabei nichts"_s))
+                << message.toStdString();
+        } else {
+            EXPECT_EQ(started, m_old) << started.keys().join(u' ').toStdString();
+            EXPECT_TRUE(message.contains(u"wurde nicht beendet"_s) &&
+                        message.contains(u"sind unverändert."_s))
+                << message.toStdString();
+        }
+        EXPECT_FALSE(marksOf(trial).marchExported);
+        EXPECT_TRUE(QDir(trial + u"/win"_s).entryList({u"LAUF-*"_s}, QDir::Files).isEmpty());
+        // Every fourth kill: a second start tells nothing, and the next run
+        // exports March whole.
+        if (p % 4 == 0 || p == points.size() - 1) {
+            EXPECT_EQ(nextStart(trial), QString());
+            EXPECT_FALSE(runChild(trial));
+            EXPECT_EQ(visibleFiles(out), m_new);
+            EXPECT_TRUE(marksOf(trial).marchExported);
+        }
+        if (HasFailure())
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Exports, ExportStartKill, ::testing::Values(ExportKind::Datev),
+                         [](const ::testing::TestParamInfo<ExportKind>&) { return "Datev"; });
 
 INSTANTIATE_TEST_SUITE_P(Exports, ExportKill, ::testing::Values(ExportKind::Datev, ExportKind::Khk),
                          [](const ::testing::TestParamInfo<ExportKind>& info) {

@@ -175,6 +175,9 @@ struct DatevExport::Output {
     QStringList keptAside;
 
     bool begin(const QString& folder) {
+        // The path is where the tax adviser collects: a run cut off there is
+        // put right by the next start already.
+        replacement.noteRunAs(u"Datev-Datenexport"_s);
         if (!replacement.begin())
             return false;
         earlier = DatevSetsIn(folder);
