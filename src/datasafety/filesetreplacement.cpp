@@ -273,6 +273,9 @@ bool FileSetReplacement::begin() {
     m_lock = lockFolder(m_folder);
     if (m_lock && finishUnderLock(m_folder))
         return true;
+    // What the staging directory still holds belongs to a recorded switch
+    // that could not be completed: it stays for the next attempt.
+    m_done = true;
     // The refusal has been told: no run to tell of at the next start.
     m_note.reset();
     return false;

@@ -199,6 +199,30 @@ TEST_F(FileSetReplacementTest, TracesOfAReplacementAreSeenUntilItIsCompleted) {
     EXPECT_FALSE(ReplacementLeftIn(folder));
 }
 
+// A switch cut off and then refused when the next replacement would complete
+// it (here a file that cannot be replaced): the new files it still waits
+// for stay, so that it completes whole once the cause is gone.
+TEST_F(FileSetReplacementTest, ASwitchThatCannotBeCompletedKeepsItsNewFiles) {
+    write(QDir(folder).filePath(u".export-stand"_s), "neu DE001\nneu DE002\n");
+    QDir().mkpath(QDir(folder).filePath(u".export-neu"_s));
+    for (const char* name : {"DE001", "DE002"})
+        write(QDir(folder).filePath(u".export-neu/"_s + QLatin1String(name)),
+              QByteArray("neu ") + name);
+    // DE002 cannot be replaced while a folder of that name stands there.
+    QFile::remove(QDir(folder).filePath(u"DE002"_s));
+    QDir().mkpath(QDir(folder).filePath(u"DE002/voll"_s));
+    {
+        FileSetReplacement set(folder);
+        EXPECT_FALSE(set.begin());
+    }
+    EXPECT_EQ(readBytes(QDir(folder).filePath(u".export-neu/DE002"_s)), "neu DE002");
+    QDir(QDir(folder).filePath(u"DE002"_s)).removeRecursively();
+    EXPECT_TRUE(FinishInterruptedReplacement(folder));
+    EXPECT_EQ(files().value(u"DE001"_s), "neu DE001");
+    EXPECT_EQ(files().value(u"DE002"_s), "neu DE002");
+    EXPECT_TRUE(workEntries().isEmpty()) << workEntries().join(u' ').toStdString();
+}
+
 // The start's sentence on a run cut off in a folder it cannot put right:
 // missing, locked by another workstation's export, or without write access.
 // Nothing in the folder changes, and the sentence says why.
