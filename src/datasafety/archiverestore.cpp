@@ -95,8 +95,8 @@ QStringList RestoredFileNames(const TheaderArray& header) {
 }
 
 bool ExtractArchiveFiles(const QString& targetDir, QFile& archive, const TheaderArray& header,
-                         BackupObserver& observer, RestoreResult& result,
-                         const QStringList& owned) {
+                         BackupObserver& observer, RestoreResult& result, const QStringList& owned,
+                         bool checkDatabase) {
     if (!archive.seek(qint64(header.size()) * ArchiveRecordSize)) {
         ShowError(CannotReadMessage(archive.fileName()));
         return false;
@@ -150,7 +150,10 @@ bool ExtractArchiveFiles(const QString& targetDir, QFile& archive, const Theader
         const QDateTime written = FromDosDateTime(record.fileDate);
         if (written.isValid())
             out.setFileTime(written, QFileDevice::FileModificationTime);
-        observer.setCell(row, 2, u"OK"_s);
+        if (checkDatabase && name == DatabaseSnapshot::databaseFileName())
+            result.databaseRow = row;
+        else
+            observer.setCell(row, 2, u"OK"_s);
         ++result.files;
         result.bytes += record.fileSize;
         observer.stepProgress(passed + result.bytes);
@@ -233,8 +236,9 @@ bool stage(PreparedRestore& p, BackupObserver& observer) {
     observer.showComment(ArchiveCommentOf(p.header.first().fileName));
     observer.reserveRows(int(p.header.size()) + 2);
     observer.startProgress(0, p.header.first().fileSize);
+    const bool checked = !p.item.options.requiredTable.isEmpty();
     const bool extracted = ExtractArchiveFiles(p.paths.staging, *p.archive, p.header, observer,
-                                               p.result, p.item.options.ownedFiles);
+                                               p.result, p.item.options.ownedFiles, checked);
     p.archive->close();
     if (!extracted) {
         if (p.result.errors > 0)
@@ -243,17 +247,24 @@ bool stage(PreparedRestore& p, BackupObserver& observer) {
                     p.result.errors));
         return false;
     }
+    // The database's row shows what the checks found, before any message.
+    const auto status = [&](const QString& text) {
+        if (p.result.databaseRow >= 0)
+            observer.setCell(p.result.databaseRow, 2, text);
+    };
     if (RestoreFaultAt(RestoreStep::Check, p.paths.staging) ||
-        (!p.item.options.requiredTable.isEmpty() &&
+        (checked &&
          !holdsProgramDatabase(p.paths.staging, p.item.options.requiredTable, p.header))) {
+        status(u"FEHLER"_s);
         ShowError(notThisProgramsDatabase(p.item.archivePath));
         return false;
     }
     // An archive written before backups checked what they pack may hold a
     // damaged database: restored, it would bring the damage back.
-    if (!p.item.options.requiredTable.isEmpty()) {
+    if (checked) {
         const DatabaseFileCheck check = InspectDatabaseFile(p.paths.staging, true);
         if (check.state == DatabaseFileState::Damaged) {
+            status(u"BESCHÄDIGT"_s);
             ShowError(u"Die Sicherungsdatei "_s + p.item.archivePath +
                       u" enthält eine beschädigte Datenbank: "_s + check.problem +
                       u"\rSie wird nicht wiederhergestellt; die bisherigen Daten bleiben "
@@ -261,6 +272,7 @@ bool stage(PreparedRestore& p, BackupObserver& observer) {
             return false;
         }
     }
+    status(u"OK"_s);
     return true;
 }
 

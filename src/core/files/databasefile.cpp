@@ -192,17 +192,18 @@ void CheckClientDatabaseFiles(bool thorough) {
     }
 }
 
+void RememberDamagedClientDatabase(const QString& file) {
+    const QString dir = QFileInfo(file).absolutePath();
+    for (int mandant = 0; mandant <= MaxMandantNr; ++mandant)
+        for (const QString& clientDir : {GetMandantDataDir(mandant), GetMandantAblgDir(mandant)})
+            if (QDir::cleanPath(clientDir) == dir) {
+                rememberDamagedDir(clientDir, true);
+                return;
+            }
+}
+
 void RememberDamageMetWhileRunning() {
-    table::SetDamageNotice([](const QString& file) {
-        const QString dir = QFileInfo(file).absolutePath();
-        for (int mandant = 0; mandant <= MaxMandantNr; ++mandant)
-            for (const QString& clientDir :
-                 {GetMandantDataDir(mandant), GetMandantAblgDir(mandant)})
-                if (QDir::cleanPath(clientDir) == dir) {
-                    rememberDamagedDir(clientDir, true);
-                    return;
-                }
-    });
+    table::SetDamageNotice(&RememberDamagedClientDatabase);
 }
 
 bool IsDatabaseDamage(const std::exception& error) {

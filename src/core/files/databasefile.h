@@ -44,6 +44,11 @@ void CheckClientDatabaseFiles(bool thorough = false);
 // runs is kept as well, so the next start checks that database page by page
 // and offers the way out of the damaged client. Installed once at the start.
 void RememberDamageMetWhileRunning();
+// Keeps the damage a check found in a database file of one of the clients
+// (a backup's check of its copy) as damage met by a read is kept: every later
+// start checks that database page by page and offers the way out. A file of
+// no client is left alone.
+void RememberDamagedClientDatabase(const QString& file);
 // The file in the Windows directory that names the directories found damaged.
 inline constexpr char DamagedDirsMarkerName[] = "DBDEFEKT.DSF";
 
