@@ -23,6 +23,27 @@ const QString kBackupComment = u"Autosicherung vor Rechnungsdruck am 08.12.2026"
 
 using BackupEntriesTest = BackupDialogTest;
 
+// The fixture's databases as client 1's, with a Windows directory of the
+// test's own: what the start keeps about damage is kept there.
+class AsClientOne {
+public:
+    AsClientOne(const QString& windowsDir, const QString& programDir)
+        : m_win(WindowsDir), m_program(ProgramDir) {
+        WindowsDir = windowsDir;
+        SetProgramDir(programDir);
+    }
+    ~AsClientOne() {
+        WindowsDir = m_win;
+        ProgramDir = m_program;
+    }
+    AsClientOne(const AsClientOne&) = delete;
+    AsClientOne& operator=(const AsClientOne&) = delete;
+
+private:
+    QString m_win;
+    QString m_program;
+};
+
 // Overwrites the page of the table's root in the database of dir, closing
 // the program's connections first: the damage that a disk or another
 // program leaves inside the file, its size unchanged.
@@ -919,11 +940,7 @@ TEST_F(BackupEntriesTest, AnArchiveOfADamagedDatabaseIsNotRestored) {
 // every later start, also after a clean end, checks that database page by
 // page and names the damage, until the file is replaced.
 TEST_F(BackupEntriesTest, DamageFoundByABackupIsFoundAgainAtEveryLaterStart) {
-    const QString savedWin = WindowsDir;
-    const QString savedProgram = ProgramDir;
-    WindowsDir = dir(u"win"_s);
-    // The fixture's databases are client 1's.
-    SetProgramDir(m_root.path());
+    const AsClientOne client(dir(u"win"_s), m_root.path());
     const QString kept = WindowsDir + QLatin1String(DamagedDirsMarkerName);
     const QString good = dir(u"good"_s);
     for (const QString& alias : {u"LumoDB"_s, u"AblageDB"_s})
@@ -978,6 +995,26 @@ TEST_F(BackupEntriesTest, DamageFoundByABackupIsFoundAgainAtEveryLaterStart) {
     }
     table::aliases::define(u"LumoDB"_s, DataDir);
     table::aliases::define(u"AblageDB"_s, AblageDir);
-    WindowsDir = savedWin;
-    ProgramDir = savedProgram;
+}
+
+// A restore checks each database once, as it puts it in place: damage kept
+// for the client's database is forgotten with the checked file, and opening
+// it again afterwards does not check it a second time.
+TEST_F(BackupEntriesTest, ARestoredDatabaseIsNotCheckedASecondTime) {
+    const AsClientOne client(dir(u"win"_s), m_root.path());
+    addCustomer(1);
+    backupBoth(kBackupComment);
+    RememberDamagedClientDatabase(table::Database::fileIn(DataDir));
+    const QString kept = WindowsDir + QLatin1String(DamagedDirsMarkerName);
+    ASSERT_TRUE(QFileInfo::exists(kept));
+    addCustomer(2);
+    presenter.answers = {false, true, true};
+    window.scripts.append([](BackupDialog& d) { d.start(); });
+    RestoreDatabases(LocalRestore);
+    ASSERT_EQ(GetBackupResult(), 0) << errors().join(u'|').toStdString();
+    EXPECT_EQ(customers(), 1);
+    EXPECT_FALSE(QFileInfo::exists(kept));
+    const qsizetype before = logText().count(u"DBCHECK FULL"_s);
+    CheckClientDatabaseFiles();
+    EXPECT_EQ(logText().count(u"DBCHECK FULL"_s), before);
 }

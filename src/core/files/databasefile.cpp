@@ -176,8 +176,9 @@ QString DamagedDatabaseMessage(const DatabaseFileCheck& check) {
 void CheckClientDatabaseFiles(bool thorough) {
     const QStringList foundDamaged = damagedDirsFound();
     for (const QString& dir : {DataDir, AblageDir}) {
-        const bool full = thorough || foundDamaged.contains(QDir::cleanPath(dir)) ||
-                          (lastSessionUnclean() && !thoroughlyChecked().contains(dir));
+        const bool full =
+            thorough || foundDamaged.contains(QDir::cleanPath(dir)) ||
+            (lastSessionUnclean() && !thoroughlyChecked().contains(QDir::cleanPath(dir)));
         if (full)
             WriteLog(u"DBCHECK FULL "_s + QDir::toNativeSeparators(dir));
         const DatabaseFileCheck check = InspectDatabaseFile(dir, full);
@@ -185,11 +186,14 @@ void CheckClientDatabaseFiles(bool thorough) {
             rememberDamagedDir(dir, true);
             throw DamagedDatabaseError(DamagedDatabaseMessage(check));
         }
-        if (full) {
-            thoroughlyChecked().insert(dir);
-            rememberDamagedDir(dir, false);
-        }
+        if (full)
+            NoteDatabaseChecked(dir);
     }
+}
+
+void NoteDatabaseChecked(const QString& dir) {
+    thoroughlyChecked().insert(QDir::cleanPath(dir));
+    rememberDamagedDir(dir, false);
 }
 
 void RememberDamagedClientDatabase(const QString& file) {

@@ -40,6 +40,10 @@ public:
 // for a directory whose damage a check found until a check passes, and
 // always when thorough is asked for.
 void CheckClientDatabaseFiles(bool thorough = false);
+// The database of dir passed the page-by-page check (a restore checked the
+// file it put there): damage kept for it is forgotten, and this session
+// does not check it again.
+void NoteDatabaseChecked(const QString& dir);
 // Damage that a read of a client's database runs into while the program
 // runs is kept as well, so the next start checks that database page by page
 // and offers the way out of the damaged client. Installed once at the start.
