@@ -2,10 +2,10 @@
 // their steps: the next start tells in one message what it found, and the
 // message says what the files then hold.
 #include "cutoffkill.h"
+#include "datasafety/archivenames.h"
 #include "datasafety/backupdialog.h"
 #include "datasafety/datasafety.h"
 
-#include <QDate>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -35,9 +35,12 @@ bool backUpThePair() {
     return GetBackupResult() == 0;
 }
 
-// The pair's archive of today, as the next number gives it.
-QString pairArchive(const QString& ext) {
-    return u"FB"_s + QDate::currentDate().toString(u"dd.MM.yyyy"_s) + u"v000."_s + ext;
+// The pair a databases backup writes next into the directory.
+QStringList nextPair(const QString& backupDir) {
+    QString name;
+    QString companion;
+    NextArchiveName(backupDir, u"FB"_s, u"CCB"_s, u"CCA"_s, name, companion);
+    return {name, companion};
 }
 
 TEST(CutOffRunChild, DISABLED_Run) {
@@ -108,11 +111,12 @@ TEST_F(CutOffRuns, ABackupCutOffIsToldWithItsArchive) {
 TEST_F(CutOffRuns, ADatabasesBackupCutOffBetweenItsArchivesSaysTheArchiveDataAreMissing) {
     QSet<QString> told;
     int trials = 0;
+    const QStringList pair = nextPair(cutofftest::ProgOf(golden()) + u"DTBU0001/"_s);
     killAtEveryStep(
         kChild, u"pair"_s, [&](const QString& base, const QString& message, bool noted) {
             const QString backup = cutofftest::ProgOf(base) + u"DTBU0001/"_s;
-            const QString ccb = pairArchive(u"CCB"_s);
-            const QString cca = pairArchive(u"CCA"_s);
+            const QString& ccb = pair.at(0);
+            const QString& cca = pair.at(1);
             const bool hasB = QFileInfo::exists(backup + ccb);
             const bool hasA = QFileInfo::exists(backup + cca);
             EXPECT_TRUE(hasB || !hasA) << "the archive data's archive comes second";
@@ -140,12 +144,11 @@ TEST_F(CutOffRuns, ADatabasesBackupCutOffBetweenItsArchivesSaysTheArchiveDataAre
             // The repeat, on every few trials: a complete pair, nothing to tell.
             if (++trials % 5 != 1)
                 return;
+            const QStringList repeated = nextPair(backup);
             const Child repeat = runChild(kChild, u"pair"_s, base);
             EXPECT_EQ(repeat.exitCode, 0) << repeat.output.toStdString();
-            const QString next = (hasB ? u"v001."_s : u"v000."_s);
-            for (const QString& ext : {u"CCB"_s, u"CCA"_s})
-                EXPECT_TRUE(QFileInfo::exists(backup + pairArchive(ext).replace(u"v000."_s, next)))
-                    << ext.toStdString();
+            for (const QString& name : repeated)
+                EXPECT_TRUE(QFileInfo::exists(backup + name)) << name.toStdString();
             EXPECT_EQ(nextStart(kChild, base), QString());
         });
     EXPECT_EQ(told.size(), 3) << QStringList(told.values()).join(u" / "_s).toStdString();
