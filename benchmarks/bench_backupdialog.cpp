@@ -43,65 +43,6 @@ public:
     }
 };
 
-void fillClient(int customers) {
-    auto db = table::aliases::database(QStringLiteral("LumoDB"));
-    {
-        table::Transaction tx(*db);
-        benchclient::RowWriter rows(db);
-        int head = 0;
-        int line = 0;
-        for (int nr = 1; nr <= customers; ++nr) {
-            const QString match = QStringLiteral("Kunde %1").arg(nr);
-            rows.append("Kunden.DB",
-                        {{"K_ID", nr},
-                         {"K_Nr", nr},
-                         {"K_Match", match},
-                         {"K_Name1", QStringLiteral("Hausverwaltung %1").arg(nr)},
-                         {"K_Strasse", QStringLiteral("Lindenstraße %1").arg(nr)},
-                         {"K_Plz", QStringLiteral("10115")},
-                         {"K_Ort", QStringLiteral("Berlin")},
-                         {"K_LastAccess", QDateTime(QDate(2026, 3, 2), QTime(9, nr % 60))}});
-            rows.append("Objekte.DB", {{"O_ID", nr},
-                                       {"O_Nr", nr},
-                                       {"O_Match", match},
-                                       {"O_Kunde", nr},
-                                       {"O_Aktiv", true}});
-            for (int i = 0; i < 3; ++i) {
-                ++head;
-                rows.append("Rechkopf.DB",
-                            {{"R_ID", head},
-                             {"R_Nr", QStringLiteral("RE-%1").arg(head, 6, 10, QLatin1Char('0'))},
-                             {"R_KundenNr", nr},
-                             {"R_ObjektNr", nr},
-                             {"R_Kname1", QStringLiteral("Hausverwaltung %1").arg(nr)},
-                             {"R_Netto", 100.0 + i},
-                             {"R_Brutto", 119.0 + i},
-                             {"R_DatumDruck", QDate(2026, 1 + i, 10)}});
-                for (int l = 0; l < 3; ++l)
-                    rows.append("Rechsatz.db",
-                                {{"S_ID", ++line},
-                                 {"S_Ref", head},
-                                 {"S_PosNr", 100 * (l + 1)},
-                                 {"S_Menge", 1.0 + l},
-                                 {"S_EPreis", 33.33},
-                                 {"S_KurzText", QStringLiteral("Treppenhausreinigung")}});
-            }
-        }
-        tx.commit();
-    }
-    auto archive = table::aliases::database(QStringLiteral("AblageDB"));
-    table::Transaction tx(*archive);
-    benchclient::RowWriter rows(archive);
-    for (int nr = 1; nr <= customers; ++nr)
-        rows.append("Rechkopf.DB",
-                    {{"R_ID", nr},
-                     {"R_Nr", QStringLiteral("AR-%1").arg(nr, 6, 10, QLatin1Char('0'))},
-                     {"R_KundenNr", nr},
-                     {"R_Brutto", 238.0},
-                     {"R_DatumDruck", QDate(2025, 12, 10)}});
-    tx.commit();
-}
-
 void removeArchives(const QString& dir) {
     for (const QString& name : QDir(dir).entryList({QStringLiteral("FB*")}, QDir::Files))
         QFile::remove(QDir(dir).filePath(name));
@@ -109,7 +50,8 @@ void removeArchives(const QString& dir) {
 
 void BM_BackupDialogVsWriter(benchmark::State& state) {
     const int customers = int(state.range(0));
-    benchclient::Client& client = benchclient::clientOf(customers, &fillClient);
+    benchclient::Client& client =
+        benchclient::clientOf(customers, &benchclient::fillCustomersWithInvoices);
     QTemporaryDir backups;
     BackupDir = backups.path() + QLatin1Char('/');
     YesPresenter presenter;

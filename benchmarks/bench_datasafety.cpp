@@ -1,8 +1,13 @@
-// Backup archives of a client directory against the plain zlib loops that do
-// the same compression work: each iteration runs the engine and its plain
-// loop one after the other (in alternating order), so both see the same
-// machine state. The database snapshot the writer takes first is measured
-// beside and taken out of the ratio.
+// Backup archives of a client's two database directories against the plain
+// zlib loops that do the same compression work: each iteration runs the
+// engine and its plain loop one after the other (in alternating order), so
+// both see the same machine state. The client is built with the program's
+// own tables and filled with customers, objects, invoices and their lines
+// and archived invoices; the restore takes the options of the databases'
+// kinds, so the check of each restored database is measured with it. The
+// database snapshot the writer takes first is measured beside and taken out
+// of the backup's ratio.
+#include "benchclient.h"
 #include "datasafety/archiveformat.h"
 #include "datasafety/archiverestore.h"
 #include "datasafety/archivewriter.h"
@@ -42,71 +47,43 @@ void inTurns(int round, const std::function<void()>& first, const std::function<
     }
 }
 
-// A client directory: the database with document tables of the real shape
-// (texts, numbers, money, dates and date-times, memos) and the small files
-// that lie beside it.
-class ClientDirectory {
-public:
-    ClientDirectory() {
-        data = root.filePath(QStringLiteral("Daten"));
-        table::Database::Options options;
-        options.syncToDisk = false;
-        auto db = table::Database::open(data, options);
-        using table::FieldType;
-        db->createTable({QStringLiteral("Rechkopf.DB"),
-                         {{QStringLiteral("R_ID"), FieldType::Integer},
-                          {QStringLiteral("R_Nr"), FieldType::String, 20},
-                          {QStringLiteral("R_KundenNr"), FieldType::Integer},
-                          {QStringLiteral("R_Kname1"), FieldType::String, 40},
-                          {QStringLiteral("R_KStrasse"), FieldType::String, 40},
-                          {QStringLiteral("R_KOrt"), FieldType::String, 30},
-                          {QStringLiteral("R_PlanDatum"), FieldType::Date},
-                          {QStringLiteral("R_DatumDruck"), FieldType::Date},
-                          {QStringLiteral("R_Erfasst"), FieldType::DateTime},
-                          {QStringLiteral("R_Netto"), FieldType::Currency},
-                          {QStringLiteral("R_Brutto"), FieldType::Currency},
-                          {QStringLiteral("R_Text"), FieldType::Memo}},
-                         {}});
-        table::Transaction transaction(*db);
-        const QDate first(2024, 1, 1);
-        for (int i = 0; i < 40000; ++i) {
-            const QDate day = first.addDays(i % 900);
-            db->execSql(
-                QStringLiteral("INSERT INTO Rechkopf VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
-                {i, QStringLiteral("RE-%1").arg(i, 6, 10, QChar(u'0')), 10000 + i % 700,
-                 QStringLiteral("Hausverwaltung Muster %1 GmbH").arg(i % 700),
-                 QStringLiteral("Musterstraße %1").arg(i % 120), QStringLiteral("Köln"), day,
-                 day.addDays(3), QDateTime(day, QTime(8 + i % 9, i % 60, i % 60)),
-                 1000.0 + (i % 5000) * 1.37, (1000.0 + (i % 5000) * 1.37) * 1.19,
-                 QStringLiteral("Unterhaltsreinigung Treppenhaus und Außenanlagen, Objekt %1")
-                     .arg(i % 300)});
-        }
-        transaction.commit();
-        db.reset();
-        for (int i = 0; i < 40; ++i) {
+// The client's two database directories, with a few files beside its
+// database (layouts a user keeps there).
+struct ClientDirectories {
+    QString data;
+    QString archive;
+    QStringList dirs() const { return {data, archive}; }
+};
+
+ClientDirectories& client() {
+    static ClientDirectories directories = [] {
+        benchclient::Client& c =
+            benchclient::clientOf(10000, &benchclient::fillCustomersWithInvoices, {}, true);
+        for (table::Table* t : DataModule1().tables())
+            t->close();
+        for (const QString& dir : {c.data, c.archive})
+            table::Database::open(dir)->checkpoint();
+        for (int i = 0; i < 20; ++i) {
             QByteArray layout;
             for (int line = 0; line < 400; ++line)
                 layout += "Band " + QByteArray::number(line) +
                           " Feld R_Kname1 Left=" + QByteArray::number(line * 7 % 500) +
                           " Font=Arial 10\r\n";
-            write(QStringLiteral("ORM%1.qfd").arg(10000 + i), layout);
+            QFile file(QDir(c.data).filePath(QStringLiteral("ORM%1.qfd").arg(10000 + i)));
+            file.open(QIODevice::WriteOnly);
+            file.write(layout);
         }
-    }
+        return ClientDirectories{c.data, c.archive};
+    }();
+    return directories;
+}
 
-    void write(const QString& name, const QByteArray& bytes) const {
-        QFile file(QDir(data).filePath(name));
-        file.open(QIODevice::WriteOnly);
-        file.write(bytes);
-    }
-    QStringList files() const { return QDir(data).entryList(QDir::Files, QDir::Name); }
-
-    QTemporaryDir root;
-    QString data;
-};
-
-ClientDirectory& client() {
-    static ClientDirectory directory;
-    return directory;
+QStringList plainFilesOf(const QString& dir) {
+    QStringList files;
+    for (const QString& name : QDir(dir).entryList(QDir::Files, QDir::Name))
+        if (!DatabaseSnapshot::isJournalFile(name))
+            files.append(name);
+    return files;
 }
 
 // What the writer does, without the engine: read each file whole, compress it
@@ -145,8 +122,15 @@ void plainInflateLoop(const QString& archive, const QString& dir) {
     }
 }
 
+// The archive of each directory as "Datenbanken sichern" writes them.
+QString archiveNameOf(int round, int dir) {
+    return QStringLiteral("FB08.12.2026v%1.%2")
+        .arg(round % 1000, 3, 10, QChar(u'0'))
+        .arg(dir == 0 ? QStringLiteral("CCB") : QStringLiteral("CCA"));
+}
+
 void BM_WriteArchiveVsPlainLoop(benchmark::State& state) {
-    ClientDirectory& c = client();
+    const ClientDirectories& c = client();
     QTemporaryDir out;
     BackupObserver observer;
     double write = 0;
@@ -154,22 +138,27 @@ void BM_WriteArchiveVsPlainLoop(benchmark::State& state) {
     double plain = 0;
     int round = 0;
     for (auto _ : state) {
-        const QString name =
-            QStringLiteral("FB08.12.2026v%1.CCB").arg(round % 1000, 3, 10, QChar(u'0'));
         const auto engine = [&] {
-            write += secondsOf([&] {
-                WriteBackupArchive(QStringLiteral("*.*"), c.data, name, QStringLiteral("Benchmark"),
-                                   out.path(), 240, observer);
-            });
-            QFile::remove(QDir(out.path()).filePath(name));
+            for (int dir = 0; dir < 2; ++dir) {
+                const QString name = archiveNameOf(round, dir);
+                write += secondsOf([&] {
+                    if (!WriteBackupArchive(QStringLiteral("*.*"), c.dirs().at(dir), name,
+                                            QStringLiteral("Benchmark"), out.path(), 240, observer))
+                        state.SkipWithError("the backup failed");
+                });
+                QFile::remove(QDir(out.path()).filePath(name));
+            }
         };
         const auto loop = [&] {
             plain += secondsOf([&] {
-                plainCompressLoop(c.data, c.files(), out.filePath(QStringLiteral("plain")));
+                for (const QString& dir : c.dirs())
+                    plainCompressLoop(dir, plainFilesOf(dir),
+                                      out.filePath(QStringLiteral("plain")));
             });
         };
         inTurns(round++, engine, loop);
-        snapshot += secondsOf([&] { DatabaseSnapshot copy(c.data, out.path()); });
+        for (const QString& dir : c.dirs())
+            snapshot += secondsOf([&] { DatabaseSnapshot copy(dir, out.path()); });
     }
     const double n = double(state.iterations());
     state.counters["engine_ms"] = write / n * 1000;
@@ -177,20 +166,27 @@ void BM_WriteArchiveVsPlainLoop(benchmark::State& state) {
     state.counters["plain_ms"] = plain / n * 1000;
     state.counters["ratio_without_snapshot"] = (write - snapshot) / plain;
     qint64 bytes = 0;
-    for (const QString& name : c.files())
-        bytes += QFileInfo(QDir(c.data).filePath(name)).size();
+    for (const QString& dir : c.dirs())
+        for (const QString& name : plainFilesOf(dir))
+            bytes += QFileInfo(QDir(dir).filePath(name)).size();
     state.counters["source_MB"] = double(bytes) / 1e6;
 }
 
 void BM_RestoreArchiveVsPlainLoop(benchmark::State& state) {
-    ClientDirectory& c = client();
+    const ClientDirectories& c = client();
     QTemporaryDir out;
     BackupObserver observer;
-    const QString archiveName = QStringLiteral("FB08.12.2026v999.CCB");
-    WriteBackupArchive(QStringLiteral("*.*"), c.data, archiveName, QStringLiteral("Benchmark"),
-                       out.path(), 240, observer);
-    const QString archive = QDir(out.path()).filePath(archiveName);
-    const QString target = out.filePath(QStringLiteral("Ziel"));
+    QList<RestoreItem> items;
+    QStringList archives;
+    for (int dir = 0; dir < 2; ++dir) {
+        const QString name = archiveNameOf(999, dir);
+        WriteBackupArchive(QStringLiteral("*.*"), c.dirs().at(dir), name,
+                           QStringLiteral("Benchmark"), out.path(), 240, observer);
+        archives.append(QDir(out.path()).filePath(name));
+        items.append(
+            {out.filePath(dir == 0 ? QStringLiteral("Data0001") : QStringLiteral("Ablg0001")),
+             archives.last(), RestoreOptionsForKind(name.right(3))});
+    }
     const QString plainTarget = out.filePath(QStringLiteral("Plain"));
     QDir().mkpath(plainTarget);
     double restore = 0;
@@ -198,10 +194,16 @@ void BM_RestoreArchiveVsPlainLoop(benchmark::State& state) {
     int round = 0;
     for (auto _ : state) {
         const auto engine = [&] {
-            restore += secondsOf([&] { RestoreBackupArchive(target, archive, observer); });
+            restore += secondsOf([&] {
+                if (!RestoreBackupArchives(items, observer))
+                    state.SkipWithError("the restore failed");
+            });
         };
         const auto loop = [&] {
-            plain += secondsOf([&] { plainInflateLoop(archive, plainTarget); });
+            plain += secondsOf([&] {
+                for (const QString& archive : archives)
+                    plainInflateLoop(archive, plainTarget);
+            });
         };
         inTurns(round++, engine, loop);
     }

@@ -19,6 +19,8 @@
 #include "platform/table/values.h"
 
 #include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -166,6 +168,68 @@ private:
     std::shared_ptr<table::Database> m_db;
     std::map<QString, std::unique_ptr<table::Table>> m_cursors;
 };
+
+// A client of `customers` customers, each with an object, three invoices of
+// three lines and an archived invoice: the tables a backup and a restore
+// carry in the shape the program writes them.
+inline void fillCustomersWithInvoices(int customers) {
+    auto db = table::aliases::database(QStringLiteral("LumoDB"));
+    {
+        table::Transaction tx(*db);
+        RowWriter rows(db);
+        int head = 0;
+        int line = 0;
+        for (int nr = 1; nr <= customers; ++nr) {
+            const QString match = QStringLiteral("Kunde %1").arg(nr);
+            rows.append("Kunden.DB",
+                        {{"K_ID", nr},
+                         {"K_Nr", nr},
+                         {"K_Match", match},
+                         {"K_Name1", QStringLiteral("Hausverwaltung %1").arg(nr)},
+                         {"K_Strasse", QStringLiteral("Lindenstraße %1").arg(nr)},
+                         {"K_Plz", QStringLiteral("10115")},
+                         {"K_Ort", QStringLiteral("Berlin")},
+                         {"K_LastAccess", QDateTime(QDate(2026, 3, 2), QTime(9, nr % 60))}});
+            rows.append("Objekte.DB", {{"O_ID", nr},
+                                       {"O_Nr", nr},
+                                       {"O_Match", match},
+                                       {"O_Kunde", nr},
+                                       {"O_Aktiv", true}});
+            for (int i = 0; i < 3; ++i) {
+                ++head;
+                rows.append("Rechkopf.DB",
+                            {{"R_ID", head},
+                             {"R_Nr", QStringLiteral("RE-%1").arg(head, 6, 10, QLatin1Char('0'))},
+                             {"R_KundenNr", nr},
+                             {"R_ObjektNr", nr},
+                             {"R_Kname1", QStringLiteral("Hausverwaltung %1").arg(nr)},
+                             {"R_Netto", 100.0 + i},
+                             {"R_Brutto", 119.0 + i},
+                             {"R_DatumDruck", QDate(2026, 1 + i, 10)}});
+                for (int l = 0; l < 3; ++l)
+                    rows.append("Rechsatz.db",
+                                {{"S_ID", ++line},
+                                 {"S_Ref", head},
+                                 {"S_PosNr", 100 * (l + 1)},
+                                 {"S_Menge", 1.0 + l},
+                                 {"S_EPreis", 33.33},
+                                 {"S_KurzText", QStringLiteral("Treppenhausreinigung")}});
+            }
+        }
+        tx.commit();
+    }
+    auto archive = table::aliases::database(QStringLiteral("AblageDB"));
+    table::Transaction tx(*archive);
+    RowWriter rows(archive);
+    for (int nr = 1; nr <= customers; ++nr)
+        rows.append("Rechkopf.DB",
+                    {{"R_ID", nr},
+                     {"R_Nr", QStringLiteral("AR-%1").arg(nr, 6, 10, QLatin1Char('0'))},
+                     {"R_KundenNr", nr},
+                     {"R_Brutto", 238.0},
+                     {"R_DatumDruck", QDate(2025, 12, 10)}});
+    tx.commit();
+}
 
 // A stored row: SQLite type and bytes per column.
 using Row = std::vector<std::pair<int, QByteArray>>;

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -95,8 +96,8 @@ QStringList RestoredFileNames(const TheaderArray& header) {
 }
 
 bool ExtractArchiveFiles(const QString& targetDir, QFile& archive, const TheaderArray& header,
-                         BackupObserver& observer, RestoreResult& result,
-                         const QStringList& owned) {
+                         BackupObserver& observer, RestoreResult& result, const QStringList& owned,
+                         bool checkDatabase) {
     if (!archive.seek(qint64(header.size()) * ArchiveRecordSize)) {
         ShowError(CannotReadMessage(archive.fileName()));
         return false;
@@ -150,7 +151,10 @@ bool ExtractArchiveFiles(const QString& targetDir, QFile& archive, const Theader
         const QDateTime written = FromDosDateTime(record.fileDate);
         if (written.isValid())
             out.setFileTime(written, QFileDevice::FileModificationTime);
-        observer.setCell(row, 2, u"OK"_s);
+        if (checkDatabase && name == DatabaseSnapshot::databaseFileName())
+            result.databaseRow = row;
+        else
+            observer.setCell(row, 2, u"OK"_s);
         ++result.files;
         result.bytes += record.fileSize;
         observer.stepProgress(passed + result.bytes);
@@ -181,6 +185,7 @@ struct PreparedRestore {
     std::unique_ptr<QFile> archive;
     TheaderArray header;
     RestoreResult result;
+    std::future<DatabaseFileCheck> check;
 };
 
 // Opens and checks the archive and its target. False after the message.
@@ -227,14 +232,18 @@ bool prepare(PreparedRestore& p, RestoreLockSet& locks) {
     return true;
 }
 
-// Inflates the archive into its staging directory and checks what came out.
+// Inflates the archive into its staging directory. The page-by-page check
+// of its database begins right then on a worker thread, on the file as it
+// was written, while the next archive of the run is inflated; settle takes
+// its finding.
 bool stage(PreparedRestore& p, BackupObserver& observer) {
     observer.setCaption(p.item.archivePath);
     observer.showComment(ArchiveCommentOf(p.header.first().fileName));
     observer.reserveRows(int(p.header.size()) + 2);
     observer.startProgress(0, p.header.first().fileSize);
+    const bool checked = !p.item.options.requiredTable.isEmpty();
     const bool extracted = ExtractArchiveFiles(p.paths.staging, *p.archive, p.header, observer,
-                                               p.result, p.item.options.ownedFiles);
+                                               p.result, p.item.options.ownedFiles, checked);
     p.archive->close();
     if (!extracted) {
         if (p.result.errors > 0)
@@ -243,25 +252,47 @@ bool stage(PreparedRestore& p, BackupObserver& observer) {
                     p.result.errors));
         return false;
     }
+    if (checked)
+        p.check = std::async(std::launch::async,
+                             [dir = p.paths.staging] { return InspectDatabaseFile(dir, true); });
+    return true;
+}
+
+// Waits for the check of the staged database and says what it found: the
+// database's row shows it before any message.
+bool settle(PreparedRestore& p, BackupObserver& observer) {
+    const DatabaseFileCheck check = p.check.valid() ? p.check.get() : DatabaseFileCheck{};
+    const auto status = [&](const QString& text) {
+        if (p.result.databaseRow >= 0)
+            observer.setCell(p.result.databaseRow, 2, text);
+    };
+    const bool checked = !p.item.options.requiredTable.isEmpty();
     if (RestoreFaultAt(RestoreStep::Check, p.paths.staging) ||
-        (!p.item.options.requiredTable.isEmpty() &&
+        (checked &&
          !holdsProgramDatabase(p.paths.staging, p.item.options.requiredTable, p.header))) {
+        status(u"FEHLER"_s);
         ShowError(notThisProgramsDatabase(p.item.archivePath));
         return false;
     }
     // An archive written before backups checked what they pack may hold a
     // damaged database: restored, it would bring the damage back.
-    if (!p.item.options.requiredTable.isEmpty()) {
-        const DatabaseFileCheck check = InspectDatabaseFile(p.paths.staging, true);
-        if (check.state == DatabaseFileState::Damaged) {
-            ShowError(u"Die Sicherungsdatei "_s + p.item.archivePath +
-                      u" enthält eine beschädigte Datenbank: "_s + check.problem +
-                      u"\rSie wird nicht wiederhergestellt; die bisherigen Daten bleiben "
-                      u"unverändert."_s);
-            return false;
-        }
+    if (check.state == DatabaseFileState::Damaged) {
+        status(u"BESCHÄDIGT"_s);
+        ShowError(u"Die Sicherungsdatei "_s + p.item.archivePath +
+                  u" enthält eine beschädigte Datenbank: "_s + check.problem +
+                  u"\rSie wird nicht wiederhergestellt; die bisherigen Daten bleiben "
+                  u"unverändert."_s);
+        return false;
     }
+    status(u"OK"_s);
     return true;
+}
+
+// No staging directory goes while a check still reads it.
+void endChecks(std::vector<PreparedRestore>& restores) {
+    for (PreparedRestore& p : restores)
+        if (p.check.valid())
+            p.check.wait();
 }
 
 } // namespace
@@ -305,16 +336,26 @@ bool RestoreBackupArchives(const QList<RestoreItem>& items, BackupObserver& obse
         for (PreparedRestore& p : restores)
             if (!prepare(p, locks))
                 return finish(false);
-        for (PreparedRestore& p : restores) {
-            if (!stage(p, observer)) {
-                for (const PreparedRestore& other : restores)
-                    QDir(other.paths.staging).removeRecursively();
-                return finish(false);
-            }
-        }
+        const auto dropStaged = [&] {
+            endChecks(restores);
+            for (const PreparedRestore& other : restores)
+                QDir(other.paths.staging).removeRecursively();
+            return finish(false);
+        };
+        for (PreparedRestore& p : restores)
+            if (!stage(p, observer))
+                return dropStaged();
+        for (PreparedRestore& p : restores)
+            if (!settle(p, observer))
+                return dropStaged();
 
         switch (SwapInStagedFiles(group, [&note] { note.markDone(); })) {
         case SwapOutcome::Swapped: {
+            // Each database was checked once, as it was written: opening it
+            // again does not check it a second time.
+            for (const PreparedRestore& p : restores)
+                if (!p.item.options.requiredTable.isEmpty())
+                    NoteDatabaseChecked(p.item.targetDir);
             QList<RenamedFile> renamed;
             for (const PreparedRestore& p : restores) {
                 observer.addRow(

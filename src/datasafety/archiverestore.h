@@ -29,6 +29,9 @@ struct RestoreResult {
     // Files whose stored name another file of the archive holds already
     // (without regard to case): restored under a free name.
     QList<RenamedFile> renamed;
+    // The row of the program's database among the rows reported, -1 when
+    // the archive holds none: its status says what the check found.
+    int databaseRow = -1;
 };
 
 // The name each stored file is restored under, in header order: its stored
@@ -64,11 +67,12 @@ bool RestoreBackupArchives(const QList<RestoreItem>& items, BackupObserver& obse
 // Inflates the streams of an open archive, positioned after its header, into
 // targetDir under RestoredFileNames: one row per file, "OK" or "FEHLER".
 // With owned files given (as RestoreOptions::ownedFiles), only the files the
-// kind owns are written; the others get the row "bleibt". Stops at the first
-// failure.
+// kind owns are written; the others get the row "bleibt". With checkDatabase
+// set, the row of the program's database is left without its status (the
+// caller's check gives it) and noted in the result. Stops at the first failure.
 bool ExtractArchiveFiles(const QString& targetDir, QFile& archive, const TheaderArray& header,
                          BackupObserver& observer, RestoreResult& result,
-                         const QStringList& owned = {});
+                         const QStringList& owned = {}, bool checkDatabase = false);
 
 // Deletes every plain file of dir (write protection removed first); at the
 // first file that cannot be deleted it says so and stops. True when all went.

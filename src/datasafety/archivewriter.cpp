@@ -1,5 +1,6 @@
 #include "datasafety/archivewriter.h"
 
+#include "core/files/databasefile.h"
 #include "core/files/datafileaccess.h"
 #include "core/messages/messages.h"
 #include "datasafety/archiveformat.h"
@@ -19,6 +20,7 @@
 #include <QTemporaryFile>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -143,7 +145,7 @@ BackupTotals& BackupTotals::operator+=(const BackupTotals& other) {
 
 bool WriteBackupArchive(const QString& mask, const QString& sourceDir, const QString& archiveName,
                         const QString& comment, const QString& targetDir, int dbVersion,
-                        BackupObserver& observer, BackupTotals* totals) {
+                        BackupObserver& observer, BackupTotals* totals, bool noteRun) {
     if (totals)
         *totals = {};
     const QString archivePath = QDir(targetDir).filePath(archiveName);
@@ -157,7 +159,9 @@ bool WriteBackupArchive(const QString& mask, const QString& sourceDir, const QSt
     RemoveLeftoverBackupWork(targetDir);
     const BackupWorkHold hold(targetDir);
     // A backup cut off is told at the next start.
-    const RunNote note(CutOffRunKind::Backup, archiveName, {archivePath});
+    std::optional<RunNote> note;
+    if (noteRun)
+        note.emplace(CutOffRunKind::Backup, archiveName, QStringList{archivePath});
     std::unique_ptr<DatabaseSnapshot> snapshot;
     QList<SourceFile> sources;
     try {
@@ -172,6 +176,9 @@ bool WriteBackupArchive(const QString& mask, const QString& sourceDir, const QSt
         return false;
     }
     if (const QString damage = snapshot->damage(); !damage.isEmpty()) {
+        // The copy is the database as it is: every later start checks it and
+        // shows the damage, as after damage a read ran into.
+        RememberDamagedClientDatabase(table::Database::fileIn(sourceDir));
         observer.setView(BackupView::Writing);
         observer.addRow({DatabaseSnapshot::databaseFileName(),
                          ByteColumn(QFileInfo(snapshot->file()).size()),

@@ -26,10 +26,13 @@ struct BackupTotals {
 // stored under a free name of its own (StorableArchiveName) and listed in an
 // information box at the end; sizes beyond 32 bits are refused before
 // anything is written. The comment is cut so that the info text holds 66
-// characters. True when the archive was written completely.
+// characters. True when the archive was written completely. A cut-off of
+// the run is told at the next start; noteRun false leaves that to the caller,
+// whose note covers more than this archive (a pair of databases).
 bool WriteBackupArchive(const QString& mask, const QString& sourceDir, const QString& archiveName,
                         const QString& comment, const QString& targetDir, int dbVersion,
-                        BackupObserver& observer, BackupTotals* totals = nullptr);
+                        BackupObserver& observer, BackupTotals* totals = nullptr,
+                        bool noteRun = true);
 
 // The dialog's summary row below the files of a backup run.
 QStringList BackupSummaryRow(const BackupTotals& totals);

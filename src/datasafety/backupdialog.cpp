@@ -4,12 +4,14 @@
 #include "datasafety/archivelister.h"
 #include "datasafety/archivenames.h"
 #include "datasafety/archiverestore.h"
+#include "datasafety/cutoffruns.h"
 #include "datasafety/datasafety.h"
 #include "platform/errors.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -39,6 +41,10 @@ int GetBackupResult() {
 
 void SetBackupResult(int result) {
     g_result = result;
+}
+
+QString IncompletePairStatus() {
+    return u"ohne Ablage"_s;
 }
 
 QString LastArchivePath() {
@@ -186,8 +192,18 @@ bool BackupDialog::refuseWhileOthersConnected() {
     return true;
 }
 
+void BackupDialog::markIncompletePairs() {
+    if (m_args.sourceDir2.isEmpty() || m_view != BackupView::List)
+        return;
+    for (int row = 0; row < m_rows.size(); ++row)
+        if (!QFileInfo::exists(
+                QDir(m_currentDir).filePath(withExtension(m_rows.at(row).value(0), m_args.ext2))))
+            setCell(row, kMarkColumn, IncompletePairStatus());
+}
+
 bool BackupDialog::listArchives(bool deleteMode, bool newestFirst) {
     ListBackupArchives(QDir(m_currentDir).filePath(u"*."_s + m_args.ext), deleteMode, *this);
+    markIncompletePairs();
     if (m_rows.isEmpty()) {
         // The archive fetched from the vault that did not get into the list
         // is named by its own message.
@@ -218,6 +234,7 @@ void BackupDialog::prepareBackup(const QString& comment) {
     if (second)
         m_archiveLabel += u" [Ablage in ."_s + m_args.ext2 + u']';
     ListBackupArchives(QDir(m_currentDir).filePath(u"*."_s + m_args.ext), false, *this);
+    markIncompletePairs();
     SortArchiveRows(m_rows, true);
     m_ui.rowsReset();
     m_current = m_rows.isEmpty() ? -1 : 0;
@@ -249,9 +266,16 @@ void BackupDialog::runBackup() {
     m_totals = {};
     SetBackupResult(1);
     changed();
+    // One note covers both archives of a pair: a cut-off between them is
+    // told at the next start with the archive data that were not saved.
+    std::optional<RunNote> note;
+    if (second)
+        note.emplace(CutOffRunKind::Backup, m_archiveName + u", "_s + m_companionName,
+                     QStringList{QDir(m_currentDir).filePath(m_archiveName),
+                                 QDir(m_currentDir).filePath(m_companionName)});
     BackupTotals totals;
     if (WriteBackupArchive(m_args.mask, m_args.sourceDir, m_archiveName, m_comment, m_currentDir,
-                           m_args.dbVersion, *this, &totals)) {
+                           m_args.dbVersion, *this, &totals, !second)) {
         m_totals = totals;
         SetBackupResult(0);
         SetLastArchivePath(QDir(m_currentDir).filePath(m_archiveName));
@@ -268,7 +292,7 @@ void BackupDialog::runBackup() {
     m_archiveLabel = QDir(m_currentDir).filePath(m_companionName);
     changed();
     if (WriteBackupArchive(m_args.mask, m_args.sourceDir2, m_companionName, m_comment, m_currentDir,
-                           m_args.dbVersion, *this, &totals)) {
+                           m_args.dbVersion, *this, &totals, false)) {
         SetBackupResult(0);
         addRow(BackupSummaryRow(totals));
         m_totals += totals;

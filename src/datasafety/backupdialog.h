@@ -134,6 +134,10 @@ private:
     bool restore(const QString& name, const QString& companion);
     // Lists the archives of the kind; false after saying that there are none.
     bool listArchives(bool deleteMode, bool newestFirst);
+    // The working data's archives of the databases without the archive
+    // data's of the same run (cut off between the two, or declined) are
+    // shown so instead of "OK".
+    void markIncompletePairs();
     // The restore or delete list, ready for "&Starten".
     void prepareList(Pending pending);
     // The archive database's archive of the same run, when it exists and
@@ -186,6 +190,10 @@ private:
     qint64 m_progressMax = 100;
     qint64 m_progress = 0;
 };
+
+// The status of a databases archive in the lists whose archive data's
+// archive of the same run is missing.
+QString IncompletePairStatus();
 
 // The result of the last dialog run: 0 completed, 1 no run completed, 2 failed.
 int GetBackupResult();

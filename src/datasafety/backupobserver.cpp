@@ -7,7 +7,7 @@ QList<BackupColumn> BackupViewColumns(BackupView view) {
     case BackupView::List:
         return {{u"Dateiname"_s, 200},
                 {u"       Bytes"_s, 120},
-                {u"Status"_s, 70},
+                {u"Status"_s, 90},
                 {u"Kommentar"_s, RestWidth}};
     case BackupView::Writing:
         return {{u"Dateiname"_s, RestWidth},

@@ -137,16 +137,30 @@ const FinishedRestore* finishedOf(const Note& note, const QList<FinishedRestore>
     return nullptr;
 }
 
+// A backup's note names its archive, or the pair of a databases backup: the
+// working data's archive first, then the archive data's.
+QString backupSentence(const Note& note, const QString& when) {
+    QStringList written;
+    QStringList missing;
+    for (const QString& archive : note.places)
+        (QFileInfo::exists(archive) ? written : missing).append(QFileInfo(archive).fileName());
+    if (missing.isEmpty())
+        return u"Die Datensicherung vom %1 (%2) wurde abgeschlossen."_s.arg(when, note.what);
+    if (written.isEmpty())
+        return missing.size() == 1
+                   ? u"Die Datensicherung vom %1 wurde nicht beendet; die Sicherungsdatei %2 "
+                     u"wurde nicht geschrieben."_s.arg(when, missing.first())
+                   : u"Die Datensicherung vom %1 wurde nicht beendet; die Sicherungsdateien %2 "
+                     u"wurden nicht geschrieben."_s.arg(when, missing.join(u" und "_s));
+    return u"Die Datensicherung vom %1 wurde nicht beendet: Die Sicherungsdatei %2 wurde "
+           u"geschrieben, die Ablagedaten wurden nicht gesichert (%3 fehlt)."_s.arg(
+               when, written.join(u", "_s), missing.join(u", "_s));
+}
+
 QString sentenceOf(const Note& note, const QList<FinishedRestore>& finished) {
     const QString when = whenText(note.begun);
-    if (note.kind == kindText(CutOffRunKind::Backup)) {
-        for (const QString& archive : note.places)
-            if (QFileInfo::exists(archive))
-                return u"Die Datensicherung vom %1 (%2) wurde abgeschlossen."_s.arg(when,
-                                                                                    note.what);
-        return u"Die Datensicherung vom %1 wurde nicht beendet; die Sicherungsdatei %2 wurde "
-               u"nicht geschrieben."_s.arg(when, note.what);
-    }
+    if (note.kind == kindText(CutOffRunKind::Backup))
+        return backupSentence(note, when);
     if (note.kind == kindText(CutOffRunKind::Restore)) {
         const FinishedRestore* restore = finishedOf(note, finished);
         if (restore && restore->completed)

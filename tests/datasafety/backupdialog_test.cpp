@@ -1,4 +1,5 @@
 #include "backupdialogfixture.h"
+#include "core/files/databasefile.h"
 #include "core/values/datetext.h"
 #include "datasafety/archiveformat.h"
 #include "datasafety/archiverestore.h"
@@ -11,6 +12,7 @@
 #include "recordingobserver.h"
 
 #include <QFile>
+#include <QMap>
 
 using backuptest::BackupDialogTest;
 using namespace Qt::StringLiterals;
@@ -20,6 +22,27 @@ namespace {
 const QString kBackupComment = u"Autosicherung vor Rechnungsdruck am 08.12.2026"_s;
 
 using BackupEntriesTest = BackupDialogTest;
+
+// The fixture's databases as client 1's, with a Windows directory of the
+// test's own: what the start keeps about damage is kept there.
+class AsClientOne {
+public:
+    AsClientOne(const QString& windowsDir, const QString& programDir)
+        : m_win(WindowsDir), m_program(ProgramDir) {
+        WindowsDir = windowsDir;
+        SetProgramDir(programDir);
+    }
+    ~AsClientOne() {
+        WindowsDir = m_win;
+        ProgramDir = m_program;
+    }
+    AsClientOne(const AsClientOne&) = delete;
+    AsClientOne& operator=(const AsClientOne&) = delete;
+
+private:
+    QString m_win;
+    QString m_program;
+};
 
 // Overwrites the page of the table's root in the database of dir, closing
 // the program's connections first: the damage that a disk or another
@@ -164,6 +187,30 @@ TEST_F(BackupEntriesTest, AnsweringNoToTheArchiveGivesOneArchiveNamedByLastArchi
     EXPECT_EQ(LastArchivePath(), QDir(BackupDir).filePath(name));
     EXPECT_EQ(questions(), QStringList{u"Ablagedaten sichern?"_s});
     EXPECT_EQ(window.rows.last().value(0), u"Es wurde 1 Datei gesichert");
+}
+
+// A working data's archive without the archive data's of its run (declined
+// here; a cut-off leaves the same) is listed as such, in the backup's list
+// and in the restore list; a complete pair stays "OK".
+TEST_F(BackupEntriesTest, AnArchiveWithoutItsArchiveDataIsListedAsIncomplete) {
+    backupBoth(kBackupComment);
+    startWith({false});
+    BackupDatabases(LocalBackup, kBackupComment);
+    const QString pair = u"FB"_s + TodayStr() + u"v000.CCB"_s;
+    const QString lone = u"FB"_s + TodayStr() + u"v001.CCB"_s;
+    const auto statuses = [](const BackupDialog& d) {
+        QMap<QString, QString> status;
+        for (const QStringList& row : d.rows())
+            status.insert(row.value(0), row.value(2));
+        return status;
+    };
+    const QMap<QString, QString> expected{{pair, u"OK"_s}, {lone, IncompletePairStatus()}};
+    window.scripts.append([&](BackupDialog& d) { EXPECT_EQ(statuses(d), expected); });
+    BackupDatabases(LocalBackup, kBackupComment);
+    presenter.answers = {false};
+    window.scripts.append([&](BackupDialog& d) { EXPECT_EQ(statuses(d), expected); });
+    RestoreDatabases(LocalRestore);
+    EXPECT_EQ(window.opened, 4);
 }
 
 TEST_F(BackupEntriesTest, AnsweringYesGivesAPairWithOneNumberAndTheirTotals) {
@@ -877,4 +924,97 @@ TEST_F(BackupEntriesTest, AnArchiveOfADamagedDatabaseIsNotRestored) {
         << errors().first().toStdString();
     EXPECT_EQ(customers(), 2) << "the data stay as they were";
     EXPECT_FALSE(QFileInfo::exists(RestoreWorkPathsOf(DataDir).staging));
+    // Each row as it is: the database damaged, never "OK".
+    bool databaseRow = false;
+    for (const QStringList& row : window.rows) {
+        EXPECT_NE(row.value(2), u"OK") << row.join(u'|').toStdString();
+        if (row.value(0) == DatabaseSnapshot::databaseFileName()) {
+            databaseRow = true;
+            EXPECT_EQ(row.value(2), u"BESCHÄDIGT");
+        }
+    }
+    EXPECT_TRUE(databaseRow);
+}
+
+// Damage a backup's check finds is kept as damage a read runs into is:
+// every later start, also after a clean end, checks that database page by
+// page and names the damage, until the file is replaced.
+TEST_F(BackupEntriesTest, DamageFoundByABackupIsFoundAgainAtEveryLaterStart) {
+    const AsClientOne client(dir(u"win"_s), m_root.path());
+    const QString kept = WindowsDir + QLatin1String(DamagedDirsMarkerName);
+    const QString good = dir(u"good"_s);
+    for (const QString& alias : {u"LumoDB"_s, u"AblageDB"_s})
+        table::aliases::close(alias);
+    for (const QString& from : {DataDir, AblageDir})
+        ASSERT_TRUE(QFile::copy(table::Database::fileIn(from),
+                                good + QFileInfo(QDir::cleanPath(from)).fileName()));
+    const struct {
+        QString alias;
+        QString dir;
+        QString table;
+    } cases[] = {{u"LumoDB"_s, DataDir, u"Kunden"_s}, {u"AblageDB"_s, AblageDir, u"Rechkopf"_s}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dir.toStdString());
+        for (const QString& to : {DataDir, AblageDir}) {
+            QFile::remove(table::Database::fileIn(to));
+            ASSERT_TRUE(QFile::copy(good + QFileInfo(QDir::cleanPath(to)).fileName(),
+                                    table::Database::fileIn(to)));
+        }
+        // A start after a clean end reads the header only: it passes.
+        EXPECT_NO_THROW(CheckClientDatabaseFiles());
+        damageTableOf(c.alias, c.dir, c.table);
+        EXPECT_NO_THROW(CheckClientDatabaseFiles());
+
+        presenter.boxes.clear();
+        startWith({true});
+        BackupDatabases(LocalBackup, kBackupComment);
+        EXPECT_EQ(GetBackupResult(), 2);
+        ASSERT_FALSE(window.rows.isEmpty());
+        EXPECT_EQ(window.rows.first().value(3), u"BESCHÄDIGT");
+        QFile list(kept);
+        ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(
+            QString::fromUtf8(list.readAll()).split(u'\n').contains(QDir::cleanPath(c.dir)));
+        list.close();
+        for (int start = 0; start < 2; ++start) {
+            try {
+                CheckClientDatabaseFiles();
+                ADD_FAILURE() << "the start runs on the damaged file";
+            } catch (const DamagedDatabaseError& error) {
+                EXPECT_TRUE(error.message().contains(
+                    QDir::toNativeSeparators(table::Database::fileIn(c.dir))))
+                    << error.message().toStdString();
+            }
+        }
+        // Replaced, the file passes the check and is forgotten.
+        QFile::remove(table::Database::fileIn(c.dir));
+        ASSERT_TRUE(QFile::copy(good + QFileInfo(QDir::cleanPath(c.dir)).fileName(),
+                                table::Database::fileIn(c.dir)));
+        EXPECT_NO_THROW(CheckClientDatabaseFiles());
+        EXPECT_FALSE(QFileInfo::exists(kept));
+    }
+    table::aliases::define(u"LumoDB"_s, DataDir);
+    table::aliases::define(u"AblageDB"_s, AblageDir);
+}
+
+// A restore checks each database once, as it puts it in place: damage kept
+// for the client's database is forgotten with the checked file, and opening
+// it again afterwards does not check it a second time.
+TEST_F(BackupEntriesTest, ARestoredDatabaseIsNotCheckedASecondTime) {
+    const AsClientOne client(dir(u"win"_s), m_root.path());
+    addCustomer(1);
+    backupBoth(kBackupComment);
+    RememberDamagedClientDatabase(table::Database::fileIn(DataDir));
+    const QString kept = WindowsDir + QLatin1String(DamagedDirsMarkerName);
+    ASSERT_TRUE(QFileInfo::exists(kept));
+    addCustomer(2);
+    presenter.answers = {false, true, true};
+    window.scripts.append([](BackupDialog& d) { d.start(); });
+    RestoreDatabases(LocalRestore);
+    ASSERT_EQ(GetBackupResult(), 0) << errors().join(u'|').toStdString();
+    EXPECT_EQ(customers(), 1);
+    EXPECT_FALSE(QFileInfo::exists(kept));
+    const qsizetype before = logText().count(u"DBCHECK FULL"_s);
+    CheckClientDatabaseFiles();
+    EXPECT_EQ(logText().count(u"DBCHECK FULL"_s), before);
 }

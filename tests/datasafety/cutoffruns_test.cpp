@@ -2,6 +2,9 @@
 // their steps: the next start tells in one message what it found, and the
 // message says what the files then hold.
 #include "cutoffkill.h"
+#include "datasafety/archivenames.h"
+#include "datasafety/backupdialog.h"
+#include "datasafety/datasafety.h"
 
 #include <QSet>
 
@@ -10,6 +13,35 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const char* const kChild = "CutOffRunChild.DISABLED_Run";
+
+// "Datenbanken sichern" as the backup before a run writes it: both
+// archives of the pair at once.
+bool backUpThePair() {
+    BackupDialogArgs args;
+    args.mode = LocalBackup;
+    args.dbVersion = 240;
+    args.prefix = u"FB"_s;
+    args.targetPath = BackupDir;
+    args.sourceDir = DataDir;
+    args.sourceDir2 = AblageDir;
+    args.comment = u"Getötet"_s;
+    args.ext = u"CCB"_s;
+    args.ext2 = u"CCA"_s;
+    args.mask = u"*.*"_s;
+    args.atOnce = true;
+    BackupDialogView view;
+    BackupDialog dialog(args, view);
+    dialog.open();
+    return GetBackupResult() == 0;
+}
+
+// The pair a databases backup writes next into the directory.
+QStringList nextPair(const QString& backupDir) {
+    QString name;
+    QString companion;
+    NextArchiveName(backupDir, u"FB"_s, u"CCB"_s, u"CCA"_s, name, companion);
+    return {name, companion};
+}
 
 TEST(CutOffRunChild, DISABLED_Run) {
     if (qEnvironmentVariableIsEmpty("DOMVERA_CUTOFF_BASE"))
@@ -21,6 +53,8 @@ TEST(CutOffRunChild, DISABLED_Run) {
                                       u"Getötet"_s, BackupDir, 240, observer) &&
                    WriteBackupArchive(u"*.*"_s, AblageDir, cutofftest::NewArchiveName(u"CCA"_s),
                                       u"Getötet"_s, BackupDir, 240, observer);
+        if (qEnvironmentVariable("DOMVERA_CUTOFF_KIND") == u"pair")
+            return backUpThePair();
         if (qEnvironmentVariable("DOMVERA_CUTOFF_KIND") == u"layouts")
             return RestoreBackupArchive(QrfdDir,
                                         QDir(BackupDir).filePath(cutofftest::ArchiveName(u"CCL"_s)),
@@ -68,6 +102,56 @@ TEST_F(CutOffRuns, ABackupCutOffIsToldWithItsArchive) {
             ADD_FAILURE() << "no archive named: " << message.toStdString();
         });
     EXPECT_EQ(told, (QSet<QString>{u"wurde abgeschlossen."_s, u"nicht geschrieben."_s}));
+}
+
+// A databases backup cut off anywhere, also between its two archives: one
+// note covers both, so the next start says which archives were written, and
+// that the archive data were not saved when only the working data's archive
+// is there; a repeat then writes a complete pair and leaves nothing to tell.
+TEST_F(CutOffRuns, ADatabasesBackupCutOffBetweenItsArchivesSaysTheArchiveDataAreMissing) {
+    QSet<QString> told;
+    int trials = 0;
+    const QStringList pair = nextPair(cutofftest::ProgOf(golden()) + u"DTBU0001/"_s);
+    killAtEveryStep(
+        kChild, u"pair"_s, [&](const QString& base, const QString& message, bool noted) {
+            const QString backup = cutofftest::ProgOf(base) + u"DTBU0001/"_s;
+            const QString& ccb = pair.at(0);
+            const QString& cca = pair.at(1);
+            const bool hasB = QFileInfo::exists(backup + ccb);
+            const bool hasA = QFileInfo::exists(backup + cca);
+            EXPECT_TRUE(hasB || !hasA) << "the archive data's archive comes second";
+            if (!noted) {
+                EXPECT_EQ(message, QString());
+                EXPECT_EQ(hasB, hasA) << "outside its note the run wrote both or none";
+            } else {
+                ASSERT_TRUE(message.startsWith(u"Die Datensicherung vom "_s))
+                    << message.toStdString();
+                EXPECT_TRUE(cutofftest::When().match(message).hasMatch());
+                EXPECT_FALSE(message.contains(u" | "_s)) << "one run, one sentence";
+                QString expected;
+                if (hasA)
+                    expected = u" ("_s + ccb + u", "_s + cca + u") wurde abgeschlossen."_s;
+                else if (hasB)
+                    expected = u" wurde nicht beendet: Die Sicherungsdatei "_s + ccb +
+                               u" wurde geschrieben, die Ablagedaten wurden nicht gesichert ("_s +
+                               cca + u" fehlt)."_s;
+                else
+                    expected = u" wurde nicht beendet; die Sicherungsdateien "_s + ccb +
+                               u" und "_s + cca + u" wurden nicht geschrieben."_s;
+                EXPECT_TRUE(message.endsWith(expected)) << message.toStdString();
+                told.insert(expected.section(u' ', 1, 3));
+            }
+            // The repeat, on every few trials: a complete pair, nothing to tell.
+            if (++trials % 5 != 1)
+                return;
+            const QStringList repeated = nextPair(backup);
+            const Child repeat = runChild(kChild, u"pair"_s, base);
+            EXPECT_EQ(repeat.exitCode, 0) << repeat.output.toStdString();
+            for (const QString& name : repeated)
+                EXPECT_TRUE(QFileInfo::exists(backup + name)) << name.toStdString();
+            EXPECT_EQ(nextStart(kChild, base), QString());
+        });
+    EXPECT_EQ(told.size(), 3) << QStringList(told.values()).join(u" / "_s).toStdString();
 }
 
 // A restore cut off: completed or undone by the next start, or never begun

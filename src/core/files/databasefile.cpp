@@ -176,8 +176,9 @@ QString DamagedDatabaseMessage(const DatabaseFileCheck& check) {
 void CheckClientDatabaseFiles(bool thorough) {
     const QStringList foundDamaged = damagedDirsFound();
     for (const QString& dir : {DataDir, AblageDir}) {
-        const bool full = thorough || foundDamaged.contains(QDir::cleanPath(dir)) ||
-                          (lastSessionUnclean() && !thoroughlyChecked().contains(dir));
+        const bool full =
+            thorough || foundDamaged.contains(QDir::cleanPath(dir)) ||
+            (lastSessionUnclean() && !thoroughlyChecked().contains(QDir::cleanPath(dir)));
         if (full)
             WriteLog(u"DBCHECK FULL "_s + QDir::toNativeSeparators(dir));
         const DatabaseFileCheck check = InspectDatabaseFile(dir, full);
@@ -185,24 +186,28 @@ void CheckClientDatabaseFiles(bool thorough) {
             rememberDamagedDir(dir, true);
             throw DamagedDatabaseError(DamagedDatabaseMessage(check));
         }
-        if (full) {
-            thoroughlyChecked().insert(dir);
-            rememberDamagedDir(dir, false);
-        }
+        if (full)
+            NoteDatabaseChecked(dir);
     }
 }
 
+void NoteDatabaseChecked(const QString& dir) {
+    thoroughlyChecked().insert(QDir::cleanPath(dir));
+    rememberDamagedDir(dir, false);
+}
+
+void RememberDamagedClientDatabase(const QString& file) {
+    const QString dir = QFileInfo(file).absolutePath();
+    for (int mandant = 0; mandant <= MaxMandantNr; ++mandant)
+        for (const QString& clientDir : {GetMandantDataDir(mandant), GetMandantAblgDir(mandant)})
+            if (QDir::cleanPath(clientDir) == dir) {
+                rememberDamagedDir(clientDir, true);
+                return;
+            }
+}
+
 void RememberDamageMetWhileRunning() {
-    table::SetDamageNotice([](const QString& file) {
-        const QString dir = QFileInfo(file).absolutePath();
-        for (int mandant = 0; mandant <= MaxMandantNr; ++mandant)
-            for (const QString& clientDir :
-                 {GetMandantDataDir(mandant), GetMandantAblgDir(mandant)})
-                if (QDir::cleanPath(clientDir) == dir) {
-                    rememberDamagedDir(clientDir, true);
-                    return;
-                }
-    });
+    table::SetDamageNotice(&RememberDamagedClientDatabase);
 }
 
 bool IsDatabaseDamage(const std::exception& error) {

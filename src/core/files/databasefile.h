@@ -40,10 +40,19 @@ public:
 // for a directory whose damage a check found until a check passes, and
 // always when thorough is asked for.
 void CheckClientDatabaseFiles(bool thorough = false);
+// The database of dir passed the page-by-page check (a restore checked the
+// file it put there): damage kept for it is forgotten, and this session
+// does not check it again.
+void NoteDatabaseChecked(const QString& dir);
 // Damage that a read of a client's database runs into while the program
 // runs is kept as well, so the next start checks that database page by page
 // and offers the way out of the damaged client. Installed once at the start.
 void RememberDamageMetWhileRunning();
+// Keeps the damage a check found in a database file of one of the clients
+// (a backup's check of its copy) as damage met by a read is kept: every later
+// start checks that database page by page and offers the way out. A file of
+// no client is left alone.
+void RememberDamagedClientDatabase(const QString& file);
 // The file in the Windows directory that names the directories found damaged.
 inline constexpr char DamagedDirsMarkerName[] = "DBDEFEKT.DSF";
 
