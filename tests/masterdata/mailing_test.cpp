@@ -333,8 +333,9 @@ TEST_F(Mailing, AServerThatEndsTheConversationBeforeTheMailIsAFailedConnection) 
         request.noteSending = true;
         const MailingOutcome outcome = run(request);
         EXPECT_EQ(outcome.outcome, c.outcome) << outcome.detail.toStdString();
-        if (c.outcome == SmtpOutcome::ConnectFailed)
+        if (c.outcome == SmtpOutcome::ConnectFailed) {
             EXPECT_FALSE(statuses.contains(u"Verbindung beendet."_s));
+        }
         EXPECT_TRUE(protocolRows().isEmpty());
         EXPECT_TRUE(isMarked(1));
     }
