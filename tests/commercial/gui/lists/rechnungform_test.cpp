@@ -529,17 +529,23 @@ TEST_F(RechnungForm, LettersTypedIntoTheListStartNoCommand) {
         modal->close();
     });
     poll.start();
-    f.headGrid().setFocus();
-    QApplication::processEvents();
     const QString letters = u"abcdefghijklmnopqrstuvwxyzäöüß"_s;
-    for (const QString& typed : {letters, letters.toUpper()}) {
-        for (const QChar ch : typed) {
-            // As the keyboard sends it: the key of the letter and its text.
-            const auto key = ch == u'ß' ? Qt::Key_ssharp : Qt::Key(ch.toUpper().unicode());
-            for (const auto action : {QTest::Press, QTest::Release})
-                QTest::sendKeyEvent(action, QApplication::focusWidget(), key, QString(ch),
-                                    Qt::NoModifier);
-            QApplication::processEvents();
+    // The lists, and a button the user clicked last.
+    for (QWidget* target :
+         {static_cast<QWidget*>(&f.headGrid()), static_cast<QWidget*>(&f.lineGrid()),
+          static_cast<QWidget*>(f.btnListe)}) {
+        SCOPED_TRACE(target->objectName().toStdString());
+        target->setFocus();
+        QApplication::processEvents();
+        for (const QString& typed : {letters, letters.toUpper()}) {
+            for (const QChar ch : typed) {
+                // As the keyboard sends it: the key of the letter and its text.
+                const auto key = ch == u'ß' ? Qt::Key_ssharp : Qt::Key(ch.toUpper().unicode());
+                for (const auto action : {QTest::Press, QTest::Release})
+                    QTest::sendKeyEvent(action, QApplication::focusWidget(), key, QString(ch),
+                                        Qt::NoModifier);
+                QApplication::processEvents();
+            }
         }
     }
     poll.stop();
