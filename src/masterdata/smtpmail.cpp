@@ -152,15 +152,29 @@ QByteArray crlfBody(const QString& text) {
     return body.replace(u'\n', QStringLiteral("\r\n")).toUtf8();
 }
 
-// Whether the server's EHLO answer offered STARTTLS. libcurl hands every
-// answer line to the debug callback; nothing of it is written anywhere.
+// What the conversation with the server reached: whether its EHLO answer
+// offered STARTTLS, and whether the envelope (MAIL FROM) went out. Until
+// then the program is still connecting and logging in.
+struct ServerWatch {
+    bool tlsOffered = false;
+    bool envelopeSent = false;
+};
+
+// libcurl hands every command and answer line to the debug callback; nothing
+// of it is written anywhere.
 int watchServerLines(CURL*, curl_infotype type, char* data, size_t size, void* arg) {
+    auto* watch = static_cast<ServerWatch*>(arg);
+    if (type == CURLINFO_HEADER_OUT) {
+        if (QByteArray(data, qsizetype(size)).trimmed().toUpper().startsWith("MAIL FROM"))
+            watch->envelopeSent = true;
+        return 0;
+    }
     if (type != CURLINFO_HEADER_IN)
         return 0;
     for (const QByteArray& line : QByteArray(data, qsizetype(size)).split('\n')) {
         const QByteArray text = line.trimmed().toUpper();
         if (text.size() > 4 && text.startsWith("250") && text.mid(4) == "STARTTLS")
-            *static_cast<bool*>(arg) = true;
+            watch->tlsOffered = true;
     }
     return 0;
 }
@@ -296,15 +310,15 @@ SmtpResult SendSmtpMail(const SmtpServer& server, const SmtpMessage& message,
     // TLS is demanded first, so that a server offering STARTTLS and then
     // refusing it never gets the login or the mail in plain text. Only a
     // server that does not offer STARTTLS at all is asked again without.
-    bool tlsOffered = false;
+    ServerWatch watch;
     curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &watchServerLines);
-    curl_easy_setopt(h, CURLOPT_DEBUGDATA, &tlsOffered);
+    curl_easy_setopt(h, CURLOPT_DEBUGDATA, &watch);
     curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
     if (callbacks.status)
         callbacks.status(QStringLiteral("Verbinden..."));
     CURLcode code = curl_easy_perform(h);
-    if (!tlsOffered && (code == CURLE_USE_SSL_FAILED || code == CURLE_REMOTE_ACCESS_DENIED)) {
+    if (!watch.tlsOffered && (code == CURLE_USE_SSL_FAILED || code == CURLE_REMOTE_ACCESS_DENIED)) {
         errorBuffer[0] = '\0';
         curl_easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_NONE));
         code = curl_easy_perform(h);
@@ -313,8 +327,12 @@ SmtpResult SendSmtpMail(const SmtpServer& server, const SmtpMessage& message,
         code == CURLE_OK
             ? QString()
             : QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
-    // Once the message was on its way, a failure is one of sending.
-    if (code != CURLE_OK && !progress.sending && isConnectionFailure(code))
+    // Whatever ends the conversation before the envelope (no server there, a
+    // server that hangs up or refuses its service, a refused login, a host
+    // the settings name wrongly) is a failed connection attempt. Once the
+    // message was on its way, a failure is one of sending.
+    if (code != CURLE_OK &&
+        (!watch.envelopeSent || (!progress.sending && isConnectionFailure(code))))
         return {SmtpOutcome::ConnectFailed, detail};
     if (callbacks.status) {
         callbacks.status(QStringLiteral("Abmelden..."));

@@ -80,6 +80,72 @@ TEST_F(ReadOnlyWindows, OpenIncomingInvoicesOpenWithNothingEditedAndPostAndCance
     EXPECT_TRUE(apptest::ChangedTables(before, apptest::TakeSnapshot()).isEmpty());
 }
 
+// Einfg and Strg+Entf in the payments of the open incoming invoices, opened
+// from the main window: each names the missing right, as in the open items.
+TEST_F(ReadOnlyWindows, EinfgAndStrgEntfInTheIncomingPaymentsNameTheMissingRight) {
+    logIn(rbView);
+    const apptest::Snapshot before = apptest::TakeSnapshot();
+    whenOpened(u"ShowOpERForm"_s, [&](QWidget& window) {
+        const auto grids = window.findChildren<widgets::DataGrid*>();
+        widgets::DataGrid* payments = nullptr;
+        for (widgets::DataGrid* g : grids)
+            if (g->gridModel().columnOf(u"OZ_Betrag"_s) >= 0)
+                payments = g;
+        ASSERT_TRUE(payments);
+        payments->setFocus();
+        QApplication::processEvents();
+        for (const auto& [key, modifiers] :
+             {std::pair{Qt::Key_Insert, Qt::KeyboardModifiers{}},
+              std::pair{Qt::Key_Delete, Qt::KeyboardModifiers{Qt::ControlModifier}}}) {
+            SCOPED_TRACE(int(key));
+            answers.boxes.clear();
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+            EXPECT_EQ(infos(), QStringList{u"Sie haben keine Berechtigung für diese Funktion.\r"
+                                           u"Funktion 28 „Offene Posten ER“, Recht „ändern“"_s})
+                << infos().join(u" | "_s).toStdString();
+        }
+    });
+    EXPECT_TRUE(apptest::ChangedTables(before, apptest::TakeSnapshot()).isEmpty());
+}
+
+// Letters typed into the invoice list opened from the main window start no
+// command and open no dialog, whoever types them.
+TEST_F(ReadOnlyWindows, LettersTypedIntoTheInvoiceListStartNothing) {
+    logIn(rbAllRights);
+    const apptest::Snapshot before = apptest::TakeSnapshot();
+    whenOpened(u"ShowRechnungForm"_s, [&](QWidget& window) {
+        QStringList opened;
+        QTimer poll; // a local timer: nothing is left waiting when no window opens
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible() || modal == &window)
+                return;
+            opened << QString::fromLatin1(modal->metaObject()->className());
+            modal->close();
+        });
+        poll.start();
+        answers.boxes.clear();
+        for (auto* grid : window.findChildren<widgets::DataGrid*>()) {
+            if (!grid->isVisible())
+                continue;
+            grid->setFocus();
+            QApplication::processEvents();
+            for (const QChar ch : u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"_s) {
+                for (const auto action : {QTest::Press, QTest::Release})
+                    QTest::sendKeyEvent(action, QApplication::focusWidget(),
+                                        Qt::Key(ch.toUpper().unicode()), QString(ch),
+                                        Qt::NoModifier);
+                QApplication::processEvents();
+            }
+        }
+        poll.stop();
+        EXPECT_TRUE(opened.isEmpty()) << opened.join(u", "_s).toStdString();
+        EXPECT_TRUE(answers.boxes.isEmpty());
+    });
+    EXPECT_TRUE(apptest::ChangedTables(before, apptest::TakeSnapshot()).isEmpty());
+}
+
 TEST_F(ReadOnlyWindows, AddressDataOfAnOpenItemShowReadOnly) {
     logIn(rbView);
     bool shown = false;

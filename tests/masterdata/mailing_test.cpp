@@ -308,6 +308,49 @@ TEST_F(Mailing, AnUnreachableServerIsAFailedConnection) {
     EXPECT_TRUE(isMarked(1));
 }
 
+// Whatever ends the conversation before the sender is named is a failed
+// connection attempt, whatever libcurl calls it; a server that refuses the
+// mail itself refused the sending. Neither notes anything or unmarks anyone.
+TEST_F(Mailing, AServerThatEndsTheConversationBeforeTheMailIsAFailedConnection) {
+    addAddress(1, 1, u"anna.schmidt@example.com"_s, true);
+    const struct {
+        const char* peer;
+        SmtpOutcome outcome;
+    } cases[] = {
+        {"close", SmtpOutcome::ConnectFailed},
+        {"greet554", SmtpOutcome::ConnectFailed},
+        {"ehlo421", SmtpOutcome::ConnectFailed},
+        {"mail550", SmtpOutcome::SendFailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.peer);
+        mailtest::FaultySmtpPeer peer(QString::fromLatin1(c.peer));
+        ASSERT_TRUE(peer.ready()) << peer.errors().toStdString();
+        SmtpTransport().port = peer.port;
+        statuses.clear();
+        MailingRequest request;
+        request.subject = u"Niemand nimmt an"_s;
+        request.noteSending = true;
+        const MailingOutcome outcome = run(request);
+        EXPECT_EQ(outcome.outcome, c.outcome) << outcome.detail.toStdString();
+        if (c.outcome == SmtpOutcome::ConnectFailed) {
+            EXPECT_FALSE(statuses.contains(u"Verbindung beendet."_s));
+        }
+        EXPECT_TRUE(protocolRows().isEmpty());
+        EXPECT_TRUE(isMarked(1));
+    }
+}
+
+// A host typed with its port names no server the program can reach.
+TEST_F(Mailing, AHostTypedWithItsPortIsAFailedConnection) {
+    addAddress(1, 1, u"anna.schmidt@example.com"_s, true);
+    SmtpTransport().port = mailtest::FreePort();
+    settings.host = u"127.0.0.1:2525"_s;
+    MailingRequest request;
+    request.subject = u"Falscher Host"_s;
+    EXPECT_EQ(run(request).outcome, SmtpOutcome::ConnectFailed);
+}
+
 TEST_F(Mailing, AProtocolRowThatCannotBeWrittenLeavesTheMailSent) {
     REQUIRE_SMTP_PEER();
     mailtest::SmtpSink sink;

@@ -140,6 +140,39 @@ private:
     QString m_startErrors;
 };
 
+// An SMTP peer on loopback that fails in one way (tests/support/smtpfaulty.py
+// names them: "close", "greet554", "ehlo421", "mail550"); it picks its own
+// port, so no other peer can take it first.
+class FaultySmtpPeer {
+public:
+    explicit FaultySmtpPeer(const QString& mode) {
+        m_process.start(
+            QStringLiteral("/usr/bin/python3"),
+            {testsupport::sourceDir() + QStringLiteral("/tests/support/smtpfaulty.py"), mode});
+        QByteArray out;
+        while (!out.contains('\n') && m_process.waitForReadyRead(15000))
+            out += m_process.readAllStandardOutput();
+        const QList<QByteArray> words = out.trimmed().split(' ');
+        if (words.size() == 2 && words[0] == "ready")
+            port = words[1].toInt();
+    }
+    ~FaultySmtpPeer() {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+    FaultySmtpPeer(const FaultySmtpPeer&) = delete;
+    FaultySmtpPeer& operator=(const FaultySmtpPeer&) = delete;
+    bool ready() const { return port > 0; }
+    QString errors() { return QString::fromLocal8Bit(m_process.readAllStandardError()); }
+
+    int port = 0;
+
+private:
+    QProcess m_process;
+};
+
 } // namespace mailtest
 
 // Skips a test without the SMTP peer; under CI the peer must be there.

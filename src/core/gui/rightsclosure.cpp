@@ -210,9 +210,13 @@ public:
     }
 };
 
-// The default rights of a data source nobody declared.
+// The default rights of a data source nobody declared. A declared source
+// names its own need when it refuses: the window's "erzeugen" or "löschen"
+// would send the user after a right the window does not ask for.
 std::optional<FunctionRight> sourceNeed(const widgets::DataSource& source,
                                         widgets::EditAction action) {
+    if (source.hasRightsCheck())
+        return std::nullopt;
     table::Table& t = source.table();
     QWidget* window = windowOf(source);
     if (!window || !t.database() || !gatedTable(*t.database(), t.tableName()))

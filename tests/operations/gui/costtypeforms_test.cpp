@@ -1,3 +1,4 @@
+#include "commercial/gui/gridtyping.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "core/gui/modaldriver.h"
@@ -102,6 +103,27 @@ TEST_F(KostartForm, TheNumberProposalAsksOnlyForANumberThatIsSet) {
     ProposeKostartNumber(*form);
     EXPECT_TRUE(presenter.texts(Kind::Question).isEmpty());
     EXPECT_EQ(FieldInt(table(), u"A_Nr"_s), 1);
+}
+
+// A number typed over the old one is stored without the question the
+// double-click asks, and carried into what uses it.
+TEST_F(KostartForm, ANumberTypedIntoTheGridIsStoredWithoutAQuestionAndCarried) {
+    addRow(u"Artikel.DB"_s, {{u"A_ID"_s, 1}, {u"A_ArtNo"_s, u"M-1"_s}, {u"A_Kostart"_s, 10}});
+    ASSERT_TRUE(table().locate({u"A_Nr"_s}, {10}));
+    widgets::DataGrid& grid = form->grid();
+    const QModelIndex cell =
+        grid.gridModel().index(grid.currentIndex().row(), grid.gridModel().columnOf(u"A_Nr"_s));
+    gridtyping::TypeIntoCell(grid, cell, u"15"_s);
+    gridtyping::PressReturn();
+    gridtyping::PressReturn();
+    EXPECT_TRUE(presenter.texts(Kind::Question).isEmpty());
+    EXPECT_FALSE(table().isEditing());
+    auto stored = open(u"Kostart.DB"_s);
+    EXPECT_TRUE(stored->locate({u"A_ID"_s}, {10}));
+    EXPECT_EQ(FieldInt(*stored, u"A_Nr"_s), 15);
+    auto article = open(u"Artikel.DB"_s);
+    ASSERT_TRUE(article->locate({u"A_ID"_s}, {1}));
+    EXPECT_EQ(FieldInt(*article, u"A_Kostart"_s), 15);
 }
 
 TEST_F(KostartForm, TheRubricPickerSetsWithoutPostingAndItsCancelChangesNothing) {

@@ -66,6 +66,9 @@ struct TDocListButton {
     // Pop-up items of the head menu: enabled only with the right and when
     // this says so (empty: always). Not read for buttons.
     std::function<bool(TF_DocList&)> enabled = {};
+    // Buttons: without the right greyed, the tooltip naming the missing
+    // right, instead of hidden (a command the user should know is there).
+    bool greyedWithoutRight = false;
 };
 
 // A host's button under the list's own object name and hint (empty: the host's).

@@ -208,6 +208,8 @@ TF_DocList::TF_DocList(TDocListDecl decl, QWidget* parent)
     });
 
     m_headMenu = new QMenu(this);
+    // An entry greyed for a missing right names it in its tooltip.
+    m_headMenu->setToolTipsVisible(true);
     m_actVorschau = m_headMenu->addAction(u"Vorschau"_s, this, &TF_DocList::Vorschau);
     for (const TDocListButton& item : m_decl.headMenu)
         m_menuActions.append(gatedAction(*m_headMenu, item));
@@ -380,6 +382,7 @@ void TF_DocList::buildButtons() {
         QString caption, name, hint;
         TDocListRight right;
         std::function<void()> slot;
+        RightsGate::Absent absent = RightsGate::Absent::Hide;
     };
     QList<Spec> specs;
     auto host = [&](const QString& caption, const QString& name, const QString& hint,
@@ -415,8 +418,13 @@ void TF_DocList::buildButtons() {
     QHash<QString, QString> lastAfter;
     for (const TDocListButton& extra : m_decl.extraButtons) {
         auto runIt = extra.run;
-        const Spec spec{extra.caption, extra.objectName, extra.hint, extra.right,
-                        [this, runIt] { runCommand(runIt); }};
+        const Spec spec{extra.caption,
+                        extra.objectName,
+                        extra.hint,
+                        extra.right,
+                        [this, runIt] { runCommand(runIt); },
+                        extra.greyedWithoutRight ? RightsGate::Absent::Grey
+                                                 : RightsGate::Absent::Hide};
         qsizetype at = specs.size();
         if (!extra.after.isEmpty()) {
             const QString behind = lastAfter.value(extra.after, extra.after);
@@ -439,7 +447,7 @@ void TF_DocList::buildButtons() {
         b->setAutoDefault(false);
         b->setToolTip(named.hint.isEmpty() ? spec.hint : named.hint);
         if (const auto need = needOf(spec.right, m_decl.right))
-            RightsGate::of(*this).button(b, *need, spec.slot);
+            RightsGate::of(*this).button(b, *need, spec.slot, spec.absent);
         else
             connect(b, &QPushButton::clicked, this, spec.slot);
         m_buttons.append(b);

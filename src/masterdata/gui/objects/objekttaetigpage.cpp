@@ -6,6 +6,7 @@
 #include "core/data/documentrules/dockinds.h"
 #include "core/files/programdirs.h"
 #include "core/messages/messagecatalog.h"
+#include "core/rights/functionright.h"
 #include "core/values/datetimevalue.h"
 #include "masterdata/dialogs/datepickers.h"
 #include "masterdata/dialogs/pickers.h"
@@ -190,8 +191,15 @@ void ObjektTaetigPage::SelectTaetigkeit() {
         const table::Field* f = t.isOpen() ? t.findField(field) : nullptr;
         if (!f)
             return;
+        const TaetigEditor editor =
+            TaetigEditorFor(field, f->isCalculated(), FieldInt(t, u"TS_Func"_s));
+        // Every editor writes its choice into the row: a user who may only
+        // look learns that before a picker opens, not after its OK.
+        if (const int right = m_form.listDeclaration().right;
+            editor != TaetigEditor::None && right > 0)
+            RequireRight(EditRightOf(right));
         const QRect form = m_form.frameGeometry();
-        switch (TaetigEditorFor(field, f->isCalculated(), FieldInt(t, u"TS_Func"_s))) {
+        switch (editor) {
         case TaetigEditor::Taetigkeit: {
             const int chosen = SelectTaetig(FieldInt(t, kActivity), 440, form.left(), form.top(),
                                             FieldText(t, u"TsTaetigname"_s), {});

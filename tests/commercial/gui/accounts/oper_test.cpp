@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -197,6 +198,40 @@ TEST_F(OpErForm, WithoutTheRightsAnItemIsOnlyShown) {
                           u"„Offene Posten ER“, Recht „löschen“"_s});
     EXPECT_EQ(CountRecordsFiltered(datatest::kDb, u"OERkopf.DB"_s, u"R_ID>0"_s), 3);
     EXPECT_FALSE(dm->TabOErKopf().isEditing());
+}
+
+// Einfg and Strg+Entf in the payments of a user who may only look and
+// print: each says which right is missing, asks nothing, and no payment
+// comes or goes.
+TEST_F(OpErForm, EinfgAndStrgEntfInThePaymentsNameTheMissingRight) {
+    form.reset();
+    CurrentUser.rights.set(28, rbView | rbPrint);
+    openForm();
+    form->applyRights();
+    widgets::DataGrid& grid = form->paymentGrid();
+    const struct {
+        const char* key;
+        Qt::Key code;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{"Einfg", Qt::Key_Insert, Qt::NoModifier},
+                {"Strg+Entf", Qt::Key_Delete, Qt::ControlModifier}};
+    // ER-3 has a payment, ER-1 none.
+    for (const auto& [invoice, k] : {std::pair{3, keys[0]}, std::pair{3, keys[1]},
+                                     std::pair{1, keys[0]}, std::pair{1, keys[1]}}) {
+        SCOPED_TRACE(std::string(k.key) + " on ER-" + std::to_string(invoice));
+        go(invoice);
+        grid.setFocus();
+        QApplication::processEvents();
+        presenter.boxes.clear();
+        presenter.answers = {true};
+        QTest::keyClick(&grid, k.code, k.modifiers);
+        EXPECT_TRUE(presenter.texts(Kind::Question).isEmpty());
+        EXPECT_EQ(presenter.texts(Kind::Info),
+                  QStringList{u"Sie haben keine Berechtigung für diese Funktion.\rFunktion 28 "
+                              u"„Offene Posten ER“, Recht „ändern“"_s});
+        EXPECT_FALSE(form->payments().isEditing());
+        EXPECT_EQ(CountRecordsFiltered(datatest::kDb, u"ERZahl.db"_s, u"OZ_ID>0"_s), 2);
+    }
 }
 
 TEST_F(OpErForm, TheGridShowsTheDueDateFromCreationAndNetDays) {

@@ -24,6 +24,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -119,11 +120,20 @@ TEST_F(RechnungForm, TheRightsOf24DecideWhichCommandsShow) {
         {rbView | rbExport, {u"btnWaehlen"_s, u"btnRg2OP"_s, u"sBtnRAListe"_s}},
         {rbAllRights, all},
     };
+    // Shown to everyone and greyed without the right, which its tooltip names.
+    const QString greyed = u"btnRg2OP"_s;
     for (const Case& c : cases) {
         TF_Rechnung& f = open(c.rights);
-        for (const QString& name : all)
-            EXPECT_EQ(f.findChild<QPushButton*>(name)->isVisible(), c.visible.contains(name))
+        for (const QString& name : all) {
+            const QPushButton* b = f.findChild<QPushButton*>(name);
+            if (name == greyed) {
+                EXPECT_TRUE(b->isVisible()) << "with rights " << c.rights;
+                EXPECT_EQ(b->isEnabled(), c.visible.contains(name)) << "with rights " << c.rights;
+                continue;
+            }
+            EXPECT_EQ(b->isVisible(), c.visible.contains(name))
                 << name.toStdString() << " with rights " << c.rights;
+        }
         EXPECT_TRUE(f.btnInfo->isVisible());
         EXPECT_TRUE(f.btnListe->isVisible());
         EXPECT_TRUE(f.cbKopieVermerk->isVisible());
@@ -473,6 +483,80 @@ TEST_F(RechnungForm, HandOverRefusalsNameWhatIsMissing) {
               u"Es wurden keine gedruckten Rechnungen gefunden!"_s);
     EXPECT_TRUE(dm->TabRechKopf().isOpen()) << "the invoice tables are open again";
     EXPECT_TRUE(dm->TabRechSatz().isOpen());
+}
+
+// A user who may not export sees the hand-over greyed, button and pop-up
+// entry alike, and learns from their tooltips which right it needs; given
+// the right, the button shows its own hint again.
+TEST_F(RechnungForm, TheHandOverIsGreyedWithTheMissingRightNamed) {
+    addInvoice({.id = 1, .buchung = 1, .nr = u"RE-00001"_s});
+    const QString refusal = u"Sie haben keine Berechtigung für diese Funktion.\nFunktion 24 "
+                            u"„Rechnungen“, Recht „exportieren“"_s;
+    TF_Rechnung& f = open(rbView | rbPrint);
+    EXPECT_TRUE(f.btnRg2OP->isVisible());
+    EXPECT_FALSE(f.btnRg2OP->isEnabled());
+    EXPECT_EQ(f.btnRg2OP->toolTip(), refusal);
+    ASSERT_TRUE(f.actOpUebergabe->isVisible());
+    EXPECT_FALSE(f.actOpUebergabe->isEnabled());
+    EXPECT_EQ(f.actOpUebergabe->toolTip(), refusal);
+    auto* menu = qobject_cast<QMenu*>(f.actOpUebergabe->parent());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->toolTipsVisible()) << "the pop-up shows its entries' tooltips";
+
+    form.reset();
+    TF_Rechnung& g = open(rbAllRights);
+    EXPECT_TRUE(g.btnRg2OP->isEnabled());
+    EXPECT_EQ(g.btnRg2OP->toolTip(), u"Gedruckte Rechnungen an die OP-Verwaltung übergeben"_s);
+    EXPECT_TRUE(g.actOpUebergabe->isEnabled()) << "a booked invoice is handed over";
+}
+
+// Letters typed into the list while no editor is open start nothing: no
+// button goes off by the letter of its caption and no dialog opens with the
+// rest of the text in its field (the marking keys: MarkModeShows...).
+TEST_F(RechnungForm, LettersTypedIntoTheListStartNoCommand) {
+    addInvoice({.id = 1, .marked = false, .buchung = 1, .nr = u"RE-00001"_s});
+    addInvoice({.id = 2, .objekt = 600, .kunde = 200, .marked = false});
+    dm->TabRechKopf().setIndexName(u"R_IObjektNr"_s);
+    TF_Rechnung& f = open();
+    QStringList opened;
+    QTimer poll; // a local timer: nothing is left waiting when no window opens
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || modal == &f)
+            return;
+        opened << QString::fromLatin1(modal->metaObject()->className());
+        modal->close();
+    });
+    poll.start();
+    const QString letters = u"abcdefghijklmnopqrstuvwxyzäöüß"_s;
+    // The lists, and a button the user clicked last.
+    for (QWidget* target :
+         {static_cast<QWidget*>(&f.headGrid()), static_cast<QWidget*>(&f.lineGrid()),
+          static_cast<QWidget*>(f.btnListe)}) {
+        SCOPED_TRACE(target->objectName().toStdString());
+        target->setFocus();
+        QApplication::processEvents();
+        for (const QString& typed : {letters, letters.toUpper()}) {
+            for (const QChar ch : typed) {
+                // As the keyboard sends it: the key of the letter and its text.
+                const auto key = ch == u'ß' ? Qt::Key_ssharp : Qt::Key(ch.toUpper().unicode());
+                for (const auto action : {QTest::Press, QTest::Release})
+                    QTest::sendKeyEvent(action, QApplication::focusWidget(), key, QString(ch),
+                                        Qt::NoModifier);
+                QApplication::processEvents();
+            }
+        }
+    }
+    poll.stop();
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(u", "_s).toStdString();
+    EXPECT_TRUE(presenter.boxes.isEmpty());
+    EXPECT_TRUE(kitErrors.isEmpty());
+    EXPECT_FALSE(f.head().markMode());
+    EXPECT_TRUE(titles.isEmpty()) << "nothing printed";
+    EXPECT_EQ(invoice(1, "R_Nr").toString(), u"RE-00001");
+    EXPECT_FALSE(invoice(1, "R_Selected").toBool());
+    EXPECT_FALSE(invoice(2, "R_Selected").toBool());
 }
 
 TEST_F(RechnungForm, ThePreviewPrintsFromTheInvoicesOutsideMarkModeOnly) {

@@ -86,4 +86,26 @@ TEST_F(MailingSend, AnUnreachableServerIsAFailedConnectionAndSendenStaysOff) {
     EXPECT_FALSE(form.btnSenden->isEnabled());
 }
 
+// A server that answers and then hangs up, or refuses its service before
+// anything is sent, is a failed connection as well: the user is told so, not
+// that the sending failed.
+TEST_F(MailingSend, AServerThatHangsUpBeforeTheMailIsAFailedConnection) {
+    for (const QString& peerMode : {u"close"_s, u"greet554"_s, u"ehlo421"_s}) {
+        SCOPED_TRACE(peerMode.toStdString());
+        mailtest::FaultySmtpPeer peer(peerMode);
+        ASSERT_TRUE(peer.ready()) << peer.errors().toStdString();
+        SmtpTransport().port = peer.port;
+        presenter.boxes.clear();
+        TF_Mailing form;
+        form.Memo1->setPlainText(u"Nur Text"_s);
+        form.btnSendenClick();
+        EXPECT_EQ(boxes(), (QList<std::pair<Kind, QString>>{
+                               {Kind::Question, u"Versand notieren?"_s},
+                               {Kind::Info, kConnectHint},
+                               {Kind::Error, u"Verbindungsversuch ist fehlgeschlagen"_s}}));
+        EXPECT_TRUE(form.Memo2->toPlainText().isEmpty());
+        EXPECT_EQ(form.statusBar->currentMessage(), u"Verbinden...");
+    }
+}
+
 } // namespace

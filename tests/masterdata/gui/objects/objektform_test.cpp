@@ -1036,6 +1036,78 @@ TEST_F(ObjektForm, EachActivityColumnOpensItsOwnEditorOrNone) {
 
 namespace {
 
+// A user who may only look at objects gets no editor of the activity grid,
+// however he reaches it: nothing opens, he learns at once which right is
+// missing, and the row stays as it is.
+TEST_F(ObjektForm, WithoutTheEditRightNoActivityEditorOpensAndTheMissingRightIsNamed) {
+    addRow(u"Taetig.DB"_s, {{u"T_ID"_s, 1}, {u"T_Nr"_s, 7}, {u"T_Func"_s, 0}});
+    addRow(u"ObjTaet.db"_s, {{u"TS_ID"_s, 1},
+                             {u"TS_Objekt"_s, 10},
+                             {u"TS_Taetigkeit"_s, 7},
+                             {u"TS_Modus"_s, 1},
+                             {u"TS_Func"_s, 0}});
+    CurrentUser.rights.set(10, rbView | rbPrint);
+    form.reset();
+    form = std::make_unique<TF_ListForm>(ObjektListFormDecl(), dm->TabObjekt());
+    formtest::ShowActive(*form);
+    goTo(*form, 10);
+    form->showPage(u"T&ätigkeit"_s);
+    auto* grid = form->findChild<widgets::DataGrid*>(u"GridOTaetig"_s);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    const QString refusal = u"Sie haben keine Berechtigung für diese Funktion.\rFunktion 10 "
+                            u"„Objektverwaltung“, Recht „ändern“"_s;
+    const struct {
+        const char* how;
+        std::function<void()> open;
+    } openers[] = {
+        {"double-click",
+         [&] {
+             // As the mouse sends it: a click, then the second press.
+             const QPoint at = grid->visualRect(grid->currentIndex()).center();
+             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+             QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+         }},
+        {"Alt+K", [&] { QTest::keyClick(grid, Qt::Key_K, Qt::AltModifier); }},
+        {"Alt+W", [&] { QTest::keyClick(grid, Qt::Key_W, Qt::AltModifier); }},
+    };
+    for (const QString& field :
+         {u"TS_Taetigkeit"_s, u"TsTaetigname"_s, u"TS_StartDatum"_s, u"ModusName"_s}) {
+        for (const auto& o : openers) {
+            SCOPED_TRACE(field.toStdString() + " " + o.how);
+            ASSERT_TRUE(grid->selectField(field));
+            grid->setFocus();
+            presenter.boxes.clear();
+            QString opened;
+            QTimer poll; // a local timer: nothing is left waiting when no window opens
+            poll.setInterval(5);
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (!modal || !modal->isVisible())
+                    return;
+                opened = QString::fromLatin1(modal->metaObject()->className());
+                modal->close();
+            });
+            poll.start();
+            o.open();
+            poll.stop();
+            EXPECT_TRUE(opened.isEmpty()) << opened.toStdString();
+            EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Info), QStringList{refusal});
+            // No editor wrote a choice into the row (the click before the
+            // double-click may have opened the cell itself).
+            EXPECT_EQ(FieldInt(dm->TabObjTaetig(), u"TS_Taetigkeit"_s), 7);
+            EXPECT_EQ(FieldInt(dm->TabObjTaetig(), u"TS_Modus"_s), 1);
+            grid->cancelEdit();
+            if (dm->TabObjTaetig().isEditing())
+                dm->TabObjTaetig().cancel();
+        }
+    }
+    auto stored = open(u"ObjTaet.db"_s);
+    ASSERT_TRUE(stored->locate({u"TS_ID"_s}, {1}));
+    EXPECT_EQ(FieldInt(*stored, u"TS_Taetigkeit"_s), 7);
+    EXPECT_EQ(FieldInt(*stored, u"TS_Modus"_s), 1);
+}
+
 TEST_F(ObjektForm, TheEmergencyServicePickerRefusesOneTheObjectHasAndWritesAnother) {
     for (const int nr : {7, 8, 9})
         addRow(u"Notdnst.DB"_s, {{u"ND_ID"_s, nr}, {u"ND_Nr"_s, nr}});
