@@ -4,6 +4,7 @@
 #include "core/data/clientsteps.h"
 #include "core/data/documentrules/deliverynotelinkrepair.h"
 #include "core/data/masterrules/customeropen.h"
+#include "core/data/rowownership.h"
 #include "dbstructure/costtyperubrics.h"
 #include "operations/labourcosts.h"
 #include "platform/table/database.h"
@@ -40,5 +41,8 @@ void InstallClientUpgradeSteps() {
         {u"Rechnungsbezug der Lieferscheine"_s, once([](const Db& db) {
              RepairDeliveryNoteInvoiceLinks(db, table::aliases::database(u"AblageDB"_s));
          })},
+        // Rows a window stored after their master was deleted: the next
+        // master given the number would take them over.
+        {u"Einträge ohne Stammsatz"_s, once(&RemoveRowsWithoutMaster)},
     });
 }

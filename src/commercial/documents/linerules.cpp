@@ -8,6 +8,7 @@
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/pendingtransactions.h"
+#include "core/data/rowownership.h"
 #include "core/messages/messages.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
@@ -523,6 +524,10 @@ void BindCommonLineRules(TDataModule1& dm, Table& t, Table* headTable,
     TDataModule1* module = &dm;
     Table* self = &t;
     auto head = [headTable]() { return headTable; };
+    // A line belongs to its head by the head's key, whichever cursor writes it.
+    if (headTable)
+        AddRowOwner(t.tableName(), QStringLiteral("S_Ref"), headTable->tableName(),
+                    QStringLiteral("R_ID"));
 
     if (r.positionNumbers)
         t.beforeInsert += [](Table& line) {

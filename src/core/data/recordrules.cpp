@@ -7,6 +7,7 @@
 #include "core/data/masterrules/turnover.h"
 #include "core/data/numbers/counters.h"
 #include "core/data/pendingtransactions.h"
+#include "core/data/rowownership.h"
 #include "core/data/tablelinks.h"
 #include "core/files/deleteguard.h"
 #include "core/messages/messagelist.h"
@@ -576,4 +577,5 @@ void InstallRecordRules(TDataModule1& dm) {
     InstallOpenItemRules(dm);
     InstallDailyListRules(dm);
     InstallTurnoverMonthNames(dm);
+    InstallRowOwners(dm);
 }

@@ -141,6 +141,15 @@ bool FindSharedTableLink(const QString& detail, SharedTableLink& link) {
     return false;
 }
 
+QList<std::pair<QString, SharedTableLink>> SharedTableLinks() {
+    QList<std::pair<QString, SharedTableLink>> links;
+    for (const Link& l : kLinks)
+        links.append({QString::fromLatin1(l.detail),
+                      {QString::fromLatin1(l.master), fieldList(l.masterFields),
+                       fieldList(l.detailFields)}});
+    return links;
+}
+
 void InstallTableLinks(TDataModule1& dm) {
     dm.AddTableSetup([](TDataModule1& module) {
         bindLinks(module);

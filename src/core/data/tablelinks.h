@@ -19,3 +19,5 @@ struct SharedTableLink {
     QStringList detailFields;
 };
 bool FindSharedTableLink(const QString& detail, SharedTableLink& link);
+// Every link, by its detail object's accessor name.
+QList<std::pair<QString, SharedTableLink>> SharedTableLinks();

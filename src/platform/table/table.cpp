@@ -54,6 +54,7 @@ void Table::setTableName(const QString& name) {
             QStringLiteral("Der Tabellenname kann bei geöffneter Tabelle nicht geändert werden."));
     m_tableName = name;
     m_physical = physicalName(name);
+    m_ownersGeneration = 0;
     clearSlots();
     m_fields.clear();
     m_fieldIndex.clear();
@@ -186,6 +187,7 @@ void Table::openView(bool readAhead) {
     }
     findField(QString());
     m_def = def;
+    m_ownersGeneration = 0;
     clearSlots();
     m_dirty.assign(size_t(m_def.fields.size()), 0);
     if (Session* s = m_db->session()) {
@@ -413,6 +415,14 @@ void Table::scrolled() {
 
 void Table::checkBrowseMode() {
     checkOpen();
+    // A new record is stored before the rows typed for it; a stored one
+    // after them, so that a changed number carries them along.
+    if (m_state == TableState::Insert) {
+        post();
+        settleDetails();
+        return;
+    }
+    settleDetails();
     if (isEditing())
         post();
 }
@@ -1242,16 +1252,30 @@ void Table::post() {
         return;
     const bool inserting = m_state == TableState::Insert;
     checkCursorWrite(*this, inserting ? WriteKind::Insert : WriteKind::Edit);
+    // A changed number carries the details' stored rows: the pending ones go first.
+    if (!inserting && linkFieldsChanged())
+        settleDetails();
     // The record's rules and cascades write on its behalf.
     const UnguardedWrites onBehalf;
+    const Posting posting(*this);
+    RemovedRows removed;
     try {
         beforePost(*this);
+        requireMasters();
+        std::optional<Transaction> firstPost;
+        if (inserting) {
+            takeOwners();
+            if (!m_ownedLinks.empty()) {
+                firstPost.emplace(*m_db);
+                removed = removeRowsLeftUnder();
+            }
+        }
         for (;;) {
             try {
                 writeRecord();
                 break;
             } catch (const TableError& e) {
-                if (!onPostError)
+                if (!onPostError || e.kind() == TableError::RecordDeleted)
                     throw;
                 switch (onPostError(*this, e)) {
                 case PostErrorAction::Retry:
@@ -1263,10 +1287,22 @@ void Table::post() {
                 }
             }
         }
+        if (firstPost)
+            firstPost->commit();
+    } catch (const TableError& e) {
+        postFailed(*this);
+        if (e.kind() == TableError::NoMaster)
+            cancel();
+        else if (e.kind() == TableError::RecordDeleted && !inserting)
+            dropVanished();
+        throw;
     } catch (...) {
         postFailed(*this);
         throw;
     }
+    for (const auto& [link, count] : removed)
+        if (link->owner.removed)
+            link->owner.removed(link->owner.detail, m_values.at(link->field), count);
     const bool wasInsert = m_state == TableState::Insert;
     const bool viewWasCurrent = *m_writes == m_seenWrites;
     m_db->noteTableWritten(*m_writes);
@@ -1343,6 +1379,8 @@ void Table::cancel() {
     checkOpen();
     if (!isEditing())
         return;
+    if (m_state == TableState::Insert)
+        cancelDetails();
     beforeCancel(*this);
     unlockCurrent();
     m_values = m_oldValues;
@@ -1367,6 +1405,9 @@ void Table::deleteRecord() {
             TableError::InvalidState,
             QStringLiteral("Die Tabelle %1 enthält keinen aktuellen Datensatz.").arg(m_tableName));
     checkCursorWrite(*this, WriteKind::Delete);
+    // Rows typed for the record are stored first: its cascade, and the
+    // question before it, take them along.
+    settleDetails();
     const UnguardedWrites onBehalf;
     try {
         beforeDelete(*this);

@@ -15,6 +15,7 @@
 #include "platform/table/database.h"
 #include "platform/table/event.h"
 #include "platform/table/field.h"
+#include "platform/table/rowowners.h"
 #include "platform/table/tableerror.h"
 
 #include <QHash>
@@ -170,6 +171,9 @@ public:
     void post();
     void cancel();
     void deleteRecord();
+    // Stores what is pending: this record's change and the rows being added
+    // or changed in its details (a new record first, a stored one last).
+    void settle() { checkBrowseMode(); }
     // Sets fields of the record being edited (by index), in the given order,
     // as setValue() one after the other does: a field with validate or change
     // handlers gets them as there, the others take their value at once, and
@@ -324,6 +328,37 @@ private:
     void masterChanged();
     void notifyDetails();
     void stepAfterDelete(bool silent);
+    // Pending rows of the details (and theirs) are stored before this
+    // record moves, goes or takes another number, so that they land under
+    // the record they were typed for and its cascades cover them.
+    void settleDetails();
+    bool linkFieldsChanged() const; // a field the details are linked by was set
+    void cancelDetails();           // the record they were typed for is never stored
+
+    // The owners of the rows (rowowners.h) as this table meets them: the
+    // masters its rows name, and the tables whose rows name it.
+    struct OwnerLink {
+        RowOwner owner;
+        int field = -1; // this table's field that holds the value
+        QString sql;    // checks for the master, or removes rows left under it
+    };
+    void takeOwners();
+    // While it lives the record counts as stored for the rows its post writes.
+    struct Posting {
+        explicit Posting(const Table& table);
+        ~Posting();
+        Posting(const Posting&) = delete;
+        Posting& operator=(const Posting&) = delete;
+    };
+    bool beingPosted(const OwnerLink& link, const QVariant& value) const;
+    bool namesNoRecord(const QVariant& value) const;
+    void requireMasters(); // raises NoMaster
+    using RemovedRows = std::vector<std::pair<const OwnerLink*, int>>;
+    RemovedRows removeRowsLeftUnder();
+    // After a refused post the pending row is dropped, so that no later move
+    // offers it again; a record deleted meanwhile is left for the rows as
+    // they are now.
+    void dropVanished();
 
     std::shared_ptr<Database> m_db;
     std::unordered_map<quint32, StatementSlot> m_viewSlots;       // by signature
@@ -404,6 +439,10 @@ private:
     bool m_filtered = false;
     Qt::CaseSensitivity m_filterCaseSensitivity = Qt::CaseSensitive;
     std::function<bool(Table&)> m_filterFunction;
+
+    std::vector<OwnerLink> m_masterLinks; // this table's rows name these masters
+    std::vector<OwnerLink> m_ownedLinks;  // these tables' rows name this table's records
+    quint64 m_ownersGeneration = 0;       // 0: to be taken
 
     Table* m_master = nullptr;
     QStringList m_masterFields, m_detailFields;

@@ -20,6 +20,7 @@ public:
         NotFound,     // table, field or index unknown
         InvalidValue, // a value outside the field's range or form
         InvalidState, // e.g. a field written while not in edit mode
+        NoMaster,     // the row names a master record that does not exist
     };
     TableError(Kind kind, QString message) : DbError(std::move(message)), m_kind(kind) {}
     Kind kind() const noexcept { return m_kind; }

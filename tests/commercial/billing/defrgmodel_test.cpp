@@ -287,6 +287,9 @@ TEST_F(RgTermineStore, SavingReplacesTheDefinitionsPeriodsInRangeOrder) {
     ASSERT_EQ(before.size(), 12) << "the default monthly definition";
     const int otherRows = LoadRgTermine(2).size();
 
+    // Definition 7, whose periods are saved.
+    addRow(QStringLiteral("IvDefH.DB"),
+           {{QStringLiteral("I_ID"), 7}, {QStringLiteral("I_DefNo"), 7}});
     TDefRgModel model;
     QList<TRgPeriod> twelve;
     for (int m = 12; m >= 1; --m)

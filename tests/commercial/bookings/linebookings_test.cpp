@@ -300,6 +300,9 @@ class SourceLines : public LineBookings, public ::testing::WithParamInterface<So
 protected:
     void SetUp() override {
         LineBookings::SetUp();
+        // The order and the delivery note whose lines are the sources.
+        for (const char* head : {"Auftkopf.DB", "LSkopf.DB"})
+            addRow(QString::fromLatin1(head), {{QStringLiteral("R_ID"), 5}});
         addRow(QStringLiteral("Auftsatz.DB"), {{QStringLiteral("S_ID"), 50},
                                                {QStringLiteral("S_Ref"), 5},
                                                {QStringLiteral("S_Menge"), 10.0},

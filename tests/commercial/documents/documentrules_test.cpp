@@ -309,6 +309,7 @@ TEST_F(InvoiceBookings, HeadDeleteThatFailsKeepsLinesAndBookings) {
 }
 
 TEST_F(InvoiceBookings, FailedPostUndoesItsBookingsAndTheRetryBooksOnce) {
+    addRow(QStringLiteral("Auftkopf.DB"), {{QStringLiteral("R_ID"), 99}}); // the order
     addRow(QStringLiteral("Auftsatz.DB"), {{QStringLiteral("S_ID"), 50},
                                            {QStringLiteral("S_Ref"), 99},
                                            {QStringLiteral("S_Menge"), 100.0},

@@ -2,6 +2,7 @@
 #include "commercial/documents/linecopies.h"
 #include "commercial/documents/offerediting.h"
 #include "platform/errors.h"
+#include "platform/table/values.h"
 
 #include <map>
 
@@ -45,6 +46,14 @@ protected:
             values.append({QStringLiteral("S_Quelle"), s.quelle});
         t.reset();
         addRow(file, values, alias);
+        // The lines belong to a head: a run that changes them finds it.
+        QString head = table::physicalName(file);
+        head.replace(QStringLiteral("satz"), QStringLiteral("kopf"), Qt::CaseInsensitive);
+        table::aliases::database(alias)->execSql(
+            QStringLiteral("INSERT INTO %1(R_ID) SELECT ?1 WHERE NOT EXISTS (SELECT 1 FROM %1 "
+                           "WHERE R_ID = ?1)")
+                .arg(table::quoted(head)),
+            {ref});
     }
     // The target's lines in position order: (S_PosNr, S_Menge, S_Quelle, S_RefID).
     struct Copied {
@@ -354,6 +363,7 @@ TEST_F(LineCopies, CopyDocumentLinesKeepsNumbersAndTheSourcePosition) {
     source->setIndexName(QStringLiteral("S_IRef"));
     source->setRange({901}, {901});
     source->locate({kId}, {13});
+    addRow(QStringLiteral("Rechkopf.DB"), {{QStringLiteral("R_ID"), 77}});
     auto target = open(QStringLiteral("Rechsatz.db"));
     target->onNewRecord += [](Table& t) { t[kId] = GetNextId(t, kId); };
     CopyDocumentLines(*source, *target, 77);

@@ -32,6 +32,9 @@ protected:
                                  {u"K_EigeneKdNr"_s, u"4711"_s},
                                  {u"K_Fibukonto"_s, 0.0}});
         addRow(u"Liefrnt.db"_s, {{u"K_ID"_s, 2}, {u"K_Nr"_s, 70002}, {u"K_Match"_s, u"SÜD"_s}});
+        // The two objects whose stocks hold articles.
+        addRow(u"Objekte.DB"_s, {{u"O_ID"_s, 11}, {u"O_Nr"_s, 311}, {u"O_Match"_s, u"HAUS"_s}});
+        addRow(u"Objekte.DB"_s, {{u"O_ID"_s, 12}, {u"O_Nr"_s, 312}, {u"O_Match"_s, u"HOF"_s}});
         // A1: the central stock and two objects need 8, 4 and 3.
         article(1, u"A1"_s, 0, {{u"A_SollBestand"_s, 10.0}, {u"A_Lagermenge"_s, 2.0}});
         article(2, u"A1"_s, 11, {{u"A_SollBestand"_s, 4.0}});
@@ -349,8 +352,6 @@ TEST_F(PurchaseOrders, ACancelledArchiveDialogChangesNothing) {
 }
 
 TEST_F(PurchaseOrders, AnEditedLineTakesTheArticleAndSpreadsOverItsStocks) {
-    addRow(u"Objekte.DB"_s, {{u"O_ID"_s, 11}, {u"O_Nr"_s, 311}, {u"O_Match"_s, u"HAUS"_s}});
-    addRow(u"Objekte.DB"_s, {{u"O_ID"_s, 12}, {u"O_Nr"_s, 312}, {u"O_Match"_s, u"HOF"_s}});
     addRow(u"bestkopf.db"_s, {{u"R_ID"_s, 1}, {u"R_Nr"_s, u"B-1"_s}});
     Table& head = orderHead(1);
     Table& line = shared(dm->TabBestSatz());
@@ -423,8 +424,6 @@ TEST_F(PurchaseOrders, AnOrderLineTakesThePurchasePriceAndTheArticlesVatCode) {
 }
 
 TEST_F(PurchaseOrders, ObjectsOfferedForAManualRowAreThoseWithoutOne) {
-    addRow(u"Objekte.DB"_s, {{u"O_ID"_s, 11}, {u"O_Nr"_s, 311}, {u"O_Match"_s, u"HAUS"_s}});
-    addRow(u"Objekte.DB"_s, {{u"O_ID"_s, 12}, {u"O_Nr"_s, 312}, {u"O_Match"_s, u"HOF"_s}});
     addRow(u"bestkopf.db"_s, {{u"R_ID"_s, 1}, {u"R_Nr"_s, u"B-1"_s}});
     orderHead(1);
     Table& line = shared(dm->TabBestSatz());

@@ -17,6 +17,14 @@ protected:
     void SetUp() override {
         CommercialRules::SetUp();
         table::aliases::database(datatest::kDb)->emptyTable(QStringLiteral("TglFterm.DB"));
+        // The tours, the object and the activity whose fixed dates the rows are.
+        for (int tour : {4, 5})
+            addRow(QStringLiteral("Touren.DB"),
+                   {{QStringLiteral("TO_ID"), tour}, {QStringLiteral("TO_Nr"), tour}});
+        addRow(QStringLiteral("Objekte.DB"),
+               {{QStringLiteral("O_ID"), 7}, {QStringLiteral("O_Nr"), 7}});
+        addRow(QStringLiteral("Taetig.DB"),
+               {{QStringLiteral("T_ID"), 3}, {QStringLiteral("T_Nr"), 3}});
     }
     // Row with every month marked on its 10th (and the 3rd for the second row).
     void addFixTerm(int id, int tourNr) {

@@ -89,6 +89,13 @@ protected:
 
 TEST_F(TourVisitTables, CountsTheToursThatHaveTheObject) {
     using namespace tourtest;
+    // The objects and the activities the rows are of.
+    for (int nr : {7, 8})
+        addRow(QStringLiteral("Objekte.DB"),
+               {{QStringLiteral("O_ID"), nr}, {QStringLiteral("O_Nr"), nr}});
+    for (int nr : {3, 4})
+        addRow(QStringLiteral("Taetig.DB"),
+               {{QStringLiteral("T_ID"), nr}, {QStringLiteral("T_Nr"), nr}});
     addTour(1, 1);
     addTour(2, 2);
     addTour(3, 0);

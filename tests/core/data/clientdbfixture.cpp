@@ -91,6 +91,7 @@ std::unique_ptr<table::Table> ClientDbFixture::open(const QString& tableName,
 void ClientDbFixture::addRow(const QString& tableName,
                              const QList<std::pair<QString, QVariant>>& values,
                              const QString& alias) {
+    const RowOwnersSuspended asStored;
     auto t = open(tableName, alias);
     t->append();
     for (const auto& [field, value] : values)

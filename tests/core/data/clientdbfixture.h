@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/framefixture.h"
+#include "platform/table/rowowners.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -16,6 +17,22 @@ class Table;
 namespace datatest {
 
 using FieldValues = QList<std::pair<QString, QVariant>>;
+
+// While it lives, rows are written as a test lays out its data, without
+// asking for their masters (the table layer's owners are put back after).
+class RowOwnersSuspended {
+public:
+    RowOwnersSuspended() : m_saved(table::rowOwners()) { table::clearRowOwners(); }
+    ~RowOwnersSuspended() {
+        for (table::RowOwner& owner : m_saved)
+            table::addRowOwner(std::move(owner));
+    }
+    RowOwnersSuspended(const RowOwnersSuspended&) = delete;
+    RowOwnersSuspended& operator=(const RowOwnersSuspended&) = delete;
+
+private:
+    std::vector<table::RowOwner> m_saved;
+};
 
 // The customer table, which many tests fill.
 inline const QString kKunden = QStringLiteral("Kunden.DB");
@@ -47,7 +64,10 @@ protected:
     // A cursor of the test's own on the working database, opened.
     std::unique_ptr<table::Table> open(const QString& tableName,
                                        const QString& alias = QStringLiteral("LumoDB"));
-    // Appends a row with the given field values and posts it.
+    // Appends a row with the given field values and posts it. Rows are
+    // stored as a test lays them out, a row before its master or without
+    // one, as earlier versions could have left them: their masters are not
+    // asked.
     void addRow(const QString& tableName, const QList<std::pair<QString, QVariant>>& values,
                 const QString& alias = QStringLiteral("LumoDB"));
     QString logText() const;

@@ -19,6 +19,7 @@
 #include "platform/widgets/dbedit.h"
 #include "platform/widgets/dbmemo.h"
 #include "platform/widgets/fieldlink.h"
+#include "platform/widgets/pendingrows.h"
 #include "platform/widgets/screenfit.h"
 #include "platform/widgets/typedinput.h"
 #include "platform/widgets/userprompts.h"
@@ -594,15 +595,23 @@ bool TF_TableForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TF_TableForm::done(int result) {
     const bool ended = guarded(this, [&] {
-        if (m_table.isOpen() && m_table.isEditing()) {
+        // The rows typed in the detail grids go with the record: stored or
+        // dropped now, never later under a record that may be gone by then.
+        const QList<table::Table*> details = widgets::PendingDetailRows(*this, &m_table);
+        if (m_table.isOpen() && (m_table.isEditing() || !details.isEmpty())) {
             if (m_decl.askSaveOnClose) {
-                if (AskYesNo(u"Möchten Sie die Änderungen speichern?"_s))
+                if (AskYesNo(u"Möchten Sie die Änderungen speichern?"_s)) {
+                    widgets::StorePendingRows(details);
                     m_table.post();
-                else
+                } else {
+                    widgets::DropPendingRows(details);
                     m_table.cancel();
-            } else if (m_decl.source == TableSource::Shared) {
+                }
+            } else {
+                widgets::StorePendingRows(details);
                 // The shared table outlives the form: what was typed is kept.
-                m_table.post();
+                if (m_decl.source == TableSource::Shared)
+                    m_table.post();
             }
         }
         for (const std::function<void()>& check : m_closeChecks)

@@ -94,6 +94,7 @@ TEST_F(RecordRules, AnArticleOfANewObjectsStockStoresTheObjectFirstOrIsNotAdded)
 // coming back to the front) keeps the article the user is on, also one just
 // stored; another stock starts at its first article.
 TEST_F(RecordRules, TheStockShownAgainKeepsTheCurrentArticle) {
+    addObject(5, 5, 0); // whose stock holds the third article
     for (const int id : {1, 2, 3})
         addRow(QStringLiteral("Artikel.DB"),
                {{QStringLiteral("A_ID"), id},

@@ -122,9 +122,9 @@ TEST_F(RecordRules, ArticlePricesNeedAnArticle) {
     EXPECT_FALSE(t.isEditing()) << "an empty list gets no record";
 }
 
-// A failed article post shows the number message and puts the number the
-// article had when last read back into the record, which stays in edit.
-TEST_F(RecordRules, AFailedArticlePostSetsTheNumberBack) {
+// An article deleted elsewhere under an edit is named once as deleted, not
+// as a number clash, and the edit is dropped: no later move offers it again.
+TEST_F(RecordRules, AnArticleDeletedUnderAnEditIsNamedOnceAndDropped) {
     addRow(QStringLiteral("Artikel.DB"), {{QStringLiteral("A_ID"), 1},
                                           {QStringLiteral("A_ObjID"), 0},
                                           {QStringLiteral("A_ArtNo"), QStringLiteral("000001")}});
@@ -140,12 +140,11 @@ TEST_F(RecordRules, AFailedArticlePostSetsTheNumberBack) {
     try {
         t.post();
         FAIL() << "posted a vanished row";
-    } catch (const DbError& e) {
-        EXPECT_EQ(e.message(), NumberTakenShortText());
+    } catch (const table::TableError& e) {
+        EXPECT_EQ(e.kind(), table::TableError::RecordDeleted);
     }
-    EXPECT_TRUE(t.isEditing());
-    EXPECT_EQ(t.field(QStringLiteral("A_ArtNo")).asString(), QStringLiteral("000001"));
-    t.cancel();
+    EXPECT_FALSE(t.isEditing());
+    EXPECT_TRUE(t.isEmpty());
 }
 
 } // namespace

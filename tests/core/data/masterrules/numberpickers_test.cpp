@@ -100,8 +100,10 @@ TEST_F(NumberPickers, AnExistingOrEmptyNumberNeedsNoPicker) {
     t.cancel();
 }
 
-// A failed post of an object's emergency service is shown and aborted.
-TEST_F(NumberPickers, AFailedObjectServicePostIsShownAndAborted) {
+// A row of an object's emergency services that another workstation deleted
+// under an edit is named once, as deleted, and the edit dropped: no later
+// move offers it again.
+TEST_F(NumberPickers, AnObjectServiceDeletedUnderAnEditIsNamedOnceAndDropped) {
     addRow(QStringLiteral("ObjektND.DB"), {{QStringLiteral("OND_ID"), 1},
                                            {QStringLiteral("OND_ObjNr"), 10},
                                            {QStringLiteral("OND_NdNr"), 3}});
@@ -113,11 +115,17 @@ TEST_F(NumberPickers, AFailedObjectServicePostIsShownAndAborted) {
     t.edit();
     // The row disappears underneath the edit.
     open(QStringLiteral("ObjektND.DB"))->database()->emptyTable(QStringLiteral("ObjektND.DB"));
-    EXPECT_THROW(t.post(), Abort);
-    EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Error),
-              QStringList{QStringLiteral("Notdienste: Der Eintrag ist bereits vorhanden!")});
-    EXPECT_TRUE(t.isEditing());
-    t.cancel();
+    try {
+        t.post();
+        FAIL() << "stored";
+    } catch (const table::TableError& e) {
+        EXPECT_EQ(e.kind(), table::TableError::RecordDeleted);
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Der Datensatz wurde von einem anderen Benutzer gelöscht."));
+    }
+    EXPECT_TRUE(presenter.texts(MessagePresenter::Kind::Error).isEmpty());
+    EXPECT_FALSE(t.isEditing());
+    EXPECT_TRUE(t.isEmpty());
 }
 
 } // namespace

@@ -22,6 +22,9 @@ protected:
                    {{QStringLiteral("A_ID"), id},
                     {QStringLiteral("A_ObjID"), 0},
                     {QStringLiteral("A_ArtNo"), QStringLiteral("00000%1").arg(id)}});
+        for (int id : {12, 13})
+            addRow(QStringLiteral("Liefrnt.db"),
+                   {{QStringLiteral("K_ID"), id}, {QStringLiteral("K_Nr"), 70000 + id}});
         for (int id : {1, 2})
             addRow(QStringLiteral("Liefart.db"),
                    {{QStringLiteral("A_ID"), id},

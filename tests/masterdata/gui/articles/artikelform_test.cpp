@@ -36,6 +36,8 @@ protected:
     void SetUp() override {
         ListFormTest::SetUp();
         grant(1);
+        // Object 700 (key 7), whose own stock the tests show beside the central one.
+        addRow(u"Objekte.DB"_s, {{u"O_ID"_s, 7}, {u"O_Nr"_s, 700}});
         addArticle(1, 0, u"000001"_s, {{u"A_Bezeich1"_s, u"Reiniger"_s}, {u"A_Lagermenge"_s, 4.0}});
         addArticle(2, 0, u"000002"_s, {{u"A_Bezeich1"_s, u"Besen"_s}});
         addArticle(3, 7, u"000002"_s, {{u"A_Bezeich1"_s, u"Besen"_s}});

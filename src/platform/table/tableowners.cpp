@@ -1,0 +1,178 @@
+// What a cursor does for the owners of rows: the master a row names must
+// exist when it is stored, a new master starts without rows left under its
+// value, and the rows of the details are settled before their master moves.
+
+#include "platform/table/table.h"
+#include "platform/table/values.h"
+
+namespace table {
+
+namespace {
+
+bool sameTable(const QString& a, const QString& b) {
+    return physicalName(a).compare(physicalName(b), Qt::CaseInsensitive) == 0;
+}
+
+// The test "field = ?" on a table as its indexes take it: under the
+// collation of a case-insensitive index the field leads, so that the engine
+// seeks instead of scanning. Empty when no index leads with the field.
+QString seekTest(const TableDef& def, const QString& field) {
+    if (def.fields.isEmpty())
+        return {};
+    if (def.fields.first().name.compare(field, Qt::CaseInsensitive) == 0)
+        return quoted(def.fields.first().name) + QStringLiteral(" = ?");
+    for (const IndexDef& index : def.indexes)
+        if (!index.fields.isEmpty() &&
+            index.fields.first().compare(field, Qt::CaseInsensitive) == 0)
+            return quoted(index.fields.first()) + (index.caseInsensitive
+                                                       ? QStringLiteral(" = ? COLLATE DE")
+                                                       : QStringLiteral(" = ?"));
+    return {};
+}
+
+// The records being posted on this thread: a renumbering carries the new
+// number into the rows before the record itself is written with it.
+std::vector<const Table*>& postingTables() {
+    thread_local std::vector<const Table*> tables;
+    return tables;
+}
+
+} // namespace
+
+Table::Posting::Posting(const Table& table) {
+    postingTables().push_back(&table);
+}
+
+Table::Posting::~Posting() {
+    postingTables().pop_back();
+}
+
+bool Table::beingPosted(const OwnerLink& link, const QVariant& value) const {
+    const QString wanted = stored(link.field, value).toString();
+    for (const Table* t : postingTables()) {
+        if (t == this || t->m_db != m_db || !t->isEditing() ||
+            !sameTable(t->m_physical, link.owner.master))
+            continue;
+        const int field = t->m_fieldIndex.value(link.owner.masterField.toLower(), -1);
+        if (field >= 0 && t->stored(field, t->m_values.at(field)).toString() == wanted)
+            return true;
+    }
+    return false;
+}
+
+void Table::takeOwners() {
+    if (m_ownersGeneration == rowOwnersGeneration())
+        return;
+    m_masterLinks.clear();
+    m_ownedLinks.clear();
+    for (const RowOwner& owner : rowOwners()) {
+        if (sameTable(owner.detail, m_physical) && m_db->exists(owner.master)) {
+            const int field = m_fieldIndex.value(owner.detailField.toLower(), -1);
+            if (field < 0)
+                continue;
+            QString test = seekTest(m_db->tableDef(owner.master), owner.masterField);
+            if (test.isEmpty())
+                test = quoted(owner.masterField) + QStringLiteral(" = ?");
+            m_masterLinks.push_back({owner, field,
+                                     QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
+                                         .arg(quoted(physicalName(owner.master)), test)});
+        }
+        if (sameTable(owner.master, m_physical) && m_db->exists(owner.detail)) {
+            const int field = m_fieldIndex.value(owner.masterField.toLower(), -1);
+            // Only rows an index finds: a scan at every new record would make
+            // a run that adds many of them grow with the square of the data.
+            // Rows of a master that is gone are refused when written, so what
+            // an unindexed table could hold under a new number is left from
+            // earlier versions, which the client's repair removes once.
+            const QString test = seekTest(m_db->tableDef(owner.detail), owner.detailField);
+            if (field < 0 || test.isEmpty())
+                continue;
+            m_ownedLinks.push_back({owner, field,
+                                    QStringLiteral("DELETE FROM %1 WHERE %2")
+                                        .arg(quoted(physicalName(owner.detail)), test)});
+        }
+    }
+    m_ownersGeneration = rowOwnersGeneration();
+}
+
+// Null, 0 and an empty text name no record: a row not yet given to one.
+bool Table::namesNoRecord(const QVariant& value) const {
+    if (value.isNull() || !value.isValid())
+        return true;
+    if (value.typeId() == QMetaType::QString)
+        return value.toString().isEmpty();
+    bool number = false;
+    const double v = value.toDouble(&number);
+    return number && v == 0;
+}
+
+void Table::requireMasters() {
+    takeOwners();
+    for (const OwnerLink& link : m_masterLinks) {
+        const QVariant& value = m_values.at(link.field);
+        if (namesNoRecord(value))
+            continue;
+        if (m_db->selectValue(link.sql, {stored(link.field, value)}).isValid() ||
+            beingPosted(link, value))
+            continue;
+        throw TableError(TableError::NoMaster,
+                         link.owner.refusal
+                             ? link.owner.refusal(value)
+                             : QStringLiteral("Der Eintrag wurde nicht gespeichert: Der "
+                                              "Datensatz, zu dem er gehört, ist nicht mehr "
+                                              "vorhanden."));
+    }
+}
+
+Table::RemovedRows Table::removeRowsLeftUnder() {
+    takeOwners();
+    RemovedRows removed;
+    for (const OwnerLink& link : m_ownedLinks) {
+        const QVariant& value = m_values.at(link.field);
+        if (namesNoRecord(value))
+            continue;
+        const int count = m_db->execSqlOn(link.owner.detail, link.sql, {stored(link.field, value)});
+        if (count > 0)
+            removed.emplace_back(&link, count);
+    }
+    return removed;
+}
+
+void Table::dropVanished() {
+    unlockCurrent();
+    m_values = m_oldValues;
+    std::fill(m_dirty.begin(), m_dirty.end(), 0);
+    m_state = TableState::Browse;
+    refresh();
+}
+
+void Table::settleDetails() {
+    const QList<Table*> details = m_details;
+    for (Table* d : details)
+        if (m_details.contains(d) && d->isOpen()) {
+            d->settleDetails();
+            if (d->isEditing())
+                d->post();
+        }
+}
+
+bool Table::linkFieldsChanged() const {
+    for (const Table* d : m_details)
+        for (const QString& name : d->masterFields()) {
+            const int index = m_fieldIndex.value(name.toLower(), -1);
+            if (index >= 0 && size_t(index) < m_dirty.size() && m_dirty[size_t(index)])
+                return true;
+        }
+    return false;
+}
+
+void Table::cancelDetails() {
+    const QList<Table*> details = m_details;
+    for (Table* d : details)
+        if (m_details.contains(d) && d->isOpen()) {
+            d->cancelDetails();
+            d->cancel();
+        }
+}
+
+} // namespace table

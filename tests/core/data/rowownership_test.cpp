@@ -1,0 +1,131 @@
+// Rows belong to their master record: the owners come from the data
+// module's delete cascades and key links, and the table layer then refuses
+// a row for a master that is gone, whoever writes it.
+#include "core/data/recordrulesfixture.h"
+#include "core/data/rowownership.h"
+#include "platform/table/rowowners.h"
+#include "platform/table/values.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using datatest::kDb;
+
+class RowOwnership : public datatest::RecordRulesWithDeleteRight {
+protected:
+    static bool owns(const QString& master, const QString& masterField, const QString& detail,
+                     const QString& detailField) {
+        for (const table::RowOwner& o : table::rowOwners())
+            if (table::physicalName(o.master).compare(master, Qt::CaseInsensitive) == 0 &&
+                o.masterField.compare(masterField, Qt::CaseInsensitive) == 0 &&
+                table::physicalName(o.detail).compare(detail, Qt::CaseInsensitive) == 0 &&
+                o.detailField.compare(detailField, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+    void addActiveObject(int nr) {
+        addRow(u"Objekte.DB"_s, {{u"O_ID"_s, nr}, {u"O_Nr"_s, nr}, {u"O_Aktiv"_s, true}});
+    }
+    void addActivity(int nr) { addRow(u"Taetig.DB"_s, {{u"T_ID"_s, nr}, {u"T_Nr"_s, nr}}); }
+    int count(const QString& sql) {
+        return table::aliases::database(kDb)->selectValue(sql).toInt();
+    }
+};
+
+TEST_F(RowOwnership, OwnersAreTakenFromTheCascadesAndTheKeyLinks) {
+    struct Case {
+        const char *master, *masterField, *detail, *detailField;
+        bool owned;
+    };
+    const Case cases[] = {
+        {"Objekte", "O_Nr", "ObjTaet", "TS_Objekt", true},
+        {"Objekte", "O_Nr", "OMieter", "OM_ONr", true},
+        {"Objekte", "O_ID", "Artikel", "A_ObjID", true},
+        {"Touren", "TO_Nr", "TourPers", "TP_TourNr", true},
+        {"Touren", "TO_Nr", "TourObj", "TO_TourNr", true},
+        {"Taetig", "T_Nr", "ObjTaet", "TS_Taetigkeit", true},
+        {"Liefrnt", "K_ID", "Liefart", "A_LieferantID", true},
+        {"Rechkopf", "R_ID", "RechSatz", "S_Ref", true},
+        {"Angkopf", "R_ID", "AngSatz", "S_Ref", true},
+        {"OpKopf", "R_ID", "OpSatz", "S_Ref", true},
+        {"TglTour", "A_TourID", "TglObj", "A_TourID", true},
+        // References a delete clears, and links that only filter, own nothing.
+        {"Kunden", "K_Nr", "Objekte", "O_Kunde", false},
+        {"Kunden", "K_Nr", "KUmsatz", "U_Kunde", false},
+        {"TourObj", "TO_Objekt", "ObjTaet", "TS_Objekt", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(owns(c.master, c.masterField, c.detail, c.detailField), c.owned)
+            << c.master << " " << c.detail << "." << c.detailField;
+}
+
+TEST_F(RowOwnership, APendingActivityOfADeletedObjectIsNeverStored) {
+    addActiveObject(1);
+    addActiveObject(2);
+    addActivity(5);
+    table::Table& objects = shared(u"TabObjekt"_s);
+    table::Table& activities = shared(u"TabObjTaetig"_s);
+    ASSERT_TRUE(objects.locate({u"O_Nr"_s}, {2}));
+    activities.append();
+    activities.field(u"TS_Taetigkeit"_s).setValue(5);
+    activities.field(u"TS_Modus"_s).setValue(3);
+    presenter.answers = {true, true, true};
+    objects.deleteRecord();
+    EXPECT_EQ(activities.state(), table::TableState::Browse);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM ObjTaet"_s), 0);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM Objekte WHERE O_Nr = 2"_s), 0);
+
+    // Written elsewhere after the delete: refused, and nothing left behind.
+    auto other = open(u"ObjTaet.db"_s);
+    other->append();
+    other->field(u"TS_ID"_s).setValue(9);
+    other->field(u"TS_Objekt"_s).setValue(2);
+    other->field(u"TS_Taetigkeit"_s).setValue(5);
+    try {
+        other->post();
+        FAIL() << "stored";
+    } catch (const table::TableError& e) {
+        EXPECT_EQ(e.message(), u"Der Eintrag wurde nicht gespeichert: Der Datensatz, zu dem er "
+                               u"gehört (Objekt 2), ist nicht mehr vorhanden."_s);
+    }
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM ObjTaet"_s), 0);
+}
+
+TEST_F(RowOwnership, TheRepairRemovesRowsWithoutMasterOnceAndLogsThem) {
+    addActiveObject(1);
+    addActivity(5);
+    addActivity(6);
+    auto db = table::aliases::database(kDb);
+    db->execSql(u"INSERT INTO ObjTaet(TS_ID, TS_Objekt, TS_Taetigkeit) VALUES (1, 1, 5), "
+                u"(2, 2, 5), (3, 2, 6), (4, 0, 5)"_s);
+    db->execSql(u"INSERT INTO RechSatz(S_ID, S_Ref) VALUES (1, 7)"_s);
+    table::Transaction tx(*db);
+    const QList<RowsWithoutMaster> removed = RemoveRowsWithoutMaster(db);
+    tx.commit();
+    ASSERT_FALSE(removed.isEmpty());
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM ObjTaet WHERE TS_Objekt = 2"_s), 0);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM ObjTaet"_s), 2); // object 1's row, and one of none
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM RechSatz"_s), 0);
+    EXPECT_TRUE(logText().contains(u"Einträge ohne Stammsatz entfernt: ObjTaet.db, Objekt 2, 2"_s));
+    EXPECT_TRUE(logText().contains(u"RechSatz.DB, Rechnung mit der internen Nummer 7, 1"_s,
+                                   Qt::CaseInsensitive));
+    EXPECT_TRUE(RemoveRowsWithoutMaster(db).isEmpty());
+}
+
+TEST_F(RowOwnership, ANewObjectGivenANumberWithRowsLeftUnderItShowsNone) {
+    addActivity(5);
+    auto db = table::aliases::database(kDb);
+    db->execSql(u"INSERT INTO ObjTaet(TS_ID, TS_Objekt, TS_Taetigkeit) VALUES (1, 3, 5)"_s);
+    table::Table& objects = shared(u"TabObjekt"_s);
+    table::Table& activities = shared(u"TabObjTaetig"_s);
+    objects.append();
+    objects.field(u"O_Nr"_s).setValue(3);
+    objects.post();
+    activities.refresh();
+    EXPECT_TRUE(activities.isEmpty());
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM ObjTaet"_s), 0);
+    EXPECT_TRUE(logText().contains(u"ObjTaet.db, Objekt 3, 1 entfernt"_s, Qt::CaseInsensitive));
+}
+
+} // namespace
