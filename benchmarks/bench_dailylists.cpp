@@ -156,8 +156,8 @@ void BM_GenerateDailyLists(benchmark::State& state) {
         clientOf(objects);
         emptyLists();
         state.ResumeTiming();
-        lists = GenerateDailyLists(DataModule1(), kFirstDay, kFirstDay.addDays(kDays - 1),
-                                   kFirstDay, {});
+        lists = GenerateDailyLists(DataModule1(), kFirstDay, kFirstDay,
+                                   kFirstDay.addDays(kDays - 1), kFirstDay, {});
     }
     state.counters["lists"] = lists;
     state.counters["objects"] = objects;
@@ -170,7 +170,8 @@ void BM_RawSqliteInserts(benchmark::State& state) {
     const QString file = table::Database::fileIn(client.data);
     if (!rows.count(objects)) {
         emptyLists();
-        GenerateDailyLists(DataModule1(), kFirstDay, kFirstDay.addDays(kDays - 1), kFirstDay, {});
+        GenerateDailyLists(DataModule1(), kFirstDay, kFirstDay, kFirstDay.addDays(kDays - 1),
+                           kFirstDay, {});
         rows[objects] = capture(file);
     }
     for (auto _ : state) {
