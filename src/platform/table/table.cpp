@@ -1262,19 +1262,24 @@ void Table::post() {
     try {
         beforePost(*this);
         requireMasters();
-        std::optional<Transaction> firstPost;
-        if (inserting) {
+        if (inserting)
             takeOwners();
-            if (!m_ownedLinks.empty()) {
-                firstPost.emplace(*m_db);
-                removed = removeRowsLeftUnder();
-            }
-        }
         for (;;) {
             try {
+                // A new master's first post and the removal of rows left under
+                // its value commit together; a failed write has rolled both
+                // back before its handler may ask or show anything.
+                std::optional<Transaction> firstPost;
+                if (inserting && !m_ownedLinks.empty()) {
+                    firstPost.emplace(*m_db);
+                    removed = removeRowsLeftUnder();
+                }
                 writeRecord();
+                if (firstPost)
+                    firstPost->commit();
                 break;
             } catch (const TableError& e) {
+                removed.clear();
                 if (!onPostError || e.kind() == TableError::RecordDeleted)
                     throw;
                 switch (onPostError(*this, e)) {
@@ -1287,8 +1292,6 @@ void Table::post() {
                 }
             }
         }
-        if (firstPost)
-            firstPost->commit();
     } catch (const TableError& e) {
         postFailed(*this);
         if (e.kind() == TableError::NoMaster)
