@@ -82,6 +82,14 @@ private:
     int m_mandant;
 };
 
+// Closes a window as its X does: a dialog is rejected.
+inline void Dismiss(QWidget& window) {
+    if (auto* dialog = qobject_cast<QDialog*>(&window))
+        dialog->reject();
+    else
+        window.close();
+}
+
 class AppWindows : public formtest::TableFormTest {
 protected:
     void SetUp() override {
@@ -197,10 +205,7 @@ protected:
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal || !modal->isVisible() || !seen(*modal))
                 return;
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
-            else
-                modal->close();
+            Dismiss(*modal);
         });
         poll.start();
         open();

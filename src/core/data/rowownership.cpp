@@ -38,6 +38,7 @@ QString masterWord(const QString& file) {
         {u"opkopf"_s, u"Offener Posten"_s},
         {u"oerkopf"_s, u"Offene Eingangsrechnung"_s},
         {u"bestkopf"_s, u"Bestellung"_s},
+        {u"rgvkopf"_s, u"Rechnungsvorlage"_s},
         {u"bestsatz"_s, u"Bestellposition"_s},
         {u"tgltour"_s, u"Tagesliste"_s},
         {u"tglobj"_s, u"Tageslisten-Objekt"_s},

@@ -87,9 +87,17 @@ void Table::takeOwners() {
             const QString test = seekTest(m_db->tableDef(owner.detail), owner.detailField);
             if (field < 0 || test.isEmpty())
                 continue;
-            m_ownedLinks.push_back({owner, field,
-                                    QStringLiteral("DELETE FROM %1 WHERE %2")
-                                        .arg(quoted(physicalName(owner.detail)), test)});
+            // Rows under a value another stored record holds are that
+            // record's: a number need not be unique (the supplier's number
+            // of an incoming invoice).
+            QString held = seekTest(m_def, owner.masterField);
+            if (held.isEmpty())
+                held = quoted(owner.masterField) + QStringLiteral(" = ?");
+            m_ownedLinks.push_back(
+                {owner, field,
+                 QStringLiteral(
+                     "DELETE FROM %1 WHERE %2 AND NOT EXISTS (SELECT 1 FROM %3 WHERE %4)")
+                     .arg(quoted(physicalName(owner.detail)), test, quoted(m_physical), held)});
         }
     }
     m_ownersGeneration = rowOwnersGeneration();
@@ -131,7 +139,8 @@ Table::RemovedRows Table::removeRowsLeftUnder() {
         const QVariant& value = m_values.at(link.field);
         if (namesNoRecord(value))
             continue;
-        const int count = m_db->execSqlOn(link.owner.detail, link.sql, {stored(link.field, value)});
+        const QVariant v = stored(link.field, value);
+        const int count = m_db->execSqlOn(link.owner.detail, link.sql, {v, v});
         if (count > 0)
             removed.emplace_back(&link, count);
     }

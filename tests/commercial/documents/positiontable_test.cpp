@@ -9,6 +9,13 @@ namespace {
 
 class PositionTable : public datatest::ClientDbFixture {
 protected:
+    // The invoices the lines belong to.
+    void SetUp() override {
+        ClientDbFixture::SetUp();
+        for (const int id : {7, 8})
+            addRow(QStringLiteral("Rechkopf.DB"),
+                   {{QStringLiteral("R_ID"), id}, {QStringLiteral("R_Nr"), QString::number(id)}});
+    }
     void addLine(int id, int ref, int posNr, int posArt) {
         addRow(QStringLiteral("RechSatz.DB"), {{QStringLiteral("S_ID"), id},
                                                {QStringLiteral("S_Ref"), ref},

@@ -207,3 +207,30 @@ TEST_F(RowOwnersTest, ANewMasterStartsWithoutRowsLeftUnderItsNumber) {
     EXPECT_EQ(removedLog, QStringList{"ObjTaet.db 3 2"});
     EXPECT_EQ(activities->recordCount(), 0);
 }
+
+// Incoming invoices are numbered by their suppliers: two may share a number,
+// and the payments named by it belong to the one already stored.
+TEST_F(RowOwnersTest, ANewMasterSharingTheNumberOfAStoredOneLeavesItsRows) {
+    table::TableDef headDef;
+    headDef.name = "OERkopf.DB";
+    headDef.fields = {{"R_ID", FieldType::Integer, 0}, {"R_Nr", FieldType::String, 20}};
+    headDef.indexes = {{"R_INr", {"R_Nr"}, true, false, false}};
+    db->createTable(headDef);
+    table::TableDef paymentDef;
+    paymentDef.name = "ERZahl.DB";
+    paymentDef.fields = {{"OZ_ID", FieldType::AutoInc, 0}, {"OZ_RgNo", FieldType::String, 20}};
+    paymentDef.indexes = {{"I_RgNo", {"OZ_RgNo"}, true, false, false}};
+    db->createTable(paymentDef);
+    table::addRowOwner({"ERZahl.db", "OZ_RgNo", "OERkopf.DB", "R_Nr", {}, {}});
+    Table heads(db, "OERkopf");
+    heads.open();
+    for (const int id : {1, 2}) {
+        heads.append();
+        heads["R_ID"] = id;
+        heads["R_Nr"] = "1001";
+        heads.post();
+        if (id == 1)
+            db->execSql("INSERT INTO ERZahl(OZ_RgNo) VALUES('1001')");
+    }
+    EXPECT_EQ(db->selectValue("SELECT COUNT(*) FROM ERZahl WHERE OZ_RgNo = '1001'").toInt(), 1);
+}

@@ -3,6 +3,7 @@
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/recordrules.h"
+#include "core/data/rowownership.h"
 #include "core/data/rulebuilders.h"
 #include "core/messages/messagelist.h"
 #include "core/values/calendar.h"
@@ -132,6 +133,10 @@ void bindOpenItemRules(TDataModule1& dm) {
     oposten.beforeDelete += [opLines](Table& head) {
         deleteHeadDependants(head, QStringLiteral("OPZahl.db"), *opLines);
     };
+    // A payment belongs to its item by the item's number, whichever cursor
+    // writes it: the item's delete takes its payments along.
+    AddRowOwner(QStringLiteral("OPZahl.db"), kPaymentNrField, oposten.tableName(),
+                QStringLiteral("R_Nr"));
     oposten.afterScroll += [](Table&) { onOpostenScrolled(); };
     oposten.setFilterFunction([](Table& t) { return OpostenFilterAccepts(t); });
     // The filter record outlives a client switch; the new objects follow it.
@@ -145,6 +150,8 @@ void bindOpenItemRules(TDataModule1& dm) {
     oerKopf.beforeDelete += [oerLines](Table& head) {
         deleteHeadDependants(head, QStringLiteral("ERZahl.db"), *oerLines);
     };
+    AddRowOwner(QStringLiteral("ERZahl.db"), kPaymentNrField, oerKopf.tableName(),
+                QStringLiteral("R_Nr"));
     oerKopf.afterScroll += [](Table& head) { onOErKopfScrolled(head); };
 }
 
