@@ -17,6 +17,11 @@ protected:
         ModuleDbFixture::SetUp();
         createModule();
         table::aliases::database(u"LumoDB"_s)->emptyTable(u"TglFterm.DB"_s);
+        // The object, tour and activities the fixed dates belong to.
+        addRow(u"Objekte.DB"_s, {{u"O_ID"_s, 1}, {u"O_Nr"_s, 40}});
+        addRow(u"Touren.DB"_s, {{u"TO_ID"_s, 1}, {u"TO_Nr"_s, 3}});
+        for (const int nr : {7, 8})
+            addRow(u"Taetig.DB"_s, {{u"T_ID"_s, nr}, {u"T_Nr"_s, nr}});
     }
     QString cell(const TF_EditFixterm& dialog, int row, int column) {
         return dialog.grid().item(row, column)->text();
