@@ -6,7 +6,9 @@
 // and archived invoices; the restore takes the options of the databases'
 // kinds, so the check of each restored database is measured with it. The
 // database snapshot the writer takes first is measured beside and taken out
-// of the backup's ratio.
+// of the backup's ratio. The restore inflates with libdeflate: its ratio is
+// given against the plain zlib loop and against the same loop on libdeflate,
+// which shows what the restore adds to inflating alone.
 #include "benchclient.h"
 #include "datasafety/archiveformat.h"
 #include "datasafety/archiverestore.h"
@@ -24,6 +26,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <functional>
+#include <libdeflate.h>
 #include <zlib.h>
 
 namespace {
@@ -122,6 +125,26 @@ void plainInflateLoop(const QString& archive, const QString& dir) {
     }
 }
 
+// The same with libdeflate, as the restore inflates.
+void plainLibdeflateLoop(const QString& archive, const QString& dir) {
+    QFile in(archive);
+    in.open(QIODevice::ReadOnly);
+    TheaderArray header;
+    ReadArchiveHeader(in, header);
+    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+    for (qsizetype i = 1; i < header.size(); ++i) {
+        const QByteArray packed = in.read(header[i].packedSize);
+        QByteArray bytes(header[i].fileSize, Qt::Uninitialized);
+        size_t length = 0;
+        libdeflate_zlib_decompress(inflater, packed.constData(), size_t(packed.size()),
+                                   bytes.data(), size_t(bytes.size()), &length);
+        QFile out(QDir(dir).filePath(header[i].fileName));
+        out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        out.write(bytes.constData(), qint64(length));
+    }
+    libdeflate_free_decompressor(inflater);
+}
+
 // The archive of each directory as "Datenbanken sichern" writes them.
 QString archiveNameOf(int round, int dir) {
     return QStringLiteral("FB08.12.2026v%1.%2")
@@ -191,6 +214,7 @@ void BM_RestoreArchiveVsPlainLoop(benchmark::State& state) {
     QDir().mkpath(plainTarget);
     double restore = 0;
     double plain = 0;
+    double plainLibdeflate = 0;
     int round = 0;
     for (auto _ : state) {
         const auto engine = [&] {
@@ -205,18 +229,30 @@ void BM_RestoreArchiveVsPlainLoop(benchmark::State& state) {
                     plainInflateLoop(archive, plainTarget);
             });
         };
-        inTurns(round++, engine, loop);
+        const auto libdeflateLoop = [&] {
+            plainLibdeflate += secondsOf([&] {
+                for (const QString& archive : archives)
+                    plainLibdeflateLoop(archive, plainTarget);
+            });
+        };
+        // Each of the three goes first, second and last in turn.
+        const std::function<void()> runs[] = {engine, loop, libdeflateLoop};
+        for (int i = 0; i < 3; ++i)
+            runs[(round + i) % 3]();
+        ++round;
     }
     const double n = double(state.iterations());
     state.counters["engine_ms"] = restore / n * 1000;
     state.counters["plain_ms"] = plain / n * 1000;
     state.counters["ratio"] = restore / plain;
+    state.counters["plain_libdeflate_ms"] = plainLibdeflate / n * 1000;
+    state.counters["ratio_to_libdeflate"] = restore / plainLibdeflate;
 }
 
 } // namespace
 
 BENCHMARK(BM_WriteArchiveVsPlainLoop)->Unit(benchmark::kMillisecond)->Iterations(6);
-BENCHMARK(BM_RestoreArchiveVsPlainLoop)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_RestoreArchiveVsPlainLoop)->Unit(benchmark::kMillisecond)->Iterations(12);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

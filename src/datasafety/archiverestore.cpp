@@ -253,8 +253,9 @@ bool stage(PreparedRestore& p, BackupObserver& observer) {
         return false;
     }
     if (checked)
-        p.check = std::async(std::launch::async,
-                             [dir = p.paths.staging] { return InspectDatabaseFile(dir, true); });
+        p.check = std::async(std::launch::async, [dir = p.paths.staging] {
+            return InspectDatabaseFile(dir, true, DatabaseFileUse::Unshared);
+        });
     return true;
 }
 

@@ -2,7 +2,9 @@
 
 #include "datasafety/archiveformat.h"
 
+#include <QByteArray>
 #include <QIODevice>
+#include <libdeflate.h>
 #include <memory>
 #include <zlib.h>
 
@@ -80,6 +82,45 @@ StreamResult DeflateStream(QIODevice& in, qint64 size, QIODevice& out, qint64& p
 
 StreamResult InflateStream(QIODevice& in, qint64 packed, qint64 size, QIODevice& out,
                            const StreamProgress& progress) {
+    return size <= WholeInflateLimit && packed <= WholeInflateLimit
+               ? InflateStreamWhole(in, packed, size, out, progress)
+               : InflateStreamInChunks(in, packed, size, out, progress);
+}
+
+StreamResult InflateStreamWhole(QIODevice& in, qint64 packed, qint64 size, QIODevice& out,
+                                const StreamProgress& progress) {
+    if (packed < 0 || size < 0)
+        return StreamResult::Corrupt;
+    QByteArray stream(packed, Qt::Uninitialized);
+    if (in.read(stream.data(), packed) != packed)
+        return StreamResult::ReadFailed;
+    const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
+        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+    if (!inflater)
+        return StreamResult::Corrupt;
+    QByteArray bytes(size, Qt::Uninitialized);
+    size_t consumed = 0;
+    size_t produced = 0;
+    // The trailer's checksum is compared as well; a stream that ends early,
+    // runs past `size` or leaves bytes behind belongs to no file.
+    if (libdeflate_zlib_decompress_ex(inflater.get(), stream.constData(), size_t(packed),
+                                      bytes.data(), size_t(size), &consumed,
+                                      &produced) != LIBDEFLATE_SUCCESS ||
+        consumed != size_t(packed) || produced != size_t(size))
+        return StreamResult::Corrupt;
+    for (qint64 written = 0; written < size;) {
+        const qint64 part = qMin(size - written, kChunk * 16);
+        if (out.write(bytes.constData() + written, part) != part)
+            return StreamResult::WriteFailed;
+        written += part;
+        if (progress)
+            progress(written);
+    }
+    return StreamResult::Done;
+}
+
+StreamResult InflateStreamInChunks(QIODevice& in, qint64 packed, qint64 size, QIODevice& out,
+                                   const StreamProgress& progress) {
     Inflater inflater;
     if (!inflater.ok())
         return StreamResult::Corrupt;

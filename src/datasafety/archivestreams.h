@@ -6,7 +6,10 @@
 class QIODevice;
 
 // The stored form of one file: a single zlib stream (RFC 1950) at level 9.
-// Both directions work in chunks, so memory stays bounded whatever the size.
+// Deflating works in chunks; inflating takes a file up to WholeInflateLimit
+// in one piece (libdeflate, about two and a half times as fast as zlib, so
+// that a restore's check of its database costs little more than zlib alone
+// would take) and a larger one in chunks, so memory stays bounded.
 
 enum class StreamResult {
     Done,
@@ -27,3 +30,12 @@ StreamResult DeflateStream(QIODevice& in, qint64 size, QIODevice& out, qint64& p
 // exactly `size` bytes, and writes them to `out`; never more than `size`.
 StreamResult InflateStream(QIODevice& in, qint64 packed, qint64 size, QIODevice& out,
                            const StreamProgress& progress = {});
+
+// The largest file (and stream) inflated in one piece.
+inline constexpr qint64 WholeInflateLimit = qint64(256) * 1024 * 1024;
+// The two ways of InflateStream, whatever the size: the stream and the file
+// held in memory, or a chunk of each at a time.
+StreamResult InflateStreamWhole(QIODevice& in, qint64 packed, qint64 size, QIODevice& out,
+                                const StreamProgress& progress = {});
+StreamResult InflateStreamInChunks(QIODevice& in, qint64 packed, qint64 size, QIODevice& out,
+                                   const StreamProgress& progress = {});

@@ -97,7 +97,8 @@ DatabaseSnapshot::~DatabaseSnapshot() = default;
 QString DatabaseSnapshot::damage() const {
     if (!taken())
         return {};
-    const DatabaseFileCheck check = InspectDatabaseFile(m_dir->path(), true);
+    const DatabaseFileCheck check =
+        InspectDatabaseFile(m_dir->path(), true, DatabaseFileUse::Unshared);
     return check.state == DatabaseFileState::Damaged ? check.problem : QString();
 }
 

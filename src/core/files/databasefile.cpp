@@ -6,6 +6,7 @@
 #include "platform/table/backend.h"
 #include "platform/table/damagenotice.h"
 #include "platform/table/database.h"
+#include "platform/table/pagecheck.h"
 #include "platform/table/tableerror.h"
 
 #include <QDir>
@@ -52,6 +53,14 @@ bool cutShort(const QString& file) {
     const quint32 pageSize = bigEndian(header, 16, 2) == 1 ? 65536 : bigEndian(header, 16, 2);
     const quint64 pages = bigEndian(header, 28, 4);
     return pages > 0 && pageSize >= 512 && quint64(f.size()) < pages * pageSize;
+}
+
+bool pagesPass(table::Connection& db, DatabaseFileUse use) {
+    if (use == DatabaseFileUse::Unshared)
+        return table::CheckUnsharedDatabasePages(db.fileName(), table::PageCheckThreads())
+            .isEmpty();
+    table::StatementUse s(db.cached(QStringLiteral("PRAGMA quick_check")));
+    return s->step() && s->text(0) == u"ok";
 }
 
 // The clients whose files were checked page by page in this session.
@@ -115,7 +124,7 @@ void rememberDamagedDir(const QString& dir, bool damaged) {
 
 } // namespace
 
-DatabaseFileCheck InspectDatabaseFile(const QString& dir, bool thorough) {
+DatabaseFileCheck InspectDatabaseFile(const QString& dir, bool thorough, DatabaseFileUse use) {
     DatabaseFileCheck check;
     const QString file = table::Database::fileIn(dir);
     check.fileName = QDir::toNativeSeparators(file);
@@ -152,12 +161,9 @@ DatabaseFileCheck InspectDatabaseFile(const QString& dir, bool thorough) {
             while (s->step())
                 tables.append(s->text(0));
         }
-        if (thorough) {
-            table::StatementUse s(db.cached(QStringLiteral("PRAGMA quick_check")));
-            if (!s->step() || s->text(0) != u"ok" || !table::Database::definitionsReadable(db)) {
-                check.problem = kContentDestroyed;
-                return check;
-            }
+        if (thorough && (!pagesPass(db, use) || !table::Database::definitionsReadable(db))) {
+            check.problem = kContentDestroyed;
+            return check;
         }
         check.state = tables.isEmpty() ? DatabaseFileState::Empty : DatabaseFileState::Present;
     } catch (const table::TableError& error) {

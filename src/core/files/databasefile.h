@@ -19,10 +19,18 @@ struct DatabaseFileCheck {
     QString problem; // German, for Damaged
 };
 
+// Whether another connection may change the file while it is checked.
+enum class DatabaseFileUse {
+    Shared,   // a client's own database: checked in one read transaction
+    Unshared, // a restored file before it is put in place, a backup's copy
+};
+
 // thorough: the engine checks every page (takes a moment on a large file)
 // and every stored table definition is read; otherwise only the header, the file's length against
-// the header and the list of tables are read.
-DatabaseFileCheck InspectDatabaseFile(const QString& dir, bool thorough);
+// the header and the list of tables are read. An unshared file's pages are
+// checked on several threads at once, with the same findings.
+DatabaseFileCheck InspectDatabaseFile(const QString& dir, bool thorough,
+                                      DatabaseFileUse use = DatabaseFileUse::Shared);
 
 // The German message that names a damaged file and its damage.
 QString DamagedDatabaseMessage(const DatabaseFileCheck& check);

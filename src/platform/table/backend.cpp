@@ -24,6 +24,18 @@ QString engineMessage(sqlite3* db) {
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
 }
 
+// The engine counts every allocation under one lock of the whole process
+// unless told otherwise before it starts; nothing here reads those counts,
+// and connections on several threads (a page check) would queue at it.
+// Where the engine was started before (by a library), it keeps counting.
+void startEngineOnce() {
+    static const bool started = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    Q_UNUSED(started);
+}
+
 } // namespace
 
 Statement::Statement(Connection& connection, sqlite3_stmt* stmt, std::vector<WrittenTable> writes)
@@ -284,6 +296,7 @@ bool Statement::isNull(int column) const {
 }
 
 Connection::Connection(const QString& file, int busyTimeoutMs, bool create) : m_file(file) {
+    startEngineOnce();
     if (!create && !QFile::exists(file))
         throw TableError(TableError::NotFound,
                          QStringLiteral("Die Datenbank \"%1\" wurde nicht gefunden.").arg(file));

@@ -1,0 +1,224 @@
+#include "platform/table/pagecheck.h"
+
+#include "platform/table/backend.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace table {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+// Files past 1 GiB leave the page of the engine's lock bytes unused.
+constexpr qint64 kPendingByte = 0x40000000;
+constexpr int kMaxThreads = 4; // the largest table alone takes about a quarter
+
+// The first line of the engine's check: "ok" when it found nothing.
+QString problemOf(Connection& db, const QString& sql) {
+    const std::unique_ptr<Statement> s = db.prepare(sql);
+    if (!s->step())
+        return QStringLiteral("Die Prüfung der Datenbank gab kein Ergebnis.");
+    const QString first = s->text(0);
+    return first == QLatin1String("ok") ? QString() : first;
+}
+
+qint64 valueOf(Connection& db, const QString& sql) {
+    const std::unique_ptr<Statement> s = db.prepare(sql);
+    return s->step() ? s->int64(0) : 0;
+}
+
+QString quoted(const QString& name) {
+    return QLatin1Char('\'') + QString(name).replace(QLatin1Char('\''), QLatin1String("''")) +
+           QLatin1Char('\'');
+}
+
+qint64 bigEndian32(const QByteArray& bytes, qsizetype at) {
+    qint64 value = 0;
+    for (qsizetype i = at; i < at + 4; ++i)
+        value = value << 8 | quint8(bytes.at(i));
+    return value;
+}
+
+// The users of every page: each belongs to exactly one tree of the schema or
+// to the list of free pages.
+class PageCensus {
+public:
+    explicit PageCensus(qint64 pageCount) : m_used(size_t(std::max<qint64>(pageCount, 0)) + 1) {}
+
+    // Empty when the page lies in the file and had no user before.
+    QString count(qint64 page) {
+        if (page < 1 || page >= qint64(m_used.size()))
+            return QStringLiteral("Seite %1 liegt außerhalb der Datei.").arg(page);
+        if (m_used[size_t(page)])
+            return QStringLiteral("Seite %1 wird zweimal verwendet.").arg(page);
+        m_used[size_t(page)] = true;
+        return {};
+    }
+    QString unused() const {
+        for (size_t page = 1; page < m_used.size(); ++page)
+            if (!m_used[page])
+                return QStringLiteral("Seite %1 wird nicht verwendet.").arg(page);
+        return {};
+    }
+
+private:
+    std::vector<bool> m_used;
+};
+
+// The free list is read from the file itself (the engine has no call that
+// lists it); its own structure is checked with the schema's tree.
+QString countFreePages(const QString& file, qint64 pageSize, PageCensus& census) {
+    const QString destroyed = QStringLiteral("Die Liste der freien Seiten ist zerstört.");
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("Die Datei kann nicht gelesen werden.");
+    const QByteArray header = f.read(100);
+    if (header.size() < 100)
+        return destroyed;
+    qint64 trunk = bigEndian32(header, 32);
+    const qint64 total = bigEndian32(header, 36);
+    qint64 listed = 0;
+    while (trunk != 0) {
+        if (QString problem = census.count(trunk); !problem.isEmpty())
+            return problem;
+        ++listed;
+        if (!f.seek((trunk - 1) * pageSize))
+            return destroyed;
+        const QByteArray page = f.read(pageSize);
+        const qint64 leaves = page.size() == pageSize ? bigEndian32(page, 4) : -1;
+        if (leaves < 0 || leaves > pageSize / 4 - 2)
+            return destroyed;
+        for (qint64 i = 0; i < leaves; ++i)
+            if (QString problem = census.count(bigEndian32(page, 8 + 4 * i)); !problem.isEmpty())
+                return problem;
+        listed += leaves;
+        trunk = bigEndian32(page, 0);
+    }
+    return listed == total ? QString() : destroyed;
+}
+
+// What the check of the whole file adds to the checks of its trees.
+QString countPages(Connection& db, const QString& file) {
+    const qint64 pageSize = valueOf(db, QStringLiteral("PRAGMA page_size"));
+    const qint64 pageCount = valueOf(db, QStringLiteral("PRAGMA page_count"));
+    PageCensus census(pageCount);
+    {
+        const std::unique_ptr<Statement> s =
+            db.prepare(QStringLiteral("SELECT pageno FROM dbstat"));
+        while (s->step())
+            if (QString problem = census.count(s->int64(0)); !problem.isEmpty())
+                return problem;
+    }
+    if (pageCount * pageSize > kPendingByte)
+        if (QString problem = census.count(kPendingByte / pageSize + 1); !problem.isEmpty())
+            return problem;
+    if (QString problem = countFreePages(file, pageSize, census); !problem.isEmpty())
+        return problem;
+    return census.unused();
+}
+
+// A part of the check; without a table, the census of the pages.
+struct CheckPart {
+    QString table;
+    qint64 weight = 0;
+};
+
+// The tables with the schema's own, the largest first, so that no thread is
+// left with a large one at the end.
+std::vector<CheckPart> partsOf(Connection& db) {
+    std::vector<CheckPart> parts{{QString(), std::numeric_limits<qint64>::max()},
+                                 {QStringLiteral("sqlite_master"), 0}};
+    {
+        const std::unique_ptr<Statement> s = db.prepare(
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND rootpage > 0"));
+        while (s->step())
+            parts.push_back({s->text(0), 0});
+    }
+    const std::unique_ptr<Statement> columns =
+        db.prepare(QStringLiteral("SELECT count(*) FROM pragma_table_info(?)"));
+    for (size_t i = 2; i < parts.size(); ++i) {
+        const QString name =
+            QLatin1Char('"') +
+            QString(parts[i].table).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+            QLatin1Char('"');
+        columns->bind(1, parts[i].table);
+        const qint64 width = columns->step() ? columns->int64(0) : 0;
+        columns->reset();
+        // Each row's every column is looked at.
+        parts[i].weight = valueOf(db, QStringLiteral("SELECT count(*) FROM ") + name) * (width + 1);
+    }
+    std::stable_sort(parts.begin() + 1, parts.end(),
+                     [](const CheckPart& a, const CheckPart& b) { return a.weight > b.weight; });
+    return parts;
+}
+
+} // namespace
+
+int PageCheckThreads() {
+    return std::clamp(QThread::idealThreadCount(), 1, kMaxThreads);
+}
+
+QString CheckUnsharedDatabasePages(const QString& file, int threads) {
+    Connection db(file, kBusyTimeoutMs, false);
+    // The first read rolls back what a crash left in a journal.
+    if (threads < 2 || valueOf(db, QStringLiteral("PRAGMA auto_vacuum")) != 0 ||
+        QFileInfo(file + QLatin1String("-wal")).size() > 0)
+        return problemOf(db, QStringLiteral("PRAGMA quick_check"));
+
+    const std::vector<CheckPart> parts = partsOf(db);
+    std::vector<QString> problems(parts.size());
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::mutex failureMutex;
+    std::exception_ptr failure;
+    const auto work = [&](Connection* own) {
+        try {
+            std::unique_ptr<Connection> opened;
+            if (!own)
+                own = (opened = std::make_unique<Connection>(file, kBusyTimeoutMs, false)).get();
+            // Mapped, the connections read the pages where the system keeps
+            // them instead of each copying them into a cache of its own.
+            own->exec(QStringLiteral("PRAGMA mmap_size=%1").arg(QFileInfo(file).size()));
+            for (size_t i = 0; !stop && (i = next++) < parts.size();) {
+                problems[i] =
+                    parts[i].table.isNull()
+                        ? countPages(*own, file)
+                        : problemOf(
+                              *own,
+                              QStringLiteral("PRAGMA quick_check(%1)").arg(quoted(parts[i].table)));
+                if (!problems[i].isEmpty())
+                    stop = true;
+            }
+        } catch (...) {
+            const std::lock_guard lock(failureMutex);
+            if (!failure)
+                failure = std::current_exception();
+            stop = true;
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (int i = 1; i < threads && size_t(i) < parts.size(); ++i)
+            helpers.emplace_back(work, nullptr);
+        work(&db);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    for (const QString& problem : problems)
+        if (!problem.isEmpty())
+            return problem;
+    return {};
+}
+
+} // namespace table

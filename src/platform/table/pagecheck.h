@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace table {
+
+// The engine's page-by-page check (its quick_check) of a database file that
+// no other connection changes while it runs (a restored file before it is
+// put in place, a backup's private copy), spread over `threads` connections
+// of their own. Its findings are those of one quick_check over the whole
+// file: each table is checked with its indexes by itself, the schema with the
+// list of free pages, and a count of every page's users finds the pages two
+// trees share or none uses, which only the check of the whole file would
+// see otherwise. Where such a count cannot be made (a file that keeps a
+// pointer map or an unmerged log beside it, a single thread), the whole
+// file is checked at once.
+// Returns the first problem found, empty when the file passed; raises
+// TableError as a connection does (Damaged for pages the engine refuses).
+QString CheckUnsharedDatabasePages(const QString& file, int threads);
+
+// The threads a check of an unshared file uses on this machine.
+int PageCheckThreads();
+
+} // namespace table
