@@ -15,9 +15,10 @@ QList<BackupColumn> BackupViewColumns(BackupView view) {
                 {u"Kompr. Bytes"_s, 120},
                 {u"Status"_s, 125}};
     case BackupView::Restoring:
+        // Wide enough for "BESCHÄDIGT", as in the list for "ohne Ablage".
         return {{u"Dateiname"_s, RestWidth},
                 {u"       Bytes"_s, 120},
-                {u"Status"_s, 70},
+                {u"Status"_s, 90},
                 {u"Kommentar"_s, 200}};
     case BackupView::Delete:
         return {{u"Dateiname"_s, 200},
