@@ -57,8 +57,7 @@ bool cutShort(const QString& file) {
 
 bool pagesPass(table::Connection& db, DatabaseFileUse use) {
     if (use == DatabaseFileUse::Unshared)
-        return table::CheckUnsharedDatabasePages(db.fileName(), table::PageCheckThreads())
-            .isEmpty();
+        return table::CheckUnsharedDatabasePages(db, table::PageCheckThreads()).isEmpty();
     table::StatementUse s(db.cached(QStringLiteral("PRAGMA quick_check")));
     return s->step() && s->text(0) == u"ok";
 }

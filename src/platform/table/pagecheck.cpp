@@ -169,8 +169,8 @@ int PageCheckThreads() {
     return std::clamp(QThread::idealThreadCount(), 1, kMaxThreads);
 }
 
-QString CheckUnsharedDatabasePages(const QString& file, int threads) {
-    Connection db(file, kBusyTimeoutMs, false);
+QString CheckUnsharedDatabasePages(Connection& db, int threads) {
+    const QString file = db.fileName();
     // The first read rolls back what a crash left in a journal.
     if (threads < 2 || valueOf(db, QStringLiteral("PRAGMA auto_vacuum")) != 0 ||
         QFileInfo(file + QLatin1String("-wal")).size() > 0)

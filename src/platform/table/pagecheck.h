@@ -4,6 +4,8 @@
 
 namespace table {
 
+class Connection;
+
 // The engine's page-by-page check (its quick_check) of a database file that
 // no other connection changes while it runs (a restored file before it is
 // put in place, a backup's private copy), spread over `threads` connections
@@ -13,10 +15,11 @@ namespace table {
 // trees share or none uses, which only the check of the whole file would
 // see otherwise. Where such a count cannot be made (a file that keeps a
 // pointer map or an unmerged log beside it, a single thread), the whole
-// file is checked at once.
+// file is checked at once. `db` is the caller's connection to the file; the
+// check uses it as one of its own.
 // Returns the first problem found, empty when the file passed; raises
 // TableError as a connection does (Damaged for pages the engine refuses).
-QString CheckUnsharedDatabasePages(const QString& file, int threads);
+QString CheckUnsharedDatabasePages(Connection& db, int threads);
 
 // The threads a check of an unshared file uses on this machine.
 int PageCheckThreads();

@@ -12,10 +12,14 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-using table::CheckUnsharedDatabasePages;
 using table::Connection;
 
 namespace {
+
+QString CheckUnsharedDatabasePages(const QString& file, int threads) {
+    Connection db(file, 1000, false);
+    return table::CheckUnsharedDatabasePages(db, threads);
+}
 
 constexpr qint64 kPageSize = 1024;
 
