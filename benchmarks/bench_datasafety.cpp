@@ -107,8 +107,10 @@ void plainCompressLoop(const QString& dir, const QStringList& files, const QStri
 }
 
 // What the restore does, without the engine: inflate each stream of the
-// archive and write its file.
-void plainInflateLoop(const QString& archive, const QString& dir) {
+// archive and write its file. `inflate` fills the file's bytes from its
+// stream and gives their length.
+using PlainInflate = std::function<qint64(const QByteArray& packed, QByteArray& bytes)>;
+void plainInflateLoop(const QString& archive, const QString& dir, const PlainInflate& inflate) {
     QFile in(archive);
     in.open(QIODevice::ReadOnly);
     TheaderArray header;
@@ -116,33 +118,27 @@ void plainInflateLoop(const QString& archive, const QString& dir) {
     for (qsizetype i = 1; i < header.size(); ++i) {
         const QByteArray packed = in.read(header[i].packedSize);
         QByteArray bytes(header[i].fileSize, Qt::Uninitialized);
-        uLongf length = uLongf(bytes.size());
-        uncompress(reinterpret_cast<Bytef*>(bytes.data()), &length,
-                   reinterpret_cast<const Bytef*>(packed.constData()), uLong(packed.size()));
+        const qint64 length = inflate(packed, bytes);
         QFile out(QDir(dir).filePath(header[i].fileName));
         out.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        out.write(bytes.constData(), qint64(length));
+        out.write(bytes.constData(), length);
     }
 }
 
+qint64 zlibInflate(const QByteArray& packed, QByteArray& bytes) {
+    uLongf length = uLongf(bytes.size());
+    uncompress(reinterpret_cast<Bytef*>(bytes.data()), &length,
+               reinterpret_cast<const Bytef*>(packed.constData()), uLong(packed.size()));
+    return qint64(length);
+}
+
 // The same with libdeflate, as the restore inflates.
-void plainLibdeflateLoop(const QString& archive, const QString& dir) {
-    QFile in(archive);
-    in.open(QIODevice::ReadOnly);
-    TheaderArray header;
-    ReadArchiveHeader(in, header);
-    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
-    for (qsizetype i = 1; i < header.size(); ++i) {
-        const QByteArray packed = in.read(header[i].packedSize);
-        QByteArray bytes(header[i].fileSize, Qt::Uninitialized);
-        size_t length = 0;
-        libdeflate_zlib_decompress(inflater, packed.constData(), size_t(packed.size()),
-                                   bytes.data(), size_t(bytes.size()), &length);
-        QFile out(QDir(dir).filePath(header[i].fileName));
-        out.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        out.write(bytes.constData(), qint64(length));
-    }
-    libdeflate_free_decompressor(inflater);
+qint64 libdeflateInflate(const QByteArray& packed, QByteArray& bytes) {
+    static libdeflate_decompressor* const inflater = libdeflate_alloc_decompressor();
+    size_t length = 0;
+    libdeflate_zlib_decompress(inflater, packed.constData(), size_t(packed.size()), bytes.data(),
+                               size_t(bytes.size()), &length);
+    return qint64(length);
 }
 
 // The archive of each directory as "Datenbanken sichern" writes them.
@@ -226,13 +222,13 @@ void BM_RestoreArchiveVsPlainLoop(benchmark::State& state) {
         const auto loop = [&] {
             plain += secondsOf([&] {
                 for (const QString& archive : archives)
-                    plainInflateLoop(archive, plainTarget);
+                    plainInflateLoop(archive, plainTarget, zlibInflate);
             });
         };
         const auto libdeflateLoop = [&] {
             plainLibdeflate += secondsOf([&] {
                 for (const QString& archive : archives)
-                    plainLibdeflateLoop(archive, plainTarget);
+                    plainInflateLoop(archive, plainTarget, libdeflateInflate);
             });
         };
         // Each of the three goes first, second and last in turn.

@@ -188,6 +188,11 @@ struct PreparedRestore {
     std::future<DatabaseFileCheck> check;
 };
 
+// A databases archive: its database is checked before it is put in place.
+bool checksDatabase(const PreparedRestore& p) {
+    return !p.item.options.requiredTable.isEmpty();
+}
+
 // Opens and checks the archive and its target. False after the message.
 bool prepare(PreparedRestore& p, RestoreLockSet& locks) {
     const QString& archivePath = p.item.archivePath;
@@ -241,7 +246,7 @@ bool stage(PreparedRestore& p, BackupObserver& observer) {
     observer.showComment(ArchiveCommentOf(p.header.first().fileName));
     observer.reserveRows(int(p.header.size()) + 2);
     observer.startProgress(0, p.header.first().fileSize);
-    const bool checked = !p.item.options.requiredTable.isEmpty();
+    const bool checked = checksDatabase(p);
     const bool extracted = ExtractArchiveFiles(p.paths.staging, *p.archive, p.header, observer,
                                                p.result, p.item.options.ownedFiles, checked);
     p.archive->close();
@@ -267,9 +272,8 @@ bool settle(PreparedRestore& p, BackupObserver& observer) {
         if (p.result.databaseRow >= 0)
             observer.setCell(p.result.databaseRow, 2, text);
     };
-    const bool checked = !p.item.options.requiredTable.isEmpty();
     if (RestoreFaultAt(RestoreStep::Check, p.paths.staging) ||
-        (checked &&
+        (checksDatabase(p) &&
          !holdsProgramDatabase(p.paths.staging, p.item.options.requiredTable, p.header))) {
         status(u"FEHLER"_s);
         ShowError(notThisProgramsDatabase(p.item.archivePath));
@@ -355,7 +359,7 @@ bool RestoreBackupArchives(const QList<RestoreItem>& items, BackupObserver& obse
             // Each database was checked once, as it was written: opening it
             // again does not check it a second time.
             for (const PreparedRestore& p : restores)
-                if (!p.item.options.requiredTable.isEmpty())
+                if (checksDatabase(p))
                     NoteDatabaseChecked(p.item.targetDir);
             QList<RenamedFile> renamed;
             for (const PreparedRestore& p : restores) {

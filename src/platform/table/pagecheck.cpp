@@ -1,11 +1,13 @@
 #include "platform/table/pagecheck.h"
 
 #include "platform/table/backend.h"
+#include "platform/table/values.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QtEndian>
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -38,16 +40,8 @@ qint64 valueOf(Connection& db, const QString& sql) {
     return s->step() ? s->int64(0) : 0;
 }
 
-QString quoted(const QString& name) {
-    return QLatin1Char('\'') + QString(name).replace(QLatin1Char('\''), QLatin1String("''")) +
-           QLatin1Char('\'');
-}
-
 qint64 bigEndian32(const QByteArray& bytes, qsizetype at) {
-    qint64 value = 0;
-    for (qsizetype i = at; i < at + 4; ++i)
-        value = value << 8 | quint8(bytes.at(i));
-    return value;
+    return qFromBigEndian<quint32>(bytes.constData() + at);
 }
 
 // The users of every page: each belongs to exactly one tree of the schema or
@@ -148,15 +142,13 @@ std::vector<CheckPart> partsOf(Connection& db) {
     const std::unique_ptr<Statement> columns =
         db.prepare(QStringLiteral("SELECT count(*) FROM pragma_table_info(?)"));
     for (size_t i = 2; i < parts.size(); ++i) {
-        const QString name =
-            QLatin1Char('"') +
-            QString(parts[i].table).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
-            QLatin1Char('"');
         columns->bind(1, parts[i].table);
         const qint64 width = columns->step() ? columns->int64(0) : 0;
         columns->reset();
         // Each row's every column is looked at.
-        parts[i].weight = valueOf(db, QStringLiteral("SELECT count(*) FROM ") + name) * (width + 1);
+        parts[i].weight =
+            valueOf(db, QStringLiteral("SELECT count(*) FROM ") + quoted(parts[i].table)) *
+            (width + 1);
     }
     std::stable_sort(parts.begin() + 1, parts.end(),
                      [](const CheckPart& a, const CheckPart& b) { return a.weight > b.weight; });

@@ -30,6 +30,12 @@ QString seekTest(const TableDef& def, const QString& field) {
     return {};
 }
 
+// The same test, scanning where no index leads with the field.
+QString equalityTest(const TableDef& def, const QString& field) {
+    const QString seek = seekTest(def, field);
+    return seek.isEmpty() ? quoted(field) + QStringLiteral(" = ?") : seek;
+}
+
 // The records being posted on this thread: a renumbering carries the new
 // number into the rows before the record itself is written with it.
 std::vector<const Table*>& postingTables() {
@@ -70,12 +76,11 @@ void Table::takeOwners() {
             const int field = m_fieldIndex.value(owner.detailField.toLower(), -1);
             if (field < 0)
                 continue;
-            QString test = seekTest(m_db->tableDef(owner.master), owner.masterField);
-            if (test.isEmpty())
-                test = quoted(owner.masterField) + QStringLiteral(" = ?");
-            m_masterLinks.push_back({owner, field,
-                                     QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
-                                         .arg(quoted(physicalName(owner.master)), test)});
+            m_masterLinks.push_back(
+                {owner, field,
+                 QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
+                     .arg(quoted(physicalName(owner.master)),
+                          equalityTest(m_db->tableDef(owner.master), owner.masterField))});
         }
         if (sameTable(owner.master, m_physical) && m_db->exists(owner.detail)) {
             const int field = m_fieldIndex.value(owner.masterField.toLower(), -1);
@@ -90,9 +95,7 @@ void Table::takeOwners() {
             // Rows under a value another stored record holds are that
             // record's: a number need not be unique (the supplier's number
             // of an incoming invoice).
-            QString held = seekTest(m_def, owner.masterField);
-            if (held.isEmpty())
-                held = quoted(owner.masterField) + QStringLiteral(" = ?");
+            const QString held = equalityTest(m_def, owner.masterField);
             m_ownedLinks.push_back(
                 {owner, field,
                  QStringLiteral(
