@@ -11,6 +11,7 @@
 #include "platform/table/values.h"
 
 #include <QDate>
+#include <optional>
 
 using table::Table;
 
@@ -56,16 +57,20 @@ bool locateArticle(TDataModule1& dm, int id) {
 // sees rows posted meanwhile, and one kept statement reads the one value
 // where the lookup object would read every key again and a cursor of its
 // own would be made and registered for every line booked.
-int intOfFirst(const QString& file, const char* keyField, int key, const char* field) {
+QVariant valueOfFirst(const QString& file, const char* keyField, int key, const char* field) {
     table::Database& db = *table::aliases::database(kLumo);
     const table::TableDef def = db.tableDef(file);
     const QString keyName = f(keyField);
-    const QVariant value = db.selectValue(
+    return db.selectValue(
         QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4, rowid LIMIT 1")
             .arg(table::quoted(f(field)), table::quoted(table::physicalName(def.name)),
                  NumericSeekExpr(def, keyName).value_or(table::quoted(keyName)),
                  table::quoted(def.fields.first().name)),
         {key});
+}
+
+int intOfFirst(const QString& file, const char* keyField, int key, const char* field) {
+    const QVariant value = valueOfFirst(file, keyField, key, field);
     return value.isNull() ? 0 : value.toInt();
 }
 
@@ -82,13 +87,20 @@ int headObjektNr(Table& head, const QString& headFile, int headId) {
     return intOfFirst(headFile, "R_ID", headId, "R_ObjektNr");
 }
 
-// What a line holds now and what it booked last.
+// What a line holds now and what it booked last. After a post S_MatID names
+// the article that used the goods (the object's copy when the goods went to
+// an object) and S_OldMatID the stock they were taken from: the same copy, or
+// the central article that gave all of them through the copy. The give-back
+// then returns them the way they came.
 struct LineState {
     double m = 0, m0 = 0;
     int t = kFreeLine, t0 = kFreeLine;
     int a = 0, a0 = 0;
     int q = 0, q0 = 0;
     int refId = 0, refId0 = 0;
+    // The article that used the goods of the last booking (a0 unless a0 is
+    // the central article whose goods an object's copy used).
+    int used0 = 0;
 };
 
 LineState readLine(Table& line) {
@@ -103,6 +115,7 @@ LineState readLine(Table& line) {
     s.q0 = FieldInt(line, "S_OldQuelle");
     s.refId = FieldInt(line, "S_RefID");
     s.refId0 = FieldInt(line, "S_OldRefID");
+    s.used0 = s.a0;
     return s;
 }
 
@@ -110,12 +123,12 @@ LineState readLine(Table& line) {
 // value changes, the caller posts it.
 void rememberLine(Table& line, const LineState& s, bool withRefId) {
     QList<std::pair<QString, QVariant>> values{{f("S_OldMenge"), s.m},
-                                               {f("S_OldMatID"), s.a},
+                                               {f("S_OldMatID"), s.a0},
                                                {f("S_OldPosTyp"), s.t},
                                                {f("S_OldQuelle"), s.q}};
     if (withRefId)
         values.append({f("S_OldRefID"), s.refId});
-    // The line now refers to the article that was booked (the object's copy).
+    // The line now refers to the article that used the goods (the object's copy).
     if (s.a != FieldInt(line, "S_MatID"))
         values.append({f("S_MatID"), s.a});
     bool editing = line.isEditing();
@@ -129,45 +142,127 @@ void rememberLine(Table& line, const LineState& s, bool withRefId) {
     }
 }
 
-bool giveBackDue(const LineState& s, bool reverse) {
-    return s.a != s.a0 || reverse || (s.m != s.m0 && s.m0 != 0);
-}
-bool takeDue(const LineState& s, bool reverse) {
-    return !reverse && (s.a != s.a0 || (s.m != s.m0 && s.m != 0));
+struct ArticleRow {
+    int objId = 0;
+    QString artNo;
+    double stock = 0;
+};
+
+std::optional<ArticleRow> articleRow(TDataModule1& dm, int id) {
+    if (!locateArticle(dm, id))
+        return std::nullopt;
+    Table& art = articleLookup(dm);
+    return ArticleRow{FieldInt(art, "A_ObjID"), FieldText(art, "A_ArtNo"),
+                      FieldFloat(art, "A_Lagermenge")};
 }
 
-// Takes the line's quantity out of the stock of the object that receives
-// the goods: a central article is replaced by the object's own copy, which
-// gets the goods from the central stock first (all of them, or with
-// onlyShortfall what its stock lacks).
-void takeFromStock(TDataModule1& dm, Table& line, LineState& s, int objId, bool onlyShortfall) {
-    if (locateArticle(dm, s.a)) {
-        Table& art = articleLookup(dm);
+// Moves q from one article's stock to another's as a transfer.
+void moveStock(TDataModule1& dm, int fromId, int toId, double q) {
+    table::Transaction tx = lumoTransaction();
+    if (BookArtikelBestand(dm, fromId, true, -q))
+        BookArtikelBestand(dm, toId, true, q);
+    tx.commit();
+}
+
+// The stock an article belongs to (0: the central stock) and its number;
+// nothing for an unknown article. Asked of the table, as every unchanged
+// line of a rebooked invoice asks it.
+std::optional<std::pair<int, QString>> articleStockAndNo(int id) {
+    if (id == 0)
+        return std::nullopt;
+    const QString file = f("Artikel.DB");
+    const QVariant objId = valueOfFirst(file, "A_ID", id, "A_ObjID");
+    const QVariant artNo = valueOfFirst(file, "A_ID", id, "A_ArtNo");
+    if (objId.isNull() && artNo.isNull())
+        return std::nullopt;
+    return std::pair{objId.toInt(), artNo.toString()};
+}
+
+// Which article used the goods of the last booking, when they came from the
+// central stock: the object's copy the line still names, else (the article
+// was changed meanwhile) the copy of the object receiving the goods.
+int usedArticle(const LineState& s, int objId) {
+    const auto source = articleStockAndNo(s.a0);
+    if (!source || source->first != 0)
+        return s.a0;
+    if (s.a != s.a0) {
+        const auto named = articleStockAndNo(s.a);
+        if (named && named->first != 0 && named->second == source->second)
+            return s.a;
+    }
+    if (objId != 0) {
+        const int copy = ArtikelIdOfObjekt(source->second, objId);
+        if (copy > 0)
+            return copy;
+    }
+    return s.a0;
+}
+
+// Whether the line's last booking stands as it is: the same article line,
+// the same article, the same quantity.
+bool bookingUnchanged(const LineState& s, bool booked0, bool booked) {
+    return booked0 && booked && s.a == s.used0 && s.m == s.m0;
+}
+
+// Gives back what the last booking took: into the article that used the
+// goods, and from there into the stock they came from.
+void giveBack(TDataModule1& dm, const LineState& s) {
+    BookArtikelBestand(dm, s.used0, false, s.m0);
+    if (s.used0 != s.a0)
+        moveStock(dm, s.used0, s.a0, s.m0);
+}
+
+// Takes the line's quantity for the object that receives the goods: a
+// central article is replaced by the object's own copy, which uses them. The
+// copy gives them when its stock holds them all; else the central stock
+// gives all of them through the copy, so that a later give-back knows from
+// the remembered article where each unit came from.
+void takeFromStock(TDataModule1& dm, Table& line, LineState& s, int objId) {
+    s.a0 = s.a;
+    const std::optional<ArticleRow> named = articleRow(dm, s.a);
+    if (named) {
         QString artNo = FieldText(line, "S_SrcNr");
         if (artNo.isEmpty())
-            artNo = FieldText(art, "A_ArtNo");
-        if (FieldInt(art, "A_ObjID") != 0) {
-            const double stock = FieldFloat(art, "A_Lagermenge");
-            if (stock < s.m)
-                TransferArtikelBestand(dm, artNo, 0, objId, s.m - stock);
+            artNo = named->artNo;
+        int copy = 0;
+        int central = 0;
+        if (named->objId != 0) {
+            copy = s.a;
+            central = ArtikelIdOfObjekt(artNo, 0);
         } else if (objId != 0) {
-            int objArt = ArtikelIdOfObjekt(artNo, objId);
-            if (objArt <= 0)
-                objArt = CreateObjektArtikel(dm, s.a, objId);
-            if (objArt > 0) {
-                double moved = s.m;
-                if (onlyShortfall) {
-                    moved = locateArticle(dm, objArt)
-                                ? s.m - FieldFloat(articleLookup(dm), "A_Lagermenge")
-                                : 0;
-                }
-                if (moved > 0 || !onlyShortfall)
-                    TransferArtikelBestand(dm, artNo, 0, objId, moved);
-                s.a = objArt;
+            central = s.a;
+            copy = ArtikelIdOfObjekt(artNo, objId);
+            if (copy <= 0)
+                copy = CreateObjektArtikel(dm, s.a, objId);
+        }
+        if (copy > 0) {
+            const std::optional<ArticleRow> own = articleRow(dm, copy);
+            if (central > 0 && own && own->stock < s.m) {
+                moveStock(dm, central, copy, s.m);
+                s.a0 = central;
+            } else {
+                s.a0 = copy;
             }
+            s.a = copy;
         }
     }
     BookArtikelBestand(dm, s.a, false, -s.m);
+}
+
+// Books the stock side of an invoice or delivery-note line; booked0 and
+// booked: whether the last and the current state are article lines that
+// move stock.
+void bookLineStock(TDataModule1& dm, Table& line, LineState& s, int objId, bool booked0,
+                   bool booked, bool reverse) {
+    if (booked0)
+        s.used0 = usedArticle(s, objId);
+    const bool unchanged = bookingUnchanged(s, booked0, booked);
+    if (booked0 && (reverse || !unchanged))
+        giveBack(dm, s);
+    if (booked && !reverse && !unchanged && s.m != 0)
+        takeFromStock(dm, line, s, objId);
+    else if (!unchanged)
+        s.a0 = s.a;
 }
 
 // Restores the article list filter of the shared article object however
@@ -232,10 +327,7 @@ void TransferArtikelBestand(TDataModule1& dm, const QString& artNo, int fromObjI
     const int target = ArtikelIdOfObjekt(artNo, toObjId);
     if (source <= 0 || target <= 0)
         return;
-    table::Transaction tx = lumoTransaction();
-    if (BookArtikelBestand(dm, source, true, -q))
-        BookArtikelBestand(dm, target, true, q);
-    tx.commit();
+    moveStock(dm, source, target, q);
 }
 
 int CreateObjektArtikel(TDataModule1& dm, int centralId, int objId) {
@@ -313,10 +405,9 @@ void BookRechSatz(TDataModule1& dm, bool reverse) {
     const int objId =
         objektIdOfNr(dm, headObjektNr(dm.TabRechKopf(), f("Rechkopf.DB"), FieldInt(line, "S_Ref")));
     table::Transaction tx = lumoTransaction();
-    if (s.t0 == kArtikelLine && s.q0 != kFromDeliveryNote && giveBackDue(s, reverse))
-        BookArtikelBestand(dm, s.a0, false, s.m0);
-    if (s.t == kArtikelLine && s.q != kFromDeliveryNote && takeDue(s, reverse))
-        takeFromStock(dm, line, s, objId, false);
+    // A line copied from a delivery note was booked there.
+    bookLineStock(dm, line, s, objId, s.t0 == kArtikelLine && s.q0 != kFromDeliveryNote,
+                  s.t == kArtikelLine && s.q != kFromDeliveryNote, reverse);
     if (s.refId0 != 0) {
         if (isSourceLineKind(s.t0)) {
             if (s.q0 == kFromOrder)
@@ -357,10 +448,7 @@ void BookLSSatz(TDataModule1& dm, bool reverse) {
     const int objId =
         objektIdOfNr(dm, headObjektNr(dm.TabLSKopf(), f("LSkopf.DB"), FieldInt(line, "S_Ref")));
     table::Transaction tx = lumoTransaction();
-    if (s.t0 == kArtikelLine && giveBackDue(s, reverse))
-        BookArtikelBestand(dm, s.a0, false, s.m0);
-    if (s.t == kArtikelLine && takeDue(s, reverse))
-        takeFromStock(dm, line, s, objId, true);
+    bookLineStock(dm, line, s, objId, s.t0 == kArtikelLine, s.t == kArtikelLine, reverse);
     if (s.refId0 != 0) {
         if (isSourceLineKind(s.t0) && s.q0 == kFromOrder)
             AdjustAuftragGeliefert(s.refId0, s.m0, 0);
@@ -382,10 +470,14 @@ void BookGsSatz(TDataModule1& dm, bool reverse) {
     Table& line = dm.TabGsSatz();
     LineState s = readLine(line);
     table::Transaction tx = lumoTransaction();
-    if (s.t0 == kArtikelLine && giveBackDue(s, reverse))
+    const bool booked0 = s.t0 == kArtikelLine;
+    const bool booked = s.t == kArtikelLine;
+    const bool unchanged = bookingUnchanged(s, booked0, booked);
+    if (booked0 && (reverse || !unchanged))
         BookArtikelBestand(dm, s.a0, false, -s.m0);
-    if (s.t == kArtikelLine && takeDue(s, reverse))
+    if (booked && !reverse && !unchanged)
         BookArtikelBestand(dm, s.a, false, s.m);
+    s.a0 = s.a;
     if (!reverse)
         rememberLine(line, s, false);
     tx.commit();

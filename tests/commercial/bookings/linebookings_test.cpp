@@ -125,7 +125,8 @@ TEST_F(LineBookings, InvoiceLineMovesGoodsThroughTheObjectsOwnCopy) {
     const int copy = articleOf(7, QStringLiteral("4711"));
     ASSERT_GT(copy, 1);
     EXPECT_EQ(line.field(QStringLiteral("S_MatID")).asInteger(), copy);
-    EXPECT_EQ(line.field(QStringLiteral("S_OldMatID")).asInteger(), copy);
+    // The line remembers the stock that gave the goods.
+    EXPECT_EQ(line.field(QStringLiteral("S_OldMatID")).asInteger(), 1);
     EXPECT_DOUBLE_EQ(lineValue(Doc::Rech, "S_OldMenge"), 5);
     // The central stock gave 5 units to the copy, which used them.
     EXPECT_DOUBLE_EQ(article(1, "A_Lagermenge"), 95);
@@ -149,11 +150,15 @@ TEST_F(LineBookings, InvoiceLineMovesGoodsThroughTheObjectsOwnCopy) {
     EXPECT_DOUBLE_EQ(lineValue(Doc::Rech, "S_OldMenge"), 7);
     EXPECT_DOUBLE_EQ(customerCosts(100), 14);
 
+    // The goods go back the way they came: through the copy into the central stock.
     deleteLine(Doc::Rech);
-    EXPECT_DOUBLE_EQ(article(1, "A_Lagermenge"), 93);
-    EXPECT_DOUBLE_EQ(article(copy, "A_Lagermenge"), 7);
-    EXPECT_DOUBLE_EQ(article(copy, "A_Lagerwert"), 14);
+    EXPECT_DOUBLE_EQ(article(1, "A_Lagermenge"), 100);
+    EXPECT_DOUBLE_EQ(article(1, "A_Lagerwert"), 200);
+    EXPECT_DOUBLE_EQ(article(copy, "A_Lagermenge"), 0);
+    EXPECT_DOUBLE_EQ(article(copy, "A_Lagerwert"), 0);
     EXPECT_DOUBLE_EQ(article(copy, "A_EinMengeTotal"), 0);
+    EXPECT_DOUBLE_EQ(kostSum("KostSumD.db", kKostartWaren, 7, "K_Zugang"), 0);
+    EXPECT_DOUBLE_EQ(kostSum("KostSumD.db", kKostartWaren, 0, "K_Bestand"), 0);
     EXPECT_DOUBLE_EQ(customerCosts(100), 0);
 }
 
@@ -175,20 +180,23 @@ TEST_F(LineBookings, AnUnchangedLineBooksNothing) {
     }
 }
 
-TEST_F(LineBookings, DeliveryNoteMovesOnlyWhatTheObjectsCopyLacks) {
+TEST_F(LineBookings, CopyThatCannotGiveAllLeavesTheLineToTheCentralStock) {
     addArticle(2, 7, QStringLiteral("4711"), 3, 2.0);
     addHead(Doc::LS, 1, 700);
     addLine(Doc::LS, 11, 1, {0, 0, 5, 1, 0});
 
     table::Table& line = postNew(Doc::LS, 1, 11);
     EXPECT_EQ(line.field(QStringLiteral("S_MatID")).asInteger(), 2);
-    EXPECT_DOUBLE_EQ(article(1, "A_Lagermenge"), 98);
-    EXPECT_DOUBLE_EQ(article(2, "A_Lagermenge"), 0);
+    // The line remembers the stock that gave the goods.
+    EXPECT_EQ(line.field(QStringLiteral("S_OldMatID")).asInteger(), 1);
+    EXPECT_DOUBLE_EQ(article(1, "A_Lagermenge"), 95);
+    EXPECT_DOUBLE_EQ(article(2, "A_Lagermenge"), 3);
     EXPECT_DOUBLE_EQ(article(2, "A_EinMengeTotal"), 5);
 }
 
 // A line that names the object's own copy of an article takes the goods out
-// of that copy; the central stock only makes up what the copy lacks.
+// of that copy when it holds them all, else all of them out of the central
+// stock through the copy; either way they go back where they came from.
 struct ObjectCopyCase {
     const char* name;
     Doc doc;
@@ -202,7 +210,7 @@ void PrintTo(const ObjectCopyCase& c, std::ostream* os) {
 class ObjectCopyLines : public LineBookings,
                         public ::testing::WithParamInterface<ObjectCopyCase> {};
 
-TEST_P(ObjectCopyLines, TakeFromTheCopyAndOnlyTheShortfallFromTheCentralStock) {
+TEST_P(ObjectCopyLines, TakeFromOneStockAndGiveBackToIt) {
     const ObjectCopyCase& c = GetParam();
     addArticle(2, 7, QStringLiteral("4711"), c.copyStock, 2.0);
     addHead(c.doc, 1, 700);
@@ -210,27 +218,25 @@ TEST_P(ObjectCopyLines, TakeFromTheCopyAndOnlyTheShortfallFromTheCentralStock) {
 
     table::Table& line = postNew(c.doc, 1, 11);
     EXPECT_EQ(line.field(QStringLiteral("S_MatID")).asInteger(), 2);
-    EXPECT_EQ(line.field(QStringLiteral("S_OldMatID")).asInteger(), 2);
     EXPECT_DOUBLE_EQ(article(1, "A_Lagermenge"), c.central);
     EXPECT_DOUBLE_EQ(article(2, "A_Lagermenge"), c.copy);
     // The use is the copy's, whoever supplied the goods.
     EXPECT_DOUBLE_EQ(article(1, "A_EinMengeTotal"), 0);
     EXPECT_DOUBLE_EQ(article(2, "A_EinMengeTotal"), c.menge);
 
-    // A deleted line puts the goods back into the copy, not into the central stock.
     deleteLine(c.doc);
-    EXPECT_DOUBLE_EQ(article(1, "A_Lagermenge"), c.central);
-    EXPECT_DOUBLE_EQ(article(2, "A_Lagermenge"), c.copy + c.menge);
+    EXPECT_DOUBLE_EQ(article(1, "A_Lagermenge"), 100);
+    EXPECT_DOUBLE_EQ(article(2, "A_Lagermenge"), c.copyStock);
     EXPECT_DOUBLE_EQ(article(2, "A_EinMengeTotal"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ObjectCopyLines,
     ::testing::Values(ObjectCopyCase{"DeliveryNoteCopyEmpty", Doc::LS, 0, 1, 99, 0},
-                      ObjectCopyCase{"DeliveryNoteCopyShort", Doc::LS, 1, 3, 98, 0},
+                      ObjectCopyCase{"DeliveryNoteCopyShort", Doc::LS, 1, 3, 97, 1},
                       ObjectCopyCase{"DeliveryNoteCopyEnough", Doc::LS, 3, 1, 100, 2},
                       ObjectCopyCase{"InvoiceCopyEmpty", Doc::Rech, 0, 1, 99, 0},
-                      ObjectCopyCase{"InvoiceCopyShort", Doc::Rech, 1, 5, 96, 0},
+                      ObjectCopyCase{"InvoiceCopyShort", Doc::Rech, 1, 5, 95, 1},
                       ObjectCopyCase{"InvoiceCopyEnough", Doc::Rech, 3, 1, 100, 2}),
     [](const ::testing::TestParamInfo<ObjectCopyCase>& info) {
         return std::string(info.param.name);

@@ -569,7 +569,9 @@ TEST_F(DocumentRulesTest, DeliveryNoteLineDeleteGivesBackOnlyWhatWasNotInvoiced)
     lines.refresh();
     ASSERT_TRUE(lines.locate({QStringLiteral("S_ID")}, {id}));
     lines.deleteRecord();
-    EXPECT_DOUBLE_EQ(objectStock(), 2.0);
+    // The two go back the way they came: through the object's copy to the central stock.
+    EXPECT_DOUBLE_EQ(objectStock(), 0.0);
+    EXPECT_DOUBLE_EQ(stock(), 7.0);
 }
 
 TEST_F(DocumentRulesTest, OrderHeadLeavesNoLinesBehindWhenItsLineObjectIsClosed) {
