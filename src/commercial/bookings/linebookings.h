@@ -7,7 +7,10 @@ class TDataModule1;
 // Stock and delivery bookings of invoice, delivery-note and credit-note
 // lines. Each line remembers what it last booked (S_OldMenge, S_OldMatID,
 // S_OldRefID, S_OldPosTyp, S_OldQuelle), so that a post books only the
-// difference and a delete (reverse) gives back everything.
+// difference and a delete (reverse) gives back everything, to the stock row
+// it came from. Goods for an object are used by the object's copy of the
+// article (S_MatID); S_OldMatID names the stock that gave them: that copy
+// when it held them all, else the central article.
 
 // Books q (signed; negative takes goods out of stock) on the article. A
 // transfer moves stock between article lists and books a cost entry; any other
