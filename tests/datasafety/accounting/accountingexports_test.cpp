@@ -117,6 +117,27 @@ protected:
         booking(4, 1, u"ER-OHNE"_s, QDate());
     }
 
+    // DATEV ("OBE") with the wage hours and, when asked, the bookings of the
+    // period into the import/export directory; no to the backup question.
+    bool runDatevOver(const QDate& from, const QDate& to, bool bookings) {
+        addRow(u"ExpStamm.DB"_s, {{u"E_ID"_s, 1},
+                                  {u"E_DatevBeraterNr"_s, 1234567},
+                                  {u"E_DatevMandantenNr"_s, 12345},
+                                  {u"E_DatevPfad"_s, ImExDir},
+                                  {u"E_DatevEKonto16"_s, 8400},
+                                  {u"E_DatevKontoNrLaenge"_s, 4},
+                                  {u"E_DatevDatumVon"_s, from},
+                                  {u"E_DatevDatumBis"_s, to},
+                                  {u"E_DatevDoBuchungen"_s, bookings},
+                                  {u"E_DatevDoLohn"_s, true},
+                                  {u"E_Datev_Format"_s, 0}});
+        presenter.answers = {false};
+        datev::DatevExport exporter(datev::ExportUi{});
+        auto settings = open(u"ExpStamm.DB"_s);
+        settings->first();
+        return exporter.execute(*settings);
+    }
+
     std::optional<QDate> chosenMonth = QDate(2024, 3, 1);
     QStringList pickers, exports, statuses;
     QList<QStringList> markedAtExport;
@@ -557,24 +578,7 @@ protected:
     }
     // DATEV with bookings and wage hours of March 2024 into the import/export
     // directory; the journal and the month's sums are empty.
-    bool runDatev() {
-        addRow(u"ExpStamm.DB"_s, {{u"E_ID"_s, 1},
-                                  {u"E_DatevBeraterNr"_s, 1234567},
-                                  {u"E_DatevMandantenNr"_s, 12345},
-                                  {u"E_DatevPfad"_s, ImExDir},
-                                  {u"E_DatevEKonto16"_s, 8400},
-                                  {u"E_DatevKontoNrLaenge"_s, 4},
-                                  {u"E_DatevDatumVon"_s, QDate(2024, 3, 1)},
-                                  {u"E_DatevDatumBis"_s, QDate(2024, 3, 31)},
-                                  {u"E_DatevDoBuchungen"_s, true},
-                                  {u"E_DatevDoLohn"_s, true},
-                                  {u"E_Datev_Format"_s, 0}});
-        presenter.answers = {false};
-        datev::DatevExport exporter(datev::ExportUi{});
-        auto settings = open(u"ExpStamm.DB"_s);
-        settings->first();
-        return exporter.execute(*settings);
-    }
+    bool runDatev() { return runDatevOver(QDate(2024, 3, 1), QDate(2024, 3, 31), true); }
 };
 
 TEST_F(EmptyExportsTest, EveryExportWithNothingToWriteReplacesItsFileAndSaysSo) {
@@ -735,20 +739,7 @@ protected:
     }
     // The DATEV wage file alone ("OBE") over the period; the data file's bytes.
     QByteArray runDatevWages(const QDate& from, const QDate& to) {
-        addRow(u"ExpStamm.DB"_s, {{u"E_ID"_s, 1},
-                                  {u"E_DatevBeraterNr"_s, 1234567},
-                                  {u"E_DatevMandantenNr"_s, 12345},
-                                  {u"E_DatevPfad"_s, ImExDir},
-                                  {u"E_DatevKontoNrLaenge"_s, 4},
-                                  {u"E_DatevDatumVon"_s, from},
-                                  {u"E_DatevDatumBis"_s, to},
-                                  {u"E_DatevDoLohn"_s, true},
-                                  {u"E_Datev_Format"_s, 0}});
-        presenter.answers = {false};
-        datev::DatevExport exporter(datev::ExportUi{});
-        auto settings = open(u"ExpStamm.DB"_s);
-        settings->first();
-        EXPECT_TRUE(exporter.execute(*settings)) << errors().join(u'\n').toStdString();
+        EXPECT_TRUE(runDatevOver(from, to, false)) << errors().join(u'\n').toStdString();
         return readFile(u"DE001"_s);
     }
     int m_sumId = 0;

@@ -319,14 +319,14 @@ NumberedTableRules objects() {
         step("Rgvkopf.DB", "R_ObjektNr", R, fixed + QStringLiteral(":Rechnungsvorlagen"),
              "TabRgvKopf"),
     };
-    for (CascadeStep& paper : UnprintedPaperSteps(R, fixed))
-        r.renumber.push_back(std::move(paper));
-    r.renumber.insert(r.renumber.end(), {
-                                            step("TglObj.DB", "A_ObjektNr", R, {}),
-                                            step("TglTaet.DB", "A_ObjNr", R, {}),
-                                            step("KostsumH.DB", "K_ObjektNr", R, {}),
-                                            step("KostsumD.DB", "K_ObjektNr", R, {}),
-                                        });
+    const std::vector<CascadeStep> papers = UnprintedPaperSteps(R, fixed);
+    r.renumber.insert(r.renumber.end(), papers.begin(), papers.end());
+    const std::pair<const char*, const char*> withoutLine[] = {{"TglObj.DB", "A_ObjektNr"},
+                                                               {"TglTaet.DB", "A_ObjNr"},
+                                                               {"KostsumH.DB", "K_ObjektNr"},
+                                                               {"KostsumD.DB", "K_ObjektNr"}};
+    for (const auto& [file, field] : withoutLine)
+        r.renumber.push_back(step(file, field, R));
     const QString gone = LinksDeletedText();
     const auto D = CascadeAction::Delete;
     r.onDelete = {
