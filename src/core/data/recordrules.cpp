@@ -83,13 +83,29 @@ QVariant matchValue(const CascadeStep& step, const QVariant& number, const QVari
     return step.byKey ? key : number;
 }
 
+// The bookmarks of the step's rows that hold the value.
+QList<table::Bookmark> rowsOf(const CascadeStep& step, Table& cursor, const QVariant& value) {
+    table::Field& f = cursor.field(step.field);
+    QList<table::Bookmark> rows;
+    for (cursor.first(); !cursor.eof() && !cursor.isEmpty(); cursor.next())
+        if (FieldEquals(f, value) && (!step.only || step.only(cursor)))
+            rows.append(cursor.bookmark());
+    return rows;
+}
+
+int countRows(const CascadeStep& step, const QVariant& value) {
+    if (!step.only)
+        return CountRecordsWithValue(kDb, step.file, step.field, value);
+    auto cursor = OpenTempTable(kDb, step.file);
+    return int(rowsOf(step, *cursor, value).size());
+}
+
 int countDependants(const std::vector<CascadeStep>& steps, const QVariant& number,
                     const QVariant& key) {
     int count = 0;
     for (const CascadeStep& step : steps)
         if (step.counts)
-            count +=
-                CountRecordsWithValue(kDb, step.file, step.field, matchValue(step, number, key));
+            count += countRows(step, matchValue(step, number, key));
     return count;
 }
 
@@ -144,10 +160,7 @@ void runStep(const CascadeStep& step, const QVariant& oldValue, const QVariant& 
     }
     auto cursor = OpenTempTable(kDb, step.file);
     table::Field& f = cursor->field(step.field);
-    QList<table::Bookmark> rows;
-    for (cursor->first(); !cursor->eof() && !cursor->isEmpty(); cursor->next())
-        if (FieldEquals(f, oldValue))
-            rows.append(cursor->bookmark());
+    const QList<table::Bookmark> rows = rowsOf(step, *cursor, oldValue);
     for (const table::Bookmark& mark : rows) {
         cursor->gotoBookmark(mark);
         try {
@@ -365,7 +378,10 @@ void beforeDelete(Table& t, const NumberedTableRules& r) {
         r.numberField.isEmpty() ? QVariant() : QVariant(numberOf(t, r.numberField));
     const QVariant key = numberOf(t, r.keyField);
     const int count = r.onDelete.empty() ? 0 : countDependants(r.onDelete, number, key);
-    if (count > 0 && !AskYesNo(DeleteQuestionText()))
+    const int kept = r.keptOnDelete.empty() ? 0 : countDependants(r.keptOnDelete, number, key);
+    if (kept > 0 && !AskYesNo(DeleteQuestionText(r.keptOnDeleteText(kept))))
+        throw Abort{};
+    if (kept == 0 && count > 0 && !AskYesNo(DeleteQuestionText()))
         throw Abort{};
     if (count == 0 && r.alwaysOnDelete.empty())
         return;
@@ -424,8 +440,13 @@ QString RenumberQuestionText() {
 }
 
 QString DeleteQuestionText() {
-    return QStringLiteral("Der Datensatz wird von anderen Datenbanken verwendet\rSoll der Eintrag "
-                          "trotzdem gelöscht werden?");
+    return DeleteQuestionText(QString());
+}
+
+QString DeleteQuestionText(const QString& line) {
+    return QStringLiteral("Der Datensatz wird von anderen Datenbanken verwendet\r") +
+           (line.isEmpty() ? QString() : line + QLatin1Char('\r')) +
+           QStringLiteral("Soll der Eintrag trotzdem gelöscht werden?");
 }
 
 QString InvalidNumberText() {
@@ -551,8 +572,8 @@ void BindNumberedTableRules(TDataModule1& dm, const NumberedTableRules& rules) {
         t.beforeInsert += require;
         t.beforeEdit += require;
     }
-    if (!r.onDelete.empty() || !r.alwaysOnDelete.empty() || r.confirmDeleteFunction > 0 ||
-        r.deleteCheck)
+    if (!r.onDelete.empty() || !r.alwaysOnDelete.empty() || !r.keptOnDelete.empty() ||
+        r.confirmDeleteFunction > 0 || r.deleteCheck)
         t.beforeDelete += [r](Table& self) { beforeDelete(self, r); };
     t.afterDelete += [](Table& self) { closePending(self, true); };
     t.beforeCancel += [](Table& self) {

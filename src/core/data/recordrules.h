@@ -37,6 +37,9 @@ struct CascadeStep {
     bool counts = true; // part of the dependant count that decides the question
     // DeleteThroughShared: why the delete fails when a row is kept; empty: a general text.
     QString keptText;
+    // The rows of the step among those holding the value (the cursor stands
+    // on the row); empty: every one.
+    std::function<bool(table::Table& row)> only;
 };
 
 struct NumberedTableRules {
@@ -60,6 +63,11 @@ struct NumberedTableRules {
     std::vector<CascadeStep> onDelete;
     // Rows of these steps are removed after every delete, also without question.
     std::vector<CascadeStep> alwaysOnDelete;
+    // Rows that keep the number of a deleted record (papers that name it):
+    // counted, named in the delete question by keptOnDeleteText(count) and
+    // left as they are.
+    std::vector<CascadeStep> keptOnDelete;
+    std::function<QString(int count)> keptOnDeleteText;
     // Replaces the post error of a number clash; empty: the engine's error.
     QString numberTakenText;
     // The clash is shown as an error box and the post aborted silently,
@@ -139,6 +147,8 @@ QString NumberTakenText();      // "Die eingegebene Nummmer ist bereits vergeben
 QString NumberTakenShortText(); // "Die eingegebene Nummer ist bereits vergeben. ..."
 QString RenumberQuestionText();
 QString DeleteQuestionText();
+// The delete question with a line between its two sentences.
+QString DeleteQuestionText(const QString& line);
 QString InvalidNumberText();  // "Die eingegebene Nummer ist unzulässig!" + hint
 QString LinksCorrectedText(); // "Verknüpfte Datenbankeinträge wurden korrigiert"
 QString LinksDeletedText();   // "Verknüpfte Datenbankeinträge wurden gelöscht"

@@ -7,7 +7,9 @@
 #include "core/messages/messages.h"
 #include "core/messages/syslog.h"
 #include "core/values/calendar.h"
+#include "core/values/conversions.h"
 #include "core/values/datetext.h"
+#include "core/values/money.h"
 #include "datasafety/accounting/invoiceexporttable.h"
 #include "datasafety/accounting/journalselection.h"
 #include "datasafety/autobackup.h"
@@ -79,6 +81,41 @@ QString directoryOf(const QString& value) {
     const QString path = LocalPath(value.trimmed());
     const qsizetype slash = path.lastIndexOf(u'/');
     return slash < 0 ? QString() : path.left(slash + 1);
+}
+
+// The monthly sums of the month whose personnel number no employee holds:
+// the payroll would book their hours on no one, or on whoever is given the
+// number next. They stay out of the file and the hours are named.
+struct SumsWithoutEmployee {
+    QString filter; // the conditions that leave them out; empty: none
+    QStringList lines;
+};
+
+SumsWithoutEmployee sumsWithoutEmployee(const QString& monthFilter, int month, int year) {
+    const std::shared_ptr<table::Database> db = table::aliases::database(u"LumoDB"_s);
+    table::Table sums(db, u"Zeitsum.DB"_s);
+    table::Table staff(db, u"Personal.DB"_s);
+    sums.setReadOnly(true);
+    staff.setReadOnly(true);
+    sums.setFilter(monthFilter);
+    sums.setFiltered(true);
+    sums.open();
+    staff.open();
+    staff.setIndexName(u"P_INr"_s);
+    SumsWithoutEmployee result;
+    const QString monthText = QDate(year, month, 1).toString(u"MM/yyyy"_s);
+    for (sums.first(); !sums.eof(); sums.next()) {
+        const int persNr = sums.field(u"ZS_PersNo"_s).asIntegerOr(0);
+        if (staff.findKey({persNr}))
+            continue;
+        result.filter += u" AND ZS_PersNo<>%1"_s.arg(persNr);
+        const double hours = RoundCents(sums.field(u"ZS_StdGesamt"_s).asFloatOr(0.0));
+        if (hours != 0)
+            result.lines << u"Lohndaten %1: %2 Std. nicht exportiert: kein Mitarbeiter mit der "
+                            u"Nummer %3."_s.arg(monthText, FloatToStrLocal(1, 2, hours))
+                                .arg(persNr);
+    }
+    return result;
 }
 
 } // namespace
@@ -177,18 +214,29 @@ bool RunMasterExport(const AccountingExport& job) {
     if (!CheckFunctionRight(ExportRightOf(kInterchangeFunction)))
         return false;
     QString filter = job.filter;
+    SumsWithoutEmployee leftOut;
     if (job.kind == Kind::Hours) {
         int month = 0, year = 0;
         if (!chooseMonth(ui, u"Lohndaten übergeben für Monat:"_s, month, year))
             return false;
         filter = u"ZS_Monat=%1 AND ZS_Jahr=%2"_s.arg(month).arg(year);
+        leftOut = sumsWithoutEmployee(filter, month, year);
+        filter += leftOut.filter;
     }
     if (!offerBackup(job))
         return false;
     WriteLog(job.logName + u" in"_s);
     const LogOut logOut(job.logName + u" out"_s);
-    return ui.runExport(DataModule1().table(job.table), job.caption, job.definitionFile,
-                        job.outputFile, filter, QString());
+    const bool written = ui.runExport(DataModule1().table(job.table), job.caption,
+                                      job.definitionFile, job.outputFile, filter, QString());
+    if (!leftOut.lines.isEmpty()) {
+        for (const QString& line : leftOut.lines)
+            WriteLog(line);
+        ShowInfo(leftOut.lines.join(u'\r') +
+                 u"\rDer Lohndatenexport wurde abgeschlossen; diese Stunden sind nicht in der "
+                 u"Datei."_s);
+    }
+    return written;
 }
 
 void RunAccountingExport(const QString& menuEntry) {

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSet>
 #include <utility>
 #include <vector>
@@ -134,8 +135,9 @@ int anwendungOf(Kind kind) {
     return 0;
 }
 
-// "DE001: 12 Buchungen", "DE003: keine Kreditoren".
-QString contentLine(const QString& file, Kind kind, int records) {
+// "DE001: 12 Buchungen", "DE003: keine Kreditoren", "DE004: Lohndaten 01/2027
+// von 2 Mitarbeitern" (month: of the wage file).
+QString contentLine(const QString& file, Kind kind, int records, const QString& month) {
     const auto count = [records](const QString& none, const QString& one, const QString& many) {
         return records == 0 ? none : records == 1 ? one : many.arg(records);
     };
@@ -151,11 +153,31 @@ QString contentLine(const QString& file, Kind kind, int records) {
         what = count(u"keine Kreditoren"_s, u"1 Kreditor"_s, u"%1 Kreditoren"_s);
         break;
     case Kind::Lohn:
-        what = count(u"keine Lohndaten"_s, u"Lohndaten von 1 Mitarbeiter"_s,
-                     u"Lohndaten von %1 Mitarbeitern"_s);
+        what =
+            count(u"keine Lohndaten "_s + month, u"Lohndaten "_s + month + u" von 1 Mitarbeiter"_s,
+                  u"Lohndaten "_s + month + u" von %1 Mitarbeitern"_s);
         break;
     }
     return QFileInfo(file).fileName() + u": "_s + what;
+}
+
+QString monthText(const QDate& date) {
+    return date.toString(u"MM/yyyy"_s);
+}
+
+QString hoursText(double hours) {
+    return FloatToStrLocal(1, 2, hours) + u" Std."_s;
+}
+
+// The hours of time types 1 to 7, the ones the wage file carries.
+double payrollHours(table::Table& sums) {
+    static const QString kHours[7] = {u"ZS_StdNormal"_s,  u"ZS_StdUeb1"_s,  u"ZS_StdUeb2"_s,
+                                      u"ZS_StdUeb3"_s,    u"ZS_StdKrank"_s, u"ZS_StdUrlaub"_s,
+                                      u"ZS_StdLeerlauf"_s};
+    double hours = 0;
+    for (const QString& field : kHours)
+        hours += RoundCents(sums.field(field).asFloatOr(0.0));
+    return hours;
 }
 
 } // namespace
@@ -362,6 +384,7 @@ bool DatevExport::execute(table::Table& settings) {
     m_notes.clear();
     m_written.clear();
     m_bookingsTaken = 0;
+    m_hoursLeftOut = false;
     protocol(QString());
     protocol(u"Datev-Datenexport am "_s + TodayStr() + u" um "_s + NowTimeStr());
     protocol(QString());
@@ -412,16 +435,17 @@ void DatevExport::reportClosing(const QStringList& keptAside) {
     bool allHoldData = true;
     QStringList lines;
     for (const WrittenFile& file : m_written) {
-        lines << contentLine(file.name, file.kind, file.records);
+        lines << contentLine(file.name, file.kind, file.records, monthText(m_vorlauf.datumVon));
         allHoldData = allHoldData && file.records > 0;
     }
     // The protocol that goes with the files says the same.
     protocol(QString());
     for (const QString& line : lines + keptAside)
         protocol(line);
-    // A file without data is no success to report as such.
-    const QString head = allHoldData ? u"Der Datev-Datenexport wurde erfolgreich abgeschlossen."_s
-                                     : u"Der Datev-Datenexport wurde abgeschlossen."_s;
+    // A file without data, or hours left out, is no success to report as such.
+    const QString head = allHoldData && !m_hoursLeftOut
+                             ? u"Der Datev-Datenexport wurde erfolgreich abgeschlossen."_s
+                             : u"Der Datev-Datenexport wurde abgeschlossen."_s;
     ShowInfo(QStringList(QStringList{head} + lines + m_notes + keptAside).join(u'\r'));
 }
 
@@ -475,6 +499,21 @@ bool DatevExport::exportKind(Kind kind) {
                                 v.datumVon, v.datumBis) +
                  u" Die Buchungsdatei enthält keine Buchungen."_s);
     }
+    // The wage file holds one month, the one the period begins with: its
+    // header and control record name that month, not the period.
+    const QDate periodFrom = v.datumVon, periodTo = v.datumBis;
+    struct RestorePeriod {
+        Vorlauf& v;
+        QDate from, to;
+        ~RestorePeriod() {
+            v.datumVon = from;
+            v.datumBis = to;
+        }
+    } restorePeriod{v, periodFrom, periodTo};
+    if (kind == Kind::Lohn) {
+        v.datumVon = QDate(periodFrom.year(), periodFrom.month(), 1);
+        v.datumBis = QDate(periodFrom.year(), periodFrom.month(), periodFrom.daysInMonth());
+    }
     const QString finalName = GetDatevFileName(v);
     QFile file(m_output->add(finalName));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -496,7 +535,7 @@ bool DatevExport::exportKind(Kind kind) {
              reportWrite(writer.writeMasterEnd(), finalName);
         break;
     case Kind::Lohn:
-        ok = exportPayroll(writer, total);
+        ok = exportPayroll(writer, total, periodFrom, periodTo);
         break;
     }
     file.close();
@@ -758,7 +797,8 @@ bool DatevExport::exportMasters(DataFileWriter& file, bool suppliers) {
     return true;
 }
 
-bool DatevExport::exportPayroll(DataFileWriter& file, double& total) {
+bool DatevExport::exportPayroll(DataFileWriter& file, double& total, const QDate& periodFrom,
+                                const QDate& periodTo) {
     const std::shared_ptr<table::Database> db = table::aliases::database(m_databaseName);
     table::Table zeitart(db, u"Zeitart.DB"_s);
     table::Table zeitsum(db, u"Zeitsum.DB"_s);
@@ -774,7 +814,7 @@ bool DatevExport::exportPayroll(DataFileWriter& file, double& total) {
                           .arg(m_vorlauf.datumVon.year()));
     zeitsum.setFiltered(true);
     zeitsum.first();
-    const QString month = m_vorlauf.datumVon.toString(u"MM/yyyy"_s);
+    const QString month = monthText(m_vorlauf.datumVon);
     if (zeitsum.eof())
         note(u"Lohndaten: Für %1 sind keine Monatsstunden erfasst. Die Lohndatei enthält keine "
              u"Stunden."_s.arg(month));
@@ -795,7 +835,16 @@ bool DatevExport::exportPayroll(DataFileWriter& file, double& total) {
     for (; !zeitsum.eof(); zeitsum.next()) {
         const int persNr = intOf(zeitsum, u"ZS_PersNo"_s);
         if (!personal.findKey({persNr})) {
-            unknown << QString::number(persNr);
+            // Hours of a number no employee holds are hours the payroll misses.
+            const double hours = payrollHours(zeitsum);
+            if (Cents(hours) != 0) {
+                note(u"Lohndaten %1: %2 nicht exportiert: kein Mitarbeiter mit der Nummer %3."_s
+                         .arg(month, hoursText(hours))
+                         .arg(persNr));
+                m_hoursLeftOut = true;
+            } else {
+                unknown << QString::number(persNr);
+            }
             continue;
         }
         if (!boolOf(personal, u"P_OptLohnexport"_s)) {
@@ -817,7 +866,9 @@ bool DatevExport::exportPayroll(DataFileWriter& file, double& total) {
         protocol(line);
         total += sum;
         ++included;
-        ++m_records;
+        // An employee without hours wrote nothing the payroll could count.
+        if (!record.isEmpty())
+            ++m_records;
     }
     if (!switchedOff.isEmpty())
         protocol(u"Ohne Lohnexport: "_s + switchedOff.join(u", "_s));
@@ -827,7 +878,38 @@ bool DatevExport::exportPayroll(DataFileWriter& file, double& total) {
         note(u"Lohndaten: Kein Mitarbeiter mit Monatsstunden für %1 ist für den Lohnexport "
              u"vorgesehen (Kästchen \"Lohnexport\" in den Mitarbeitern). Die Lohndatei enthält "
              u"keine Stunden."_s.arg(month));
+    noteLaterMonths(periodFrom, periodTo);
     return reportWrite(file.writeTotalRecord(total), GetDatevFileName(m_vorlauf));
+}
+
+// Hours of the period's later months are not in the wage file: named, so
+// that the user exports each month for itself.
+void DatevExport::noteLaterMonths(const QDate& periodFrom, const QDate& periodTo) {
+    const QDate first = m_vorlauf.datumVon;
+    if (periodTo.month() == first.month())
+        return;
+    table::Table sums(table::aliases::database(m_databaseName), u"Zeitsum.DB"_s);
+    sums.setReadOnly(true);
+    sums.setFilter(u"ZS_Jahr=%1 AND ZS_Monat>%2 AND ZS_Monat<=%3"_s.arg(first.year())
+                       .arg(first.month())
+                       .arg(periodTo.month()));
+    sums.setFiltered(true);
+    sums.open();
+    QMap<int, double> hoursOfMonth;
+    for (sums.first(); !sums.eof(); sums.next())
+        hoursOfMonth[intOf(sums, u"ZS_Monat"_s)] += payrollHours(sums);
+    QStringList missed;
+    for (auto it = hoursOfMonth.cbegin(); it != hoursOfMonth.cend(); ++it)
+        if (Cents(it.value()) != 0)
+            missed << u"%1 (%2)"_s.arg(monthText(QDate(first.year(), it.key(), 1)),
+                                       hoursText(it.value()));
+    if (missed.isEmpty())
+        return;
+    m_hoursLeftOut = true;
+    note(u"Lohndaten: Die Lohndatei enthält nur den Monat %1, mit dem der Zeitraum %2 – %3 "
+         u"beginnt. Nicht exportiert: %4. Bitte exportieren Sie jeden Monat für sich."_s.arg(
+             monthText(first), periodFrom.toString(u"dd.MM.yyyy"_s),
+             periodTo.toString(u"dd.MM.yyyy"_s), missed.join(u", "_s)));
 }
 
 bool DatevExport::writeControlFile() {

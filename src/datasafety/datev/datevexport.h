@@ -3,6 +3,7 @@
 #include "datasafety/datev/datevformat.h"
 #include "datasafety/datev/datevwriter.h"
 
+#include <QDate>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -90,7 +91,10 @@ private:
     bool exportKind(Kind kind);
     bool exportBookings(DataFileWriter& file, double& total);
     bool exportMasters(DataFileWriter& file, bool suppliers);
-    bool exportPayroll(DataFileWriter& file, double& total);
+    // The period the settings give; the file holds the month it begins with.
+    bool exportPayroll(DataFileWriter& file, double& total, const QDate& periodFrom,
+                       const QDate& periodTo);
+    void noteLaterMonths(const QDate& periodFrom, const QDate& periodTo);
     bool writeBooking(DataFileWriter& file, table::Table& row, double amount, double& total);
     bool reportWrite(WriteResult result, const QString& what);
     bool writeControlFile();
@@ -130,6 +134,9 @@ private:
     QList<WrittenFile> m_written;
     int m_records = 0; // records of the data file being written
     int m_bookingsTaken = 0;
+    // Hours the wage file does not hold (no employee with the number, a
+    // later month of the period): the run is then not told a success.
+    bool m_hoursLeftOut = false;
 };
 
 } // namespace datev

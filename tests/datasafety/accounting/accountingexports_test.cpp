@@ -117,6 +117,27 @@ protected:
         booking(4, 1, u"ER-OHNE"_s, QDate());
     }
 
+    // DATEV ("OBE") with the wage hours and, when asked, the bookings of the
+    // period into the import/export directory; no to the backup question.
+    bool runDatevOver(const QDate& from, const QDate& to, bool bookings) {
+        addRow(u"ExpStamm.DB"_s, {{u"E_ID"_s, 1},
+                                  {u"E_DatevBeraterNr"_s, 1234567},
+                                  {u"E_DatevMandantenNr"_s, 12345},
+                                  {u"E_DatevPfad"_s, ImExDir},
+                                  {u"E_DatevEKonto16"_s, 8400},
+                                  {u"E_DatevKontoNrLaenge"_s, 4},
+                                  {u"E_DatevDatumVon"_s, from},
+                                  {u"E_DatevDatumBis"_s, to},
+                                  {u"E_DatevDoBuchungen"_s, bookings},
+                                  {u"E_DatevDoLohn"_s, true},
+                                  {u"E_Datev_Format"_s, 0}});
+        presenter.answers = {false};
+        datev::DatevExport exporter(datev::ExportUi{});
+        auto settings = open(u"ExpStamm.DB"_s);
+        settings->first();
+        return exporter.execute(*settings);
+    }
+
     std::optional<QDate> chosenMonth = QDate(2024, 3, 1);
     QStringList pickers, exports, statuses;
     QList<QStringList> markedAtExport;
@@ -472,6 +493,7 @@ TEST_F(AccountingExportsTest, DebtorsAndCreditorsAreExportedOnlyWithAnAccountAbo
 // month replaces the file with its header line alone.
 TEST_F(AccountingExportsTest, TheHoursOfAMonthWithoutSumsFailAndReplaceTheOldFile) {
     writeFile(u"Lohnlext.txt"_s, "\"7\";\"1\";\"2024\";\"160.00\"\r\n");
+    addRow(u"Personal.DB"_s, {{u"P_ID"_s, 1}, {u"P_Nr"_s, 7}});
     addRow(u"Zeitsum.DB"_s, {{u"ZS_ID"_s, 1},
                              {u"ZS_PersNo"_s, 7},
                              {u"ZS_Monat"_s, 2},
@@ -556,24 +578,7 @@ protected:
     }
     // DATEV with bookings and wage hours of March 2024 into the import/export
     // directory; the journal and the month's sums are empty.
-    bool runDatev() {
-        addRow(u"ExpStamm.DB"_s, {{u"E_ID"_s, 1},
-                                  {u"E_DatevBeraterNr"_s, 1234567},
-                                  {u"E_DatevMandantenNr"_s, 12345},
-                                  {u"E_DatevPfad"_s, ImExDir},
-                                  {u"E_DatevEKonto16"_s, 8400},
-                                  {u"E_DatevKontoNrLaenge"_s, 4},
-                                  {u"E_DatevDatumVon"_s, QDate(2024, 3, 1)},
-                                  {u"E_DatevDatumBis"_s, QDate(2024, 3, 31)},
-                                  {u"E_DatevDoBuchungen"_s, true},
-                                  {u"E_DatevDoLohn"_s, true},
-                                  {u"E_Datev_Format"_s, 0}});
-        presenter.answers = {false};
-        datev::DatevExport exporter(datev::ExportUi{});
-        auto settings = open(u"ExpStamm.DB"_s);
-        settings->first();
-        return exporter.execute(*settings);
-    }
+    bool runDatev() { return runDatevOver(QDate(2024, 3, 1), QDate(2024, 3, 31), true); }
 };
 
 TEST_F(EmptyExportsTest, EveryExportWithNothingToWriteReplacesItsFileAndSaysSo) {
@@ -650,7 +655,7 @@ TEST_F(EmptyExportsTest, DatevWithNothingToWriteReplacesItsFilesAndSaysSo) {
     EXPECT_EQ(readFile(ImExDir + aside + u"/DE002"_s), "alte Lohnstunden");
     EXPECT_EQ(presenter.texts(Kind::Info),
               QStringList{u"Der Datev-Datenexport wurde abgeschlossen.\r"
-                          u"DE001: keine Buchungen\rDE002: keine Lohndaten\r"
+                          u"DE001: keine Buchungen\rDE002: keine Lohndaten 03/2024\r"
                           u"Buchungen: Für den angegebenen Zeitraum sind keine exportierbaren "
                           u"Daten vorhanden! Die Buchungsdatei enthält keine Buchungen.\r"
                           u"Lohndaten: Für 03/2024 sind keine Monatsstunden erfasst. Die "
@@ -694,6 +699,111 @@ TEST_F(EmptyExportsTest, AnUnwritableFolderGivesOneMessage) {
             << presenter.texts(Kind::Info).join(u'\n').toStdString();
     }
     EXPECT_TRUE(journalWith(u"R_Exported"_s).isEmpty());
+}
+
+// Schmid's hours are recorded under 103; Berg (102) has a month of zeros;
+// 105 has hours but no employee.
+class WageExportsTest : public AccountingExportsTest {
+protected:
+    void SetUp() override {
+        AccountingExportsTest::SetUp();
+        const struct {
+            int nr;
+            const char16_t* name;
+            double hours; // in March 2024; < 0: no monthly sum
+        } staff[] = {{101, u"Amann", 10.0}, {102, u"Berg", 0}, {103, u"Schmid", 15.25}};
+        int id = 0;
+        for (const auto& one : staff) {
+            ++id;
+            addRow(u"Personal.DB"_s, {{u"P_ID"_s, id},
+                                      {u"P_Nr"_s, one.nr},
+                                      {u"P_Match"_s, QString::fromUtf16(one.name)},
+                                      {u"P_OptLohnexport"_s, true}});
+            monthlySum(one.nr, 3, one.hours);
+            if (one.hours > 0)
+                addRow(u"Zeiterf.DB"_s, {{u"Z_ID"_s, id},
+                                         {u"Z_PersNr"_s, one.nr},
+                                         {u"Z_Datum"_s, QDate(2024, 3, 4)},
+                                         {u"Z_Art"_s, 1},
+                                         {u"Z_Stunden"_s, one.hours}});
+        }
+        monthlySum(105, 3, 4.0);
+    }
+    void monthlySum(int persNr, int month, double hours) {
+        addRow(u"Zeitsum.DB"_s, {{u"ZS_ID"_s, ++m_sumId},
+                                 {u"ZS_PersNo"_s, persNr},
+                                 {u"ZS_Monat"_s, month},
+                                 {u"ZS_Jahr"_s, 2024},
+                                 {u"ZS_StdNormal"_s, hours},
+                                 {u"ZS_StdGesamt"_s, hours}});
+    }
+    // The DATEV wage file alone ("OBE") over the period; the data file's bytes.
+    QByteArray runDatevWages(const QDate& from, const QDate& to) {
+        EXPECT_TRUE(runDatevOver(from, to, false)) << errors().join(u'\n').toStdString();
+        return readFile(u"DE001"_s);
+    }
+    int m_sumId = 0;
+};
+
+TEST_F(WageExportsTest, ARenumberedEmployeesHoursGoToEveryWageFileUnderHisNewNumber) {
+    table::Table& staff = shared(dm->TabPersonal());
+    ASSERT_TRUE(staff.locate({u"P_Nr"_s}, {103}));
+    presenter.answers = {true};
+    staff.edit();
+    staff.field(u"P_Nr"_s).setValue(104);
+    staff.post();
+    EXPECT_EQ(presenter.texts(Kind::Question), QStringList{RenumberQuestionText()});
+    EXPECT_EQ(column(u"Zeiterf.DB"_s, u"Z_PersNr"_s), (QList<int>{101, 104}));
+    EXPECT_EQ(column(u"Zeitsum.DB"_s, u"ZS_PersNo"_s), (QList<int>{101, 102, 104, 105}));
+
+    const QString leftOut =
+        u"Lohndaten 03/2024: 4,00 Std. nicht exportiert: kein Mitarbeiter mit der Nummer 105."_s;
+    presenter.boxes.clear();
+    const QByteArray wages = runDatevWages(QDate(2024, 3, 1), QDate(2024, 3, 31));
+    EXPECT_TRUE(wages.contains("+1525a1c1d104y")) << wages.toStdString();
+    EXPECT_TRUE(wages.contains("+1000a1c1d101y"));
+    EXPECT_FALSE(wages.contains("d103y"));
+    EXPECT_FALSE(wages.contains("d105y"));
+    EXPECT_EQ(presenter.texts(Kind::Info),
+              QStringList{u"Der Datev-Datenexport wurde abgeschlossen.\r"
+                          u"DE001: Lohndaten 03/2024 von 2 Mitarbeitern\r"_s +
+                          leftOut});
+
+    presenter.boxes.clear();
+    presenter.answers = {false};
+    RunAccountingExport(u"Arbeitszeiten -> Lexware Lohn+Gehalt"_s);
+    EXPECT_EQ(statuses, QStringList{ExportRun::kFinished});
+    QStringList numbers;
+    for (const QString& line : lines(u"Lohnlext.txt"_s).mid(1))
+        numbers << line.section(u';', 0, 0);
+    EXPECT_EQ(numbers, (QStringList{u"\"101\""_s, u"\"102\""_s, u"\"104\""_s}));
+    const QStringList infos = presenter.texts(Kind::Info);
+    ASSERT_EQ(infos.size(), 2) << infos.join(u'\n').toStdString();
+    EXPECT_EQ(infos[1], leftOut + u"\rDer Lohndatenexport wurde abgeschlossen; diese Stunden "
+                                  u"sind nicht in der Datei."_s);
+    for (const QString& text : infos)
+        EXPECT_FALSE(text.contains(u"erfolgreich"_s));
+}
+
+// The wage file holds one month, the one the period begins with: its header
+// says so, and the later months' hours are named, not taken for exported.
+TEST_F(WageExportsTest, AWageExportOverSeveralMonthsWritesTheFirstAndNamesTheOthers) {
+    monthlySum(101, 4, 8.0);
+    monthlySum(102, 5, 0);
+    const QByteArray wages = runDatevWages(QDate(2024, 3, 1), QDate(2024, 5, 31));
+    EXPECT_TRUE(wages.contains("010324310324")) << wages.toStdString();
+    EXPECT_FALSE(wages.contains("310524"));
+    EXPECT_FALSE(wages.contains("+800a1"));
+    const QStringList infos = presenter.texts(Kind::Info);
+    ASSERT_EQ(infos.size(), 1);
+    EXPECT_TRUE(infos[0].startsWith(u"Der Datev-Datenexport wurde abgeschlossen.\r"
+                                    u"DE001: Lohndaten 03/2024 von 2 Mitarbeitern\r"_s))
+        << infos[0].toStdString();
+    EXPECT_TRUE(infos[0].endsWith(u"Lohndaten: Die Lohndatei enthält nur den Monat 03/2024, mit "
+                                  u"dem der Zeitraum 01.03.2024 – 31.05.2024 beginnt. Nicht "
+                                  u"exportiert: 04/2024 (8,00 Std.). Bitte exportieren Sie jeden "
+                                  u"Monat für sich."_s))
+        << infos[0].toStdString();
 }
 
 class SetExportPathTest : public accountingtest::AccountingFixture {

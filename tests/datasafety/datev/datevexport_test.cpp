@@ -303,7 +303,7 @@ TEST_F(DatevExportTest, AWageFileWithoutAnEmployeeSaysSoInsteadOfSuccess) {
     const QStringList infos = presenter.texts(MessagePresenter::Kind::Info);
     EXPECT_FALSE(infos.contains(u"Der Datev-Datenexport wurde erfolgreich abgeschlossen."_s));
     EXPECT_EQ(infos, QStringList{u"Der Datev-Datenexport wurde abgeschlossen.\r"
-                                 u"DE001: keine Lohndaten\rLohndaten: Kein "
+                                 u"DE001: keine Lohndaten 03/2004\rLohndaten: Kein "
                                  u"Mitarbeiter mit Monatsstunden für 03/2004 ist für den "
                                  u"Lohnexport vorgesehen (Kästchen \"Lohnexport\" in den "
                                  u"Mitarbeitern). Die Lohndatei enthält keine Stunden."_s});
@@ -419,7 +419,7 @@ TEST_F(DatevExportTest, ASwitchOfFormatKeepsTheOtherFormatsSetAside) {
         presenter.texts(MessagePresenter::Kind::Info),
         QStringList{u"Der Datev-Datenexport wurde erfolgreich abgeschlossen.\r"
                     u"ED00001: 1 Buchung\rED00002: 2 Debitoren\rED00003: 1 Kreditor\r"
-                    u"ED00004: Lohndaten von 1 Mitarbeiter\r"
+                    u"ED00004: Lohndaten 03/2004 von 1 Mitarbeiter\r"
                     u"Die Dateien des früheren Exports (DV01, DE001) liegen jetzt im Ordner "_s +
                     QDir::toNativeSeparators(target + aside) + u'.'});
 

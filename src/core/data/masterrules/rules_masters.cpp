@@ -5,6 +5,7 @@
 #include "core/data/masterrules/masterformhooks.h"
 #include "core/data/masterrules/supplierarticles.h"
 #include "core/data/masterrules/turnover.h"
+#include "core/data/masterrules/unprintedpapers.h"
 #include "core/data/numbers/counters.h"
 #include "core/data/numbers/numberproposals.h"
 #include "core/data/recordrules.h"
@@ -189,6 +190,25 @@ NumberedTableRules staff() {
     r.afterScroll = staffRates;
     // No uniqueness check: the unique number index reports a duplicate at post.
     r.refuseZeroNumberBeforePost = true;
+    // The employee's hours, monthly sums, tours, daily lists, appointments
+    // and keys go with the number: left behind, his hours would vanish from
+    // the wage files and the next employee given the number would take them.
+    // The control reports printed name him as they were printed.
+    r.skipCascadeWhileImport = true;
+    r.renumberLogPrefix = QStringLiteral("PERS-Renumber:");
+    const QString fixed = LinksCorrectedText();
+    const auto R = CascadeAction::Replace;
+    r.renumber = {
+        step("Zeiterf.DB", "Z_PersNr", R, fixed + QStringLiteral(":Zeiterfassung")),
+        step("Zeitsum.DB", "ZS_PersNo", R, fixed + QStringLiteral(":Monatssummen")),
+        step("Touren.DB", "TO_Person", R, fixed + QStringLiteral(":Touren"), "TabTour"),
+        step("TourPers.DB", "TP_Pnr", R, fixed + QStringLiteral(":Tour-Mitarbeiter"),
+             "TabTourPers"),
+        step("TglTour.DB", "A_PersNr", R, fixed + QStringLiteral(":Tageslisten"), "TabTglTour"),
+        step("TermObj.DB", "T_PersNo", R, fixed + QStringLiteral(":Objekt-Termine"), "TabTermObj"),
+        step("Schluess.DB", "S_PersNo", R, fixed + QStringLiteral(":Schlüssel"), "TabSchluessel"),
+        step("Adress.DB", "A_PersonalNr", R),
+    };
     // The next staff member given the number would take over the tours and
     // the keys; the key keeps its holder's name.
     r.onDelete = {
@@ -295,11 +315,18 @@ NumberedTableRules objects() {
         step("TourObj.db", "TO_Objekt", R, fixed + QStringLiteral(":Touren"), "TabObjTour"),
         step("TermObj.DB", "T_Objekt", R, fixed + QStringLiteral(":Objekt-Termine")),
         step("TglFterm.DB", "TF_ObjNr", R, fixed + QStringLiteral(":Fixtermine")),
-        step("TglObj.DB", "A_ObjektNr", R, {}),
-        step("TglTaet.DB", "A_ObjNr", R, {}),
-        step("KostsumH.DB", "K_ObjektNr", R, {}),
-        step("KostsumD.DB", "K_ObjektNr", R, {}),
+        // The recurring invoices to come are made from the templates.
+        step("Rgvkopf.DB", "R_ObjektNr", R, fixed + QStringLiteral(":Rechnungsvorlagen"),
+             "TabRgvKopf"),
     };
+    const std::vector<CascadeStep> papers = UnprintedPaperSteps(R, fixed);
+    r.renumber.insert(r.renumber.end(), papers.begin(), papers.end());
+    const std::pair<const char*, const char*> withoutLine[] = {{"TglObj.DB", "A_ObjektNr"},
+                                                               {"TglTaet.DB", "A_ObjNr"},
+                                                               {"KostsumH.DB", "K_ObjektNr"},
+                                                               {"KostsumD.DB", "K_ObjektNr"}};
+    for (const auto& [file, field] : withoutLine)
+        r.renumber.push_back(step(file, field, R));
     const QString gone = LinksDeletedText();
     const auto D = CascadeAction::Delete;
     r.onDelete = {
@@ -318,6 +345,9 @@ NumberedTableRules objects() {
         keyStep("Artikel.DB", "A_ObjID", D, gone + QStringLiteral(":Lagerartikel"), "TabArtikel"),
     };
     r.alwaysOnDelete = {ownedRows("ObjDV.db", "OD_ObjID", "TabObjDV"), addressLink("A_ObjektNr")};
+    // Papers are never deleted with their object: the delete question names them.
+    r.keptOnDelete = UnprintedPaperSteps(CascadeAction::Replace, {});
+    r.keptOnDeleteText = UnprintedPapersText;
     r.numberTakenText = NumberTakenShortText();
     r.postErrorShowAndAbort = true;
     return r;

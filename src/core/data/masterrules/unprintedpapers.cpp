@@ -1,0 +1,80 @@
+#include "core/data/masterrules/unprintedpapers.h"
+
+#include "core/data/dbhelpers.h"
+#include "core/messages/countedtext.h"
+#include "platform/table/table.h"
+
+namespace {
+
+const QString kDb = QStringLiteral("LumoDB");
+
+int intOf(table::Table& t, const char* field) {
+    return GetFieldIntOrDefault(t.findField(QString::fromLatin1(field)), 0);
+}
+
+// Offers, orders and delivery notes count their prints in R_Drucke.
+bool neverPrinted(table::Table& head) {
+    return intOf(head, "R_Drucke") == 0;
+}
+
+// An invoice or credit note is booked (bit 1 of R_Buchung) with its final
+// number right before its first print.
+bool unbookedInvoice(table::Table& head) {
+    return (intOf(head, "R_Buchung") & 1) == 0 && neverPrinted(head);
+}
+
+// Whether the invoice numbered invoiceNr of the object is in the invoice
+// table and not booked; one that has left it is booked.
+bool invoiceUnbooked(int objektNr, const QString& invoiceNr) {
+    auto invoices = OpenTempTable(kDb, QStringLiteral("Rechkopf.DB"));
+    for (invoices->first(); !invoices->eof() && !invoices->isEmpty(); invoices->next())
+        if (intOf(*invoices, "R_ObjektNr") == objektNr &&
+            GetFieldStrOrDefault(invoices->findField(QStringLiteral("R_Nr")), QString())
+                    .trimmed() == invoiceNr)
+            return unbookedInvoice(*invoices);
+    return false;
+}
+
+bool unprintedDeliveryNote(table::Table& note) {
+    const QString invoiceNr =
+        GetFieldStrOrDefault(note.findField(QStringLiteral("R_RechNr")), QString()).trimmed();
+    if (intOf(note, "R_Buchung") == 0 && invoiceNr.isEmpty())
+        return neverPrinted(note);
+    return !invoiceNr.isEmpty() && invoiceUnbooked(intOf(note, "R_ObjektNr"), invoiceNr);
+}
+
+CascadeStep paperStep(const char* file, const char* shownIn, CascadeAction action,
+                      const QString& line, std::function<bool(table::Table&)> only) {
+    CascadeStep s;
+    s.file = QString::fromLatin1(file);
+    s.field = QStringLiteral("R_ObjektNr");
+    s.action = action;
+    s.line = line;
+    s.refresh = QString::fromLatin1(shownIn);
+    s.only = std::move(only);
+    return s;
+}
+
+} // namespace
+
+std::vector<CascadeStep> UnprintedPaperSteps(CascadeAction action, const QString& linePrefix) {
+    const auto line = [&linePrefix](const char* what) {
+        return linePrefix.isEmpty() ? QString() : linePrefix + QString::fromUtf8(what);
+    };
+    return {
+        paperStep("LSkopf.DB", "TabLSKopf", action, line(":Lieferscheine"), unprintedDeliveryNote),
+        paperStep("Rechkopf.DB", "TabRechKopf", action, line(":Rechnungen"), unbookedInvoice),
+        paperStep("GSkopf.DB", "TabGsKopf", action, line(":Gutschriften"), unbookedInvoice),
+        paperStep("Angkopf.DB", "TabAngKopf", action, line(":Angebote"), neverPrinted),
+        paperStep("Auftkopf.DB", "TabAuftKopf", action, line(":Aufträge"), neverPrinted),
+    };
+}
+
+QString UnprintedPapersText(int count) {
+    return CountedText(
+        count,
+        QStringLiteral("%1 ungedruckte Belege nennen dieses Objekt; sie werden nicht "
+                       "gelöscht und behalten die Objektnummer."),
+        QStringLiteral("1 ungedruckter Beleg nennt dieses Objekt; er wird nicht gelöscht und "
+                       "behält die Objektnummer."));
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/data/recordrules.h"
+
+#include <QString>
+#include <vector>
+
+// The papers of an object not printed yet: the heads of invoices, credit
+// notes, offers, orders and delivery notes that name the object by its
+// number and have not gone out. Only they follow the object when it is
+// renumbered; printed and booked papers keep the number printed on them.
+
+// A step per head table over R_ObjektNr that touches only unprinted heads,
+// each with its message line (prefix + ":Rechnungen" ...). A delivery note
+// billed by an invoice goes where that invoice goes, so that the invoice's
+// booking and prints still find it; its step comes before the invoices'.
+std::vector<CascadeStep> UnprintedPaperSteps(CascadeAction action, const QString& linePrefix);
+
+// "3 ungedruckte Belege nennen dieses Objekt; sie werden nicht gelöscht."
+QString UnprintedPapersText(int count);
