@@ -5,22 +5,30 @@
 // refused with the gate's message and stores nothing; the delivery note of
 // the daily lists needs the material function's "ändern", a new one also its
 // "erzeugen", and one who may only look or print creates, changes and links
-// nothing. A user who holds the rights still writes the note.
+// nothing. A user who holds the rights still writes the note. A number
+// proposal, the object's notes and the activities' menu say why where they
+// would write and keep what only shows.
 #include "core/gui/modaldriver.h"
 #include "core/gui/rightsclosure.h"
 #include "core/gui/rightsgate.h"
 #include "core/rights/functionright.h"
 #include "datasnapshot.h"
 #include "drivingfixture.h"
+#include "masterdata/gui/hosts/listforms.h"
+#include "masterdata/gui/hosts/tf_listform.h"
 #include "operations/gui/tf_taglist.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datagridmodel.h"
+#include "platform/widgets/fieldform.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -200,6 +208,96 @@ TEST_F(ReadOnlyWindows, TypingIntoTheObjectsActivitiesIsRefusedAndStoresNothing)
     EXPECT_EQ(open(u"ObjTaet.db"_s)->field(u"TS_Wtag"_s).asString(), u"1111100"_s);
     EXPECT_EQ(open(u"ObjTaet.db"_s)->recordCount(), 1);
     form->hide();
+}
+
+// Where a user who may only look would change nothing, he is told why, and
+// what changes nothing stays within reach: a number proposal names the
+// missing right before it asks, the object's notes open read-only and say
+// so (typing names the right), and the activities' menu keeps the
+// appointment preview while what writes is grey.
+TEST_F(ReadOnlyWindows, WhatWouldWriteSaysWhyAndWhatOnlyShowsStays) {
+    logIn(rbView);
+    const apptest::Snapshot before = apptest::TakeSnapshot();
+    const auto shownListForm = [this](const QString& entry, const QString& formClass) {
+        EXPECT_EQ(dispatcher.run(entry), ModuleDispatcher::Outcome::Opened);
+        TF_ListForm* form = FindListForm(formClass);
+        if (form)
+            form->activate();
+        return form;
+    };
+    const auto boxes = [this] {
+        QStringList texts;
+        for (const auto& box : answers.boxes)
+            texts << box.text;
+        return texts;
+    };
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        QStringList boxes;
+    } cases[] = {
+        {"double-click on Personal-Nr",
+         [&] {
+             TF_ListForm* staff = shownListForm(u"ShowPersonalForm"_s, u"TF_Personal"_s);
+             ASSERT_TRUE(staff);
+             QTest::mouseDClick(staff->fields()->editor(u"P_Nr"_s), Qt::LeftButton);
+             staff->hide();
+         },
+         {RefusalText(EditRightOf(6))}},
+        {"typing into the notes",
+         [&] {
+             TF_ListForm* objects = shownListForm(u"TF_Objekt"_s, u"TF_Objekt"_s);
+             ASSERT_TRUE(objects);
+             bool shown = false;
+             WhenModalShown([&](QWidget* notes) {
+                 shown = true;
+                 auto* text = notes->findChild<QTextEdit*>(u"Editor"_s);
+                 auto* label = notes->findChild<QLabel*>(u"lbReadOnly"_s);
+                 EXPECT_TRUE(text && text->isReadOnly());
+                 EXPECT_TRUE(label && label->isVisibleTo(notes));
+                 if (label) {
+                     EXPECT_EQ(label->text(),
+                               u"Nur lesen: Ihnen fehlt das Recht, diesen Text zu ändern."_s);
+                 }
+                 if (text)
+                     QTest::keyClicks(text, u"x"_s);
+                 apptest::Dismiss(*notes);
+             });
+             objects->button(u"Notizen"_s)->click();
+             EXPECT_TRUE(shown);
+             objects->hide();
+         },
+         {RefusalText(EditRightOf(kObjects))}},
+        {"the activities' menu",
+         [&] {
+             TF_ListForm* objects = shownListForm(u"TF_Objekt"_s, u"TF_Objekt"_s);
+             ASSERT_TRUE(objects);
+             auto* grid = objects->findChild<widgets::DataGrid*>(u"GridOTaetig"_s);
+             ASSERT_TRUE(grid);
+             EXPECT_EQ(grid->contextMenuPolicy(), Qt::CustomContextMenu);
+             auto* adding = objects->findChild<QAction*>(u"Tätigkeit hinzufügen"_s);
+             auto* preview = objects->findChild<QAction*>(u"Termin-Vorschau"_s);
+             ASSERT_TRUE(adding && preview);
+             EXPECT_FALSE(adding->isEnabled());
+             EXPECT_TRUE(preview->isEnabled());
+             QString opened;
+             WhenModalShown([&](QWidget* window) {
+                 opened = window->objectName();
+                 apptest::Dismiss(*window);
+             });
+             preview->trigger();
+             EXPECT_EQ(opened, u"TF_TermPrev"_s);
+             objects->hide();
+         },
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        answers.boxes.clear();
+        c.run();
+        EXPECT_EQ(boxes(), c.boxes);
+    }
+    EXPECT_TRUE(apptest::ChangedTables(before, apptest::TakeSnapshot()).isEmpty());
 }
 
 // The delivery note of the daily list: refused before anything is written

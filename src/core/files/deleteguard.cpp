@@ -15,12 +15,12 @@ RightsChecker* SetRightsChecker(RightsChecker* checker) {
     return previous;
 }
 
-void ConfirmDelete(int functionNr) {
+void ConfirmDelete(int functionNr, const QString& question) {
     if (g_checker == nullptr)
         throw DbError(QStringLiteral("Die Berechtigungen sind nicht geladen; es kann nichts "
                                      "gelöscht werden."));
     if (!g_checker->CheckDeleteRight(functionNr))
         throw Abort{};
-    if (!AskYesNo(LoadMessage(kDeleteQuestion)))
+    if (!AskYesNo(question.isEmpty() ? LoadMessage(kDeleteQuestion) : question))
         throw Abort{};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // The rights check that the delete guard asks. The real check of the logged-in
 // user's rights installs itself at start-up; tests install a fake.
 class RightsChecker {
@@ -17,4 +19,5 @@ RightsChecker* SetRightsChecker(RightsChecker* checker);
 // "Möchten Sie den Datensatz löschen?". Returns only when both allow the
 // delete; otherwise raises the silent abort. Without an installed checker
 // nothing may be deleted: that raises a DbError.
-void ConfirmDelete(int functionNr);
+// `question`, when given, names what goes in place of "den Datensatz".
+void ConfirmDelete(int functionNr, const QString& question = {});

@@ -79,8 +79,10 @@ TF_EditUGroups::TF_EditUGroups(RightsStore& store, QWidget* parent)
     layout->addLayout(grids);
     layout->addLayout(buttons);
 
-    connect(GridGroups, &QTableWidget::cellClicked, this,
-            [this](int row, int) { GridGroupsClick(row); });
+    FollowCurrentRow(GridGroups, [this](int row) {
+        if (row + 1 != m_editing.editedSlot())
+            GridGroupsClick(row);
+    });
     connect(GridRights, &QTableWidget::cellClicked, this, &TF_EditUGroups::GridRightsClick);
     connect(btnNewGroup, &QPushButton::clicked, this, &TF_EditUGroups::btnNewGroupClick);
     connect(btnSave, &QPushButton::clicked, this, &TF_EditUGroups::btnSaveClick);

@@ -66,8 +66,11 @@ TF_EditURights::TF_EditURights(RightsStore& store, const TUserRec& editorUser, Q
     layout->addLayout(grids);
     layout->addLayout(buttons);
 
-    connect(GridUsers, &QTableWidget::cellClicked, this,
-            [this](int row, int) { GridUsersClick(row); });
+    FollowCurrentRow(GridUsers, [this](int row) {
+        const QTableWidgetItem* name = GridUsers->item(row, 0);
+        if (name && !(m_editing.hasEdited() && m_editing.edited().name == name->text()))
+            GridUsersClick(row);
+    });
     connect(GridRights, &QTableWidget::cellClicked, this, &TF_EditURights::GridRightsClick);
     connect(GridGroups, &QTableWidget::cellClicked, this, &TF_EditURights::GridGroupsClick);
     connect(btnNewUser, &QPushButton::clicked, this, [this] { btnNewUserClick(ukUser); });

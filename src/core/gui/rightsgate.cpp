@@ -23,6 +23,9 @@ QList<RightsGate*>& liveGates() {
     return gates;
 }
 
+const char* const kWindowHides = "rightsGateWindowHides";
+const char* const kGateHid = "rightsGateHid";
+
 QString plainCaption(QString caption) {
     caption.remove(u'&');
     return caption.trimmed();
@@ -166,6 +169,11 @@ void RightsGate::dataSource(widgets::DataSource& source, const SourceRights& rig
     }
 }
 
+void RightsGate::setShownByWindow(QWidget& control, bool shown) {
+    control.setProperty(kWindowHides, !shown);
+    control.setVisible(shown && !control.property(kGateHid).toBool());
+}
+
 void RightsGate::add(Entry entry) {
     m_entries.append(std::move(entry));
     applyTo(m_entries.constLast());
@@ -213,7 +221,7 @@ void RightsGate::applyTo(const Entry& entry) {
     const bool held = Holds(entry.need);
     // Only a control the gate took away is given back: the window decides
     // about the rest.
-    const char* mark = entry.absent == Absent::Hide ? "rightsGateHid" : "rightsGateGreyed";
+    const char* mark = entry.absent == Absent::Hide ? kGateHid : "rightsGateGreyed";
     QObject* c = entry.control;
     const bool taken = c->property(mark).toBool();
     if (held && !taken)
@@ -223,9 +231,10 @@ void RightsGate::applyTo(const Entry& entry) {
         tellWhyGreyed(*c, held ? QString() : RefusalText(entry.need));
     if (auto* w = qobject_cast<QWidget*>(c)) {
         if (entry.absent == Absent::Hide) {
-            if (w->isHidden() == !held)
+            const bool shown = held && !w->property(kWindowHides).toBool();
+            if (w->isHidden() == !shown)
                 return;
-            w->setVisible(held);
+            w->setVisible(shown);
         } else if (w->isEnabled() != held) {
             w->setEnabled(held);
         }

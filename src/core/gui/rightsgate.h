@@ -88,6 +88,12 @@ public:
     void dataSource(widgets::DataSource& source, const SourceRights& rights,
                     widgets::DbNavigator* navigator = nullptr);
 
+    // The window's own reason to show or hide a declared control (a
+    // maintenance button shown only in service mode): the gate never shows
+    // again a control the window hides, and the window shows none the gate
+    // took away. Windows made before the login are built without rights.
+    static void setShownByWindow(QWidget& control, bool shown);
+
     // Hides, greys and shows again the declared controls by the current
     // user's rights. Declaring applies at once; windows that outlive a login
     // call it when they are activated.

@@ -107,3 +107,11 @@ bool IsMarked(const QTableWidget* grid, int row, int column) {
     const QTableWidgetItem* item = grid->item(row, column);
     return item && item->text() == RightsMark;
 }
+
+void FollowCurrentRow(QTableWidget* grid, std::function<void(int row)> select) {
+    QObject::connect(grid, &QTableWidget::currentCellChanged, grid,
+                     [select = std::move(select)](int row, int, int previousRow, int) {
+                         if (row >= 0 && row != previousRow)
+                             select(row);
+                     });
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class QTableWidget;
 class QWidget;
@@ -22,3 +23,9 @@ QTableWidget* CreateRightsGrid(QWidget* parent);
 void SetCellText(QTableWidget* grid, int row, int column, const QString& text);
 void SetMark(QTableWidget* grid, int row, int column, bool marked);
 bool IsMarked(const QTableWidget* grid, int row, int column);
+
+// Calls `select` with the grid's new current row however it moved (a click,
+// the arrow keys, typing the start of a name), so that the editor shows and
+// acts on the row the user sees highlighted. The editor's own moves come here
+// too: `select` passes over the row it already shows.
+void FollowCurrentRow(QTableWidget* grid, std::function<void(int row)> select);

@@ -10,11 +10,14 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QEvent>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPrintDialog>
@@ -93,6 +96,26 @@ void giveClick(QPointer<QWidget> target, const QPoint& at, Qt::MouseButton butto
         return;
     QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, keys);
     QCoreApplication::sendEvent(target, &release);
+}
+
+// A key that types, deletes or breaks a line: what a read-only text refuses.
+bool writesText(const QKeyEvent& key) {
+    if (key.matches(QKeySequence::Paste) || key.matches(QKeySequence::Cut) ||
+        key.matches(QKeySequence::Undo) || key.matches(QKeySequence::Redo))
+        return true;
+    switch (key.key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+        return true;
+    default:
+        break;
+    }
+    const QString text = key.text();
+    return !text.isEmpty() && text.at(0).isPrint() &&
+           !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier));
 }
 
 } // namespace
@@ -385,6 +408,13 @@ bool TRtfEditorBase::eventFilter(QObject* watched, QEvent* event) {
     if (m_guarding && holdsBack(watched, event))
         return true;
     switch (event->type()) {
+    case QEvent::KeyPress:
+        if (watched == m_editor && m_editor->isReadOnly() &&
+            writesText(*static_cast<QKeyEvent*>(event))) {
+            refuseWriting();
+            return true;
+        }
+        break;
     case QEvent::FocusIn:
         if (watched == m_editor) {
             touchText();
@@ -403,6 +433,26 @@ bool TRtfEditorBase::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TRtfEditorBase::showReadOnly(const QString& why) {
+    m_editor->setReadOnly(true);
+    for (const char* name :
+         {"btnLoad", "btnSelectfont", "BoldButton", "ItalicButton", "UnderlineButton", "LeftAlign",
+          "CenterAlign", "RightAlign", "CutButton", "PasteButton", "UndoButton"})
+        if (QAction* button = action(QString::fromLatin1(name)))
+            button->setEnabled(false);
+    if (QAction* load = m_popup->findChild<QAction*>(u"Textbausteinladen1"_s))
+        load->setEnabled(false);
+    // Between the tool bar and the text, where a narrow field still shows it.
+    auto* label = new QLabel(why, this);
+    label->setObjectName(u"lbReadOnly"_s);
+    label->setWordWrap(true);
+    label->setContentsMargins(4, 2, 4, 2);
+    if (auto* box = qobject_cast<QBoxLayout*>(layout()))
+        box->insertWidget(1, label);
+    // The check mark only ends the viewing.
+    action(u"btnClose"_s)->setToolTip(u"Schließen"_s);
 }
 
 void TRtfEditorBase::btnCloseClick() {

@@ -93,6 +93,12 @@ protected:
     virtual void beforeClose() {}
     // Just before the popup menu shows.
     virtual void popupShowing() {}
+    // A text the user may not change: the editing area is read-only, the
+    // buttons and entries that would change it are grey, and `why` stands
+    // below the tool bar (label "lbReadOnly"). A key that would write calls
+    // refuseWriting, which says why nothing happens.
+    void showReadOnly(const QString& why);
+    virtual void refuseWriting() {}
     // Adds the text-module items, a separator and "Abbrechen" to the popup.
     void addTextModuleItems();
     void applySize();

@@ -7,6 +7,7 @@
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/dbrichedit.h"
 #include "platform/widgets/fieldlink.h"
+#include "platform/widgets/userprompts.h"
 
 #include <QMenu>
 #include <QTextEdit>
@@ -43,7 +44,10 @@ TF_DbRtf::TF_DbRtf(QWidget* hostForm, widgets::DbRichEdit& richEdit, const QStri
         t.post();
     const table::Field* field = m_link.field();
     widgets::DbRichEdit::showValue(field ? field->asString() : QString(), *editor().document());
-    editor().setReadOnly(!m_link.editable());
+    if (!m_link.editable())
+        showReadOnly(m_link.source().refusedByRights(widgets::EditAction::Edit)
+                         ? u"Nur lesen: Ihnen fehlt das Recht, diesen Text zu ändern."_s
+                         : u"Nur lesen: Dieser Text kann hier nicht geändert werden."_s);
     prepareFont();
     touchText();
     editor().document()->setModified(false);
@@ -79,6 +83,18 @@ void TF_DbRtf::beforeClose() {
 
 void TF_DbRtf::PopupCalcPopup() {
     m_berechnen->setVisible(!m_currencyField.isEmpty());
+    m_berechnen->setEnabled(m_link.editable());
+}
+
+void TF_DbRtf::refuseWriting() {
+    // The refusal names the function and the right the user lacks.
+    widgets::guarded(this, [this] {
+        widgets::DataSource& source = m_link.source();
+        table::Table& t = source.table();
+        source.requireAllowed(t.state() == table::TableState::Insert || t.isEmpty()
+                                  ? widgets::EditAction::Insert
+                                  : widgets::EditAction::Edit);
+    });
 }
 
 void TF_DbRtf::Textbausteinladen1Click() {

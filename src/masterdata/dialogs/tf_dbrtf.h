@@ -36,6 +36,7 @@ protected:
     void touchText() override;
     void beforeClose() override;
     void popupShowing() override { PopupCalcPopup(); }
+    void refuseWriting() override;
 
 private:
     QPointer<QWidget> m_host;

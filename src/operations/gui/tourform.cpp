@@ -181,6 +181,7 @@ void renumber(TF_TableForm& form) {
     table::Table& t = form.table();
     if (!t.isOpen())
         return;
+    RequireRowEdit(form);
     const table::Field& nr = t.field(kNr);
     if (!nr.isNull() && nr.asIntegerOr(0) != 0 &&
         !AskYesNo(u"Möchten Sie die Touren-Nummer wirklich ändern?"_s))

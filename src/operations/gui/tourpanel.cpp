@@ -5,6 +5,7 @@
 #include "core/messages/messages.h"
 #include "core/rights/rights.h"
 #include "masterdata/dialogs/pickers.h"
+#include "masterdata/gui/hosts/detaildelete.h"
 #include "masterdata/gui/hosts/detailfocus.h"
 #include "masterdata/gui/hosts/detailgridpage.h"
 #include "masterdata/gui/hosts/tf_listform.h"
@@ -141,7 +142,7 @@ TourPanel::TourPanel(TF_ListForm& form) : QWidget(&form), m_form(form) {
     FollowSharedMasterRows(*m_staffSource, u"TabTourPers"_s);
     for (widgets::DataSource* s : {m_objectSource.get(), m_staffSource.get()})
         s->setRightsCheck(tourRights());
-    m_objectSource->setDeleteGuard([&form] { form.guardDelete(); });
+    GuardDetailDeletes(form, *m_objectSource, {u"das Objekt"_s, {kObjektName}, u"aus der Tour"_s});
     m_staffSource->setDeleteGuard([this] { confirmStaffDelete(); });
     m_activitySource->setRightsCheck([](EditAction) { return false; });
 

@@ -139,6 +139,28 @@ TEST_F(GroupEditor, DeletingAGroupTakesItsRightsFromTheMembers) {
     EXPECT_EQ(after.rights.at(24), 0);
 }
 
+TEST_F(GroupEditor, TheArrowKeysMoveTheEditedGroup) {
+    ASSERT_TRUE(LockRights());
+    TUserRec technik;
+    technik.name = QStringLiteral("Technik");
+    ASSERT_TRUE(ProgramRights().addGroup(technik));
+    auto form = open();
+    form->GridGroups->setFocus();
+    QTest::keyClick(form->GridGroups, Qt::Key_Down);
+    EXPECT_EQ(form->editing().edited().name, QStringLiteral("Technik"));
+    EXPECT_TRUE(form->GridRights->item(23, 1)->text().isEmpty()) << "Büro's rights still shown";
+    QTest::keyClick(form->GridGroups, Qt::Key_Up);
+    EXPECT_EQ(form->editing().edited().name, QStringLiteral("Büro"));
+    EXPECT_EQ(form->GridRights->item(23, 1)->text(), QStringLiteral("*"));
+
+    QTest::keyClick(form->GridGroups, Qt::Key_Down);
+    presenter.answers = {true};
+    form->btnDelete->click();
+    EXPECT_EQ(presenter.texts(Kind::Question),
+              QStringList{QStringLiteral("Möchten Sie die Benutzergruppe Technik löschen?")});
+    EXPECT_EQ(savedGroup(QStringLiteral("Büro")).name, QStringLiteral("Büro"));
+}
+
 TEST_F(GroupEditor, OnlyAMasterOpensIt) {
     for (const char* name : {"Buero", "Kasse"}) {
         presenter.boxes.clear();

@@ -1,8 +1,10 @@
 #include "core/gui/f_editurights.h"
 #include "rightsguifixture.h"
 
+#include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace rightsguitest;
@@ -201,6 +203,55 @@ TEST_F(UserEditor, PasswordOfTheSelectedUserAndDeletion) {
     EXPECT_EQ(column(form->GridUsers, 0), (QStringList{"Buero", "Lager"}));
     EXPECT_EQ(form->editing().edited().name, QStringLiteral("Buero")) << "the first row is shown";
     EXPECT_TRUE(saved(QStringLiteral("Kasse")).name.isEmpty());
+}
+
+TEST_F(UserEditor, WhatTheEditorActsOnIsTheHighlightedUser) {
+    // Kasse may see function 24, Lager nothing: the rights grid tells them apart.
+    auto form = open(QStringLiteral("Buero"));
+    const auto passwordDialogName = [&form] {
+        QString name;
+        ModalSteps steps({[&name](QWidget* dialog) {
+            name = dialog->findChild<QLineEdit*>(QStringLiteral("edUserName"))->text();
+            dialog->close();
+        }});
+        form->btnPassword->click();
+        return name;
+    };
+    const auto shown = [&form] {
+        return form->GridRights->item(23, 1)->text() == QStringLiteral("*") ? "Kasse" : "Lager";
+    };
+    struct Move {
+        const char* how;
+        std::function<void()> move;
+        const char* user;
+    };
+    const QList<Move> moves = {
+        {"click", [&] { clickCell(form->GridUsers, 0, 0); }, "Kasse"},
+        {"arrow down", [&] { QTest::keyClick(form->GridUsers, Qt::Key_Down); }, "Lager"},
+        {"arrow up", [&] { QTest::keyClick(form->GridUsers, Qt::Key_Up); }, "Kasse"},
+        {"typed name", [&] { QTest::keyClicks(form->GridUsers, QStringLiteral("L")); }, "Lager"},
+        {"click on the other column", [&] { clickCell(form->GridUsers, 0, 1); }, "Kasse"},
+    };
+    form->GridUsers->setFocus();
+    for (const Move& m : moves) {
+        m.move();
+        const QString user = QString::fromLatin1(m.user);
+        ASSERT_EQ(form->GridUsers->item(form->GridUsers->currentRow(), 0)->text(), user) << m.how;
+        EXPECT_EQ(form->editing().edited().name, user) << m.how;
+        EXPECT_EQ(QString::fromLatin1(shown()), user) << m.how;
+        EXPECT_EQ(passwordDialogName(), user) << m.how;
+    }
+    // A rights click and the delete reach the highlighted user.
+    QTest::keyClick(form->GridUsers, Qt::Key_Down);
+    clickCell(form->GridRights, 9, 1);
+    form->btnSave->click();
+    EXPECT_EQ(saved(QStringLiteral("Lager")).rights.at(10), rbView);
+    EXPECT_EQ(saved(QStringLiteral("Kasse")).rights.at(10), 0);
+    presenter.answers = {true};
+    form->btnDelete->click();
+    EXPECT_EQ(presenter.texts(Kind::Question),
+              QStringList{
+                  QStringLiteral("Möchten Sie den Benutzer Lager aus der Benutzerliste löschen?")});
 }
 
 TEST_F(UserEditor, ASubmasterNeitherSeesNorResetsThePasswordOfAStrongerUser) {

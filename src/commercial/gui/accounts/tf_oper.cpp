@@ -117,6 +117,7 @@ OpenItemWindowDecl OpErDeclaration() {
         const TOerSalden s = CalcOerSalden(FieldInt(head, u"R_KundenNr"_s));
         return {s.Lieferant, s.Gesamt};
     };
+    d.total = [] { return CalcOerSalden(0).Gesamt; };
     d.installPaymentRules = InstallOerPaymentRules;
     d.recalc = [](Table& heads) { RecalcOerItems(heads); };
     d.invoice = {57000, [](TF_Oposten& form, bool preview, const QString& layout) {

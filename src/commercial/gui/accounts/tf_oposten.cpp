@@ -22,13 +22,13 @@
 #include "core/gui/placement.h"
 #include "core/gui/previewrights.h"
 #include "core/gui/rightsgate.h"
+#include "core/gui/servicemodecontrols.h"
 #include "core/messages/manuals.h"
 #include "core/messages/messages.h"
 #include "core/messages/syslog.h"
 #include "core/rights/functionright.h"
 #include "core/rights/rights.h"
 #include "core/settings/formplacement.h"
-#include "core/settings/programsettings.h"
 #include "core/values/datetimevalue.h"
 #include "datasafety/documentarchive/archivewindows.h"
 #include "masterdata/dialogs/datepickers.h"
@@ -467,7 +467,7 @@ void TF_Oposten::buildButtons(QVBoxLayout& layout) {
     if (m_decl.settleBefore) {
         auto* settle = addButton(
             u"btnErledigen"_s, u"Erledigen"_s, [this] { settleClicked(); }, rbEdit);
-        settle->setVisible(ServiceMode);
+        ShowInServiceModeOnly(*settle);
         row->addWidget(settle);
     }
     if (m_decl.changeAddress)
@@ -720,18 +720,29 @@ void TF_Oposten::showRecordPosition() {
 }
 
 void TF_Oposten::updateSaldo(bool force) {
-    if (!m_items.isOpen() || m_items.isEmpty() || !m_decl.balances)
+    if (!m_items.isOpen() || !m_decl.balances)
         return;
+    // Without an item (the last one deleted, a filter that shows none) no
+    // item's balance is shown, but the total still counts every item.
+    const bool none = m_items.isEmpty();
     QVariantList key;
-    for (const QString& field : m_decl.saldoKeyFields)
-        key.append(m_items.field(field).value());
+    if (!none)
+        for (const QString& field : m_decl.saldoKeyFields)
+            key.append(m_items.field(field).value());
     if (!force && m_saldoShown && key == m_saldoKey)
         return;
     m_saldoKey = key;
     m_saldoShown = true;
-    const QList<double> values = m_decl.balances(m_items);
-    for (int i = 0; i < m_decl.saldoNames.size(); ++i)
-        label(m_decl.saldoNames.at(i))->setText(OpSaldoText(values.value(i)));
+    const QList<double> values = none ? QList<double>() : m_decl.balances(m_items);
+    const qsizetype last = m_decl.saldoNames.size() - 1;
+    for (qsizetype i = 0; i <= last; ++i) {
+        QString text;
+        if (!none)
+            text = OpSaldoText(values.value(i));
+        else if (i == last && m_decl.total)
+            text = OpSaldoText(m_decl.total());
+        label(m_decl.saldoNames.at(i))->setText(text);
+    }
 }
 
 void TF_Oposten::applyFilter(int mode) {
@@ -1152,6 +1163,7 @@ OpenItemWindowDecl OpostenDeclaration() {
             CalcOpSalden(FieldInt(item, u"R_ObjektNr"_s), FieldInt(item, u"R_KundenNr"_s));
         return {s.Objekt, s.Kunde, s.Gesamt};
     };
+    d.total = [] { return CalcOpSalden(0, 0).Gesamt; };
     d.installPaymentRules = InstallPaymentRules;
     d.recalc = [](Table&) { RecalcOpItems(DataModule1()); };
     d.settleBefore = [](Table&) { return SettleOpItemsBefore(DataModule1()); };

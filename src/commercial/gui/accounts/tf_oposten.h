@@ -80,11 +80,13 @@ struct OpenItemWindowDecl {
     QList<QPair<QString, QString>> termFields;
     // The balances: object name and caption of each label, the item fields
     // whose change shows them anew, and their values for the current item
-    // (one per label).
+    // (one per label). The last label is the total of all items: while the
+    // list shows no item it shows `total` and the others stay empty.
     QStringList saldoNames;
     QStringList saldoCaptions;
     QStringList saldoKeyFields;
     std::function<QList<double>(table::Table& item)> balances;
+    std::function<double()> total;
     // The rules of the form's own payment object (new row, post, delete).
     std::function<void(table::Table& payments, table::Table& items)> installPaymentRules;
     // "Rechnen": every item the filter shows.

@@ -2,6 +2,7 @@
 
 #include "core/data/datamodule.h"
 #include "core/messages/messages.h"
+#include "masterdata/gui/hosts/detaildelete.h"
 #include "masterdata/gui/hosts/detailfocus.h"
 #include "masterdata/gui/hosts/detailgridpage.h"
 #include "masterdata/gui/hosts/listformdecl.h"
@@ -66,20 +67,23 @@ std::unique_ptr<table::Table> protocolRows() {
     return rows;
 }
 
+const DetailRowName kJournalRow{u"den Journal-Eintrag"_s, {u"AJ_Date"_s}};
+
 QWidget* contactsPage(TF_ListForm& form) {
     return new AdressDetailPage(form, u"TabAAnsprech"_s, u"GridAnsprech"_s,
                                 {{u"AA_AnsprechName"_s, u"Name"_s, 24},
                                  {u"AA_AnsprechAbt"_s, u"Abteilung"_s, 16},
                                  {u"AA_AnsprechTel"_s, u"Telefon"_s, 18},
                                  {u"AA_AnsprechBemerk"_s, u"Bemerkung"_s, 36}},
-                                u"AA_AnsprechMemo"_s, u"Notiz zum Ansprechpartner"_s);
+                                u"AA_AnsprechMemo"_s, u"Notiz zum Ansprechpartner"_s,
+                                {u"den Ansprechpartner"_s, {u"AA_AnsprechName"_s}});
 }
 
 QWidget* journalPage(TF_ListForm& form) {
     auto* page =
         new AdressDetailPage(form, u"TabJour"_s, u"GridJournal"_s,
                              {{u"AJ_Date"_s, u"Datum"_s, 10}, {u"AJ_TIme"_s, u"Uhrzeit"_s, 8}},
-                             u"AJ_Info"_s, u"Text des Eintrags"_s);
+                             u"AJ_Info"_s, u"Text des Eintrags"_s, kJournalRow);
     auto* buttons = new QHBoxLayout;
     auto* neu = new QPushButton(u"Neu"_s, page);
     neu->setObjectName(u"btnJournalNeu"_s);
@@ -117,9 +121,11 @@ AdressDetailPage::AdressDetailPage(TF_ListForm& form, table::Table* shared,
 AdressDetailPage::AdressDetailPage(TF_ListForm& form, const QString& sharedObject,
                                    const QString& gridName,
                                    const QList<widgets::GridColumn>& columns,
-                                   const QString& textField, const QString& textCaption)
+                                   const QString& textField, const QString& textCaption,
+                                   const DetailRowName& rowName)
     : AdressDetailPage(form, &DataModule1().table(sharedObject), nullptr) {
     FollowSharedMasterRows(*m_source, sharedObject);
+    GuardDetailDeletes(form, *m_source, rowName);
     build(gridName, columns, textField, textCaption);
     m_focus = new DetailFocus(form, *m_source, *m_grid);
     if (m_text)
@@ -237,7 +243,7 @@ void DeleteAdressJournalEntry(TF_ListForm& form) {
     table::Table& jour = DataModule1().TabJour();
     if (!jour.isOpen() || jour.isEmpty())
         return;
-    if (!AskYesNo(u"Möchten Sie den Datensatz löschen?"_s))
+    if (!AskYesNo(DetailDeleteQuestion(jour, kJournalRow)))
         return;
     jour.deleteRecord();
     if (AdressDetailPage* page = AdressPageOf(form, AdressJournalPage))

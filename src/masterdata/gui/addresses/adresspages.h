@@ -8,6 +8,7 @@
 class DetailFocus;
 class TF_ListForm;
 struct CustomPageDecl;
+struct DetailRowName;
 
 namespace table {
 class Table;
@@ -27,10 +28,11 @@ struct GridColumn;
 class AdressDetailPage : public QWidget {
     Q_OBJECT
 public:
-    // Over a shared detail of the address table ("TabAAnsprech"), editable.
+    // Over a shared detail of the address table ("TabAAnsprech"), editable;
+    // its delete question names the row by `rowName`.
     AdressDetailPage(TF_ListForm& form, const QString& sharedObject, const QString& gridName,
                      const QList<widgets::GridColumn>& columns, const QString& textField,
-                     const QString& textCaption);
+                     const QString& textCaption, const DetailRowName& rowName);
     // Over a read-only cursor of the page's own whose linkField holds A_ID.
     AdressDetailPage(TF_ListForm& form, std::unique_ptr<table::Table> own, const QString& linkField,
                      const QString& gridName, const QList<widgets::GridColumn>& columns);

@@ -8,10 +8,10 @@
 #include "core/data/recordrules.h"
 #include "core/datagui/rtfclipboardfiles.h"
 #include "core/files/programdirs.h"
+#include "core/gui/servicemodecontrols.h"
 #include "core/messages/messagecatalog.h"
 #include "core/rights/rights.h"
 #include "core/settings/formplacement.h"
-#include "core/settings/programsettings.h"
 #include "masterdata/articlestock.h"
 #include "masterdata/dialogs/duallistdialog.h"
 #include "masterdata/dialogs/pickers.h"
@@ -309,7 +309,7 @@ void setupArtikelForm(TF_TableForm& form) {
     PlaceBesideField(form, u"A_VormerkMemo"_s, *reservationsOk);
     showReservations(form, false); // until asked for
     if (QPushButton* del = form.button(kDelObjArt))
-        del->setVisible(ServiceMode);
+        ShowInServiceModeOnly(*del);
     ShowArtikelStock(form);
 }
 
@@ -490,7 +490,7 @@ void ShowArtikelForm(int objId, int objNr) {
     SetArtikelFormStock(objId, objNr);
     TF_ListForm& form = ShowTurnoverForm(u"TF_Artikel"_s);
     if (QPushButton* del = form.button(kDelObjArt))
-        del->setVisible(ServiceMode);
+        ShowInServiceModeOnly(*del);
     // An active form shows the new stock at once, another one on activation.
     if (form.isActivated())
         ShowArtikelStock(form);

@@ -23,7 +23,8 @@ void DeclareTableRights(TableFormDecl& d, int function) {
 
 void RequireRowEdit(TF_TableForm& form) {
     widgets::DataSource& source = form.source();
-    if (source.mayEdit())
+    // A row being edited or added was allowed when it started.
+    if (source.table().isEditing() || source.mayEdit())
         return;
     source.startEdit(); // refuses
     throw Abort{};

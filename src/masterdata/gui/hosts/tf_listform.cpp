@@ -348,14 +348,16 @@ void TF_ListForm::titleSorted() {
         m_lbSort->setText(field);
 }
 
-void TF_ListForm::guardDelete() {
-    ConfirmDelete(m_list.right);
+void TF_ListForm::guardDelete(const QString& question) {
+    ConfirmDelete(m_list.right, question);
 }
 
 void TF_ListForm::proposeNumber() {
     guarded(this, [this] {
         const NumberProposalDecl& p = m_list.numberProposal;
         table::Table& t = table();
+        // A user who may only look learns why before being asked.
+        RequireRowEdit(*this);
         const table::Field& number = t.field(p.field);
         if (!p.question.isEmpty() && !number.isNull() && number.asIntegerOr(0) != 0 &&
             !AskYesNo(p.question))

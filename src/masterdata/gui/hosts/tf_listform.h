@@ -42,7 +42,9 @@ public:
     bool isActivated() const { return m_activated; }
 
     // The delete guard of the form's right number: raises to stop the delete.
-    void guardDelete();
+    // `question` names what goes (a detail row, detaildelete.h); empty: the
+    // general question.
+    void guardDelete(const QString& question = {});
     // The number proposal for the current record.
     void proposeNumber();
 

@@ -14,6 +14,7 @@
 #include "masterdata/dialogs/pickers.h"
 #include "masterdata/dialogs/tf_dbrtf.h"
 #include "masterdata/gui/docforms.h"
+#include "masterdata/gui/hosts/detaildelete.h"
 #include "masterdata/gui/hosts/detailfocus.h"
 #include "masterdata/gui/hosts/detailgridpage.h"
 #include "masterdata/gui/hosts/fielddecls.h"
@@ -61,6 +62,8 @@ using widgets::guarded;
 namespace {
 
 constexpr int kRight = 10;
+// Where the grids' rows go from: the emergency service itself stays.
+const QString kFromObject = u"aus dem Objekt"_s;
 const QString kGrund = u"&Grunddaten"_s;
 const QString kAnspr = u"Ans&prechp."_s;
 const QString kDaten = u"Ob&jektdaten"_s;
@@ -480,13 +483,13 @@ void buildFaktura(TF_ListForm& form, ObjektExtras& x) {
 }
 
 // A grid over a shared detail table of the object, bound to the form's
-// navigator while it has the focus.
+// navigator while it has the focus; its delete question names the row.
 widgets::DataGrid* detailGrid(TF_ListForm& form, ObjektExtras& x, const QString& tableObject,
                               const QString& gridName, const QList<widgets::GridColumn>& columns,
-                              QWidget* parent, DetailFocus*& focus) {
+                              DetailRowName rowName, QWidget* parent, DetailFocus*& focus) {
     auto source = std::make_unique<widgets::DataSource>(DataModule1().table(tableObject));
     FollowSharedMasterRows(*source, tableObject);
-    source->setDeleteGuard([&form] { form.guardDelete(); });
+    GuardDetailDeletes(form, *source, std::move(rowName));
     auto* grid = new widgets::DataGrid(*source, parent);
     grid->setObjectName(gridName);
     grid->setColumns(columns);
@@ -502,11 +505,12 @@ QWidget* buildNotdienste(TF_ListForm& form) {
     auto* page = new QWidget(&form);
     auto* layout = new QHBoxLayout(page);
     DetailFocus* focus = nullptr;
-    widgets::DataGrid* grid = detailGrid(form, x, u"TabObjND"_s, u"GridNotdienst"_s,
-                                         {{u"OND_NdNr"_s, u"ND-Nr"_s, 7},
-                                          {u"ND_Match"_s, u"Suchbegriff"_s, 18, true},
-                                          {u"ND_Branche"_s, u"Branche"_s, 16, true}},
-                                         page, focus);
+    widgets::DataGrid* grid =
+        detailGrid(form, x, u"TabObjND"_s, u"GridNotdienst"_s,
+                   {{u"OND_NdNr"_s, u"ND-Nr"_s, 7},
+                    {u"ND_Match"_s, u"Suchbegriff"_s, 18, true},
+                    {u"ND_Branche"_s, u"Branche"_s, 16, true}},
+                   {u"den Notdienst"_s, {u"ND_Match"_s}, kFromObject}, page, focus);
     widgets::DataSource& source = grid->source();
     const auto pick = [&form, &source] {
         guarded(&form, [&form, &source] {
@@ -588,11 +592,12 @@ QWidget* buildMieter(TF_ListForm& form) {
     auto* page = new QWidget(&form);
     auto* layout = new QHBoxLayout(page);
     DetailFocus* focus = nullptr;
-    widgets::DataGrid* grid = detailGrid(form, x, u"TabMieter"_s, u"GridMieter"_s,
-                                         {{u"OM_Bereich"_s, u"Unterobjekt/Bereich"_s, 18},
-                                          {u"OM_Nr"_s, u"M.-Nr"_s, 6},
-                                          {u"OM_Name"_s, u"Mieter-Name"_s, 24}},
-                                         page, focus);
+    widgets::DataGrid* grid =
+        detailGrid(form, x, u"TabMieter"_s, u"GridMieter"_s,
+                   {{u"OM_Bereich"_s, u"Unterobjekt/Bereich"_s, 18},
+                    {u"OM_Nr"_s, u"M.-Nr"_s, 6},
+                    {u"OM_Name"_s, u"Mieter-Name"_s, 24}},
+                   {u"den Mieter"_s, {u"OM_Name"_s, u"OM_Bereich"_s}}, page, focus);
     layout->addWidget(grid, 1);
     auto* fields = new widgets::FieldForm(
         grid->source(),
@@ -662,9 +667,6 @@ void applyRights(TF_ListForm& form) {
         form.takeAwayPage(kOffen);
     if (!HasViewRight(11))
         form.takeAwayPage(kFaktura);
-    if (ObjektExtras* x = extrasOf(form); x && x->taetig)
-        x->taetig->grid().setContextMenuPolicy(HasEditRight(kRight) ? Qt::CustomContextMenu
-                                                                    : Qt::NoContextMenu);
 }
 
 void activated(TF_ListForm& form) {

@@ -5,6 +5,7 @@
 #include "core/data/dbhelpers.h"
 #include "core/data/documentrules/dockinds.h"
 #include "core/files/programdirs.h"
+#include "core/gui/rightsgate.h"
 #include "core/messages/messagecatalog.h"
 #include "core/rights/functionright.h"
 #include "core/values/datetimevalue.h"
@@ -12,6 +13,7 @@
 #include "masterdata/dialogs/pickers.h"
 #include "masterdata/dialogs/selectrecord.h"
 #include "masterdata/dialogs/tf_rtfdlg.h"
+#include "masterdata/gui/hosts/detaildelete.h"
 #include "masterdata/gui/hosts/detailfocus.h"
 #include "masterdata/gui/hosts/detailgridpage.h"
 #include "masterdata/gui/hosts/tf_listform.h"
@@ -54,7 +56,9 @@ ObjektTaetigPage::ObjektTaetigPage(TF_ListForm& form) : QWidget(&form), m_form(f
     m_source = std::make_unique<widgets::DataSource>(rows());
     // The grid lists the current object's rows only, as the table does.
     FollowSharedMasterRows(*m_source, u"TabObjTaetig"_s);
-    m_source->setDeleteGuard([&form] { form.guardDelete(); });
+    // The activity of the catalogue stays: only the object's row goes.
+    GuardDetailDeletes(form, *m_source,
+                       {u"die Tätigkeit"_s, {u"TsTaetigname"_s}, u"aus dem Objekt"_s});
     auto* layout = new QVBoxLayout(this);
     m_grid = new widgets::DataGrid(*m_source, this);
     m_grid->setObjectName(u"GridOTaetig"_s);
@@ -130,27 +134,35 @@ void ObjektTaetigPage::showNextList() {
 
 void ObjektTaetigPage::buildMenu() {
     m_menu = new QMenu(this);
-    auto add = [this](const QString& caption, std::function<void()> run) {
+    // The entries that write need the object's rights; the others (the
+    // preview, the check list) stay for a user who may only look.
+    const int right = m_form.listDeclaration().right;
+    auto add = [this, right](const QString& caption, quint8 need, std::function<void()> run) {
         QAction* a = m_menu->addAction(caption);
         a->setObjectName(caption);
-        if (run)
-            connect(a, &QAction::triggered, this, [this, run] { guarded(this, run); });
+        if (!run)
+            return a;
+        auto guardedRun = [this, run] { guarded(this, run); };
+        if (need != 0 && right > 0)
+            RightsGate::of(m_form).action(a, {right, need}, guardedRun);
+        else
+            connect(a, &QAction::triggered, this, guardedRun);
         return a;
     };
-    add(u"nach oben"_s, [this] { move(true); });
-    add(u"nach unten"_s, [this] { move(false); });
-    QAction* adding = add(u"Tätigkeit hinzufügen"_s, [this] { addRow(); });
+    add(u"nach oben"_s, rbEdit, [this] { move(true); });
+    add(u"nach unten"_s, rbEdit, [this] { move(false); });
+    QAction* adding = add(u"Tätigkeit hinzufügen"_s, rbCreate, [this] { addRow(); });
     m_menu->addSeparator();
-    QAction* preview = add(u"Termin-Vorschau"_s, [this] { showTermPreview(); });
-    add(u"Angebot übernehmen"_s, [this] { takeOverOffer(); });
-    QAction* plan = add(u"Kontroll-Liste erstellen"_s, [this] {
+    QAction* preview = add(u"Termin-Vorschau"_s, 0, [this] { showTermPreview(); });
+    add(u"Angebot übernehmen"_s, rbCreate, [this] { takeOverOffer(); });
+    QAction* plan = add(u"Kontroll-Liste erstellen"_s, 0, [this] {
         if (const auto& show = ObjektFormHooksRegistry().showPlanCheck) {
             postForCheck();
             show();
         }
     });
     m_menu->addSeparator();
-    add(u"Abbruch"_s, {});
+    add(u"Abbruch"_s, 0, {});
     m_menu->setToolTipsVisible(true);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this,

@@ -283,6 +283,28 @@ TEST_F(OpErForm, RechnenRecountsTheShownInvoicesAndShowsTheBalancesOnce) {
     EXPECT_EQ(labelText("lbRecCount"), u"Datensätze:    3"_s);
 }
 
+// The only invoice the filter shows is deleted: no supplier is shown any
+// more, and the total counts the invoices that remain, also after "Rechnen".
+TEST_F(OpErForm, TheBalancesFollowWhenTheLastShownInvoiceGoes) {
+    go(3);
+    form->filterList().setCurrentIndex(3);
+    form->applyFilter(3);
+    ASSERT_EQ(dm->TabOErKopf().recordCount(), 1);
+    EXPECT_EQ(labelText("lbLieferantSaldo"), OpSaldoText(-19.0));
+    form->grid().setFocus();
+    QApplication::processEvents();
+    presenter.answers = {true, true, true};
+    form->navigator().click(widgets::DbNavigator::Delete);
+    ASSERT_TRUE(dm->TabOErKopf().isEmpty());
+    for (const char* step : {"after the delete", "after Rechnen"}) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(labelText("lbLieferantSaldo"), QString());
+        EXPECT_EQ(labelText("lbGesamtSaldo"), OpSaldoText(-238.0));
+        form->button(u"BitBtnRecalc"_s)->click();
+        QApplication::processEvents();
+    }
+}
+
 TEST_F(OpErForm, ShowOpERFormKeepsPrintSourceOneWhileOpenAndSaysWhenEmpty) {
     form.reset();
     dm->TabOErKopf().close();

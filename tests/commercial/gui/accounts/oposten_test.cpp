@@ -249,6 +249,21 @@ TEST_F(OpostenForm, BalancesRecordPositionAndTheStatementGroupPerFilter) {
     }
 }
 
+// A filter that shows no item shows no item's balances; the total still
+// counts every item.
+TEST_F(OpostenForm, WithoutAnItemShownOnlyTheTotalIsShown) {
+    form->applyFilter(0);
+    const QString total = labelText("lbGesamtSaldo");
+    ASSERT_FALSE(total.trimmed().isEmpty());
+    form->applyFilter(2); // no item is settled
+    ASSERT_TRUE(dm->TabOposten().isEmpty());
+    EXPECT_EQ(labelText("lbObjektSaldo"), QString());
+    EXPECT_EQ(labelText("lbKundeSaldo"), QString());
+    EXPECT_EQ(labelText("lbGesamtSaldo"), total);
+    form->applyFilter(0);
+    EXPECT_FALSE(labelText("lbObjektSaldo").trimmed().isEmpty()) << "shown again with an item";
+}
+
 TEST_F(OpostenForm, SearchIsOfferedOnlyWhileSortedByObjectOrCustomerNumber) {
     EXPECT_FALSE(form->button(u"btnSuchen"_s)->isEnabled());
     form->sortByColumn(5);

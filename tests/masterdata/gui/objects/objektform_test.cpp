@@ -31,6 +31,7 @@
 #include "printing/lists/listbutton.h"
 
 #include <QAbstractScrollArea>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -848,8 +849,13 @@ TEST_F(ObjektForm, TheRightsOfFunctionsTenToThirteenShowButtonsAndPages) {
         EXPECT_EQ(form->button(u"Lager"_s)->isVisible(), c.lager);
         EXPECT_EQ(form->button(u"Dokum."_s)->isVisible(), c.dokum);
         const Qt::ContextMenuPolicy menus = c.menus ? Qt::CustomContextMenu : Qt::NoContextMenu;
-        EXPECT_EQ(ObjektTaetigPageOf(*form)->grid().contextMenuPolicy(), menus);
         EXPECT_EQ(form->fields()->editor(u"O_Name1"_s)->contextMenuPolicy(), menus);
+        // The activities' menu stays for its preview, which changes nothing;
+        // what writes is grey without the right.
+        ObjektTaetigPage& activities = *ObjektTaetigPageOf(*form);
+        EXPECT_EQ(activities.grid().contextMenuPolicy(), Qt::CustomContextMenu);
+        EXPECT_EQ(activities.findChild<QAction*>(u"nach oben"_s)->isEnabled(), c.menus);
+        EXPECT_TRUE(activities.findChild<QAction*>(u"Termin-Vorschau"_s)->isEnabled());
         for (const QString& group : {u"Tätigkeit."_s, u"Objekt-Adr"_s, u"Mieter"_s})
             for (QPushButton* b : form->printGroup(group)->findChildren<QPushButton*>())
                 EXPECT_EQ(b->isVisible(), b->text() == u"Vorschau"_s || c.druck)
@@ -1106,6 +1112,49 @@ TEST_F(ObjektForm, WithoutTheEditRightNoActivityEditorOpensAndTheMissingRightIsN
     ASSERT_TRUE(stored->locate({u"TS_ID"_s}, {1}));
     EXPECT_EQ(FieldInt(*stored, u"TS_Taetigkeit"_s), 7);
     EXPECT_EQ(FieldInt(*stored, u"TS_Modus"_s), 1);
+}
+
+// With the focus in a detail grid the object stays highlighted in the list:
+// the question before the delete names the row that goes, and only it goes.
+TEST_F(ObjektForm, TheDeleteQuestionOfADetailGridNamesTheRowThatGoes) {
+    addRow(u"Taetig.DB"_s, {{u"T_ID"_s, 1}, {u"T_Nr"_s, 7}, {u"T_Match"_s, u"FENSTER"_s}});
+    addRow(u"ObjTaet.db"_s, {{u"TS_ID"_s, 1}, {u"TS_Objekt"_s, 10}, {u"TS_Taetigkeit"_s, 7}});
+    addRow(u"Notdnst.DB"_s, {{u"ND_ID"_s, 7}, {u"ND_Nr"_s, 7}, {u"ND_Match"_s, u"ELEKTRO"_s}});
+    addRow(u"ObjektND.db"_s, {{u"OND_ID"_s, 1}, {u"OND_ObjNr"_s, 10}, {u"OND_NdNr"_s, 7}});
+    addRow(u"OMieter.DB"_s, {{u"OM_ID"_s, 1}, {u"OM_Onr"_s, 10}, {u"OM_Name"_s, u"Müller"_s}});
+    form.reset();
+    form = std::make_unique<TF_ListForm>(ObjektListFormDecl(), dm->TabObjekt());
+    form->show();
+    const struct {
+        const char* page;
+        const char* grid;
+        const char* file;
+        QString question;
+    } cases[] = {
+        {"T&ätigkeit", "GridOTaetig", "ObjTaet.db",
+         u"Möchten Sie die Tätigkeit „FENSTER“ aus dem Objekt löschen?"_s},
+        {"Notdi&enste", "GridNotdienst", "ObjektND.db",
+         u"Möchten Sie den Notdienst „ELEKTRO“ aus dem Objekt löschen?"_s},
+        {"Mieter", "GridMieter", "OMieter.DB", u"Möchten Sie den Mieter „Müller“ löschen?"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.grid);
+        goTo(*form, 10);
+        form->showPage(QString::fromUtf8(c.page));
+        auto* grid = form->findChild<widgets::DataGrid*>(QString::fromLatin1(c.grid));
+        ASSERT_NE(grid, nullptr);
+        ASSERT_EQ(grid->model()->rowCount(), 1);
+        focus(*grid, QEvent::FocusIn);
+        for (const bool yes : {false, true}) {
+            presenter.boxes.clear();
+            presenter.answers = {yes};
+            form->navigator().click(widgets::DbNavigator::Delete);
+            EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Question), QStringList{c.question});
+            EXPECT_EQ(open(QString::fromLatin1(c.file))->recordCount(), yes ? 0 : 1);
+        }
+        focus(*grid, QEvent::FocusOut);
+        EXPECT_EQ(listed(), (QList<int>{0, 10})) << "the object stays";
+    }
 }
 
 TEST_F(ObjektForm, TheEmergencyServicePickerRefusesOneTheObjectHasAndWritesAnother) {
