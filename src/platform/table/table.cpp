@@ -1267,10 +1267,12 @@ void Table::post() {
         try {
             beforePost(*this);
         } catch (...) {
-            // A rule that looks up what the row names refuses a record gone
-            // meanwhile in its own words and would keep the row pending for
-            // good: gone is what the user must learn, and the row goes.
-            requireMasters();
+            // A rule that looks up what the row names refuses a record this
+            // program deleted meanwhile in its own words, and would keep the
+            // row to be corrected: gone is what the user must learn, and the
+            // row goes. A number that never named a record stays refused as
+            // the rule says.
+            RefuseRowNamingGoneMaster(*this);
             throw;
         }
         requireMasters();

@@ -95,20 +95,21 @@ TEST_F(RowOwnership, APendingActivityOfADeletedObjectIsNeverStored) {
 }
 
 // A row of an object's page names a record chosen for it: the activity,
-// the emergency service. Deleted before the row is stored, that record is
-// named once, the row dropped; a record given its number meanwhile does not
-// take the row, whether the delete was made here or at another workstation.
-TEST_F(RowOwnership, APendingRowWhoseChosenRecordIsGoneIsDroppedAndNotTakenByANewRecord) {
+// the emergency service. Deleted here before the row is stored, that record
+// is named once and the row dropped, also when a record given its number
+// meanwhile would let it pass; deleted at another workstation, the row's own
+// rule refuses it and keeps it to be corrected or cancelled.
+TEST_F(RowOwnership, APendingRowWhoseChosenRecordIsGoneIsNotStoredNorTakenByANewRecord) {
     struct Chosen {
         const char16_t *rows, *field;             // the object's page
         const char16_t *records, *file, *id, *nr; // what the row names
-        const char16_t* named;
+        const char16_t *named, *ruleText;
     };
     const Chosen kinds[] = {
         {u"TabObjTaetig", u"TS_Taetigkeit", u"TabTaetig", u"Taetig.DB", u"T_ID", u"T_Nr",
-         u"Tätigkeit 5"},
+         u"Tätigkeit 5", u"Objekt-Tätigkeit: Sie müssen eine gültige Nummer eingeben"},
         {u"TabObjND", u"OND_NdNr", u"TabNotdienst", u"Notdnst.DB", u"ND_ID", u"ND_Nr",
-         u"Notdienst 5"},
+         u"Notdienst 5", u"Notdienste: Sie müssen eine gültige Nummer eingeben"},
     };
     enum class Gone { DeletedHere, DeletedHereAndNumberGivenAgain, DeletedElsewhere };
     addActiveObject(1);
@@ -142,14 +143,16 @@ TEST_F(RowOwnership, APendingRowWhoseChosenRecordIsGoneIsDroppedAndNotTakenByANe
             try {
                 rows.post();
                 ADD_FAILURE() << "stored: " << name;
-            } catch (const table::TableError& e) {
-                EXPECT_EQ(e.kind(), table::TableError::NoMaster) << name;
-                EXPECT_EQ(e.message(), u"Der Eintrag wurde nicht gespeichert: Der gewählte "
-                                       u"Datensatz (%1) ist nicht mehr vorhanden."_s.arg(
-                                           QString::fromUtf16(k.named)))
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.message(),
+                          gone == Gone::DeletedElsewhere
+                              ? QString::fromUtf16(k.ruleText)
+                              : u"Der Eintrag wurde nicht gespeichert: Der gewählte Datensatz (%1) "
+                                u"ist nicht mehr vorhanden."_s.arg(QString::fromUtf16(k.named)))
                     << name;
             }
-            EXPECT_EQ(rows.state(), table::TableState::Browse) << name;
+            EXPECT_EQ(rows.isEditing(), gone == Gone::DeletedElsewhere) << name;
+            rows.cancel();
             EXPECT_EQ(count(u"SELECT COUNT(*) FROM %1"_s.arg(
                           table::quoted(table::physicalName(rows.tableName())))),
                       0)
