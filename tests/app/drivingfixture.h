@@ -10,6 +10,8 @@
 #include "platform/widgets/userprompts.h"
 
 #include <QPrinter>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 namespace apptest {
@@ -51,6 +53,19 @@ private:
     int& printed;
     int m_count = 0;
 };
+
+// The pages of tab widgets and stacks that hold the widget come to the front.
+inline void Reveal(QWidget& widget) {
+    for (QWidget* w = &widget; w && !w->isWindow(); w = w->parentWidget()) {
+        QWidget* parent = w->parentWidget();
+        if (auto* stack = qobject_cast<QStackedWidget*>(parent)) {
+            stack->setCurrentWidget(w);
+            if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
+                tabs->setCurrentWidget(w);
+        }
+    }
+    QApplication::processEvents();
+}
 
 class DrivingFixture : public AppWindows {
 protected:

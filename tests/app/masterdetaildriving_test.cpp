@@ -17,13 +17,13 @@
 #include <QAction>
 #include <QMenu>
 #include <QScopeGuard>
-#include <QStackedWidget>
-#include <QTabWidget>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using apptest::Reveal;
 
 // How the window is reached: a window of the main window's menu (one that
 // stays open beside it, or a modal one), or a document editor opened by the
@@ -152,19 +152,6 @@ void WithModal(const std::function<void()>& open, const std::function<void(QWidg
     open();
     if (!handled)
         problems << u"kein Fenster geöffnet"_s;
-}
-
-// The pages of tab widgets and stacks that hold the widget come to the front.
-void Reveal(QWidget& widget) {
-    for (QWidget* w = &widget; w && !w->isWindow(); w = w->parentWidget()) {
-        QWidget* parent = w->parentWidget();
-        if (auto* stack = qobject_cast<QStackedWidget*>(parent)) {
-            stack->setCurrentWidget(w);
-            if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
-                tabs->setCurrentWidget(w);
-        }
-    }
-    QApplication::processEvents();
 }
 
 // A click into the grid's row, as the mouse gives it: the grid takes the

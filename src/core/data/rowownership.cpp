@@ -63,13 +63,22 @@ bool isKeyOf(const QString& file, const QString& field) {
            schema->def.fields.first().name.compare(field, Qt::CaseInsensitive) == 0;
 }
 
+// How a row relates to the record it names: it belongs to its master (an
+// object's activity row to the object), or it names a record chosen for it
+// (the activity itself).
+enum class Relation { BelongsTo, Chosen };
+
 table::RowOwner ownerOf(const QString& detail, const QString& detailField, const QString& master,
-                        const QString& masterField) {
+                        const QString& masterField, Relation relation = Relation::BelongsTo) {
     const bool byKey = isKeyOf(master, masterField);
     table::RowOwner owner{detail, detailField, master, masterField, {}, {}};
-    owner.refusal = [master, byKey](const QVariant& value) {
-        return u"Der Eintrag wurde nicht gespeichert: Der Datensatz, zu dem er gehört (%1), ist "
-               u"nicht mehr vorhanden."_s.arg(masterText(master, byKey, value));
+    owner.refusal = [master, byKey, relation](const QVariant& value) {
+        const QString record = masterText(master, byKey, value);
+        return relation == Relation::Chosen
+                   ? u"Der Eintrag wurde nicht gespeichert: Der gewählte Datensatz (%1) ist nicht "
+                     u"mehr vorhanden."_s.arg(record)
+                   : u"Der Eintrag wurde nicht gespeichert: Der Datensatz, zu dem er gehört (%1), "
+                     u"ist nicht mehr vorhanden."_s.arg(record);
     };
     owner.removed = [master, byKey](const QString& file, const QVariant& value, int count) {
         WriteLog(u"Neuer Datensatz übernimmt keine alten Einträge: %1, %2, %3 entfernt"_s
@@ -77,6 +86,16 @@ table::RowOwner ownerOf(const QString& detail, const QString& detailField, const
                      .arg(count));
     };
     return owner;
+}
+
+// Rows that a detail grid shows under another master were chosen for it
+// (the emergency services of an object, removed with a deleted service).
+Relation relationOf(const CascadeStep& step, const QString& masterObject) {
+    SharedTableLink link;
+    return !step.refresh.isEmpty() && FindSharedTableLink(step.refresh, link) &&
+                   link.master.compare(masterObject, Qt::CaseInsensitive) != 0
+               ? Relation::Chosen
+               : Relation::BelongsTo;
 }
 
 QList<table::RowOwner> declaredOwners(TDataModule1& dm) {
@@ -91,7 +110,8 @@ QList<table::RowOwner> declaredOwners(TDataModule1& dm) {
                 for (const CascadeStep& step : *cascade)
                     if (step.action == CascadeAction::Delete)
                         owners.append(ownerOf(step.file, step.field, master->tableName(),
-                                              step.byKey ? r.keyField : r.numberField));
+                                              step.byKey ? r.keyField : r.numberField,
+                                              relationOf(step, r.tableObject)));
         }
     // Rows linked to one record of their master by its key.
     for (const auto& [detailObject, link] : SharedTableLinks()) {

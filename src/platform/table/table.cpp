@@ -3,6 +3,7 @@
 #include "platform/sql/filterexpr.h"
 #include "platform/table/backend.h"
 #include "platform/table/cursordetail.h"
+#include "platform/table/gonemasters.h"
 #include "platform/table/session.h"
 #include "platform/table/values.h"
 #include "platform/table/writeguard.h"
@@ -24,6 +25,7 @@ Table::Table(std::shared_ptr<Database> db, const QString& tableName) : m_db(std:
 }
 
 Table::~Table() {
+    ForgetGoneMasters(*this);
     // Handlers may refer to objects already gone (as a form's rules do): the
     // destructor closes without events.
     for (auto* e :
@@ -1114,6 +1116,7 @@ void Table::insert() {
     else
         clearBuffer();
     std::fill(m_dirty.begin(), m_dirty.end(), 0);
+    ForgetGoneMasters(*this);
     m_state = TableState::Insert;
     try {
         if (m_master && m_master->isOpen())
@@ -1181,6 +1184,7 @@ void Table::edit() {
     }
     m_oldValues = m_values;
     std::fill(m_dirty.begin(), m_dirty.end(), 0);
+    ForgetGoneMasters(*this);
     m_state = TableState::Edit;
     afterEdit(*this);
 }
@@ -1260,7 +1264,17 @@ void Table::post() {
     const Posting posting(*this);
     RemovedRows removed;
     try {
-        beforePost(*this);
+        try {
+            beforePost(*this);
+        } catch (...) {
+            // A rule that looks up what the row names refuses a record this
+            // program deleted meanwhile in its own words, and would keep the
+            // row to be corrected: gone is what the user must learn, and the
+            // row goes. A number that never named a record stays refused as
+            // the rule says.
+            RefuseRowNamingGoneMaster(*this);
+            throw;
+        }
         requireMasters();
         if (inserting)
             takeOwners();
@@ -1443,6 +1457,7 @@ void Table::deleteRecord() {
         deleteFailed(*this);
         throw;
     }
+    NoteDeletedForPendingRows(*this);
     unlockCurrent();
     // This cursor's own view is corrected in place; the others read theirs again.
     const bool viewWasCurrent = *m_writes == m_seenWrites;

@@ -2,8 +2,11 @@
 // exist when it is stored, a new master starts without rows left under its
 // value, and the rows of the details are settled before their master moves.
 
+#include "platform/table/gonemasters.h"
 #include "platform/table/table.h"
 #include "platform/table/values.h"
+
+#include <unordered_map>
 
 namespace table {
 
@@ -34,6 +37,38 @@ QString seekTest(const TableDef& def, const QString& field) {
 QString equalityTest(const TableDef& def, const QString& field) {
     const QString seek = seekTest(def, field);
     return seek.isEmpty() ? quoted(field) + QStringLiteral(" = ?") : seek;
+}
+
+QString refusalText(const RowOwner& owner, const QVariant& value) {
+    return owner.refusal ? owner.refusal(value)
+                         : QStringLiteral("Der Eintrag wurde nicht gespeichert: Der Datensatz, zu "
+                                          "dem er gehört, ist nicht mehr vorhanden.");
+}
+
+// Null, 0 and an empty text name no record: a row not yet given to one.
+bool namesNone(const QVariant& value) {
+    if (value.isNull() || !value.isValid())
+        return true;
+    if (value.typeId() == QMetaType::QString)
+        return value.toString().isEmpty();
+    bool number = false;
+    const double v = value.toDouble(&number);
+    return number && v == 0;
+}
+
+QString storedText(const Field& f) {
+    return f.isNull() ? QString() : toStored(f.def(), f.value()).toString();
+}
+
+struct GoneMaster {
+    QString field;
+    QString value; // as stored
+    QString refusal;
+};
+
+std::unordered_map<const Table*, std::vector<GoneMaster>>& goneMasters() {
+    static std::unordered_map<const Table*, std::vector<GoneMaster>> gone;
+    return gone;
 }
 
 // The records being posted on this thread: a renumbering carries the new
@@ -106,19 +141,13 @@ void Table::takeOwners() {
     m_ownersGeneration = rowOwnersGeneration();
 }
 
-// Null, 0 and an empty text name no record: a row not yet given to one.
 bool Table::namesNoRecord(const QVariant& value) const {
-    if (value.isNull() || !value.isValid())
-        return true;
-    if (value.typeId() == QMetaType::QString)
-        return value.toString().isEmpty();
-    bool number = false;
-    const double v = value.toDouble(&number);
-    return number && v == 0;
+    return namesNone(value);
 }
 
 void Table::requireMasters() {
     takeOwners();
+    RefuseRowNamingGoneMaster(*this);
     for (const OwnerLink& link : m_masterLinks) {
         const QVariant& value = m_values.at(link.field);
         if (namesNoRecord(value))
@@ -126,12 +155,7 @@ void Table::requireMasters() {
         if (m_db->selectValue(link.sql, {stored(link.field, value)}).isValid() ||
             beingPosted(link, value))
             continue;
-        throw TableError(TableError::NoMaster,
-                         link.owner.refusal
-                             ? link.owner.refusal(value)
-                             : QStringLiteral("Der Eintrag wurde nicht gespeichert: Der "
-                                              "Datensatz, zu dem er gehört, ist nicht mehr "
-                                              "vorhanden."));
+        throw TableError(TableError::NoMaster, refusalText(link.owner, value));
     }
 }
 
@@ -185,6 +209,38 @@ void Table::cancelDetails() {
             d->cancelDetails();
             d->cancel();
         }
+}
+
+void NoteDeletedForPendingRows(Table& deleted) {
+    for (Table* t : deleted.database()->openTables()) {
+        if (t == &deleted || !t->isEditing())
+            continue;
+        for (const RowOwner& owner : rowOwners()) {
+            if (!sameTable(owner.detail, t->tableName()) ||
+                !sameTable(owner.master, deleted.tableName()))
+                continue;
+            const Field* named = t->findField(owner.detailField);
+            const Field* master = deleted.findField(owner.masterField);
+            if (!named || !master || namesNone(named->value()) ||
+                storedText(*named) != storedText(*master))
+                continue;
+            goneMasters()[t].push_back(
+                {owner.detailField, storedText(*named), refusalText(owner, named->value())});
+        }
+    }
+}
+
+void RefuseRowNamingGoneMaster(Table& t) {
+    const auto gone = goneMasters().find(&t);
+    if (gone == goneMasters().end())
+        return;
+    for (const GoneMaster& g : gone->second)
+        if (const Field* f = t.findField(g.field); f && storedText(*f) == g.value)
+            throw TableError(TableError::NoMaster, g.refusal);
+}
+
+void ForgetGoneMasters(const Table& t) {
+    goneMasters().erase(&t);
 }
 
 } // namespace table

@@ -5,6 +5,7 @@
 #include "platform/table/tableerror.h"
 #include "platform/table/values.h"
 #include "platform/widgets/datasource.h"
+#include "platform/widgets/refusedentry.h"
 #include "platform/widgets/rowreader.h"
 #include "platform/widgets/typedinput.h"
 #include "platform/widgets/userprompts.h"
@@ -242,7 +243,7 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int
     // hears of it): the row may now be another record's.
     if (isStale())
         return false;
-    return guarded(m_messageParent, [&] {
+    const bool taken = guarded(m_messageParent, [&] {
         table::Field& field = t.field(name);
         try {
             stored = TypedFieldValue(field, stored);
@@ -261,6 +262,9 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int
         field.setValue(stored);
         m_source.notifyRecordChanged();
     });
+    if (!taken)
+        NoteEntryRefused(t);
+    return taken;
 }
 
 bool DataGridModel::isStale() const {

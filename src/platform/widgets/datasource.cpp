@@ -2,6 +2,7 @@
 
 #include "platform/table/table.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/refusedentry.h"
 #include "platform/widgets/rowreader.h"
 #include "platform/widgets/userprompts.h"
 
@@ -90,6 +91,7 @@ DataSource::DataSource(table::Table& table, QObject* parent)
       m_noMasterText(QStringLiteral("Es ist kein Datensatz ausgewählt, zu dem ein neuer Eintrag "
                                     "gehören könnte.")) {
     m_viewSignature = viewSignature(table);
+    TrackRefusedEntries(table);
     const auto hub = hubOf(table);
     hub->sources.append(this);
     m_hub = hub;

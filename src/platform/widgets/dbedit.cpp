@@ -1,8 +1,10 @@
 #include "platform/widgets/dbedit.h"
 
 #include "platform/table/field.h"
+#include "platform/widgets/datasource.h"
 #include "platform/widgets/fieldlink.h"
 #include "platform/widgets/readonlylook.h"
+#include "platform/widgets/refusedentry.h"
 #include "platform/widgets/typedinput.h"
 #include "platform/widgets/userprompts.h"
 
@@ -180,8 +182,16 @@ void DbEdit::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && isModified() &&
         !isReadOnly()) {
         setModified(false);
+        if (lastRefusal() == this)
+            lastRefusal() = nullptr;
         m_link->refresh();
         selectAll();
+        // A refused entry goes as a whole: the window drops the record's
+        // change, which holds the refused value (or what it was set back to).
+        if (EntryRefused(m_link->source().table())) {
+            event->ignore();
+            return;
+        }
         event->accept();
         return;
     }

@@ -3,6 +3,7 @@
 #include "platform/table/table.h"
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/dbedit.h"
+#include "platform/widgets/refusedentry.h"
 #include "platform/widgets/userprompts.h"
 
 #include <QHBoxLayout>
@@ -108,6 +109,7 @@ void DbNavigator::click(Button which) {
             break;
         case Cancel:
             t.cancel();
+            DiscardTypedInput(*window());
             break;
         case Refresh:
             m_source->refresh();

@@ -4,6 +4,7 @@
 #include "platform/table/tableerror.h"
 #include "platform/table/values.h"
 #include "platform/widgets/datasource.h"
+#include "platform/widgets/refusedentry.h"
 #include "platform/widgets/typedinput.h"
 #include "platform/widgets/userprompts.h"
 
@@ -71,8 +72,10 @@ bool FieldLink::write(const QVariant& typed) {
             throw DbError(e.namingField(caption));
         }
     });
-    if (!ok)
+    if (!ok) {
+        NoteEntryRefused(m_source.table());
         refresh();
+    }
     return ok;
 }
 
@@ -99,6 +102,14 @@ void FieldLink::writeChecked(const QVariant& typed) {
         if (started && t.isEditing())
             t.cancel();
         throw;
+    }
+    // A rule that told its refusal itself and set the value back: the entry
+    // was refused all the same, and an edit begun for it holds nothing.
+    if (fresh != current && !f->isNull() && table::toStored(f->def(), f->value()) == current) {
+        if (started && t.isEditing())
+            t.cancel();
+        else
+            NoteEntryRefused(t);
     }
     m_source.notifyRecordChanged();
 }

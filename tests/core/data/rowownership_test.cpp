@@ -45,6 +45,8 @@ TEST_F(RowOwnership, OwnersAreTakenFromTheCascadesAndTheKeyLinks) {
         {"Touren", "TO_Nr", "TourPers", "TP_TourNr", true},
         {"Touren", "TO_Nr", "TourObj", "TO_TourNr", true},
         {"Taetig", "T_Nr", "ObjTaet", "TS_Taetigkeit", true},
+        {"Notdnst", "ND_Nr", "ObjektND", "OND_NdNr", true},
+        {"Personal", "P_Nr", "TourPers", "TP_Pnr", true},
         {"Liefrnt", "K_ID", "Liefart", "A_LieferantID", true},
         {"Rechkopf", "R_ID", "RechSatz", "S_Ref", true},
         {"Angkopf", "R_ID", "AngSatz", "S_Ref", true},
@@ -90,6 +92,73 @@ TEST_F(RowOwnership, APendingActivityOfADeletedObjectIsNeverStored) {
                                u"gehört (Objekt 2), ist nicht mehr vorhanden."_s);
     }
     EXPECT_EQ(count(u"SELECT COUNT(*) FROM ObjTaet"_s), 0);
+}
+
+// A row of an object's page names a record chosen for it: the activity,
+// the emergency service. Deleted here before the row is stored, that record
+// is named once and the row dropped, also when a record given its number
+// meanwhile would let it pass; deleted at another workstation, the row's own
+// rule refuses it and keeps it to be corrected or cancelled.
+TEST_F(RowOwnership, APendingRowWhoseChosenRecordIsGoneIsNotStoredNorTakenByANewRecord) {
+    struct Chosen {
+        const char16_t *rows, *field;             // the object's page
+        const char16_t *records, *file, *id, *nr; // what the row names
+        const char16_t *named, *ruleText;
+    };
+    const Chosen kinds[] = {
+        {u"TabObjTaetig", u"TS_Taetigkeit", u"TabTaetig", u"Taetig.DB", u"T_ID", u"T_Nr",
+         u"Tätigkeit 5", u"Objekt-Tätigkeit: Sie müssen eine gültige Nummer eingeben"},
+        {u"TabObjND", u"OND_NdNr", u"TabNotdienst", u"Notdnst.DB", u"ND_ID", u"ND_Nr",
+         u"Notdienst 5", u"Notdienste: Sie müssen eine gültige Nummer eingeben"},
+    };
+    enum class Gone { DeletedHere, DeletedHereAndNumberGivenAgain, DeletedElsewhere };
+    addActiveObject(1);
+    table::Table& objects = shared(u"TabObjekt"_s);
+    ASSERT_TRUE(objects.locate({u"O_Nr"_s}, {1}));
+    auto db = table::aliases::database(kDb);
+    for (const Chosen& k : kinds)
+        for (const Gone gone :
+             {Gone::DeletedHere, Gone::DeletedHereAndNumberGivenAgain, Gone::DeletedElsewhere}) {
+            const QString file = QString::fromUtf16(k.file);
+            addRow(file, {{QString::fromUtf16(k.id), 5}, {QString::fromUtf16(k.nr), 5}});
+            table::Table& records = shared(QString::fromUtf16(k.records));
+            records.refresh();
+            table::Table& rows = shared(QString::fromUtf16(k.rows));
+            rows.refresh();
+            rows.append();
+            rows.field(QString::fromUtf16(k.field)).setValue(5);
+            if (gone == Gone::DeletedElsewhere) {
+                db->execSql(u"DELETE FROM %1"_s.arg(table::quoted(table::physicalName(file))));
+            } else {
+                ASSERT_TRUE(records.locate({QString::fromUtf16(k.nr)}, {5}));
+                records.deleteRecord();
+            }
+            if (gone == Gone::DeletedHereAndNumberGivenAgain) {
+                records.append();
+                records.field(QString::fromUtf16(k.nr)).setValue(5);
+                records.post();
+            }
+            const std::string name =
+                QString::fromUtf16(k.rows).toStdString() + " " + std::to_string(int(gone));
+            try {
+                rows.post();
+                ADD_FAILURE() << "stored: " << name;
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.message(),
+                          gone == Gone::DeletedElsewhere
+                              ? QString::fromUtf16(k.ruleText)
+                              : u"Der Eintrag wurde nicht gespeichert: Der gewählte Datensatz (%1) "
+                                u"ist nicht mehr vorhanden."_s.arg(QString::fromUtf16(k.named)))
+                    << name;
+            }
+            EXPECT_EQ(rows.isEditing(), gone == Gone::DeletedElsewhere) << name;
+            rows.cancel();
+            EXPECT_EQ(count(u"SELECT COUNT(*) FROM %1"_s.arg(
+                          table::quoted(table::physicalName(rows.tableName())))),
+                      0)
+                << name;
+            db->execSql(u"DELETE FROM %1"_s.arg(table::quoted(table::physicalName(file))));
+        }
 }
 
 TEST_F(RowOwnership, TheRepairRemovesRowsWithoutMasterOnceAndLogsThem) {

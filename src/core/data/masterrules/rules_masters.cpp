@@ -577,13 +577,12 @@ NumberedTableRules objectServices() {
          }}};
     r.numberTakenText = QStringLiteral("Notdienste: Der Eintrag ist bereits vorhanden!");
     r.postErrorShowAndAbort = true;
+    // Raised, not shown: a service deleted meanwhile is named as such instead.
     r.postCheck = [](table::Table& t) {
         if (!IntValueExists(QStringLiteral("LumoDB"), QStringLiteral("Notdnst.DB"),
                             QStringLiteral("ND_Nr"),
-                            GetFieldIntOrDefault(t.findField(QStringLiteral("OND_NdNr")), 0))) {
-            ShowError(invalidNumber("Notdienste: "));
-            throw Abort{};
-        }
+                            GetFieldIntOrDefault(t.findField(QStringLiteral("OND_NdNr")), 0)))
+            throw DbError(invalidNumber("Notdienste: "));
     };
     return r;
 }

@@ -20,6 +20,7 @@
 #include "platform/widgets/dbmemo.h"
 #include "platform/widgets/fieldlink.h"
 #include "platform/widgets/pendingrows.h"
+#include "platform/widgets/refusedentry.h"
 #include "platform/widgets/screenfit.h"
 #include "platform/widgets/typedinput.h"
 #include "platform/widgets/userprompts.h"
@@ -84,6 +85,9 @@ TF_TableForm::TF_TableForm(const TableFormDecl& decl, table::Table& table, QWidg
     buildBottomRow(*layout);
     buildContextMenu();
     new RereadOnReturn(*this);
+    // Esc reaches the form when no box or grid took it: after a refused
+    // entry it drops the entry instead of closing, which would store it.
+    installEventFilter(this);
     if (!decl.placement.file.isEmpty()) {
         auto* storage = new FormStorage(this, decl.placement.file, decl.placement.section,
                                         decl.placement.options);
@@ -348,11 +352,13 @@ void TF_TableForm::cancel() {
         if (grid)
             grid->cancelEdit();
         table::Table& t = m_bound ? m_bound->table() : m_table;
-        if (!t.isEditing())
-            return;
-        if (&t == &m_table && m_decl.askBeforeDiscardingPages && !discardConfirmed())
-            return;
-        t.cancel();
+        if (t.isEditing()) {
+            if (&t == &m_table && m_decl.askBeforeDiscardingPages && !discardConfirmed())
+                return;
+            t.cancel();
+        }
+        // A value refused leaves its text typed in the box: it goes as well.
+        widgets::DiscardTypedInput(*this);
     });
 }
 
@@ -380,6 +386,7 @@ void TF_TableForm::cancelOutOfSight(widgets::DataGrid* grid) {
         detail->cancel();
     if (recordEditing)
         m_table.cancel();
+    widgets::DiscardTypedInput(*this);
 }
 
 QString TF_TableForm::shownPage() const {
@@ -555,6 +562,13 @@ void TF_TableForm::firstShow() {
 }
 
 bool TF_TableForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == this && isKey(event, Qt::Key_Escape, Qt::NoModifier)) {
+        table::Table& t = m_bound ? m_bound->table() : m_table;
+        if (!widgets::EntryRefused(t) && !widgets::EntryRefused(m_table))
+            return false;
+        cancel();
+        return true;
+    }
     if (watched == m_grid) {
         if (event->type() == QEvent::FocusIn)
             SetGridColor(*m_grid, palette().color(QPalette::ToolTipBase));

@@ -1,0 +1,376 @@
+// Every way out of a refused entry works, driven as a user drives the
+// windows: a number typed into a window's number field is refused, then Esc
+// or "Abbrechen" drops the entry, the record stays as stored and the window
+// closes at once, without the refusal coming back. A row of an object's
+// page whose chosen record (an activity, an emergency service) is deleted
+// before it is stored is refused once, naming what is gone, and dropped; a
+// new record given the freed number does not take it.
+#include "datasnapshot.h"
+#include "drivingfixture.h"
+#include "platform/table/values.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/datagridmodel.h"
+#include "platform/widgets/datasource.h"
+#include "platform/widgets/dbedit.h"
+#include "platform/widgets/dbnavigator.h"
+#include "platform/widgets/fieldlink.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A window with a number field, and a number its rules refuse.
+struct NumberWindow {
+    const char* name;      // test name part
+    const char16_t* entry; // the main window's module entry
+    const char16_t* field;
+    const char16_t* refused;
+    bool newRow; // typed into a new row instead of the stored record
+};
+
+const NumberWindow kNumberWindows[] = {
+    {"Kostenarten", u"ShowKostartForm", u"A_Nr", u"0", false},
+    {"Touren", u"TF_Tour", u"TO_Nr", u"0", false},
+    {"TourenNeueZeile", u"TF_Tour", u"TO_Nr", u"0", true},
+    {"Kunden", u"ShowKundenForm", u"K_Nr", u"0", false},
+    {"Objekte", u"TF_Objekt", u"O_Nr", u"0", false},
+    {"Personal", u"ShowPersonalForm", u"P_Nr", u"0", false},
+    {"Artikel", u"ShowArtikelForm", u"A_ArtNo", u"200", false},
+    {"Lieferanten", u"ShowLieferantForm", u"K_Nr", u"0", false},
+    {"Notdienste", u"ShowNotdienstForm", u"ND_Nr", u"0", false},
+    {"Mehrwertsteuer", u"ShowMwstForm", u"Mwst_Nr", u"7", false},
+};
+
+enum class WayOut { Esc, Abbrechen };
+
+struct RefusedCase {
+    NumberWindow window;
+    WayOut way;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* out) {
+    *out << c.window.name << (c.way == WayOut::Esc ? "_Esc" : "_Abbrechen");
+}
+
+std::vector<RefusedCase> refusedCases() {
+    std::vector<RefusedCase> all;
+    for (const NumberWindow& w : kNumberWindows)
+        for (const WayOut way : {WayOut::Esc, WayOut::Abbrechen})
+            all.push_back({w, way});
+    return all;
+}
+
+widgets::DbEdit* boxOf(QWidget& window, const QString& field) {
+    for (widgets::DbEdit* box : window.findChildren<widgets::DbEdit*>())
+        if (box->link().fieldName().compare(field, Qt::CaseInsensitive) == 0 && !box->isReadOnly())
+            return box;
+    return nullptr;
+}
+
+widgets::DataGrid* gridOf(QWidget& window, const QString& field) {
+    for (widgets::DataGrid* grid : window.findChildren<widgets::DataGrid*>())
+        if (grid->gridModel().columnOf(field) >= 0)
+            return grid;
+    return nullptr;
+}
+
+QAbstractButton* shownButton(QWidget& window, const QString& caption) {
+    for (QAbstractButton* b : window.findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->isEnabled() && QString(b->text()).remove(u'&') == caption)
+            return b;
+    return nullptr;
+}
+
+class WaysOut : public apptest::DrivingFixture {
+protected:
+    void SetUp() override {
+        DrivingFixture::SetUp();
+        // A second record in the windows whose number field is a grid's column.
+        addRow(u"Kostart.DB"_s, {{u"A_ID"_s, 900}, {u"A_Nr"_s, 900}, {u"A_RubrikNr"_s, 1}});
+        // A second article of the central stock, whose number the first cannot take.
+        addRow(u"Artikel.DB"_s, {{u"A_ID"_s, 2}, {u"A_ArtNo"_s, u"200"_s}});
+        table::aliases::database(u"LumoDB"_s)->execSql(u"UPDATE Artikel SET A_ObjID = 0"_s);
+        for (table::Table* t : dm->tables())
+            if (t->isOpen())
+                t->refresh();
+    }
+
+    // Opens the window of the module entry as the user does and hands it to
+    // `inside`; a window left open afterwards is a fault.
+    void inWindow(const QString& entry, const std::function<void(QWidget&)>& inside) {
+        bool handled = false;
+        const QList<QWidget*> shown =
+            openWalkingModals([&] { dispatcher.run(entry); },
+                              [&](QWidget& modal) {
+                                  if (handled)
+                                      return true;
+                                  handled = true;
+                                  inside(modal);
+                                  if (modal.isVisible()) {
+                                      problems << modal.windowTitle() + u": schließt nicht"_s;
+                                      modal.hide();
+                                  }
+                                  return false;
+                              });
+        if (handled)
+            return;
+        ASSERT_EQ(shown.size(), 1) << entry.toStdString();
+        QWidget& window = *shown.first();
+        inside(window);
+        if (window.isVisible()) {
+            problems << window.windowTitle() + u": schließt nicht"_s;
+            window.hide();
+        }
+    }
+
+    // Types the text into the field's box, or its cell in the current (or a
+    // new) row, and ends the input with Enter, as the user does. Returns the
+    // table the field belongs to.
+    table::Table* typeInto(QWidget& window, const NumberWindow& w) {
+        const QString field = QString::fromUtf16(w.field);
+        QWidget* input = nullptr;
+        table::Table* table = nullptr;
+        widgets::DataGrid* grid = gridOf(window, field);
+        if (widgets::DbEdit* box = boxOf(window, field); box && !w.newRow) {
+            table = &box->link().source().table();
+            apptest::Reveal(*box);
+            box->setFocus(Qt::MouseFocusReason);
+            QApplication::processEvents();
+            box->selectAll();
+            input = box;
+        } else if (grid) {
+            table = &grid->source().table();
+            apptest::Reveal(*grid);
+            grid->setFocus(Qt::MouseFocusReason);
+            QApplication::processEvents();
+            if (w.newRow)
+                QTest::keyClick(grid, Qt::Key_Insert);
+            const QModelIndex cell = grid->model()->index(grid->gridModel().cursorRow(),
+                                                          grid->gridModel().columnOf(field));
+            grid->setCurrentIndex(cell);
+            grid->edit(cell);
+            QApplication::processEvents();
+            input = QApplication::focusWidget();
+            if (auto* line = qobject_cast<QLineEdit*>(input))
+                line->selectAll();
+        }
+        if (!input)
+            return nullptr;
+        const QString text = QString::fromUtf16(w.refused);
+        if (text.isEmpty())
+            QTest::keyClick(input, Qt::Key_Delete);
+        else
+            QTest::keyClicks(input, text);
+        QTest::keyClick(input, Qt::Key_Return);
+        QApplication::processEvents();
+        // A value refused only when stored: the user stores it.
+        if (table->isEditing() && answers.boxes.isEmpty())
+            if (QAbstractButton* post = shownButton(window, u"Übernehmen"_s)) {
+                post->click();
+                QApplication::processEvents();
+            }
+        return table;
+    }
+
+    int errorCount() const {
+        int n = 0;
+        for (const auto& box : answers.boxes)
+            n += box.kind == MessagePresenter::Kind::Error ? 1 : 0;
+        return n;
+    }
+    QString boxesText() const {
+        QStringList texts;
+        for (const auto& box : answers.boxes)
+            texts << box.text;
+        return texts.join(u" | "_s);
+    }
+
+    QStringList problems;
+};
+
+class RefusedNumber : public WaysOut, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedNumber, EscAndAbbrechenDropTheEntryAndTheWindowCloses) {
+    const RefusedCase& c = GetParam();
+    apptest::Snapshot before;
+    bool typed = false;
+    inWindow(QString::fromUtf16(c.window.entry), [&](QWidget& window) {
+        // As the window shows them (a tour's next date moves on when shown).
+        before = apptest::TakeSnapshot();
+        table::Table* table = typeInto(window, c.window);
+        ASSERT_NE(table, nullptr) << "no number field";
+        ASSERT_GT(errorCount(), 0) << "not refused: " << boxesText().toStdString();
+        typed = true;
+        answers.boxes.clear();
+        if (c.way == WayOut::Esc) {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : &window, Qt::Key_Escape);
+        } else {
+            QAbstractButton* cancel = shownButton(window, u"Abbrechen"_s);
+            if (!cancel)
+                if (auto* navigator = window.findChild<widgets::DbNavigator*>())
+                    cancel = navigator->button(widgets::DbNavigator::Cancel);
+            ASSERT_NE(cancel, nullptr);
+            cancel->click();
+        }
+        QApplication::processEvents();
+        EXPECT_FALSE(table->isEditing());
+        EXPECT_TRUE(answers.boxes.isEmpty()) << "after the way out: " << boxesText().toStdString();
+        // Esc may close the window with the entry dropped; otherwise the
+        // user closes it now.
+        if (window.isVisible()) {
+            apptest::Dismiss(window);
+            QApplication::processEvents();
+        }
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_TRUE(answers.boxes.isEmpty()) << "closing: " << boxesText().toStdString();
+    });
+    ASSERT_TRUE(typed);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    EXPECT_EQ(apptest::ChangedTables(before, apptest::TakeSnapshot()).join(u", "_s), QString())
+        << "changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(NumberWindows, RefusedNumber, ::testing::ValuesIn(refusedCases()),
+                         [](const auto& info) {
+                             return std::string(info.param.window.name) +
+                                    (info.param.way == WayOut::Esc ? "_Esc" : "_Abbrechen");
+                         });
+
+// A row of an object's page names a record chosen for it; that record is
+// deleted (and its number perhaps given to a new one) before the row is stored.
+struct ChosenRecord {
+    const char* name;
+    const char16_t* grid;
+    const char16_t* field;
+    const char16_t* records; // the shared table object of the chosen records
+    const char16_t* nrField;
+    const char16_t* named;
+};
+
+const ChosenRecord kChosen[] = {
+    {"Taetigkeit", u"GridOTaetig", u"TS_Taetigkeit", u"TabTaetig", u"T_Nr", u"Tätigkeit 2"},
+    {"Notdienst", u"GridNotdienst", u"OND_NdNr", u"TabNotdienst", u"ND_Nr", u"Notdienst 2"},
+};
+
+enum class Leave { Close, Esc, Abbrechen };
+
+struct ChosenCase {
+    ChosenRecord chosen;
+    bool numberGivenAgain;
+    Leave leave;
+};
+
+std::string chosenName(const ChosenCase& c) {
+    static const char* const leaves[] = {"Schliessen", "Esc", "Abbrechen"};
+    return std::string(c.chosen.name) + (c.numberGivenAgain ? "_NummerNeuVergeben_" : "_") +
+           leaves[int(c.leave)];
+}
+
+void PrintTo(const ChosenCase& c, std::ostream* out) {
+    *out << chosenName(c);
+}
+
+std::vector<ChosenCase> chosenCases() {
+    std::vector<ChosenCase> all;
+    for (const ChosenRecord& r : kChosen)
+        for (const bool again : {false, true})
+            for (const Leave leave : {Leave::Close, Leave::Esc, Leave::Abbrechen})
+                all.push_back({r, again, leave});
+    return all;
+}
+
+class ChosenRecordGone : public WaysOut, public ::testing::WithParamInterface<ChosenCase> {
+protected:
+    void SetUp() override {
+        WaysOut::SetUp();
+        addRow(u"Taetig.DB"_s, {{u"T_ID"_s, 2}, {u"T_Nr"_s, 2}, {u"T_Match"_s, u"GLAS"_s}});
+        addRow(u"Notdnst.DB"_s, {{u"ND_ID"_s, 2}, {u"ND_Nr"_s, 2}, {u"ND_Match"_s, u"ELEKTRO"_s}});
+        for (table::Table* t : dm->tables())
+            if (t->isOpen())
+                t->refresh();
+    }
+};
+
+TEST_P(ChosenRecordGone, TheRowIsRefusedOnceDroppedAndNeverTakenByANewRecord) {
+    const ChosenCase& c = GetParam();
+    const QString field = QString::fromUtf16(c.chosen.field);
+    table::Table& records = dm->table(QString::fromUtf16(c.chosen.records));
+    table::Table* rows = nullptr;
+    inWindow(u"TF_Objekt"_s, [&](QWidget& window) {
+        auto* grid = window.findChild<widgets::DataGrid*>(QString::fromUtf16(c.chosen.grid));
+        ASSERT_NE(grid, nullptr);
+        apptest::Reveal(*grid);
+        grid->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+        widgets::DataSource& source = grid->source();
+        rows = &source.table();
+        source.insert();
+        rows->field(field).setValue(2);
+        source.notifyRecordChanged();
+        QApplication::processEvents();
+        ASSERT_TRUE(rows->isEditing());
+        // Deleted in its own window, which works on the shared table object.
+        if (!records.isOpen())
+            records.open();
+        ASSERT_TRUE(records.locate({QString::fromUtf16(c.chosen.nrField)}, {2}));
+        records.deleteRecord();
+        if (c.numberGivenAgain) {
+            records.append();
+            records.field(QString::fromUtf16(c.chosen.nrField)).setValue(2);
+            records.post();
+        }
+        QApplication::processEvents();
+        switch (c.leave) {
+        case Leave::Close:
+            break;
+        case Leave::Esc:
+            QTest::keyClick(grid, Qt::Key_Escape);
+            break;
+        case Leave::Abbrechen: {
+            QAbstractButton* cancel = shownButton(window, u"Abbrechen"_s);
+            ASSERT_NE(cancel, nullptr);
+            cancel->click();
+            break;
+        }
+        }
+        QApplication::processEvents();
+        window.close();
+        QApplication::processEvents();
+        // The window stays for the refusal to be read; the next close closes it.
+        if (window.isVisible()) {
+            window.close();
+            QApplication::processEvents();
+        }
+    });
+    ASSERT_NE(rows, nullptr);
+    EXPECT_FALSE(rows->isEditing());
+    QStringList errors;
+    for (const auto& box : answers.boxes)
+        if (box.kind == MessagePresenter::Kind::Error)
+            errors << box.text;
+    // Stored on the way out, the row is refused once, naming what is gone;
+    // cancelled, it goes without a word.
+    const QStringList expected =
+        c.leave == Leave::Close
+            ? QStringList{u"Der Eintrag wurde nicht gespeichert: Der gewählte Datensatz (%1) ist "
+                          u"nicht mehr vorhanden."_s.arg(QString::fromUtf16(c.chosen.named))}
+            : QStringList();
+    EXPECT_EQ(errors, expected);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    EXPECT_EQ(table::aliases::database(u"LumoDB"_s)
+                  ->selectValue(u"SELECT COUNT(*) FROM %1 WHERE %2 = 2"_s.arg(
+                      table::quoted(table::physicalName(rows->tableName())), field))
+                  .toLongLong(),
+              0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ObjectPages, ChosenRecordGone, ::testing::ValuesIn(chosenCases()),
+                         [](const auto& info) { return chosenName(info.param); });
+
+} // namespace
