@@ -130,6 +130,8 @@ private:
     QList<WrittenFile> m_written;
     int m_records = 0; // records of the data file being written
     int m_bookingsTaken = 0;
+    // The bookings of the run's set (BookingKey).
+    QSet<QByteArray> m_bookingKeys;
 };
 
 } // namespace datev
