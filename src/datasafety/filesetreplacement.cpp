@@ -357,9 +357,11 @@ bool FileSetReplacement::commit() {
             return false;
         }
         m_done = true;
-        SyncToDisk(m_folder, true);
+        // Right behind the rename: a start after a kill from here on finds
+        // the new file in place and says so.
         if (m_note)
             m_note->markDone();
+        SyncToDisk(m_folder, true);
         QDir(staging).removeRecursively();
         return true;
     }

@@ -426,11 +426,12 @@ TEST_P(ExportKill, ARepeatKilledAnywhereKeepsTheExportItRepeats) {
     }
 }
 
-// The DATEV export killed anywhere, then the program started: the start
-// completes the switch that had begun or removes the new files it had not
-// yet switched in, and says which. The tax adviser then finds February's set
-// or March's, whole, with nothing of ours beside it, before anyone opens the
-// DATEV window.
+// The DATEV export (or the KHK invoice export into its one file) killed
+// anywhere, then the program started: the start completes the switch that
+// had begun or removes the new files it had not yet switched in, and says
+// which. The tax adviser then finds February's set or March's, whole, with
+// nothing of ours beside it (no working directory, no lock file), before
+// anyone opens the export's window.
 using ExportStartKill = ExportKill;
 
 TEST_P(ExportStartKill, TheNextStartLeavesTheOldOrTheNewSetAndSaysWhichItIs) {
@@ -451,7 +452,10 @@ TEST_P(ExportStartKill, TheNextStartLeavesTheOldOrTheNewSetAndSaysWhichItIs) {
         const QString message = nextStart(trial);
         const Files started = visibleFiles(out);
         EXPECT_TRUE(hiddenEntries(out).isEmpty()) << hiddenEntries(out).join(u' ').toStdString();
-        EXPECT_TRUE(message.startsWith(u"Der Datev-Datenexport vom "_s)) << message.toStdString();
+        EXPECT_TRUE(message.startsWith(GetParam() == ExportKind::Datev
+                                           ? u"Der Datev-Datenexport vom "_s
+                                           : u"Der Datenexport in die Datei Export.dif vom "_s))
+            << message.toStdString();
         EXPECT_TRUE(message.contains(folder)) << message.toStdString();
         if (started == m_new) {
             EXPECT_TRUE(message.contains(u"abgeschlossen: im Verzeichnis"_s) &&
@@ -478,8 +482,11 @@ TEST_P(ExportStartKill, TheNextStartLeavesTheOldOrTheNewSetAndSaysWhichItIs) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Exports, ExportStartKill, ::testing::Values(ExportKind::Datev),
-                         [](const ::testing::TestParamInfo<ExportKind>&) { return "Datev"; });
+INSTANTIATE_TEST_SUITE_P(Exports, ExportStartKill,
+                         ::testing::Values(ExportKind::Datev, ExportKind::Khk),
+                         [](const ::testing::TestParamInfo<ExportKind>& info) {
+                             return info.param == ExportKind::Datev ? "Datev" : "KhkInvoices";
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Exports, ExportKill, ::testing::Values(ExportKind::Datev, ExportKind::Khk),
                          [](const ::testing::TestParamInfo<ExportKind>& info) {
