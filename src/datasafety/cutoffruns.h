@@ -82,6 +82,8 @@ public:
     // The hold of the run at hand, or none.
     static HeldRunNotes* current();
     void hold(std::unique_ptr<RunNote> note);
+    // The run asks no question after all: its notes go now.
+    void release() { m_notes.clear(); }
 
 private:
     friend void RecordHeldRunNotes(table::Database& db);

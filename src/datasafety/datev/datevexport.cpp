@@ -386,7 +386,7 @@ bool DatevExport::execute(table::Table& settings) {
     protocol(QString());
     // The run ends with the marking question: the note of its file switch
     // stays until that is answered.
-    const HeldRunNotes heldUntilMarked;
+    HeldRunNotes heldUntilMarked;
     bool ok = false;
     try {
         m_output = std::make_unique<Output>(m_vorlauf.pfad);
@@ -417,8 +417,12 @@ bool DatevExport::execute(table::Table& settings) {
         return false;
     }
     saveCounters(settings);
+    const bool marking = m_vorlauf.doBuchungen && m_bookingsTaken > 0;
+    // Without bookings handed over the run is over once its counters are.
+    if (!marking)
+        heldUntilMarked.release();
     reportClosing(keptAside);
-    if (m_vorlauf.doBuchungen && m_bookingsTaken > 0)
+    if (marking)
         markBookingsExported();
     return true;
 }
