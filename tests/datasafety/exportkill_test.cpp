@@ -434,6 +434,10 @@ TEST_P(ExportKill, ARepeatKilledAnywhereKeepsTheExportItRepeats) {
 // anyone opens the export's window.
 using ExportStartKill = ExportKill;
 
+std::string exportName(const ::testing::TestParamInfo<ExportKind>& info) {
+    return info.param == ExportKind::Datev ? "Datev" : "KhkInvoices";
+}
+
 TEST_P(ExportStartKill, TheNextStartLeavesTheOldOrTheNewSetAndSaysWhichItIs) {
     const QString count = m_dir + u"/count"_s;
     const QList<long> points = stepsOf(countCalls(count));
@@ -483,15 +487,10 @@ TEST_P(ExportStartKill, TheNextStartLeavesTheOldOrTheNewSetAndSaysWhichItIs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Exports, ExportStartKill,
-                         ::testing::Values(ExportKind::Datev, ExportKind::Khk),
-                         [](const ::testing::TestParamInfo<ExportKind>& info) {
-                             return info.param == ExportKind::Datev ? "Datev" : "KhkInvoices";
-                         });
+                         ::testing::Values(ExportKind::Datev, ExportKind::Khk), exportName);
 
 INSTANTIATE_TEST_SUITE_P(Exports, ExportKill, ::testing::Values(ExportKind::Datev, ExportKind::Khk),
-                         [](const ::testing::TestParamInfo<ExportKind>& info) {
-                             return info.param == ExportKind::Datev ? "Datev" : "KhkInvoices";
-                         });
+                         exportName);
 
 // A switch from OBE to KNE killed anywhere: the folder holds February's OBE
 // set, or March's KNE set with February's whole in its dated copy; never a
@@ -618,10 +617,7 @@ TEST_P(ExportMarkingKill, TheSetOfAnUnmarkedRunIsToldAndKeptAsideByTheRepeat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Exports, ExportMarkingKill,
-                         ::testing::Values(ExportKind::Datev, ExportKind::Khk),
-                         [](const ::testing::TestParamInfo<ExportKind>& info) {
-                             return info.param == ExportKind::Datev ? "Datev" : "KhkInvoices";
-                         });
+                         ::testing::Values(ExportKind::Datev, ExportKind::Khk), exportName);
 
 INSTANTIATE_TEST_SUITE_P(Exports, ExportSwitchKill, ::testing::Values(ExportKind::Datev),
                          [](const ::testing::TestParamInfo<ExportKind>&) { return "Datev"; });
