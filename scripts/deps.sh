@@ -8,10 +8,45 @@ domvera_install() {
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "Installing: ${missing[*]}"
-    local sudo=""
+    domvera_apt_get update -qq &&
+        domvera_apt_get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# How long an apt-get waits for the package manager's lock that another
+# install holds (scripts/run and scripts/test started together on a fresh
+# machine): then it gives up with a message saying so.
+DOMVERA_APT_LOCK_WAIT=${DOMVERA_APT_LOCK_WAIT:-600}
+
+# apt-get as root or through sudo. dpkg's lock is waited for by apt-get
+# itself; the lists' lock of "update" is not, so a run that failed on a lock
+# is tried again until the wait is over.
+domvera_apt_get() {
+    local sudo="" err rc announced=""
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    local deadline=$((SECONDS + DOMVERA_APT_LOCK_WAIT))
+    err="$(mktemp)"
+    while :; do
+        rc=0
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout="$DOMVERA_APT_LOCK_WAIT" \
+            "$@" 2>"$err" || rc=$?
+        if [ $rc -eq 0 ] || ! grep -q "Could not get lock" "$err"; then
+            cat "$err" >&2
+            rm -f "$err"
+            return $rc
+        fi
+        if [ $SECONDS -ge $deadline ]; then
+            cat "$err" >&2
+            rm -f "$err"
+            echo "Another package installation has held the package manager's lock for" \
+                "$DOMVERA_APT_LOCK_WAIT seconds; run this script again once it has finished." >&2
+            return $rc
+        fi
+        if [ -z "$announced" ]; then
+            echo "Waiting for another package installation to finish..." >&2
+            announced=1
+        fi
+        sleep 5
+    done
 }
 
 DOMVERA_BUILD_PACKAGES=(cmake ninja-build g++ ccache pkg-config

@@ -154,7 +154,7 @@ bool ExtractArchiveFiles(const QString& targetDir, QFile& archive, const Theader
         if (checkDatabase && name == DatabaseSnapshot::databaseFileName())
             result.databaseRow = row;
         else
-            observer.setCell(row, 2, u"OK"_s);
+            result.stagedRows.append(row);
         ++result.files;
         result.bytes += record.fileSize;
         observer.stepProgress(passed + result.bytes);
@@ -289,8 +289,15 @@ bool settle(PreparedRestore& p, BackupObserver& observer) {
                   u"unverändert."_s);
         return false;
     }
-    status(u"OK"_s);
     return true;
+}
+
+// Once the staged files are in place: every file restored says so.
+void showRestored(const PreparedRestore& p, BackupObserver& observer) {
+    for (const int row : p.result.stagedRows)
+        observer.setCell(row, 2, u"OK"_s);
+    if (p.result.databaseRow >= 0)
+        observer.setCell(p.result.databaseRow, 2, u"OK"_s);
 }
 
 // No staging directory goes while a check still reads it.
@@ -363,6 +370,7 @@ bool RestoreBackupArchives(const QList<RestoreItem>& items, BackupObserver& obse
                     NoteDatabaseChecked(p.item.targetDir);
             QList<RenamedFile> renamed;
             for (const PreparedRestore& p : restores) {
+                showRestored(p, observer);
                 observer.addRow(
                     {p.result.files == 1
                          ? u"Es wurde 1 Datei wiederhergestellt."_s

@@ -32,6 +32,9 @@ struct RestoreResult {
     // The row of the program's database among the rows reported, -1 when
     // the archive holds none: its status says what the check found.
     int databaseRow = -1;
+    // The rows of the other files staged: they show "OK" only once the
+    // restore went through.
+    QList<int> stagedRows;
 };
 
 // The name each stored file is restored under, in header order: its stored

@@ -20,8 +20,11 @@ namespace {
 
 const QString kNotePrefix = u"LAUF-"_s;
 const QString kNoteSuffix = u".DSF"_s;
-// The table of an import's transaction that names the run it commits.
+// The table of a run's transaction that names the run it commits (an
+// import, the marking after an export).
 const QString kRunTable = u"_domvera_laeufe"_s;
+// What a run made in transactions of its own (daily lists), per run.
+const QString kCountTable = u"_domvera_laufzaehler"_s;
 
 const QString kKind = u"art="_s;
 const QString kProgram = u"programm="_s;
@@ -29,6 +32,7 @@ const QString kBegun = u"beginn="_s;
 const QString kWhat = u"was="_s;
 const QString kPlace = u"ort="_s;
 const QString kToken = u"kennung="_s;
+const QString kDatabase = u"datenbank="_s;
 const QString kDone = u"fertig"_s;
 
 QString kindText(CutOffRunKind kind) {
@@ -41,6 +45,12 @@ QString kindText(CutOffRunKind kind) {
         return u"Datenimport"_s;
     case CutOffRunKind::Export:
         return u"Datenexport"_s;
+    case CutOffRunKind::VaultUpload:
+        return u"Tresor-Versand"_s;
+    case CutOffRunKind::VaultDownload:
+        return u"Tresor-Abruf"_s;
+    case CutOffRunKind::DailyLists:
+        return u"Tageslisten"_s;
     }
     return {};
 }
@@ -63,6 +73,7 @@ struct Note {
     QString what;
     QStringList places;
     QString token;
+    QString database; // where the run recorded or counted itself
     bool done = false;
 };
 
@@ -84,6 +95,8 @@ Note readNote(const QString& file) {
             note.places.append(line.mid(kPlace.size()));
         else if (line.startsWith(kToken))
             note.token = line.mid(kToken.size());
+        else if (line.startsWith(kDatabase))
+            note.database = line.mid(kDatabase.size());
         else if (line == kDone)
             note.done = true;
     }
@@ -94,15 +107,19 @@ QString whenText(const QDateTime& begun) {
     return begun.toString(u"dd.MM.yyyy"_s) + u" um "_s + begun.toString(u"hh:mm"_s) + u" Uhr"_s;
 }
 
-// Whether the import's transaction that recorded the token was committed;
-// the record goes once it has been read.
-bool importCommitted(const Note& note) {
-    if (note.places.isEmpty() || note.token.isEmpty())
+bool hasTable(table::Database& db, const QString& name) {
+    return db.selectValue(u"SELECT count(*) FROM sqlite_master WHERE name = ?"_s, {name}).toInt() >
+           0;
+}
+
+// Whether the transaction that recorded the note's token was committed; the
+// record goes once it has been read.
+bool runRecorded(const QString& database, const Note& note) {
+    if (database.isEmpty() || note.token.isEmpty())
         return false;
     try {
-        const auto db = openExisting(note.places.first());
-        if (!db->selectValue(u"SELECT count(*) FROM sqlite_master WHERE name = ?"_s, {kRunTable})
-                 .toInt())
+        const auto db = openExisting(database);
+        if (!hasTable(*db, kRunTable))
             return false;
         const bool committed =
             db->selectValue(u"SELECT count(*) FROM %1 WHERE kennung = ?"_s.arg(kRunTable),
@@ -112,8 +129,33 @@ bool importCommitted(const Note& note) {
             db->execSql(u"DELETE FROM %1 WHERE kennung = ?"_s.arg(kRunTable), {note.token});
         return committed;
     } catch (const DbError& error) {
-        WriteLog(u"Abgebrochener Datenimport: "_s + error.message());
+        WriteLog(u"Abgebrochener Lauf: "_s + error.message());
         return false;
+    }
+}
+
+bool importCommitted(const Note& note) {
+    return runRecorded(note.database.isEmpty() ? note.places.value(0) : note.database, note);
+}
+
+// How often the run counted itself in committed transactions; the count
+// goes once it has been read.
+int runCount(const Note& note) {
+    if (note.database.isEmpty() || note.token.isEmpty())
+        return 0;
+    try {
+        const auto db = openExisting(note.database);
+        if (!hasTable(*db, kCountTable))
+            return 0;
+        const int count =
+            db->selectValue(u"SELECT anzahl FROM %1 WHERE kennung = ?"_s.arg(kCountTable),
+                            {note.token})
+                .toInt();
+        db->execSql(u"DELETE FROM %1 WHERE kennung = ?"_s.arg(kCountTable), {note.token});
+        return count;
+    } catch (const DbError& error) {
+        WriteLog(u"Abgebrochener Lauf: "_s + error.message());
+        return 0;
     }
 }
 
@@ -181,8 +223,32 @@ QString sentenceOf(const Note& note, const QList<FinishedRestore>& finished) {
         return u"Der Datenimport vom %1 aus der Datei %2 wurde nicht übernommen; die Daten sind "
                u"unverändert."_s.arg(when, note.what);
     }
-    if (note.kind == kindText(CutOffRunKind::Export) && !note.places.isEmpty())
-        return FinishCutOffReplacementAtStart(note.places.first(), note.what, when, note.done);
+    if (note.kind == kindText(CutOffRunKind::Export) && !note.places.isEmpty()) {
+        const QString sentence =
+            FinishCutOffReplacementAtStart(note.places.first(), note.what, when, note.done);
+        // The marking question after the switch was answered: the run was
+        // over, whatever cut off its last step.
+        if (note.done && runRecorded(note.database, note))
+            return {};
+        return sentence;
+    }
+    if (note.kind == kindText(CutOffRunKind::VaultUpload) && !note.done)
+        return u"Die Übertragung vom %1 an den Datentresor wurde abgebrochen; %2 liegt nicht im "
+               u"Tresor. Bitte senden Sie die Sicherung noch einmal."_s.arg(when, note.what);
+    if (note.kind == kindText(CutOffRunKind::VaultDownload) && !note.done)
+        return u"Die Übertragung vom %1 aus dem Datentresor wurde abgebrochen; %2 liegt nicht im "
+               u"Sicherungsordner. Bitte rufen Sie die Sicherung noch einmal ab."_s.arg(when,
+                                                                                        note.what);
+    if (note.kind == kindText(CutOffRunKind::DailyLists)) {
+        const int made = runCount(note);
+        const QString lists = made == 0   ? u"wurde keine Tagesliste"_s
+                              : made == 1 ? u"wurde 1 Tagesliste"_s
+                                          : u"wurden %1 Tageslisten"_s.arg(made);
+        return u"Die Tageslisten-Erstellung vom %1 für den Zeitraum %2 wurde abgebrochen; dabei %3 "
+               u"erzeugt. "
+               u"\"Erzeugen\" im Fenster Tageslisten erzeugt für denselben Zeitraum die "
+               u"übrigen."_s.arg(when, note.what, lists);
+    }
     return {};
 }
 
@@ -205,6 +271,8 @@ RunNote::RunNote(CutOffRunKind kind, QString what, QStringList places)
         return;
     if (kind == CutOffRunKind::Import)
         m_database = places.value(0);
+    // The workstation's directory need not exist yet on a fresh machine.
+    QDir().mkpath(WindowsDir);
     m_file = QDir(WindowsDir).filePath(kNotePrefix + m_token + kNoteSuffix);
     m_lock = std::make_unique<table::FileLock>(m_file);
     QStringList lines{kKind + kindText(kind), kProgram + ProgramDir,
@@ -233,17 +301,68 @@ RunNote::~RunNote() {
         return;
     try {
         const auto db = openExisting(m_database);
-        if (db->selectValue(u"SELECT count(*) FROM sqlite_master WHERE name = ?"_s, {kRunTable})
-                .toInt())
-            db->execSql(u"DELETE FROM %1 WHERE kennung = ?"_s.arg(kRunTable), {m_token});
+        for (const QString& table : {kRunTable, kCountTable})
+            if (hasTable(*db, table))
+                db->execSql(u"DELETE FROM %1 WHERE kennung = ?"_s.arg(table), {m_token});
     } catch (const DbError& error) {
-        WriteLog(u"Datenimport: "_s + error.message());
+        WriteLog(u"Laufnotiz: "_s + error.message());
     }
 }
 
+void RunNote::noteDatabase(const table::Database& db) {
+    if (!m_database.isEmpty())
+        return;
+    m_database = db.directory();
+    if (m_file.isEmpty())
+        return;
+    // Written before the transaction commits: a start that finds the line
+    // and no record knows that the transaction did not go through.
+    QFile out(m_file);
+    if (out.open(QIODevice::WriteOnly | QIODevice::Append))
+        out.write((kDatabase + m_database + u'\n').toUtf8());
+}
+
 void RunNote::recordIn(table::Database& db) {
+    noteDatabase(db);
     db.execSql(u"CREATE TABLE IF NOT EXISTS %1(kennung TEXT PRIMARY KEY)"_s.arg(kRunTable));
     db.execSql(u"INSERT OR REPLACE INTO %1(kennung) VALUES(?)"_s.arg(kRunTable), {m_token});
+}
+
+void RunNote::countIn(table::Database& db) {
+    noteDatabase(db);
+    db.execSql(
+        u"CREATE TABLE IF NOT EXISTS %1(kennung TEXT PRIMARY KEY, anzahl INTEGER NOT NULL)"_s.arg(
+            kCountTable));
+    db.execSql(u"INSERT INTO %1(kennung, anzahl) VALUES(?, 1) "
+               u"ON CONFLICT(kennung) DO UPDATE SET anzahl = anzahl + 1"_s.arg(kCountTable),
+               {m_token});
+}
+
+namespace {
+HeldRunNotes* g_heldRunNotes = nullptr;
+}
+
+HeldRunNotes::HeldRunNotes() : m_outer(g_heldRunNotes) {
+    g_heldRunNotes = this;
+}
+
+HeldRunNotes::~HeldRunNotes() {
+    g_heldRunNotes = m_outer;
+}
+
+HeldRunNotes* HeldRunNotes::current() {
+    return g_heldRunNotes;
+}
+
+void HeldRunNotes::hold(std::unique_ptr<RunNote> note) {
+    if (note)
+        m_notes.push_back(std::move(note));
+}
+
+void RecordHeldRunNotes(table::Database& db) {
+    if (HeldRunNotes* held = HeldRunNotes::current())
+        for (const std::unique_ptr<RunNote>& note : held->m_notes)
+            note->recordIn(db);
 }
 
 void RunNote::markDone() {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 namespace table {
 class Database;
@@ -21,7 +22,17 @@ class FileLock;
 // message what it found and what it did about it.
 
 // Export: a replacement of files in an export folder (filesetreplacement.h).
-enum class CutOffRunKind { Backup, Restore, Import, Export };
+// VaultUpload, VaultDownload: one archive sent to or fetched from the FTP
+// vault. DailyLists: the generation of daily lists over a range.
+enum class CutOffRunKind {
+    Backup,
+    Restore,
+    Import,
+    Export,
+    VaultUpload,
+    VaultDownload,
+    DailyLists
+};
 
 class RunNote {
 public:
@@ -38,15 +49,50 @@ public:
     // went through from one that was rolled back.
     void recordIn(table::Database& db);
     // A restore, once every new file is in place and before its journal goes;
-    // an export, once its new set is decided (its journal written).
+    // an export, once its new set is decided (its journal written); a vault
+    // transfer, once its archive is in place.
     void markDone();
+    // A daily-list run, inside the transaction of each list it makes: the
+    // next start after a kill tells how many were made.
+    void countIn(table::Database& db);
 
 private:
+    // Names the database that records or counts the run in the note.
+    void noteDatabase(const table::Database& db);
+
     QString m_file;
     QString m_token;
     QString m_database;
     std::unique_ptr<table::FileLock> m_lock;
 };
+
+// A run that asks, once its files are in place, whether the bookings it
+// handed over count as exported: while the hold lasts, the notes of the
+// export switches made under it stay until the hold ends, so that a kill at
+// the question is told at the next start ("... Als exportiert markiert wurde
+// dabei nichts ..."). The transaction that answers the question records them
+// (RecordHeldRunNotes): a start after a kill behind it has nothing to tell.
+class HeldRunNotes {
+public:
+    HeldRunNotes();
+    ~HeldRunNotes();
+    HeldRunNotes(const HeldRunNotes&) = delete;
+    HeldRunNotes& operator=(const HeldRunNotes&) = delete;
+
+    // The hold of the run at hand, or none.
+    static HeldRunNotes* current();
+    void hold(std::unique_ptr<RunNote> note);
+    // The run asks no question after all: its notes go now.
+    void release() { m_notes.clear(); }
+
+private:
+    friend void RecordHeldRunNotes(table::Database& db);
+    HeldRunNotes* m_outer = nullptr;
+    std::vector<std::unique_ptr<RunNote>> m_notes;
+};
+
+// Inside the transaction that answers the marking question.
+void RecordHeldRunNotes(table::Database& db);
 
 // At the start, once interrupted restores were finished and a killed
 // backup's leftovers removed: the message on the runs of this program

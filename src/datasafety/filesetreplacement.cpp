@@ -255,7 +255,10 @@ void FileSetReplacement::release() {
         m_lock.reset();
     }
     // Only once the folder is tidy: a start after a kill before this finds
-    // the note and nothing left to do.
+    // the note and nothing left to do. A switched set whose run still asks
+    // whether its bookings count as exported keeps its note until then.
+    if (m_done && m_note && HeldRunNotes::current())
+        HeldRunNotes::current()->hold(std::move(m_note));
     m_note.reset();
 }
 
@@ -288,6 +291,10 @@ QString FileSetReplacement::stage(const QString& name) {
     if (!m_staged.contains(name))
         m_staged << name;
     return in(staging, name);
+}
+
+QString FileSetReplacement::staged(const QString& name) const {
+    return m_staged.contains(name) ? in(in(m_folder, kStaging), name) : QString();
 }
 
 void FileSetReplacement::setKeyFile(const QString& name) {
@@ -350,6 +357,10 @@ bool FileSetReplacement::commit() {
             return false;
         }
         m_done = true;
+        // Right behind the rename: a start after a kill from here on finds
+        // the new file in place and says so.
+        if (m_note)
+            m_note->markDone();
         SyncToDisk(m_folder, true);
         QDir(staging).removeRecursively();
         return true;

@@ -45,6 +45,8 @@ public:
     // Where the new file `name` of the folder is written; empty when the
     // staging directory cannot be made.
     QString stage(const QString& name);
+    // Where the staged file `name` lies; empty when it was not staged.
+    QString staged(const QString& name) const;
     // The staged file whose old version goes first and which comes in last.
     void setKeyFile(const QString& name);
     // A file of the old set that the new one does not replace; it goes too.
@@ -65,6 +67,7 @@ public:
     // folder's lock goes with the commit, whatever its outcome.
     bool commit();
     QString failedFile() const { return m_failed; }
+    const QString& folder() const { return m_folder; }
 
 private:
     // Removes an undecided staging directory and lets the folder go.

@@ -8,6 +8,7 @@
 #include "core/values/datetext.h"
 #include "datasafety/archiveformat.h"
 #include "datasafety/archivenames.h"
+#include "datasafety/cutoffruns.h"
 #include "datasafety/databasesnapshot.h"
 #include "datasafety/ftpclient.h"
 #include "datasafety/ftplistline.h"
@@ -293,11 +294,16 @@ bool FtpVaultTransfer::uploadRow(int row, qint64& free) {
         return false;
     }
     QString error;
+    // A kill before the archive has its name in the vault is told at the
+    // next start.
+    RunNote note(CutOffRunKind::VaultUpload, name, {});
     try {
         const LocalTemporary temp(FtpTempFileName(name));
         EncryptFileAes(local, temp.path(), m_settings.cipherKey);
         m_observer.progressMaximum(QFileInfo(temp.path()).size());
-        if (!m_client->store(temp.path(), name, VaultWorkName(name)))
+        if (m_client->store(temp.path(), name, VaultWorkName(name)))
+            note.markDone();
+        else
             error = m_client->lastError();
     } catch (const DbError& e) {
         error = e.message();
@@ -439,6 +445,9 @@ bool FtpVaultTransfer::downloadRow(int row, bool deleteAfterDownload, bool& dele
     QString incomplete;
     // The working name is no leftover for another workstation's backup.
     const BackupWorkHold hold(BackupDir);
+    // A kill before the archive has its name in the backup directory is
+    // told at the next start.
+    RunNote note(CutOffRunKind::VaultDownload, localFileName, {});
     const LocalTemporary temp(FtpTempFileName(entry.name));
     if (!QDir().mkpath(BackupDir) || !m_client->retrieve(entry.name, temp.path())) {
         error = m_client->lastError();
@@ -459,6 +468,8 @@ bool FtpVaultTransfer::downloadRow(int row, bool deleteAfterDownload, bool& dele
                         u"(falscher Chiffrierschlüssel?)\r"_s + damage;
             else if (!RestrictToDataFileAccess(plain) || !replaceFile(plain, local))
                 error = u"Datei "_s + local + u" kann nicht erzeugt werden!"_s;
+            else
+                note.markDone();
         } catch (const DbError& e) {
             error = e.message();
         }

@@ -12,6 +12,7 @@
 #include "core/values/packeddate.h"
 #include "core/values/rangeerrors.h"
 #include "datasafety/autobackup.h"
+#include "datasafety/cutoffruns.h"
 #include "operations/countedtexts.h"
 #include "operations/dailylistmasters.h"
 #include "operations/dailylistwriter.h"
@@ -53,7 +54,7 @@ struct DayCounts {
 // there again.
 bool generateTour(TDataModule1& dm, const QDate& today, DailyListWriter& writer,
                   DailyListMasters& masters, const PlacedJobs& placed, const MasterTour& tour,
-                  const QDate& date, DayCounts& counts) {
+                  const QDate& date, DayCounts& counts, RunNote& note) {
     if (placed.listPlaced(tour.plan.nr, date))
         return false;
     const TDateTime day = DateTimeOfDate(date);
@@ -104,8 +105,11 @@ bool generateTour(TDataModule1& dm, const QDate& today, DailyListWriter& writer,
     // A firm's first lists fix the month its fixed dates are carried from:
     // settled with the list, so that a run cut off anywhere never leaves a
     // list without it.
-    if (added > 0)
+    if (added > 0) {
         SettleFixTermUpdateMonthOfLists(dm, today);
+        // Counted with the list: a start after a kill says how many came.
+        note.countIn(*table::aliases::database(QStringLiteral("LumoDB")));
+    }
     tx.commit();
     // Only a list that got work this run counts: a tour with nothing due
     // gets no list at all.
@@ -162,9 +166,16 @@ int GenerateDailyLists(TDataModule1& dm, const QDate& today, const QDate& from, 
         tx.commit();
     }
     const PlacedJobs placed = PlacedJobs::in(from, to);
+    // A run cut off is told at the next start, with the lists it made.
+    auto note =
+        std::make_unique<RunNote>(CutOffRunKind::DailyLists,
+                                  DateToStrDMY(DateTimeOfDate(from)) + QStringLiteral(" bis ") +
+                                      DateToStrDMY(DateTimeOfDate(to)),
+                                  QStringList());
     call(hooks.setRunning, true);
     int total = 0;
     auto finish = [&] {
+        note.reset();
         call(hooks.showDay, shownDay);
         call(hooks.setRunning, false);
         writer.unlockActivities();
@@ -181,7 +192,7 @@ int GenerateDailyLists(TDataModule1& dm, const QDate& today, const QDate& from, 
             for (const MasterTour& tour : masters.tours) {
                 if (tour.objects.isEmpty() || !tourRunsOn(tour.plan, day))
                     continue;
-                if (!generateTour(dm, today, writer, masters, placed, tour, date, counts))
+                if (!generateTour(dm, today, writer, masters, placed, tour, date, counts, *note))
                     continue;
                 call(hooks.showState, caption,
                      IntToStrWidth(counts.tours, 5) + IntToStrWidth(counts.activities, 5));

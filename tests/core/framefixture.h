@@ -73,6 +73,7 @@ protected:
         ASSERT_TRUE(m_root.isValid());
         m_savedProgramDir = ProgramDir;
         m_savedWinDir = qgetenv("DOMVERA_WINDIR");
+        m_savedWindowsDir = WindowsDir;
         qputenv("DOMVERA_WINDIR", QFile::encodeName(m_root.filePath(QStringLiteral("win"))));
         QDir().mkpath(m_root.filePath(QStringLiteral("prog")));
         SetProgramDir(m_root.filePath(QStringLiteral("prog")));
@@ -82,6 +83,9 @@ protected:
     void TearDown() override {
         SetMessagePresenter(m_previousPresenter);
         ProgramDir = m_savedProgramDir;
+        // The next test must not write its workstation files (notes of runs
+        // among them) into this test's removed directory.
+        WindowsDir = m_savedWindowsDir;
         if (m_savedWinDir.isNull())
             qunsetenv("DOMVERA_WINDIR");
         else
@@ -107,6 +111,7 @@ private:
     QTemporaryDir m_root;
     QString m_savedProgramDir;
     QByteArray m_savedWinDir;
+    QString m_savedWindowsDir;
     MessagePresenter* m_previousPresenter = nullptr;
 };
 

@@ -3,6 +3,8 @@
 #include "datasafety/damagedclient.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +36,29 @@ protected:
         kunden.field(u"K_Nr"_s).setValue(nr);
         kunden.field(u"K_Name1"_s).setValue(u"Kunde %1"_s.arg(nr));
         kunden.post();
+    }
+    // Customers 1 and 2 backed up, the program ended, and then the client's
+    // database overwritten with `garbage`; the damaged file's path.
+    QString damageTheBackedUpClient(const QByteArray& garbage) {
+        addCustomer(1);
+        addCustomer(2);
+        presenter.answers = {true};
+        window.scripts.append([](BackupDialog& d) { d.start(); });
+        BackupDatabases(LocalBackup, u"Vor dem Schaden"_s);
+        EXPECT_EQ(GetBackupResult(), 0);
+        dm.reset();
+        for (const char* alias : {"LumoDB", "AblageDB"})
+            table::aliases::remove(QString::fromLatin1(alias));
+        const QString file = DataDir + u"domvera.sqlite"_s;
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(garbage);
+        return file;
+    }
+
+    static QByteArray readAll(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     backuptest::ScriptedDialogWindow window;
@@ -112,23 +137,9 @@ TEST_F(BackupClientTest, ADatabaseHeldElsewhereIsNotRestored) {
 // restored client. A user without the restore right is refused and asked
 // again; the damaged file then stays as it is.
 TEST_F(BackupClientTest, ADamagedStartClientIsRestoredFromItsBackupAtTheStart) {
-    addCustomer(1);
-    addCustomer(2);
-    presenter.answers = {true};
-    window.scripts.append([](BackupDialog& d) { d.start(); });
-    BackupDatabases(LocalBackup, u"Vor dem Schaden"_s);
-    ASSERT_EQ(GetBackupResult(), 0);
-    // The program ends; then the client's database is overwritten.
-    dm.reset();
-    for (const char* alias : {"LumoDB", "AblageDB"})
-        table::aliases::remove(QString::fromLatin1(alias));
-    const QString file = DataDir + u"domvera.sqlite"_s;
     const QByteArray garbage(64 * 1024, 'x');
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(garbage);
-    }
+    const QString file = damageTheBackedUpClient(garbage);
+    ASSERT_FALSE(HasFailure());
     const struct {
         const char* what;
         bool restoreRight;
@@ -198,4 +209,44 @@ TEST_F(BackupClientTest, ADamagedStartClientIsRestoredFromItsBackupAtTheStart) {
     if (!kunden.isOpen())
         kunden.open();
     EXPECT_EQ(kunden.recordCount(), 2);
+}
+
+// One copy per damage: the copy an earlier entry into the restore left of
+// the same damaged file is kept and named, no second one is made, and a copy
+// of another damage stays as it was.
+TEST_F(BackupClientTest, AnEarlierCopyOfTheSameDamageIsKeptAndNoSecondOneMade) {
+    const QByteArray garbage(64 * 1024, 'y');
+    damageTheBackedUpClient(garbage);
+    ASSERT_FALSE(HasFailure());
+    const QString earlier =
+        QDir(BackupDir).filePath(u"Data0001-beschaedigt-20261201-101010.sqlite"_s);
+    const QString other =
+        QDir(BackupDir).filePath(u"Data0001-beschaedigt-20261130-090000.sqlite"_s);
+    for (const auto& [copy, bytes] :
+         {std::pair{earlier, garbage}, std::pair{other, QByteArray(64 * 1024, 'z')}}) {
+        QFile f(copy);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const DamagedClientWindows savedWindows = DamagedClientWindowsRegistry();
+    const DamagedClientHandler savedHandler = SetDamagedClientHandler(&OfferWayOutOfDamagedClient);
+    DamagedClientWindowsRegistry().choose = [](int, const QString&, const QList<int>&) {
+        return DamagedClientAnswer{DamagedClientOffer::Restore, 0};
+    };
+    DamagedClientWindowsRegistry().login = [] { return true; };
+    presenter.boxes.clear();
+    presenter.answers = {false, true, true};
+    window.scripts.clear();
+    window.scripts.append([](BackupDialog& d) { d.start(); });
+    MandantNr = 1;
+    EXPECT_TRUE(PrepareStartMandant());
+    SetDamagedClientHandler(savedHandler);
+    DamagedClientWindowsRegistry() = savedWindows;
+    EXPECT_EQ(QDir(BackupDir).entryList({u"Data0001-beschaedigt-*.sqlite"_s}, QDir::Files),
+              (QStringList{QFileInfo(other).fileName(), QFileInfo(earlier).fileName()}));
+    EXPECT_EQ(readAll(earlier), garbage);
+    EXPECT_EQ(readAll(other), QByteArray(64 * 1024, 'z'));
+    EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Info).value(0),
+              u"Die beschädigte Datenbank ist aufbewahrt unter\r"_s +
+                  QDir::toNativeSeparators(earlier));
 }

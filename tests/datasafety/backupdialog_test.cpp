@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QMap>
+#include <algorithm>
 
 using backuptest::BackupDialogTest;
 using namespace Qt::StringLiterals;
@@ -889,6 +890,12 @@ TEST_F(BackupEntriesTest, AnArchiveOfADamagedDatabaseIsNotRestored) {
     const QString copy = dir(u"damagedcopy"_s);
     ASSERT_TRUE(QFile::copy(table::Database::fileIn(DataDir), table::Database::fileIn(copy)));
     damageTableOf(u"LumoDB"_s, copy, u"Kunden"_s);
+    // A file beside the database, staged before the database's check refuses.
+    {
+        QFile version(QDir(copy).filePath(u"Version.Dat"_s));
+        ASSERT_TRUE(version.open(QIODevice::WriteOnly));
+        version.write("240\r\n");
+    }
     // As an older program packed it, without looking.
     TheaderArray header(1);
     QByteArray streams;
@@ -924,8 +931,10 @@ TEST_F(BackupEntriesTest, AnArchiveOfADamagedDatabaseIsNotRestored) {
         << errors().first().toStdString();
     EXPECT_EQ(customers(), 2) << "the data stay as they were";
     EXPECT_FALSE(QFileInfo::exists(RestoreWorkPathsOf(DataDir).staging));
-    // Each row as it is: the database damaged, never "OK".
+    // Each row as it is: the database damaged, nothing "OK" (not restored).
     bool databaseRow = false;
+    ASSERT_TRUE(std::any_of(window.rows.begin(), window.rows.end(),
+                            [](const QStringList& row) { return row.value(0) == u"Version.Dat"; }));
     for (const QStringList& row : window.rows) {
         EXPECT_NE(row.value(2), u"OK") << row.join(u'|').toStdString();
         if (row.value(0) == DatabaseSnapshot::databaseFileName()) {

@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -98,7 +99,17 @@ TEST(ExportKillChild, DISABLED_Export) {
     const ExportKind kind =
         qEnvironmentVariable("DOMVERA_EXPORTKIND") == u"khk" ? ExportKind::Khk : ExportKind::Datev;
     // The DATEV export asks for the backup first; both ask for the marks last.
-    presenter.answers = kind == ExportKind::Datev ? QList<bool>{false, true} : QList<bool>{true};
+    // DOMVERA_EXPORTMARKS: "nein" answers the marking question no, "kill"
+    // dies at it.
+    const QString marks = qEnvironmentVariable("DOMVERA_EXPORTMARKS");
+    const bool markAnswer = marks != u"nein";
+    presenter.answers =
+        kind == ExportKind::Datev ? QList<bool>{false, markAnswer} : QList<bool>{markAnswer};
+    frametest::ObservingPresenter killer(
+        presenter, [&marks](MessagePresenter::Kind, const QString& text) {
+            if (marks == u"kill" && text.startsWith(u"Sollen die übergebenen"_s))
+                ::kill(::getpid(), SIGKILL);
+        });
     DataDir = base + u"/data/"_s;
     LogFileName = base + u"/Syslog.txt"_s;
     int rc = 0;
@@ -231,14 +242,15 @@ protected:
 
     // Whether the child was killed.
     bool runChild(const QString& base, long killAt = 0, const QString& log = {}) {
-        return runKind(base, GetParam() == ExportKind::Khk ? u"khk"_s : u"datev"_s, killAt, log)
-            .killed;
+        return runKind(base, kindName(), killAt, log).killed;
     }
+    static QString kindName() { return GetParam() == ExportKind::Khk ? u"khk"_s : u"datev"_s; }
     killpoint::ChildRun runKind(const QString& base, const QString& kind, long killAt = 0,
-                                const QString& log = {}) {
+                                const QString& log = {}, const QString& marks = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"DOMVERA_EXPORTCHILD"_s, base);
         env.insert(u"DOMVERA_EXPORTKIND"_s, kind);
+        env.insert(u"DOMVERA_EXPORTMARKS"_s, marks);
         killpoint::Watch(env, base + u"/out"_s, killAt, log);
         const killpoint::ChildRun run = killpoint::RunChildTest(kExportChild, env, 120000);
         if (run.hung) {
@@ -274,6 +286,17 @@ protected:
         bool marchExported = false;
         int lastAbrechNr = 0;
     };
+    // A journal row like `like`, numbered `nr`, in the client database below base.
+    static void addBookingLike(const QString& base, const QString& like, const QString& nr) {
+        table::Database::Options options;
+        options.create = false;
+        auto db = table::Database::open(base + u"/data"_s, options);
+        db->execSql(u"CREATE TEMP TABLE neu AS SELECT * FROM raliste WHERE R_Nr = ?"_s, {like});
+        db->execSql(u"UPDATE neu SET R_ID = R_ID + 100, R_Nr = ?, R_Brutto = R_Brutto + 20"_s,
+                    {nr});
+        db->execSql(u"INSERT INTO raliste SELECT * FROM neu"_s);
+        db->execSql(u"DROP TABLE neu"_s);
+    }
     static Marks marksOf(const QString& base) {
         table::Database::Options options;
         options.create = false;
@@ -403,12 +426,17 @@ TEST_P(ExportKill, ARepeatKilledAnywhereKeepsTheExportItRepeats) {
     }
 }
 
-// The DATEV export killed anywhere, then the program started: the start
-// completes the switch that had begun or removes the new files it had not
-// yet switched in, and says which. The tax adviser then finds February's set
-// or March's, whole, with nothing of ours beside it, before anyone opens the
-// DATEV window.
+// The DATEV export (or the KHK invoice export into its one file) killed
+// anywhere, then the program started: the start completes the switch that
+// had begun or removes the new files it had not yet switched in, and says
+// which. The tax adviser then finds February's set or March's, whole, with
+// nothing of ours beside it (no working directory, no lock file), before
+// anyone opens the export's window.
 using ExportStartKill = ExportKill;
+
+std::string exportName(const ::testing::TestParamInfo<ExportKind>& info) {
+    return info.param == ExportKind::Datev ? "Datev" : "KhkInvoices";
+}
 
 TEST_P(ExportStartKill, TheNextStartLeavesTheOldOrTheNewSetAndSaysWhichItIs) {
     const QString count = m_dir + u"/count"_s;
@@ -428,7 +456,10 @@ TEST_P(ExportStartKill, TheNextStartLeavesTheOldOrTheNewSetAndSaysWhichItIs) {
         const QString message = nextStart(trial);
         const Files started = visibleFiles(out);
         EXPECT_TRUE(hiddenEntries(out).isEmpty()) << hiddenEntries(out).join(u' ').toStdString();
-        EXPECT_TRUE(message.startsWith(u"Der Datev-Datenexport vom "_s)) << message.toStdString();
+        EXPECT_TRUE(message.startsWith(GetParam() == ExportKind::Datev
+                                           ? u"Der Datev-Datenexport vom "_s
+                                           : u"Der Datenexport in die Datei Export.dif vom "_s))
+            << message.toStdString();
         EXPECT_TRUE(message.contains(folder)) << message.toStdString();
         if (started == m_new) {
             EXPECT_TRUE(message.contains(u"abgeschlossen: im Verzeichnis"_s) &&
@@ -455,13 +486,11 @@ TEST_P(ExportStartKill, TheNextStartLeavesTheOldOrTheNewSetAndSaysWhichItIs) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Exports, ExportStartKill, ::testing::Values(ExportKind::Datev),
-                         [](const ::testing::TestParamInfo<ExportKind>&) { return "Datev"; });
+INSTANTIATE_TEST_SUITE_P(Exports, ExportStartKill,
+                         ::testing::Values(ExportKind::Datev, ExportKind::Khk), exportName);
 
 INSTANTIATE_TEST_SUITE_P(Exports, ExportKill, ::testing::Values(ExportKind::Datev, ExportKind::Khk),
-                         [](const ::testing::TestParamInfo<ExportKind>& info) {
-                             return info.param == ExportKind::Datev ? "Datev" : "KhkInvoices";
-                         });
+                         exportName);
 
 // A switch from OBE to KNE killed anywhere: the folder holds February's OBE
 // set, or March's KNE set with February's whole in its dated copy; never a
@@ -516,6 +545,79 @@ TEST_P(ExportSwitchKill, ASwitchOfFormatKilledAnywhereKeepsTheEarlierSetWhole) {
             break;
     }
 }
+
+// March's export killed at its marking question, or answered "Nein": its
+// files are in place, its booking is not marked. The start after the kill
+// says so (after "Nein" it has nothing to tell), and the repeat hands the
+// booking over again in a new set while March's set (or file), which the
+// adviser may have taken, stays whole in its dated copy: one whole set in
+// the path, one beside it.
+using ExportMarkingKill = ExportKill;
+
+TEST_P(ExportMarkingKill, TheSetOfAnUnmarkedRunIsToldAndKeptAsideByTheRepeat) {
+    for (const QString& marks : {u"kill"_s, u"nein"_s}) {
+        SCOPED_TRACE(marks.toStdString());
+        const QString trial = m_dir + u"/trial"_s;
+        copyGolden(trial);
+        QDir(trial + u"/win"_s).removeRecursively();
+        const QString out = trial + u"/out"_s;
+        EXPECT_EQ(runKind(trial, kindName(), 0, {}, marks).killed, marks == u"kill");
+        const Files march = visibleFiles(out);
+        ASSERT_NE(march, m_old);
+        ASSERT_FALSE(marksOf(trial).marchExported);
+        EXPECT_TRUE(hiddenEntries(out).isEmpty()) << hiddenEntries(out).join(u' ').toStdString();
+
+        const QString message = nextStart(trial);
+        if (marks == u"kill") {
+            const QString folder = QDir::toNativeSeparators(out);
+            static const QRegularExpression when(
+                u"vom \\d\\d\\.\\d\\d\\.\\d{4} um \\d\\d:\\d\\d Uhr"_s);
+            const QString told = QString(message).replace(when, u"vom <Zeit>"_s);
+            EXPECT_EQ(told, (GetParam() == ExportKind::Datev ? u"Der Datev-Datenexport"_s
+                                                             : u"Der Datenexport in die Datei "
+                                                               u"Export.dif"_s) +
+                                u" vom <Zeit> wurde abgeschlossen: im Verzeichnis %1 liegen "
+                                u"alle Dateien dieses Exports. Als exportiert markiert wurde "
+                                u"dabei nichts; bitte führen Sie den Export noch einmal aus."_s.arg(
+                                    folder));
+        } else {
+            EXPECT_EQ(message, QString());
+        }
+        EXPECT_EQ(nextStart(trial), QString()) << "told once";
+        EXPECT_EQ(visibleFiles(out), march) << "the start leaves the set as it is";
+        EXPECT_TRUE(QDir(trial + u"/win"_s).entryList({u"LAUF-*"_s}, QDir::Files).isEmpty());
+
+        // The repeat, answered "Ja", with a booking come since.
+        addBookingLike(trial, u"RE-2"_s, u"RE-3"_s);
+        EXPECT_FALSE(runChild(trial));
+        EXPECT_TRUE(marksOf(trial).marchExported);
+        const QMap<QString, Files> tree = visibleTree(out);
+        if (GetParam() == ExportKind::Datev) {
+            const QString aside =
+                u"DATEV-Export vom "_s + QDate::currentDate().toString(u"dd.MM.yyyy"_s);
+            EXPECT_EQ(tree.keys(), (QStringList{QString(), aside}));
+            EXPECT_EQ(tree.value(aside), march) << "March's set kept aside byte for byte";
+            const Files repeat = tree.value(QString());
+            EXPECT_EQ(repeat.keys(), march.keys());
+            EXPECT_NE(repeat.value(u"DV01"_s), march.value(u"DV01"_s)) << "a new transfer";
+            expectNoControlFileBesideAMixInAnyFolder(out, {march, repeat});
+        } else {
+            const QString aside =
+                u"Export vom "_s + QDate::currentDate().toString(u"dd.MM.yyyy"_s) + u".dif"_s;
+            const Files files = tree.value(QString());
+            EXPECT_EQ(files.value(aside), march.value(u"Export.dif"_s))
+                << "March's file kept aside byte for byte";
+            EXPECT_TRUE(files.value(u"Export.dif"_s).contains("RE-2"));
+        }
+        const QStringList working = hiddenEntries(out).filter(QRegularExpression(u"^\\."_s));
+        EXPECT_TRUE(working.isEmpty()) << working.join(u' ').toStdString();
+        if (HasFailure())
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Exports, ExportMarkingKill,
+                         ::testing::Values(ExportKind::Datev, ExportKind::Khk), exportName);
 
 INSTANTIATE_TEST_SUITE_P(Exports, ExportSwitchKill, ::testing::Values(ExportKind::Datev),
                          [](const ::testing::TestParamInfo<ExportKind>&) { return "Datev"; });

@@ -2,8 +2,10 @@
 #include "core/files/aesfile.h"
 #include "core/files/programdirs.h"
 #include "core/framefixture.h"
+#include "core/messages/syslog.h"
 #include "datasafety/archiveformat.h"
 #include "datasafety/archivenames.h"
+#include "datasafety/cutoffruns.h"
 #include "datasafety/databasesnapshot.h"
 #include "datasafety/ftpvault.h"
 #include "ftppeer.h"
@@ -12,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <functional>
 #include <unistd.h>
@@ -494,34 +497,67 @@ TEST_F(FtpVaultTest, TheServerStoppedMidRun) {
                                         u" vom Server gelöscht."_s));
 }
 
-// The uploading program killed: the archive in flight never shows under its
-// name, and the next upload leaves neither the server's part nor the local
-// encrypted copy behind.
-TEST_F(FtpVaultTest, AKilledUploadLeavesNoArchiveAndTheNextOneTidies) {
-    auto peer = startPeer(256 * 1024);
-    const QString archive = archivePair(1500000);
-    const QString name = QFileInfo(archive).fileName();
+namespace {
+
+// Starts the kill test's child (FtpVaultKillChild.DISABLED_<kind>) against
+// the peer and kills it once `growing` holds more than 100000 bytes.
+void runAndKillChild(const QString& kind, const FtpSettingsRecord& settings, const QString& archive,
+                     const QString& growing) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"DOMVERA_FTPCHILD_HOST"_s, settings.ftpHost);
     env.insert(u"DOMVERA_FTPCHILD_PROGRAM"_s, ProgramDir);
     env.insert(u"DOMVERA_FTPCHILD_ARCHIVE"_s, archive);
+    env.insert(u"DOMVERA_FTPCHILD_BACKUP"_s, BackupDir);
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
-                {u"--gtest_filter=FtpVaultKillChild.DISABLED_Upload"_s,
+                {u"--gtest_filter=FtpVaultKillChild.DISABLED_"_s + kind,
                  u"--gtest_also_run_disabled_tests"_s});
     ASSERT_TRUE(child.waitForStarted());
-    const QString part = peer->path(u"tresor/"_s + VaultWorkName(name));
-    // Killed once the server holds part of the archive.
     QElapsedTimer waited;
     waited.start();
-    while (QFileInfo(part).size() <= 100000 && waited.elapsed() < 30000 &&
+    while (QFileInfo(growing).size() <= 100000 && waited.elapsed() < 30000 &&
            child.state() == QProcess::Running)
         QThread::msleep(10);
-    ASSERT_GT(QFileInfo(part).size(), 100000) << child.readAll().toStdString();
+    ASSERT_GT(QFileInfo(growing).size(), 100000) << child.readAll().toStdString();
     child.kill();
     child.waitForFinished();
+}
+
+// What the next start tells of runs cut off, with the time of day blanked;
+// it logs what it tells into a log of the test's own.
+QString nextStartMessage(const QString& log) {
+    const QString savedLog = LogFileName;
+    LogFileName = log;
+    RemoveLeftoverBackupWorkAtStart();
+    static const QRegularExpression when(u"vom \\d\\d\\.\\d\\d\\.\\d{4} um \\d\\d:\\d\\d Uhr"_s);
+    QString message = TakeCutOffRunsMessage({}).replace(when, u"vom <Zeit>"_s);
+    LogFileName = savedLog;
+    return message;
+}
+
+} // namespace
+
+// The uploading program killed: the archive in flight never shows under its
+// name, the next start says that it is not in the vault, and the next upload
+// leaves neither the server's part nor the local encrypted copy behind.
+TEST_F(FtpVaultTest, AKilledUploadLeavesNoArchiveAndTheNextOneTidies) {
+    auto peer = startPeer(256 * 1024);
+    const QString archive = archivePair(1500000);
+    const QString name = QFileInfo(archive).fileName();
+    // Killed once the server holds part of the archive.
+    runAndKillChild(u"Upload"_s, settings, archive, peer->path(u"tresor/"_s + VaultWorkName(name)));
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(nextStartMessage(root(u"Syslog.txt"_s)),
+              u"Die Übertragung vom <Zeit> an den Datentresor wurde abgebrochen; %1 liegt nicht "
+              u"im Tresor. Bitte senden Sie die Sicherung noch einmal."_s.arg(name));
+    EXPECT_TRUE(readBytes(root(u"Syslog.txt"_s))
+                    .contains("Abgebrochener Lauf: Die \xDC"
+                              "bertragung vom "))
+        << "the log says it too";
+    EXPECT_EQ(nextStartMessage(root(u"Syslog.txt"_s)), QString()) << "told once";
     EXPECT_FALSE(vault(*peer).contains(name));
     EXPECT_TRUE(IsBackupArchiveName(name));
     for (const QString& file : vault(*peer))
@@ -538,14 +574,41 @@ TEST_F(FtpVaultTest, AKilledUploadLeavesNoArchiveAndTheNextOneTidies) {
     expectNoTemporaryFiles();
 }
 
-// The child of the kill test: uploads the archive until it is killed.
-TEST(FtpVaultKillChild, DISABLED_Upload) {
+// The downloading program killed: the next start says that the archive is
+// not in the backup directory and leaves no working file there.
+TEST_F(FtpVaultTest, AKilledDownloadIsToldAtTheNextStart) {
+    auto peer = startPeer(256 * 1024);
+    const QString archive = archivePair(1500000);
+    const QString name = u"FB08.12.2026v000.CCB"_s;
+    intoVault(*peer, archive, name);
+    QDir(BackupDir).removeRecursively();
+    // Killed once part of the archive has come.
+    runAndKillChild(u"Download"_s, settings, name, FtpTempFileName(name));
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(nextStartMessage(root(u"Syslog.txt"_s)),
+              u"Die Übertragung vom <Zeit> aus dem Datentresor wurde abgebrochen; %1 liegt nicht "
+              u"im Sicherungsordner. Bitte rufen Sie die Sicherung noch einmal ab."_s.arg(name));
+    EXPECT_EQ(nextStartMessage(root(u"Syslog.txt"_s)), QString()) << "told once";
+    EXPECT_FALSE(QFileInfo::exists(BackupDir + name));
+    expectNoTemporaryFiles();
+    EXPECT_TRUE(vault(*peer).contains(name)) << "the vault keeps its copy";
+}
+
+namespace {
+
+// The child of the kill tests: uploads the archive, or downloads the only
+// one in the vault, until it is killed.
+void runVaultChild(bool download) {
     const QString host = qEnvironmentVariable("DOMVERA_FTPCHILD_HOST");
     if (host.isEmpty())
         GTEST_SKIP() << "only meaningful as the child of the kill test";
     frametest::RecordingPresenter presenter;
     SetMessagePresenter(&presenter);
     SetProgramDir(qEnvironmentVariable("DOMVERA_FTPCHILD_PROGRAM"));
+    // The notes of runs lie where the parent's start looks for them.
+    GetWindowsDir();
+    BackupDir = qEnvironmentVariable("DOMVERA_FTPCHILD_BACKUP");
     FtpSettingsRecord settings;
     settings.ftpHost = host;
     settings.ftpUser = u"hausmeister"_s;
@@ -555,9 +618,25 @@ TEST(FtpVaultKillChild, DISABLED_Upload) {
     settings.maxMB = 10;
     RecordingFtpObserver observer;
     FtpVaultTransfer transfer(observer, settings);
-    if (transfer.prepareUpload(qEnvironmentVariable("DOMVERA_FTPCHILD_ARCHIVE")))
+    if (download) {
+        if (transfer.listDownloads(u"CCB"_s, u"CCA"_s) > 0) {
+            transfer.setChoice(0, true);
+            transfer.runDownload(false);
+        }
+    } else if (transfer.prepareUpload(qEnvironmentVariable("DOMVERA_FTPCHILD_ARCHIVE"))) {
         transfer.runUpload();
+    }
     ::_exit(0);
+}
+
+} // namespace
+
+TEST(FtpVaultKillChild, DISABLED_Upload) {
+    runVaultChild(false);
+}
+
+TEST(FtpVaultKillChild, DISABLED_Download) {
+    runVaultChild(true);
 }
 
 // An archive that a version without working names left cut off in the vault

@@ -9,6 +9,7 @@
 #include "core/data/recordrules.h"
 #include "core/files/programdirs.h"
 #include "dailylistfixture.h"
+#include "datasafety/cutoffruns.h"
 #include "platform/table/database.h"
 #include "support/killpointchild.h"
 #include "support/testdirs.h"
@@ -67,6 +68,9 @@ protected:
         DataDir = base + u"/Data0001/"_s;
         NetDir = base + u"/Netdir/"_s;
         table::aliases::define(datatest::kDb, DataDir);
+        // The workstation's notes of runs: beside the client, counted too.
+        WindowsDir = base + u"/win/"_s;
+        QDir().mkpath(WindowsDir);
         dm = std::make_unique<TDataModule1>();
         dm->DataModuleCreate();
         InstallRecordRules(*dm);
@@ -89,6 +93,11 @@ TEST_F(DailyListKillChild, DISABLED_Run) {
         if (qEnvironmentVariable("DOMVERA_DAILYKILL_KIND") != u"start") {
             ranges = {{kKillFrom, kKillTo}};
             CreateDailyLists(*dm, kToday, shownDay, hooks);
+        } else {
+            // What the start tells of a run cut off, on a line "MELDUNG:".
+            std::printf("MELDUNG:%s\n",
+                        qPrintable(TakeCutOffRunsMessage({}).replace(u'\r', u" | "_s)));
+            std::fflush(stdout);
         }
         dm.reset();
     } catch (const std::exception& e) {
@@ -129,7 +138,16 @@ protected:
         if (!run.killed) {
             EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
         }
+        m_output = run.output;
         return run.killed;
+    }
+    // The message of the last start's child, the time of day blanked.
+    QString startMessage() const {
+        static const QRegularExpression when(
+            u"vom \\d\\d\\.\\d\\d\\.\\d{4} um \\d\\d:\\d\\d Uhr"_s);
+        const qsizetype at = m_output.indexOf(u"MELDUNG:"_s);
+        return at < 0 ? u"<keine Meldung>"_s
+                      : m_output.mid(at + 8).section(u'\n', 0, 0).replace(when, u"vom <Zeit>"_s);
     }
 
     // What the run leaves: every row of the lists, the start dates of the
@@ -167,7 +185,18 @@ protected:
 
     std::unique_ptr<QTemporaryDir> m_trials;
     QString m_dir;
+    QString m_output;
 };
+
+// What the start says of a run cut off after `lists` lists.
+QString cutOffText(int lists) {
+    const QString made = lists == 0   ? u"wurde keine Tagesliste"_s
+                         : lists == 1 ? u"wurde 1 Tagesliste"_s
+                                      : u"wurden %1 Tageslisten"_s.arg(lists);
+    return u"Die Tageslisten-Erstellung vom <Zeit> für den Zeitraum 02.03.2026 bis 04.03.2026 "
+           u"wurde abgebrochen; dabei %1 erzeugt. \"Erzeugen\" im Fenster Tageslisten erzeugt "
+           u"für denselben Zeitraum die übrigen."_s.arg(made);
+}
 
 // Where the run can be cut: the first call of every step in the client
 // database's files (a run of calls of one kind on one file), and in the
@@ -212,6 +241,7 @@ TEST_F(DailyListKill, AKilledRunStartedAndRepeatedLeavesWhatAWholeRunLeaves) {
     ASSERT_GT(points.size(), 8);
     std::fprintf(stderr, "%lld kill points\n", qlonglong(points.size()));
 
+    int told = 0;
     for (const long point : points) {
         SCOPED_TRACE(u"killed at call %1"_s.arg(point).toStdString());
         const QString trial = m_dir + u"/trial"_s;
@@ -224,14 +254,27 @@ TEST_F(DailyListKill, AKilledRunStartedAndRepeatedLeavesWhatAWholeRunLeaves) {
         }
         ASSERT_FALSE(runChild(trial, u"start"_s));
         // The lists made before the kill stand with their carry month.
-        if (listsIn(trial) > 0) {
+        const int made = listsIn(trial);
+        if (made > 0) {
             EXPECT_EQ(carryMonthIn(trial), u"Fortschreibung|314"_s);
         }
+        // The start names a run cut off between lists with the lists it
+        // made (a kill before its note or after the last list may leave
+        // nothing to tell).
+        const QString message = startMessage();
+        if (made > 0 && made < 4) {
+            EXPECT_EQ(message, cutOffText(made));
+        } else if (!message.isEmpty()) {
+            EXPECT_EQ(message, cutOffText(made));
+        }
+        told += message.isEmpty() ? 0 : 1;
+        EXPECT_TRUE(QDir(trial + u"/win"_s).entryList({u"LAUF-*"_s}, QDir::Files).isEmpty());
         ASSERT_FALSE(runChild(trial, u"run"_s));
         EXPECT_EQ(stateOf(trial), whole);
         if (HasFailure())
             break;
     }
+    EXPECT_GT(told, 2) << "most kills fall inside the run's note";
 }
 
 // Lists that a run cut off in an earlier version left without the carry

@@ -13,6 +13,7 @@
 #include "datasafety/accounting/invoiceexporttable.h"
 #include "datasafety/accounting/journalselection.h"
 #include "datasafety/autobackup.h"
+#include "datasafety/cutoffruns.h"
 #include "datasafety/interchangeentries.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
@@ -183,6 +184,9 @@ InvoiceExportOutcome RunInvoiceExport(const AccountingExport& job, const QString
     if (!offerBackup(job))
         return InvoiceExportOutcome::Cancelled;
 
+    // The run ends with the marking question: the note of its file switch
+    // stays until then.
+    const HeldRunNotes heldUntilMarked;
     // The marks are committed here, before any window of the export opens.
     const InvoiceExportTable work = BuildInvoiceExportTable(databaseName, from, to);
     if (work.count < 0) {

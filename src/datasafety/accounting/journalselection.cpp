@@ -1,5 +1,6 @@
 #include "datasafety/accounting/journalselection.h"
 
+#include "datasafety/cutoffruns.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
 #include "platform/table/tabledef.h"
@@ -97,6 +98,9 @@ void ClearJournalSelection(const std::shared_ptr<table::Database>& db, bool expo
         record->field(u"FE_Export"_s).setValue(exportName.left(kExportNameSize));
         record->post();
     }
+    // The answer ends the run: a start after a kill from here on has
+    // nothing to tell of it.
+    RecordHeldRunNotes(*db);
     tx.commit();
 }
 

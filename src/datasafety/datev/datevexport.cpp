@@ -9,6 +9,7 @@
 #include "core/values/money.h"
 #include "datasafety/accounting/journalselection.h"
 #include "datasafety/autobackup.h"
+#include "datasafety/cutoffruns.h"
 #include "datasafety/datasafety.h"
 #include "datasafety/datev/datevfolder.h"
 #include "datasafety/filesetreplacement.h"
@@ -209,11 +210,13 @@ struct DatevExport::Output {
     // The staged path of a file of the set; empty when it cannot be made.
     QString add(const QString& final) { return replacement.stage(QFileInfo(final).fileName()); }
 
-    // kindsWithData: the kinds of data file of the new set that hold records.
-    bool commit(const Vorlauf& v, const QString& controlFinal, const QSet<int>& kindsWithData) {
+    // kindsWithData: the kinds of data file of the new set that hold records;
+    // bookings: the keys of its bookings.
+    bool commit(const Vorlauf& v, const QString& controlFinal, const QSet<int>& kindsWithData,
+                const QSet<QByteArray>& bookings) {
         replacement.setKeyFile(QFileInfo(controlFinal).fileName());
         for (const DatevSetInFolder& set : earlier)
-            keepOrReplace(v, set, kindsWithData);
+            keepOrReplace(v, set, kindsWithData, bookings);
         if (replacement.commit())
             return true;
         keptAside.clear();
@@ -222,14 +225,29 @@ struct DatevExport::Output {
         return false;
     }
 
+    // Whether the staged set holds the earlier one's files byte for byte.
+    bool sameAsStaged(const DatevSetInFolder& set) const {
+        for (const QString& name : set.files) {
+            QFile old(QDir(replacement.folder()).filePath(name));
+            QFile staged(replacement.staged(name));
+            if (!old.open(QIODevice::ReadOnly) || !staged.open(QIODevice::ReadOnly) ||
+                old.readAll() != staged.readAll())
+                return false;
+        }
+        return true;
+    }
+
     // A set of the other format, or one holding data of a kind the new set
-    // has none of, is kept aside whole; any other goes where the new set does
-    // not replace it.
+    // has none of, is kept aside whole; so is one holding a booking the new
+    // set hands over again (its run was not marked exported: "Nein", or cut
+    // off at the question), unless it is the new set byte for byte. Any
+    // other goes where the new set does not replace it.
     void keepOrReplace(const Vorlauf& v, const DatevSetInFolder& set,
-                       const QSet<int>& kindsWithData) {
+                       const QSet<int>& kindsWithData, const QSet<QByteArray>& bookings) {
         bool keep = set.format != v.format;
         for (const int kind : set.kindsWithData)
             keep = keep || !kindsWithData.contains(kind);
+        keep = keep || (set.bookings.intersects(bookings) && !sameAsStaged(set));
         if (!keep) {
             for (const QString& name : set.files)
                 replacement.removeWithOldSet(name);
@@ -383,11 +401,15 @@ bool DatevExport::execute(table::Table& settings) {
     m_vorlauf.dateiAnzahl = 0;
     m_notes.clear();
     m_written.clear();
+    m_bookingKeys.clear();
     m_bookingsTaken = 0;
     m_hoursLeftOut = false;
     protocol(QString());
     protocol(u"Datev-Datenexport am "_s + TodayStr() + u" um "_s + NowTimeStr());
     protocol(QString());
+    // The run ends with the marking question: the note of its file switch
+    // stays until that is answered.
+    HeldRunNotes heldUntilMarked;
     bool ok = false;
     try {
         m_output = std::make_unique<Output>(m_vorlauf.pfad);
@@ -398,7 +420,8 @@ bool DatevExport::execute(table::Table& settings) {
             return false;
         }
         ok = runKinds() && writeControlFile() &&
-             m_output->commit(m_vorlauf, GetControlFileName(m_vorlauf), kindsWithData());
+             m_output->commit(m_vorlauf, GetControlFileName(m_vorlauf), kindsWithData(),
+                              m_bookingKeys);
     } catch (const DbError& error) {
         m_output.reset();
         m_work.reset();
@@ -417,8 +440,12 @@ bool DatevExport::execute(table::Table& settings) {
         return false;
     }
     saveCounters(settings);
+    const bool marking = m_vorlauf.doBuchungen && m_bookingsTaken > 0;
+    // Without bookings handed over the run is over once its counters are.
+    if (!marking)
+        heldUntilMarked.release();
     reportClosing(keptAside);
-    if (m_vorlauf.doBuchungen && m_bookingsTaken > 0)
+    if (marking)
         markBookingsExported();
     return true;
 }
@@ -751,9 +778,10 @@ bool DatevExport::writeBooking(DataFileWriter& file, table::Table& row, double a
     b.currency = 1;
     if (b.datum == kEmptyDate)
         b.datum = QDate();
-    const WriteResult result = file.writeRecord(MakeBookingRecord(b, v));
-    if (!reportWrite(result, u"Beleg "_s + textOf(row, u"X_Nr"_s)))
+    const QByteArray record = MakeBookingRecord(b, v);
+    if (!reportWrite(file.writeRecord(record), u"Beleg "_s + textOf(row, u"X_Nr"_s)))
         return false;
+    m_bookingKeys.insert(BookingKey(record));
     protocol(IntToStrWidth(b.belegNr, 9) + IntToStrWidth(b.konto, 9) +
              IntToStrWidth(v.gegenkonto, 9) + FloatToStrLocal(10, 2, amount) + u' ' +
              (b.datum.isValid() ? b.datum : kEmptyDate).toString(u"dd.MM.yyyy"_s) + u' ' +

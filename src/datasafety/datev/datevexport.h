@@ -137,6 +137,8 @@ private:
     // Hours the wage file does not hold (no employee with the number, a
     // later month of the period): the run is then not told a success.
     bool m_hoursLeftOut = false;
+    // The bookings of the run's set (BookingKey).
+    QSet<QByteArray> m_bookingKeys;
 };
 
 } // namespace datev

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cctype>
 
 using namespace Qt::StringLiterals;
 
@@ -17,6 +18,17 @@ constexpr int kDataHeaderLength = 80;
 constexpr int kMasterHeaderLength = 65;
 // The version record that follows the header in "KNE".
 constexpr int kVersionRecordLength = 13;
+
+constexpr char kFieldStart = 0x1E;
+constexpr char kFieldEnd = 0x1C;
+// The lead byte of a "KNE" booking's second document field.
+constexpr char kKneBeleg2 = char(0xBE);
+
+// Whether the byte opens a field that runs to the field end: a text, or a
+// "KNE" field (lead bytes from 0x80 on).
+bool opensField(char c) {
+    return c == kFieldStart || static_cast<unsigned char>(c) >= 0x80;
+}
 
 // A header and its version record are far below this.
 constexpr qint64 kHeadBytes = 512;
@@ -60,6 +72,59 @@ int DataFileKind(const QByteArray& bytes, bool& holdsData) {
     return kind;
 }
 
+QByteArray BookingKey(const QByteArray& record) {
+    QByteArray key;
+    for (qsizetype at = 0; at < record.size(); ++at) {
+        const char c = record.at(at);
+        if (opensField(c)) {
+            const qsizetype end = record.indexOf(kFieldEnd, at);
+            const qsizetype stop = end < 0 ? record.size() - 1 : end;
+            if (c != kKneBeleg2)
+                key += record.mid(at, stop - at + 1);
+            at = stop;
+        } else if (c == 'c') {
+            // "OBE": the field runs to the next letter.
+            while (at + 1 < record.size() &&
+                   std::isdigit(static_cast<unsigned char>(record.at(at + 1))))
+                ++at;
+        } else {
+            key += c;
+        }
+    }
+    return key;
+}
+
+QSet<QByteArray> BookingKeysIn(const QByteArray& bytes) {
+    QSet<QByteArray> keys;
+    bool holdsData = false;
+    if (DataFileKind(bytes, holdsData) != kAnwendungBuchungen || !holdsData)
+        return keys;
+    qsizetype at = kDataHeaderLength;
+    if (at < bytes.size() && bytes.at(at) == char(0xB5))
+        at += kVersionRecordLength;
+    qsizetype begin = -1;
+    for (; at < bytes.size(); ++at) {
+        const char c = bytes.at(at);
+        if (begin < 0) {
+            if (c == '\0')
+                continue;
+            if (c == 'x' || c == 'w')
+                break; // the closing total
+            begin = at;
+        }
+        if (opensField(c)) {
+            const qsizetype end = bytes.indexOf(kFieldEnd, at);
+            if (end < 0)
+                break;
+            at = end;
+        } else if (c == 'y') {
+            keys.insert(BookingKey(bytes.mid(begin, at - begin + 1)));
+            begin = -1;
+        }
+    }
+    return keys;
+}
+
 QList<DatevSetInFolder> DatevSetsIn(const QString& folder) {
     QList<DatevSetInFolder> sets;
     const QDir dir(folder);
@@ -86,6 +151,8 @@ QList<DatevSetInFolder> DatevSetsIn(const QString& folder) {
             bool holdsData = true;
             const int kind =
                 file.open(QIODevice::ReadOnly) ? DataFileKind(file.read(kHeadBytes), holdsData) : 0;
+            if (kind == kAnwendungBuchungen && holdsData && file.seek(0))
+                set.bookings.unite(BookingKeysIn(file.readAll()));
             // A file that cannot be read may hold anything: it counts as data.
             if (holdsData)
                 set.kindsWithData.insert(kind);

@@ -19,6 +19,11 @@ QString NothingExportedText(const QString& file) {
            u"werden."_s.arg(file);
 }
 
+QString WithoutEarlierFile(const QString& message, const QString& file) {
+    const qsizetype lastLine = message.lastIndexOf(u'\r');
+    return message.left(lastLine + 1) + u"Die Datei %1 wurde ohne Datensätze angelegt."_s.arg(file);
+}
+
 QString KeptAsideText(const QString& keptAside) {
     return keptAside.isEmpty() ? QString()
                                : u"\rDie Datei des früheren Exports liegt jetzt unter %1."_s.arg(
@@ -83,10 +88,12 @@ void ExportRun::run() {
             else if (written > 0)
                 ShowInfo(CountedText(written, u"Es wurden %1 Datensätze übergeben."_s,
                                      u"Es wurde %1 Datensatz übergeben."_s));
-            else if (written == 0)
-                ShowInfo((m_nothingMessage.isEmpty() ? NothingExportedText(file)
-                                                     : m_nothingMessage.arg(file)) +
+            else if (written == 0) {
+                const QString nothing = m_nothingMessage.isEmpty() ? NothingExportedText(file)
+                                                                   : m_nothingMessage.arg(file);
+                ShowInfo((m_replaced ? nothing : WithoutEarlierFile(nothing, file)) +
                          KeptAsideText(m_keptAside));
+            }
             if (m_observer.setRecordLabel)
                 m_observer.setRecordLabel(QString());
             if (written < 0 && m_status == kFinished)
@@ -113,7 +120,7 @@ int ExportRun::writeRecords(table::Table& cursor, const ExportDefinitionText& de
     ExportLineBuilder builder(def, cursor);
     // The walk reads only what the lines write: a customer has many more fields.
     cursor.setReadFields(builder.fieldNames());
-    if (def.writeHeader && !file.writeLine(builder.header())) {
+    if (def.writeHeader && !file.writeHeaderLine(builder.header())) {
         ShowError(u"Kann nicht in Datei "_s + m_outputPath + u" schreiben!"_s);
         return -1;
     }
@@ -154,5 +161,6 @@ int ExportRun::writeRecords(table::Table& cursor, const ExportDefinitionText& de
         return -1;
     }
     m_keptAside = file.keptAside();
+    m_replaced = file.replaced();
     return count;
 }

@@ -11,6 +11,10 @@ class Table;
 // separators) was replaced by one without records, so that the program
 // reading it never takes the previous records twice.
 QString NothingExportedText(const QString& file);
+// A message on an export without records whose file had no predecessor: its
+// last line, which says that the file was replaced, gives way to "Die Datei
+// ... wurde ohne Datensätze angelegt."
+QString WithoutEarlierFile(const QString& message, const QString& file);
 // The line that says where an export without records kept the file of the
 // export before it; empty when none was kept.
 QString KeptAsideText(const QString& keptAside);
@@ -55,8 +59,8 @@ public:
     void run();
     void cancel() { m_cancelled = true; }
     // The message when no record was found and the file was replaced by one
-    // without records; "%1" stands for the file. By default
-    // NothingExportedText's.
+    // without records; "%1" stands for the file, the last line tells of the
+    // replacement (WithoutEarlierFile). By default NothingExportedText's.
     void setNothingMessage(QString text) { m_nothingMessage = std::move(text); }
 
     const QString& status() const { return m_status; }
@@ -82,6 +86,7 @@ private:
     QString m_status;
     QString m_nothingMessage;
     QString m_keptAside;
+    bool m_replaced = false;
     bool m_cancelled = false;
     int m_count = 0;
 };

@@ -319,7 +319,9 @@ bool RunTableExport(const QString& databaseName, const QString& headTableName,
     if (count == 0) {
         // The file was replaced all the same: the program reading it must
         // not take the previous records twice; the previous one is kept.
-        ShowInfo(NothingExportedText(QDir::toNativeSeparators(head.output)) +
+        const QString name = QDir::toNativeSeparators(head.output);
+        const QString nothing = NothingExportedText(name);
+        ShowInfo((file.replaced() ? nothing : WithoutEarlierFile(nothing, name)) +
                  KeptAsideText(file.keptAside()));
         return false;
     }

@@ -1,9 +1,12 @@
 #include "datasafety/interchange/textfilewriter.h"
 
+#include "datasafety/cutoffruns.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -23,6 +26,19 @@ bool differ(const QString& a, const QString& b) {
             return true;
     return false;
 }
+
+// The record lines of a file: every line after the header lines.
+QSet<QByteArray> recordLines(const QString& path, int headerLines) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> lines = file.readAll().split('\n');
+    QSet<QByteArray> records;
+    for (qsizetype i = headerLines; i < lines.size(); ++i)
+        if (const QByteArray line = lines.at(i).trimmed(); !line.isEmpty())
+            records.insert(line);
+    return records;
+}
 } // namespace
 
 TextFileWriter::TextFileWriter(const QString& path)
@@ -32,6 +48,8 @@ TextFileWriter::TextFileWriter(const QString& path)
 TextFileWriter::~TextFileWriter() = default;
 
 bool TextFileWriter::open() {
+    // A kill anywhere in the run is put right and told by the next start.
+    m_replacement.noteRunAs(u"Datenexport in die Datei "_s + QFileInfo(m_path).fileName());
     // A folder that refuses the export's lock has said why.
     m_failureReported = !m_replacement.begin();
     const QString staged =
@@ -39,6 +57,11 @@ bool TextFileWriter::open() {
     m_file.setFileName(staged);
     m_ok = !staged.isEmpty() && m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     return m_ok;
+}
+
+bool TextFileWriter::writeHeaderLine(const QString& line) {
+    ++m_headerLines;
+    return writeLine(line);
 }
 
 bool TextFileWriter::writeLine(const QString& line) {
@@ -62,10 +85,19 @@ bool TextFileWriter::commit(bool withoutRecords) {
     m_file.close();
     m_ok = m_ok && m_file.error() == QFileDevice::NoError;
     // The previous file may be the only one with the records an earlier
-    // export handed over (and marked): it is kept, named by its day.
+    // export handed over (and marked): it is kept, named by its day. So is
+    // one of an export that asks whether its records count as exported,
+    // when the new file hands over a record of it again: that run was not
+    // marked ("Nein", or cut off at the question), and its file may have
+    // been taken.
     const QFileInfo previous(m_path);
     QString aside;
-    if (m_ok && withoutRecords && previous.isFile() && previous.size() > 0 &&
+    const auto handedOnAgain = [&] {
+        return HeldRunNotes::current() &&
+               recordLines(m_path, m_headerLines)
+                   .intersects(recordLines(m_file.fileName(), m_headerLines));
+    };
+    if (m_ok && previous.isFile() && previous.size() > 0 && (withoutRecords || handedOnAgain()) &&
         differ(m_path, m_file.fileName())) {
         const QString suffix = previous.suffix().isEmpty() ? QString() : u'.' + previous.suffix();
         aside = m_replacement.freeAsideName(
@@ -74,7 +106,9 @@ bool TextFileWriter::commit(bool withoutRecords) {
             suffix);
         m_replacement.keepAside(previous.fileName(), aside);
     }
+    const bool earlier = previous.exists();
     m_ok = m_ok && m_replacement.commit();
+    m_replaced = m_ok && earlier;
     if (m_ok && !aside.isEmpty())
         m_keptAside = QDir(previous.absolutePath()).filePath(aside);
     return m_ok;

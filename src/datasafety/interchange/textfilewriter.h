@@ -10,9 +10,12 @@
 // An export's output: Windows-1252 lines ended by CR LF, written into the
 // hidden staging directory of the file's folder and put in the file's place
 // by commit() in one step. Destroyed without commit, or killed at any point,
-// it leaves the previous file as it was. A file without records never takes
-// the place of one with other content: that one is kept under a dated name
-// beside it ("RechLex vom 05.04.2027.txt").
+// it leaves the previous file as it was (and the next start, told by the
+// run's note, says so). A file without records never takes the place of one
+// with other content: that one is kept under a dated name beside it
+// ("RechLex vom 05.04.2027.txt"); nor does the file of an export asking
+// whether its records count as exported (HeldRunNotes) take the place of
+// one holding a record it hands over again.
 class TextFileWriter {
 public:
     explicit TextFileWriter(const QString& path);
@@ -26,10 +29,14 @@ public:
     bool failureReported() const { return m_failureReported; }
     // Characters the code page lacks are written as "?".
     bool writeLine(const QString& line);
+    // A line before the records (the names of the fields).
+    bool writeHeaderLine(const QString& line);
     // withoutRecords: the file holds no record (at most a header line).
     bool commit(bool withoutRecords = false);
     // Where the previous file was kept by the commit; empty when it was not.
     const QString& keptAside() const { return m_keptAside; }
+    // Whether the commit put the new file in place of an earlier one.
+    bool replaced() const { return m_replaced; }
 
 private:
     bool flush();
@@ -41,5 +48,7 @@ private:
     QByteArray m_buffer;
     QString m_keptAside;
     bool m_ok = true;
+    bool m_replaced = false;
+    int m_headerLines = 0;
     bool m_failureReported = false;
 };

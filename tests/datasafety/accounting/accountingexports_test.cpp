@@ -333,6 +333,19 @@ TEST_F(AccountingExportsTest, AMonthWithNothingToExportSaysSoAndStillRewritesThe
     EXPECT_TRUE(tmpprTables().isEmpty());
 }
 
+// A month without bookings where no earlier export left a file: the file
+// without bookings is made, and the message does not say it replaced one.
+TEST_F(AccountingExportsTest, AnEmptyExportWithoutAnEarlierFileSaysTheFileWasMade) {
+    const QString path = ImExDir + u"RechLex.txt"_s;
+    ASSERT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(exportInvoices(u"Rechnungsexport -> Lexware-Fibu"_s),
+              InvoiceExportOutcome::NothingFound);
+    EXPECT_EQ(presenter.texts(Kind::Info),
+              QStringList{kNothing + u"\rDie Datei %1 wurde ohne Datensätze angelegt."_s.arg(
+                                         QDir::toNativeSeparators(path))});
+    EXPECT_EQ(lines(u"RechLex.txt"_s).size(), 1) << "the header alone";
+}
+
 // The bookkeeping reads the account from each line: a journal row without
 // one takes its customer's (or supplier's), as DATEV does, never 0.
 TEST_F(AccountingExportsTest, ARowWithoutAccountIsExportedWithItsPartnersAccount) {

@@ -59,21 +59,29 @@ TEST_F(DatevExportTest, ExportedRowsAreNotTakenAgainAndNoAnswerKeepsThemOpen) {
     ASSERT_TRUE(run(false));
     EXPECT_FALSE(journalValue(u"RE-1"_s, u"R_Exported"_s).toBool());
     EXPECT_FALSE(journalValue(u"RE-1"_s, u"R_Selected"_s).toBool());
+    const QByteArray unmarked = file(u"DE001"_s);
+    const QByteArray unmarkedControl = file(u"DV01"_s);
+    // RE-1 handed over again: the set answered "Nein", which the adviser may
+    // have taken, is kept aside whole.
     ASSERT_TRUE(run(true));
     EXPECT_TRUE(journalValue(u"RE-1"_s, u"R_Exported"_s).toBool());
+    const QString today = QDate::currentDate().toString(u"dd.MM.yyyy"_s);
+    const QString first = u"DATEV-Export vom "_s + today;
+    EXPECT_EQ(QDir(target).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{first});
+    EXPECT_EQ(file(first + u"/DE001"_s), unmarked);
+    EXPECT_EQ(file(first + u"/DV01"_s), unmarkedControl);
     const QByteArray withBookings = file(u"DE001"_s);
     const QByteArray itsControl = file(u"DV01"_s);
     // Nothing new: the bookings file of the run holds none, so the adviser
     // cannot take RE-1 twice, and the message says which export took it.
-    // The set that holds RE-1 is the only one: it is kept aside, whole.
+    // The set that holds RE-1 marked is kept aside, whole, too.
     presenter.boxes.clear();
     ASSERT_TRUE(run());
     EXPECT_TRUE(errors().isEmpty()) << errors().join(u'\n').toStdString();
     const QByteArray data = file(u"DE001"_s);
     EXPECT_FALSE(data.contains("RE-1"));
     EXPECT_TRUE(data.contains("x000yz"));
-    const QString today = QDate::currentDate().toString(u"dd.MM.yyyy"_s);
-    const QString aside = u"DATEV-Export vom "_s + today;
+    const QString aside = first + u" (2)"_s;
     EXPECT_EQ(QDir(target + aside).entryList(QDir::Files, QDir::Name),
               (QStringList{u"DE001"_s, u"DV01"_s}));
     EXPECT_EQ(file(aside + u"/DE001"_s), withBookings);
@@ -93,7 +101,8 @@ TEST_F(DatevExportTest, ExportedRowsAreNotTakenAgainAndNoAnswerKeepsThemOpen) {
 
     // Once more: the set without bookings is no copy worth keeping.
     ASSERT_TRUE(run());
-    EXPECT_EQ(QDir(target).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{aside});
+    EXPECT_EQ(QDir(target).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              (QStringList{first, aside}));
     EXPECT_EQ(file(aside + u"/DE001"_s), withBookings);
     EXPECT_FALSE(
         presenter.texts(MessagePresenter::Kind::Question)

@@ -1,4 +1,5 @@
 #include "datasafety/datev/bytes.h"
+#include "datasafety/datev/datevfolder.h"
 #include "datasafety/datev/datevformat.h"
 #include "datasafety/datev/datevwriter.h"
 
@@ -218,6 +219,40 @@ TEST_F(BlockWriter, HeadersRaiseTheCounterByTheirLengthMinusOne) {
     EXPECT_EQ(buffer.data().left(6), bytes({0x1D, 0x18}) + "1012"_ba);
     EXPECT_EQ(buffer.data().mid(47, 16), "SELF-ID: 99999  ");
     EXPECT_EQ(buffer.data().right(1), "y");
+}
+
+// A bookings file read back gives each booking's key, in both formats; the
+// same booking written again on another day (its due date falls back to the
+// day of the run) gives the same key, another booking another one.
+TEST_F(BlockWriter, BookingKeysAreReadBackAndIgnoreTheSecondDocumentField) {
+    for (const Format format : {Format::Obe, Format::Kne}) {
+        SCOPED_TRACE(format == Format::Obe ? "OBE" : "KNE");
+        QBuffer file;
+        file.open(QIODevice::WriteOnly);
+        DataFileWriter bookings(file);
+        Vorlauf v = sampleVorlauf(format);
+        v.anwendung = kAnwendungBuchungen;
+        v.gegenkonto = 8400;
+        Booking b;
+        b.konto = 10000;
+        b.belegNr = 17;
+        b.beleg2 = u"150304"_s;
+        b.amount = 119.0;
+        b.datum = QDate(2004, 3, 5);
+        b.buchtext = u"Rg yxz Müller"_s;
+        Booking other = b;
+        other.belegNr = 18;
+        ASSERT_TRUE(bookings.writeDataHeader(v));
+        ASSERT_EQ(bookings.writeRecord(MakeBookingRecord(b, v)), WriteResult::Ok);
+        ASSERT_EQ(bookings.writeRecord(MakeBookingRecord(other, v)), WriteResult::Ok);
+        ASSERT_EQ(bookings.writeTotalRecord(238.0), WriteResult::Ok);
+        Booking again = b;
+        again.beleg2 = u"130427"_s;
+        const QSet<QByteArray> keys = BookingKeysIn(file.data());
+        EXPECT_EQ(keys, (QSet<QByteArray>{BookingKey(MakeBookingRecord(again, v)),
+                                          BookingKey(MakeBookingRecord(other, v))}));
+        EXPECT_NE(BookingKey(MakeBookingRecord(b, v)), BookingKey(MakeBookingRecord(other, v)));
+    }
 }
 
 TEST_F(BlockWriter, KneHeadersCarryTheirVersionRecord) {
