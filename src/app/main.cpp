@@ -326,9 +326,12 @@ int runProgram() {
     }
     window->ApplyMenuRights();
     // The background picture stays on screen behind the main window; closing
-    // the main window alone ends the program.
+    // the main window alone ends the program: it closes the other windows and
+    // ends the loop itself, whatever they answer. No quit of Qt's own is left
+    // queued to end a message box of the way out.
     if (SplashForm)
         SplashForm->setAttribute(Qt::WA_QuitOnClose, false);
+    QApplication::setQuitOnLastWindowClosed(false);
     window->show();
     // Closing the main window logs "LOGOUT PROGEND".
     const int result = QApplication::exec();

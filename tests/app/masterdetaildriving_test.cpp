@@ -6,12 +6,16 @@
 // comes twice. A new master given a number with rows left under it shows
 // none and stores none.
 #include "core/files/programdirs.h"
+#include "core/settings/programsettings.h"
+#include "core/singleinstance.h"
 #include "drivingfixture.h"
 #include "platform/table/rowowners.h"
+#include "platform/table/session.h"
 #include "platform/table/values.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/dbnavigator.h"
+#include "support/programloop.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -75,11 +79,16 @@ struct Case {
     Move move;
 };
 
+// "ObjekteTaetigkeit_NeueZeile_" + what was done.
+std::string pendingCaseName(const MasterDetail& w, Pending pending, const char* done) {
+    return std::string(w.name) + (pending == Pending::NewRow ? "_NeueZeile_" : "_Aenderung_") +
+           done;
+}
+
 std::string caseName(const Case& c) {
     static const char* const moves[] = {"GeloeschtDannSchliessen", "AndererDatensatz", "Schliessen",
                                         "AnderswoGeloescht"};
-    return std::string(c.window.name) +
-           (c.pending == Pending::NewRow ? "_NeueZeile_" : "_Aenderung_") + moves[int(c.move)];
+    return pendingCaseName(c.window, c.pending, moves[int(c.move)]);
 }
 
 void PrintTo(const Case& c, std::ostream* out) {
@@ -319,14 +328,23 @@ protected:
     QStringList problems;
 };
 
+// What the user types into the window's detail grid: into a new row or
+// into the stored one.
+QString typedField(const MasterDetail& w, Pending pending) {
+    return QString::fromUtf16(pending == Pending::NewRow ? w.newField : w.editField);
+}
+
+int typedValue(const MasterDetail& w, Pending pending) {
+    return pending == Pending::NewRow ? w.newValue : w.editValue;
+}
+
 class EveryMove : public MasterDetailDriving, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(EveryMove, LeavesNoRowWithoutMasterAndTheWindowCloses) {
     const Case& c = GetParam();
     const MasterDetail& w = c.window;
-    const bool adding = c.pending == Pending::NewRow;
-    const QString field = QString::fromUtf16(adding ? w.newField : w.editField);
-    const int value = adding ? w.newValue : w.editValue;
+    const QString field = typedField(w, c.pending);
+    const int value = typedValue(w, c.pending);
     // The rows of the first master holding what was typed, once the move is made.
     std::function<qint64()> typedRows;
     qint64 storedBefore = 0;
@@ -408,6 +426,105 @@ TEST_P(EveryMove, LeavesNoRowWithoutMasterAndTheWindowCloses) {
 
 INSTANTIATE_TEST_SUITE_P(MasterDetailWindows, EveryMove, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return caseName(info.param); });
+
+// Another workstation deletes the master while this one holds a row or an
+// edit under it; then this workstation ends the program, by "Programm
+// beenden" or the main window's close box, or closes only the window. The
+// row's one message comes, nothing is stored, the window goes at the first
+// request and the program's end ends the event loop with no window left,
+// after which the lock and the session are released and the next start finds
+// them free.
+enum class End { Menu, CloseBox, WindowOnly };
+
+struct EndCase {
+    MasterDetail window;
+    Pending pending;
+    End end;
+};
+
+std::string endCaseName(const EndCase& c) {
+    static const char* const ends[] = {"ProgrammBeenden", "Schliessfeld", "NurFenster"};
+    return pendingCaseName(c.window, c.pending, ends[int(c.end)]);
+}
+
+void PrintTo(const EndCase& c, std::ostream* out) {
+    *out << endCaseName(c);
+}
+
+std::vector<EndCase> endCases() {
+    std::vector<EndCase> all;
+    for (const MasterDetail& w : kWindows)
+        if (std::string(w.name) == "ObjekteTaetigkeit" || std::string(w.name) == "TourenPersonal")
+            for (const Pending p : {Pending::NewRow, Pending::Edit})
+                for (const End e : {End::Menu, End::CloseBox, End::WindowOnly})
+                    all.push_back({w, p, e});
+    return all;
+}
+
+class ProgramEnd : public MasterDetailDriving, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(ProgramEnd, EndsAfterTheOneMessageWithNoWindowLeft) {
+    const EndCase& c = GetParam();
+    const MasterDetail& w = c.window;
+    const QString field = typedField(w, c.pending);
+    const int value = typedValue(w, c.pending);
+    std::optional<SingleInstanceLock> lock(std::in_place, ProgramDir, VersionText);
+    ASSERT_TRUE(lock->tryAcquire());
+    QAction* action = menuEntry(QString::fromUtf16(w.entry));
+    ASSERT_NE(action, nullptr);
+    const QList<QWidget*> shown = openClosingModals([&] { action->trigger(); }, [](QWidget&) {});
+    ASSERT_EQ(shown.size(), 1);
+    QWidget& form = *shown.first();
+    widgets::DataGrid& details = grid(form, w.grid);
+    table::Table& detail = details.source().table();
+    ASSERT_NE(detail.master(), nullptr);
+    table::Table& master = *detail.master();
+    startRow(details, c.pending, field, value);
+    ASSERT_TRUE(detail.isEditing());
+    const std::function<qint64()> typedRows = rowsHolding(detail, master, field, value);
+    ASSERT_TRUE(typedRows);
+    deleteElsewhere(master);
+
+    if (c.end == End::WindowOnly) {
+        // The window's close box, once.
+        form.close();
+        QApplication::processEvents();
+        EXPECT_FALSE(form.isVisible()) << "the close was swallowed";
+        EXPECT_TRUE(window->isVisible());
+    } else {
+        EXPECT_TRUE(testsupport::ProgramLoopEnds([&] {
+            if (c.end == End::Menu)
+                window->menuItem(u"Sonstiges"_s, u"Programm beenden"_s)->trigger();
+            else
+                window->close();
+        })) << "the event loop kept running";
+        EXPECT_TRUE(shownWindows().isEmpty()) << "a window outlived the program's end";
+    }
+    const QList<QString> errors = errorBoxes();
+    ASSERT_EQ(errors.size(), 1) << QStringList(errors).join(u'\n').toStdString();
+    EXPECT_TRUE(errors.first().startsWith(
+                    u"Der Eintrag wurde nicht gespeichert: Der Datensatz, zu dem er gehört ("_s) ||
+                errors.first() == u"Der Datensatz wurde von einem anderen Benutzer gelöscht."_s)
+        << errors.first().toStdString();
+    EXPECT_EQ(typedRows(), 0);
+    EXPECT_EQ(RowsWithoutMaster(), QStringList());
+    if (c.end == End::WindowOnly)
+        return;
+
+    // The way out of the program after its loop: the windows and the
+    // client's databases go, the lock with the process.
+    forms.reset();
+    window.reset();
+    dm->CloseDatabases();
+    lock.reset();
+    table::Session next(NetDir, u"Neustart"_s);
+    EXPECT_EQ(next.userCount(), 1) << "the session outlived the program";
+    SingleInstanceLock nextStart(ProgramDir, VersionText);
+    EXPECT_TRUE(nextStart.tryAcquire()) << "the next start finds the program running";
+}
+
+INSTANTIATE_TEST_SUITE_P(MasterDetailWindows, ProgramEnd, ::testing::ValuesIn(endCases()),
+                         [](const auto& info) { return endCaseName(info.param); });
 
 // A master list whose new record is given a number under which rows of its
 // detail grids were left (by earlier versions, or a fault): the rows are

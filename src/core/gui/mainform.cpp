@@ -10,6 +10,7 @@
 #include "core/gui/menuentryrights.h"
 #include "core/gui/pageview.h"
 #include "core/gui/placement.h"
+#include "core/gui/programend.h"
 #include "core/gui/rightsgate.h"
 #include "core/gui/splashform.h"
 #include "core/gui/wavsoundplayer.h"
@@ -502,6 +503,12 @@ bool TF_LumoMain::eventFilter(QObject* watched, QEvent* event) {
 
 void TF_LumoMain::closeEvent(QCloseEvent* event) {
     QCoreApplication::processEvents();
+    // Closing the main window ends the program: the other windows close
+    // first, as their own close does, and none of them, nor a message on the
+    // way, keeps the process alive.
+    CloseEveryOtherWindow(*this);
     WriteLog(u"LOGOUT PROGEND"_s);
     QMainWindow::closeEvent(event);
+    event->accept();
+    QuitEventLoop();
 }

@@ -3,8 +3,10 @@
 #include "platform/table/table.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datasource.h"
+#include "platform/widgets/userprompts.h"
 
 #include <QWidget>
+#include <algorithm>
 
 namespace widgets {
 
@@ -36,6 +38,42 @@ void DropPendingRows(const QList<table::Table*>& tables) {
     for (table::Table* t : tables)
         if (t->isOpen())
             t->cancel();
+}
+
+QList<table::Table*> ShownPendingRows(const QWidget& window) {
+    QList<std::pair<int, table::Table*>> found;
+    for (DataSource* source : DataSource::all()) {
+        const QWidget* shown = source->boundWidget();
+        table::Table& t = source->table();
+        if (!shown || shown->window() != &window || !t.isOpen() || !t.isEditing())
+            continue;
+        int depth = 0;
+        for (const table::Table* m = t.master(); m; m = m->master())
+            ++depth;
+        if (std::none_of(found.cbegin(), found.cend(),
+                         [&t](const auto& entry) { return entry.second == &t; }))
+            found.append({depth, &t});
+    }
+    // A detail goes before its master: a master's cancel must not find its
+    // rows still pending.
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    QList<table::Table*> tables;
+    for (const auto& entry : std::as_const(found))
+        tables.append(entry.second);
+    return tables;
+}
+
+bool SettledForClose(QWidget& window, const std::function<void()>& settle) {
+    bool pending = false;
+    const bool settled = guarded(&window, [&] {
+        for (DataGrid* grid : window.findChildren<DataGrid*>())
+            grid->commitEdit();
+        pending = !ShownPendingRows(window).isEmpty();
+        settle();
+    });
+
+    return settled || (pending && ShownPendingRows(window).isEmpty());
 }
 
 } // namespace widgets

@@ -14,6 +14,7 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/dbedit.h"
+#include "platform/widgets/pendingrows.h"
 #include "platform/widgets/rowreader.h"
 #include "printing/forms/printformmanager.h"
 #include "printing/gui/tf_repgen.h"
@@ -246,17 +247,18 @@ void TF_QformEdit::InfoClick() {
 }
 
 void TF_QformEdit::done(int result) {
-    // An edit left open is saved as leaving the row would save it.
-    try {
-        m_userGrid->commitEdit();
-        if (m_user.isOpen() && m_user.isEditing())
-            m_user.post();
-    } catch (const Abort&) {
+    // An edit left open is saved as leaving the row would save it; a refused
+    // one keeps the window open unless the refusal dropped it.
+    if (!widgets::SettledForClose(*this, [&] {
+            try {
+                if (m_user.isOpen() && m_user.isEditing())
+                    m_user.post();
+            } catch (const DbError& e) {
+                ShowError(e.message());
+                throw Abort{};
+            }
+        }))
         return;
-    } catch (const DbError& e) {
-        ShowError(e.message());
-        return;
-    }
     QDialog::done(result);
 }
 

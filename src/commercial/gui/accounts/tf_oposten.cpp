@@ -43,6 +43,7 @@
 #include "platform/widgets/dbcheckbox.h"
 #include "platform/widgets/dbedit.h"
 #include "platform/widgets/dbnavigator.h"
+#include "platform/widgets/pendingrows.h"
 #include "platform/widgets/rowreader.h"
 #include "platform/widgets/screenfit.h"
 #include "platform/widgets/userprompts.h"
@@ -660,15 +661,14 @@ void TF_Oposten::updateButtons() {
 void TF_Oposten::done(int result) {
     // The window closes its payments table and the item table it opened,
     // which would discard what is still typed in a cell or waits in an edit.
-    const bool ended = widgets::guarded(this, [&] {
-        m_paymentGrid->commitEdit();
-        m_grid->commitEdit();
+    const bool ended = widgets::SettledForClose(*this, [&] {
         if (m_payments->isOpen() && m_payments->isEditing())
             m_payments->post();
         if (m_items.isOpen() && m_items.isEditing())
             m_items.post();
     });
-    // A write that is refused keeps the window open; the error says why.
+    // A write that is refused keeps the window open, the error saying why,
+    // unless the refusal dropped it (its item is gone).
     if (ended)
         QDialog::done(result);
 }

@@ -16,7 +16,9 @@
 #include "core/values/numberparsing.h"
 #include "masterdata/dialogs/tf_dbrtf.h"
 #include "platform/errors.h"
+#include "platform/table/database.h"
 #include "platform/table/table.h"
+#include "platform/table/values.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/dbnavigator.h"
@@ -401,9 +403,35 @@ bool TF_DocEdit::hasLines() const {
 }
 
 bool TF_DocEdit::run(const std::function<void()>& command) {
+    const QVariant shown = m_head.isOpen() && m_head.state() != table::TableState::Insert
+                               ? m_head.field(u"R_ID"_s).value()
+                               : QVariant();
     const bool ran = RunShowingErrors(command);
+    // A document deleted at another workstation meanwhile takes nothing more:
+    // after the one message its editor drops what it holds and closes.
+    if (!ran && shown.isValid() && !documentStored(shown)) {
+        m_documentVanished = true;
+        RunShowingErrors([this] {
+            if (m_lines.isOpen() && m_lines.isEditing())
+                m_lines.cancel();
+            if (m_head.isOpen() && m_head.isEditing())
+                m_head.cancel();
+        });
+        m_freshLine.clear();
+        reject();
+        return false;
+    }
     showTablesAgain();
     return ran;
+}
+
+bool TF_DocEdit::documentStored(const QVariant& id) const {
+    return m_head.database()
+        ->selectValue(
+            u"SELECT 1 FROM %1 WHERE %2 = ?"_s.arg(
+                table::quoted(table::physicalName(m_head.tableName())), table::quoted(u"R_ID"_s)),
+            {id})
+        .isValid();
 }
 
 void TF_DocEdit::showTablesAgain() {
@@ -960,7 +988,11 @@ int OpenDocumentEditorOn(const TDocEditDecl& decl, table::Table& head, table::Ta
 
     int result = headId;
     try {
-        if (headId != 0) {
+        // A document deleted elsewhere has been told and dropped: nothing is
+        // left to finish, and no second message comes.
+        if (form->documentVanished()) {
+            result = 0;
+        } else if (headId != 0) {
             if (FieldInt(head, u"R_ID"_s) != headId) {
                 if (head.isEditing())
                     head.post();

@@ -54,6 +54,10 @@ public:
     static QAction* menuAction(QMenu* menu, const QString& caption);
 
     bool isNew() const { return m_isNew; }
+    // The document was deleted at another workstation while the editor
+    // showed it: a command was refused for it, what the editor held was
+    // dropped and the editor closed.
+    bool documentVanished() const { return m_documentVanished; }
     // What the declaration keeps for the session (a manual invoice, the
     // object's id, ...).
     QVariantHash& state() { return m_state; }
@@ -138,6 +142,8 @@ private:
     QVariantList lineValues();
     bool untouchedNewLine();
     bool belowLastLine(const QPoint& viewportPoint) const;
+    // Whether the head table still holds the document R_ID = id.
+    bool documentStored(const QVariant& id) const;
 
     TDocEditDecl m_decl;
     table::Table& m_head;
@@ -163,6 +169,7 @@ private:
     // when no such line is being written.
     QVariantList m_freshLine;
     bool m_isNew = false;
+    bool m_documentVanished = false;
     bool m_forward = true;
     bool m_textEditing = false;
     bool m_selecting = false;

@@ -608,7 +608,10 @@ bool TF_TableForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TF_TableForm::done(int result) {
-    const bool ended = guarded(this, [&] {
+    // A refused post keeps the form open with the change pending, to be
+    // mended or cancelled there; one that dropped what it refused lets it
+    // close after its one message.
+    const bool ended = widgets::SettledForClose(*this, [&] {
         // The rows typed in the detail grids go with the record: stored or
         // dropped now, never later under a record that may be gone by then.
         const QList<table::Table*> details = widgets::PendingDetailRows(*this, &m_table);
@@ -631,7 +634,6 @@ void TF_TableForm::done(int result) {
         for (const std::function<void()>& check : m_closeChecks)
             check();
     });
-    // A refused post keeps the form open with the change pending.
     if (ended)
         QDialog::done(result);
 }

@@ -840,7 +840,9 @@ TEST_F(OpostenForm, ARemarkTypedIntoThePaymentsGridIsStored) {
     }
 }
 
-TEST_F(OpostenForm, AClosedWindowWhosePaymentCannotBeWrittenStaysOpenAndSaysWhy) {
+// The refused write drops the typed remark: with nothing left to mend the
+// window closes at the first click, after the one message saying why.
+TEST_F(OpostenForm, AClosedWindowWhosePaymentCannotBeWrittenSaysWhyOnceAndCloses) {
     go(2);
     const int id = typeRemark(*form, u"Scheck"_s);
     {
@@ -849,11 +851,9 @@ TEST_F(OpostenForm, AClosedWindowWhosePaymentCannotBeWrittenStaysOpenAndSaysWhy)
         QTest::mouseClick(form->button(u"btnClose"_s), Qt::LeftButton);
     }
     EXPECT_EQ(presenter.texts(Kind::Error).size(), 1);
-    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->isVisible()) << "the close was swallowed";
     // Nothing half-written: the payment keeps what it had.
     EXPECT_EQ(valueOf(u"OPZahl.db"_s, u"OZ_ID"_s, id, "OZ_Comment").toString(), u"Teilzahlung"_s);
-    QTest::mouseClick(form->button(u"btnClose"_s), Qt::LeftButton);
-    EXPECT_FALSE(form->isVisible());
 }
 
 } // namespace

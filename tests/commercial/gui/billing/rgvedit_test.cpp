@@ -7,6 +7,8 @@
 #include "masterdata/dialogs/tf_dbrtf.h"
 #include "masterdata/dialogs/tf_dbselect.h"
 #include "masterdata/dialogs/tf_kalender.h"
+#include "platform/table/database.h"
+#include "platform/table/values.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbedit.h"
 
@@ -324,6 +326,43 @@ TEST_F(RgvEditor, TheGridShowsOnlyTheTemplatesOwnLines) {
     addTemplateLine(2, 2, 1000000, 1, 10.0);
     addTemplateLine(3, 2, 2000000, 1, 10.0);
     editTemplate(2, [&](TF_DocEdit& form) { EXPECT_EQ(form.grid().gridModel().rowCount(), 2); });
+}
+
+// Another workstation deletes the template while the editor shows it: the
+// new position is refused once when "Übernehmen" stores it, and the editor
+// closes with it; nothing is stored under the gone template and no second
+// message comes on the way out.
+QString linesTable() {
+    return table::quoted(table::physicalName(kLines));
+}
+
+TEST_F(RgvEditor, ATemplateDeletedElsewhereClosesItsEditorAfterTheOneMessage) {
+    addTemplate(1, u"RV500_01"_s, 500);
+    addTemplateLine(11, 1, 1000000, 1, 100.0);
+    bool closedByItself = false;
+    const int result = editTemplate(1, [&](TF_DocEdit& form) {
+        form.startNewLine();
+        form.lines()[u"S_Menge"_s] = 3;
+        const auto db = table::aliases::database(u"LumoDB"_s);
+        db->execSql(u"DELETE FROM %1 WHERE S_Ref = 1"_s.arg(linesTable()));
+        db->execSql(
+            u"DELETE FROM %1 WHERE R_ID = 1"_s.arg(table::quoted(table::physicalName(kHeads))));
+        QPushButton* take = form.button(u"Überneh&men"_s);
+        ASSERT_NE(take, nullptr);
+        take->click();
+        closedByItself = !form.isVisible();
+    });
+    EXPECT_TRUE(closedByItself);
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(errors().size(), 1) << errors().join(u'\n').toStdString();
+    EXPECT_EQ(errors().first(), u"Der Eintrag wurde nicht gespeichert: Der Datensatz, zu dem er "
+                                u"gehört (Rechnungsvorlage mit der internen Nummer 1), ist nicht "
+                                u"mehr vorhanden."_s);
+    EXPECT_EQ(stored(1, u"R_ID"_s).toString(), u"<kein Satz>"_s);
+    EXPECT_EQ(table::aliases::database(u"LumoDB"_s)
+                  ->selectValue(u"SELECT COUNT(*) FROM %1"_s.arg(linesTable()))
+                  .toInt(),
+              0);
 }
 
 } // namespace
