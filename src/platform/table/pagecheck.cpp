@@ -230,9 +230,9 @@ QString CheckUnsharedDatabasePages(Connection& db, int threads) {
             std::unique_ptr<Connection> opened;
             if (!own)
                 own = (opened = std::make_unique<Connection>(file, kBusyTimeoutMs, false)).get();
-            // Mapped, the connections read the pages where the system keeps
-            // them instead of each copying them into a cache of its own.
-            own->exec(QStringLiteral("PRAGMA mmap_size=%1").arg(QFileInfo(file).size()));
+            // The connections read the file instead of mapping it: each
+            // would map the whole file and fault in every page it touches
+            // once more, which on a virtual machine cost more than reading.
             for (size_t i = 0; !stop && (i = next++) < parts.size();) {
                 problems[i] =
                     parts[i].table.isNull()
