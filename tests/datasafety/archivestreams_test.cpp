@@ -58,7 +58,7 @@ class InflateWays : public ::testing::TestWithParam<Inflate> {};
 
 TEST_P(InflateWays, GivesTheStoredFileBackAndTellsItsProgress) {
     // Past 2 MiB, a whole file is inflated into memory of its own.
-    for (qsizetype size : {0, 1, 1000, 700 * 1024 + 17, 3 * 1024 * 1024 + 5}) {
+    for (qsizetype size : {0, 1, 1000, 700 * 1024 + 17, 2 * 1024 * 1024 + 5}) {
         const QByteArray bytes = fileBytes(size);
         const QByteArray stream = streamOf(bytes);
         // The next file's stream follows in an archive: it stays unread.
@@ -117,7 +117,7 @@ TEST_P(InflateDamage, RefusesEveryDamage) {
 INSTANTIATE_TEST_SUITE_P(WholeAndInChunks, InflateDamage,
                          ::testing::Combine(::testing::Values(&InflateStreamWhole,
                                                               &InflateStreamInChunks),
-                                            ::testing::Values(100 * 1024, 3 * 1024 * 1024)),
+                                            ::testing::Values(100 * 1024, 2 * 1024 * 1024 + 5)),
                          [](const ::testing::TestParamInfo<std::tuple<Inflate, qsizetype>>& info) {
                              return (std::get<0>(info.param) == &InflateStreamWhole
                                          ? std::string("Whole")
