@@ -192,8 +192,9 @@ std::vector<CheckPart> partsOf(Connection& db) {
             valueOf(db, (withoutRowid[i] ? QStringLiteral("SELECT count(*) FROM ")
                                          : QStringLiteral("SELECT max(rowid) FROM ")) +
                             quoted(parts[i].table));
-        // Each row's every column is looked at.
-        parts[i].weight = std::max<qint64>(rows, 0) * (width + 1);
+        // Each row's every column is looked at. A row number set far ahead
+        // by hand must not overflow the guess.
+        parts[i].weight = std::clamp<qint64>(rows, 0, qint64(1) << 40) * (width + 1);
     }
     std::stable_sort(parts.begin() + 1, parts.end(),
                      [](const CheckPart& a, const CheckPart& b) { return a.weight > b.weight; });
