@@ -8,6 +8,10 @@
 #include <memory>
 #include <zlib.h>
 
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
+
 namespace {
 
 constexpr qint64 kChunk = 256 * 1024;
@@ -37,6 +41,46 @@ private:
 };
 using Deflater = ZStream<true>;
 using Inflater = ZStream<false>;
+
+// A whole file's bytes as they are inflated. Memory this large comes fresh
+// from the system at every restore; in pages of 4 KiB a database of 50 MB
+// costs over 12,000 page faults to fill and as many translations again to
+// write out, which on a virtual machine took longer than inflating it. In
+// the system's large pages it takes a few dozen.
+class InflatedBytes {
+public:
+    explicit InflatedBytes(qint64 size) : m_size(size) {
+#ifdef Q_OS_LINUX
+        if (size >= kLargePage) {
+            void* mapped = mmap(nullptr, size_t(size), PROT_READ | PROT_WRITE,
+                                MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (mapped != MAP_FAILED) {
+                m_mapped = static_cast<char*>(mapped);
+                madvise(mapped, size_t(size), MADV_HUGEPAGE); // a hint: without it, small pages
+                return;
+            }
+        }
+#endif
+        m_owned = std::make_unique_for_overwrite<char[]>(size_t(qMax<qint64>(size, 1)));
+    }
+    ~InflatedBytes() {
+#ifdef Q_OS_LINUX
+        if (m_mapped)
+            munmap(m_mapped, size_t(m_size));
+#endif
+    }
+    InflatedBytes(const InflatedBytes&) = delete;
+    InflatedBytes& operator=(const InflatedBytes&) = delete;
+    char* data() {
+        return m_mapped ? m_mapped : m_owned.get();
+    }
+
+private:
+    static constexpr qint64 kLargePage = 2 * 1024 * 1024;
+    qint64 m_size;
+    char* m_mapped = nullptr;
+    std::unique_ptr<char[]> m_owned;
+};
 
 } // namespace
 
@@ -98,7 +142,7 @@ StreamResult InflateStreamWhole(QIODevice& in, qint64 packed, qint64 size, QIODe
         libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
     if (!inflater)
         return StreamResult::Corrupt;
-    QByteArray bytes(size, Qt::Uninitialized);
+    InflatedBytes bytes(size);
     size_t consumed = 0;
     size_t produced = 0;
     // The trailer's checksum is compared as well; a stream that ends early,
@@ -110,7 +154,7 @@ StreamResult InflateStreamWhole(QIODevice& in, qint64 packed, qint64 size, QIODe
         return StreamResult::Corrupt;
     for (qint64 written = 0; written < size;) {
         const qint64 part = qMin(size - written, kChunk * 16);
-        if (out.write(bytes.constData() + written, part) != part)
+        if (out.write(bytes.data() + written, part) != part)
             return StreamResult::WriteFailed;
         written += part;
         if (progress)

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <functional>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -56,7 +57,8 @@ Outcome inflate(Inflate how, const QByteArray& archive, qint64 packed, qint64 si
 class InflateWays : public ::testing::TestWithParam<Inflate> {};
 
 TEST_P(InflateWays, GivesTheStoredFileBackAndTellsItsProgress) {
-    for (qsizetype size : {0, 1, 1000, 700 * 1024 + 17}) {
+    // Past 2 MiB, a whole file is inflated into memory of its own.
+    for (qsizetype size : {0, 1, 1000, 700 * 1024 + 17, 2 * 1024 * 1024 + 5}) {
         const QByteArray bytes = fileBytes(size);
         const QByteArray stream = streamOf(bytes);
         // The next file's stream follows in an archive: it stays unread.
@@ -69,8 +71,18 @@ TEST_P(InflateWays, GivesTheStoredFileBackAndTellsItsProgress) {
     }
 }
 
-TEST_P(InflateWays, RefusesEveryDamage) {
-    const QByteArray bytes = fileBytes(100 * 1024);
+INSTANTIATE_TEST_SUITE_P(WholeAndInChunks, InflateWays,
+                         ::testing::Values(&InflateStreamWhole, &InflateStreamInChunks),
+                         [](const ::testing::TestParamInfo<Inflate>& info) {
+                             return info.param == &InflateStreamWhole ? std::string("Whole")
+                                                                      : std::string("InChunks");
+                         });
+
+class InflateDamage : public ::testing::TestWithParam<std::tuple<Inflate, qsizetype>> {};
+
+TEST_P(InflateDamage, RefusesEveryDamage) {
+    const auto [how, fileSize] = GetParam();
+    const QByteArray bytes = fileBytes(fileSize);
     const QByteArray stream = streamOf(bytes);
     const qint64 packed = stream.size();
     const qint64 size = bytes.size();
@@ -96,17 +108,21 @@ TEST_P(InflateWays, RefusesEveryDamage) {
         {"no stream at all", QByteArray(4000, 'x'), 4000, size, StreamResult::Corrupt},
     };
     for (const auto& c : cases) {
-        const Outcome o = inflate(GetParam(), c.archive, c.packed, c.size);
+        const Outcome o = inflate(how, c.archive, c.packed, c.size);
         EXPECT_EQ(o.result, c.expected) << c.what;
         EXPECT_LE(o.written.size(), c.size) << c.what << ": never more than the stored size";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(WholeAndInChunks, InflateWays,
-                         ::testing::Values(&InflateStreamWhole, &InflateStreamInChunks),
-                         [](const ::testing::TestParamInfo<Inflate>& info) {
-                             return info.param == &InflateStreamWhole ? std::string("Whole")
-                                                                      : std::string("InChunks");
+INSTANTIATE_TEST_SUITE_P(WholeAndInChunks, InflateDamage,
+                         ::testing::Combine(::testing::Values(&InflateStreamWhole,
+                                                              &InflateStreamInChunks),
+                                            ::testing::Values(100 * 1024, 2 * 1024 * 1024 + 5)),
+                         [](const ::testing::TestParamInfo<std::tuple<Inflate, qsizetype>>& info) {
+                             return (std::get<0>(info.param) == &InflateStreamWhole
+                                         ? std::string("Whole")
+                                         : std::string("InChunks")) +
+                                    std::to_string(std::get<1>(info.param) / 1024) + "KiB";
                          });
 
 } // namespace
