@@ -6,6 +6,7 @@
 #include "core/messages/syslog.h"
 #include "dbstructure/tableschemas.h"
 #include "platform/table/backend.h"
+#include "platform/table/chosenrecords.h"
 #include "platform/table/database.h"
 #include "platform/table/rowowners.h"
 #include "platform/table/table.h"
@@ -98,8 +99,13 @@ Relation relationOf(const CascadeStep& step, const QString& masterObject) {
                : Relation::BelongsTo;
 }
 
-QList<table::RowOwner> declaredOwners(TDataModule1& dm) {
-    QList<table::RowOwner> owners;
+struct DeclaredOwner {
+    table::RowOwner owner;
+    Relation relation;
+};
+
+QList<DeclaredOwner> declaredOwners(TDataModule1& dm) {
+    QList<DeclaredOwner> owners;
     // Rows a master's delete removes with it.
     for (const auto* family : {&MasterTableRules(), &SmallTableRules()})
         for (const NumberedTableRules& r : *family) {
@@ -108,10 +114,12 @@ QList<table::RowOwner> declaredOwners(TDataModule1& dm) {
                 continue;
             for (const auto* cascade : {&r.onDelete, &r.alwaysOnDelete})
                 for (const CascadeStep& step : *cascade)
-                    if (step.action == CascadeAction::Delete)
-                        owners.append(ownerOf(step.file, step.field, master->tableName(),
-                                              step.byKey ? r.keyField : r.numberField,
-                                              relationOf(step, r.tableObject)));
+                    if (step.action == CascadeAction::Delete) {
+                        const Relation relation = relationOf(step, r.tableObject);
+                        owners.append({ownerOf(step.file, step.field, master->tableName(),
+                                               step.byKey ? r.keyField : r.numberField, relation),
+                                       relation});
+                    }
         }
     // Rows linked to one record of their master by its key.
     for (const auto& [detailObject, link] : SharedTableLinks()) {
@@ -121,8 +129,9 @@ QList<table::RowOwner> declaredOwners(TDataModule1& dm) {
         table::Table* master = dm.findTable(link.master);
         if (!detail || !master || !isKeyOf(master->tableName(), link.masterFields.first()))
             continue;
-        owners.append(ownerOf(detail->tableName(), link.detailFields.first(), master->tableName(),
-                              link.masterFields.first()));
+        owners.append({ownerOf(detail->tableName(), link.detailFields.first(), master->tableName(),
+                               link.masterFields.first()),
+                       Relation::BelongsTo});
     }
     return owners;
 }
@@ -136,8 +145,11 @@ void AddRowOwner(const QString& detail, const QString& detailField, const QStrin
 
 void InstallRowOwners(TDataModule1& dm) {
     dm.AddTableSetup([](TDataModule1& module) {
-        for (table::RowOwner& owner : declaredOwners(module))
-            table::addRowOwner(std::move(owner));
+        for (DeclaredOwner& declared : declaredOwners(module))
+            if (declared.relation == Relation::Chosen)
+                table::addChosenRecordOwner(std::move(declared.owner));
+            else
+                table::addRowOwner(std::move(declared.owner));
     });
 }
 

@@ -1,5 +1,6 @@
 #include "platform/table/rowowners.h"
 
+#include "platform/table/chosenrecords.h"
 #include "platform/table/values.h"
 
 namespace table {
@@ -11,28 +12,53 @@ std::vector<RowOwner>& owners() {
     return all;
 }
 
+std::vector<RowOwner>& chosen() {
+    static std::vector<RowOwner> all;
+    return all;
+}
+
 quint64 g_generation = 1;
 
 bool sameName(const QString& a, const QString& b) {
     return physicalName(a).compare(physicalName(b), Qt::CaseInsensitive) == 0;
 }
 
+bool sameOwner(const RowOwner& a, const RowOwner& b) {
+    return sameName(a.detail, b.detail) && sameName(a.master, b.master) &&
+           a.detailField.compare(b.detailField, Qt::CaseInsensitive) == 0;
+}
+
+void replaceOrAdd(std::vector<RowOwner>& list, RowOwner owner) {
+    for (RowOwner& known : list)
+        if (sameOwner(known, owner)) {
+            known = std::move(owner);
+            return;
+        }
+    list.push_back(std::move(owner));
+}
+
 } // namespace
 
 void addRowOwner(RowOwner owner) {
     ++g_generation;
-    for (RowOwner& known : owners())
-        if (sameName(known.detail, owner.detail) && sameName(known.master, owner.master) &&
-            known.detailField.compare(owner.detailField, Qt::CaseInsensitive) == 0) {
-            known = std::move(owner);
-            return;
-        }
-    owners().push_back(std::move(owner));
+    // An owner added again plainly no longer names a chosen record.
+    std::erase_if(chosen(), [&](const RowOwner& known) { return sameOwner(known, owner); });
+    replaceOrAdd(owners(), std::move(owner));
+}
+
+void addChosenRecordOwner(RowOwner owner) {
+    addRowOwner(owner);
+    replaceOrAdd(chosen(), std::move(owner));
+}
+
+const std::vector<RowOwner>& chosenRecordOwners() {
+    return chosen();
 }
 
 void clearRowOwners() {
     ++g_generation;
     owners().clear();
+    chosen().clear();
 }
 
 const std::vector<RowOwner>& rowOwners() {

@@ -997,6 +997,7 @@ void Table::setBufferValue(int index, QVariant value) {
         }
     }
     m_dirty[size_t(index)] = 1;
+    NoteChosenRecord(*this, index);
     f.onChange.fire(f.onChange.hasQuietWhileInitialising() && initialising(), f);
     calcFields();
 }
@@ -1267,11 +1268,11 @@ void Table::post() {
         try {
             beforePost(*this);
         } catch (...) {
-            // A rule that looks up what the row names refuses a record this
-            // program deleted meanwhile in its own words, and would keep the
-            // row to be corrected: gone is what the user must learn, and the
-            // row goes. A number that never named a record stays refused as
-            // the rule says.
+            // A rule that looks up what the row names refuses a record
+            // deleted meanwhile, here or at another workstation, in its own
+            // words, and would keep the row to be corrected: gone is what the
+            // user must learn, and the row goes. A number that never named a
+            // record stays refused as the rule says.
             RefuseRowNamingGoneMaster(*this);
             throw;
         }
@@ -1326,6 +1327,7 @@ void Table::post() {
     unlockCurrent();
     m_state = TableState::Browse;
     afterOwnPost(wasInsert, viewWasCurrent);
+    NoteWrittenForPendingRows(*this);
     m_bof = m_eof = false;
     afterPost(*this);
     notifyDetails();

@@ -2,6 +2,7 @@
 // exist when it is stored, a new master starts without rows left under its
 // value, and the rows of the details are settled before their master moves.
 
+#include "platform/table/chosenrecords.h"
 #include "platform/table/gonemasters.h"
 #include "platform/table/table.h"
 #include "platform/table/values.h"
@@ -69,6 +70,38 @@ struct GoneMaster {
 std::unordered_map<const Table*, std::vector<GoneMaster>>& goneMasters() {
     static std::unordered_map<const Table*, std::vector<GoneMaster>> gone;
     return gone;
+}
+
+// What a pending row's value found when it was set: the record's row id and
+// stored values, which a record another workstation put in its place after a
+// delete does not share all of.
+struct FoundRecord {
+    int field;
+    QString value; // as stored
+    QString identity;
+    RowOwner owner;
+};
+
+std::unordered_map<const Table*, std::vector<FoundRecord>>& foundRecords() {
+    static std::unordered_map<const Table*, std::vector<FoundRecord>> found;
+    return found;
+}
+
+// The found record's identity, or an invalid value when none holds the value.
+QVariant identityOf(Database& db, const RowOwner& owner, const QVariant& stored) {
+    const TableDef def = db.tableDef(owner.master);
+    QStringList parts{QStringLiteral("rowid")};
+    for (const FieldDef& f : def.fields)
+        parts.append(QStringLiteral("quote(%1)").arg(quoted(f.name)));
+    return db.selectValue(QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1")
+                              .arg(parts.join(QStringLiteral(" || char(31) || ")),
+                                   quoted(physicalName(owner.master)),
+                                   equalityTest(def, owner.masterField)),
+                          {stored});
+}
+
+QStringView rowIdOf(const QString& identity) {
+    return QStringView(identity).left(identity.indexOf(QChar(31)));
 }
 
 // The records being posted on this thread: a renumbering carries the new
@@ -230,17 +263,64 @@ void NoteDeletedForPendingRows(Table& deleted) {
     }
 }
 
-void RefuseRowNamingGoneMaster(Table& t) {
-    const auto gone = goneMasters().find(&t);
-    if (gone == goneMasters().end())
+void NoteChosenRecord(Table& t, int index) {
+    const std::vector<RowOwner>& owners = chosenRecordOwners();
+    if (owners.empty())
         return;
-    for (const GoneMaster& g : gone->second)
-        if (const Field* f = t.findField(g.field); f && storedText(*f) == g.value)
-            throw TableError(TableError::NoMaster, g.refusal);
+    const Field& f = t.field(index);
+    for (const RowOwner& owner : owners) {
+        if (owner.detailField.compare(f.def().name, Qt::CaseInsensitive) != 0 ||
+            !sameTable(owner.detail, t.tableName()))
+            continue;
+        const auto found = foundRecords().find(&t);
+        if (found != foundRecords().end())
+            std::erase_if(found->second, [&](const FoundRecord& r) {
+                return r.field == index && sameTable(r.owner.master, owner.master);
+            });
+        Database& db = *t.database();
+        if (namesNone(f.value()) || !db.exists(owner.master))
+            continue;
+        // A number that finds nothing is left to the row's own rule.
+        const QVariant identity = identityOf(db, owner, toStored(f.def(), f.value()));
+        if (identity.isValid())
+            foundRecords()[&t].push_back({index, storedText(f), identity.toString(), owner});
+    }
+}
+
+void NoteWrittenForPendingRows(Table& written) {
+    // A record changed here is still the one the rows chose.
+    for (auto& [t, records] : foundRecords())
+        for (FoundRecord& r : records) {
+            const Field* number = written.findField(r.owner.masterField);
+            if (t == &written || !t->isEditing() || t->database() != written.database() ||
+                !sameTable(r.owner.master, written.tableName()) || !number ||
+                storedText(*number) != r.value)
+                continue;
+            const QVariant now =
+                identityOf(*written.database(), r.owner, toStored(number->def(), number->value()));
+            if (now.isValid() && rowIdOf(now.toString()) == rowIdOf(r.identity))
+                r.identity = now.toString();
+        }
+}
+
+void RefuseRowNamingGoneMaster(Table& t) {
+    if (const auto gone = goneMasters().find(&t); gone != goneMasters().end())
+        for (const GoneMaster& g : gone->second)
+            if (const Field* f = t.findField(g.field); f && storedText(*f) == g.value)
+                throw TableError(TableError::NoMaster, g.refusal);
+    if (const auto found = foundRecords().find(&t); found != foundRecords().end())
+        for (const FoundRecord& r : found->second) {
+            const Field& f = t.field(r.field);
+            if (storedText(f) == r.value &&
+                identityOf(*t.database(), r.owner, toStored(f.def(), f.value())).toString() !=
+                    r.identity)
+                throw TableError(TableError::NoMaster, refusalText(r.owner, f.value()));
+        }
 }
 
 void ForgetGoneMasters(const Table& t) {
     goneMasters().erase(&t);
+    foundRecords().erase(&t);
 }
 
 } // namespace table

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/framefixture.h"
+#include "platform/table/chosenrecords.h"
 #include "platform/table/rowowners.h"
 
 #include <QString>
@@ -22,16 +23,21 @@ using FieldValues = QList<std::pair<QString, QVariant>>;
 // asking for their masters (the table layer's owners are put back after).
 class RowOwnersSuspended {
 public:
-    RowOwnersSuspended() : m_saved(table::rowOwners()) { table::clearRowOwners(); }
+    RowOwnersSuspended() : m_saved(table::rowOwners()), m_chosen(table::chosenRecordOwners()) {
+        table::clearRowOwners();
+    }
     ~RowOwnersSuspended() {
         for (table::RowOwner& owner : m_saved)
             table::addRowOwner(std::move(owner));
+        for (table::RowOwner& owner : m_chosen)
+            table::addChosenRecordOwner(std::move(owner));
     }
     RowOwnersSuspended(const RowOwnersSuspended&) = delete;
     RowOwnersSuspended& operator=(const RowOwnersSuspended&) = delete;
 
 private:
     std::vector<table::RowOwner> m_saved;
+    std::vector<table::RowOwner> m_chosen;
 };
 
 // The customer table, which many tests fill.

@@ -95,70 +95,121 @@ TEST_F(RowOwnership, APendingActivityOfADeletedObjectIsNeverStored) {
 }
 
 // A row of an object's page names a record chosen for it: the activity,
-// the emergency service. Deleted here before the row is stored, that record
-// is named once and the row dropped, also when a record given its number
-// meanwhile would let it pass; deleted at another workstation, the row's own
-// rule refuses it and keeps it to be corrected or cancelled.
+// the emergency service. Deleted here or at another workstation before the
+// row is stored, that record is named once and the row dropped, also when a
+// record given its number meanwhile would let it pass. A number that never
+// found a record is refused by the row's own rule and kept to be corrected.
 TEST_F(RowOwnership, APendingRowWhoseChosenRecordIsGoneIsNotStoredNorTakenByANewRecord) {
     struct Chosen {
-        const char16_t *rows, *field;             // the object's page
-        const char16_t *records, *file, *id, *nr; // what the row names
+        const char16_t *rows, *field;                     // the object's page
+        const char16_t *records, *file, *id, *nr, *match; // what the row names
         const char16_t *named, *ruleText;
     };
     const Chosen kinds[] = {
         {u"TabObjTaetig", u"TS_Taetigkeit", u"TabTaetig", u"Taetig.DB", u"T_ID", u"T_Nr",
-         u"Tätigkeit 5", u"Objekt-Tätigkeit: Sie müssen eine gültige Nummer eingeben"},
-        {u"TabObjND", u"OND_NdNr", u"TabNotdienst", u"Notdnst.DB", u"ND_ID", u"ND_Nr",
-         u"Notdienst 5", u"Notdienste: Sie müssen eine gültige Nummer eingeben"},
+         u"T_Match", u"Tätigkeit 5", u"Objekt-Tätigkeit: Sie müssen eine gültige Nummer eingeben"},
+        {u"TabObjND", u"OND_NdNr", u"TabNotdienst", u"Notdnst.DB", u"ND_ID", u"ND_Nr", u"ND_Match",
+         u"Notdienst 5", u"Objekt-Notdienst: Sie müssen eine gültige Nummer eingeben"},
     };
-    enum class Gone { DeletedHere, DeletedHereAndNumberGivenAgain, DeletedElsewhere };
+    enum class Gone {
+        DeletedHere,
+        DeletedHereAndNumberGivenAgain,
+        DeletedElsewhere,
+        DeletedElsewhereAndNumberGivenAgain,
+        NeverThere
+    };
     addActiveObject(1);
     table::Table& objects = shared(u"TabObjekt"_s);
     ASSERT_TRUE(objects.locate({u"O_Nr"_s}, {1}));
     auto db = table::aliases::database(kDb);
     for (const Chosen& k : kinds)
         for (const Gone gone :
-             {Gone::DeletedHere, Gone::DeletedHereAndNumberGivenAgain, Gone::DeletedElsewhere}) {
+             {Gone::DeletedHere, Gone::DeletedHereAndNumberGivenAgain, Gone::DeletedElsewhere,
+              Gone::DeletedElsewhereAndNumberGivenAgain, Gone::NeverThere}) {
             const QString file = QString::fromUtf16(k.file);
-            addRow(file, {{QString::fromUtf16(k.id), 5}, {QString::fromUtf16(k.nr), 5}});
+            const QString physical = table::quoted(table::physicalName(file));
+            const QString match = QString::fromUtf16(k.match);
+            addRow(file, {{QString::fromUtf16(k.id), 5},
+                          {QString::fromUtf16(k.nr), 5},
+                          {match, u"INSTALL"_s}});
             table::Table& records = shared(QString::fromUtf16(k.records));
             records.refresh();
             table::Table& rows = shared(QString::fromUtf16(k.rows));
             rows.refresh();
             rows.append();
-            rows.field(QString::fromUtf16(k.field)).setValue(5);
-            if (gone == Gone::DeletedElsewhere) {
-                db->execSql(u"DELETE FROM %1"_s.arg(table::quoted(table::physicalName(file))));
-            } else {
+            // A number that finds nothing may be refused as soon as it is set.
+            const auto choose = [&] {
+                rows.field(QString::fromUtf16(k.field)).setValue(gone == Gone::NeverThere ? 7 : 5);
+            };
+            if (gone != Gone::NeverThere)
+                choose();
+            switch (gone) {
+            case Gone::DeletedHere:
+            case Gone::DeletedHereAndNumberGivenAgain:
                 ASSERT_TRUE(records.locate({QString::fromUtf16(k.nr)}, {5}));
                 records.deleteRecord();
-            }
-            if (gone == Gone::DeletedHereAndNumberGivenAgain) {
-                records.append();
-                records.field(QString::fromUtf16(k.nr)).setValue(5);
-                records.post();
+                if (gone == Gone::DeletedHereAndNumberGivenAgain) {
+                    records.append();
+                    records.field(QString::fromUtf16(k.nr)).setValue(5);
+                    records.field(match).setValue(u"GLASER"_s);
+                    records.post();
+                }
+                break;
+            case Gone::DeletedElsewhere:
+            case Gone::DeletedElsewhereAndNumberGivenAgain:
+                // Another workstation's writes reach this program as plain rows.
+                db->execSql(u"DELETE FROM %1"_s.arg(physical));
+                if (gone == Gone::DeletedElsewhereAndNumberGivenAgain)
+                    db->execSql(u"INSERT INTO %1(%2, %3, %4) VALUES (5, 5, 'GLASER')"_s.arg(
+                        physical, QString::fromUtf16(k.id), QString::fromUtf16(k.nr), match));
+                break;
+            case Gone::NeverThere:
+                break;
             }
             const std::string name =
                 QString::fromUtf16(k.rows).toStdString() + " " + std::to_string(int(gone));
             try {
+                if (gone == Gone::NeverThere)
+                    choose();
                 rows.post();
                 ADD_FAILURE() << "stored: " << name;
             } catch (const DbError& e) {
                 EXPECT_EQ(e.message(),
-                          gone == Gone::DeletedElsewhere
+                          gone == Gone::NeverThere
                               ? QString::fromUtf16(k.ruleText)
                               : u"Der Eintrag wurde nicht gespeichert: Der gewählte Datensatz (%1) "
                                 u"ist nicht mehr vorhanden."_s.arg(QString::fromUtf16(k.named)))
                     << name;
             }
-            EXPECT_EQ(rows.isEditing(), gone == Gone::DeletedElsewhere) << name;
+            EXPECT_EQ(rows.isEditing(), gone == Gone::NeverThere) << name;
             rows.cancel();
             EXPECT_EQ(count(u"SELECT COUNT(*) FROM %1"_s.arg(
                           table::quoted(table::physicalName(rows.tableName())))),
                       0)
                 << name;
-            db->execSql(u"DELETE FROM %1"_s.arg(table::quoted(table::physicalName(file))));
+            db->execSql(u"DELETE FROM %1"_s.arg(physical));
         }
+}
+
+// A chosen record changed here while the row is pending is still the one
+// chosen: the row is stored.
+TEST_F(RowOwnership, APendingRowKeepsAChosenRecordChangedHere) {
+    addActiveObject(1);
+    addActivity(5);
+    table::Table& objects = shared(u"TabObjekt"_s);
+    ASSERT_TRUE(objects.locate({u"O_Nr"_s}, {1}));
+    table::Table& activities = shared(u"TabTaetig"_s);
+    activities.refresh();
+    table::Table& rows = shared(u"TabObjTaetig"_s);
+    rows.refresh();
+    rows.append();
+    rows.field(u"TS_Taetigkeit"_s).setValue(5);
+    ASSERT_TRUE(activities.locate({u"T_Nr"_s}, {5}));
+    activities.edit();
+    activities.field(u"T_Match"_s).setValue(u"FENSTER"_s);
+    activities.post();
+    rows.post();
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM ObjTaet WHERE TS_Taetigkeit = 5"_s), 1);
 }
 
 TEST_F(RowOwnership, TheRepairRemovesRowsWithoutMasterOnceAndLogsThem) {
