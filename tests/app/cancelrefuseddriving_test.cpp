@@ -4,7 +4,9 @@
 // closes at once, without the refusal coming back. A row of an object's
 // page whose chosen record (an activity, an emergency service) is deleted
 // before it is stored is refused once, naming what is gone, and dropped; a
-// new record given the freed number does not take it.
+// new record given the freed number does not take it. The program ended
+// while a window still holds a refused number, or after a rights refusal,
+// ends all the same, with nothing of the refused entry stored.
 #include "datasnapshot.h"
 #include "drivingfixture.h"
 #include "platform/table/values.h"
@@ -14,11 +16,14 @@
 #include "platform/widgets/dbedit.h"
 #include "platform/widgets/dbnavigator.h"
 #include "platform/widgets/fieldlink.h"
+#include "support/programloop.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
+#include <string_view>
 
 using namespace Qt::StringLiterals;
 
@@ -65,9 +70,10 @@ std::vector<RefusedCase> refusedCases() {
     return all;
 }
 
-widgets::DbEdit* boxOf(QWidget& window, const QString& field) {
+widgets::DbEdit* boxOf(QWidget& window, const QString& field, bool editable = true) {
     for (widgets::DbEdit* box : window.findChildren<widgets::DbEdit*>())
-        if (box->link().fieldName().compare(field, Qt::CaseInsensitive) == 0 && !box->isReadOnly())
+        if (box->link().fieldName().compare(field, Qt::CaseInsensitive) == 0 &&
+            (!editable || !box->isReadOnly()))
             return box;
     return nullptr;
 }
@@ -372,5 +378,131 @@ TEST_P(ChosenRecordGone, TheRowIsRefusedOnceDroppedAndNeverTakenByANewRecord) {
 
 INSTANTIATE_TEST_SUITE_P(ObjectPages, ChosenRecordGone, ::testing::ValuesIn(chosenCases()),
                          [](const auto& info) { return chosenName(info.param); });
+
+// A refusal answered in a window that stays open, then the program ended by
+// "Programm beenden" or the main window's close box: a number refused in a
+// window's number field and still pending there, or a change refused to a
+// user who may only look (Einfg in a grid, a double-click on a number field
+// for its proposal). The event loop ends with no window left, at most
+// one message comes on the way out, nothing of the refused entry is stored,
+// and the next start finds the session and the lock free.
+enum class Refusal { Number, RightByEinfg, RightByDoubleClick };
+
+struct RefusalBeforeEnd {
+    const char* name;
+    Refusal refusal;
+    const char16_t* entry;
+    const char16_t* field; // the number field, the field double-clicked, or a column of
+                           // the grid Einfg is pressed in
+};
+
+const RefusalBeforeEnd kRefusalsBeforeEnd[] = {
+    {"Kostenarten", Refusal::Number, u"ShowKostartForm", u"A_Nr"},
+    {"TourenNeueZeile", Refusal::Number, u"TF_Tour", u"TO_Nr"},
+    {"ObjekteTaetigkeit", Refusal::RightByEinfg, u"TF_Objekt", u"TS_Taetigkeit"},
+    {"OffenePostenERZahlung", Refusal::RightByEinfg, u"ShowOpERForm", u"OZ_Betrag"},
+    {"MitarbeiterPersonalNr", Refusal::RightByDoubleClick, u"ShowPersonalForm", u"P_Nr"},
+};
+
+using EndWay = apptest::ProgramEndWay;
+
+struct RefusedEndCase {
+    RefusalBeforeEnd refusal;
+    EndWay way;
+};
+
+std::string refusedEndName(const RefusedEndCase& c) {
+    static const char* const refusals[] = {"_Nummer_", "_RechtEinfg_", "_RechtDoppelklick_"};
+    return std::string(c.refusal.name) + refusals[int(c.refusal.refusal)] +
+           (c.way == EndWay::Menu ? "ProgrammBeenden" : "Schliessfeld");
+}
+
+void PrintTo(const RefusedEndCase& c, std::ostream* out) {
+    *out << refusedEndName(c);
+}
+
+std::vector<RefusedEndCase> refusedEndCases() {
+    std::vector<RefusedEndCase> all;
+    for (const RefusalBeforeEnd& r : kRefusalsBeforeEnd)
+        for (const EndWay way : {EndWay::Menu, EndWay::CloseBox})
+            all.push_back({r, way});
+    return all;
+}
+
+// The number window of the table above that refuses the number typed.
+const NumberWindow& numberWindow(std::string_view name) {
+    for (const NumberWindow& w : kNumberWindows)
+        if (name == w.name)
+            return w;
+    throw std::invalid_argument("no number window");
+}
+
+class RefusedThenProgramEnd : public WaysOut, public ::testing::WithParamInterface<RefusedEndCase> {
+protected:
+    // Makes the refusal in the open window; true when it was shown and, for
+    // a number, the entry is still pending.
+    bool refuse(QWidget& window, const RefusalBeforeEnd& r) {
+        if (r.refusal == Refusal::Number) {
+            const table::Table* table = typeInto(window, numberWindow(r.name));
+            return table && table->isEditing() && errorCount() > 0;
+        }
+        const QString field = QString::fromUtf16(r.field);
+        if (r.refusal == Refusal::RightByEinfg) {
+            widgets::DataGrid* grid = gridOf(window, field);
+            if (!grid)
+                return false;
+            apptest::Reveal(*grid);
+            grid->setFocus(Qt::MouseFocusReason);
+            QApplication::processEvents();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+        } else {
+            widgets::DbEdit* box = boxOf(window, field, false);
+            if (!box)
+                return false;
+            apptest::Reveal(*box);
+            QTest::mouseDClick(box, Qt::LeftButton);
+        }
+        QApplication::processEvents();
+        return !answers.boxes.isEmpty() &&
+               std::all_of(answers.boxes.cbegin(), answers.boxes.cend(), [](const auto& box) {
+                   return box.kind == MessagePresenter::Kind::Info &&
+                          box.text.startsWith(u"Sie haben keine Berechtigung"_s);
+               });
+    }
+};
+
+TEST_P(RefusedThenProgramEnd, EndsWithNoWindowLeftAndNothingStored) {
+    const RefusedEndCase& c = GetParam();
+    if (c.refusal.refusal != Refusal::Number)
+        logIn(rbView);
+    std::optional<SingleInstanceLock> lock(std::in_place, ProgramDir, VersionText);
+    ASSERT_TRUE(lock->tryAcquire());
+    apptest::Snapshot before;
+    bool refused = false;
+    QString refusal;
+    // The window is open inside the program's loop, a modal one in its own
+    // loop within it; the end comes while it shows.
+    const bool ended = testsupport::ProgramLoopEnds([&] {
+        inWindow(QString::fromUtf16(c.refusal.entry), [&](QWidget& window) {
+            before = apptest::TakeSnapshot();
+            refused = refuse(window, c.refusal);
+            refusal = boxesText();
+            answers.boxes.clear();
+            endProgram(c.way);
+        });
+    });
+    ASSERT_TRUE(refused) << "not refused: " << refusal.toStdString();
+    EXPECT_TRUE(ended) << "the event loop kept running";
+    EXPECT_TRUE(shownWindows().isEmpty()) << "a window outlived the program's end";
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    EXPECT_LE(answers.boxes.size(), 1) << "on the way out: " << boxesText().toStdString();
+    EXPECT_EQ(apptest::ChangedTables(before, apptest::TakeSnapshot()).join(u", "_s), QString())
+        << "changed";
+    expectReleasedForTheNextStart(lock);
+}
+
+INSTANTIATE_TEST_SUITE_P(RefusalsBeforeTheEnd, RefusedThenProgramEnd,
+                         ::testing::ValuesIn(refusedEndCases()),
+                         [](const auto& info) { return refusedEndName(info.param); });
 
 } // namespace

@@ -5,14 +5,17 @@
 // desktop's programs only noted.
 #include "appwindowsfixture.h"
 #include "core/messages/manuals.h"
+#include "core/singleinstance.h"
 #include "datasafety/datasafety.h"
 #include "platform/report/printersystem.h"
+#include "platform/table/session.h"
 #include "platform/widgets/userprompts.h"
 
 #include <QPrinter>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <optional>
 
 namespace apptest {
 
@@ -66,6 +69,10 @@ inline void Reveal(QWidget& widget) {
     }
     QApplication::processEvents();
 }
+
+// The two ways the user ends the program: "Sonstiges" › "Programm beenden"
+// and the main window's close box.
+enum class ProgramEndWay { Menu, CloseBox };
 
 class DrivingFixture : public AppWindows {
 protected:
@@ -178,6 +185,27 @@ protected:
         CurrentUser = user;
         loggedInRights = bitsOfEveryFunction;
         window->ApplyMenuRights();
+    }
+
+    void endProgram(ProgramEndWay way) {
+        if (way == ProgramEndWay::Menu)
+            window->menuItem(u"Sonstiges"_s, u"Programm beenden"_s)->trigger();
+        else
+            window->close();
+    }
+
+    // The way out of the program after its loop: the windows and the client's
+    // databases go, the lock (taken at the start) with the process. Then the
+    // session is gone and the next start finds the program free.
+    void expectReleasedForTheNextStart(std::optional<SingleInstanceLock>& lock) {
+        forms.reset();
+        window.reset();
+        dm->CloseDatabases();
+        lock.reset();
+        table::Session next(NetDir, u"Neustart"_s);
+        EXPECT_EQ(next.userCount(), 1) << "the session outlived the program";
+        SingleInstanceLock nextStart(ProgramDir, VersionText);
+        EXPECT_TRUE(nextStart.tryAcquire()) << "the next start finds the program running";
     }
 
     AnsweringYes answers;

@@ -10,7 +10,6 @@
 #include "core/singleinstance.h"
 #include "drivingfixture.h"
 #include "platform/table/rowowners.h"
-#include "platform/table/session.h"
 #include "platform/table/values.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datasource.h"
@@ -493,10 +492,8 @@ TEST_P(ProgramEnd, EndsAfterTheOneMessageWithNoWindowLeft) {
         EXPECT_TRUE(window->isVisible());
     } else {
         EXPECT_TRUE(testsupport::ProgramLoopEnds([&] {
-            if (c.end == End::Menu)
-                window->menuItem(u"Sonstiges"_s, u"Programm beenden"_s)->trigger();
-            else
-                window->close();
+            endProgram(c.end == End::Menu ? apptest::ProgramEndWay::Menu
+                                          : apptest::ProgramEndWay::CloseBox);
         })) << "the event loop kept running";
         EXPECT_TRUE(shownWindows().isEmpty()) << "a window outlived the program's end";
     }
@@ -511,16 +508,7 @@ TEST_P(ProgramEnd, EndsAfterTheOneMessageWithNoWindowLeft) {
     if (c.end == End::WindowOnly)
         return;
 
-    // The way out of the program after its loop: the windows and the
-    // client's databases go, the lock with the process.
-    forms.reset();
-    window.reset();
-    dm->CloseDatabases();
-    lock.reset();
-    table::Session next(NetDir, u"Neustart"_s);
-    EXPECT_EQ(next.userCount(), 1) << "the session outlived the program";
-    SingleInstanceLock nextStart(ProgramDir, VersionText);
-    EXPECT_TRUE(nextStart.tryAcquire()) << "the next start finds the program running";
+    expectReleasedForTheNextStart(lock);
 }
 
 INSTANTIATE_TEST_SUITE_P(MasterDetailWindows, ProgramEnd, ::testing::ValuesIn(endCases()),

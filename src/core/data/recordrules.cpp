@@ -34,6 +34,19 @@ QHash<QString, QVariant>& remembered() {
     return numbers;
 }
 
+// While a rule puts a refused number back, the number's change rules stay
+// quiet: the number put back is no input of the user's, and judging it would
+// show a second message for the one refusal.
+bool numberPutBack = false;
+
+struct PuttingNumberBack {
+    PuttingNumberBack() : previous(numberPutBack) { numberPutBack = true; }
+    ~PuttingNumberBack() { numberPutBack = previous; }
+    PuttingNumberBack(const PuttingNumberBack&) = delete;
+    PuttingNumberBack& operator=(const PuttingNumberBack&) = delete;
+    bool previous;
+};
+
 // A cascade's transaction, opened before the record's own write or delete and
 // committed after it, so that both land together or not at all.
 struct PendingCascade {
@@ -227,13 +240,10 @@ void checkNumber(Table& t, const NumberedTableRules& r) {
 
 // The number change rule of tables that post a renumbered record at once.
 void numberChangeRule(TDataModule1& dm, Table& t, table::Field& f, const NumberedTableRules& r) {
-    static bool running = false; // setting the number back fires the rule again
-    if (running || dm.IsInitNewRecord() || dm.IsImportRunning() || !t.isEditing())
+    if (numberPutBack || dm.IsInitNewRecord() || dm.IsImportRunning() || !t.isEditing())
         return;
-    running = true;
-    struct Reset {
-        ~Reset() { running = false; }
-    } reset;
+    // The number set back, or the renumbered record's post, is no new input.
+    const PuttingNumberBack quiet;
     const int nr = f.asIntegerOr(0);
     const QVariant old = remembered().value(r.tableObject);
     if (nr == 0 || NrUsedByOtherRecord(kDb, t.tableName(), r.numberField, r.keyField, nr,
@@ -361,10 +371,13 @@ table::PostErrorAction onPostError(Table& t, const TableError& e, const Numbered
     if (r.numberField.isEmpty() && !r.resetNumber)
         return table::PostErrorAction::Fail;
     EnsureEditOrInsert(t);
-    if (r.resetNumber)
-        r.resetNumber(t);
-    else
-        t.field(r.numberField).setValue(remembered().value(r.tableObject, 0));
+    {
+        const PuttingNumberBack quiet;
+        if (r.resetNumber)
+            r.resetNumber(t);
+        else
+            t.field(r.numberField).setValue(remembered().value(r.tableObject, 0));
+    }
     throw DbError(r.numberTakenText);
 }
 
@@ -529,7 +542,7 @@ void BindNumberedTableRules(TDataModule1& dm, const NumberedTableRules& rules) {
                 [module, r, &t](table::Field& f) { numberChangeRule(*module, t, f, r); };
         if (r.checkNumberOnChange)
             t.field(r.numberField).onChange += [module, r, &t](table::Field&) {
-                if (module->IsInitNewRecord() || !t.isEditing())
+                if (numberPutBack || module->IsInitNewRecord() || !t.isEditing())
                     return;
                 // An import posts every record at once: the check before the
                 // post finds a taken number just as well, and only once.

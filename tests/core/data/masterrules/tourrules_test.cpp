@@ -93,6 +93,29 @@ TEST_F(TourRules, ATourWhoseDailyListRowIsKeptIsNotDeletedAtAll) {
     EXPECT_FALSE(t.isEditing());
 }
 
+// A new tour whose typed number was refused has the number put back, which
+// here is another tour's: storing it is refused with the one message of the
+// taken number, the number put back is not judged again, and the new tour
+// stays to be mended or cancelled.
+TEST_F(TourRules, ANewTourUnderATakenNumberIsRefusedOnceAndStaysPending) {
+    addTourWithDependants(1, 1);
+    table::Table& t = tourWithNr(1);
+    t.append();
+    t.field(QStringLiteral("TO_Nr")).setValue(0);
+    ASSERT_EQ(presenter.texts(Kind::Error).size(), 1) << "the typed number refused";
+    ASSERT_EQ(t.field(QStringLiteral("TO_Nr")).asIntegerOr(0), 1) << "put back";
+    presenter.boxes.clear();
+    try {
+        t.post();
+        FAIL() << "stored under a taken number";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), NumberTakenShortText());
+    }
+    EXPECT_EQ(presenter.texts(Kind::Error).join(u" | "), QString());
+    EXPECT_EQ(t.state(), table::TableState::Insert);
+    EXPECT_EQ(column(QStringLiteral("Touren.db"), QStringLiteral("TO_Nr")), QList<int>{1});
+}
+
 // Rows of tours that are gone would be taken over by the next tour given
 // their number, and its daily lists would plan them: the reorganisation
 // removes them and names them. Daily lists already made stay as the days'
