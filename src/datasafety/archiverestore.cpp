@@ -145,7 +145,11 @@ bool ExtractArchiveFiles(const QString& targetDir, QFile& archive, const Theader
             return false;
         }
         if (streamed != StreamResult::Done) {
-            ShowError(u"Bei der Dekompression der Daten ist ein Fehler aufgetreten!"_s);
+            observer.setCell(row, 2, u"FEHLER"_s);
+            ShowError(u"Bei der Dekompression der Daten aus der Sicherungsdatei "_s +
+                      archive.fileName() +
+                      u" ist ein Fehler aufgetreten!\rSie wird nicht wiederhergestellt; die "
+                      u"bisherigen Daten bleiben unverändert."_s);
             return false;
         }
         const QDateTime written = FromDosDateTime(record.fileDate);

@@ -68,7 +68,8 @@ bool RestoreBackupArchives(const QList<RestoreItem>& items, BackupObserver& obse
                            QList<RestoreResult>* results = nullptr);
 
 // Inflates the streams of an open archive, positioned after its header, into
-// targetDir under RestoredFileNames: one row per file, "OK" or "FEHLER".
+// targetDir (the restore's staging directory: a failure leaves the data as
+// they were, and its messages say so) under RestoredFileNames: one row per file, "OK" or "FEHLER".
 // With owned files given (as RestoreOptions::ownedFiles), only the files the
 // kind owns are written; the others get the row "bleibt". With checkDatabase
 // set, the row of the program's database is left without its status (the

@@ -133,6 +133,70 @@ bool syncToDisk(QFile& file) {
     return file.flush() && ::fsync(file.handle()) == 0;
 }
 
+// An archive under a hidden working name in dir: no list shows it, and the
+// clean-up of killed backups knows it (".FB...").
+QString workingArchiveName(const QString& dir, const QString& archiveName) {
+    return QDir(dir).filePath(u"."_s + archiveName + u".XXXXXX"_s);
+}
+
+bool sameDirectory(const QString& a, const QString& b) {
+    const QString first = QFileInfo(a).canonicalFilePath();
+    return !first.isEmpty() && first == QFileInfo(b).canonicalFilePath();
+}
+
+// Gives the finished archive its name: never over an existing file, and only
+// once all of it lies beside that name, so that the name never stands for a
+// part. Empty when done, else the message.
+QString nameArchive(QTemporaryFile& archive, const QString& archivePath) {
+    const QString cannotCreate = u"Datei "_s + archivePath + u" kann nicht erzeugt werden!"_s;
+    // Another workstation may have written an archive of this name meanwhile.
+    if (QFileInfo::exists(archivePath))
+        return u"Die Sicherungsdatei "_s + archivePath +
+               u" ist bereits vorhanden und wird nicht überschrieben!"_s;
+    // The archive holds the whole client: it is as private as the databases.
+    if (!RestrictToDataFileAccess(archive.fileName()) || !archive.rename(archivePath))
+        return cannotCreate;
+    return {};
+}
+
+// Takes the finished archive, packed in the work directory, to its place.
+// Packed where it belongs, it only takes its name; otherwise it is copied
+// beside its name, brought to the disk and then named, the packed one going
+// with its holder. Empty when done, else the message.
+QString placeArchive(QTemporaryFile& packed, const QString& workDir, const QString& targetDir,
+                     const QString& archivePath) {
+    if (sameDirectory(workDir, targetDir)) {
+        const QString failure = nameArchive(packed, archivePath);
+        if (failure.isEmpty())
+            packed.setAutoRemove(false);
+        return failure;
+    }
+    const QString cannotWrite = u"In Datei "_s + archivePath + u" kann nicht geschrieben werden!"_s;
+    // The copy beside the name is held against the clean-up of another
+    // workstation's backup into the same directory.
+    RemoveLeftoverBackupWork(targetDir);
+    const BackupWorkHold hold(targetDir);
+    QTemporaryFile copy(workingArchiveName(targetDir, QFileInfo(archivePath).fileName()));
+    if (!copy.open())
+        return u"Datei "_s + archivePath + u" kann nicht erzeugt werden!"_s;
+    if (!packed.seek(0))
+        return CannotReadMessage(packed.fileName());
+    constexpr qint64 kChunk = 1 << 20;
+    while (!packed.atEnd()) {
+        const QByteArray chunk = packed.read(kChunk);
+        if (chunk.isEmpty())
+            return CannotReadMessage(packed.fileName());
+        if (copy.write(chunk) != chunk.size())
+            return cannotWrite + u" [Copy]"_s;
+    }
+    if (!syncToDisk(copy))
+        return cannotWrite + u" [Copy]"_s;
+    if (const QString failure = nameArchive(copy, archivePath); !failure.isEmpty())
+        return failure;
+    copy.setAutoRemove(false);
+    return {};
+}
+
 } // namespace
 
 BackupTotals& BackupTotals::operator+=(const BackupTotals& other) {
@@ -154,10 +218,15 @@ bool WriteBackupArchive(const QString& mask, const QString& sourceDir, const QSt
                   u" kann in einer Sicherungsdatei nicht angegeben werden!"_s);
         return false;
     }
-    // What a killed backup left here goes first; this one is then held
-    // against the same clean-up by another workstation.
+    // The copy of the database and the archive while it is packed stay on
+    // the local disk: a transport medium pulled meanwhile, or left after a
+    // crash, carries finished archives only. What a killed backup left in
+    // either directory goes first; this one is then held against the same
+    // clean-up by another workstation.
+    const QString workDir = BackupWorkDir();
     RemoveLeftoverBackupWork(targetDir);
-    const BackupWorkHold hold(targetDir);
+    RemoveLeftoverBackupWork(workDir);
+    const BackupWorkHold hold(workDir);
     // A backup cut off is told at the next start.
     std::optional<RunNote> note;
     if (noteRun)
@@ -165,7 +234,7 @@ bool WriteBackupArchive(const QString& mask, const QString& sourceDir, const QSt
     std::unique_ptr<DatabaseSnapshot> snapshot;
     QList<SourceFile> sources;
     try {
-        snapshot = std::make_unique<DatabaseSnapshot>(sourceDir, targetDir);
+        snapshot = std::make_unique<DatabaseSnapshot>(sourceDir, workDir);
     } catch (const DbError& e) {
         ShowError(e.message());
         return false;
@@ -208,7 +277,7 @@ bool WriteBackupArchive(const QString& mask, const QString& sourceDir, const QSt
     observer.startProgress(0, total);
     observer.reserveRows(int(sources.size()) + 3);
 
-    QTemporaryFile out(QDir(targetDir).filePath(u"."_s + archiveName + u".XXXXXX"_s));
+    QTemporaryFile out(workingArchiveName(workDir, archiveName));
     const auto fail = [&](const QString& message) {
         ShowError(message);
         out.remove();
@@ -258,16 +327,11 @@ bool WriteBackupArchive(const QString& mask, const QString& sourceDir, const QSt
     if (!WriteArchiveHeader(out, header) || !syncToDisk(out))
         return fail(u"Schreibfehler in Datei "_s + archivePath + u"\r"_s + writeError +
                     u" [LeadIn]"_s);
-    // Another workstation may have written an archive of this name meanwhile.
-    if (QFileInfo::exists(archivePath))
-        return fail(u"Die Sicherungsdatei "_s + archivePath +
-                    u" ist bereits vorhanden und wird nicht überschrieben!"_s);
-    // The archive holds the whole client: it is as private as the databases.
-    if (!RestrictToDataFileAccess(out.fileName()))
-        return fail(u"Datei "_s + archivePath + u" kann nicht erzeugt werden!"_s);
-    if (!out.rename(archivePath))
-        return fail(u"Datei "_s + archivePath + u" kann nicht erzeugt werden!"_s);
-    out.setAutoRemove(false);
+    // The copy of the database is packed: it need not wait for the archive's copying.
+    snapshot.reset();
+    if (const QString failure = placeArchive(out, workDir, targetDir, archivePath);
+        !failure.isEmpty())
+        return fail(failure);
     QList<RenamedFile> renamed;
     for (const SourceFile& source : sources)
         if (source.ownName != source.record.fileName)

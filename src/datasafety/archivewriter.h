@@ -19,11 +19,13 @@ struct BackupTotals {
 // Writes the archive `archiveName` in targetDir from the plain files of
 // sourceDir that match mask ("*.*" is every file): names beginning with ".",
 // the ".LCK" lock files and backup archives (IsBackupArchiveFile) are skipped; the program's
-// database is taken from a consistent snapshot, never with its journal files. The archive is built
-// under a hidden working name and renamed when complete, never over an existing file; on any
-// failure it is removed and the error shown. A file whose name the archive cannot hold (beyond 66
-// characters, characters outside Windows-1252, or taken by another file without regard to case) is
-// stored under a free name of its own (StorableArchiveName) and listed in an
+// database is taken from a consistent snapshot, never with its journal files. The snapshot and the
+// archive while it is packed lie in the local work directory (BackupWorkDir), never in targetDir:
+// only the finished archive goes there, copied under a hidden working name beside its own when
+// targetDir is another directory, and named when complete, never over an existing file. On any
+// failure nothing of the run is left and the error is shown. A file whose name the archive cannot
+// hold (beyond 66 characters, characters outside Windows-1252, or taken by another file without
+// regard to case) is stored under a free name of its own (StorableArchiveName) and listed in an
 // information box at the end; sizes beyond 32 bits are refused before
 // anything is written. The comment is cut so that the info text holds 66
 // characters. True when the archive was written completely. A cut-off of

@@ -6,6 +6,7 @@
 #include "datasafety/archiverestore.h"
 #include "datasafety/cutoffruns.h"
 #include "datasafety/datasafety.h"
+#include "datasafety/runfailurelog.h"
 #include "platform/errors.h"
 
 #include <QDir>
@@ -182,12 +183,14 @@ void BackupDialog::open() {
 bool BackupDialog::refuseWhileOthersConnected() {
     if (m_args.userCount <= 1)
         return false;
+    RunFailureLog log(u"Rücksicherung"_s);
     // A workstation that ended without logging off stops counting only when
     // its heartbeat is a minute old: the user would otherwise search in vain.
     ShowError(
         u"Es sind noch andere Benutzer mit Ihren Datenbanken verbunden!\rZur Wiederherstellung von Daten müssen alle anderen Benutzer\rDomvera beenden!"_s
         u"\r\rEin Arbeitsplatz, dessen Domvera abgestürzt ist, gilt noch bis zu einer Minute "_s
         u"lang als verbunden. Versuchen Sie es dann erneut."_s);
+    log.fail();
     onlyClosing();
     return true;
 }
@@ -225,8 +228,10 @@ void BackupDialog::prepareBackup(const QString& comment) {
     m_title = m_args.mode == TransportBackup ? u"Datensicherung [exportieren]"_s
                                              : u"Datensicherung [sichern]"_s;
     const bool second = !m_args.sourceDir2.isEmpty();
+    RunFailureLog log(u"Datensicherung"_s);
     if (!NextArchiveName(m_currentDir, m_args.prefix, m_args.ext, second ? m_args.ext2 : QString(),
                          m_archiveName, m_companionName)) {
+        log.fail();
         onlyClosing();
         return;
     }
@@ -254,8 +259,10 @@ void BackupDialog::runBackup() {
     const bool second = !m_args.sourceDir2.isEmpty();
     if (QFileInfo::exists(QDir(m_currentDir).filePath(m_archiveName)) ||
         (second && QFileInfo::exists(QDir(m_currentDir).filePath(m_companionName)))) {
+        RunFailureLog log(u"Datensicherung"_s);
         if (!NextArchiveName(m_currentDir, m_args.prefix, m_args.ext,
                              second ? m_args.ext2 : QString(), m_archiveName, m_companionName)) {
+            log.fail();
             SetBackupResult(2);
             return;
         }
@@ -274,8 +281,7 @@ void BackupDialog::runBackup() {
                      QStringList{QDir(m_currentDir).filePath(m_archiveName),
                                  QDir(m_currentDir).filePath(m_companionName)});
     BackupTotals totals;
-    if (WriteBackupArchive(m_args.mask, m_args.sourceDir, m_archiveName, m_comment, m_currentDir,
-                           m_args.dbVersion, *this, &totals, !second)) {
+    if (writeArchive(m_args.sourceDir, m_archiveName, totals, !second)) {
         m_totals = totals;
         SetBackupResult(0);
         SetLastArchivePath(QDir(m_currentDir).filePath(m_archiveName));
@@ -291,8 +297,7 @@ void BackupDialog::runBackup() {
     setView(BackupView::Writing);
     m_archiveLabel = QDir(m_currentDir).filePath(m_companionName);
     changed();
-    if (WriteBackupArchive(m_args.mask, m_args.sourceDir2, m_companionName, m_comment, m_currentDir,
-                           m_args.dbVersion, *this, &totals, false)) {
+    if (writeArchive(m_args.sourceDir2, m_companionName, totals, false)) {
         SetBackupResult(0);
         addRow(BackupSummaryRow(totals));
         m_totals += totals;
@@ -301,6 +306,17 @@ void BackupDialog::runBackup() {
         SetBackupResult(2);
         addRow(BackupNotWrittenRow(m_companionName));
     }
+}
+
+bool BackupDialog::writeArchive(const QString& sourceDir, const QString& name, BackupTotals& totals,
+                                bool noteRun) {
+    // A refused backup (a damaged database) is in the log as a failed one.
+    RunFailureLog log(u"Datensicherung "_s + name);
+    if (WriteBackupArchive(m_args.mask, sourceDir, name, m_comment, m_currentDir, m_args.dbVersion,
+                           *this, &totals, noteRun))
+        return true;
+    log.fail(u"Die Sicherungsdatei wurde nicht geschrieben."_s);
+    return false;
 }
 
 // Restore ---------------------------------------------------------------------------
@@ -399,11 +415,17 @@ bool BackupDialog::restore(const QString& name, const QString& companion) {
         if (release && m_args.reopenDatabases)
             m_args.reopenDatabases();
     };
+    QStringList names;
+    for (const RestoreItem& item : items)
+        names.append(QFileInfo(item.archivePath).fileName());
+    RunFailureLog log(u"Rücksicherung "_s + names.join(u", "_s));
     bool ok = false;
     try {
         if (release)
             m_args.releaseDatabases();
         ok = RestoreBackupArchives(items, *this);
+        if (!ok)
+            log.fail(u"Die Daten wurden nicht wiederhergestellt."_s);
     } catch (...) {
         SetBackupResult(2);
         reopen();
@@ -427,12 +449,21 @@ void BackupDialog::runRestore() {
     const bool working =
         !second || m_args.mode == VaultRestore || AskYesNo(u"Arbeitsdaten wiederherstellen?"_s);
     const QString companion = askForCompanion(name);
+    if (!working && companion.isEmpty()) {
+        // Both declined: the user is told that nothing changed, as after any run.
+        const QString nothing =
+            u"Es wurde nichts wiederhergestellt; die bisherigen Daten sind unverändert."_s;
+        LogRunLine(u"Rücksicherung "_s + name, nothing);
+        ShowInfo(nothing);
+        return;
+    }
     restore(working ? name : QString(), companion);
 }
 
 void BackupDialog::activateFetched(int row) {
     if (row < 0) {
         if (!m_chosen.isEmpty()) {
+            RunFailureLog log(u"Rücksicherung "_s + m_chosen);
             const QString path = QDir(m_currentDir).filePath(m_chosen);
             ShowError(QFileInfo::exists(path)
                           ? u"Die Sicherungsdatei "_s + path +
@@ -440,6 +471,7 @@ void BackupDialog::activateFetched(int row) {
                                 u"Datenbankversion und wird nicht wiederhergestellt."_s
                           : u"Die Sicherungsdatei "_s + path +
                                 u" ist nicht vorhanden und wird nicht wiederhergestellt."_s);
+            log.fail();
         }
         onlyClosing();
         return;

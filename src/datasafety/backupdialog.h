@@ -120,6 +120,9 @@ private:
 
     void prepareBackup(const QString& comment);
     void runBackup();
+    // One archive of a backup run; a failure is also written to the log.
+    bool writeArchive(const QString& sourceDir, const QString& name, BackupTotals& totals,
+                      bool noteRun);
     void prepareRestore();
     void listRestore();
     void runRestore();

@@ -235,10 +235,17 @@ QString sentenceOf(const Note& note, const QList<FinishedRestore>& finished) {
     if (note.kind == kindText(CutOffRunKind::VaultUpload) && !note.done)
         return u"Die Übertragung vom %1 an den Datentresor wurde abgebrochen; %2 liegt nicht im "
                u"Tresor. Bitte senden Sie die Sicherung noch einmal."_s.arg(when, note.what);
-    if (note.kind == kindText(CutOffRunKind::VaultDownload) && !note.done)
+    if (note.kind == kindText(CutOffRunKind::VaultDownload) && !note.done) {
+        // An archive of the chosen one's name lay in the backup folder
+        // already: the fetched one was to take another name there.
+        if (!note.places.isEmpty())
+            return u"Die Übertragung vom %1 aus dem Datentresor wurde abgebrochen; %2 aus dem "
+                   u"Tresor wurde nicht als %3 im Sicherungsordner abgelegt. Bitte rufen Sie die "
+                   u"Sicherung noch einmal ab."_s.arg(when, note.what, note.places.first());
         return u"Die Übertragung vom %1 aus dem Datentresor wurde abgebrochen; %2 liegt nicht im "
                u"Sicherungsordner. Bitte rufen Sie die Sicherung noch einmal ab."_s.arg(when,
                                                                                         note.what);
+    }
     if (note.kind == kindText(CutOffRunKind::DailyLists)) {
         const int made = runCount(note);
         const QString lists = made == 0   ? u"wurde keine Tagesliste"_s

@@ -36,9 +36,10 @@ enum class CutOffRunKind {
 
 class RunNote {
 public:
-    // what: the archive written or restored, or the file imported. place:
-    // the archive's full path (a backup), the directories restored, or the
-    // database directory an import writes.
+    // what: the archive written, restored or chosen in the vault, or the
+    // file imported. place: the archive's full path (a backup), the
+    // directories restored, the database directory an import writes, or the
+    // local name a vault download gives its archive when that differs.
     RunNote(CutOffRunKind kind, QString what, QStringList places);
     ~RunNote();
     RunNote(const RunNote&) = delete;

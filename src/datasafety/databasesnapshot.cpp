@@ -2,6 +2,7 @@
 
 #include "core/files/databasefile.h"
 #include "core/files/programdirs.h"
+#include "core/settings/programsettings.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
 #include "platform/table/filelock.h"
@@ -42,14 +43,18 @@ BackupWorkHold::~BackupWorkHold() {
 int RemoveLeftoverBackupWork(const QString& dir) {
     if (!QFileInfo(dir).isDir())
         return 0;
+    // A clean directory (a transport medium above all) is only looked at.
+    const QDir directory(dir);
+    const QFileInfoList leftovers =
+        directory.entryInfoList({u".snapshot-*"_s, u".FB*"_s, u"Ftptemp*"_s},
+                                QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (leftovers.isEmpty() && !QFileInfo::exists(workLockFile(dir)))
+        return 0;
     table::FileLock lock(workLockFile(dir));
     if (!lock.tryLockExclusive())
         return 0; // a backup writes there now
     int removed = 0;
-    const QDir directory(dir);
-    for (const QFileInfo& entry :
-         directory.entryInfoList({u".snapshot-*"_s, u".FB*"_s, u"Ftptemp*"_s},
-                                 QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
+    for (const QFileInfo& entry : leftovers) {
         const bool gone = entry.isDir() && !entry.isSymLink()
                               ? QDir(entry.absoluteFilePath()).removeRecursively()
                               : QFile::remove(entry.absoluteFilePath());
@@ -57,6 +62,12 @@ int RemoveLeftoverBackupWork(const QString& dir) {
     }
     lock.unlockAndRemove();
     return removed;
+}
+
+QString BackupWorkDir() {
+    const QString dir = ProgramDir.isEmpty() ? QDir::tempPath() : GetMandantDtbuDir(MandantNr);
+    QDir().mkpath(dir);
+    return dir;
 }
 
 void RemoveLeftoverBackupWorkAtStart() {

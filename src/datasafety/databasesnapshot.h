@@ -31,12 +31,21 @@ QString BackupWorkLockName();
 // Removes what killed backups and vault transfers left in the directory:
 // the hidden database copies (".snapshot-..."), unfinished archives
 // (".FB...") and encrypted transfer copies ("Ftptemp..."), which hold client
-// data where nobody looks. Does nothing while a backup of any
-// process writes there. The number of items removed.
+// data where nobody looks, and a lock file left with them. Does nothing
+// while a backup of any process writes there, and writes nothing into a
+// directory that holds none of them. The number of items removed.
 int RemoveLeftoverBackupWork(const QString& dir);
 // The same for the backup and transport paths in force, every client's own
-// backup directory and the program directory, at start-up.
+// backup directory (where backups make their working copies) and the
+// program directory, at start-up.
 void RemoveLeftoverBackupWorkAtStart();
+
+// Where backups make their working copies (the database copy, the archive
+// while it is packed): the active client's own backup directory below the
+// program directory, on the local disk, wherever the archive goes. Without
+// a program directory (a tool) the system's temporary directory. Created
+// when missing.
+QString BackupWorkDir();
 
 // A consistent copy of the program's database in a directory, taken through
 // the database engine so that a database in use (with its -wal, -shm or

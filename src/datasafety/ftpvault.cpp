@@ -12,6 +12,7 @@
 #include "datasafety/databasesnapshot.h"
 #include "datasafety/ftpclient.h"
 #include "datasafety/ftplistline.h"
+#include "datasafety/runfailurelog.h"
 #include "platform/errors.h"
 
 #include <QDir>
@@ -90,6 +91,36 @@ QString workstationTag() {
 
 QString bytesText(qint64 bytes) {
     return QLocale(QLocale::German, QLocale::Germany).toString(bytes);
+}
+
+// Whether a decrypted file begins as every archive does, with its info text
+// ("240:comment"). A key other than the archive's turns the first block
+// into noise; damage in the vault leaves it as it was.
+bool beginsLikeAnArchive(const QString& plain) {
+    QFile file(plain);
+    TheaderRec info;
+    if (!file.open(QIODevice::ReadOnly) || !ReadArchiveInfo(file, info))
+        return false;
+    const QString& text = info.fileName;
+    return text.size() >= 4 && text.at(0).isDigit() && text.at(1).isDigit() &&
+           text.at(2).isDigit() && text.at(3) == u':';
+}
+
+// What is wrong with an archive decrypted from the vault file vaultName,
+// which came whole; empty when it is sound. Noise from its first byte
+// means a key other than the archive's, which the message blames.
+QString decryptedArchiveProblem(const QString& plain, const QString& vaultName) {
+    const QString damage = CheckArchiveFile(plain);
+    if (damage.isEmpty())
+        return {};
+    if (!beginsLikeAnArchive(plain))
+        return u"Die Datei %1 im Tresor lässt sich mit dem eingestellten Chiffrierschlüssel nicht "
+               u"entschlüsseln: Sie wurde mit einem anderen Schlüssel verschlüsselt.\rTragen Sie "
+               u"unter \"Ftp-Zugang einrichten\" den Chiffrierschlüssel ein, mit dem sie abgelegt "
+               u"wurde. Die Datei im Tresor bleibt unverändert."_s.arg(vaultName);
+    return u"Die Datei %1 im Tresor ist beschädigt: Entschlüsselt ist sie keine lesbare "
+           u"Sicherungsdatei.\r"_s.arg(vaultName) +
+           damage;
 }
 
 } // namespace
@@ -206,7 +237,7 @@ void FtpVaultTransfer::closeConnection() {
 }
 
 void FtpVaultTransfer::finishRun(const QString& what, bool ok, const QString& done,
-                                 const QString& failed) {
+                                 const QString& failed, RunFailureLog& log) {
     m_observer.stateLine({});
     m_observer.progress(0);
     m_observer.protocol(what +
@@ -214,10 +245,15 @@ void FtpVaultTransfer::finishRun(const QString& what, bool ok, const QString& do
                          : aborted() ? u" abgebrochen: "_s
                                      : u" fehlgeschlagen: "_s) +
                         stamp());
-    if (ok)
+    if (ok) {
         ShowInfo(done);
-    else
-        ShowError(failed);
+        return;
+    }
+    // The log names the first failure the user saw, or the abort.
+    if (aborted())
+        log.fail(u"Die Übertragung wurde abgebrochen."_s);
+    ShowError(failed);
+    log.fail();
 }
 
 bool FtpVaultTransfer::listVaultDirectory(QList<TFTPListItem>& items) {
@@ -325,6 +361,7 @@ bool FtpVaultTransfer::uploadRow(int row, qint64& free) {
 }
 
 bool FtpVaultTransfer::runUpload() {
+    RunFailureLog log(u"Tresor-Versand"_s);
     m_client->clearAbort();
     RemoveLeftoverBackupWork(ProgramDir);
     m_observer.stateLine(u"Daten werden versendet..."_s);
@@ -341,7 +378,7 @@ bool FtpVaultTransfer::runUpload() {
     closeConnection();
     ok = ok && !aborted();
     finishRun(u"Upload"_s, ok, u"Datentransfer beendet"_s,
-              u"Beim DatenTransfer ist ein Fehler aufgetreten!"_s);
+              u"Beim DatenTransfer ist ein Fehler aufgetreten!"_s, log);
     return ok;
 }
 
@@ -392,11 +429,17 @@ int FtpVaultTransfer::listDownloads(const QString& ext, const QString& ext2) {
     m_ext2 = ext2;
     m_firstFetched.clear();
     m_observer.stateLine(u"Datenliste wird abgerufen..."_s);
+    RunFailureLog log(u"Tresor-Abruf"_s);
     const int count = listInto(ext, ext2.isEmpty() ? u"###"_s : ext2);
     closeConnection();
     if (count <= 0) {
         m_observer.stateLine({});
+        if (aborted())
+            log.fail(u"Die Übertragung wurde abgebrochen."_s);
         ShowError(u"Es stehen keine Dateien zum Download bereit!"_s);
+        // A vault that could not be read is a failure; an empty one is none.
+        if (count < 0)
+            log.fail();
         return 0;
     }
     m_observer.stateLine(u"Bitte Dateien markieren"_s);
@@ -446,8 +489,10 @@ bool FtpVaultTransfer::downloadRow(int row, bool deleteAfterDownload, bool& dele
     // The working name is no leftover for another workstation's backup.
     const BackupWorkHold hold(BackupDir);
     // A kill before the archive has its name in the backup directory is
-    // told at the next start.
-    RunNote note(CutOffRunKind::VaultDownload, localFileName, {});
+    // told at the next start, naming the archive chosen in the vault (and
+    // the local name it was to get when that differs).
+    RunNote note(CutOffRunKind::VaultDownload, entry.name,
+                 localFileName == entry.name ? QStringList() : QStringList{localFileName});
     const LocalTemporary temp(FtpTempFileName(entry.name));
     if (!QDir().mkpath(BackupDir) || !m_client->retrieve(entry.name, temp.path())) {
         error = m_client->lastError();
@@ -463,12 +508,11 @@ bool FtpVaultTransfer::downloadRow(int row, bool deleteAfterDownload, bool& dele
     } else {
         try {
             DecryptFileAes(temp.path(), plain, m_settings.cipherKey);
-            if (const QString damage = CheckArchiveFile(plain); !damage.isEmpty())
-                error = u"Die entschlüsselte Datei ist keine lesbare Sicherungsdatei "_s +
-                        u"(falscher Chiffrierschlüssel?)\r"_s + damage;
-            else if (!RestrictToDataFileAccess(plain) || !replaceFile(plain, local))
+            // Only a sound archive replaces one of ours.
+            error = decryptedArchiveProblem(plain, entry.name);
+            if (error.isEmpty() && (!RestrictToDataFileAccess(plain) || !replaceFile(plain, local)))
                 error = u"Datei "_s + local + u" kann nicht erzeugt werden!"_s;
-            else
+            if (error.isEmpty())
                 note.markDone();
         } catch (const DbError& e) {
             error = e.message();
@@ -512,6 +556,7 @@ bool FtpVaultTransfer::downloadRow(int row, bool deleteAfterDownload, bool& dele
 bool FtpVaultTransfer::runDownload(bool deleteAfterDownload) {
     if (!anyMarked())
         return false;
+    RunFailureLog log(u"Tresor-Abruf"_s);
     m_client->clearAbort();
     m_observer.stateLine(u"Daten werden heruntergeladen..."_s);
     bool ok = false;
@@ -528,7 +573,7 @@ bool FtpVaultTransfer::runDownload(bool deleteAfterDownload) {
     closeConnection();
     ok = ok && deletedAll && !aborted();
     finishRun(u"Download"_s, ok, u"Datenaustausch beendet"_s,
-              u"Beim Datenaustausch ist ein Fehler aufgetreten!"_s);
+              u"Beim Datenaustausch ist ein Fehler aufgetreten!"_s, log);
     return ok;
 }
 
@@ -547,6 +592,7 @@ int FtpVaultTransfer::listVault() {
 bool FtpVaultTransfer::deleteMarked() {
     if (!anyMarked())
         return false;
+    RunFailureLog log(u"Tresor aufräumen"_s);
     m_client->clearAbort();
     m_observer.stateLine(u"Daten werden gelöscht..."_s);
     bool ok = false;
@@ -565,7 +611,7 @@ bool FtpVaultTransfer::deleteMarked() {
     closeConnection();
     ok = ok && !aborted();
     finishRun(u"Aufräumen"_s, ok, u"Der Tresor wurde aufgeräumt"_s,
-              u"Beim Aufräumen des Tresors ist ein Fehler aufgetreten!"_s);
+              u"Beim Aufräumen des Tresors ist ein Fehler aufgetreten!"_s, log);
     return ok;
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 
 class FtpClient;
+class RunFailureLog;
 class QDate;
 class QDateTime;
 struct TFTPListItem;
@@ -100,8 +101,10 @@ private:
     // Says so when no row is marked.
     bool anyMarked() const;
     // The last protocol line: what + " beendet: ", " abgebrochen: " or
-    // " fehlgeschlagen: " and the time.
-    void finishRun(const QString& what, bool ok, const QString& done, const QString& failed);
+    // " fehlgeschlagen: " and the time; a run that did not succeed is
+    // written to the log.
+    void finishRun(const QString& what, bool ok, const QString& done, const QString& failed,
+                   RunFailureLog& log);
     // The vault directory's entries (connected, entered); what uploads cut
     // off left there is deleted on the way. False when it cannot be listed.
     bool listVaultDirectory(QList<TFTPListItem>& items);

@@ -163,6 +163,11 @@ TEST_F(ArchiveRestoreTest, DamagedArchivesLeaveTheTargetUnchanged) {
     const QString damaged = u"Die Sicherungsdatei "_s + pristine + u" ist beschädigt: "_s;
     const QString unreadableHeader =
         u"Die Sicherungsdatei ist beschädigt und kann nicht wiederhergestellt werden!"_s;
+    // Named, and said true: the staged files never took the target's place.
+    const QString inflateFailed = u"Bei der Dekompression der Daten aus der Sicherungsdatei "_s +
+                                  pristine +
+                                  u" ist ein Fehler aufgetreten!\rSie wird nicht "
+                                  u"wiederhergestellt; die bisherigen Daten bleiben unverändert."_s;
     const struct {
         const char* what;
         std::function<void(const QString&)> damage;
@@ -191,12 +196,12 @@ TEST_F(ArchiveRestoreTest, DamagedArchivesLeaveTheTargetUnchanged) {
              patch(p, 3 * 84 + 68, le32(4999));
              patch(p, 68, le32(5010));
          },
-         u"Bei der Dekompression der Daten ist ein Fehler aufgetreten!"_s},
+         inflateFailed},
         {"corrupt stream",
          [&](const QString& p) {
              patch(p, bytes.size() - 3, QByteArray(1, char(bytes.at(bytes.size() - 3) ^ 0x55)));
          },
-         u"Bei der Dekompression der Daten ist ein Fehler aufgetreten!"_s},
+         inflateFailed},
         {"stream with a tail",
          [&](const QString& p) {
              // The empty file's stream claims one byte more; the next stream shrinks by one.
@@ -205,7 +210,7 @@ TEST_F(ArchiveRestoreTest, DamagedArchivesLeaveTheTargetUnchanged) {
              patch(p, 2 * 84 + 76, le32(packed1 + 1));
              patch(p, 3 * 84 + 76, le32(packed2 - 1));
          },
-         u"Bei der Dekompression der Daten ist ein Fehler aufgetreten!"_s},
+         inflateFailed},
     };
     for (const auto& c : cases) {
         const QString archive = root(u"backup/kaputt.CCL"_s);

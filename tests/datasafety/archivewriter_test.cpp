@@ -290,6 +290,47 @@ TEST_F(ArchiveWriterTest, ALiveDatabaseIsArchivedFromASnapshot) {
     EXPECT_EQ(copy->execSql(u"UPDATE Firmen SET F_Nr = F_Nr"_s), 25);
 }
 
+// A backup onto another directory (a transport medium) takes the copy of
+// the database and packs the archive on the local disk: while it packs,
+// nothing of the run lies on the medium; afterwards the finished archive
+// lies there and nothing of the run is left on either side.
+TEST_F(ArchiveWriterTest, TheWorkingCopiesStayOnTheLocalDisk) {
+    const QString source = dir(u"data"_s);
+    table::Database::open(source)->createTable(
+        {u"Firmen.DB"_s, {{u"F_Nr"_s, table::FieldType::Integer}}, {}});
+    writeFile(source, u"Notiz.txt"_s, "n");
+    const QString medium = dir(u"stick"_s);
+    const QString work = BackupWorkDir();
+    ASSERT_FALSE(work.startsWith(medium));
+    struct Looking : RecordingObserver {
+        QString medium;
+        QString work;
+        QStringList onTheMedium;
+        QStringList inTheWork;
+        int addRow(const QStringList& cells) override {
+            const auto all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+            onTheMedium += QDir(medium).entryList(all);
+            inTheWork += QDir(work).entryList(all);
+            return RecordingObserver::addRow(cells);
+        }
+    } looking;
+    looking.medium = medium;
+    looking.work = work;
+    ASSERT_TRUE(WriteBackupArchive(u"*.*"_s, source, kName, u"Export"_s, medium, 240, looking));
+    EXPECT_TRUE(looking.onTheMedium.isEmpty()) << looking.onTheMedium.join(u' ').toStdString();
+    EXPECT_EQ(looking.inTheWork.filter(u".snapshot-"_s).size(), 2) << "one look per file";
+    EXPECT_EQ(QDir(medium).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{kName});
+    EXPECT_TRUE(CheckArchiveFile(QDir(medium).filePath(kName)).isEmpty());
+    // Not even the lock files stay.
+    EXPECT_TRUE(
+        QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    QFile archive(QDir(medium).filePath(kName));
+    ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
+    TheaderArray header;
+    EXPECT_EQ(ReadArchiveHeader(archive, header), 2);
+}
+
 // A killed backup leaves a copy of the database and an unfinished archive
 // hidden in the backup directory: the next backup removes them, unless
 // another backup works there right now.

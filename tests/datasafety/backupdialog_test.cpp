@@ -1,4 +1,5 @@
 #include "backupdialogfixture.h"
+#include "core/files/aesfile.h"
 #include "core/files/databasefile.h"
 #include "core/values/datetext.h"
 #include "datasafety/archiveformat.h"
@@ -6,7 +7,10 @@
 #include "datasafety/autobackup.h"
 #include "datasafety/damagedclient.h"
 #include "datasafety/databasesnapshot.h"
+#include "datasafety/ftpsettings.h"
+#include "datasafety/ftpvault.h"
 #include "datasafety/restoreswap.h"
+#include "ftppeer.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
 #include "recordingobserver.h"
@@ -14,6 +18,7 @@
 #include <QFile>
 #include <QMap>
 #include <algorithm>
+#include <optional>
 
 using backuptest::BackupDialogTest;
 using namespace Qt::StringLiterals;
@@ -1026,4 +1031,124 @@ TEST_F(BackupEntriesTest, ARestoredDatabaseIsNotCheckedASecondTime) {
     const qsizetype before = logText().count(u"DBCHECK FULL"_s);
     CheckClientDatabaseFiles();
     EXPECT_EQ(logText().count(u"DBCHECK FULL"_s), before);
+}
+
+// What a failed, refused or declined backup, restore or vault run tells: the
+// box says what happened to which archive (and that the data stay as they
+// were, where they do), and the log gets exactly that in one line.
+TEST_F(BackupEntriesTest, AFailedRefusedOrDeclinedRunSaysSoInItsBoxAndInOneLogLine) {
+    REQUIRE_FTP_PEER();
+    addCustomer(1);
+    backupBoth(kBackupComment);
+    const QString archive = LastArchivePath();
+    const QString name = QFileInfo(archive).fileName();
+    const QByteArray pristine = contentOf(archive);
+    addCustomer(2);
+
+    // The vault holds the archive under another key than the settings'.
+    ftptest::FtpPeer peer;
+    ASSERT_TRUE(peer.ready()) << peer.errors().toStdString();
+    QDir().mkpath(peer.path(u"tresor"_s));
+    ASSERT_TRUE(EncryptFileAes(archive, peer.path(u"tresor/"_s + name), u"anderer Schlüssel"_s));
+    const FtpSettingsRecord savedSettings = FtpSettings;
+    FtpSettings = {peer.host(), peer.user, peer.password, u"tresor"_s, u"Schlüssel-2026"_s, 10};
+    FtpObserver vaultWindow;
+    DataSafetyWindowsRegistry().ftpDownload =
+        [&vaultWindow](const QString& ext, const QString& ext2, QString& fetched) {
+            return FtpDownloadArchives(
+                ext, ext2, vaultWindow,
+                [](FtpVaultTransfer& transfer) -> std::optional<bool> {
+                    transfer.setChoice(0, true);
+                    return false;
+                },
+                fetched);
+        };
+
+    const auto restoreAnswering = [this](const QList<bool>& answers) {
+        presenter.answers = answers;
+        window.scripts.append([](BackupDialog& d) { d.start(); });
+        RestoreDatabases(LocalRestore);
+    };
+    const QString unchanged =
+        u"Sie wird nicht wiederhergestellt; die bisherigen Daten bleiben unverändert."_s;
+    using Kind = MessagePresenter::Kind;
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        Kind kind;
+        QString box;    // the first box of the kind, from its beginning
+        QString logged; // what the log line names before the box's text
+        bool dataKept;
+    } cases[] = {
+        {"an archive whose stream does not inflate",
+         [&] {
+             QByteArray damaged = pristine;
+             damaged[damaged.size() - 1] = char(damaged.back() ^ 0x55);
+             put(archive, damaged);
+             // No backup first, the working data, not the archive data.
+             restoreAnswering({false, true, false});
+             put(archive, pristine);
+         },
+         Kind::Error,
+         u"Bei der Dekompression der Daten aus der Sicherungsdatei "_s + archive +
+             u" ist ein Fehler aufgetreten!\r"_s + unchanged,
+         u"Rücksicherung "_s + name, true},
+        {"both restore questions answered No",
+         [&] {
+             restoreAnswering({false, false, false});
+         },
+         Kind::Info, u"Es wurde nichts wiederhergestellt; die bisherigen Daten sind unverändert."_s,
+         u"Rücksicherung "_s + name, true},
+        {"a restore while another workstation works",
+         [&] {
+             BackupDialogArgs args = window.lastArgs;
+             args.userCount = 2;
+             backuptest::ScriptedDialogWindow view;
+             BackupDialog dialog(args, view);
+             dialog.open();
+         },
+         Kind::Error, u"Es sind noch andere Benutzer mit Ihren Datenbanken verbunden!"_s,
+         u"Rücksicherung"_s, true},
+        {"a wrong vault key", [&] { RestoreDatabases(VaultRestore); }, Kind::Error,
+         u"Decrypt-Error:Die Datei "_s + name +
+             u" im Tresor lässt sich mit dem eingestellten Chiffrierschlüssel nicht "
+             u"entschlüsseln: Sie wurde mit einem anderen Schlüssel verschlüsselt."_s,
+         u"Tresor-Abruf"_s, true},
+        {"a damaged database refused by the backup",
+         [&] {
+             damageTableOf(u"LumoDB"_s, DataDir, u"Kunden"_s);
+             window.scripts.append([](BackupDialog& d) { d.start(); });
+             BackupDatabases(LocalBackup, kBackupComment);
+         },
+         Kind::Error,
+         u"Die Datenbank\r"_s + QDir::toNativeSeparators(table::Database::fileIn(DataDir)) +
+             u"\rist beschädigt: "_s,
+         u"Datensicherung FB"_s + TodayStr() + u"v001.CCB"_s, false},
+    };
+    const auto logLines = [this] {
+        QStringList lines = logText().split(u"\r\n"_s, Qt::SkipEmptyParts);
+        for (QString& line : lines)
+            line = line.section(u'>', 1);
+        return lines;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        presenter.boxes.clear();
+        presenter.answers.clear();
+        const qsizetype before = logLines().size();
+        c.run();
+        const QStringList shown = presenter.texts(c.kind);
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_TRUE(shown.first().startsWith(c.box)) << shown.first().toStdString();
+        EXPECT_FALSE(shown.first().contains(u"Sicherungsdatei ist beschädigt"_s));
+        const QStringList added = logLines().mid(before);
+        ASSERT_EQ(added.size(), 1) << added.join(u'|').toStdString();
+        EXPECT_EQ(added.first(),
+                  c.logged + u": "_s + QString(shown.first()).replace(u'\r', u' ').simplified());
+        EXPECT_EQ(contentOf(archive), pristine);
+        if (c.dataKept) {
+            EXPECT_EQ(customers(), 2);
+        }
+    }
+    FtpSettings = savedSettings;
 }

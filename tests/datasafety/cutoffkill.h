@@ -54,12 +54,19 @@ inline QString WinOf(const QString& base) {
     return base + u"/win/"_s;
 }
 
+// The transport medium of a trial: a folder standing in for a stick.
+inline QString StickOf(const QString& base) {
+    return base + u"/stick/"_s;
+}
+
 // The child's side: the globals of client 1 in the trial's program directory.
 inline void UseTrial(const QString& base) {
     SetProgramDir(ProgOf(base));
     WindowsDir = WinOf(base);
     MandantNr = 1;
     BuildMandantDirs(1);
+    TransportDir = StickOf(base);
+    QDir().mkpath(TransportDir);
 }
 
 // The start's part that finishes interrupted runs and tells of them: the
@@ -279,9 +286,12 @@ protected:
 
     // Kills the run at every step, starts again and hands the message and
     // whether a note told of the run to `check`, with the trial's base.
+    // `killed` (when given) looks at the trial right after the kill, before
+    // the next start, knowing the call the run was killed at.
     void killAtEveryStep(
         const char* test, const QString& kind,
-        const std::function<void(const QString& base, const QString& message, bool noted)>& check) {
+        const std::function<void(const QString& base, const QString& message, bool noted)>& check,
+        const std::function<void(const QString& base, const killpoint::Call& call)>& killed = {}) {
         QList<NoteWindow> windows;
         const QList<killpoint::Call> calls = countCalls(test, kind, windows);
         ASSERT_FALSE(windows.isEmpty()) << "the run left no note";
@@ -300,8 +310,10 @@ protected:
                              .toStdString());
             const QString base = m_dir + u"/trial"_s;
             testsupport::copyTree(golden(), base);
-            const Child killed = runChild(test, kind, base, point);
-            EXPECT_TRUE(killed.killed) << killed.output.toStdString();
+            const Child child = runChild(test, kind, base, point);
+            EXPECT_TRUE(child.killed) << child.output.toStdString();
+            if (killed)
+                killed(base, call);
             const QString message = nextStart(test, base);
             check(base, message, whileNoted(point, windows));
             // Nothing of the note or the run's working files is left.

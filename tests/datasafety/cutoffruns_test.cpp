@@ -2,6 +2,7 @@
 // their steps: the next start tells in one message what it found, and the
 // message says what the files then hold.
 #include "cutoffkill.h"
+#include "datasafety/archiveformat.h"
 #include "datasafety/archivenames.h"
 #include "datasafety/backupdialog.h"
 #include "datasafety/datasafety.h"
@@ -14,14 +15,15 @@ namespace {
 
 const char* const kChild = "CutOffRunChild.DISABLED_Run";
 
-// "Datenbanken sichern" as the backup before a run writes it: both
-// archives of the pair at once.
-bool backUpThePair() {
+// "Datenbanken sichern" as the backup before a run writes it, or
+// "Datenbanken exportieren" onto the transport medium: both archives of the
+// pair at once.
+bool backUpThePair(int mode = LocalBackup) {
     BackupDialogArgs args;
-    args.mode = LocalBackup;
+    args.mode = mode;
     args.dbVersion = 240;
     args.prefix = u"FB"_s;
-    args.targetPath = BackupDir;
+    args.targetPath = mode == TransportBackup ? TransportDir : BackupDir;
     args.sourceDir = DataDir;
     args.sourceDir2 = AblageDir;
     args.comment = u"Getötet"_s;
@@ -55,6 +57,8 @@ TEST(CutOffRunChild, DISABLED_Run) {
                                       u"Getötet"_s, BackupDir, 240, observer);
         if (qEnvironmentVariable("DOMVERA_CUTOFF_KIND") == u"pair")
             return backUpThePair();
+        if (qEnvironmentVariable("DOMVERA_CUTOFF_KIND") == u"transport")
+            return backUpThePair(TransportBackup);
         if (qEnvironmentVariable("DOMVERA_CUTOFF_KIND") == u"layouts")
             return RestoreBackupArchive(QrfdDir,
                                         QDir(BackupDir).filePath(cutofftest::ArchiveName(u"CCL"_s)),
@@ -151,6 +155,67 @@ TEST_F(CutOffRuns, ADatabasesBackupCutOffBetweenItsArchivesSaysTheArchiveDataAre
                 EXPECT_TRUE(QFileInfo::exists(backup + name)) << name.toStdString();
             EXPECT_EQ(nextStart(kChild, base), QString());
         });
+    EXPECT_EQ(told.size(), 3) << QStringList(told.values()).join(u" / "_s).toStdString();
+}
+
+// "Datenbanken exportieren" killed anywhere: the medium never holds a copy
+// of the database or an archive being packed, only finished archives (and,
+// killed while one is copied onto it, that copy under its working name);
+// the next start clears the copy and the working files on the local disk
+// and names the cut run with the archives the medium lacks.
+TEST_F(CutOffRuns, ATransportExportCutOffLeavesOnlyFinishedArchivesOnTheMedium) {
+    const QStringList pair = nextPair(cutofftest::StickOf(golden()));
+    const auto stickEntries = [](const QString& base) {
+        return QDir(cutofftest::StickOf(base))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                       QDir::Name);
+    };
+    const auto finishedArchive = [&pair](const QString& base, const QString& name) {
+        return pair.contains(name) && CheckArchiveFile(cutofftest::StickOf(base) + name).isEmpty();
+    };
+    int copying = 0;
+    QSet<QString> told;
+    killAtEveryStep(
+        kChild, u"transport"_s,
+        [&](const QString& base, const QString& message, bool noted) {
+            for (const QString& name : stickEntries(base))
+                EXPECT_TRUE(finishedArchive(base, name))
+                    << "left on the medium after the start: " << name.toStdString();
+            if (!noted) {
+                EXPECT_EQ(message, QString());
+                return;
+            }
+            const bool hasB = QFileInfo::exists(cutofftest::StickOf(base) + pair.at(0));
+            const bool hasA = QFileInfo::exists(cutofftest::StickOf(base) + pair.at(1));
+            ASSERT_TRUE(message.startsWith(u"Die Datensicherung vom "_s)) << message.toStdString();
+            QString expected;
+            if (hasA)
+                expected = u" ("_s + pair.join(u", "_s) + u") wurde abgeschlossen."_s;
+            else if (hasB)
+                expected = u" wurde nicht beendet: Die Sicherungsdatei "_s + pair.at(0) +
+                           u" wurde geschrieben, die Ablagedaten wurden nicht gesichert ("_s +
+                           pair.at(1) + u" fehlt)."_s;
+            else
+                expected = u" wurde nicht beendet; die Sicherungsdateien "_s +
+                           pair.join(u" und "_s) + u" wurden nicht geschrieben."_s;
+            EXPECT_TRUE(message.endsWith(expected)) << message.toStdString();
+            told.insert(expected.section(u' ', 1, 3));
+        },
+        [&](const QString& base, const killpoint::Call& call) {
+            // Right after the kill, before any start has tidied up. The call
+            // was counted in the undisturbed run, below another base.
+            const bool onTheMedium = call.path.contains(u"/stick/"_s);
+            copying += onTheMedium ? 1 : 0;
+            for (const QString& name : stickEntries(base)) {
+                EXPECT_FALSE(name.contains(u"snapshot"_s)) << name.toStdString();
+                if (!onTheMedium) {
+                    EXPECT_TRUE(finishedArchive(base, name))
+                        << "killed at " << call.kind.toStdString() << ' ' << call.path.toStdString()
+                        << ", on the medium: " << name.toStdString();
+                }
+            }
+        });
+    EXPECT_GT(copying, 0) << "the archives were never copied onto the medium";
     EXPECT_EQ(told.size(), 3) << QStringList(told.values()).join(u" / "_s).toStdString();
 }
 

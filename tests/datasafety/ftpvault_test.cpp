@@ -55,11 +55,22 @@ protected:
         ArchiveTest::SetUp();
         REQUIRE_FTP_PEER();
         m_savedBackupDir = BackupDir;
+        m_savedLog = LogFileName;
         BackupDir = dir(u"backup"_s) + u'/';
+        LogFileName = root(u"Syslog.txt"_s);
     }
     void TearDown() override {
         BackupDir = m_savedBackupDir;
+        LogFileName = m_savedLog;
         ArchiveTest::TearDown();
+    }
+    // The messages of the log's lines, without their time and user.
+    QStringList logMessages() const {
+        QStringList messages;
+        for (const QByteArray& line : readBytes(LogFileName).split('\n'))
+            if (!line.trimmed().isEmpty())
+                messages << QString::fromLatin1(line.trimmed()).section(u'>', 1);
+        return messages;
     }
     // Starts the peer and points the settings at it.
     std::unique_ptr<FtpPeer> startPeer(int bytesPerSecond = 0) {
@@ -133,6 +144,7 @@ protected:
 
 private:
     QString m_savedBackupDir;
+    QString m_savedLog;
 };
 
 } // namespace
@@ -374,6 +386,8 @@ TEST_F(FtpVaultTest, ListAndDownloadWithAndWithoutDeletion) {
     expectNoTemporaryFiles();
 }
 
+// A wrong key is blamed as such, not the archive, which the right key then
+// fetches whole; the log gets one line of the failed run.
 TEST_F(FtpVaultTest, AWrongKeyLeavesBothCopiesAsTheyWere) {
     auto peer = startPeer();
     const QString archive = archivePair();
@@ -387,17 +401,31 @@ TEST_F(FtpVaultTest, AWrongKeyLeavesBothCopiesAsTheyWere) {
     ASSERT_EQ(transfer.listDownloads(u"CCB"_s, u"CCA"_s), 1);
     transfer.setChoice(0, true);
     EXPECT_FALSE(transfer.runDownload(true));
-    ASSERT_EQ(errors().size(), 2);
-    EXPECT_TRUE(errors()[0].startsWith(
-        u"Decrypt-Error:Die entschlüsselte Datei ist keine lesbare Sicherungsdatei"_s))
-        << errors()[0].toStdString();
-    EXPECT_EQ(errors()[1], u"Beim Datenaustausch ist ein Fehler aufgetreten!");
+    const QString wrongKey =
+        u"Decrypt-Error:Die Datei FB08.12.2026v000.CCB im Tresor lässt sich mit dem eingestellten "
+        u"Chiffrierschlüssel nicht entschlüsseln: Sie wurde mit einem anderen Schlüssel "
+        u"verschlüsselt.\rTragen Sie unter \"Ftp-Zugang einrichten\" den Chiffrierschlüssel ein, "
+        u"mit dem sie abgelegt wurde. Die Datei im Tresor bleibt unverändert."_s;
+    EXPECT_EQ(errors(),
+              (QStringList{wrongKey, u"Beim Datenaustausch ist ein Fehler aufgetreten!"_s}));
     EXPECT_EQ(choices(transfer), QStringList{u"ERR"_s});
     EXPECT_EQ(readBytes(BackupDir + u"FB08.12.2026v000.CCB"_s), "lokal");
     EXPECT_EQ(readBytes(peer->path(u"tresor/FB08.12.2026v000.CCB"_s)), vaultBytes);
     EXPECT_TRUE(transfer.firstFetched().isEmpty());
     EXPECT_TRUE(observer.lines.contains(u"FB08.12.2026v000.CCB (ERR)"_s));
     expectNoTemporaryFiles();
+    EXPECT_EQ(logMessages(),
+              QStringList{u"Tresor-Abruf: "_s + QString(wrongKey).replace(u'\r', u' ')});
+
+    // The archive was sound all along: with its own key it comes whole.
+    settings.cipherKey = u"anderer Schlüssel"_s;
+    presenter.boxes.clear();
+    FtpVaultTransfer again(observer, settings);
+    ASSERT_EQ(again.listDownloads(u"CCB"_s, u"CCA"_s), 1);
+    again.setChoice(0, true);
+    EXPECT_TRUE(again.runDownload(false)) << errors().join(u'|').toStdString();
+    EXPECT_EQ(readBytes(BackupDir + again.firstFetched()), readBytes(archive));
+    EXPECT_EQ(logMessages().size(), 1) << "a run that went through logs no failure";
 }
 
 TEST_F(FtpVaultTest, NothingToFetch) {
@@ -574,25 +602,47 @@ TEST_F(FtpVaultTest, AKilledUploadLeavesNoArchiveAndTheNextOneTidies) {
     expectNoTemporaryFiles();
 }
 
-// The downloading program killed: the next start says that the archive is
-// not in the backup directory and leaves no working file there.
+// The downloading program killed: the next start names the archive chosen
+// in the vault and says that it is not in the backup directory, also when
+// it was to take another name there beside a local archive of its name;
+// the log gets the same in one line, and no working file is left.
 TEST_F(FtpVaultTest, AKilledDownloadIsToldAtTheNextStart) {
     auto peer = startPeer(256 * 1024);
     const QString archive = archivePair(1500000);
-    const QString name = u"FB08.12.2026v000.CCB"_s;
+    const QString name = u"FB08.12.2026v005.CCB"_s;
     intoVault(*peer, archive, name);
-    QDir(BackupDir).removeRecursively();
-    // Killed once part of the archive has come.
-    runAndKillChild(u"Download"_s, settings, name, FtpTempFileName(name));
-    if (HasFatalFailure())
-        return;
-    EXPECT_EQ(nextStartMessage(root(u"Syslog.txt"_s)),
-              u"Die Übertragung vom <Zeit> aus dem Datentresor wurde abgebrochen; %1 liegt nicht "
-              u"im Sicherungsordner. Bitte rufen Sie die Sicherung noch einmal ab."_s.arg(name));
-    EXPECT_EQ(nextStartMessage(root(u"Syslog.txt"_s)), QString()) << "told once";
-    EXPECT_FALSE(QFileInfo::exists(BackupDir + name));
-    expectNoTemporaryFiles();
-    EXPECT_TRUE(vault(*peer).contains(name)) << "the vault keeps its copy";
+    const struct {
+        bool localOfTheName;
+        QString told;
+    } cases[] = {
+        {false, u"Die Übertragung vom <Zeit> aus dem Datentresor wurde abgebrochen; %1 liegt nicht "
+                u"im Sicherungsordner. Bitte rufen Sie die Sicherung noch einmal ab."_s.arg(name)},
+        {true, u"Die Übertragung vom <Zeit> aus dem Datentresor wurde abgebrochen; %1 aus dem "
+               u"Tresor wurde nicht als FB08.12.2026v006.CCB im Sicherungsordner abgelegt. Bitte "
+               u"rufen Sie die Sicherung noch einmal ab."_s.arg(name)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.localOfTheName);
+        QDir(BackupDir).removeRecursively();
+        QFile::remove(LogFileName);
+        if (c.localOfTheName)
+            writeFile(dir(u"backup"_s), name, "lokal");
+        // Killed once part of the archive has come.
+        runAndKillChild(u"Download"_s, settings, name, FtpTempFileName(name));
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(nextStartMessage(LogFileName), c.told);
+        EXPECT_EQ(nextStartMessage(LogFileName), QString()) << "told once";
+        const QStringList logged = logMessages();
+        ASSERT_EQ(logged.size(), 1) << logged.join(u'|').toStdString();
+        EXPECT_TRUE(logged.first().startsWith(u"Abgebrochener Lauf: Die Übertragung vom "_s))
+            << logged.first().toStdString();
+        EXPECT_TRUE(logged.first().contains(name));
+        EXPECT_EQ(readBytes(BackupDir + name), c.localOfTheName ? "lokal" : QByteArray());
+        EXPECT_FALSE(QFileInfo::exists(BackupDir + u"FB08.12.2026v006.CCB"_s));
+        expectNoTemporaryFiles();
+        EXPECT_TRUE(vault(*peer).contains(name)) << "the vault keeps its copy";
+    }
 }
 
 namespace {
