@@ -262,8 +262,10 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int
         field.setValue(stored);
         m_source.notifyRecordChanged();
     });
-    if (!taken)
+    if (!taken) {
         NoteEntryRefused(t);
+        ++m_refusedInputs;
+    }
     return taken;
 }
 

@@ -70,6 +70,8 @@ public:
     bool isStale() const;
     // Where error messages of edits appear.
     void setMessageParent(QWidget* parent) { m_messageParent = parent; }
+    // How many values typed into the cells were refused so far (each told).
+    int refusedInputs() const { return m_refusedInputs; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -103,6 +105,7 @@ private:
     bool m_insertRowShown = false;
     bool m_editingShown = false;
     QWidget* m_messageParent = nullptr;
+    int m_refusedInputs = 0;
 };
 
 } // namespace widgets
