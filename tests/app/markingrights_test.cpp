@@ -9,6 +9,10 @@
 #include "core/rights/functionright.h"
 #include "datasnapshot.h"
 #include "drivingfixture.h"
+#include "masterdata/gui/hosts/listforms.h"
+#include "masterdata/gui/hosts/tf_listform.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/datagridmodel.h"
 #include "printing/forms/defaultprintforms.h"
 
 #include <QAbstractButton>
@@ -132,6 +136,18 @@ private:
     MessagePresenter* m_previous = nullptr;
 };
 
+class MarkingRightsOfAddresses : public apptest::DrivingFixture {
+protected:
+    void SetUp() override {
+        DrivingFixture::SetUp();
+        addRow(u"Adress.DB"_s, {{u"A_ID"_s, 1}, {u"A_Nr"_s, 1}, {u"A_Match"_s, u"MEIER"_s}});
+        for (table::Table* t : dm->tables())
+            if (t->isOpen())
+                t->refresh();
+    }
+    const QString kWahl = u"A_Selected"_s;
+};
+
 } // namespace
 
 TEST_P(MarkingRights, WhoMayPrintMarksAndPrints) {
@@ -197,3 +213,44 @@ TEST_P(MarkingRights, WhoMayOnlyLookIsToldWhatMarkingNeeds) {
 
 INSTANTIATE_TEST_SUITE_P(Lists, MarkingRights, ::testing::ValuesIn(kLists),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The address book's marks serve its serial letter, mailing and saved
+// selection: who may print ticks "Wahl" though the addresses are read-only
+// to him, the mark stored at once; who may only look is told what marking
+// needs and nothing is stored.
+TEST_F(MarkingRightsOfAddresses, WahlTakesTheMarkOfWhoMayPrintOnly) {
+    const struct {
+        quint8 rights;
+        bool marked;
+        QStringList infos;
+    } cases[] = {
+        {quint8(rbView),
+         false,
+         {u"Sie haben keine Berechtigung für diese Funktion.\rFunktion 62 "
+          u"„Adressen-Verwaltung“, Recht „drucken“ oder „ändern“ oder „exportieren“"_s}},
+        {quint8(rbView | rbPrint), true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.rights));
+        logInWith({{62, c.rights}});
+        ASSERT_EQ(dispatcher.run(u"TF_Adress"_s), ModuleDispatcher::Outcome::Opened);
+        TF_ListForm* form = FindListForm(u"TF_Adress"_s);
+        ASSERT_TRUE(form);
+        form->activate();
+        widgets::DataGrid& grid = form->grid();
+        const QModelIndex wahl =
+            grid.model()->index(grid.gridModel().cursorRow(), grid.gridModel().columnOf(kWahl));
+        grid.setFocus();
+        grid.setCurrentIndex(wahl);
+        answers.boxes.clear();
+        QTest::keyClick(&grid, Qt::Key_Space);
+        QStringList infos;
+        for (const auto& box : answers.boxes)
+            infos << box.text;
+        EXPECT_EQ(infos, c.infos);
+        EXPECT_EQ(open(u"Adress.DB"_s)->field(kWahl).asBooleanOr(false), c.marked);
+        EXPECT_FALSE(form->table().isEditing());
+        form->deactivate();
+        form->hide();
+    }
+}

@@ -348,8 +348,15 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
         const QModelIndex cell = currentIndex();
         if (!event->text().isEmpty() && event->text().at(0).isPrint() &&
             !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && t.isOpen() &&
-            m_model->takesInput(cell) && m_source.refusedByRights(m_model->actionAt(cell))) {
-            guarded(this, [&] { m_source.requireAllowed(m_model->actionAt(cell)); });
+            m_model->takesInput(cell) && !m_model->marksHere(cell) &&
+            m_source.refusedByRights(m_model->actionAt(cell))) {
+            guarded(this, [&] {
+                // A mark is refused naming what marking needs.
+                if (m_model->actionAt(cell) == EditAction::Edit &&
+                    m_source.isMarkField(m_model->fieldAt(cell.column())))
+                    m_source.requireMarking();
+                m_source.requireAllowed(m_model->actionAt(cell));
+            });
             return;
         }
         // Plain Entf deletes nothing: the user learns what would, or why

@@ -83,6 +83,9 @@ public:
     // what typing into it would do to the record.
     bool takesInput(const QModelIndex& index) const;
     EditAction actionAt(const QModelIndex& index) const;
+    // Whether the cell is a stored record's mark (DataSource::setMarking)
+    // that this user may set.
+    bool marksHere(const QModelIndex& index) const;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 private:
