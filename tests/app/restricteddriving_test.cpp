@@ -51,6 +51,8 @@ const NotDriven kNotDriven[] = {
     {u"› Exportpfad für", u"wählt das Verzeichnis im Dateidialog"},
     {u"Datenexport an Datev › E_DatevPfad Doppelklick", u"wählt das Verzeichnis im Dateidialog"},
     {u"Datenexport an Datev › Suchen (btnSearchDir)", u"wählt das Verzeichnis im Dateidialog"},
+    {u"Adressen › Auswahl laden", u"wählt die Auswahldatei im Dateidialog"},
+    {u"Kontextmenü GridAdresse › Eintrag 10", u"„Auswahl laden“ wählt die Datei im Dateidialog"},
 };
 
 // The whole menus of the main window that are not module entries.

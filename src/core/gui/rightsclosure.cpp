@@ -27,6 +27,7 @@
 #include <QProgressDialog>
 #include <QThread>
 #include <QWidget>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -159,10 +160,35 @@ bool declaredSourceAllows(table::Table& cursor, QWidget* window, table::WriteKin
     return false;
 }
 
+// The rights a list's marking serves, when the write is a mark of a list
+// the window declares: an update of the mark field alone (a post setting
+// only it, a statement setting only it), or an edit that begins in such a
+// list for a user who may mark (its post is asked again).
+std::optional<FunctionRight> markingServed(QWidget* window, const QString& table,
+                                           table::WriteKind kind, table::Table* cursor,
+                                           const QStringList& columns) {
+    if (kind != table::WriteKind::Edit)
+        return std::nullopt;
+    const RightsGate* gate =
+        window->findChild<RightsGate*>(u"rightsGate"_s, Qt::FindDirectChildrenOnly);
+    const RightsGate::Marking* marking = gate ? gate->markingOf(table) : nullptr;
+    if (!marking)
+        return std::nullopt;
+    if (cursor && !cursor->isEditing())
+        return Holds(marking->serves) ? std::optional(marking->serves) : std::nullopt;
+    const QStringList set = cursor ? cursor->setFields() : columns;
+    const bool onlyTheMark =
+        !set.isEmpty() && std::all_of(set.cbegin(), set.cend(), [&](const QString& f) {
+            return f.compare(marking->field, Qt::CaseInsensitive) == 0;
+        });
+    return onlyTheMark ? std::optional(marking->serves) : std::nullopt;
+}
+
 // What the write lacks; nothing when it is allowed. `log`: a write that only
-// a declared action allows is noted.
+// a declared action or a marking allows is noted.
 std::optional<FunctionRight> missingRight(table::Database& db, const QString& table,
-                                          table::WriteKind kind, table::Table* cursor, bool log) {
+                                          table::WriteKind kind, table::Table* cursor,
+                                          const QStringList& columns, bool log) {
     if (!onGuiThread() || shownWindows().isEmpty())
         return std::nullopt;
     QWidget* window = CurrentModuleWindow();
@@ -182,6 +208,15 @@ std::optional<FunctionRight> missingRight(table::Database& db, const QString& ta
             permittedLog().append({p.need, table::physicalName(table)});
         return std::nullopt;
     }
+    // A mark is no change of the record: it needs a right of what it serves,
+    // and a user who holds none is told those.
+    if (const auto served = markingServed(window, table, kind, cursor, columns)) {
+        if (!Holds(*served))
+            return served;
+        if (log)
+            permittedLog().append({*served, table::physicalName(table)});
+        return std::nullopt;
+    }
     return FunctionRight{function, rightOf(actionOf(kind))};
 }
 
@@ -198,15 +233,16 @@ class ClosureGuard final : public table::WriteGuard {
 public:
     void checkCursor(table::Table& cursor, table::WriteKind kind) override {
         table::Database& db = *cursor.database();
-        if (const auto need = missingRight(db, cursor.tableName(), kind, &cursor, true))
+        if (const auto need = missingRight(db, cursor.tableName(), kind, &cursor, {}, true))
             refuse(db, *need);
     }
-    void checkStatement(table::Database& db, const QString& table, table::WriteKind kind) override {
-        if (const auto need = missingRight(db, table, kind, nullptr, true))
+    void checkStatement(table::Database& db, const QString& table, table::WriteKind kind,
+                        const QStringList& columns) override {
+        if (const auto need = missingRight(db, table, kind, nullptr, columns, true))
             refuse(db, *need);
     }
     bool allowsCursor(table::Table& cursor, table::WriteKind kind) override {
-        return !missingRight(*cursor.database(), cursor.tableName(), kind, &cursor, false);
+        return !missingRight(*cursor.database(), cursor.tableName(), kind, &cursor, {}, false);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "core/gui/rightsclosure.h"
 #include "platform/errors.h"
 #include "platform/table/table.h"
+#include "platform/table/values.h"
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/dbnavigator.h"
 #include "platform/widgets/userprompts.h"
@@ -167,6 +168,28 @@ void RightsGate::dataSource(widgets::DataSource& source, const SourceRights& rig
         add({u"%1 (%2)"_s.arg(QString::fromUtf8(step.name), table), needOf(step.action),
              Kind::Declared, Absent::Grey, control, reach});
     }
+}
+
+void RightsGate::marking(const Marking& marking, QObject* control, std::function<void()> reach,
+                         widgets::DataSource* source) {
+    m_markings.append(marking);
+    if (source) {
+        const FunctionRight serves = marking.serves;
+        source->setMarking({marking.field, [serves] { return Holds(serves); },
+                            [serves] { RequireRight(serves); }});
+    }
+    if (auto* w = qobject_cast<QWidget*>(control))
+        w->installEventFilter(this);
+    add({u"Markieren (%1)"_s.arg(marking.field), marking.serves, Kind::Declared, Absent::Hide,
+         control, std::move(reach)});
+}
+
+const RightsGate::Marking* RightsGate::markingOf(const QString& table) const {
+    const QString name = table::physicalName(table);
+    for (const Marking& m : m_markings)
+        if (table::physicalName(m.table).compare(name, Qt::CaseInsensitive) == 0)
+            return &m;
+    return nullptr;
 }
 
 void RightsGate::setShownByWindow(QWidget& control, bool shown) {

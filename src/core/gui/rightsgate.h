@@ -88,6 +88,26 @@ public:
     void dataSource(widgets::DataSource& source, const SourceRights& rights,
                     widgets::DbNavigator* navigator = nullptr);
 
+    // A list's marks: the field of a stored table that holds them, and the
+    // rights of the commands they serve ("drucken", "löschen", ...: any bit
+    // of `serves`). Whoever holds one of them may mark: in this window a
+    // write of that field alone is a mark, not a change of the record, and
+    // each command then checks its own right. The window's ways of marking
+    // require `serves` first (RequireRight), so that a user who holds none
+    // is told the rights that would let him mark. `control` (the switch of
+    // the marking mode) is hidden without them; `reach` marks the current
+    // row as the user would. A data source given takes the marks in its
+    // grids (DataSource::setMarking) from whoever may mark.
+    struct Marking {
+        QString table;
+        QString field;
+        FunctionRight serves;
+    };
+    void marking(const Marking& marking, QObject* control, std::function<void()> reach,
+                 widgets::DataSource* source = nullptr);
+    // The marking of the table (by its physical name) that the window declares.
+    const Marking* markingOf(const QString& table) const;
+
     // The window's own reason to show or hide a declared control (a
     // maintenance button shown only in service mode): the gate never shows
     // again a control the window hides, and the window shows none the gate
@@ -120,4 +140,5 @@ private:
     const Entry* entryOf(const QObject* control) const;
 
     QList<Entry> m_entries;
+    QList<Marking> m_markings;
 };

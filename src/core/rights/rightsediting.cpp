@@ -100,6 +100,7 @@ bool UserRightsEditing::grantLimited(int functionNr, quint8 bit) {
 void UserRightsEditing::clickRight(int functionNr, int column) {
     if (!m_hasEdited)
         return;
+    const TUserRec before = m_edited;
     const quint8 bit = RightsColumnBit(column);
     const quint8 current = m_edited.rights.at(functionNr);
     if (current & bit) {
@@ -113,13 +114,15 @@ void UserRightsEditing::clickRight(int functionNr, int column) {
         if (column != kViewColumn)
             grantLimited(functionNr, RightsColumnBit(kViewColumn));
     }
-    m_modified = true;
+    // A right the editor lacks is refused: "Speichern" stays as it was.
+    m_modified = m_modified || !(m_edited == before);
 }
 
 bool UserRightsEditing::clickGroup(int slot) {
     TUserRec group;
     if (!m_hasEdited || !m_store.list().getGroupRecByIndex(slot, group) || group.isEmpty())
         return false;
+    const TUserRec before = m_edited;
     const quint32 bit = GroupBit(slot);
     if (m_edited.groupMask & bit) {
         m_edited.groupMask &= ~bit;
@@ -134,7 +137,7 @@ bool UserRightsEditing::clickGroup(int slot) {
     }
     IntersectRights(m_edited, m_editorUser);
     m_store.list().putUserRec(m_edited);
-    m_modified = true;
+    m_modified = m_modified || !(m_edited == before);
     return true;
 }
 

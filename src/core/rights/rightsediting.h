@@ -47,9 +47,11 @@ public:
 
     // A click on a rights cell: clearing "ansehen" clears the row; setting a
     // right sets "ändern" for "erzeugen" and "löschen" and "ansehen" for all
-    // but itself, each only as far as the editor's user holds it.
+    // but itself, each only as far as the editor's user holds it. Only a
+    // click that changes the record makes it modified.
     void clickRight(int functionNr, int column);
-    // A click on the membership of a named group (false for an empty slot).
+    // A click on the membership of a named group (false for an empty slot);
+    // modified, as above, only when the record changed.
     bool clickGroup(int slot);
 
     bool save();

@@ -349,8 +349,8 @@ void TF_ArchiveView::buildRightPanel() {
             }
             guarded([&] { setMarkingMode(checked); });
         });
-        gate.declare(u"W&ählen"_s.remove(u'&'), markNeed(), mark, [mark] { mark->toggle(); });
-        gate.declare(u"J (Markieren)"_s, markNeed(), nullptr, [this] { reachMarkingKey(); });
+        gate.marking({m_decl.headTable, kSelected, markNeed()}, mark,
+                     [this] { reachMarkingKey(); });
     }
     if (m_decl.printRun == ArchivePrintRun::CurrentDocument) {
         gated(add(u"Druck"_s, u"sbtnPrint"_s), PrintRightOf(m_decl.right),

@@ -59,6 +59,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using widgets::guarded;
@@ -68,6 +69,12 @@ namespace {
 constexpr int kRightsFunction = 19;
 // "Ablage Berichte": the archived reports.
 constexpr int kReportArchiveRight = 46;
+// The marks are stored with the reports: they serve printing, deleting and
+// moving into the archive; the archived reports' marks printing and deleting.
+constexpr FunctionRight kReportMarking{kRightsFunction, quint8(rbPrint | rbDelete | rbExport)};
+constexpr FunctionRight kArchivedMarking{kReportArchiveRight, quint8(rbPrint | rbDelete)};
+const QString kReportHeads = u"BerKopf.db"_s;
+const QString kMarkField = u"B_Selected"_s;
 const QString kLumo = u"LumoDB"_s;
 const QString kAblage = u"AblageDB"_s;
 const QString kBackupQuestion =
@@ -251,10 +258,11 @@ void loadMarkGrid(QTableWidget* grid, const QString& alias) {
 }
 
 // setTo: 1 marks, 0 unmarks, -1 toggles the current head.
-void toggleMark(QTableWidget* grid, const QString& alias, int setTo) {
+void toggleMark(QTableWidget* grid, const QString& alias, FunctionRight marking, int setTo) {
     const int row = grid->currentRow();
     if (row < 0 || !grid->item(row, 7))
         return;
+    RequireRight(marking);
     const bool marked = grid->item(row, 7)->text() == u"Ja"_s;
     const bool now = setTo < 0 ? !marked : setTo == 1;
     SetBerichtMark(currentKey(grid), now, alias);
@@ -264,8 +272,8 @@ void toggleMark(QTableWidget* grid, const QString& alias, int setTo) {
 // The keys and clicks of the marking mode on the marking grid: Enter or
 // Space toggle, "J"/"j" mark, "N"/"n" unmark (each moving down), Escape
 // closes. True when the event was used.
-bool markingEvent(QWidget* form, QTableWidget* grid, const QString& alias, QObject* watched,
-                  QEvent* event, const std::function<void()>& close) {
+bool markingEvent(QWidget* form, QTableWidget* grid, const QString& alias, FunctionRight marking,
+                  QObject* watched, QEvent* event, const std::function<void()>& close) {
     if (event->type() == QEvent::KeyPress && watched == grid) {
         auto* key = static_cast<QKeyEvent*>(event);
         int setTo = 0;
@@ -288,7 +296,7 @@ bool markingEvent(QWidget* form, QTableWidget* grid, const QString& alias, QObje
             return false;
         }
         const int row = grid->currentRow();
-        guarded(form, [&] { toggleMark(grid, alias, setTo); });
+        guarded(form, [&] { toggleMark(grid, alias, marking, setTo); });
         if (row + 1 < grid->rowCount())
             grid->setCurrentCell(row + 1, grid->currentColumn());
         return true;
@@ -296,7 +304,7 @@ bool markingEvent(QWidget* form, QTableWidget* grid, const QString& alias, QObje
     if (event->type() == QEvent::MouseButtonRelease && watched == grid->viewport()) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && grid->indexAt(mouse->pos()).isValid())
-            guarded(form, [&] { toggleMark(grid, alias, -1); });
+            guarded(form, [&] { toggleMark(grid, alias, marking, -1); });
     }
     return false;
 }
@@ -509,14 +517,33 @@ TF_Bericht::TF_Bericht(QWidget* parent) : QDialog(parent) {
     layout->addLayout(searchRow);
 
     m_create->setVisible(HasCreateRight(kRightsFunction));
-    del->setVisible(HasDeleteRight(kRightsFunction));
-    move->setVisible(HasExportRight(kRightsFunction));
-    print->setVisible(HasPrintRight(kRightsFunction));
     SetPreviewPrintRight(*this, PrintRightOf(kRightsFunction));
-    printDel->setVisible(HasPrintRight(kRightsFunction) && HasDeleteRight(kRightsFunction));
-    printMove->setVisible(HasPrintRight(kRightsFunction) && HasExportRight(kRightsFunction));
-    m_markButton->setVisible(HasDeleteRight(kRightsFunction) || HasPrintRight(kRightsFunction) ||
-                             HasExportRight(kRightsFunction));
+    // Each command over the marked reports checks its own rights; what it
+    // writes (print counters, the move) is written on its behalf.
+    RightsGate& gate = RightsGate::of(*this);
+    struct Command {
+        QPushButton* button;
+        int tag;
+        FunctionRight need;
+        std::optional<FunctionRight> also;
+    };
+    const Command commands[] = {
+        {print, 0, PrintRightOf(kRightsFunction), std::nullopt},
+        {del, 1, DeleteRightOf(kRightsFunction), std::nullopt},
+        {printDel, 2, PrintRightOf(kRightsFunction), DeleteRightOf(kRightsFunction)},
+        {move, 3, ExportRightOf(kRightsFunction), std::nullopt},
+        {printMove, 4, PrintRightOf(kRightsFunction), ExportRightOf(kRightsFunction)},
+    };
+    for (const Command& c : commands) {
+        if (c.also)
+            RightsGate::setShownByWindow(*c.button, Holds(*c.also));
+        gate.button(c.button, c.need, [this, tag = c.tag, also = c.also] {
+            if (!also || CheckFunctionRight(*also))
+                guarded(this, [this, tag] { printDeleteMove(tag); });
+        });
+    }
+    gate.marking({kReportHeads, kMarkField, kReportMarking}, m_markButton,
+                 [this] { m_markButton->click(); });
 
     m_objects = makeObjectGrid(this);
     m_heads = makeGrid(this, u"GridBerkopf"_s, headTitles());
@@ -590,13 +617,13 @@ TF_Bericht::TF_Bericht(QWidget* parent) : QDialog(parent) {
             [this] { guarded(this, [this] { loadLines(); }); });
     connect(m_create, &QPushButton::clicked, this,
             [this] { guarded(this, [this] { createReports(); }); });
-    connect(m_markButton, &QPushButton::clicked, this,
-            [this](bool on) { guarded(this, [this, on] { setMarkMode(on); }); });
-    const std::pair<QPushButton*, int> verbs[] = {
-        {print, 0}, {del, 1}, {printDel, 2}, {move, 3}, {printMove, 4}};
-    for (const auto& [button, tag] : verbs)
-        connect(button, &QPushButton::clicked, this,
-                [this, tag] { guarded(this, [this, tag] { printDeleteMove(tag); }); });
+    connect(m_markButton, &QPushButton::clicked, this, [this](bool on) {
+        if (on && !CheckFunctionRight(kReportMarking)) {
+            m_markButton->setChecked(false);
+            return;
+        }
+        guarded(this, [this, on] { setMarkMode(on); });
+    });
     m_heads->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_heads, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         QMenu menu(this);
@@ -709,8 +736,8 @@ void TF_Bericht::setMarkMode(bool on) {
 
 bool TF_Bericht::eventFilter(QObject* watched, QEvent* event) {
     followFocus(m_navigator, {m_objects, m_heads, m_lines, m_mark}, m_search, watched, event);
-    if (m_markMode &&
-        markingEvent(this, m_mark, kLumo, watched, event, [this] { setMarkMode(false); }))
+    if (m_markMode && markingEvent(this, m_mark, kLumo, kReportMarking, watched, event,
+                                   [this] { setMarkMode(false); }))
         return true;
     return QDialog::eventFilter(watched, event);
 }
@@ -725,8 +752,9 @@ void TF_Bericht::markMenu(const QPoint& pos) {
     QAction* range = menu.addAction(u"wählen von-bis"_s);
     menu.addAction(u"Abbruch"_s);
     QAction* chosen = menu.exec(m_mark->viewport()->mapToGlobal(pos));
-    if (!chosen)
+    if (!chosen || chosen->text() == u"Abbruch"_s)
         return;
+    RequireRight(kReportMarking);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct Restore {
         ~Restore() { QApplication::restoreOverrideCursor(); }
@@ -1314,17 +1342,16 @@ TF_BerAblage::TF_BerAblage(QWidget* parent) : QDialog(parent) {
             previewReport(this, kAblage, currentKey(m_objects), currentKey(m_heads));
         });
     });
-    // The marks are stored with the reports: they serve printing and deleting.
     RightsGate& gate = RightsGate::of(*this);
-    const FunctionRight markNeed{kReportArchiveRight, quint8(rbPrint | rbDelete)};
-    connect(m_markButton, &QPushButton::clicked, this, [this, markNeed](bool on) {
-        if (on && !CheckFunctionRight(markNeed)) {
+    connect(m_markButton, &QPushButton::clicked, this, [this](bool on) {
+        if (on && !CheckFunctionRight(kArchivedMarking)) {
             m_markButton->setChecked(false);
             return;
         }
         guarded(this, [this, on] { setMarkMode(on); });
     });
-    gate.declare(u"Wählen"_s, markNeed, m_markButton, [this] { m_markButton->click(); });
+    gate.marking({kReportHeads, kMarkField, kArchivedMarking}, m_markButton,
+                 [this] { m_markButton->click(); });
     gate.button(print, PrintRightOf(kReportArchiveRight),
                 [this] { guarded(this, [this] { printMarked(); }); });
     gate.declare(
@@ -1389,8 +1416,8 @@ bool TF_BerAblage::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn)
         if (auto* grid = qobject_cast<QTableWidget*>(watched))
             showNavigatorOn(grid);
-    if (m_markMode &&
-        markingEvent(this, m_mark, kAblage, watched, event, [this] { setMarkMode(false); }))
+    if (m_markMode && markingEvent(this, m_mark, kAblage, kArchivedMarking, watched, event,
+                                   [this] { setMarkMode(false); }))
         return true;
     return QDialog::eventFilter(watched, event);
 }

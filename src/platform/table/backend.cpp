@@ -361,7 +361,7 @@ void Connection::setOwner(Database* owner) {
     sqlite3_set_authorizer(m_db, owner ? &Connection::authorize : nullptr, this);
 }
 
-int Connection::authorize(void* self, int code, const char* a, const char*, const char* schema,
+int Connection::authorize(void* self, int code, const char* a, const char* b, const char* schema,
                           const char*) {
     auto* connection = static_cast<Connection*>(self);
     if (!connection->m_collecting || !a)
@@ -386,11 +386,16 @@ int Connection::authorize(void* self, int code, const char* a, const char*, cons
         std::strncmp(a, "_domvera_", 9) == 0)
         return SQLITE_OK;
     const QString name = QString::fromUtf8(a);
+    // An update is told once per column it sets.
+    const QString column = kind == WriteKind::Edit && b ? QString::fromUtf8(b) : QString();
     std::vector<WrittenTable>& writes = *connection->m_collecting;
-    for (const WrittenTable& w : writes)
-        if (w.kind == kind && w.name == name)
+    for (WrittenTable& w : writes)
+        if (w.kind == kind && w.name == name) {
+            if (!column.isEmpty() && !w.columns.contains(column))
+                w.columns.append(column);
             return SQLITE_OK;
-    writes.push_back({name, kind});
+        }
+    writes.push_back({name, kind, column.isEmpty() ? QStringList() : QStringList{column}});
     return SQLITE_OK;
 }
 
@@ -398,7 +403,7 @@ void Connection::checkWrites(const std::vector<WrittenTable>& writes) {
     if (!m_owner)
         return;
     for (const WrittenTable& w : writes)
-        checkStatementWrite(*m_owner, w.name, w.kind);
+        checkStatementWrite(*m_owner, w.name, w.kind, w.columns);
 }
 
 Statement& Connection::cached(const QString& sql) {

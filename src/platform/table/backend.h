@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 #include <unordered_map>
@@ -18,10 +19,12 @@ class Connection;
 class Database;
 enum class WriteKind;
 
-// A table whose rows a statement writes, as the engine told while preparing it.
+// A table whose rows a statement writes, as the engine told while preparing it;
+// an update names the columns it sets.
 struct WrittenTable {
     QString name;
     WriteKind kind;
+    QStringList columns;
 };
 
 // A column of a statement's current row, read through the engine's value

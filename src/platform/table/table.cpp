@@ -1394,6 +1394,16 @@ void Table::afterOwnPost(bool wasInsert, bool viewWasCurrent) {
     m_place = Place::InView;
 }
 
+QStringList Table::setFields() const {
+    QStringList names;
+    if (!isEditing())
+        return names;
+    for (size_t i = 0; i < m_dirty.size(); ++i)
+        if (m_dirty[i])
+            names.append(m_def.fields[qsizetype(i)].name);
+    return names;
+}
+
 void Table::cancel() {
     checkOpen();
     if (!isEditing())

@@ -170,6 +170,8 @@ public:
     void appendRecord(const QVariantList& values);
     void post();
     void cancel();
+    // The stored fields set since edit() or insert() began; empty while browsing.
+    QStringList setFields() const;
     void deleteRecord();
     // Stores what is pending: this record's change and the rows being added
     // or changed in its details (a new record first, a stored one last).

@@ -32,9 +32,10 @@ void checkCursorWrite(Table& cursor, WriteKind kind) {
         g_guard->checkCursor(cursor, kind);
 }
 
-void checkStatementWrite(Database& db, const QString& table, WriteKind kind) {
+void checkStatementWrite(Database& db, const QString& table, WriteKind kind,
+                         const QStringList& columns) {
     if (writesGuarded())
-        g_guard->checkStatement(db, table, kind);
+        g_guard->checkStatement(db, table, kind, columns);
 }
 
 bool mayWrite(Table& cursor, WriteKind kind) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace table {
 
@@ -15,12 +16,15 @@ enum class WriteKind { Insert, Edit, Delete };
 // begins to change a record (edit, insert, delete) and when it writes one, and
 // before any other statement writes rows of a table of the database's own
 // files (the connection's temporary tables are never asked). A guard refuses
-// by raising.
+// by raising. What a write sets can be told: a cursor's post by the fields
+// set since its edit began (Table::setFields), an update statement by the
+// columns it sets.
 class WriteGuard {
 public:
     virtual ~WriteGuard() = default;
     virtual void checkCursor(Table& cursor, WriteKind kind) = 0;
-    virtual void checkStatement(Database& db, const QString& table, WriteKind kind) = 0;
+    virtual void checkStatement(Database& db, const QString& table, WriteKind kind,
+                                const QStringList& columns) = 0;
     // Whether the cursor may change a record now; says nothing.
     virtual bool allowsCursor(Table& cursor, WriteKind kind) = 0;
 };
@@ -43,7 +47,8 @@ public:
 bool writesGuarded();
 // The guard's verdict (raises to refuse); nothing while writes are unguarded.
 void checkCursorWrite(Table& cursor, WriteKind kind);
-void checkStatementWrite(Database& db, const QString& table, WriteKind kind);
+void checkStatementWrite(Database& db, const QString& table, WriteKind kind,
+                         const QStringList& columns = {});
 // Whether the cursor may change a record now, without a message: for
 // bookkeeping the program does only where the user may write.
 bool mayWrite(Table& cursor, WriteKind kind = WriteKind::Edit);

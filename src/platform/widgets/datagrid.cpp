@@ -2,6 +2,7 @@
 
 #include "platform/table/table.h"
 #include "platform/widgets/datasource.h"
+#include "platform/widgets/refusedentry.h"
 #include "platform/widgets/rowreader.h"
 #include "platform/widgets/typedinput.h"
 #include "platform/widgets/userprompts.h"
@@ -171,13 +172,31 @@ void DataGrid::commitData(QWidget* editor) {
     // An editor dropped with its row (the rows read again after a post, the
     // new row gone) still tells its delegate when it loses the focus; what it
     // holds belongs to no row any more.
-    if (holdsEditor(editor))
-        QTableView::commitData(editor);
+    if (!holdsEditor(editor))
+        return;
+    const int refused = m_model->refusedInputs();
+    QTableView::commitData(editor);
+    if (m_model->refusedInputs() == refused)
+        return;
+    // Its refusal has been told; the click that left the editor comes next
+    // in the same event, a later one after the queue has run.
+    m_inputJustRefused = true;
+    QMetaObject::invokeMethod(
+        this, [this] { m_inputJustRefused = false; }, Qt::QueuedConnection);
 }
 
 void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
-    if (holdsEditor(editor))
-        QTableView::closeEditor(editor, hint);
+    if (!holdsEditor(editor))
+        return;
+    QTableView::closeEditor(editor, hint);
+    // Esc in a cell after a refused entry drops the entry, as Esc in the grid
+    // would: the record shows its stored values again at the first Esc.
+    table::Table& t = m_source.table();
+    if (hint == QAbstractItemDelegate::RevertModelCache && t.isOpen() && EntryRefused(t))
+        guarded(this, [&] {
+            t.cancel();
+            m_source.notifyRecordChanged();
+        });
 }
 
 void DataGrid::takeFocusFromDroppedEditor() {
@@ -244,6 +263,12 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
     table::Table& t = m_source.table();
     if (m_model->isInsertRow(current.row()) || current.row() == m_model->cursorRow())
         return;
+    // The value the click refused as it left its cell was told: the record
+    // is not stored again, the selection goes back to it.
+    if (t.isEditing() && std::exchange(m_inputJustRefused, false)) {
+        followCursor();
+        return;
+    }
     // Leaving the row posts its changes; when the table refuses, the
     // selection goes back to the record still being edited. The post may
     // give the rows another order (a new line sorts in by its number), so
@@ -323,8 +348,15 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
         const QModelIndex cell = currentIndex();
         if (!event->text().isEmpty() && event->text().at(0).isPrint() &&
             !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && t.isOpen() &&
-            m_model->takesInput(cell) && m_source.refusedByRights(m_model->actionAt(cell))) {
-            guarded(this, [&] { m_source.requireAllowed(m_model->actionAt(cell)); });
+            m_model->takesInput(cell) && !m_model->marksHere(cell) &&
+            m_source.refusedByRights(m_model->actionAt(cell))) {
+            guarded(this, [&] {
+                // A mark is refused naming what marking needs.
+                if (m_model->actionAt(cell) == EditAction::Edit &&
+                    m_source.isMarkField(m_model->fieldAt(cell.column())))
+                    m_source.requireMarking();
+                m_source.requireAllowed(m_model->actionAt(cell));
+            });
             return;
         }
         // Plain Entf deletes nothing: the user learns what would, or why

@@ -70,6 +70,10 @@ private:
     DataGridModel* m_model;
     bool m_following = false;
     bool m_rowsOutOfDate = false; // a row chosen showed they are to be read again
+    // A cell's value was refused as its editor was left, within the event
+    // that left it (a click on another row): that click does not store the
+    // record again, which would only repeat the refusal.
+    bool m_inputJustRefused = false;
     // The cell editors opened, with the cell each was opened on.
     struct OpenedEditor {
         QPointer<QWidget> editor;

@@ -211,6 +211,11 @@ bool DataGridModel::takesInput(const QModelIndex& index) const {
            field->type() != table::FieldType::Graphic;
 }
 
+bool DataGridModel::marksHere(const QModelIndex& index) const {
+    return index.isValid() && !isInsertRow(index.row()) &&
+           m_source.isMarkField(fieldAt(index.column())) && m_source.mayMark();
+}
+
 EditAction DataGridModel::actionAt(const QModelIndex& index) const {
     return isInsertRow(index.row()) ? EditAction::Insert : EditAction::Edit;
 }
@@ -220,7 +225,8 @@ Qt::ItemFlags DataGridModel::flags(const QModelIndex& index) const {
     if (!takesInput(index))
         return f;
     const table::Field* field = m_source.table().findField(fieldAt(index.column()));
-    const bool allowed = isInsertRow(index.row()) ? m_source.mayInsert() : m_source.mayEdit();
+    const bool allowed =
+        isInsertRow(index.row()) ? m_source.mayInsert() : m_source.mayEdit() || marksHere(index);
     if (!allowed)
         return f;
     if (field->type() == table::FieldType::Boolean)
@@ -258,12 +264,19 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int
         }
         if (!isInsertRow(index.row()) && index.row() != cursorRow())
             t.setRecNo(index.row() + 1);
+        // A user who may mark but not edit: the mark alone, stored at once.
+        if (marksHere(index) && !m_source.mayEdit()) {
+            m_source.writeMark(stored);
+            return;
+        }
         m_source.startEdit();
         field.setValue(stored);
         m_source.notifyRecordChanged();
     });
-    if (!taken)
+    if (!taken) {
         NoteEntryRefused(t);
+        ++m_refusedInputs;
+    }
     return taken;
 }
 

@@ -70,6 +70,8 @@ public:
     bool isStale() const;
     // Where error messages of edits appear.
     void setMessageParent(QWidget* parent) { m_messageParent = parent; }
+    // How many values typed into the cells were refused so far (each told).
+    int refusedInputs() const { return m_refusedInputs; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -81,6 +83,9 @@ public:
     // what typing into it would do to the record.
     bool takesInput(const QModelIndex& index) const;
     EditAction actionAt(const QModelIndex& index) const;
+    // Whether the cell is a stored record's mark (DataSource::setMarking)
+    // that this user may set.
+    bool marksHere(const QModelIndex& index) const;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 private:
@@ -103,6 +108,7 @@ private:
     bool m_insertRowShown = false;
     bool m_editingShown = false;
     QWidget* m_messageParent = nullptr;
+    int m_refusedInputs = 0;
 };
 
 } // namespace widgets

@@ -264,6 +264,52 @@ bool DataSource::refusedByRights(EditAction action) const {
     return d.allows && !d.allows(*this, action);
 }
 
+bool DataSource::isMarkField(const QString& field) const {
+    return !m_marking.field.isEmpty() && field.compare(m_marking.field, Qt::CaseInsensitive) == 0;
+}
+
+bool DataSource::mayMark() const {
+    return m_table.isOpen() && !m_marking.field.isEmpty() &&
+           (!m_marking.allows || m_marking.allows());
+}
+
+void DataSource::requireMarking() const {
+    if (mayMark())
+        return;
+    if (m_marking.refuse)
+        m_marking.refuse();
+    throw DbError(QStringLiteral("In dieser Liste wird nicht markiert."));
+}
+
+void DataSource::writeMarks(const std::function<void()>& write) {
+    requireMarking();
+    // The read-only state keeps changes out; a mark is none.
+    struct Writable {
+        table::Table& t;
+        bool was;
+        ~Writable() { t.setReadOnly(was); }
+    } writable{m_table, m_table.isReadOnly()};
+    m_table.setReadOnly(false);
+    write();
+}
+
+void DataSource::writeMark(const QVariant& value) {
+    writeMarks([&] {
+        const bool wasEditing = m_table.isEditing();
+        if (!wasEditing)
+            m_table.edit();
+        try {
+            m_table.field(m_marking.field).setValue(value);
+            m_table.post();
+        } catch (...) {
+            if (!wasEditing && m_table.isEditing())
+                m_table.cancel();
+            throw;
+        }
+    });
+    notifyRecordChanged();
+}
+
 void DataSource::startEdit() {
     if (m_table.isEditing())
         return;

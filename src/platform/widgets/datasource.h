@@ -88,6 +88,28 @@ public:
     void setAutoEdit(bool autoEdit) { m_autoEdit = autoEdit; }
     bool autoEdit() const { return m_autoEdit; }
 
+    // A list's mark: a field whose change alone is no change of the record.
+    // A user who may mark (`allows`) sets it in a grid where he may not
+    // edit, each mark stored at once, also while the table is read-only for
+    // want of the edit right; `refuse` says why another may not (raises).
+    struct Marking {
+        QString field;
+        std::function<bool()> allows;
+        std::function<void()> refuse;
+    };
+    void setMarking(Marking marking) { m_marking = std::move(marking); }
+    bool isMarkField(const QString& field) const;
+    // Whether the mark field takes the user's marks now.
+    bool mayMark() const;
+    // Raises saying why the user may not mark; nothing when he may.
+    void requireMarking() const;
+    // Runs `write`, which writes only marks of the table, after refusing a
+    // user who may not mark; a table read-only for want of the edit right
+    // takes them all the same.
+    void writeMarks(const std::function<void()>& write);
+    // The current record's mark set and stored; the widgets hear of it.
+    void writeMark(const QVariant& value);
+
     // Puts the table into edit mode for a widget's change; raises with a German
     // message when the table is read-only or the rights deny it.
     void startEdit();
@@ -137,6 +159,7 @@ private:
     std::vector<QPointer<QWidget>> m_widgets;
     std::function<void(EditAction)> m_refusal;
     std::function<void()> m_deleteGuard;
+    Marking m_marking;
     QString m_noMasterText;
     bool m_autoEdit = true;
     QString m_viewSignature;

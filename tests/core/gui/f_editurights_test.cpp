@@ -95,6 +95,11 @@ TEST_F(UserEditor, ClickedCellsFollowTheRulesAndAreSavedOnRequest) {
     form->btnSave->click();
     EXPECT_FALSE(form->btnSave->isEnabled());
     EXPECT_EQ(saved(QStringLiteral("Kasse")).rights.at(24), rbView | rbEdit);
+    // Refused again, with "ändern" and "ansehen" already set: nothing changed
+    // and nothing to save.
+    clickCell(form->GridRights, 23, 6);
+    EXPECT_TRUE(form->GridRights->item(23, 6)->text().isEmpty());
+    EXPECT_FALSE(form->btnSave->isEnabled());
 
     clickCell(form->GridGroups, 0, 1); // joins "Büro", limited to Buero's rights
     EXPECT_EQ(form->GridGroups->item(0, 1)->text(), QStringLiteral("*"));

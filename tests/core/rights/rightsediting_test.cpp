@@ -96,6 +96,8 @@ TEST_F(RightsEditing, RightsCellsOfTheUserEditor) {
         {"clearing another cell clears only it", false, 10, 0x3F, 4, 0x37},
         {"a right the editor lacks stays empty", true, 24, 0, 6, rbEdit | rbView},
         {"nothing granted without the editor's rights", true, 30, 0, 6, 0},
+        {"a refused right whose companions are set changes nothing", true, 24, rbEdit | rbView, 6,
+         rbEdit | rbView},
         {"clearing needs no right of the editor", true, 30, rbView | rbPrint, 2, rbView},
         {"function 80 has a row as well", false, 80, 0, 3, rbEdit | rbView},
     };
@@ -109,7 +111,8 @@ TEST_F(RightsEditing, RightsCellsOfTheUserEditor) {
 
         editing.clickRight(c.nr, c.column);
         EXPECT_EQ(editing.edited().rights.at(c.nr), c.after) << c.what;
-        EXPECT_TRUE(editing.modified()) << c.what;
+        // A refused click changes nothing and leaves nothing to save.
+        EXPECT_EQ(editing.modified(), c.after != c.before) << c.what;
         for (int column = 1; column <= 6; ++column)
             EXPECT_EQ(editing.isRightSet(c.nr, column), (c.after & (1 << (column - 1))) != 0)
                 << c.what << " column " << column;
@@ -168,7 +171,9 @@ TEST_F(RightsEditing, GroupMembershipsOfTheUserEditor) {
         TUserRec inList;
         store.list().getUserRecByName(QStringLiteral("Lager"), inList);
         EXPECT_EQ(inList, editing.edited()) << c.what << ": kept in the list at once";
-        EXPECT_TRUE(editing.modified());
+        // Only a click that joins or leaves has something to save.
+        EXPECT_EQ(editing.modified(), c.member != ((c.maskBefore & GroupBit(c.slot)) != 0))
+            << c.what;
     }
     UserRightsEditing editing(store, master);
     ASSERT_TRUE(editing.select(QStringLiteral("Lager")));

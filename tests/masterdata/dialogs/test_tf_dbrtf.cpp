@@ -335,3 +335,53 @@ TEST_F(MemoEditorTest, KeysForTheFormAndClicksIntoOtherWindowsAreHeldBack) {
 }
 
 } // namespace
+
+// A text the user may not change opens read-only: every button and entry
+// that would change it is grey, also once a part of it is selected, and
+// none of them changes it when triggered; what only shows, copies, saves a
+// copy or ends the editing stays at hand.
+TEST_F(MemoEditorTest, AReadOnlyTextGreysEveryControlThatWouldChangeIt) {
+    positions->edit();
+    (*positions)["Text"] = QStringLiteral("Fenster putzen");
+    positions->post();
+    source->setRightsCheck([](widgets::EditAction) { return false; });
+    TF_DbRtf editor(host.get(), *richEdit, QStringLiteral("Preis"));
+    editor.show();
+    QApplication::processEvents();
+    select(editor.editor(), 0, 7);
+    editor.PopupCalcPopup();
+    const QString before = editor.editor().toHtml();
+    const QStringList atHand{"btnClose", "btnSize", "btnSave", "btnPrint", "CopyButton"};
+    // In the field and enlarged over the form alike.
+    for (int size = 0; size < 2; ++size) {
+        SCOPED_TRACE(editor.isLarge() ? "large" : "small");
+        QStringList enabled;
+        for (QAction* a : editor.toolBar().actions())
+            if (!a->isSeparator() && a->isEnabled())
+                enabled << a->objectName();
+        EXPECT_EQ(enabled, atHand);
+        for (QAction* a : editor.toolBar().actions()) {
+            if (auto* button = qobject_cast<QToolButton*>(editor.toolBar().widgetForAction(a))) {
+                EXPECT_EQ(button->isEnabled(), atHand.contains(a->objectName()))
+                    << a->objectName().toStdString();
+            }
+        }
+        editor.btnSizeClick();
+        QApplication::processEvents();
+    }
+    QStringList menu;
+    for (QAction* a : editor.popupMenu().actions())
+        if (a->isVisible() && a->isEnabled() && !a->isSeparator())
+            menu << a->text();
+    EXPECT_EQ(menu, QStringList({"Textbaustein speichern", "Abbrechen"}));
+    // Triggered anyway (a shortcut, a stale menu), they change nothing.
+    const QStringList dialogsOrEnd{"btnClose", "btnSize", "btnSave", "btnPrint"};
+    for (QAction* a : editor.toolBar().actions() + editor.popupMenu().actions())
+        if (!a->isSeparator() && !dialogsOrEnd.contains(a->objectName()) &&
+            a->objectName() != QStringLiteral("Textbausteinspeichern1"))
+            a->trigger();
+    EXPECT_EQ(editor.editor().toHtml(), before);
+    EXPECT_FALSE(positions->isEditing());
+    EXPECT_EQ(storedText(), QStringLiteral("Fenster putzen"));
+    editor.hide();
+}

@@ -1,6 +1,7 @@
 #include "commercial/gui/gridtyping.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
+#include "core/data/recordrules.h"
 #include "core/gui/modaldriver.h"
 #include "core/moduleentries.h"
 #include "core/rights/rights.h"
@@ -14,9 +15,13 @@
 #include "platform/table/database.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/datagridmodel.h"
 #include "platform/widgets/datasource.h"
+#include "platform/widgets/userprompts.h"
 
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -184,6 +189,49 @@ TEST_F(KostartForm, EachRefusalLandsInItsColumn) {
         }
         EXPECT_EQ(form->grid().selectedField(), QString::fromLatin1(c.column));
         table().cancel();
+    }
+}
+
+// A number another cost type holds, typed into the grid, is refused once,
+// whether the user leaves it by clicking another row or by Tab; the first
+// Esc then brings the stored number back.
+TEST_F(KostartForm, ARefusedNumberIsToldOnceAndOneEscBringsTheStoredNumberBack) {
+    QStringList errors;
+    widgets::setErrorPresenter([&errors](QWidget*, const QString& m) { errors << m; });
+    const auto restore = qScopeGuard([] { widgets::setErrorPresenter({}); });
+    enum class Leave { OtherRow, Tab };
+    for (const Leave leave : {Leave::OtherRow, Leave::Tab}) {
+        SCOPED_TRACE(leave == Leave::OtherRow ? "other row" : "Tab");
+        errors.clear();
+        widgets::DataGrid& grid = form->grid();
+        grid.setFocus();
+        ASSERT_TRUE(table().locate({u"A_Nr"_s}, {10}));
+        grid.followCursor();
+        widgets::DataGridModel& model = grid.gridModel();
+        const QModelIndex cell = model.index(model.cursorRow(), model.columnOf(u"A_Nr"_s));
+        grid.setCurrentIndex(cell);
+        grid.edit(cell);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_TRUE(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, u"20"_s);
+        if (leave == Leave::OtherRow) {
+            const QModelIndex other =
+                model.index(cell.row() == 0 ? 1 : 0, model.columnOf(u"A_Text"_s));
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(other).center());
+        } else {
+            QTest::keyClick(editor, Qt::Key_Tab);
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(errors, QStringList{NumberTakenText()});
+        EXPECT_EQ(FieldInt(table(), u"A_ID"_s), 10) << "still on the refused record";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(table().isEditing());
+        EXPECT_EQ(FieldInt(table(), u"A_Nr"_s), 10);
+        EXPECT_EQ(model.index(model.cursorRow(), model.columnOf(u"A_Nr"_s)).data().toInt(), 10);
+        EXPECT_EQ(errors.size(), 1);
+        EXPECT_TRUE(form->isVisible()) << "Esc dropped the entry, not the window";
     }
 }
 

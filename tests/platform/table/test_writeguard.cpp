@@ -21,17 +21,19 @@ struct Asked {
     QString table;
     WriteKind kind;
     bool cursor;
+    QStringList fields; // a post's set fields, an update's columns
 };
 
 // Refuses every write of the tables in `refused` and notes every question.
 class NotingGuard : public table::WriteGuard {
 public:
     void checkCursor(Table& cursor, WriteKind kind) override {
-        asked.append({table::physicalName(cursor.tableName()), kind, true});
+        asked.append({table::physicalName(cursor.tableName()), kind, true, cursor.setFields()});
         refuseIfListed(cursor.tableName());
     }
-    void checkStatement(table::Database&, const QString& table, WriteKind kind) override {
-        asked.append({table::physicalName(table), kind, false});
+    void checkStatement(table::Database&, const QString& table, WriteKind kind,
+                        const QStringList& columns) override {
+        asked.append({table::physicalName(table), kind, false, columns});
         refuseIfListed(table);
     }
     bool allowsCursor(Table& cursor, WriteKind) override {
@@ -166,4 +168,36 @@ TEST_F(WriteGuardTest, ReadingIsNeverAskedAndMayWriteAsksQuietly) {
     EXPECT_FALSE(table::mayWrite(t));
     guard.refused.clear();
     EXPECT_TRUE(table::mayWrite(t));
+}
+
+// A guard can tell a write of one field from a change of the record: an edit
+// begins with nothing set, its post names the fields set since, and an
+// update statement names the columns it sets.
+TEST_F(WriteGuardTest, TheGuardIsToldWhichFieldsAWriteSets) {
+    Table t(db, "Kunden");
+    t.open();
+    t.edit();
+    t["Ort"] = "Bonn";
+    t["Ort"] = "Köln";
+    t.post();
+    db->execSql("UPDATE Kunden SET Name = 'X', Ort = Ort WHERE Nr = 1");
+    db->execSql("DELETE FROM Kunden WHERE Nr = 2");
+    const struct {
+        bool cursor;
+        WriteKind kind;
+        QStringList fields;
+    } expected[] = {
+        {true, WriteKind::Edit, {}},
+        {true, WriteKind::Edit, {QStringLiteral("Ort")}},
+        {false, WriteKind::Edit, {QStringLiteral("Name"), QStringLiteral("Ort")}},
+        {false, WriteKind::Delete, {}},
+    };
+    ASSERT_EQ(guard.asked.size(), std::size(expected));
+    for (qsizetype i = 0; i < guard.asked.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(guard.asked[i].cursor, expected[i].cursor);
+        EXPECT_EQ(guard.asked[i].kind, expected[i].kind);
+        EXPECT_EQ(guard.asked[i].fields, expected[i].fields);
+    }
+    EXPECT_TRUE(t.setFields().isEmpty()) << "browsing again";
 }

@@ -248,6 +248,42 @@ TEST_F(WidgetTest, GridCheckBoxCellWritesABooleanField) {
     EXPECT_TRUE(storedValue(3, "Aktiv").toBool());
 }
 
+// A list's mark column takes the marks of a user who may mark though he may
+// not change the records, each stored at once, also while the table is
+// read-only for him; every other cell stays closed. Who may not mark is
+// told why, in the marking's own words.
+TEST_F(WidgetTest, AMarkColumnTakesTheMarksOfWhoMayMarkThoughHeMayNotEdit) {
+    DataSource ds(*kunden);
+    ds.setRightsCheck([](widgets::EditAction) { return false; });
+    ds.setRightsRefusal([](widgets::EditAction) { throw DbError(QStringLiteral("ändern fehlt")); });
+    bool mayMark = true;
+    ds.setMarking({QStringLiteral("Aktiv"), [&mayMark] { return mayMark; },
+                   [] { throw DbError(QStringLiteral("drucken fehlt")); }});
+    kunden->setReadOnly(true);
+    DataGrid grid(ds);
+    auto& model = grid.gridModel();
+    const QModelIndex aktiv = model.index(1, model.columnOf("Aktiv"));
+    const QModelIndex name = model.index(1, model.columnOf("Name"));
+    EXPECT_FALSE(model.flags(name) & Qt::ItemIsEditable);
+    ASSERT_TRUE(model.flags(aktiv) & Qt::ItemIsUserCheckable);
+    ASSERT_TRUE(model.setData(aktiv, Qt::Checked, Qt::CheckStateRole));
+    EXPECT_TRUE(storedValue(2, "Aktiv").toBool());
+    EXPECT_FALSE(kunden->isEditing());
+    EXPECT_TRUE(kunden->isReadOnly());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+
+    mayMark = false;
+    EXPECT_FALSE(model.flags(aktiv) & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(model.setData(aktiv, Qt::Unchecked, Qt::CheckStateRole));
+    grid.setCurrentIndex(aktiv);
+    QTest::keyClick(&grid, Qt::Key_Space);
+    grid.setCurrentIndex(name);
+    QTest::keyClick(&grid, Qt::Key_X);
+    EXPECT_EQ(errors,
+              QStringList({QStringLiteral("drucken fehlt"), QStringLiteral("ändern fehlt")}));
+    EXPECT_TRUE(storedValue(2, "Aktiv").toBool());
+}
+
 TEST_F(WidgetTest, AChoiceColumnShowsTextsAndWritesTheChosenValue) {
     DataSource ds(*kunden);
     DataGrid grid(ds);

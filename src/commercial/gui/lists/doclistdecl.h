@@ -166,7 +166,8 @@ struct TDocListDecl {
     // The buttons from this one on in a second row (its object name as
     // shown); empty: one row.
     QString secondButtonRowFrom;
-    // The rights that show "W&ählen".
+    // The rights of the commands the marks serve: any one of them shows
+    // "W&ählen" and lets the user mark; each command checks its own.
     QList<TDocListRight> markingRights{TDocListRight::Print, TDocListRight::Delete,
                                        TDocListRight::Export};
 

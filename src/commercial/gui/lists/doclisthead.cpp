@@ -165,6 +165,8 @@ void TDocListHead::setMark(bool mark) {
     table::Table& t = table();
     if (!t.isOpen() || t.isEmpty() || !m_decl.setMark)
         return;
+    if (m_decl.marking.function > 0)
+        RequireRight(m_decl.marking);
     m_decl.setMark(t, mark);
     m_source.notifyRecordChanged();
     if (m_markMode)

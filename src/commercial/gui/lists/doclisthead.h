@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/rights/functionright.h"
 #include "platform/widgets/datagridmodel.h"
 
 #include <QBrush>
@@ -47,6 +48,9 @@ struct TDocListHeadDecl {
     // Sets or clears the mark of the current head and posts; false when the
     // document's rule refused (it has told the user why).
     std::function<bool(table::Table& head, bool mark)> setMark;
+    // The rights the marks serve: a user without any of them is refused,
+    // naming them, before the document's rule is asked.
+    FunctionRight marking{0, 0};
     // The background of a row; empty: the grid's colour.
     std::function<QBrush(widgets::RowReader& rows, int row)> rowBrush;
 };

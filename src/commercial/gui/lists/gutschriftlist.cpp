@@ -280,6 +280,7 @@ TDocListDecl GutschriftListDeclaration() {
                       {u"RGV"_s, u"btnRgv"_s, u"Rechnungsvorlagen einblenden"_s,
                        TDocListRight::Always, [](TF_DocList&) { ShowRgvListForm(); }}};
     d.setMark = [](Table& head, bool on) { return SetGutschriftMark(head, on); };
+    d.markingRights.append(TDocListRight::Edit);
     d.headRowBrush = rowBrush;
     d.ownCommands = {
         {u"btnDrucken"_s, drucken}, {u"btnLoeschen"_s, loeschen}, {u"btnAblage"_s, ablage}};

@@ -166,6 +166,15 @@ bool mayUse(TDocListRight right, int number) {
     return !need || Holds(*need);
 }
 
+// The rights of the commands the list's marks serve: any one lets the user mark.
+FunctionRight markingOf(const TDocListDecl& decl) {
+    quint8 bits = 0;
+    for (const TDocListRight r : decl.markingRights)
+        if (const auto need = needOf(r, decl.right))
+            bits |= need->right;
+    return {decl.right, bits};
+}
+
 } // namespace
 
 TF_DocList::TF_DocList(TDocListDecl decl, QWidget* parent)
@@ -198,6 +207,9 @@ TF_DocList::TF_DocList(TDocListDecl decl, QWidget* parent)
         return true;
     };
     headDecl.rowBrush = m_decl.headRowBrush;
+    const FunctionRight marking = markingOf(m_decl);
+    if (m_decl.markedCommands)
+        headDecl.marking = marking;
     m_head = new TDocListHead(std::move(headDecl), *m_headSource, this);
     headGrid().setToolTip(m_decl.headGridHint);
     connect(m_head, &TDocListHead::headActivated, this, &TF_DocList::Vorschau);
@@ -215,8 +227,16 @@ TF_DocList::TF_DocList(TDocListDecl decl, QWidget* parent)
         m_menuActions.append(gatedAction(*m_headMenu, item));
     // Only one of the groups shows at a time; the menu hides the separator then.
     m_headMenu->addSeparator();
+    // The mark mode's items set marks: they need what marking needs.
     for (const TDocListButton& item : m_decl.markMenu) {
-        QAction* a = gatedAction(*m_headMenu, item);
+        QAction* a = m_headMenu->addAction(item.caption);
+        const auto runIt = item.run;
+        const auto markAll = [this, marking, runIt] {
+            if (CheckFunctionRight(marking))
+                runCommand(runIt);
+        };
+        connect(a, &QAction::triggered, this, markAll);
+        RightsGate::of(*this).declare(item.caption, marking, a, markAll, RightsGate::Absent::Grey);
         a->setVisible(false);
         m_markActions.append(a);
     }
@@ -233,6 +253,15 @@ TF_DocList::TF_DocList(TDocListDecl decl, QWidget* parent)
                                  [this] { ClearZusatzAdresse(); });
 
     buildButtons();
+    if (m_decl.markedCommands)
+        RightsGate::of(*this).marking({headTable().tableName(), u"R_Selected"_s, marking},
+                                      button(u"btnWaehlen"_s), [this] {
+                                          // As Space in the mark mode.
+                                          const bool was = m_head->markMode();
+                                          m_head->setMarkMode(true);
+                                          m_head->toggleMark();
+                                          m_head->setMarkMode(was);
+                                      });
     QWidget* searchLineWidget = m_decl.searchLineWidget ? m_decl.searchLineWidget(*this) : nullptr;
     if (!m_decl.runPanelCaption.isEmpty())
         m_runPanels = new TDocListRunPanels(m_decl.runPanelCaption, *this);
@@ -491,12 +520,7 @@ void TF_DocList::layOutButtons(QBoxLayout& layout) {
 }
 
 void TF_DocList::applyRights() {
-    const int n = m_decl.right;
     RightsGate::of(*this).apply();
-    // Marking serves the commands over the marked heads.
-    if (QPushButton* w = button(u"btnWaehlen"_s))
-        w->setVisible(std::any_of(m_decl.markingRights.cbegin(), m_decl.markingRights.cend(),
-                                  [n](TDocListRight r) { return mayUse(r, n); }));
     updateMenu();
 }
 

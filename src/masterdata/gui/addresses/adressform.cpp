@@ -6,6 +6,7 @@
 #include "core/data/numbers/counters.h"
 #include "core/files/programdirs.h"
 #include "core/gui/placement.h"
+#include "core/gui/rightsgate.h"
 #include "core/messages/countedtext.h"
 #include "core/messages/messages.h"
 #include "core/moduleentries.h"
@@ -54,6 +55,10 @@ namespace {
 
 // "Adressen-Verwaltung".
 constexpr int kAdressFunction = 62;
+// The marks serve the serial letter (a print), the mailing and the saved
+// selection; whoever may change the addresses may mark them as well.
+constexpr FunctionRight kMarking{kAdressFunction, quint8(rbPrint | rbExport | rbEdit)};
+const QString kMarkField = u"A_Selected"_s;
 
 const QString kGrund = u"&Grunddaten"_s;
 const QString kNotizen = u"Beschr./Notizen"_s;
@@ -198,8 +203,19 @@ void refreshPage(TF_ListForm& form, const QString& title) {
 }
 
 void markAll(TF_TableForm& form, bool mark) {
-    MarkAllAdressen(form.table(), mark);
+    form.source().writeMarks([&] { MarkAllAdressen(form.table(), mark); });
     refreshForm(form);
+}
+
+// As the user does: the current address's mark toggled; who may not mark
+// is told so also where there is no address.
+void toggleMark(TF_TableForm& form) {
+    widgets::guarded(&form, [&] {
+        form.source().requireMarking();
+        table::Table& t = form.table();
+        if (t.isOpen() && !t.isEmpty())
+            form.source().writeMark(!t.field(kMarkField).asBooleanOr(false));
+    });
 }
 
 void saveSelection(TF_TableForm& form) {
@@ -258,8 +274,8 @@ QList<FormActionDecl> contextMenu() {
     QList<FormActionDecl> menu;
     for (const NewRecordEntry& e : entries)
         menu << FormActionDecl{e.caption, [e](TF_TableForm& f) { newRecordFromAdress(f, e); }};
-    // Passing an address on to its records and marking addresses write
-    // stored rows: the address book's edit right.
+    // Passing an address on to its records writes stored rows: the address
+    // book's edit right. Marks need what they serve.
     constexpr FunctionRight edit = EditRightOf(kAdressFunction);
     menu << FormActionDecl{u"Änderungen mitteilen"_s,
                            [](TF_TableForm& f) {
@@ -268,10 +284,10 @@ QList<FormActionDecl> contextMenu() {
                                PushAdressChanges(f.table());
                            },
                            edit}
-         << FormActionDecl{u"Alle anwählen"_s, [](TF_TableForm& f) { markAll(f, true); }, edit}
-         << FormActionDecl{u"Alle abwählen"_s, [](TF_TableForm& f) { markAll(f, false); }, edit}
+         << FormActionDecl{u"Alle anwählen"_s, [](TF_TableForm& f) { markAll(f, true); }, kMarking}
+         << FormActionDecl{u"Alle abwählen"_s, [](TF_TableForm& f) { markAll(f, false); }, kMarking}
          << FormActionDecl{u"Gewählte speichern"_s, &saveSelection}
-         << FormActionDecl{u"Auswahl laden"_s, &loadSelection, edit}
+         << FormActionDecl{u"Auswahl laden"_s, &loadSelection, kMarking}
          << FormActionDecl{u"Abbrechen"_s, nullptr};
     return menu;
 }
@@ -499,12 +515,21 @@ ListFormDecl AdressFormDecl() {
         }
     };
     d.recordShown = [](TF_ListForm& form) { showPosition(form); };
+    // The list's menu holds the marks' entries: within reach of whoever may
+    // mark, though he may not change the addresses.
+    d.applyRights = [](TF_ListForm& form) {
+        if (Holds(kMarking))
+            form.grid().setContextMenuPolicy(Qt::CustomContextMenu);
+    };
     d.build = [](TF_ListForm& form) {
         OpenAdressFormTables(form);
         // The form's tables live as long as it does.
         QObject::connect(&form, &QObject::destroyed, [] { CloseAdressFormTables(nullptr); });
         buildFilters(form);
         buildRecordCount(form);
+        RightsGate::of(form).marking(
+            {form.table().tableName(), kMarkField, kMarking}, nullptr,
+            [&form] { toggleMark(form); }, &form.source());
         tintLinkFields(form);
         if (!IsSerienbriefPrintAvailable())
             disableWaiting(form, u"Serienbrief"_s, u"den Serienbriefdruck"_s);
