@@ -4,6 +4,7 @@
 #include "platform/table/tableerror.h"
 #include "platform/table/values.h"
 #include "platform/widgets/datasource.h"
+#include "platform/widgets/pendinginputguard.h"
 #include "platform/widgets/refusedentry.h"
 #include "platform/widgets/typedinput.h"
 #include "platform/widgets/userprompts.h"
@@ -14,6 +15,7 @@ namespace widgets {
 
 FieldLink::FieldLink(DataSource& source, const QString& fieldName, QWidget* widget)
     : QObject(widget), m_source(source), m_fieldName(fieldName), m_widget(widget) {
+    InstallPendingInputGuard();
     source.bindWidget(widget);
     connect(&source, &DataSource::recordChanged, this, &FieldLink::refresh);
     connect(&source, &DataSource::stateChanged, this, &FieldLink::refresh);
