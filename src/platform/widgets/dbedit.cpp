@@ -165,7 +165,8 @@ bool DbEdit::commitPending() {
     if (m_justRefused)
         return false;
     commit();
-    return !isModified();
+    // A record gone takes no action after its one message.
+    return !isModified() && !m_link->recordGone();
 }
 
 void DbEdit::commit() {
@@ -184,9 +185,9 @@ void DbEdit::commit() {
         throw;
     }
     m_committing = false;
-    // A record another holds: the box shows the stored value again, so no
-    // typed text waits in it to be stored once the lock is gone.
-    if (taken || m_link->lockedOut())
+    // A record another holds, or one gone: the box shows the stored value
+    // again, so no typed text waits in it to be stored later.
+    if (taken || m_link->lockedOut() || m_link->recordGone())
         return;
     // Refused (and told): the typed text stays for correcting it.
     lastRefusal() = this;

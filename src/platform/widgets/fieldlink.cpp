@@ -56,6 +56,7 @@ void FieldLink::refresh() {
 
 bool FieldLink::write(const QVariant& typed) {
     m_lockedOut = false;
+    m_recordGone = false;
     const bool ok = guarded(m_widget, [&] {
         try {
             writeChecked(typed);
@@ -67,6 +68,9 @@ bool FieldLink::write(const QVariant& typed) {
                 throw DbError(e.message() +
                               QStringLiteral("\rIhre Eingabe wurde nicht übernommen."));
             }
+            // Typed over a record that is gone: it has nowhere to go.
+            if (e.kind() == table::TableError::RecordDeleted)
+                m_recordGone = true;
             // Typed into a form: the user knows the field by its caption there.
             const QString caption = FieldCaption(*m_widget);
             if (caption.isEmpty() || e.fieldName().compare(m_fieldName, Qt::CaseInsensitive) != 0)
@@ -77,6 +81,8 @@ bool FieldLink::write(const QVariant& typed) {
     if (!ok) {
         NoteEntryRefused(m_source.table());
         refresh();
+        if (m_recordGone)
+            m_source.notifyRecordGone();
     }
     return ok;
 }
