@@ -156,8 +156,16 @@ void ApplyBackupPaths(const BackupPathEdits& edits) {
     SaveBackupPaths();
 }
 
-void CloseBackupPathForm(const BackupPathEdits& edits, bool ok) {
-    if (!ok && BackupPathsDiffer(edits) && !AskYesNo(u"Möchten Sie die Änderungen speichern?"_s))
-        return;
+bool CloseBackupPathForm(const BackupPathEdits& edits, bool ok) {
+    if (!ok && BackupPathsDiffer(edits))
+        switch (AskYesNoCancel(SaveChangesQuestion)) {
+        case MessagePresenter::Answer::Cancel:
+            return false;
+        case MessagePresenter::Answer::No:
+            return true;
+        case MessagePresenter::Answer::Yes:
+            break;
+        }
     ApplyBackupPaths(edits);
+    return true;
 }

@@ -35,4 +35,6 @@ bool BackupPathsDiffer(const BackupPathEdits& edits);
 void ApplyBackupPaths(const BackupPathEdits& edits);
 // Closing the form: "&OK" applies; any other way applies only after
 // "Möchten Sie die Änderungen speichern?", asked only when a path differs.
-void CloseBackupPathForm(const BackupPathEdits& edits, bool ok);
+// False when that was answered "Abbrechen" (or Esc): the form stays open with
+// the paths as typed.
+bool CloseBackupPathForm(const BackupPathEdits& edits, bool ok);

@@ -17,7 +17,8 @@
 namespace frametest {
 
 // Records every box and answers questions and warnings from a script
-// (default "Nein" and "Abbrechen").
+// (default "Nein" and "Abbrechen"); a question with "Abbrechen" takes its
+// answer from `choices` first, else from `answers` as a plain question.
 class RecordingPresenter : public MessagePresenter {
 public:
     struct Box {
@@ -30,6 +31,12 @@ public:
             return false;
         return answers.isEmpty() ? false : answers.takeFirst();
     }
+    Answer askYesNoCancel(const QString& text) override {
+        if (choices.isEmpty())
+            return MessagePresenter::askYesNoCancel(text);
+        boxes.append({Kind::Question, text});
+        return choices.takeFirst();
+    }
     QStringList texts(Kind kind) const {
         QStringList result;
         for (const Box& box : boxes)
@@ -39,6 +46,7 @@ public:
     }
     QList<Box> boxes;
     QList<bool> answers;
+    QList<Answer> choices;
 };
 
 // Stands in front of the installed presenter for its lifetime: `observe`
@@ -57,6 +65,10 @@ public:
     bool show(Kind kind, const QString& text, int x, int y) override {
         m_observe(kind, text);
         return m_inner.show(kind, text, x, y);
+    }
+    Answer askYesNoCancel(const QString& text) override {
+        m_observe(Kind::Question, text);
+        return m_inner.askYesNoCancel(text);
     }
 
 private:

@@ -14,6 +14,7 @@
 #include "platform/table/database.h"
 #include "platform/table/editedrecords.h"
 #include "platform/table/table.h"
+#include "platform/widgets/pendinginputguard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -74,8 +75,10 @@ void chooseClient(TF_LumoMain& window, int mandant) {
     } restore{window};
     try {
         // The switch closes every table of the client: what the open windows
-        // hold unstored is stored first, as closing them would, and a record
-        // that cannot be stored keeps the client.
+        // hold unstored is stored first, as closing them would, and a value
+        // or record that cannot be stored keeps the client.
+        if (!widgets::TakeInputOfEveryWindow())
+            return;
         for (const QString& alias : {u"LumoDB"_s, u"AblageDB"_s})
             if (const auto db = table::aliases::openedDatabase(alias))
                 table::PostEditedRecords(*db);

@@ -69,6 +69,25 @@ bool MessageBoxPresenter::show(Kind kind, const QString& text, int x, int y) {
     return yes != nullptr && box.clickedButton() == yes;
 }
 
+MessagePresenter::Answer MessageBoxPresenter::askYesNoCancel(const QString& text) {
+    QMessageBox box;
+    box.setTextFormat(Qt::PlainText);
+    box.setText(withLineBreaks(text));
+    box.setWindowTitle(QStringLiteral("Bestätigung"));
+    box.setIcon(QMessageBox::Question);
+    QPushButton* yes = box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    // Escape and the window's close button leave everything as it is.
+    box.setEscapeButton(cancel);
+    m_beep();
+    box.exec();
+    if (box.clickedButton() == yes)
+        return Answer::Yes;
+    return box.clickedButton() == no ? Answer::No : Answer::Cancel;
+}
+
 void InstallMessageBoxes() {
     static MessageBoxPresenter presenter;
     SetMessagePresenter(&presenter);

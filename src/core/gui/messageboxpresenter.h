@@ -15,6 +15,7 @@ public:
     explicit MessageBoxPresenter(Beep beep = {});
 
     bool show(Kind kind, const QString& text, int x, int y) override;
+    Answer askYesNoCancel(const QString& text) override;
 
 private:
     Beep m_beep;

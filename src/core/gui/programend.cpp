@@ -1,6 +1,7 @@
 #include "core/gui/programend.h"
 
 #include "platform/widgets/pendingrows.h"
+#include "platform/widgets/refusedentry.h"
 #include "platform/widgets/userprompts.h"
 
 #include <QApplication>
@@ -50,8 +51,11 @@ void CloseEveryOtherWindow(const QWidget& mainWindow) {
         window->close();
         if (!alive || !alive->isVisible())
             continue;
-        widgets::guarded(alive,
-                         [&] { widgets::DropPendingRows(widgets::ShownPendingRows(*alive)); });
+        // What it holds typed goes too: no box writes it once hidden.
+        widgets::guarded(alive, [&] {
+            widgets::DiscardTypedInput(*alive);
+            widgets::DropPendingRows(widgets::ShownPendingRows(*alive));
+        });
         if (alive)
             alive->hide();
     }

@@ -55,6 +55,9 @@ bool AskYesNo(const QString& msg) {
 bool AskYesNoAt(const QString& msg, int x, int y) {
     return present(MessagePresenter::Kind::Question, msg, x, y);
 }
+MessagePresenter::Answer AskYesNoCancel(const QString& msg) {
+    return g_presenter ? g_presenter->askYesNoCancel(readable(msg)) : MessagePresenter::Answer::No;
+}
 bool AskWarningOkCancel(const QString& msg) {
     return present(MessagePresenter::Kind::Warning, msg);
 }

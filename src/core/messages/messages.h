@@ -9,10 +9,17 @@
 class MessagePresenter {
 public:
     enum class Kind { Error, Info, InfoQuiet, Question, Warning };
+    enum class Answer { Yes, No, Cancel };
     virtual ~MessagePresenter() = default;
     // Shows a box; for Question returns true only for "Ja", for Warning (a
     // box "Warnung" with OK and Cancel) only for "OK". X/Y < 0: centred.
     virtual bool show(Kind kind, const QString& text, int x, int y) = 0;
+    // A question with "Ja", "Nein" and "Abbrechen", centred; Esc and the
+    // box's close button answer "Abbrechen". A presenter that knows only two
+    // answers gives "Ja" or "Nein" as for a Question.
+    virtual Answer askYesNoCancel(const QString& text) {
+        return show(Kind::Question, text, -1, -1) ? Answer::Yes : Answer::No;
+    }
 };
 
 // Installs the presenter used by the functions below (nullptr: none, the boxes
@@ -25,6 +32,13 @@ void ShowInfo(const QString& msg);
 void ShowInfoQuiet(const QString& msg);
 bool AskYesNo(const QString& msg);
 bool AskYesNoAt(const QString& msg, int x, int y);
+// A question the user may also call off ("Möchten Sie die Änderungen
+// speichern?" when a window closes): "Ja", "Nein" or "Abbrechen", which Esc
+// and the box's close button give too, so that no key throws an edit away.
+// Without a presenter: "Nein".
+MessagePresenter::Answer AskYesNoCancel(const QString& msg);
+// The question of a window that closes with changes not stored.
+inline const QString SaveChangesQuestion = QStringLiteral("Möchten Sie die Änderungen speichern?");
 // The box "Warnung" with OK and Cancel: true only for OK (no presenter: false).
 bool AskWarningOkCancel(const QString& msg);
 void ShowNoSearchField();

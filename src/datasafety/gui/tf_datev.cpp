@@ -18,7 +18,6 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -333,21 +332,23 @@ void TF_Datev::btnSearchDirClick() {
     m_settings->post();
 }
 
-void TF_Datev::closeEvent(QCloseEvent* event) {
-    if (m_settings->isEditing()) {
-        if (AskYesNo(u"Möchten Sie die Änderungen speichern?"_s)) {
-            try {
-                m_settings->post();
-            } catch (const DbError& error) {
-                ShowError(error.message());
-                event->ignore();
+void TF_Datev::done(int result) {
+    // Every way of closing asks about a change not stored; "Abbrechen" (Esc
+    // included) keeps the form open with it, and so does a refused post.
+    if (m_settings->isOpen() && m_settings->isEditing()) {
+        switch (AskYesNoCancel(SaveChangesQuestion)) {
+        case MessagePresenter::Answer::Yes:
+            if (!RunShowingErrors([&] { m_settings->post(); }))
                 return;
-            }
-        } else {
+            break;
+        case MessagePresenter::Answer::No:
             m_settings->cancel();
+            break;
+        case MessagePresenter::Answer::Cancel:
+            return;
         }
     }
-    QDialog::closeEvent(event);
+    QDialog::done(result);
 }
 
 void ShowDatevFormWindow() {

@@ -45,8 +45,7 @@ public:
     // The directory the protocol is saved to first: the last run's target.
     QString lastTarget() const { return m_lastTarget; }
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
+    void done(int result) override;
 
 private:
     void postPending();

@@ -231,8 +231,9 @@ bool TF_Path::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TF_Path::done(int result) {
-    if (m_mayChange)
-        CloseBackupPathForm({edBackup->text(), edTransport->text()}, result == QDialog::Accepted);
+    if (m_mayChange &&
+        !CloseBackupPathForm({edBackup->text(), edTransport->text()}, result == QDialog::Accepted))
+        return;
     QDialog::done(result);
 }
 

@@ -384,14 +384,17 @@ void TRtfEditorBase::done(int result) {
     if (m_finishing || m_finished)
         return;
     m_finishing = true;
+    bool closing = false;
     try {
-        beforeClose();
+        closing = beforeClose();
     } catch (...) {
         m_finishing = false;
         throw;
     }
-    m_finished = true;
     m_finishing = false;
+    if (!closing)
+        return;
+    m_finished = true;
     QDialog::done(result);
 }
 

@@ -89,8 +89,9 @@ protected:
     // Called before a change of the text's look, and when the editing area
     // is entered or touched by key or mouse.
     virtual void touchText() {}
-    // The window closes after this in any case.
-    virtual void beforeClose() {}
+    // Runs before the window closes; false keeps it open (the user called
+    // the close off).
+    virtual bool beforeClose() { return true; }
     // Just before the popup menu shows.
     virtual void popupShowing() {}
     // A text the user may not change: the editing area is read-only, the

@@ -77,8 +77,9 @@ void TF_DbRtf::commitText() {
     m_link.write(widgets::DbRichEdit::valueOf(document));
 }
 
-void TF_DbRtf::beforeClose() {
+bool TF_DbRtf::beforeClose() {
     commitText();
+    return true;
 }
 
 void TF_DbRtf::PopupCalcPopup() {

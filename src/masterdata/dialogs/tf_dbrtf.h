@@ -34,7 +34,7 @@ public:
 protected:
     QRect largeBounds() const override;
     void touchText() override;
-    void beforeClose() override;
+    bool beforeClose() override;
     void popupShowing() override { PopupCalcPopup(); }
     void refuseWriting() override;
 

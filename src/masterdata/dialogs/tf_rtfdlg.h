@@ -18,7 +18,7 @@ public:
 
 protected:
     QRect largeBounds() const override { return m_largeBounds; }
-    void beforeClose() override;
+    bool beforeClose() override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -237,10 +237,10 @@ void Table::close() {
     if (!isOpen())
         return;
     beforeClose(*this);
-    if (isEditing()) {
-        unlockCurrent();
+    if (isEditing())
         m_values = m_oldValues;
-    }
+    // A closed cursor holds no record lock, whatever state it was left in.
+    unlockCurrent();
     if (m_tableLocked)
         unlockTable();
     if (m_registered && m_db->session()) {
@@ -1176,16 +1176,20 @@ void Table::edit() {
     const UnguardedWrites onBehalf;
     beforeEdit(*this);
     lockCurrent();
-    if (!rowIsFresh()) {
-        loadCurrent(); // the record as it is now, not as it was read
-        if (m_rowMissing) {
-            unlockCurrent();
-            recordDeleted();
+    try {
+        if (!rowIsFresh()) {
+            loadCurrent(); // the record as it is now, not as it was read
+            if (m_rowMissing)
+                recordDeleted();
         }
+        m_oldValues = m_values;
+        std::fill(m_dirty.begin(), m_dirty.end(), 0);
+        ForgetGoneMasters(*this);
+    } catch (...) {
+        // An edit that did not begin holds no lock.
+        unlockCurrent();
+        throw;
     }
-    m_oldValues = m_values;
-    std::fill(m_dirty.begin(), m_dirty.end(), 0);
-    ForgetGoneMasters(*this);
     m_state = TableState::Edit;
     afterEdit(*this);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/table/table.h"
 #include "platform/widgets/datasource.h"
+#include "platform/widgets/pendinginputguard.h"
 #include "platform/widgets/refusedentry.h"
 #include "platform/widgets/rowreader.h"
 #include "platform/widgets/typedinput.h"
@@ -88,6 +89,7 @@ private:
 
 DataGrid::DataGrid(DataSource& source, QWidget* parent)
     : QTableView(parent), m_source(source), m_model(new DataGridModel(source, this)) {
+    InstallPendingInputGuard();
     source.bindWidget(this);
     m_model->setMessageParent(this);
     setModel(m_model);

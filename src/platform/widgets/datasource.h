@@ -125,6 +125,9 @@ public:
     // field values set by a rule, an index or filter changed before first().
     void notifyRecordChanged();
     void notifyViewChanged();
+    // A change typed into a widget was refused because its record is no
+    // longer stored (deleted at another workstation), and the user was told.
+    void notifyRecordGone() { Q_EMIT recordGone(); }
 
     RowReader& rows() { return *m_rows; }
 
@@ -142,6 +145,9 @@ Q_SIGNALS:
     void stateChanged();
     // The set or the order of the rows may differ.
     void viewChanged();
+    // A change was refused because the record is gone (told already): its
+    // window drops what it holds of the record rather than offer it again.
+    void recordGone();
 
 private:
     friend class TableControlsDisabled;

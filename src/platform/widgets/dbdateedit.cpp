@@ -49,11 +49,15 @@ DbDateEdit::DbDateEdit(DataSource& source, const QString& field, QWidget* parent
     });
 }
 
-void DbDateEdit::commit() {
+bool DbDateEdit::commit() {
     if (!isModified() || isReadOnly())
-        return;
+        return true;
     setModified(false);
-    m_link->write(text());
+    return m_link->write(text());
+}
+
+bool DbDateEdit::commitPending() {
+    return commit();
 }
 
 bool DbDateEdit::showCalendar() {

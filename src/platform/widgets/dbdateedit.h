@@ -28,6 +28,9 @@ public:
     // Opens the calendar; false when none is installed, the field is
     // read-only or the user cancelled.
     bool showCalendar();
+    // Writes a date typed and not yet written; false when it was refused
+    // (told).
+    bool commitPending();
 
 protected:
     bool event(QEvent* event) override;
@@ -35,7 +38,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void commit();
+    bool commit();
     FieldLink* m_link;
     QAction* m_calendarAction;
 };

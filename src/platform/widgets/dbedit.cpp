@@ -8,7 +8,6 @@
 #include "platform/widgets/typedinput.h"
 #include "platform/widgets/userprompts.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QFocusEvent>
@@ -21,70 +20,6 @@ using namespace Qt::StringLiterals;
 
 namespace widgets {
 
-namespace {
-
-// Sees the presses and shortcuts of every button before the button does:
-// while the focused box holds a value not yet written, the value is written
-// first, and a refused one swallows the press (with its release) or the
-// shortcut, so the button never acts on the value stored before. A click on
-// a button that takes the focus has written the value already when the focus
-// left the box; its press arrives after the refusal's message, before the
-// window has its focus back, so the box that last refused is asked as well.
-class PendingEditGuard : public QObject {
-public:
-    using QObject::QObject;
-
-    static void install() {
-        static PendingEditGuard* guard = nullptr;
-        if (!guard && qApp) {
-            guard = new PendingEditGuard(qApp);
-            qApp->installEventFilter(guard);
-        }
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::MouseButtonRelease:
-            if (!m_swallowed || watched != m_swallowed)
-                return false;
-            m_swallowed = nullptr;
-            return true;
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-            m_swallowed = nullptr;
-            break;
-        case QEvent::Shortcut:
-            break;
-        default:
-            return false;
-        }
-        auto* button = qobject_cast<QAbstractButton*>(watched);
-        if (!button)
-            return false;
-        auto* edit = qobject_cast<DbEdit*>(QApplication::focusWidget());
-        const QPointer<DbEdit>& refused = DbEdit::lastRefusal();
-        if (!edit && refused && refused->window() == button->window())
-            edit = refused;
-        if (!edit || edit->isAncestorOf(button) || discardsEdits(*button) || edit->commitPending())
-            return false;
-        if (event->type() != QEvent::Shortcut)
-            m_swallowed = button;
-        return true;
-    }
-
-private:
-    // Cancelling throws the typed value away: it needs no valid one.
-    static bool discardsEdits(const QAbstractButton& button) {
-        return button.property(DiscardsEditsProperty).toBool() ||
-               QString(button.text()).remove(QLatin1Char('&')) == QStringLiteral("Abbrechen");
-    }
-
-    QPointer<QObject> m_swallowed;
-};
-
-} // namespace
-
 QPointer<DbEdit>& DbEdit::lastRefusal() {
     static QPointer<DbEdit> edit;
     return edit;
@@ -92,7 +27,6 @@ QPointer<DbEdit>& DbEdit::lastRefusal() {
 
 DbEdit::DbEdit(DataSource& source, const QString& field, QWidget* parent)
     : QLineEdit(parent), m_link(new FieldLink(source, field, this)) {
-    PendingEditGuard::install();
     connect(this, &QLineEdit::editingFinished, this, &DbEdit::commit);
     connect(this, &QLineEdit::inputRejected, this, [this] {
         // A key is told once its press is through; a paste by the menu or
@@ -231,7 +165,8 @@ bool DbEdit::commitPending() {
     if (m_justRefused)
         return false;
     commit();
-    return !isModified();
+    // A record gone takes no action after its one message.
+    return !isModified() && !m_link->recordGone();
 }
 
 void DbEdit::commit() {
@@ -250,9 +185,9 @@ void DbEdit::commit() {
         throw;
     }
     m_committing = false;
-    // A record another holds: the box shows the stored value again, so no
-    // typed text waits in it to be stored once the lock is gone.
-    if (taken || m_link->lockedOut())
+    // A record another holds, or one gone: the box shows the stored value
+    // again, so no typed text waits in it to be stored later.
+    if (taken || m_link->lockedOut() || m_link->recordGone())
         return;
     // Refused (and told): the typed text stays for correcting it.
     lastRefusal() = this;

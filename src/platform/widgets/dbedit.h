@@ -14,9 +14,10 @@ class FieldLink;
 // separators while the user is in the box, entered with the whole text
 // selected, by click or by key, so what the user types replaces it. A refused value stays in the
 // box, with the focus, for correcting; Escape brings the field's value back.
-// A button does not act while the box holds a value not yet written: the
-// value is written first (when clicking moved no focus), and a refused one
-// keeps the button from acting, with one message.
+// A button does not act, nor its window close, while the box holds a value
+// not yet written: the value is written first (when clicking moved no focus),
+// and a refused one keeps the button from acting, with one message
+// (pendinginputguard.h).
 // A number field keeps letters out as they are typed, and says so: a
 // character or a pasted text it refuses is named, with the field's caption,
 // and the rest of the box stays as it was.

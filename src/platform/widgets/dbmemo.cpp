@@ -19,11 +19,11 @@ DbMemo::DbMemo(DataSource& source, const QString& field, QWidget* parent)
     });
 }
 
-void DbMemo::commit() {
+bool DbMemo::commit() {
     if (!document()->isModified() || isReadOnly())
-        return;
+        return true;
     document()->setModified(false);
-    m_link->write(toPlainText());
+    return m_link->write(toPlainText());
 }
 
 void DbMemo::focusOutEvent(QFocusEvent* event) {

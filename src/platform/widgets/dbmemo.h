@@ -13,7 +13,8 @@ class DbMemo : public QPlainTextEdit {
 public:
     DbMemo(DataSource& source, const QString& field, QWidget* parent = nullptr);
     FieldLink& link() const { return *m_link; }
-    void commit();
+    // Writes a changed text; false when the field refused it (told).
+    bool commit();
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;

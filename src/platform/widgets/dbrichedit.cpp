@@ -69,11 +69,11 @@ void DbRichEdit::updateReadOnly() {
     ShowReadOnlyState(*this, m_link->field() && !m_link->editable());
 }
 
-void DbRichEdit::commit() {
+bool DbRichEdit::commit() {
     if (!document()->isModified() || isReadOnly())
-        return;
+        return true;
     document()->setModified(false);
-    m_link->write(valueOf(*document()));
+    return m_link->write(valueOf(*document()));
 }
 
 bool DbRichEdit::openEditor() {

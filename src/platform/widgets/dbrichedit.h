@@ -23,7 +23,8 @@ class DbRichEdit : public QTextEdit {
 public:
     DbRichEdit(DataSource& source, const QString& field, QWidget* parent = nullptr);
     FieldLink& link() const { return *m_link; }
-    void commit();
+    // Writes a changed text; false when the field refused it (told).
+    bool commit();
 
     // A stored field value (RTF, or plain text from older data) shown in a
     // document, and a document as the field stores it; shared with editors

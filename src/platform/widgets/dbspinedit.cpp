@@ -53,11 +53,18 @@ QString DbSpinEdit::textFromValue(double value) const {
     return locale().toString(value, 'f', decimals()).remove(locale().groupSeparator());
 }
 
-void DbSpinEdit::commit() {
+bool DbSpinEdit::commit() {
     if (!m_changed || isReadOnly())
-        return;
+        return true;
     m_changed = false;
-    m_link->write(decimals() == 0 ? QVariant(qint64(value())) : QVariant(value()));
+    return m_link->write(decimals() == 0 ? QVariant(qint64(value())) : QVariant(value()));
+}
+
+bool DbSpinEdit::commitPending() {
+    // Typed digits count only once the box has read them.
+    if (!isReadOnly())
+        interpretText();
+    return commit();
 }
 
 } // namespace widgets

@@ -17,9 +17,12 @@ public:
     FieldLink& link() const { return *m_link; }
 
     QString textFromValue(double value) const override;
+    // Writes a number typed and not yet written; false when it was refused
+    // (told).
+    bool commitPending();
 
 private:
-    void commit();
+    bool commit();
     FieldLink* m_link;
     bool m_changed = false;
 };

@@ -4,6 +4,7 @@
 #include "platform/table/tableerror.h"
 #include "platform/table/values.h"
 #include "platform/widgets/datasource.h"
+#include "platform/widgets/pendinginputguard.h"
 #include "platform/widgets/refusedentry.h"
 #include "platform/widgets/typedinput.h"
 #include "platform/widgets/userprompts.h"
@@ -14,6 +15,7 @@ namespace widgets {
 
 FieldLink::FieldLink(DataSource& source, const QString& fieldName, QWidget* widget)
     : QObject(widget), m_source(source), m_fieldName(fieldName), m_widget(widget) {
+    InstallPendingInputGuard();
     source.bindWidget(widget);
     connect(&source, &DataSource::recordChanged, this, &FieldLink::refresh);
     connect(&source, &DataSource::stateChanged, this, &FieldLink::refresh);
@@ -54,6 +56,7 @@ void FieldLink::refresh() {
 
 bool FieldLink::write(const QVariant& typed) {
     m_lockedOut = false;
+    m_recordGone = false;
     const bool ok = guarded(m_widget, [&] {
         try {
             writeChecked(typed);
@@ -65,6 +68,9 @@ bool FieldLink::write(const QVariant& typed) {
                 throw DbError(e.message() +
                               QStringLiteral("\rIhre Eingabe wurde nicht übernommen."));
             }
+            // Typed over a record that is gone: it has nowhere to go.
+            if (e.kind() == table::TableError::RecordDeleted)
+                m_recordGone = true;
             // Typed into a form: the user knows the field by its caption there.
             const QString caption = FieldCaption(*m_widget);
             if (caption.isEmpty() || e.fieldName().compare(m_fieldName, Qt::CaseInsensitive) != 0)
@@ -75,6 +81,8 @@ bool FieldLink::write(const QVariant& typed) {
     if (!ok) {
         NoteEntryRefused(m_source.table());
         refresh();
+        if (m_recordGone)
+            m_source.notifyRecordGone();
     }
     return ok;
 }

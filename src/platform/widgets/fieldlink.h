@@ -38,6 +38,11 @@ public:
     // record: the widget shows the stored value again and keeps nothing of
     // the input.
     bool lockedOut() const { return m_lockedOut; }
+    // The last write was refused because the record is no longer stored
+    // (another workstation deleted it): nothing of the input is kept either,
+    // and nothing is to act on the record after the one message; the data
+    // source has told its window (DataSource::recordGone).
+    bool recordGone() const { return m_recordGone; }
 
     // Called whenever the widget should show the field again; `loading()` is
     // true meanwhile so change signals of the widget can be told apart.
@@ -54,6 +59,7 @@ private:
     std::function<void()> m_refresh;
     bool m_loading = false;
     bool m_lockedOut = false;
+    bool m_recordGone = false;
 };
 
 } // namespace widgets

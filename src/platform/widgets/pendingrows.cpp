@@ -1,8 +1,10 @@
 #include "platform/widgets/pendingrows.h"
 
+#include "platform/errors.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datasource.h"
+#include "platform/widgets/pendinginputguard.h"
 #include "platform/widgets/userprompts.h"
 
 #include <QWidget>
@@ -67,8 +69,9 @@ QList<table::Table*> ShownPendingRows(const QWidget& window) {
 bool SettledForClose(QWidget& window, const std::function<void()>& settle) {
     bool pending = false;
     const bool settled = guarded(&window, [&] {
-        for (DataGrid* grid : window.findChildren<DataGrid*>())
-            grid->commitEdit();
+        // A refused value stays in its box, and the window with it.
+        if (!TakeInputBeforeClosing(window))
+            throw Abort{};
         pending = !ShownPendingRows(window).isEmpty();
         settle();
     });

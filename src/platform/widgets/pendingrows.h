@@ -31,7 +31,8 @@ QList<table::Table*> ShownPendingRows(const QWidget& window);
 // message shown) and the refusal dropped what it refused, so that nothing of
 // the window is pending any more (the row's master or the record itself is
 // gone). A refused row still pending keeps the window open, to be mended or
-// cancelled there. What a grid cell still holds goes into its record first.
+// cancelled there. What a box or a grid cell still holds goes into its record
+// first; a refused value keeps the window open.
 bool SettledForClose(QWidget& window, const std::function<void()>& settle);
 
 } // namespace widgets

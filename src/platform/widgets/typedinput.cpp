@@ -7,6 +7,7 @@
 #include "platform/widgets/dbedit.h"
 #include "platform/widgets/dbmemo.h"
 #include "platform/widgets/dbrichedit.h"
+#include "platform/widgets/dbspinedit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -241,15 +242,16 @@ bool TakeTypedInput(QWidget& window) {
         return true;
     if (auto* edit = qobject_cast<DbEdit*>(focus))
         return edit->commitPending();
-    if (auto* date = qobject_cast<DbDateEdit*>(focus)) {
-        // Its end of editing writes it; a day that is none raises.
-        if (date->isModified() && !date->isReadOnly())
-            Q_EMIT date->editingFinished();
-    } else if (auto* memo = qobject_cast<DbMemo*>(focus)) {
-        memo->commit();
-    } else if (auto* rich = qobject_cast<DbRichEdit*>(focus)) {
-        rich->commit();
-    }
+    if (auto* date = qobject_cast<DbDateEdit*>(focus))
+        return date->commitPending();
+    if (auto* memo = qobject_cast<DbMemo*>(focus))
+        return memo->commit();
+    if (auto* rich = qobject_cast<DbRichEdit*>(focus))
+        return rich->commit();
+    // The spin box's own line edit has the focus.
+    for (QWidget* w = focus; w && w != &window; w = w->parentWidget())
+        if (auto* spin = qobject_cast<DbSpinEdit*>(w))
+            return spin->commitPending();
     return true;
 }
 

@@ -106,6 +106,32 @@ TEST_F(MessageBoxes, QuestionIsYesOnlyForJa) {
     EXPECT_EQ(m_beeps, 8);
 }
 
+// The question a closing window asks about its changes can be called off:
+// Esc and the box's close button are "Abbrechen", never "Nein".
+TEST_F(MessageBoxes, AQuestionWithAbbrechenIsCalledOffByEscAndTheCloseButton) {
+    using Answer = MessagePresenter::Answer;
+    const struct {
+        BoxClose how;
+        Answer expected;
+    } cases[] = {{BoxClose::Yes, Answer::Yes},
+                 {BoxClose::No, Answer::No},
+                 {BoxClose::Cancel, Answer::Cancel},
+                 {BoxClose::Escape, Answer::Cancel},
+                 {BoxClose::CloseButton, Answer::Cancel}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.how));
+        answer(c.how);
+        EXPECT_EQ(AskYesNoCancel(SaveChangesQuestion), c.expected);
+        EXPECT_EQ(m_seen.title, QStringLiteral("Bestätigung"));
+        EXPECT_EQ(m_seen.text, QStringLiteral("Möchten Sie die Änderungen speichern?"));
+        EXPECT_EQ(m_seen.buttons, (QStringList{QStringLiteral("&Ja"), QStringLiteral("&Nein"),
+                                               QStringLiteral("Abbrechen")}));
+        EXPECT_EQ(m_seen.defaultButton, QStringLiteral("&Ja"));
+        EXPECT_EQ(m_seen.icon, QMessageBox::Question);
+    }
+    EXPECT_EQ(m_beeps, 5);
+}
+
 // Enter never deletes: a question that deletes defaults to "Nein".
 TEST_F(MessageBoxes, DeleteQuestionsDefaultToNein) {
     const struct {

@@ -6,6 +6,7 @@
 #include "platform/table/table.h"
 #include "platform/widgets/fieldform.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QDate>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -118,6 +120,74 @@ TEST_F(DatevForm, OpeningCompletesASwitchCutOffHalfWay) {
     }
     EXPECT_TRUE(presenter.boxes.isEmpty());
 }
+
+// A change not stored is asked about whichever way the form closes:
+// "Ja" stores it, "Nein" drops it, and "Abbrechen" (what Esc and the
+// question's own close box answer) keeps the form open with the change.
+enum class Closing { Schliessen, Esc, CloseBox };
+
+struct SaveQuestionCase {
+    const char* name;
+    Closing closing;
+    MessagePresenter::Answer answer;
+};
+
+void PrintTo(const SaveQuestionCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DatevSaveQuestion : public DatevForm,
+                          public ::testing::WithParamInterface<SaveQuestionCase> {};
+
+TEST_P(DatevSaveQuestion, StoresDropsOrKeepsTheFormOpenWithTheChange) {
+    using Answer = MessagePresenter::Answer;
+    const SaveQuestionCase& c = GetParam();
+    TF_Datev form;
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto* name = form.fields().editorAs<QLineEdit>(u"E_DatevBeraterName"_s);
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    QTest::keyClicks(name, u"Krause"_s);
+    // Esc in the box would bring the stored name back: the name is taken first.
+    if (c.closing == Closing::Esc)
+        Q_EMIT name->editingFinished();
+    presenter.choices = {c.answer};
+    switch (c.closing) {
+    case Closing::Schliessen:
+        QTest::mouseClick(form.findChild<QPushButton*>(u"btnClose"_s), Qt::LeftButton);
+        break;
+    case Closing::Esc:
+        QTest::keyClick(name, Qt::Key_Escape);
+        break;
+    case Closing::CloseBox:
+        form.close();
+        break;
+    }
+    EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Question),
+              QStringList{u"Möchten Sie die Änderungen speichern?"_s});
+    EXPECT_EQ(form.isVisible(), c.answer == Answer::Cancel);
+    EXPECT_EQ(open(u"ExpStamm.DB"_s)->field(u"E_DatevBeraterName"_s).asString(),
+              c.answer == Answer::Yes ? u"Krause"_s : QString());
+    if (c.answer == Answer::Cancel) {
+        EXPECT_TRUE(form.settings().isEditing());
+        EXPECT_EQ(name->text(), u"Krause"_s);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, DatevSaveQuestion,
+    ::testing::Values(
+        SaveQuestionCase{"Schliessen_Ja", Closing::Schliessen, MessagePresenter::Answer::Yes},
+        SaveQuestionCase{"Schliessen_Nein", Closing::Schliessen, MessagePresenter::Answer::No},
+        SaveQuestionCase{"Schliessen_Abbrechen", Closing::Schliessen,
+                         MessagePresenter::Answer::Cancel},
+        SaveQuestionCase{"Esc_Ja", Closing::Esc, MessagePresenter::Answer::Yes},
+        SaveQuestionCase{"Esc_Abbrechen", Closing::Esc, MessagePresenter::Answer::Cancel},
+        SaveQuestionCase{"Schliessfeld_Abbrechen", Closing::CloseBox,
+                         MessagePresenter::Answer::Cancel}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DatevForm, TheMenuEntryIsLiveOnceTheFormIsInstalled) {
     InstallDatevForm();

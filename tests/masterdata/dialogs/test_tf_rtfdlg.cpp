@@ -99,6 +99,23 @@ TEST_F(FileEditorTest, NoOrACancelledSaveClosesAndKeepsTheFile) {
     EXPECT_EQ(fileText(letter), QStringLiteral("Sehr geehrter Herr Meier,"));
 }
 
+// "Abbrechen" to the question (Esc, or its close box) keeps the editor
+// open with the changed text; the next close asks again.
+TEST_F(FileEditorTest, AbbrechenKeepsTheEditorOpenWithTheChangedText) {
+    presenter.choices = {MessagePresenter::Answer::Cancel, MessagePresenter::Answer::No};
+    bool stayed = false;
+    EXPECT_EQ(edit(letter,
+                   [&](TF_Rtfdlg& e) {
+                       type(e.editor(), QStringLiteral("X"));
+                       e.close();
+                       stayed = e.isVisible() && e.editor().toPlainText().contains(u'X');
+                   }),
+              letter);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Question).size(), 2);
+    EXPECT_EQ(fileText(letter), QStringLiteral("Sehr geehrter Herr Meier,"));
+}
+
 TEST_F(FileEditorTest, WithoutANameTheLoadDialogOpensAtOnce) {
     answers = {letter};
     const QString result = edit(QString(), [](TF_Rtfdlg&) {});

@@ -273,6 +273,34 @@ TEST_F(SessionTest, RecordDeletedByOtherSessionIsDistinguishable) {
     EXPECT_EQ(deleted, 1);
 }
 
+// An edit that does not begin keeps no lock, whatever stops it on the way:
+// here a calculated field that cannot be made of the record read anew. The
+// other workstation may then lock the record, before and after the cursor
+// closes.
+TEST_F(SessionTest, AnEditThatFailsLeavesNoLockBehind) {
+    Table a(db, "Kunden");
+    a.addCalculatedField("Anzeige", table::FieldType::String, 40);
+    bool failing = false;
+    a.onCalcFields += [&](Table& t) {
+        if (failing)
+            throw TableError(TableError::Other, "Anzeige nicht lesbar");
+        t["Anzeige"] = t["Name"].asString();
+    };
+    a.open();
+    Table b(dbB, "Kunden");
+    b.open();
+    b.edit();
+    b["Ort"] = "Bonn";
+    b.post(); // record 1 changed elsewhere: a reads it anew to edit it
+    failing = true;
+    EXPECT_EQ(kindOf([&] { a.edit(); }), TableError::Other);
+    EXPECT_EQ(a.state(), table::TableState::Browse);
+    EXPECT_NO_THROW(sessionB->lockRecord(dbB->lockKey(), "Kunden", "1"));
+    sessionB->unlockRecord(dbB->lockKey(), "Kunden", "1");
+    a.close();
+    EXPECT_NO_THROW(b.edit());
+}
+
 TEST_F(SessionTest, SessionTakenForDeadJoinsAgainBeforeLocking) {
     clock.now = clock.now.addSecs(120);
     sessionA->beat(); // anna purges bernd, who paused too long but is alive

@@ -24,6 +24,7 @@
 #include "platform/widgets/dbnavigator.h"
 #include "platform/widgets/dbrichedit.h"
 #include "platform/widgets/fieldform.h"
+#include "platform/widgets/refusedentry.h"
 #include "platform/widgets/rowreader.h"
 #include "platform/widgets/screenfit.h"
 
@@ -106,6 +107,18 @@ TF_DocEdit::TF_DocEdit(const TDocEditDecl& decl, table::Table& head, table::Tabl
     // the write is through.
     connect(m_lineSource.get(), &widgets::DataSource::viewChanged, m_headSource.get(),
             &widgets::DataSource::notifyRecordChanged, Qt::QueuedConnection);
+    // A value typed into a field of the document, or of a line, was refused
+    // because its record is gone (the refusal told): when the document is
+    // gone, the editor closes as after a command refused for it.
+    connect(m_headSource.get(), &widgets::DataSource::recordGone, this,
+            [this] { dropVanishedDocument(); });
+    connect(m_lineSource.get(), &widgets::DataSource::recordGone, this, [this] {
+        const QVariant id = m_head.isOpen() && m_head.state() != table::TableState::Insert
+                                ? m_head.field(u"R_ID"_s).value()
+                                : QVariant();
+        if (id.isValid() && !id.isNull() && !documentStored(id))
+            dropVanishedDocument();
+    });
     connect(new QShortcut(QKeySequence(Qt::Key_F10), this), &QShortcut::activated, this,
             [this] { postAll(); });
     connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Backspace), this), &QShortcut::activated,
@@ -410,19 +423,27 @@ bool TF_DocEdit::run(const std::function<void()>& command) {
     // A document deleted at another workstation meanwhile takes nothing more:
     // after the one message its editor drops what it holds and closes.
     if (!ran && shown.isValid() && !documentStored(shown)) {
-        m_documentVanished = true;
-        RunShowingErrors([this] {
-            if (m_lines.isOpen() && m_lines.isEditing())
-                m_lines.cancel();
-            if (m_head.isOpen() && m_head.isEditing())
-                m_head.cancel();
-        });
-        m_freshLine.clear();
-        reject();
+        dropVanishedDocument();
         return false;
     }
     showTablesAgain();
     return ran;
+}
+
+void TF_DocEdit::dropVanishedDocument() {
+    if (m_documentVanished)
+        return;
+    m_documentVanished = true;
+    // Nothing typed in a box is offered to the gone document on the way out.
+    widgets::DiscardTypedInput(*this);
+    RunShowingErrors([this] {
+        if (m_lines.isOpen() && m_lines.isEditing())
+            m_lines.cancel();
+        if (m_head.isOpen() && m_head.isEditing())
+            m_head.cancel();
+    });
+    m_freshLine.clear();
+    reject();
 }
 
 bool TF_DocEdit::documentStored(const QVariant& id) const {

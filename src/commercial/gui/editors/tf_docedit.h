@@ -144,6 +144,10 @@ private:
     bool belowLastLine(const QPoint& viewportPoint) const;
     // Whether the head table still holds the document R_ID = id.
     bool documentStored(const QVariant& id) const;
+    // The document was deleted at another workstation and a command or a
+    // typed value refused for it (told): what the editor holds is dropped
+    // and it closes.
+    void dropVanishedDocument();
 
     TDocEditDecl m_decl;
     table::Table& m_head;

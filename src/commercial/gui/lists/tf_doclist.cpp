@@ -29,6 +29,7 @@
 #include "platform/widgets/dbedit.h"
 #include "platform/widgets/dbrichedit.h"
 #include "platform/widgets/fieldform.h"
+#include "platform/widgets/pendingrows.h"
 #include "platform/widgets/rowreader.h"
 #include "platform/widgets/screenfit.h"
 #include "platform/widgets/userprompts.h"
@@ -568,6 +569,19 @@ void TF_DocList::closeEvent(QCloseEvent* event) {
     if (const QString sorted = m_head->sortField(); !sorted.isEmpty())
         rememberedSort().insert(m_decl.formName, sorted);
     QDialog::closeEvent(event);
+}
+
+void TF_DocList::done(int result) {
+    // The list's tables close with it, or wait in the data module for a post
+    // nobody asked for: what is pending is stored now.
+    const bool ended = widgets::SettledForClose(*this, [&] {
+        if (lineTable().isOpen() && lineTable().isEditing())
+            lineTable().post();
+        if (headTable().isOpen() && headTable().isEditing())
+            headTable().post();
+    });
+    if (ended)
+        QDialog::done(result);
 }
 
 bool TF_DocList::eventFilter(QObject* watched, QEvent* event) {

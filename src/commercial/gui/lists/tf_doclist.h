@@ -68,6 +68,10 @@ public:
     // Shows the heads again after a command, on the same document when it is there.
     void refreshHeads();
 
+    // What was typed into the list's fields and lines is stored before it
+    // closes; a refused post keeps it open with the change pending.
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

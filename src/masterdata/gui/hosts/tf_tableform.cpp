@@ -69,6 +69,13 @@ bool isKey(const QEvent* event, int key, Qt::KeyboardModifiers modifiers) {
     return k->key() == key && k->modifiers() == modifiers;
 }
 
+QVariantList storedValues(table::Table& t) {
+    QVariantList values;
+    for (int i = 0; i < int(t.definition().fields.size()); ++i)
+        values.append(t.field(i).value());
+    return values;
+}
+
 } // namespace
 
 TF_TableForm::TF_TableForm(const TableFormDecl& decl, table::Table& table, QWidget* parent)
@@ -102,6 +109,13 @@ TF_TableForm::TF_TableForm(const TableFormDecl& decl, table::Table& table, QWidg
         };
         table.afterInsert += remember;
         table.afterEdit += remember;
+    }
+    if (decl.source == TableSource::Own) {
+        const QPointer<TF_TableForm> self(this);
+        table.afterInsert += [self](table::Table& t) {
+            if (self)
+                self->m_newRowValues = storedValues(t);
+        };
     }
     if (decl.setup)
         decl.setup(*this);
@@ -405,6 +419,10 @@ bool TF_TableForm::fieldPageShown() const {
     return false;
 }
 
+bool TF_TableForm::untouchedNewRow() const {
+    return m_table.state() == table::TableState::Insert && storedValues(m_table) == m_newRowValues;
+}
+
 void TF_TableForm::rememberStartValues() {
     m_startValues.clear();
     for (const widgets::FieldDecl& decl : std::as_const(m_decl.fields))
@@ -617,17 +635,28 @@ void TF_TableForm::done(int result) {
         const QList<table::Table*> details = widgets::PendingDetailRows(*this, &m_table);
         if (m_table.isOpen() && (m_table.isEditing() || !details.isEmpty())) {
             if (m_decl.askSaveOnClose) {
-                if (AskYesNo(u"Möchten Sie die Änderungen speichern?"_s)) {
+                switch (AskYesNoCancel(SaveChangesQuestion)) {
+                case MessagePresenter::Answer::Yes:
                     widgets::StorePendingRows(details);
                     m_table.post();
-                } else {
+                    break;
+                case MessagePresenter::Answer::No:
                     widgets::DropPendingRows(details);
                     m_table.cancel();
+                    break;
+                case MessagePresenter::Answer::Cancel:
+                    // The form stays open with what was typed.
+                    throw Abort{};
                 }
             } else {
                 widgets::StorePendingRows(details);
-                // The shared table outlives the form: what was typed is kept.
-                if (m_decl.source == TableSource::Shared)
+                // What was typed is kept, in the shared table that outlives the
+                // form as in the form's own cursor that closes with it, as its
+                // "Schließen" keeps it; a new row of its own that nothing was
+                // typed into just goes. A choice without "Schließen" (OK or
+                // "Abbrechen") keeps what its OK stores.
+                if (m_decl.source == TableSource::Shared ||
+                    (m_decl.closeButton && !untouchedNewRow()))
                     m_table.post();
             }
         }

@@ -106,6 +106,8 @@ private:
     // The grid of the form whose cell editor has the focus; nullptr: none.
     widgets::DataGrid* editingGrid() const;
     void rememberStartValues();
+    // The form's own cursor holds a new row just as its new-row rules made it.
+    bool untouchedNewRow() const;
     // False when the user keeps input that "&Abbrechen" would throw away.
     bool discardConfirmed();
     // Asks whether to throw away the input of those pages (named in tab order).
@@ -137,6 +139,8 @@ private:
     // The page fields' values when the record's edit or insert began, by
     // lower-case field name.
     QHash<QString, QVariant> m_startValues;
+    // The stored fields of the own cursor's last new row as its rules made it.
+    QVariantList m_newRowValues;
 };
 
 // Gives an own table the declaration's new-row values (the key included)

@@ -4,15 +4,19 @@
 #include "commercial/gui/rgeditfixture.h"
 #include "commercial/invoicing/invoiceediting.h"
 #include "commercial/rgvfixture.h"
+#include "core/files/programdirs.h"
 #include "masterdata/dialogs/tf_dbrtf.h"
 #include "masterdata/dialogs/tf_dbselect.h"
 #include "masterdata/dialogs/tf_kalender.h"
 #include "platform/table/database.h"
+#include "platform/table/session.h"
+#include "platform/table/tableerror.h"
 #include "platform/table/values.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbedit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QLineEdit>
@@ -364,6 +368,108 @@ TEST_F(RgvEditor, ATemplateDeletedElsewhereClosesItsEditorAfterTheOneMessage) {
                   .toInt(),
               0);
 }
+
+// The template deleted at another workstation (a connection and session
+// of its own) while the editor shows it, and "Beschreibung" typed over it:
+// whichever way the user then stores it or leaves, the deletion is told once
+// and the editor closes with it, keeping no lock on the template. Esc first
+// brings the stored text back (nothing to store, nothing told), and the next
+// Esc closes.
+enum class Leave { Uebernehmen, Schliessen, CloseBox, Field, Esc };
+
+struct LeaveCase {
+    const char* name;
+    Leave leave;
+    int messages;
+};
+
+void PrintTo(const LeaveCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class TemplateGoneElsewhere : public RgvEditor, public ::testing::WithParamInterface<LeaveCase> {
+protected:
+    // The other workstation's connection with its own session.
+    std::shared_ptr<table::Database> otherWorkstation() {
+        auto db = table::Database::open(DataDir);
+        db->setSession(std::make_shared<table::Session>(
+            NetDir, u"zweiter"_s, table::Session::Options{.host = u"BUERO2"_s}));
+        return db;
+    }
+    // Whether the other workstation finds the template's record locked.
+    bool lockedForOthers(int id) {
+        auto db = otherWorkstation();
+        try {
+            db->session()->lockRecord(db->lockKey(), table::physicalName(kHeads),
+                                      QString::number(id));
+        } catch (const table::TableError&) {
+            return true;
+        }
+        db->session()->unlockRecord(db->lockKey(), table::physicalName(kHeads),
+                                    QString::number(id));
+        return false;
+    }
+};
+
+TEST_P(TemplateGoneElsewhere, OneMessageClosesTheEditorAndFreesItsLock) {
+    const LeaveCase& c = GetParam();
+    // With its print form: the editor opens it unchanged, holding no lock.
+    addTemplate(1, u"RV500_01"_s, 500, {{u"R_PrintFormNo"_s, 1}});
+    addTemplateLine(11, 1, 1000000, 1, 100.0);
+    bool closed = false;
+    const int result = editTemplate(1, [&](TF_DocEdit& form) {
+        auto* box = form.fieldEditorAs<widgets::DbEdit>(u"R_Beschreibung"_s);
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        QTest::keyClicks(box, u"Treppenhaus"_s);
+        {
+            auto other = otherWorkstation();
+            other->execSql(u"DELETE FROM %1 WHERE S_Ref = 1"_s.arg(linesTable()));
+            other->execSql(
+                u"DELETE FROM %1 WHERE R_ID = 1"_s.arg(table::quoted(table::physicalName(kHeads))));
+        }
+        switch (c.leave) {
+        case Leave::Uebernehmen:
+            QTest::mouseClick(form.button(u"Überneh&men"_s), Qt::LeftButton);
+            break;
+        case Leave::Schliessen:
+            QTest::mouseClick(form.button(u"S&chließen"_s), Qt::LeftButton);
+            break;
+        case Leave::CloseBox:
+            form.close();
+            break;
+        case Leave::Field:
+            // Leaving the field (Tab, a click elsewhere) ends its editing.
+            Q_EMIT box->editingFinished();
+            break;
+        case Leave::Esc:
+            QTest::keyClick(box, Qt::Key_Escape);
+            EXPECT_TRUE(form.isVisible());
+            QTest::keyClick(form.focusWidget() ? form.focusWidget() : &form, Qt::Key_Escape);
+            break;
+        }
+        QApplication::processEvents();
+        closed = !form.isVisible();
+    });
+    EXPECT_TRUE(closed) << "the editor stayed on the gone template";
+    const QStringList told = errors() + kitErrors;
+    EXPECT_EQ(told.size(), c.messages) << told.join(u'\n').toStdString();
+    if (c.messages > 0) {
+        EXPECT_EQ(told.first(), u"Der Datensatz wurde von einem anderen Benutzer gelöscht."_s);
+        EXPECT_EQ(result, 0) << "the gone template is not handed back";
+    }
+    EXPECT_EQ(stored(1, u"R_ID"_s).toString(), u"<kein Satz>"_s);
+    EXPECT_EQ(lineCount(1), 0);
+    EXPECT_FALSE(lockedForOthers(1)) << "a lock of the closed editor remains";
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, TemplateGoneElsewhere,
+                         ::testing::Values(LeaveCase{"Uebernehmen", Leave::Uebernehmen, 1},
+                                           LeaveCase{"Schliessen", Leave::Schliessen, 1},
+                                           LeaveCase{"Schliessfeld", Leave::CloseBox, 1},
+                                           LeaveCase{"FeldVerlassen", Leave::Field, 1},
+                                           LeaveCase{"Esc", Leave::Esc, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 
