@@ -410,6 +410,8 @@ bool DatevExport::execute(table::Table& settings) {
     // The run ends with the marking question: the note of its file switch
     // stays until that is answered.
     HeldRunNotes heldUntilMarked;
+    const ExportContents contents(u"Zeitraum "_s + m_vorlauf.datumVon.toString(u"dd.MM.yyyy"_s) +
+                                  u" bis "_s + m_vorlauf.datumBis.toString(u"dd.MM.yyyy"_s));
     bool ok = false;
     try {
         m_output = std::make_unique<Output>(m_vorlauf.pfad);

@@ -5,6 +5,7 @@
 #include "core/settings/regionalsettings.h"
 #include "core/values/conversions.h"
 #include "core/values/datetimeformat.h"
+#include "datasafety/filesetreplacement.h"
 #include "datasafety/interchange/exportformat.h"
 #include "datasafety/interchange/exportrun.h"
 #include "datasafety/interchange/textfilewriter.h"
@@ -189,6 +190,7 @@ QString NewExportFileName(const QString& importExportDir, const QString& tableNa
 namespace {
 
 struct Head {
+    QString description;
     QString separator;
     QString delimiter;
     QString output;
@@ -219,6 +221,7 @@ bool RunTableExport(const QString& databaseName, const QString& headTableName,
             ShowError(u"Tabelle nicht gefunden!"_s);
             return false;
         }
+        head.description = heads.field(u"EK_Bezeich"_s).asString().trimmed();
         head.separator = heads.field(u"EK_Separ"_s).asString();
         head.delimiter = heads.field(u"EK_Delim"_s).asString();
         head.output = heads.field(u"EK_ExpName"_s).asString();
@@ -283,6 +286,8 @@ bool RunTableExport(const QString& databaseName, const QString& headTableName,
     const QString separator = head.separator.isEmpty() ? u";"_s : head.separator.left(1);
     const QString delimiter = head.delimiter.left(1);
 
+    const ExportContents contents(
+        head.description.isEmpty() ? QString() : u"Exportdefinition „%1“"_s.arg(head.description));
     TextFileWriter file(head.output);
     if (!file.open()) {
         // One message: the folder's refusal, or this one.
