@@ -14,6 +14,7 @@
 #include "datasafety/accounting/journalselection.h"
 #include "datasafety/autobackup.h"
 #include "datasafety/cutoffruns.h"
+#include "datasafety/exportfailurelog.h"
 #include "datasafety/filesetreplacement.h"
 #include "datasafety/interchangeentries.h"
 #include "platform/errors.h"
@@ -174,6 +175,7 @@ bool IsAccountingExportInstalled() {
 
 InvoiceExportOutcome RunInvoiceExport(const AccountingExport& job, const QString& databaseName) {
     const AccountingExportUi& ui = installedUi();
+    const ExportFailureLog failureLog(job.logName);
     // Marks the journal's bookings: only for a user who may export.
     if (!CheckFunctionRight(ExportRightOf(kInterchangeFunction)))
         return InvoiceExportOutcome::Cancelled;
@@ -217,6 +219,7 @@ InvoiceExportOutcome RunInvoiceExport(const AccountingExport& job, const QString
 
 bool RunMasterExport(const AccountingExport& job) {
     const AccountingExportUi& ui = installedUi();
+    const ExportFailureLog failureLog(job.logName);
     if (!CheckFunctionRight(ExportRightOf(kInterchangeFunction)))
         return false;
     QString filter = job.filter;

@@ -5,6 +5,7 @@
 #include "core/settings/regionalsettings.h"
 #include "core/values/conversions.h"
 #include "core/values/datetimeformat.h"
+#include "datasafety/exportfailurelog.h"
 #include "datasafety/filesetreplacement.h"
 #include "datasafety/interchange/exportformat.h"
 #include "datasafety/interchange/exportrun.h"
@@ -212,6 +213,7 @@ const QString kFailed = u"Es ist ein Fehler aufgetreten!"_s;
 bool RunTableExport(const QString& databaseName, const QString& headTableName,
                     const QString& lineTableName, int definitionId,
                     const std::function<void()>& poll) {
+    ExportFailureLog failureLog(u"Allgemeiner Datenexport"_s);
     const std::shared_ptr<table::Database> db = table::aliases::database(databaseName);
     Head head;
     {
@@ -230,6 +232,8 @@ bool RunTableExport(const QString& databaseName, const QString& headTableName,
         head.filter = heads.field(u"EK_SourceFilter"_s).asString().trimmed();
         head.headline = heads.field(u"EK_Headline"_s).asBooleanOr(false);
     }
+    if (!head.description.isEmpty())
+        failureLog.setWhat(u"Allgemeiner Datenexport „%1“"_s.arg(head.description));
     std::vector<Line> lines;
     {
         table::Table rows(db, lineTableName);
