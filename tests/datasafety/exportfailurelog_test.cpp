@@ -39,11 +39,17 @@ private:
 };
 
 // A run inside another (the file export of an accounting export) with two
-// errors: one line, named by the outer run, with the first error; every box
-// still reaches the user, and his answers the run.
+// errors: one line, named by the outer run, with the first error, written
+// before its box shows; every box still reaches the user, and his answers
+// the run.
 TEST_F(ExportFailureLogTest, TheOutermostRunWritesOneLineWithItsFirstError) {
     presenter.answers = {true, false};
+    QList<qsizetype> linesAtErrorBoxes;
     {
+        const frametest::ObservingPresenter watch(presenter, [&](Kind kind, const QString&) {
+            if (kind == Kind::Error)
+                linesAtErrorBoxes << logMessages().size();
+        });
         const ExportFailureLog outer(u"Lohndatenexport Lexware"_s);
         ExportFailureLog inner(u"Datenexport in die Datei Lohnlext.txt"_s);
         inner.setWhat(u"Datenexport in die Datei Lohn.txt"_s);
@@ -55,6 +61,7 @@ TEST_F(ExportFailureLogTest, TheOutermostRunWritesOneLineWithItsFirstError) {
     }
     EXPECT_EQ(logMessages(), QStringList{u"Lohndatenexport Lexware fehlgeschlagen: Kann Datei "
                                          u"/x/Lohn.txt nicht erzeugen!"_s});
+    EXPECT_EQ(linesAtErrorBoxes, (QList<qsizetype>{1, 1}));
     EXPECT_EQ(presenter.texts(Kind::Error).size(), 2);
     EXPECT_EQ(presenter.texts(Kind::Info).size(), 1);
     EXPECT_EQ(presenter.texts(Kind::Question).size(), 2);
