@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QUuid>
 #include <algorithm>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -75,6 +76,7 @@ struct Note {
     QString token;
     QString database; // where the run recorded or counted itself
     bool done = false;
+    RunDetails details;
 };
 
 Note readNote(const QString& file) {
@@ -99,6 +101,8 @@ Note readNote(const QString& file) {
             note.database = line.mid(kDatabase.size());
         else if (line == kDone)
             note.done = true;
+        else if (const qsizetype eq = line.indexOf(u'='); eq > 0)
+            note.details.append({line.left(eq), line.mid(eq + 1)});
     }
     return note;
 }
@@ -225,10 +229,10 @@ QString sentenceOf(const Note& note, const QList<FinishedRestore>& finished) {
     }
     if (note.kind == kindText(CutOffRunKind::Export) && !note.places.isEmpty()) {
         const QString sentence =
-            FinishCutOffReplacementAtStart(note.places.first(), note.what, when, note.done);
+            FinishCutOffReplacementAtStart(note.places.first(), note.what, when, note.details);
         // The marking question after the switch was answered: the run was
         // over, whatever cut off its last step.
-        if (note.done && runRecorded(note.database, note))
+        if (runRecorded(note.database, note))
             return {};
         return sentence;
     }
@@ -378,6 +382,20 @@ void RunNote::markDone() {
     QFile out(m_file);
     if (out.open(QIODevice::WriteOnly | QIODevice::Append))
         out.write((kDone + u'\n').toUtf8());
+}
+
+void RunNote::addDetails(const RunDetails& details) {
+    if (m_file.isEmpty() || details.isEmpty())
+        return;
+    QString text;
+    for (const auto& [key, value] : details)
+        text += key + u'=' + QString(value).replace(u'\n', u' ') + u'\n';
+    QFile out(m_file);
+    const QByteArray bytes = text.toUtf8();
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Append) || out.write(bytes) != bytes.size() ||
+        !out.flush() || ::fsync(out.handle()) != 0)
+        WriteLog(u"Die Laufnotiz "_s + QDir::toNativeSeparators(m_file) +
+                 u" kann nicht ergänzt werden."_s);
 }
 
 QString TakeCutOffRunsMessage(const QList<FinishedRestore>& finished) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace table {
@@ -34,6 +35,10 @@ enum class CutOffRunKind {
     DailyLists
 };
 
+// What a run notes of its own beyond its kind, time and places, as pairs of
+// key and value (an export: what its new files hold).
+using RunDetails = QList<std::pair<QString, QString>>;
+
 class RunNote {
 public:
     // what: the archive written, restored or chosen in the vault, or the
@@ -50,9 +55,12 @@ public:
     // went through from one that was rolled back.
     void recordIn(table::Database& db);
     // A restore, once every new file is in place and before its journal goes;
-    // an export, once its new set is decided (its journal written); a vault
-    // transfer, once its archive is in place.
+    // a vault transfer, once its archive is in place.
     void markDone();
+    // Lines of the run's own ("key=value"), read back by the start as the
+    // note's details; on disk before this returns, so that a step the run
+    // takes next is never found without them.
+    void addDetails(const RunDetails& details);
     // A daily-list run, inside the transaction of each list it makes: the
     // next start after a kill tells how many were made.
     void countIn(table::Database& db);

@@ -5,9 +5,11 @@
 #include "datasafety/cutoffruns.h"
 #include "platform/table/filelock.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +27,12 @@ const QString kLock = u".export-sperre"_s;
 const QString kAsideWork = u".export-beiseite"_s;
 const QString kUnfinished = u".neu"_s;
 
+// The details of a run's note (cutoffruns.h).
+const QString kContentsDetail = u"inhalt"_s;
+const QString kMarkingDetail = u"markierung"_s;
+const QString kNewFileDetail = u"neu"_s;
+const QChar kDetailSeparator = u'\t';
+
 const QString kKeyLine = u"schluessel "_s;
 const QString kNewLine = u"neu "_s;
 const QString kGoneLine = u"weg "_s;
@@ -33,6 +41,25 @@ const QChar kAsideSeparator = u'\t';
 
 QString in(const QString& dir, const QString& name) {
     return QDir(dir).filePath(name);
+}
+
+// A new file as the run's note knows it: its name in the folder, its size
+// and the digest of its bytes.
+struct NewFile {
+    QString name;
+    qint64 size = -1;
+    QByteArray digest; // hex
+};
+
+// Size and digest of the file at path; a file that cannot be read has none.
+std::optional<NewFile> fingerprint(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return std::nullopt;
+    return NewFile{QFileInfo(path).fileName(), file.size(), hash.result().toHex()};
 }
 
 bool removeFile(const QString& path) {
@@ -241,6 +268,22 @@ std::unique_ptr<table::FileLock> lockFolder(const QString& folder) {
 
 } // namespace
 
+namespace {
+ExportContents* g_contents = nullptr;
+}
+
+ExportContents::ExportContents(QString text) : m_text(std::move(text)), m_outer(g_contents) {
+    g_contents = this;
+}
+
+ExportContents::~ExportContents() {
+    g_contents = m_outer;
+}
+
+QString ExportContents::current() {
+    return g_contents ? g_contents->m_text : QString();
+}
+
 FileSetReplacement::FileSetReplacement(QString folder) : m_folder(std::move(folder)) {}
 
 FileSetReplacement::~FileSetReplacement() {
@@ -270,9 +313,17 @@ bool FileSetReplacement::begin() {
     if (!QFileInfo(m_folder).isDir())
         return true;
     // Before the first change in the folder, its lock file.
-    if (!m_noteWhat.isEmpty())
+    if (!m_noteWhat.isEmpty()) {
         m_note = std::make_unique<RunNote>(CutOffRunKind::Export, m_noteWhat,
                                            QStringList{QDir::cleanPath(m_folder)});
+        RunDetails details;
+        if (const QString contents = ExportContents::current(); !contents.isEmpty())
+            details.append({kContentsDetail, contents});
+        // Such a run is over only once the question is answered.
+        if (HeldRunNotes::current())
+            details.append({kMarkingDetail, u"frage"_s});
+        m_note->addDetails(details);
+    }
     m_lock = lockFolder(m_folder);
     if (m_lock && finishUnderLock(m_folder))
         return true;
@@ -350,6 +401,7 @@ bool FileSetReplacement::commit() {
         m_failed = in(m_folder, m_staged.first());
         return false;
     }
+    noteNewFiles();
     if (m_staged.size() == 1 && m_key.isEmpty() && m_removals.isEmpty() && m_aside.isEmpty()) {
         const QString name = m_staged.first();
         if (!RenameOver(in(staging, name), in(m_folder, name))) {
@@ -357,10 +409,6 @@ bool FileSetReplacement::commit() {
             return false;
         }
         m_done = true;
-        // Right behind the rename: a start after a kill from here on finds
-        // the new file in place and says so.
-        if (m_note)
-            m_note->markDone();
         SyncToDisk(m_folder, true);
         QDir(staging).removeRecursively();
         return true;
@@ -373,10 +421,20 @@ bool FileSetReplacement::commit() {
     // From here on the new set is decided: whatever stops the switch, the
     // next replacement in this folder (or the next start) completes it.
     m_done = true;
-    if (m_note)
-        m_note->markDone();
     m_failed = switchIn(m_folder, j);
     return m_failed.isEmpty();
+}
+
+void FileSetReplacement::noteNewFiles() {
+    if (!m_note)
+        return;
+    RunDetails details;
+    for (const QString& name : m_staged)
+        if (const std::optional<NewFile> file = fingerprint(in(in(m_folder, kStaging), name)))
+            details.append({kNewFileDetail, name + kDetailSeparator + QString::number(file->size) +
+                                                kDetailSeparator +
+                                                QString::fromLatin1(file->digest)});
+    m_note->addDetails(details);
 }
 
 bool ReplacementLeftIn(const QString& folder) {
@@ -387,8 +445,62 @@ bool ReplacementLeftIn(const QString& folder) {
     return false;
 }
 
+namespace {
+
+// What a run noted of its own.
+struct NotedRun {
+    QString contents;
+    bool asksMarking = false;
+    QList<NewFile> files;
+};
+
+NotedRun notedRun(const RunDetails& details) {
+    NotedRun run;
+    for (const auto& [key, value] : details) {
+        if (key == kContentsDetail)
+            run.contents = value;
+        else if (key == kMarkingDetail)
+            run.asksMarking = true;
+        else if (key == kNewFileDetail && value.count(kDetailSeparator) == 2)
+            run.files.append({value.section(kDetailSeparator, 0, 0),
+                              value.section(kDetailSeparator, 1, 1).toLongLong(),
+                              value.section(kDetailSeparator, 2, 2).toLatin1()});
+    }
+    return run;
+}
+
+// Whether every new file of the run stands whole under its name.
+bool newFilesInPlace(const QString& folder, const QList<NewFile>& files) {
+    return !files.isEmpty() && std::all_of(files.begin(), files.end(), [&](const NewFile& file) {
+        const std::optional<NewFile> now = fingerprint(in(folder, file.name));
+        return now && now->size == file.size && now->digest == file.digest;
+    });
+}
+
+// "liegt die neue Datei Lohnlext.txt (Lohndaten 02/2026)" or "liegen alle
+// Dateien dieses Exports (Zeitraum ...: DE001, DE002, DV01)".
+QString whatLies(const NotedRun& run, bool now) {
+    QStringList names;
+    for (const NewFile& file : run.files)
+        names.append(file.name);
+    names.sort(Qt::CaseInsensitive);
+    const QString when = now ? u"jetzt "_s : QString();
+    if (names.size() == 1)
+        return u"liegt %1die neue Datei %2"_s.arg(when, names.first()) +
+               (run.contents.isEmpty() ? QString() : u" ("_s + run.contents + u')');
+    QStringList named;
+    if (!run.contents.isEmpty())
+        named.append(run.contents);
+    if (!names.isEmpty())
+        named.append(names.join(u", "_s));
+    return u"liegen %1alle Dateien dieses Exports"_s.arg(when) +
+           (named.isEmpty() ? QString() : u" ("_s + named.join(u": "_s) + u')');
+}
+
+} // namespace
+
 QString FinishCutOffReplacementAtStart(const QString& folder, const QString& what,
-                                       const QString& when, bool decided) {
+                                       const QString& when, const RunDetails& details) {
     const QString dir = QDir::toNativeSeparators(folder);
     const QString run = u"Der %1 vom %2"_s.arg(what, when);
     if (!QFileInfo(folder).isDir())
@@ -413,20 +525,21 @@ QString FinishCutOffReplacementAtStart(const QString& folder, const QString& wha
         return run + u" wurde unterbrochen und konnte beim Start nicht abgeschlossen werden: "_s +
                whatFailed(left) +
                u" Bitte prüfen Sie die Zugriffsrechte des Verzeichnisses %1."_s.arg(dir);
-    // The switch had begun: the old set is gone in part, so the new one is
-    // completed. The run stopped before it marked anything as exported.
-    const QString unmarked = u" Als exportiert markiert wurde dabei nichts; bitte führen Sie den "
-                             u"Export noch einmal aus."_s;
-    if (switching)
+    // What the folder holds now decides, not how far the run got: a switch
+    // the start completed, or the new files whole under their names.
+    const NotedRun noted = notedRun(details);
+    if (switching || newFilesInPlace(folder, noted.files)) {
+        // The run stopped before it marked anything as exported.
+        const QString unmarked =
+            noted.asksMarking ? u" Als exportiert markiert wurde dabei nichts; bitte führen Sie "
+                                u"den Export noch einmal aus."_s
+                              : QString();
         return run +
-               u" wurde beim Start abgeschlossen: im Verzeichnis %1 liegen jetzt alle "
-               u"Dateien dieses Exports."_s.arg(dir) +
-               unmarked;
-    if (decided)
-        return run +
-               u" wurde abgeschlossen: im Verzeichnis %1 liegen alle Dateien dieses "
-               u"Exports."_s.arg(dir) +
-               unmarked;
+               (switching ? u" wurde beim Start abgeschlossen: im Verzeichnis %1 "_s
+                          : u" wurde abgeschlossen: im Verzeichnis %1 "_s)
+                   .arg(dir) +
+               whatLies(noted, switching) + u'.' + unmarked;
+    }
     if (staged)
         return run + u" wurde nicht beendet und beim Start rückgängig gemacht; die Dateien im "
                      u"Verzeichnis %1 sind unverändert."_s.arg(dir);

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "datasafety/cutoffruns.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <utility>
-
-class RunNote;
 
 namespace table {
 class FileLock;
@@ -34,8 +34,9 @@ public:
 
     // Names the run for the next start (before begin): while it works in
     // the folder a note tells of it (cutoffruns.h), so that a start after a
-    // kill completes or removes what the run left and says which. what: the
-    // run as the user knows it ("Datev-Datenexport").
+    // kill completes or removes what the run left and says which, judged by
+    // the files it finds in place. what: the run as the user knows it
+    // ("Datev-Datenexport"); what its files hold comes from ExportContents.
     void noteRunAs(const QString& what);
     // Takes the folder's lock and completes what an interrupted replacement
     // left. False, after the message, when another workstation writes there
@@ -72,6 +73,9 @@ public:
 private:
     // Removes an undecided staging directory and lets the folder go.
     void release();
+    // Notes each staged file's size and digest in the run's note before any
+    // of them takes its place: the start knows the new files by them.
+    void noteNewFiles();
 
     QString m_folder;
     QStringList m_staged;
@@ -85,16 +89,36 @@ private:
     bool m_done = false;
 };
 
+// What the exports made while it lives hand over, as the user knows it
+// ("Lohndaten 02/2026", "Zeitraum 01.03.2026 bis 31.03.2026"): a start that
+// finds their new files in place after a kill names it.
+class ExportContents {
+public:
+    explicit ExportContents(QString text);
+    ~ExportContents();
+    ExportContents(const ExportContents&) = delete;
+    ExportContents& operator=(const ExportContents&) = delete;
+
+    // The innermost one's text; empty without one.
+    static QString current();
+
+private:
+    QString m_text;
+    ExportContents* m_outer = nullptr;
+};
+
 // What an interrupted replacement left in the folder, completed under the
 // folder's lock; false, after the message, when that is not possible (also
 // while another workstation replaces files there).
 bool FinishInterruptedReplacement(const QString& folder);
 // At the start, for a run whose note tells it was cut off in the folder:
 // completes the switch it had begun, or removes the new files it had not
-// switched in yet, and says which in one sentence. decided: the note says
-// the new set was decided (its switch begun). when: "01.03.2026 um 10:15 Uhr".
+// switched in yet, and says in one sentence what the folder then holds:
+// the run's new files, whole under their names, or the old ones. details:
+// what the run noted (its new files, what they hold, whether it asks for
+// the marking of what it handed over). when: "01.03.2026 um 10:15 Uhr".
 QString FinishCutOffReplacementAtStart(const QString& folder, const QString& what,
-                                       const QString& when, bool decided);
+                                       const QString& when, const RunDetails& details);
 // Whether a replacement works in the folder or one cut off left its traces
 // there (journal, staging or aside working directory, or lock file).
 bool ReplacementLeftIn(const QString& folder);

@@ -3,6 +3,7 @@
 #include "core/messages/messages.h"
 
 #include <QString>
+#include <utility>
 
 // The line in the log of a backup, restore or vault run that failed or was
 // refused. While it lives it notes the first error box of the run (the
@@ -17,6 +18,8 @@ public:
 
     bool show(Kind kind, const QString& text, int x, int y) override;
 
+    // The run has learnt its name since (the file an export definition names).
+    void setWhat(QString what) { m_what = std::move(what); }
     // Writes "<what>: <first error shown>" as one line, once; without an
     // error box the reason given stands in for it.
     void fail(const QString& reason = {});

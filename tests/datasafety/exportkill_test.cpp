@@ -6,7 +6,10 @@
 // set or exactly the new one; and the bookings are marked exported only
 // together with the new set. A repeat that finds everything exported, and a
 // switch of the DATEV format, killed anywhere, leave the earlier export whole
-// where the user can hand it on.
+// where the user can hand it on. Every export into one text file killed right
+// before and right after its new file takes the old one's place: the next
+// start says which of the two the folder holds.
+#include "core/data/datamodule.h"
 #include "core/files/programdirs.h"
 #include "core/framefixture.h"
 #include "core/rights/rights.h"
@@ -15,6 +18,7 @@
 #include "datasafety/datev/datevfixture.h"
 #include "datasafety/filesetreplacement.h"
 #include "datasafety/interchange/exportrun.h"
+#include "datasafety/interchange/tableexport.h"
 #include "datasafety/shippeddefinitions.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
@@ -76,6 +80,46 @@ bool runExport(ExportKind kind, const QString& base, const QDate& month) {
            outcome == InvoiceExportOutcome::NothingFound;
 }
 
+// The exports into one text file that are not on the accounting menus.
+const QString kCustomerExport = u"Kundenexport in ASCII-Datei"_s;
+const QString kGeneralExport = u"Allgemeiner Datenexport"_s;
+
+// The export of the entry into base/out, of February 2004 where it asks for
+// a month, answering "Ja" to the marking question.
+void runTextExport(const QString& entry, const QString& base) {
+    CurrentUser.rights.set(54, rbView | rbExport);
+    ImExDir = base + u"/out/"_s;
+    const std::shared_ptr<table::Database> db = table::aliases::database(u"LumoDB"_s);
+    if (entry == kCustomerExport) {
+        table::Table customers(db, u"Kunden.DB"_s);
+        ExportRun(customers, ImExDir + u"Kunden.exp"_s, ImExDir + u"Kunden.out"_s, {}).run();
+        return;
+    }
+    if (entry == kGeneralExport) {
+        // The definition names its file by its whole path: the trial's.
+        db->execSql(u"UPDATE ExpKopf SET EK_ExpName = ?"_s, {QString(ImExDir + u"Kunden.TXT"_s)});
+        RunTableExport(u"LumoDB"_s, u"ExpKopf.db"_s, u"ExpSatz.db"_s, 1);
+        return;
+    }
+    TDataModule1 dm;
+    dm.DataModuleCreate();
+    AccountingExportUi& ui = AccountingExportUiRegistry();
+    ui.selectMonth = [](int& m, int& y, int, int, const QString&) {
+        m = 2;
+        y = 2004;
+        return true;
+    };
+    ui.runExport = [](table::Table& table, const QString&, const QString& definition,
+                      const QString& output, const QString& filter, const QString& nothing) {
+        ExportRun run(table, ImExDir + definition, ImExDir + output, filter, {});
+        run.setNothingMessage(nothing);
+        run.run();
+        return run.succeeded();
+    };
+    ui.printJournal = [](const JournalProtocol&) {};
+    RunAccountingExport(entry);
+}
+
 TEST(ExportKillChild, DISABLED_Export) {
     const QString base = qEnvironmentVariable("DOMVERA_EXPORTCHILD");
     if (base.isEmpty())
@@ -95,6 +139,17 @@ TEST(ExportKillChild, DISABLED_Export) {
         std::fflush(stdout);
         std::fflush(stderr);
         ::_exit(presenter.texts(MessagePresenter::Kind::Error).isEmpty() ? 0 : 3);
+    }
+    if (qEnvironmentVariable("DOMVERA_EXPORTKIND") == u"text") {
+        presenter.answers = {true};
+        DataDir = base + u"/data/"_s;
+        LogFileName = base + u"/Syslog.txt"_s;
+        table::aliases::define(u"LumoDB"_s, DataDir);
+        runTextExport(qEnvironmentVariable("DOMVERA_EXPORTENTRY"), base);
+        for (const QString& text : presenter.texts(MessagePresenter::Kind::Error))
+            std::fprintf(stderr, "box: %s\n", qPrintable(text));
+        std::fflush(stderr);
+        ::_exit(0);
     }
     const ExportKind kind =
         qEnvironmentVariable("DOMVERA_EXPORTKIND") == u"khk" ? ExportKind::Khk : ExportKind::Datev;
@@ -573,13 +628,17 @@ TEST_P(ExportMarkingKill, TheSetOfAnUnmarkedRunIsToldAndKeptAsideByTheRepeat) {
             static const QRegularExpression when(
                 u"vom \\d\\d\\.\\d\\d\\.\\d{4} um \\d\\d:\\d\\d Uhr"_s);
             const QString told = QString(message).replace(when, u"vom <Zeit>"_s);
-            EXPECT_EQ(told, (GetParam() == ExportKind::Datev ? u"Der Datev-Datenexport"_s
-                                                             : u"Der Datenexport in die Datei "
-                                                               u"Export.dif"_s) +
-                                u" vom <Zeit> wurde abgeschlossen: im Verzeichnis %1 liegen "
-                                u"alle Dateien dieses Exports. Als exportiert markiert wurde "
-                                u"dabei nichts; bitte führen Sie den Export noch einmal aus."_s.arg(
-                                    folder));
+            // The message names the set, or the one file, and what it holds.
+            const QString inPlace =
+                GetParam() == ExportKind::Datev
+                    ? u"Der Datev-Datenexport vom <Zeit> wurde abgeschlossen: im Verzeichnis %1 "
+                      u"liegen alle Dateien dieses Exports (Zeitraum 01.03.2004 bis 31.03.2004: "
+                      u"%2)."_s.arg(folder, march.keys().join(u", "_s))
+                    : u"Der Datenexport in die Datei Export.dif vom <Zeit> wurde abgeschlossen: "
+                      u"im Verzeichnis %1 liegt die neue Datei Export.dif (Buchungen 03/2004)."_s
+                          .arg(folder);
+            EXPECT_EQ(told, inPlace + u" Als exportiert markiert wurde dabei nichts; bitte führen "
+                                      u"Sie den Export noch einmal aus."_s);
         } else {
             EXPECT_EQ(message, QString());
         }
@@ -621,5 +680,161 @@ INSTANTIATE_TEST_SUITE_P(Exports, ExportMarkingKill,
 
 INSTANTIATE_TEST_SUITE_P(Exports, ExportSwitchKill, ::testing::Values(ExportKind::Datev),
                          [](const ::testing::TestParamInfo<ExportKind>&) { return "Datev"; });
+
+// An export into one text file: its entry, its file, what the next start
+// names as its contents, and whether it asks for the marking.
+struct TextExport {
+    const char* name;
+    QString entry;
+    QString file;
+    QString contents;
+    bool marks = false;
+};
+
+const TextExport kTextExports[] = {
+    {"KhkInvoices", u"Rechnungsexport -> KHK-Fibu"_s, u"Export.dif"_s, u"Buchungen 02/2004"_s,
+     true},
+    {"KhkDebtors", u"Debitorenexport -> KHK-Fibu"_s, u"Opdebit.dif"_s, {}},
+    {"LexwareInvoices", u"Rechnungsexport -> Lexware-Fibu"_s, u"RechLex.txt"_s,
+     u"Buchungen 02/2004"_s, true},
+    {"LexwareDebtors", u"Debitorenexport->Lexware-Fibu"_s, u"DebitLex.txt"_s, {}},
+    {"LexwareCreditors", u"Kreditorenexport->Lexware-Fibu"_s, u"kreditLex.txt"_s, {}},
+    {"LexwareStaff", u"Personaldaten ->Lexware Lohn+Gehalt"_s, u"Perslext.txt"_s, {}},
+    {"LexwareHours", u"Arbeitszeiten -> Lexware Lohn+Gehalt"_s, u"Lohnlext.txt"_s,
+     u"Lohndaten 02/2004"_s},
+    {"Customers", kCustomerExport, u"Kunden.out"_s, {}},
+    {"General", kGeneralExport, u"Kunden.TXT"_s, u"Exportdefinition „Kunden“"_s},
+};
+
+// The test's name in ctest's list.
+void PrintTo(const TextExport& e, std::ostream* os) {
+    *os << e.name;
+}
+
+// January's file stands in the folder; every export finds something of
+// February to write. The trials lie in a directory of their own.
+class TextExportKill : public datevtest::DatevFixture,
+                       public ::testing::WithParamInterface<TextExport> {
+protected:
+    void SetUp() override {
+        DatevFixture::SetUp();
+        journal(1, 0, u"RE-FEB"_s, 100, 0, 100.0, 0, {{u"R_DatumDruck"_s, QDate(2004, 2, 5)}});
+        addRow(u"Personal.DB"_s, {{u"P_ID"_s, 1},
+                                  {u"P_Nr"_s, 7},
+                                  {u"P_Name1"_s, u"Sommer"_s},
+                                  {u"P_OptLohnexport"_s, true}});
+        addRow(u"Zeitsum.DB"_s, {{u"ZS_ID"_s, 1},
+                                 {u"ZS_PersNo"_s, 7},
+                                 {u"ZS_Monat"_s, 2},
+                                 {u"ZS_Jahr"_s, 2004},
+                                 {u"ZS_StdNormal"_s, 151.5},
+                                 {u"ZS_StdGesamt"_s, 151.5}});
+        addRow(u"ExpKopf.DB"_s, {{u"EK_ID"_s, 1},
+                                 {u"EK_Bezeich"_s, u"Kunden"_s},
+                                 {u"EK_Separ"_s, u";"_s},
+                                 {u"EK_Databasename"_s, u"LumoDB"_s},
+                                 {u"EK_Tablename"_s, u"Kunden.DB"_s},
+                                 {u"EK_Headline"_s, true}});
+        addRow(
+            u"ExpSatz.DB"_s,
+            {{u"ES_ID"_s, 1}, {u"ES_Ref"_s, 1}, {u"ES_FieldName"_s, u"K_Nr"_s}, {u"ES_Sort"_s, 1}});
+        m_trials = killpoint::TrialRoot(u"domvera-textexportkill-XXXXXX"_s);
+        ASSERT_TRUE(m_trials->isValid());
+        m_dir = QDir(m_trials->path()).canonicalPath();
+        table::aliases::database(u"LumoDB"_s)->backupTo(m_dir + u"/golden/data"_s);
+        QDir().mkpath(m_dir + u"/golden/out"_s);
+        EnsureShippedDefinitions(m_dir + u"/golden/out/"_s);
+        QFile old(m_dir + u"/golden/out/"_s + GetParam().file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(kJanuary);
+    }
+
+    // A trial killed right before or right after the rename of the new file
+    // onto its name: the folder as the kill left it.
+    QString killedTrial(bool afterRename) {
+        const QString trial = m_dir + u"/trial"_s;
+        QDir(trial).removeRecursively();
+        for (const QString& sub : {u"data"_s, u"out"_s}) {
+            QDir().mkpath(trial + u'/' + sub);
+            const QString from = m_dir + u"/golden/"_s + sub;
+            for (const QString& name : QDir(from).entryList(QDir::Files))
+                EXPECT_TRUE(QFile::copy(from + u'/' + name, trial + u'/' + sub + u'/' + name));
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"DOMVERA_EXPORTCHILD"_s, trial);
+        env.insert(u"DOMVERA_EXPORTKIND"_s, u"text"_s);
+        env.insert(u"DOMVERA_EXPORTENTRY"_s, GetParam().entry);
+        killpoint::WatchRename(env, trial + u"/out/"_s + GetParam().file, afterRename);
+        const killpoint::ChildRun run = killpoint::RunChildTest(kExportChild, env, 120000);
+        EXPECT_TRUE(run.killed) << run.output.toStdString();
+        return trial + u"/out"_s;
+    }
+
+    // The next start on the trial's workstation: its message, lines joined
+    // by " | ", with the time of the run as "<Zeit>".
+    QString nextStart() {
+        const QString savedProgram = ProgramDir;
+        const QString savedWindows = WindowsDir;
+        SetProgramDir(m_dir + u"/trial/prog/"_s);
+        WindowsDir = m_dir + u"/trial/win/"_s;
+        QString message = TakeCutOffRunsMessage({}).replace(u'\r', u" | "_s);
+        EXPECT_TRUE(QDir(WindowsDir).entryList({u"LAUF-*"_s}, QDir::Files).isEmpty());
+        ProgramDir = savedProgram;
+        WindowsDir = savedWindows;
+        static const QRegularExpression when(
+            u"vom \\d\\d\\.\\d\\d\\.\\d{4} um \\d\\d:\\d\\d Uhr"_s);
+        return message.replace(when, u"vom <Zeit>"_s);
+    }
+
+    static QByteArray bytesOf(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<fehlt>");
+    }
+    static QStringList hiddenEntries(const QString& dir) {
+        return QDir(dir)
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+            .filter(QRegularExpression(u"^\\."_s));
+    }
+
+    static constexpr char kJanuary[] = "\"Januar\"\r\n";
+    std::unique_ptr<QTemporaryDir> m_trials;
+    QString m_dir;
+};
+
+TEST_P(TextExportKill, TheNextStartSaysWhetherTheNewFileOrTheOldOneIsInPlace) {
+    const TextExport& e = GetParam();
+    const QString run = u"Der Datenexport in die Datei %1 vom <Zeit> wurde "_s.arg(e.file);
+
+    // Right before the rename: the new file waits whole beside the old one,
+    // which stays.
+    QString out = killedTrial(false);
+    const QByteArray february = bytesOf(out + u"/.export-neu/"_s + e.file);
+    ASSERT_FALSE(february.isEmpty());
+    ASSERT_NE(february, kJanuary);
+    const QString folder = QDir::toNativeSeparators(out);
+    EXPECT_EQ(nextStart(), run + u"nicht beendet und beim Start rückgängig gemacht; die Dateien "
+                                 u"im Verzeichnis %1 sind unverändert."_s.arg(folder));
+    EXPECT_EQ(bytesOf(out + u'/' + e.file), kJanuary);
+    EXPECT_TRUE(hiddenEntries(out).isEmpty()) << hiddenEntries(out).join(u' ').toStdString();
+
+    // Right after it: February's file is in place, and the start says so,
+    // naming what it holds.
+    out = killedTrial(true);
+    EXPECT_EQ(bytesOf(out + u'/' + e.file), february);
+    EXPECT_EQ(
+        nextStart(),
+        run + u"abgeschlossen: im Verzeichnis %1 liegt die neue Datei %2"_s.arg(folder, e.file) +
+            (e.contents.isEmpty() ? QString() : u" ("_s + e.contents + u')') + u'.' +
+            (e.marks ? u" Als exportiert markiert wurde dabei nichts; bitte führen Sie den "
+                       u"Export noch einmal aus."_s
+                     : QString()));
+    EXPECT_EQ(bytesOf(out + u'/' + e.file), february);
+    EXPECT_TRUE(hiddenEntries(out).isEmpty()) << hiddenEntries(out).join(u' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Exports, TextExportKill, ::testing::ValuesIn(kTextExports),
+                         [](const ::testing::TestParamInfo<TextExport>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -230,14 +230,14 @@ TEST_F(FileSetReplacementTest, TheStartSaysWhyItCouldNotPutTheFolderRight) {
     const QString when = u"01.03.2026 um 10:15 Uhr"_s;
     const QString run = u"Der Datev-Datenexport vom "_s + when;
     const QMap<QString, QByteArray> before = files();
-    EXPECT_EQ(FinishCutOffReplacementAtStart(root(u"fehlt"_s), u"Datev-Datenexport"_s, when, true),
+    EXPECT_EQ(FinishCutOffReplacementAtStart(root(u"fehlt"_s), u"Datev-Datenexport"_s, when, {}),
               run + u" wurde unterbrochen; das Verzeichnis "_s + root(u"fehlt"_s) +
                   u" ist nicht erreichbar. Der nächste Export in dieses Verzeichnis bringt es in "
                   u"Ordnung."_s);
     {
         table::FileLock other(QDir(folder).filePath(u".export-sperre"_s));
         ASSERT_TRUE(other.tryLockExclusive());
-        EXPECT_EQ(FinishCutOffReplacementAtStart(folder, u"Datev-Datenexport"_s, when, false),
+        EXPECT_EQ(FinishCutOffReplacementAtStart(folder, u"Datev-Datenexport"_s, when, {}),
                   run +
                       u" wurde unterbrochen; ein anderer Arbeitsplatz schreibt gerade einen "
                       u"Export in das Verzeichnis "_s +
@@ -245,7 +245,7 @@ TEST_F(FileSetReplacementTest, TheStartSaysWhyItCouldNotPutTheFolderRight) {
     }
     QFile::remove(QDir(folder).filePath(u".export-sperre"_s));
     QDir().mkpath(QDir(folder).filePath(u".export-sperre"_s));
-    EXPECT_EQ(FinishCutOffReplacementAtStart(folder, u"Datev-Datenexport"_s, when, false),
+    EXPECT_EQ(FinishCutOffReplacementAtStart(folder, u"Datev-Datenexport"_s, when, {}),
               run + u" wurde unterbrochen; in das Verzeichnis "_s + folder +
                   u" kann nicht geschrieben werden. Bitte prüfen Sie die Zugriffsrechte des "
                   u"Verzeichnisses."_s);

@@ -1,7 +1,9 @@
 // Preloaded into a child process by the kill-point tests: counts every call
 // that changes a file below DOMVERA_KILL_ROOT and kills the process with
 // SIGKILL right before call number DOMVERA_KILL_AT. With DOMVERA_KILL_LOG set,
-// each counted call is appended to that file as "number kind path".
+// each counted call is appended to that file as "number kind path". With
+// DOMVERA_KILL_RENAME set to "before <path>" or "after <path>", it dies right
+// before the first rename onto that absolute path, or right after it.
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -28,6 +30,8 @@ static long g_count;
 static int g_logFd = -1;
 static unsigned char g_tracked[MAX_FDS]; // descriptors below the root: 1 read, 2 written
 static int g_ready;
+static int g_renameWhen; // 0: no rename watched, 1: before it, 2: after it
+static char g_renameTarget[PATH_MAX];
 
 #define REAL(ret, name, ...)                                                                       \
     static ret (*real_##name)(__VA_ARGS__);                                                        \
@@ -50,6 +54,13 @@ static void setup(void) {
     const char* at = getenv("DOMVERA_KILL_AT");
     if (at && *at)
         g_killAt = atol(at);
+    const char* rename = getenv("DOMVERA_KILL_RENAME");
+    if (rename && strncmp(rename, "before ", 7) == 0)
+        g_renameWhen = 1;
+    else if (rename && strncmp(rename, "after ", 6) == 0)
+        g_renameWhen = 2;
+    if (g_renameWhen)
+        snprintf(g_renameTarget, sizeof g_renameTarget, "%s", strchr(rename, ' ') + 1);
     const char* log = getenv("DOMVERA_KILL_LOG");
     if (log && *log) {
         static int (*o)(const char*, int, ...);
@@ -91,6 +102,16 @@ static int belowRoot(int dirfd, const char* path) {
     if (!absolutePath(dirfd, path, abs, sizeof abs))
         return 0;
     return strncmp(abs, g_root, g_rootLen) == 0 && (abs[g_rootLen] == '/' || abs[g_rootLen] == 0);
+}
+
+// Whether a rename onto path is the one watched, and the process is to die
+// at this moment of it (1 before, 2 after).
+static int watchedRename(int dirfd, const char* path, int when) {
+    setup();
+    if (g_renameWhen != when || !path)
+        return 0;
+    char abs[PATH_MAX + 64];
+    return absolutePath(dirfd, path, abs, sizeof abs) && strcmp(abs, g_renameTarget) == 0;
 }
 
 static int trackedFd(int fd) {
@@ -254,23 +275,36 @@ int ftruncate64(int fd, off64_t len) {
     return real_ftruncate64(fd, len);
 }
 
+// Dies right before or right after the watched rename.
+static int renamed(int toFd, const char* to, int result) {
+    if (result == 0 && watchedRename(toFd, to, 2))
+        kill(getpid(), SIGKILL);
+    return result;
+}
+
 int rename(const char* from, const char* to) {
     REAL(int, rename, const char*, const char*);
     if (belowRoot(AT_FDCWD, from) || belowRoot(AT_FDCWD, to))
         point("rename", AT_FDCWD, to);
-    return real_rename(from, to);
+    if (watchedRename(AT_FDCWD, to, 1))
+        kill(getpid(), SIGKILL);
+    return renamed(AT_FDCWD, to, real_rename(from, to));
 }
 int renameat(int fromFd, const char* from, int toFd, const char* to) {
     REAL(int, renameat, int, const char*, int, const char*);
     if (belowRoot(fromFd, from) || belowRoot(toFd, to))
         point("rename", toFd, to);
-    return real_renameat(fromFd, from, toFd, to);
+    if (watchedRename(toFd, to, 1))
+        kill(getpid(), SIGKILL);
+    return renamed(toFd, to, real_renameat(fromFd, from, toFd, to));
 }
 int renameat2(int fromFd, const char* from, int toFd, const char* to, unsigned flags) {
     REAL(int, renameat2, int, const char*, int, const char*, unsigned);
     if (belowRoot(fromFd, from) || belowRoot(toFd, to))
         point("rename", toFd, to);
-    return real_renameat2(fromFd, from, toFd, to, flags);
+    if (watchedRename(toFd, to, 1))
+        kill(getpid(), SIGKILL);
+    return renamed(toFd, to, real_renameat2(fromFd, from, toFd, to, flags));
 }
 int unlink(const char* path) {
     REAL(int, unlink, const char*);

@@ -50,6 +50,14 @@ inline void Watch(QProcessEnvironment& env, const QString& root, long killAt, co
     if (!log.isEmpty())
         env.insert(QStringLiteral("DOMVERA_KILL_LOG"), log);
 }
+
+// Has the library kill the child right before (after = false) or right
+// after the first rename onto the absolute path `to`.
+inline void WatchRename(QProcessEnvironment& env, const QString& to, bool after) {
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(DOMVERA_KILLPOINT_LIBRARY));
+    env.insert(QStringLiteral("DOMVERA_KILL_RENAME"),
+               (after ? QStringLiteral("after ") : QStringLiteral("before ")) + to);
+}
 #endif
 
 // A directory for the trials, on a memory file system where there is one:

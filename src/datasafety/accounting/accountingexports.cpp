@@ -14,6 +14,8 @@
 #include "datasafety/accounting/journalselection.h"
 #include "datasafety/autobackup.h"
 #include "datasafety/cutoffruns.h"
+#include "datasafety/exportfailurelog.h"
+#include "datasafety/filesetreplacement.h"
 #include "datasafety/interchangeentries.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
@@ -173,6 +175,7 @@ bool IsAccountingExportInstalled() {
 
 InvoiceExportOutcome RunInvoiceExport(const AccountingExport& job, const QString& databaseName) {
     const AccountingExportUi& ui = installedUi();
+    const ExportFailureLog failureLog(job.logName);
     // Marks the journal's bookings: only for a user who may export.
     if (!CheckFunctionRight(ExportRightOf(kInterchangeFunction)))
         return InvoiceExportOutcome::Cancelled;
@@ -183,6 +186,7 @@ InvoiceExportOutcome RunInvoiceExport(const AccountingExport& job, const QString
     const QDate to(year, month, DaysOfMonth(year, month));
     if (!offerBackup(job))
         return InvoiceExportOutcome::Cancelled;
+    const ExportContents contents(u"Buchungen "_s + from.toString(u"MM/yyyy"_s));
 
     // The run ends with the marking question: the note of its file switch
     // stays until then.
@@ -215,20 +219,25 @@ InvoiceExportOutcome RunInvoiceExport(const AccountingExport& job, const QString
 
 bool RunMasterExport(const AccountingExport& job) {
     const AccountingExportUi& ui = installedUi();
+    const ExportFailureLog failureLog(job.logName);
     if (!CheckFunctionRight(ExportRightOf(kInterchangeFunction)))
         return false;
     QString filter = job.filter;
     SumsWithoutEmployee leftOut;
+    // The month of the hours, named by a start that finds their file in place.
+    QString contents;
     if (job.kind == Kind::Hours) {
         int month = 0, year = 0;
         if (!chooseMonth(ui, u"Lohndaten übergeben für Monat:"_s, month, year))
             return false;
+        contents = u"Lohndaten "_s + QDate(year, month, 1).toString(u"MM/yyyy"_s);
         filter = u"ZS_Monat=%1 AND ZS_Jahr=%2"_s.arg(month).arg(year);
         leftOut = sumsWithoutEmployee(filter, month, year);
         filter += leftOut.filter;
     }
     if (!offerBackup(job))
         return false;
+    const ExportContents named(contents);
     WriteLog(job.logName + u" in"_s);
     const LogOut logOut(job.logName + u" out"_s);
     const bool written = ui.runExport(DataModule1().table(job.table), job.caption,

@@ -12,6 +12,7 @@
 #include "datasafety/cutoffruns.h"
 #include "datasafety/datasafety.h"
 #include "datasafety/datev/datevfolder.h"
+#include "datasafety/exportfailurelog.h"
 #include "datasafety/filesetreplacement.h"
 #include "datasafety/interchangeentries.h"
 #include "platform/errors.h"
@@ -378,6 +379,7 @@ bool DatevExport::loadSettings(table::Table& s) {
 }
 
 bool DatevExport::execute(table::Table& settings) {
+    const ExportFailureLog failureLog(u"Datev-Datenexport"_s);
     // Hands the bookings over and marks them: only for a user who may export.
     if (!CheckFunctionRight(ExportRightOf(kInterchangeFunction)))
         return false;
@@ -410,6 +412,8 @@ bool DatevExport::execute(table::Table& settings) {
     // The run ends with the marking question: the note of its file switch
     // stays until that is answered.
     HeldRunNotes heldUntilMarked;
+    const ExportContents contents(u"Zeitraum "_s + m_vorlauf.datumVon.toString(u"dd.MM.yyyy"_s) +
+                                  u" bis "_s + m_vorlauf.datumBis.toString(u"dd.MM.yyyy"_s));
     bool ok = false;
     try {
         m_output = std::make_unique<Output>(m_vorlauf.pfad);

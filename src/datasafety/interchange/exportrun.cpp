@@ -4,6 +4,7 @@
 #include "core/importdefinitions.h"
 #include "core/messages/countedtext.h"
 #include "core/messages/messages.h"
+#include "datasafety/exportfailurelog.h"
 #include "datasafety/interchange/exportformat.h"
 #include "datasafety/interchange/textfilewriter.h"
 #include "platform/table/table.h"
@@ -57,6 +58,7 @@ void ExportRun::reportCancel() {
 }
 
 void ExportRun::run() {
+    ExportFailureLog failureLog(FileExportName(m_outputPath));
     try {
         table::Table cursor(m_table.sharedDatabase(), m_table.tableName());
         if (m_table.isOpen())
@@ -76,8 +78,10 @@ void ExportRun::run() {
             reportCancel();
         } else {
             const ExportDefinitionText def = ParseExportDefinition(lines);
-            if (!def.outputFile.isEmpty())
+            if (!def.outputFile.isEmpty()) {
                 m_outputPath = def.outputFile;
+                failureLog.setWhat(FileExportName(m_outputPath));
+            }
             if (m_observer.setTopLabel)
                 m_observer.setTopLabel(u"Export in Datei "_s + m_outputPath);
             const int written = writeRecords(cursor, def);

@@ -5,6 +5,8 @@
 #include "core/settings/regionalsettings.h"
 #include "core/values/conversions.h"
 #include "core/values/datetimeformat.h"
+#include "datasafety/exportfailurelog.h"
+#include "datasafety/filesetreplacement.h"
 #include "datasafety/interchange/exportformat.h"
 #include "datasafety/interchange/exportrun.h"
 #include "datasafety/interchange/textfilewriter.h"
@@ -189,6 +191,7 @@ QString NewExportFileName(const QString& importExportDir, const QString& tableNa
 namespace {
 
 struct Head {
+    QString description;
     QString separator;
     QString delimiter;
     QString output;
@@ -210,6 +213,7 @@ const QString kFailed = u"Es ist ein Fehler aufgetreten!"_s;
 bool RunTableExport(const QString& databaseName, const QString& headTableName,
                     const QString& lineTableName, int definitionId,
                     const std::function<void()>& poll) {
+    ExportFailureLog failureLog(u"Allgemeiner Datenexport"_s);
     const std::shared_ptr<table::Database> db = table::aliases::database(databaseName);
     Head head;
     {
@@ -219,6 +223,7 @@ bool RunTableExport(const QString& databaseName, const QString& headTableName,
             ShowError(u"Tabelle nicht gefunden!"_s);
             return false;
         }
+        head.description = heads.field(u"EK_Bezeich"_s).asString().trimmed();
         head.separator = heads.field(u"EK_Separ"_s).asString();
         head.delimiter = heads.field(u"EK_Delim"_s).asString();
         head.output = heads.field(u"EK_ExpName"_s).asString();
@@ -227,6 +232,8 @@ bool RunTableExport(const QString& databaseName, const QString& headTableName,
         head.filter = heads.field(u"EK_SourceFilter"_s).asString().trimmed();
         head.headline = heads.field(u"EK_Headline"_s).asBooleanOr(false);
     }
+    if (!head.description.isEmpty())
+        failureLog.setWhat(u"Allgemeiner Datenexport „%1“"_s.arg(head.description));
     std::vector<Line> lines;
     {
         table::Table rows(db, lineTableName);
@@ -283,6 +290,8 @@ bool RunTableExport(const QString& databaseName, const QString& headTableName,
     const QString separator = head.separator.isEmpty() ? u";"_s : head.separator.left(1);
     const QString delimiter = head.delimiter.left(1);
 
+    const ExportContents contents(
+        head.description.isEmpty() ? QString() : u"Exportdefinition „%1“"_s.arg(head.description));
     TextFileWriter file(head.output);
     if (!file.open()) {
         // One message: the folder's refusal, or this one.

@@ -41,6 +41,10 @@ QSet<QByteArray> recordLines(const QString& path, int headerLines) {
 }
 } // namespace
 
+QString FileExportName(const QString& path) {
+    return u"Datenexport in die Datei "_s + QFileInfo(path).fileName();
+}
+
 TextFileWriter::TextFileWriter(const QString& path)
     : m_path(path), m_replacement(QFileInfo(path).absolutePath()),
       m_encoder("windows-1252", QStringConverter::Flag::Default) {}
@@ -49,7 +53,7 @@ TextFileWriter::~TextFileWriter() = default;
 
 bool TextFileWriter::open() {
     // A kill anywhere in the run is put right and told by the next start.
-    m_replacement.noteRunAs(u"Datenexport in die Datei "_s + QFileInfo(m_path).fileName());
+    m_replacement.noteRunAs(FileExportName(m_path));
     // A folder that refuses the export's lock has said why.
     m_failureReported = !m_replacement.begin();
     const QString staged =

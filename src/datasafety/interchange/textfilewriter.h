@@ -7,11 +7,16 @@
 #include <QString>
 #include <QStringEncoder>
 
+// An export into the file at path as the user knows it: "Datenexport in die
+// Datei Lohnlext.txt".
+QString FileExportName(const QString& path);
+
 // An export's output: Windows-1252 lines ended by CR LF, written into the
 // hidden staging directory of the file's folder and put in the file's place
-// by commit() in one step. Destroyed without commit, or killed at any point,
-// it leaves the previous file as it was (and the next start, told by the
-// run's note, says so). A file without records never takes the place of one
+// by commit() in one step. Destroyed without commit it leaves the previous
+// file as it was; killed at any point, it leaves the previous file or the
+// new one whole under the name, and the next start, told by the run's note,
+// says which. A file without records never takes the place of one
 // with other content: that one is kept under a dated name beside it
 // ("RechLex vom 05.04.2027.txt"); nor does the file of an export asking
 // whether its records count as exported (HeldRunNotes) take the place of

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -103,10 +104,15 @@ protected:
             result.removeLast();
         return result;
     }
-    // The log's messages, without date, time and user.
+    // The log's messages, without date, time and user, read in the log's
+    // code page.
     QStringList logMessages() {
+        QFile file(LogFileName);
+        QStringDecoder decoder("windows-1252");
+        const QString text =
+            file.open(QIODevice::ReadOnly) ? decoder.decode(file.readAll()) : QString();
         QStringList messages;
-        for (const QString& line : logText().split(u"\r\n"_s, Qt::SkipEmptyParts))
+        for (const QString& line : text.split(u"\r\n"_s, Qt::SkipEmptyParts))
             messages << line.mid(41);
         return messages;
     }
@@ -377,14 +383,27 @@ TEST_F(AccountingExportsTest, CancelInThePickerEndsBeforeTheBackupQuestion) {
 }
 
 TEST_F(AccountingExportsTest, AFailedOrCancelledExportKeepsTheFileAndMarksNothingExported) {
+    // A failure writes its line between the export's own; a cancel is no failure.
     const struct {
         const char* name;
         bool removeDefinition;
         bool cancel;
         QString status;
+        QStringList log;
     } cases[] = {
-        {"missing definition", true, false, ExportRun::kFailed},
-        {"cancelled", false, true, ExportRun::kCancelled},
+        {"missing definition",
+         true,
+         false,
+         ExportRun::kFailed,
+         {u"Fibuexport KHK in"_s,
+          u"Fibuexport KHK fehlgeschlagen: Datei %1 ist nicht vorhanden! Der Datenexport muss neu "
+          u"konfiguriert werden."_s.arg(ImExDir + u"RechKHK.exp"_s),
+          u"Fibuexport KHK out"_s}},
+        {"cancelled",
+         false,
+         true,
+         ExportRun::kCancelled,
+         {u"Fibuexport KHK in"_s, u"Fibuexport KHK out"_s}},
     };
     marchBookings();
     for (const auto& c : cases) {
@@ -405,8 +424,7 @@ TEST_F(AccountingExportsTest, AFailedOrCancelledExportKeepsTheFileAndMarksNothin
         // The bookings stay marked for the protocol until the next export.
         EXPECT_EQ(journalWith(u"R_Selected"_s), (QStringList{u"RE-1"_s, u"GS-1"_s, u"ER-OHNE"_s}));
         EXPECT_TRUE(tmpprTables().isEmpty());
-        EXPECT_EQ(logMessages().mid(logMessages().size() - 2),
-                  (QStringList{u"Fibuexport KHK in"_s, u"Fibuexport KHK out"_s}));
+        EXPECT_EQ(logMessages().mid(logMessages().size() - c.log.size()), c.log);
     }
 }
 
@@ -467,13 +485,17 @@ TEST_F(AccountingExportsTest, MasterExportsPassTheirSettingsAndLogEitherWay) {
         EXPECT_EQ(logMessages(), (QStringList{log + u" in"_s, log + u" out"_s}));
         EXPECT_TRUE(pickers.isEmpty());
     }
-    // A failed export is logged alike.
+    // A failed export is logged alike, with the line that says why.
     QFile::remove(ImExDir + u"Perslex.exp"_s);
     QFile::remove(LogFileName);
     RunAccountingExport(u"Personaldaten ->Lexware Lohn+Gehalt"_s);
     EXPECT_EQ(statuses.last(), ExportRun::kFailed);
-    EXPECT_EQ(logMessages(), (QStringList{u"Personaldatenexport Lexware in"_s,
-                                          u"Personaldatenexport Lexware out"_s}));
+    EXPECT_EQ(logMessages(),
+              (QStringList{u"Personaldatenexport Lexware in"_s,
+                           u"Personaldatenexport Lexware fehlgeschlagen: Datei %1 ist nicht "
+                           u"vorhanden! Der Datenexport muss neu konfiguriert werden."_s.arg(
+                               ImExDir + u"Perslex.exp"_s),
+                           u"Personaldatenexport Lexware out"_s}));
 }
 
 TEST_F(AccountingExportsTest, DebtorsAndCreditorsAreExportedOnlyWithAnAccountAboveZero) {
@@ -682,8 +704,9 @@ TEST_F(EmptyExportsTest, DatevWithNothingToWriteReplacesItsFilesAndSaysSo) {
 }
 
 // A folder the export may not write into gives one message, not a second
-// that counts no records.
-TEST_F(EmptyExportsTest, AnUnwritableFolderGivesOneMessage) {
+// that counts no records, and one line in the log that names the export and
+// says why it failed.
+TEST_F(EmptyExportsTest, AnUnwritableFolderGivesOneMessageAndOneLogLine) {
     addRow(u"Kunden.DB"_s, {{u"K_ID"_s, 1}, {u"K_Nr"_s, 1001}, {u"K_FibuKonto"_s, 10100.0}});
     marchBookings();
     // The export's lock cannot be taken in a folder where a directory holds
@@ -691,25 +714,44 @@ TEST_F(EmptyExportsTest, AnUnwritableFolderGivesOneMessage) {
     QDir().mkpath(ImExDir + u".export-sperre"_s);
     const QString refusal = u"In das Verzeichnis %1 kann nicht geschrieben werden.\rBitte prüfen "
                             u"Sie die Zugriffsrechte des Verzeichnisses."_s;
-    const QStringList entries = {u"Debitorenexport -> KHK-Fibu"_s,
-                                 u"Rechnungsexport -> Lexware-Fibu"_s, u"frei"_s, u"DATEV"_s};
-    for (const QString& entry : entries) {
-        SCOPED_TRACE(entry.toStdString());
+    const struct {
+        QString entry; // a menu entry; "frei", "Kunden" and "DATEV" for the others
+        QString logged;
+    } cases[] = {
+        {u"Debitorenexport -> KHK-Fibu"_s, u"Debitorenexport KHK"_s},
+        {u"Rechnungsexport -> Lexware-Fibu"_s, u"Fibuexport Lex"_s},
+        {u"Arbeitszeiten -> Lexware Lohn+Gehalt"_s, u"Lohndatenexport Lexware"_s},
+        {u"frei"_s, u"Allgemeiner Datenexport „Kunden“"_s},
+        {u"Kunden"_s, u"Datenexport in die Datei Kunden.out"_s},
+        {u"DATEV"_s, u"Datev-Datenexport"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry.toStdString());
         presenter.boxes.clear();
         presenter.answers = {false, false};
-        if (entry == u"frei"_s)
+        QFile::remove(LogFileName);
+        if (c.entry == u"frei"_s) {
             EXPECT_FALSE(RunTableExport(u"LumoDB"_s, u"ExpKopf.db"_s, u"ExpSatz.db"_s,
                                         defineFreeExport(ImExDir + u"Kunden.TXT"_s)));
-        else if (entry == u"DATEV"_s)
+        } else if (c.entry == u"Kunden"_s) {
+            const auto customers = open(u"Kunden.DB"_s);
+            ExportRun run(*customers, ImExDir + u"Kunden.exp"_s, ImExDir + u"Kunden.out"_s, {});
+            run.run();
+            EXPECT_EQ(run.status(), ExportRun::kFailed);
+        } else if (c.entry == u"DATEV"_s) {
             EXPECT_FALSE(runDatev());
-        else
-            RunAccountingExport(entry);
-        EXPECT_EQ(presenter.texts(Kind::Error).size(), 1)
-            << presenter.texts(Kind::Error).join(u'\n').toStdString();
-        EXPECT_TRUE(presenter.texts(Kind::Error).value(0).startsWith(refusal.section(u'%', 0, 0)))
-            << presenter.texts(Kind::Error).value(0).toStdString();
+        } else {
+            RunAccountingExport(c.entry);
+        }
+        const QStringList shown = presenter.texts(Kind::Error);
+        EXPECT_EQ(shown.size(), 1) << shown.join(u'\n').toStdString();
+        EXPECT_TRUE(shown.value(0).startsWith(refusal.section(u'%', 0, 0)))
+            << shown.value(0).toStdString();
         EXPECT_TRUE(presenter.texts(Kind::Info).isEmpty())
             << presenter.texts(Kind::Info).join(u'\n').toStdString();
+        EXPECT_EQ(logMessages().filter(u"fehlgeschlagen"_s),
+                  QStringList{c.logged + u" fehlgeschlagen: "_s +
+                              QString(shown.value(0)).replace(u'\r', u' ')});
     }
     EXPECT_TRUE(journalWith(u"R_Exported"_s).isEmpty());
 }
