@@ -17,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -250,6 +251,40 @@ TEST_F(MarkingRightsOfAddresses, WahlTakesTheMarkOfWhoMayPrintOnly) {
         EXPECT_EQ(infos, c.infos);
         EXPECT_EQ(open(u"Adress.DB"_s)->field(kWahl).asBooleanOr(false), c.marked);
         EXPECT_FALSE(form->table().isEditing());
+        form->deactivate();
+        form->hide();
+    }
+}
+
+// The serial letter and the mailing hand the marked addresses on: who may
+// only look does not see them and is refused when he reaches them anyway.
+TEST_F(MarkingRightsOfAddresses, LettersAndMailsGoOutOnlyForWhoMayPrint) {
+    const struct {
+        quint8 rights;
+        bool shown;
+    } cases[] = {{quint8(rbView), false}, {quint8(rbView | rbPrint), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.rights));
+        logInWith({{62, c.rights}});
+        ASSERT_EQ(dispatcher.run(u"TF_Adress"_s), ModuleDispatcher::Outcome::Opened);
+        TF_ListForm* form = FindListForm(u"TF_Adress"_s);
+        ASSERT_TRUE(form);
+        form->activate();
+        for (const QString& caption : {u"Serienbrief"_s, u"Mailing"_s}) {
+            QPushButton* button = form->button(caption);
+            ASSERT_TRUE(button) << caption.toStdString();
+            EXPECT_EQ(button->isVisible(), c.shown) << caption.toStdString();
+        }
+        if (!c.shown) {
+            answers.boxes.clear();
+            for (const RightsGate::Entry& e : RightsGate::of(*form).entries())
+                if (e.name.contains(u"Serienbrief"_s))
+                    e.reach();
+            ASSERT_EQ(answers.boxes.size(), 1u);
+            EXPECT_EQ(answers.boxes.front().text,
+                      u"Sie haben keine Berechtigung für diese Funktion.\rFunktion 62 "
+                      u"„Adressen-Verwaltung“, Recht „drucken“"_s);
+        }
         form->deactivate();
         form->hide();
     }

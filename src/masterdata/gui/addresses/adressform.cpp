@@ -58,6 +58,7 @@ constexpr int kAdressFunction = 62;
 // The marks serve the serial letter (a print), the mailing and the saved
 // selection; whoever may change the addresses may mark them as well.
 constexpr FunctionRight kMarking{kAdressFunction, quint8(rbPrint | rbExport | rbEdit)};
+constexpr FunctionRight kSending{kAdressFunction, quint8(rbPrint | rbExport)};
 const QString kMarkField = u"A_Selected"_s;
 
 const QString kGrund = u"&Grunddaten"_s;
@@ -491,8 +492,9 @@ ListFormDecl AdressFormDecl() {
     f.columnActions = {{u"A_Plz"_s, [](TF_TableForm& form) { pickPlzOrt(u"PLZ"_s, &form); }},
                        {u"A_Ort"_s, [](TF_TableForm& form) { pickPlzOrt(u"ORT"_s, &form); }}};
     f.lookups = {{u"A_BankZahlart"_s, u"TabZahlart"_s}};
-    f.buttons = {{u"Mailing"_s, &showMailing},
-                 {u"Serienbrief"_s, &serienbrief},
+    // Letters and mails go out to the marked addresses: what a print hands on.
+    f.buttons = {{u"Mailing"_s, &showMailing, kSending},
+                 {u"Serienbrief"_s, &serienbrief, PrintRightOf(kAdressFunction)},
                  {u"Dokumente"_s, &showDocuments}};
     f.contextMenu = contextMenu();
     f.prints = {{u"&Vorschau"_s, 22000, u"PrintAdressList"_s, 1, &prepareAdressPrint},

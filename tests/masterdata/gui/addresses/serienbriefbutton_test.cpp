@@ -41,6 +41,7 @@ TEST_F(SerienbriefButton, WaitsDisabledWithoutTheLetterPrint) {
 }
 
 TEST_F(SerienbriefButton, RunsTheLetterOnceThePrintIsInstalled) {
+    const formtest::TestUser user({62});
     int printed = 0;
     SetSerienbriefPrint([&printed](bool, const QString&, const QString&) { ++printed; });
     addRow(u"Adress.DB"_s, {{u"A_ID"_s, 1}, {u"A_Nr"_s, 1}, {u"A_Selected"_s, false}});
