@@ -433,8 +433,26 @@ NumberedTableRules objects() {
         // The object's own stock holds its key: the next object given the key
         // would show it as its own.
         keyStep("Artikel.DB", "A_ObjID", D, gone + QStringLiteral(":Lagerartikel"), "TabArtikel"),
+        // The recurring invoices bill the object: they go with it, lines
+        // first, and the invoice preview's rows of it too.
+        namedStep("RgvSatz.DB", "S_Ref", D, "Vorlagenzeile", "Vorlagenzeilen"),
+        namedStep("Rgvkopf.DB", "R_ObjektNr", D, "Rechnungsvorlage", "Rechnungsvorlagen",
+                  gone + QStringLiteral(":Rechnungsvorlagen"), "TabRgvKopf"),
+        namedStep("Rechplan.DB", "RP_ObjektNr", D, "Zeile der Rechnungsvorschau",
+                  "Zeilen der Rechnungsvorschau"),
     };
-    r.alwaysOnDelete = {ownedRows("ObjDV.db", "OD_ObjID", "TabObjDV"), addressLink("A_ObjektNr")};
+    CascadeStep& templateLines = r.onDelete[r.onDelete.size() - 3];
+    templateLines.viaFile = QStringLiteral("Rgvkopf.DB");
+    templateLines.viaField = QStringLiteral("R_ObjektNr");
+    templateLines.viaKey = QStringLiteral("R_ID");
+    // The template windows and the plan run write these on their own.
+    for (size_t last = 1; last <= 2; ++last)
+        r.onDelete[r.onDelete.size() - last].heldToMaster = false;
+    // The daily lists' special functions of the object's daily-list rows,
+    // which the delete removes without their rules.
+    r.alwaysOnDelete = {ownedRows("ObjDV.db", "OD_ObjID", "TabObjDV"), addressLink("A_ObjektNr"),
+                        ownedRows("TglFunc.DB", "FL_ObjNr", "TabFunclist", false)};
+    r.alwaysOnDelete.back().heldToMaster = false;
     // Papers and what was booked or done are never deleted with their
     // object: the delete question names them, and its number stays theirs.
     r.kept = objectKeptRows();
