@@ -530,7 +530,22 @@ NumberedTableRules costTypes() {
     r.skipCascadeWhileImport = false;
     r.cascadeMessageList = false;
     r.renumber = costTypeFields();
-    // What was booked keeps the number with its history.
+    // What is set up to book on the cost type lets go of it (the question
+    // names it); what was booked keeps the number with its history.
+    const auto Z = CascadeAction::SetZero;
+    r.onDelete = {
+        namedStep("Taetig.DB", "T_KostArt", Z, "Tätigkeit", "Tätigkeiten", {}, "TabTaetig"),
+        namedStep("Artikel.DB", "A_Kostart", Z, "Artikel", "Artikeln", {}, "TabArtikel")};
+    for (const char* slot : {"P_Kostart1", "P_Kostart2", "P_Kostart3", "P_Kostart4", "P_Kostart5",
+                             "P_Kostart6", "P_Kostart7", "P_Kostart8"})
+        r.onDelete.push_back(
+            namedStep("Personal.DB", slot, Z, "Mitarbeiter", "Mitarbeitern", {}, "TabPersonal"));
+    r.onDelete.push_back(
+        namedStep("Zeitart.DB", "ZA_Kostart", Z, "Arbeitszeitart", "Arbeitszeitarten"));
+    r.onDelete.push_back(
+        namedStep("RgvSatz.DB", "S_ErloesKonto", Z, "Vorlagenzeile", "Vorlagenzeilen"));
+    r.onDelete.push_back(namedStep("ORgDef.db", "T_ErloesKonto", Z, "Standardrechnungszeile",
+                                   "Standardrechnungszeilen"));
     r.kept = {QStringLiteral("einer früheren Kostenart"),
               {keptRows("Kosten.DB", "K_KostArt", "Kostenbuchung", "Kostenbuchungen"),
                keptRows("KostSumH.db", "K_Kostart", "Kostensumme", "Kostensummen"),
