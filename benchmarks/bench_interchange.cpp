@@ -1,7 +1,8 @@
 // The definition-driven import and export against raw SQLite doing the same
 // work: the import of N new customers (read into the work table, merged
 // through the shared customer object with its record rules) against raw
-// prepared inserts of the rows it wrote; the export of N customers against a
+// prepared inserts of the rows it wrote, also among the rows of former
+// customers that keep their numbers; the export of N customers against a
 // raw select that writes the same file. Runs interleaved in one process.
 
 #include "benchclient.h"
@@ -34,13 +35,43 @@ public:
 
 using benchclient::physical;
 
+void installRules(TDataModule1& dm) {
+    RecordRuleHooksRegistry().checkCreateRight = [](int) { return true; };
+    InstallRecordRules(dm);
+}
+
 benchclient::Client& clientOf(int size) {
     return benchclient::clientOf(
-        size, [](int) {},
-        [](TDataModule1& dm) {
-            RecordRuleHooksRegistry().checkCreateRight = [](int) { return true; };
-            InstallRecordRules(dm);
-        });
+        size, [](int) {}, installRules);
+}
+
+// What a firm's history holds of the customers it had, in the volume a few
+// years bring: papers, open items, turnover, appointments, daily lists and
+// control reports of 5000 numbers below the imported ones. Every new
+// customer's number is checked against them.
+void fillKeptRows(int customers) {
+    auto db = table::aliases::database(u"LumoDB"_s);
+    const auto insert = [&db](const char* file, const char* columns, const char* values, int rows) {
+        db->execSql(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                    u"%1) INSERT INTO \"%2\" (%3) SELECT %4 FROM n"_s.arg(rows)
+                        .arg(QString::fromUtf8(physical(file)), QString::fromLatin1(columns),
+                             QString::fromLatin1(values)));
+    };
+    insert("Rechkopf.DB", "R_ID, R_Nr, R_KundenNr", "i, 'AR' || i, i % 5000 + 1", 3 * customers);
+    insert("OpKopf.DB", "R_ID, R_Nr, R_KundenNr, O_Erledigt, O_OffenSumme",
+           "i, 'AR' || i, i % 5000 + 1, i % 2, 10.0", 3 * customers);
+    insert("KUmsatz.DB", "U_ID, U_Kunde, U_Jahr, U_Monat", "i, i % 5000 + 1, 2025, i % 12 + 1",
+           12 * customers);
+    insert("TermObj.DB", "T_ID, T_Kunde", "i, i % 5000 + 1", 2 * customers);
+    insert("TglObj.DB", "A_TOID, A_Kunde", "i, i % 5000 + 1", 20 * customers);
+    insert("BerSatz.db", "B_SID, B_Kunde", "i, i % 5000 + 1", 20 * customers);
+}
+
+// A client of its own whose history carries customer numbers (sizes apart
+// from those of the plain clients).
+benchclient::Client& keptClientOf(int size) {
+    return benchclient::clientOf(
+        -size, [](int key) { fillKeptRows(-key); }, installRules);
 }
 
 QString imexDir(benchclient::Client& client) {
@@ -88,9 +119,8 @@ void insertRaw(const QString& file, const std::vector<Row>& rows) {
     sqlite3_close(db);
 }
 
-void BM_ImportVsRawInserts(benchmark::State& state) {
+void importVsRawInserts(benchmark::State& state, benchclient::Client& client) {
     const int count = int(state.range(0));
-    benchclient::Client& client = clientOf(count);
     const QString dir = imexDir(client);
     writeCustomers(dir + u"Kunden.asc"_s, count);
     const QString file = table::Database::fileIn(client.data);
@@ -133,6 +163,16 @@ void BM_ImportVsRawInserts(benchmark::State& state) {
     state.counters["ratio"] = raw > 0 ? engine / raw : 0;
     state.counters["per_record_us"] =
         benchmark::Counter(engine * 1e6 / count, benchmark::Counter::kAvgIterations);
+}
+
+void BM_ImportVsRawInserts(benchmark::State& state) {
+    importVsRawInserts(state, clientOf(int(state.range(0))));
+}
+
+// The same where the history of former customers carries numbers: each new
+// customer's number is checked against them.
+void BM_ImportAmongKeptRowsVsRawInserts(benchmark::State& state) {
+    importVsRawInserts(state, keptClientOf(int(state.range(0))));
 }
 
 // The raw side of the export: the same columns selected in primary order and
@@ -215,6 +255,12 @@ void BM_ExportVsRawSelect(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_ImportVsRawInserts)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportAmongKeptRowsVsRawInserts)
     ->Arg(1000)
     ->Arg(10000)
     ->UseManualTime()

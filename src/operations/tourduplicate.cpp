@@ -1,6 +1,7 @@
 #include "operations/tourduplicate.h"
 
 #include "core/data/dbhelpers.h"
+#include "core/data/numbers/keptnumbers.h"
 #include "core/data/recordrules.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
@@ -25,7 +26,8 @@ QString NewTourNumberProblem(int nr) {
         return u"Die eingegebene Nummer ist unzulässig!"_s;
     if (IntValueExists(kDb, kTours, u"TO_Nr"_s, nr))
         return u"Die Tourennummmer ist bereits vergeben!"_s;
-    return {};
+    // A former tour's appointments and control reports still carry it.
+    return NumberKeptText(TableRulesOf(u"TabTour"_s).kept, nr);
 }
 
 int DuplicateTour(int oldNr, int newNr) {

@@ -10,7 +10,8 @@
 // Why a number typed for the copy cannot be used, empty when it can: below 1
 // (a text that is no number reads as 0) "Die eingegebene Nummer ist
 // unzulässig!", a number another tour has "Die Tourennummmer ist bereits
-// vergeben!".
+// vergeben!", a number rows of a deleted tour still carry the refusal naming
+// them.
 QString NewTourNumberProblem(int nr);
 
 // Copies the tour numbered oldNr as newNr in one transaction: the tour and

@@ -73,7 +73,7 @@ TEST_F(TourDuplicate, TheCopyHasTheObjectsAndTimesButNoStaffKindOrFixedDates) {
     EXPECT_EQ(column(u"TglFterm.DB"_s, u"TF_TourNr"_s), QList<int>{4});
 }
 
-TEST_F(TourDuplicate, ATakenOrInvalidNumberIsRefused) {
+TEST_F(TourDuplicate, ATakenKeptOrInvalidNumberIsRefused) {
     struct Case {
         int nr;
         const char* problem;
@@ -82,7 +82,11 @@ TEST_F(TourDuplicate, ATakenOrInvalidNumberIsRefused) {
                           {4, "Die Tourennummmer ist bereits vergeben!"},
                           {0, "Die eingegebene Nummer ist unzulässig!"},
                           {-3, "Die eingegebene Nummer ist unzulässig!"},
+                          {7, "Die Nummer 7 gehört einer früheren Tour: 1 Termin trägt sie noch. "
+                              "Bitte wählen Sie eine andere Nummer."},
                           {6, ""}};
+    // An appointment of a deleted tour 7.
+    addRow(u"TermObj.DB"_s, {{u"T_ID"_s, 1}, {u"T_TourNr"_s, 7}});
     for (const Case& c : cases) {
         EXPECT_EQ(NewTourNumberProblem(c.nr), QString::fromUtf8(c.problem)) << c.nr;
         if (*c.problem) {

@@ -20,7 +20,9 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <algorithm>
 #include <memory>
+#include <numeric>
 
 using table::Table;
 using table::TableError;
@@ -92,34 +94,61 @@ int numberOf(Table& t, const QString& field) {
     return GetFieldIntOrDefault(t.findField(field), 0);
 }
 
-QVariant matchValue(const CascadeStep& step, const QVariant& number, const QVariant& key) {
-    return step.byKey ? key : number;
+// The values a step's rows hold: the master's number or key, or for rows
+// that belong to rows naming the master, the keys of those rows.
+QVariantList valuesOf(const CascadeStep& step, const QVariant& number, const QVariant& key) {
+    const QVariant value = step.byKey ? key : number;
+    if (step.viaFile.isEmpty())
+        return {value};
+    QVariantList keys;
+    auto owners = OpenTempTable(kDb, step.viaFile);
+    table::Field& f = owners->field(step.viaField);
+    table::Field& k = owners->field(step.viaKey);
+    for (owners->first(); !owners->eof() && !owners->isEmpty(); owners->next())
+        if (FieldEquals(f, value))
+            keys.append(k.value());
+    return keys;
 }
 
-// The bookmarks of the step's rows that hold the value.
-QList<table::Bookmark> rowsOf(const CascadeStep& step, Table& cursor, const QVariant& value) {
+bool holdsOneOf(const table::Field& f, const QVariantList& values) {
+    return std::any_of(values.cbegin(), values.cend(),
+                       [&f](const QVariant& v) { return FieldEquals(f, v); });
+}
+
+// The bookmarks of the step's rows that hold one of the values.
+QList<table::Bookmark> rowsOf(const CascadeStep& step, Table& cursor, const QVariantList& values) {
     table::Field& f = cursor.field(step.field);
     QList<table::Bookmark> rows;
+    if (values.isEmpty())
+        return rows;
     for (cursor.first(); !cursor.eof() && !cursor.isEmpty(); cursor.next())
-        if (FieldEquals(f, value) && (!step.only || step.only(cursor)))
+        if (holdsOneOf(f, values) && (!step.only || step.only(cursor)))
             rows.append(cursor.bookmark());
     return rows;
 }
 
-int countRows(const CascadeStep& step, const QVariant& value) {
-    if (!step.only)
-        return CountRecordsWithValue(kDb, step.file, step.field, value);
+int countRows(const CascadeStep& step, const QVariantList& values) {
+    if (!step.only && values.size() == 1)
+        return CountRecordsWithValue(kDb, step.file, step.field, values.first());
+    if (values.isEmpty())
+        return 0;
     auto cursor = OpenTempTable(kDb, step.file);
-    return int(rowsOf(step, *cursor, value).size());
+    return int(rowsOf(step, *cursor, values).size());
+}
+
+// The rows of each step that holds the number or key; steps that do not count are left out.
+std::vector<int> countSteps(const std::vector<CascadeStep>& steps, const QVariant& number,
+                            const QVariant& key) {
+    std::vector<int> counts;
+    for (const CascadeStep& step : steps)
+        counts.push_back(step.counts ? countRows(step, valuesOf(step, number, key)) : 0);
+    return counts;
 }
 
 int countDependants(const std::vector<CascadeStep>& steps, const QVariant& number,
                     const QVariant& key) {
-    int count = 0;
-    for (const CascadeStep& step : steps)
-        if (step.counts)
-            count += countRows(step, matchValue(step, number, key));
-    return count;
+    const std::vector<int> counts = countSteps(steps, number, key);
+    return std::accumulate(counts.cbegin(), counts.cend(), 0);
 }
 
 QString failureText(CascadeAction action, const QString& file, Table& row, const QString& why) {
@@ -136,7 +165,12 @@ QString failureText(CascadeAction action, const QString& file, Table& row, const
 
 // Deletes the rows through the shared object so that its rules run. Any row
 // left behind (refused, hidden by a filter) fails the whole cascade.
-void deleteThroughShared(const CascadeStep& step, const QVariant& value) {
+void deleteThroughShared(const CascadeStep& step, const QVariantList& values) {
+    if (values.size() != 1)
+        throw DbError(QStringLiteral("%1: Zeilen über eine andere Tabelle werden nicht über das "
+                                     "gemeinsame Tabellenobjekt gelöscht.")
+                          .arg(step.file));
+    const QVariant& value = values.first();
     Table& shared = DataModule1().table(step.refresh);
     OpenForCall open(shared);
     const QString refused =
@@ -164,16 +198,16 @@ void deleteThroughShared(const CascadeStep& step, const QVariant& value) {
 // One step of a cascade over its own cursor. A row that cannot be written
 // raises with the table and the row named; the caller's transaction undoes
 // everything done so far.
-void runStep(const CascadeStep& step, const QVariant& oldValue, const QVariant& newValue) {
+void runStep(const CascadeStep& step, const QVariantList& oldValues, const QVariant& newValue) {
     if (step.action == CascadeAction::DeleteThroughShared) {
-        deleteThroughShared(step, oldValue);
+        deleteThroughShared(step, oldValues);
         if (!step.line.isEmpty())
             AddMessageLine(step.line);
         return;
     }
     auto cursor = OpenTempTable(kDb, step.file);
     table::Field& f = cursor->field(step.field);
-    const QList<table::Bookmark> rows = rowsOf(step, *cursor, oldValue);
+    const QList<table::Bookmark> rows = rowsOf(step, *cursor, oldValues);
     for (const table::Bookmark& mark : rows) {
         cursor->gotoBookmark(mark);
         try {
@@ -212,8 +246,10 @@ void runCascade(Table& t, const NumberedTableRules& r, const std::vector<Cascade
         if (r.closingNotice)
             p.notice = notice;
     }
+    // Numbers carried or removed: what a run read of kept numbers is read again.
+    ForgetKeptNumbers();
     for (const CascadeStep& step : steps) {
-        runStep(step, matchValue(step, number, key), newNumber);
+        runStep(step, valuesOf(step, number, key), newNumber);
         if (!step.refresh.isEmpty() && !p.refresh.contains(step.refresh))
             p.refresh.append(step.refresh);
     }
@@ -230,12 +266,40 @@ void raiseNumberTaken(const NumberedTableRules& r) {
     throw DbError(NumberTakenText());
 }
 
+// A number that kept rows of a deleted record carry while no record holds
+// it is not given to a new or renumbered record: the refusal naming them;
+// empty when the number is free, the record's own or another record's (the
+// taken number has its own refusal; takenChecked: it was asked already).
+QString keptNumberRefusal(Table& t, const NumberedTableRules& r, int nr, bool takenChecked) {
+    if (r.kept.rows.empty() || nr == 0)
+        return {};
+    const QVariant own = remembered().value(r.tableObject);
+    if (t.state() == table::TableState::Edit && own.isValid() && own.toInt() == nr)
+        return {};
+    if (!takenChecked &&
+        NrUsedByOtherRecord(t, r.numberField, r.keyField, nr, numberOf(t, r.keyField)))
+        return {};
+    if (!NumberKept(r.kept, nr))
+        return {};
+    // Counted only for the refusal: the question above is the one every new record asks.
+    return NumberKeptText(r.kept, nr);
+}
+
+void refuseKeptNumber(Table& t, const NumberedTableRules& r, int nr, bool takenChecked) {
+    const QString refusal = keptNumberRefusal(t, r, nr, takenChecked);
+    if (refusal.isEmpty())
+        return;
+    focusField(r.focusOnNumberError);
+    throw DbError(refusal);
+}
+
 void checkNumber(Table& t, const NumberedTableRules& r) {
     const int nr = numberOf(t, r.numberField);
     if (nr == 0 || nr < r.lowestNumber)
         raiseNumberTaken(r);
     if (NrUsedByOtherRecord(t, r.numberField, r.keyField, nr, numberOf(t, r.keyField)))
         raiseNumberTaken(r);
+    refuseKeptNumber(t, r, nr, true);
 }
 
 // The number change rule of tables that post a renumbered record at once.
@@ -246,10 +310,20 @@ void numberChangeRule(TDataModule1& dm, Table& t, table::Field& f, const Numbere
     const PuttingNumberBack quiet;
     const int nr = f.asIntegerOr(0);
     const QVariant old = remembered().value(r.tableObject);
+    QString refusal;
     if (nr == 0 || NrUsedByOtherRecord(kDb, t.tableName(), r.numberField, r.keyField, nr,
-                                       numberOf(t, r.keyField))) {
-        ShowError(r.invalidNumberText);
-        f.setValue(old.isValid() ? old : QVariant(0));
+                                       numberOf(t, r.keyField)))
+        refusal = r.invalidNumberText;
+    else
+        refusal = keptNumberRefusal(t, r, nr, true);
+    if (!refusal.isEmpty()) {
+        ShowError(refusal);
+        // A new record shown after none (the last one deleted) would be
+        // stored with the 0 put back: it takes the proposal instead.
+        if (t.state() == table::TableState::Insert && r.propose && old.toInt() == 0)
+            f.setValue(r.propose());
+        else
+            f.setValue(old.isValid() ? old : QVariant(0));
         return;
     }
     if (t.state() == table::TableState::Edit && old.isValid() && nr != old.toInt())
@@ -301,6 +375,9 @@ void beforePost(TDataModule1& dm, Table& t, const NumberedTableRules& r) {
             ShowError(NumberTakenText());
             throw Abort{};
         }
+        // Also where the number is typed without a check of its own, and on import.
+        if (!r.checkNumberBeforePost)
+            refuseKeptNumber(t, r, numberOf(t, r.numberField), false);
     }
     if (r.postCheck)
         r.postCheck(t);
@@ -381,6 +458,47 @@ table::PostErrorAction onPostError(Table& t, const TableError& e, const Numbered
     throw DbError(r.numberTakenText);
 }
 
+// The delete question's lines: the rows the delete removes and those it
+// sets to 0 where their steps name them, and the rows that keep the number.
+QString deleteQuestionLines(const NumberedTableRules& r, const std::vector<int>& counts,
+                            const QList<CountedRows>& kept, const QVariant& number) {
+    QList<CountedRows> removed, cleared;
+    // Rows through other rows (a template's lines) are named after those.
+    std::vector<size_t> order;
+    for (const bool via : {false, true})
+        for (size_t i = 0; i < r.onDelete.size(); ++i)
+            if (r.onDelete[i].viaFile.isEmpty() != via)
+                order.push_back(i);
+    for (const size_t i : order) {
+        const CascadeStep& step = r.onDelete[i];
+        if (step.one.isEmpty() || counts[i] == 0)
+            continue;
+        QList<CountedRows>& into = step.action == CascadeAction::SetZero ? cleared : removed;
+        auto same = std::find_if(into.begin(), into.end(),
+                                 [&step](const CountedRows& c) { return c.one == step.one; });
+        if (same != into.end())
+            same->count += counts[i];
+        else
+            into.append({step.one, step.many, counts[i], false, 0.0});
+    }
+    const auto total = [](const QList<CountedRows>& list) {
+        return std::accumulate(list.cbegin(), list.cend(), 0,
+                               [](int sum, const CountedRows& c) { return sum + c.count; });
+    };
+    QStringList lines;
+    if (!removed.isEmpty())
+        lines << QStringLiteral("%1 %2 mitgelöscht.")
+                     .arg(CountedRowsText(removed, false),
+                          total(removed) == 1 ? QStringLiteral("wird") : QStringLiteral("werden"));
+    if (!cleared.isEmpty())
+        lines << QStringLiteral("Bei %1 wird die Nummer %2 auf 0 gesetzt.")
+                     .arg(CountedRowsText(cleared, false), number.toString());
+    const QString keptLine = KeptOnDeleteText(kept, number);
+    if (!keptLine.isEmpty())
+        lines << keptLine;
+    return lines.join(QLatin1Char('\r'));
+}
+
 void beforeDelete(Table& t, const NumberedTableRules& r) {
     closePending(t, false);
     if (r.deleteCheck)
@@ -390,11 +508,12 @@ void beforeDelete(Table& t, const NumberedTableRules& r) {
     const QVariant number =
         r.numberField.isEmpty() ? QVariant() : QVariant(numberOf(t, r.numberField));
     const QVariant key = numberOf(t, r.keyField);
-    const int count = r.onDelete.empty() ? 0 : countDependants(r.onDelete, number, key);
-    const int kept = r.keptOnDelete.empty() ? 0 : countDependants(r.keptOnDelete, number, key);
-    if (kept > 0 && !AskYesNo(DeleteQuestionText(r.keptOnDeleteText(kept))))
-        throw Abort{};
-    if (kept == 0 && count > 0 && !AskYesNo(DeleteQuestionText()))
+    const std::vector<int> counts = countSteps(r.onDelete, number, key);
+    const int count = std::accumulate(counts.cbegin(), counts.cend(), 0);
+    const QList<CountedRows> kept =
+        r.kept.rows.empty() ? QList<CountedRows>() : CountKept(r.kept, number);
+    if ((count > 0 || !kept.isEmpty()) &&
+        !AskYesNo(DeleteQuestionText(deleteQuestionLines(r, counts, kept, number))))
         throw Abort{};
     if (count == 0 && r.alwaysOnDelete.empty())
         return;
@@ -474,6 +593,14 @@ QString LinksCorrectedText() {
 
 QString LinksDeletedText() {
     return QStringLiteral("Verknüpfte Datenbankeinträge wurden gelöscht");
+}
+
+const NumberedTableRules& TableRulesOf(const QString& tableObject) {
+    for (const auto* family : {&MasterTableRules(), &SmallTableRules()})
+        for (const NumberedTableRules& r : *family)
+            if (r.tableObject == tableObject)
+                return r;
+    throw DbError(QStringLiteral("Für %1 gibt es keine Regeln.").arg(tableObject));
 }
 
 QVariant RememberedNr(const QString& tableObject) {
@@ -585,7 +712,7 @@ void BindNumberedTableRules(TDataModule1& dm, const NumberedTableRules& rules) {
         t.beforeInsert += require;
         t.beforeEdit += require;
     }
-    if (!r.onDelete.empty() || !r.alwaysOnDelete.empty() || !r.keptOnDelete.empty() ||
+    if (!r.onDelete.empty() || !r.alwaysOnDelete.empty() || !r.kept.rows.empty() ||
         r.confirmDeleteFunction > 0 || r.deleteCheck)
         t.beforeDelete += [r](Table& self) { beforeDelete(self, r); };
     t.afterDelete += [](Table& self) { closePending(self, true); };

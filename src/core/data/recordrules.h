@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/numbers/keptnumbers.h"
+
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -40,6 +42,19 @@ struct CascadeStep {
     // The rows of the step among those holding the value (the cursor stands
     // on the row); empty: every one.
     std::function<bool(table::Table& row)> only;
+    // What a row is to the user where the delete question names the rows the
+    // delete removes or sets to 0 ("Rechnungsvorlage", "Rechnungsvorlagen");
+    // empty: the rows are not named.
+    QString one, many;
+    // Rows that belong to rows of another table naming the master: those
+    // whose field holds the key (viaKey) of a row of viaFile whose viaField
+    // holds the master's number (the lines of its templates). The step comes
+    // before the one that removes the rows of viaFile.
+    QString viaFile, viaField, viaKey;
+    // Rows the delete removes are held to the master by the table layer
+    // (never stored without it, see rowowners.h); false for rows it only
+    // clears away: a work list's, or those another window writes on its own.
+    bool heldToMaster = true;
 };
 
 struct NumberedTableRules {
@@ -63,11 +78,11 @@ struct NumberedTableRules {
     std::vector<CascadeStep> onDelete;
     // Rows of these steps are removed after every delete, also without question.
     std::vector<CascadeStep> alwaysOnDelete;
-    // Rows that keep the number of a deleted record (papers that name it):
-    // counted, named in the delete question by keptOnDeleteText(count) and
-    // left as they are.
-    std::vector<CascadeStep> keptOnDelete;
-    std::function<QString(int count)> keptOnDeleteText;
+    // Rows that keep the number of a deleted record with their history:
+    // named in the delete question and left as they are; while they carry a
+    // number no record holds, it is not proposed and a new or renumbered
+    // record is refused it.
+    KeptNumbers kept;
     // Replaces the post error of a number clash; empty: the engine's error.
     QString numberTakenText;
     // The clash is shown as an error box and the post aborted silently,
@@ -162,6 +177,8 @@ void BindNumberedTableRules(TDataModule1& dm, const NumberedTableRules& rules);
 // The rule descriptions of the master tables, and of the address book and the small tables.
 const std::vector<NumberedTableRules>& MasterTableRules();
 const std::vector<NumberedTableRules>& SmallTableRules();
+// The rules of one table object among them; raises for one without rules.
+const NumberedTableRules& TableRulesOf(const QString& tableObject);
 
 // Remembered numbers: the number the current record had when last read or posted.
 QVariant RememberedNr(const QString& tableObject);

@@ -114,7 +114,9 @@ QList<DeclaredOwner> declaredOwners(TDataModule1& dm) {
                 continue;
             for (const auto* cascade : {&r.onDelete, &r.alwaysOnDelete})
                 for (const CascadeStep& step : *cascade)
-                    if (step.action == CascadeAction::Delete) {
+                    // Rows through another table's rows belong to those rows, not to the master.
+                    if (step.action == CascadeAction::Delete && step.viaFile.isEmpty() &&
+                        step.heldToMaster) {
                         const Relation relation = relationOf(step, r.tableObject);
                         owners.append({ownerOf(step.file, step.field, master->tableName(),
                                                step.byKey ? r.keyField : r.numberField, relation),

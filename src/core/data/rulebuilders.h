@@ -75,6 +75,33 @@ inline CascadeStep ownedRows(const char* file, const char* ownerField, const cha
     return {text(file), text(ownerField), CascadeAction::Delete, byKey, {}, text(shownIn), false};
 }
 
+// The same naming its rows in the delete question ("Rechnungsvorlage",
+// "Rechnungsvorlagen"; for rows set to 0 as read after "Bei": "Mitarbeitern").
+inline CascadeStep namedStep(const char* file, const char* field, CascadeAction action,
+                             const char* one, const char* many, const QString& line = {},
+                             const char* shownIn = nullptr) {
+    CascadeStep s = step(file, field, action, line, shownIn);
+    s.one = QString::fromUtf8(one);
+    s.many = QString::fromUtf8(many);
+    return s;
+}
+
+// Rows that keep a deleted record's number (see KeptRows); where: a
+// condition in SQL, amount: summed in the delete question.
+inline KeptRows keptRows(const char* file, const char* field, const char* one, const char* many,
+                         const char* where = nullptr, const char* amount = nullptr) {
+    KeptRows k;
+    k.file = text(file);
+    k.field = text(field);
+    k.one = QString::fromUtf8(one);
+    k.many = QString::fromUtf8(many);
+    if (where)
+        k.where = text(where);
+    if (amount)
+        k.amount = text(amount);
+    return k;
+}
+
 // How a question names a master record: "Das neue Objekt", "einem
 // gespeicherten Objekt", "das Objekt".
 struct MasterWords {

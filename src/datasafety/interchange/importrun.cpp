@@ -2,6 +2,7 @@
 
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
+#include "core/data/numbers/keptnumbers.h"
 #include "core/files/filehelpers.h"
 #include "core/importdefinitions.h"
 #include "core/messages/countedtext.h"
@@ -551,6 +552,9 @@ ImportRun::PassEnd ImportRun::mergePass(const QSet<int>& skipped, QList<Failure>
         table::Transaction tx(db);
         // The new records' keys follow each other within the pass.
         const RunCountsNextIds keys;
+        // Each record's number is checked against the rows deleted records
+        // kept: what holds numbers without an index is read once for the pass.
+        const RunReadsKeptNumbersOnce keptNumbers;
         for (const WorkRecord& record : m_records) {
             const QVariant keyValue = keyAt < 0 ? QVariant() : record.values.at(keyAt);
             if (!keyValue.isValid() || keyValue.isNull())

@@ -688,6 +688,10 @@ QString directory(const QString& alias) {
     return entry(alias).directory;
 }
 
+bool defined(const QString& alias) {
+    return registry().contains(alias.toLower());
+}
+
 std::shared_ptr<Database> openedDatabase(const QString& alias) {
     const auto it = registry().constFind(alias.toLower());
     return it == registry().cend() ? nullptr : it->db;

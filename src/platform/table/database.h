@@ -207,6 +207,7 @@ void define(const QString& alias, const QString& directory, Database::Options op
 std::shared_ptr<Database>
 database(const QString& alias); // opens on first use; raises for an unknown alias
 QString directory(const QString& alias);
+bool defined(const QString& alias);
 // The alias's database when it is open, without opening it.
 std::shared_ptr<Database> openedDatabase(const QString& alias);
 void close(const QString& alias); // closes the database; the alias stays defined

@@ -435,6 +435,52 @@ TEST_F(RecurringBilling, APlanListsExpectedAndBilledAmountsWithATotalRow) {
     EXPECT_EQ(templateField(2, "R_DatumErstell"), QVariant());
 }
 
+// A deleted object's templates would go on billing a building that is gone,
+// under an object number the next object may be given: they go with the
+// object, their lines and its rows of the invoice preview too, and the
+// question names them.
+TEST_F(RecurringBilling, ADeletedObjectTakesItsTemplatesLinesAndPlanRows) {
+    addObject(6, 501, 100);
+    addTemplate(1, 500);
+    addTemplateLine(1, 1, 1000000, 1, 100.0);
+    addTemplateLine(2, 1, 2000000, 1, 5.0);
+    addTemplate(2, 500);
+    addTemplateLine(3, 2, 1000000, 1, 7.0);
+    addTemplate(3, 501);
+    addTemplateLine(4, 3, 1000000, 1, 10.0);
+    ASSERT_EQ(runMarch(RecurringFillPlan), 3);
+
+    // The object window shows the active objects.
+    setRow(QStringLiteral("Objekte.DB"), QStringLiteral("O_ID"), 5,
+           {{QStringLiteral("O_Aktiv"), true}});
+    table::Table& objects = dm->TabObjekt();
+    if (!objects.isOpen())
+        objects.open();
+    objects.refresh();
+    ASSERT_TRUE(objects.locate({QStringLiteral("O_Nr")}, {500}));
+    presenter.boxes.clear();
+    presenter.answers = {true};
+    objects.deleteRecord();
+    EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Question),
+              QStringList{DeleteQuestionText(
+                  QStringLiteral("2 Rechnungsvorlagen, 2 Zeilen der Rechnungsvorschau und 3 "
+                                 "Vorlagenzeilen werden mitgelöscht."))});
+    const auto column = [this](const char* file, const char* field) {
+        QList<int> values;
+        auto t = open(QString::fromLatin1(file));
+        for (t->first(); !t->eof() && !t->isEmpty(); t->next())
+            values << FieldInt(*t, QString::fromLatin1(field));
+        return values;
+    };
+    EXPECT_EQ(column("Rgvkopf.db", "R_ObjektNr"), QList<int>{501});
+    EXPECT_EQ(column("RgvSatz.DB", "S_Ref"), QList<int>{3});
+    // The plan's total row names no object.
+    EXPECT_EQ(column("Rechplan.db", "RP_ObjektNr"), (QList<int>{501, 0}));
+
+    EXPECT_EQ(runMarch(), 1);
+    EXPECT_EQ(invoiceKeys(), QStringList{QStringLiteral("501 RV501_3 25.03.2025")});
+}
+
 TEST_F(RecurringBilling, AFailedPlanKeepsTheFormerPlan) {
     addTemplate(1, 500);
     addTemplateLine(1, 1, 1000000, 1, 100.0);

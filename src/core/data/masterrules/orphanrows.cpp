@@ -50,7 +50,11 @@ const QList<Owner>& owners() {
              {u"TglObj.DB"_s, u"Tageslisten-Objekte"_s},
              {u"TglTaet.DB"_s, u"Tageslisten-Tätigkeiten"_s},
              {u"Artikel.DB"_s, u"Lagerartikel"_s},
+             {u"RgvSatz.DB"_s, u"Vorlagenzeilen"_s},
+             {u"Rgvkopf.DB"_s, u"Rechnungsvorlagen"_s},
+             {u"Rechplan.DB"_s, u"Zeilen der Rechnungsvorschau"_s},
              {u"ObjDV.db"_s, u"Dokumente"_s},
+             {u"TglFunc.DB"_s, u"Tageslisten-Funktionen"_s},
          }},
         {RowsOwner::Tour,
          u"TabTour"_s,
@@ -188,17 +192,31 @@ QList<OrphanRows> RemoveOrphanRows(const std::shared_ptr<table::Database>& db, R
     QList<OrphanRows> removed;
     table::Transaction tx(*db);
     for (const CascadeStep& step : removingSteps(owner)) {
-        if (!db->exists(step.file))
+        if (!db->exists(step.file) || (!step.viaFile.isEmpty() && !db->exists(step.viaFile)))
             continue;
         const QSet<int>& masters = step.byKey ? keys : numbers;
+        // Rows through other rows (a template's lines) go with those rows
+        // that name no master: counted under the master number they name.
+        QMap<int, int> viaMaster;
+        if (!step.viaFile.isEmpty()) {
+            table::Table via(db, step.viaFile);
+            via.open();
+            table::Field& named = via.field(step.viaField);
+            table::Field& key = via.field(step.viaKey);
+            for (via.first(); !via.eof() && !via.isEmpty(); via.next())
+                if (const int nr = named.asIntegerOr(0); nr != 0 && !masters.contains(nr))
+                    viaMaster.insert(key.asIntegerOr(0), nr);
+        }
         table::Table rows(db, step.file);
         rows.open();
         table::Field& field = rows.field(step.field);
         QList<table::Bookmark> marks;
         QMap<int, int> counts;
         for (rows.first(); !rows.eof() && !rows.isEmpty(); rows.next()) {
-            const int nr = field.asIntegerOr(0);
-            if (nr != 0 && !masters.contains(nr)) {
+            int nr = field.asIntegerOr(0);
+            if (!step.viaFile.isEmpty())
+                nr = viaMaster.value(nr, 0);
+            if (nr != 0 && (!step.viaFile.isEmpty() || !masters.contains(nr))) {
                 marks.append(rows.bookmark());
                 ++counts[nr];
             }

@@ -55,6 +55,85 @@ void redrawTurnoverChart(const MasterFormHooks& form) {
         form.redrawTurnoverChart();
 }
 
+// Papers, open items and bookings that name a customer or supplier by its
+// number in `field`; journal: the booking journal's record kinds.
+std::vector<KeptRows> papersOf(std::initializer_list<const char*> heads, const char* field) {
+    std::vector<KeptRows> kinds;
+    for (const char* head : heads)
+        kinds.push_back(keptRows(head, field, "Beleg", "Belege"));
+    return kinds;
+}
+
+// Open items settled or not: the open ones with their open sum.
+void addOpenItems(std::vector<KeptRows>& kinds, const char* file, const char* field) {
+    kinds.push_back(keptRows(file, field, "offener Posten", "offene Posten",
+                             "coalesce(O_Erledigt, 0) = 0", "O_OffenSumme"));
+    kinds.push_back(
+        keptRows(file, field, "erledigter Posten", "erledigte Posten", "O_Erledigt <> 0"));
+}
+
+KeptNumbers customerKeptRows() {
+    KeptNumbers k;
+    k.former = QStringLiteral("einem früheren Kunden");
+    k.rows = papersOf({"Rechkopf.DB", "Gskopf.DB", "Angkopf.DB", "Auftkopf.DB", "LSkopf.DB"},
+                      "R_KundenNr");
+    addOpenItems(k.rows, "OpKopf.DB", "R_KundenNr");
+    for (const KeptRows& more :
+         {keptRows("RAListe.db", "R_KundenNr", "Buchung", "Buchungen", "R_Satzart IN (0, 2)"),
+          keptRows("KUmsatz.DB", "U_Kunde", "Umsatzzeile", "Umsatzzeilen"),
+          keptRows("Rgvkopf.DB", "R_KundenNr", "Rechnungsvorlage", "Rechnungsvorlagen"),
+          keptRows("TermObj.DB", "T_Kunde", "Termin", "Termine"),
+          keptRows("TglObj.DB", "A_Kunde", "Tageslisteneintrag", "Tageslisteneinträge"),
+          keptRows("BerSatz.db", "B_Kunde", "Kontrollberichtszeile", "Kontrollberichtszeilen")})
+        k.rows.push_back(more);
+    return k;
+}
+
+KeptNumbers supplierKeptRows() {
+    KeptNumbers k;
+    k.former = QStringLiteral("einem früheren Lieferanten");
+    k.rows = {keptRows("ERKopf.DB", "R_KundenNr", "Eingangsrechnung", "Eingangsrechnungen")};
+    addOpenItems(k.rows, "OERkopf.DB", "R_KundenNr");
+    for (const KeptRows& more :
+         {keptRows("Bestkopf.DB", "R_LiefNr", "Bestellung", "Bestellungen"),
+          keptRows("RAListe.db", "R_KundenNr", "Buchung", "Buchungen", "R_Satzart IN (1, 3)"),
+          keptRows("LUmsatz.DB", "U_Kunde", "Umsatzzeile", "Umsatzzeilen"),
+          keptRows("BVListe.DB", "BV_LiefNr", "Bestellvorschlag", "Bestellvorschläge")})
+        k.rows.push_back(more);
+    return k;
+}
+
+KeptNumbers staffKeptRows() {
+    return {
+        QStringLiteral("einem früheren Mitarbeiter"),
+        {keptRows("Zeiterf.DB", "Z_PersNr", "Arbeitszeit", "Arbeitszeiten"),
+         keptRows("Zeitsum.DB", "ZS_PersNo", "Monatssumme", "Monatssummen"),
+         keptRows("TglTour.DB", "A_PersNr", "Tagesliste", "Tageslisten"),
+         keptRows("TermObj.DB", "T_PersNo", "Termin", "Termine"),
+         keptRows("BerSatz.db", "B_PersNr", "Kontrollberichtszeile", "Kontrollberichtszeilen")}};
+}
+
+KeptNumbers objectKeptRows() {
+    KeptNumbers k;
+    k.former = QStringLiteral("einem früheren Objekt");
+    k.rows = ObjectPaperKinds();
+    addOpenItems(k.rows, "OpKopf.DB", "R_ObjektNr");
+    KeptRows key = keptRows("Schluess.DB", "S_Objekt", "Schlüssel", "Schlüssel");
+    // The key register names the object as "<number> <search word>".
+    key.number = QStringLiteral("CAST(trim(S_Objekt) AS INTEGER)");
+    for (const KeptRows& more :
+         {keptRows("RAListe.db", "R_ObjektNr", "Buchung", "Buchungen"),
+          keptRows("KostSumH.db", "K_ObjektNr", "Kostensumme", "Kostensummen"),
+          keptRows("KostSumD.db", "K_ObjektNr", "Kostensumme", "Kostensummen"),
+          keptRows("Zeiterf.DB", "Z_ObjNr", "Arbeitszeit", "Arbeitszeiten"),
+          keptRows("ZeitsumO.DB", "ZS_ObjektNo", "Monatssumme", "Monatssummen"),
+          keptRows("BerKopf.db", "B_ObjektNr", "Kontrollbericht", "Kontrollberichte"),
+          keptRows("BerSatz.db", "B_ObjektNr", "Kontrollberichtszeile", "Kontrollberichtszeilen"),
+          key})
+        k.rows.push_back(more);
+    return k;
+}
+
 NumberedTableRules customers() {
     NumberedTableRules r = numbered("TabKunden", 2, "K_ID", "K_Nr", NextFreeKundenNr);
     r.defaults = [](table::Table& t) { setFields(t, {{"K_RechBed", 0}, {"K_Zahlart", 0}}); };
@@ -66,6 +145,7 @@ NumberedTableRules customers() {
     r.renumber = {step("Objekte.DB", "O_Kunde", CascadeAction::Replace, {}, "TabKundObj")};
     r.onDelete = {step("Objekte.DB", "O_Kunde", CascadeAction::SetZero, {}, "TabKundObj")};
     r.alwaysOnDelete = {ownedRows("KundDV.DB", "OD_KundID", "TabKdDV"), addressLink("A_KundenNr")};
+    r.kept = customerKeptRows();
     r.numberTakenText = NumberTakenShortText();
     r.afterScroll = [](table::Table& t) {
         const MasterFormHooks& form = MasterFormHooksRegistry().customerForm;
@@ -95,6 +175,7 @@ NumberedTableRules suppliers() {
                 LinksCorrectedText() + QStringLiteral(":Artikel"), "TabArtikel"),
     };
     r.alwaysOnDelete = {addressLink("A_LieferantNr")};
+    r.kept = supplierKeptRows();
     r.numberTakenText = NumberTakenShortText();
     r.afterScroll = [](table::Table& t) {
         alignTurnoverYear(t, "K_Aktjahr");
@@ -220,6 +301,7 @@ NumberedTableRules staff() {
     };
     r.alwaysOnDelete = {ownedRows("PersDV.DB", "OD_PersID", "TabPersDV"),
                         addressLink("A_PersonalNr")};
+    r.kept = staffKeptRows();
     r.numberTakenText = NumberTakenShortText();
     return r;
 }
@@ -230,6 +312,8 @@ NumberedTableRules emergencyServices() {
     r.refuseZeroNumberBeforePost = true;
     r.onDelete = {step("ObjektND.DB", "OND_NdNr", CascadeAction::Delete, {}, "TabObjND")};
     r.alwaysOnDelete = {addressLink("A_NotdienstNr")};
+    // Nothing keeps a service's number: its rows go with it.
+    r.kept.former = QStringLiteral("einem früheren Notdienst");
     r.numberTakenText = QStringLiteral("Die eingegebene Nummmer ist bereits vergeben!");
     r.closingNotice = false;
     return r;
@@ -271,6 +355,12 @@ NumberedTableRules activities() {
     // given the number would be planned on them.
     r.onDelete = {step("ObjTaet.db", "TS_Taetigkeit", CascadeAction::Delete, {}, "TabObjTaetig"),
                   step("TglFTerm.DB", "TF_TaetigNr", CascadeAction::Delete)};
+    // The daily lists and control reports made keep the activity as it was done.
+    r.kept = {
+        QStringLiteral("einer früheren Tätigkeit"),
+        {keptRows("TglTaet.DB", "A_TaetigNr", "Tageslisteneintrag", "Tageslisteneinträge"),
+         keptRows("TglFunc.DB", "FL_TaetigNr", "Tageslisten-Funktion", "Tageslisten-Funktionen"),
+         keptRows("BerSatz.db", "B_TaetigNr", "Kontrollberichtszeile", "Kontrollberichtszeilen")}};
     r.numberTakenText = NumberTakenShortText();
     return r;
 }
@@ -343,11 +433,29 @@ NumberedTableRules objects() {
         // The object's own stock holds its key: the next object given the key
         // would show it as its own.
         keyStep("Artikel.DB", "A_ObjID", D, gone + QStringLiteral(":Lagerartikel"), "TabArtikel"),
+        // The recurring invoices bill the object: they go with it, lines
+        // first, and the invoice preview's rows of it too.
+        namedStep("RgvSatz.DB", "S_Ref", D, "Vorlagenzeile", "Vorlagenzeilen"),
+        namedStep("Rgvkopf.DB", "R_ObjektNr", D, "Rechnungsvorlage", "Rechnungsvorlagen",
+                  gone + QStringLiteral(":Rechnungsvorlagen"), "TabRgvKopf"),
+        namedStep("Rechplan.DB", "RP_ObjektNr", D, "Zeile der Rechnungsvorschau",
+                  "Zeilen der Rechnungsvorschau"),
     };
-    r.alwaysOnDelete = {ownedRows("ObjDV.db", "OD_ObjID", "TabObjDV"), addressLink("A_ObjektNr")};
-    // Papers are never deleted with their object: the delete question names them.
-    r.keptOnDelete = UnprintedPaperSteps(CascadeAction::Replace, {});
-    r.keptOnDeleteText = UnprintedPapersText;
+    CascadeStep& templateLines = r.onDelete[r.onDelete.size() - 3];
+    templateLines.viaFile = QStringLiteral("Rgvkopf.DB");
+    templateLines.viaField = QStringLiteral("R_ObjektNr");
+    templateLines.viaKey = QStringLiteral("R_ID");
+    // The template windows and the plan run write these on their own.
+    for (size_t last = 1; last <= 2; ++last)
+        r.onDelete[r.onDelete.size() - last].heldToMaster = false;
+    // The daily lists' special functions of the object's daily-list rows,
+    // which the delete removes without their rules.
+    r.alwaysOnDelete = {ownedRows("ObjDV.db", "OD_ObjID", "TabObjDV"), addressLink("A_ObjektNr"),
+                        ownedRows("TglFunc.DB", "FL_ObjNr", "TabFunclist", false)};
+    r.alwaysOnDelete.back().heldToMaster = false;
+    // Papers and what was booked or done are never deleted with their
+    // object: the delete question names them, and its number stays theirs.
+    r.kept = objectKeptRows();
     r.numberTakenText = NumberTakenShortText();
     r.postErrorShowAndAbort = true;
     return r;
@@ -422,6 +530,34 @@ NumberedTableRules costTypes() {
     r.skipCascadeWhileImport = false;
     r.cascadeMessageList = false;
     r.renumber = costTypeFields();
+    // What is set up to book on the cost type lets go of it (the question
+    // names it); what was booked keeps the number with its history.
+    const auto Z = CascadeAction::SetZero;
+    r.onDelete = {
+        namedStep("Taetig.DB", "T_KostArt", Z, "Tätigkeit", "Tätigkeiten", {}, "TabTaetig"),
+        namedStep("Artikel.DB", "A_Kostart", Z, "Artikel", "Artikeln", {}, "TabArtikel")};
+    for (const char* slot : {"P_Kostart1", "P_Kostart2", "P_Kostart3", "P_Kostart4", "P_Kostart5",
+                             "P_Kostart6", "P_Kostart7", "P_Kostart8"})
+        r.onDelete.push_back(
+            namedStep("Personal.DB", slot, Z, "Mitarbeiter", "Mitarbeitern", {}, "TabPersonal"));
+    r.onDelete.push_back(
+        namedStep("Zeitart.DB", "ZA_Kostart", Z, "Arbeitszeitart", "Arbeitszeitarten"));
+    r.onDelete.push_back(
+        namedStep("RgvSatz.DB", "S_ErloesKonto", Z, "Vorlagenzeile", "Vorlagenzeilen"));
+    r.onDelete.push_back(namedStep("ORgDef.db", "T_ErloesKonto", Z, "Standardrechnungszeile",
+                                   "Standardrechnungszeilen"));
+    r.kept = {QStringLiteral("einer früheren Kostenart"),
+              {keptRows("Kosten.DB", "K_KostArt", "Kostenbuchung", "Kostenbuchungen"),
+               keptRows("KostSumH.db", "K_Kostart", "Kostensumme", "Kostensummen"),
+               keptRows("KostSumD.db", "K_Kostart", "Kostensumme", "Kostensummen"),
+               keptRows("Zeiterf.DB", "Z_Kostart", "Arbeitszeit", "Arbeitszeiten"),
+               keptRows("RechSatz.DB", "S_ErloesKonto", "Belegzeile", "Belegzeilen"),
+               keptRows("GsSatz.DB", "S_ErloesKonto", "Belegzeile", "Belegzeilen"),
+               keptRows("OpSatz.DB", "S_ErloesKonto", "Belegzeile", "Belegzeilen"),
+               keptRows("ERSatz.DB", "S_KostArt", "Belegzeile", "Belegzeilen"),
+               keptRows("OERsatz.DB", "S_KostArt", "Belegzeile", "Belegzeilen"),
+               keptRows("BestSatz.DB", "S_KostenKonto", "Belegzeile", "Belegzeilen"),
+               keptRows("Fremdlst.DB", "S_KostArt", "Fremdleistung", "Fremdleistungen")}};
     return r;
 }
 
@@ -463,6 +599,10 @@ NumberedTableRules tours() {
     r.onDelete.back().keptText = QStringLiteral(
         "Die Tour kann nicht gelöscht werden, weil ihre Tageslisten noch Einträge enthalten, "
         "die nicht automatisch erzeugt wurden.\rEs wurde nichts gelöscht.");
+    r.kept = {
+        QStringLiteral("einer früheren Tour"),
+        {keptRows("TermObj.DB", "T_TourNr", "Termin", "Termine"),
+         keptRows("BerSatz.db", "B_TourNr", "Kontrollberichtszeile", "Kontrollberichtszeilen")}};
     r.numberTakenText = NumberTakenShortText();
     return r;
 }
@@ -609,6 +749,35 @@ NumberedTableRules tourObjects() {
 
 bool articleNumberRunning = false;
 
+KeptNumbers articleKeptRows() {
+    return {QStringLiteral("einem früheren Artikel"),
+            {keptRows("Liefart.DB", "A_ArtNo", "Eintrag im Lieferantensortiment",
+                      "Einträge im Lieferantensortiment"),
+             keptRows("Kosten.DB", "K_ArtNo", "Kostenbuchung", "Kostenbuchungen"),
+             keptRows("BestSatz.DB", "S_ArtNr", "Bestellposition", "Bestellpositionen"),
+             keptRows("BestObj.DB", "BO_ArtNr", "Objektmenge einer Bestellung",
+                      "Objektmengen von Bestellungen"),
+             keptRows("ERSatz.DB", "S_ArtNo", "Eingangsrechnungsposition",
+                      "Eingangsrechnungspositionen"),
+             keptRows("OERsatz.DB", "S_ArtNo", "Eingangsrechnungsposition",
+                      "Eingangsrechnungspositionen"),
+             keptRows("BVListe.DB", "BV_ArtNr", "Bestellvorschlag", "Bestellvorschläge"),
+             keptRows("BVObjekt.DB", "BO_ArtNr", "Objektmenge eines Bestellvorschlags",
+                      "Objektmengen von Bestellvorschlägen")}};
+}
+
+// An article number that no article of any list has while kept rows carry
+// it belongs to a former article; empty when it is free or an article's.
+QString keptArticleNumberRefusal(const QString& artNo) {
+    const KeptNumbers& kept = TableRulesOf(QStringLiteral("TabArtikel")).kept;
+    if (artNo.isEmpty() ||
+        StrValueExists(QStringLiteral("LumoDB"), QStringLiteral("Artikel.DB"),
+                       QStringLiteral("A_ArtNo"), artNo) ||
+        !NumberKept(kept, artNo))
+        return {};
+    return NumberKeptText(kept, artNo);
+}
+
 // An empty article number, or one that another article of the same list has,
 // is set back to the number as last read.
 void articleNumberRule(table::Table& t) {
@@ -631,6 +800,11 @@ void articleNumberRule(table::Table& t) {
         if (taken) {
             t.field(QStringLiteral("A_ArtNo")).setValue(OldArtikelArtNo());
             throw DbError(QStringLiteral("Die eingegebene Nummmer ist bereits vergeben!"));
+        }
+        const QString kept = keptArticleNumberRefusal(artNo);
+        if (!kept.isEmpty()) {
+            t.field(QStringLiteral("A_ArtNo")).setValue(OldArtikelArtNo());
+            throw DbError(kept);
         }
         RememberArtikelArtNo();
     });
@@ -697,8 +871,14 @@ NumberedTableRules articles() {
              }
          }},
     };
-    // An empty description is made of the names.
+    r.kept = articleKeptRows();
+    // An empty description is made of the names; a kept number is refused
+    // also where no change rule saw it typed (an import).
     r.postCheck = [](table::Table& t) {
+        const QString kept = keptArticleNumberRefusal(
+            GetFieldStrOrDefault(t.findField(QStringLiteral("A_ArtNo")), QString()));
+        if (!kept.isEmpty())
+            throw DbError(kept);
         if (!GetFieldStrOrDefault(t.findField(QStringLiteral("A_Beschreibung")), QString())
                  .isEmpty())
             return;

@@ -1,7 +1,6 @@
 #include "core/data/masterrules/unprintedpapers.h"
 
 #include "core/data/dbhelpers.h"
-#include "core/messages/countedtext.h"
 #include "platform/table/table.h"
 
 namespace {
@@ -70,11 +69,22 @@ std::vector<CascadeStep> UnprintedPaperSteps(CascadeAction action, const QString
     };
 }
 
-QString UnprintedPapersText(int count) {
-    return CountedText(
-        count,
-        QStringLiteral("%1 ungedruckte Belege nennen dieses Objekt; sie werden nicht "
-                       "gelöscht und behalten die Objektnummer."),
-        QStringLiteral("1 ungedruckter Beleg nennt dieses Objekt; er wird nicht gelöscht und "
-                       "behält die Objektnummer."));
+std::vector<KeptRows> ObjectPaperKinds() {
+    std::vector<KeptRows> kinds;
+    for (const CascadeStep& unprinted : UnprintedPaperSteps(CascadeAction::Replace, {})) {
+        KeptRows k{unprinted.file,
+                   unprinted.field,
+                   QStringLiteral("ungedruckter Beleg"),
+                   QStringLiteral("ungedruckte Belege"),
+                   {},
+                   {},
+                   {},
+                   unprinted.only};
+        kinds.push_back(k);
+        k.one = QStringLiteral("gedruckter Beleg");
+        k.many = QStringLiteral("gedruckte Belege");
+        k.only = [only = unprinted.only](table::Table& row) { return !only(row); };
+        kinds.push_back(k);
+    }
+    return kinds;
 }

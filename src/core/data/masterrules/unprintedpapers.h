@@ -16,5 +16,7 @@
 // booking and prints still find it; its step comes before the invoices'.
 std::vector<CascadeStep> UnprintedPaperSteps(CascadeAction action, const QString& linePrefix);
 
-// "3 ungedruckte Belege nennen dieses Objekt; sie werden nicht gelöscht."
-QString UnprintedPapersText(int count);
+// The object's papers as rows that keep its number when it is deleted, the
+// unprinted ones named apart from the others ("ungedruckte Belege",
+// "gedruckte Belege"), by the same tests as the renumber's steps.
+std::vector<KeptRows> ObjectPaperKinds();

@@ -2,59 +2,63 @@
 
 #include "core/data/dbhelpers.h"
 #include "core/data/numbers/counters.h"
+#include "core/data/numbers/keptnumbers.h"
+#include "core/data/recordrules.h"
 #include "platform/errors.h"
 #include "platform/table/table.h"
 
 #include <limits>
 
 namespace {
+
 const QString kDb = QStringLiteral("LumoDB");
+
+// The smallest number from the company's minimum upwards that no record of
+// the master holds and no row its delete kept carries.
+int firstFree(const char* tableObject, const char* file, const char* field, int minimum) {
+    return FirstFreeNumber(QString::fromLatin1(file), QString::fromLatin1(field),
+                           TableRulesOf(QString::fromLatin1(tableObject)).kept, minimum);
 }
 
+} // namespace
+
 int NextFreeKundenNr() {
-    return GetFirstFreeNr(kDb, QStringLiteral("Kunden.DB"), QStringLiteral("K_Nr"),
-                          GetMinNrKunden());
+    return firstFree("TabKunden", "Kunden.DB", "K_Nr", GetMinNrKunden());
 }
 
 int NextFreeLieferantNr() {
-    return GetFirstFreeNr(kDb, QStringLiteral("Liefrnt.db"), QStringLiteral("K_Nr"),
-                          GetMinNrLieferant());
+    return firstFree("TabLieferant", "Liefrnt.db", "K_Nr", GetMinNrLieferant());
 }
 
 int NextFreePersonalNr() {
-    return GetFirstFreeNr(kDb, QStringLiteral("Personal.DB"), QStringLiteral("P_Nr"),
-                          GetMinNrPersonal());
+    return firstFree("TabPersonal", "Personal.DB", "P_Nr", GetMinNrPersonal());
 }
 
 int NextFreeNotdienstNr() {
-    return GetFirstFreeNr(kDb, QStringLiteral("Notdnst.DB"), QStringLiteral("ND_Nr"),
-                          GetMinNrNotdienst());
+    return firstFree("TabNotdienst", "Notdnst.DB", "ND_Nr", GetMinNrNotdienst());
 }
 
 int NextFreeTourNr() {
-    return GetFirstFreeNr(kDb, QStringLiteral("Touren.db"), QStringLiteral("TO_Nr"),
-                          GetMinNrTour());
+    return firstFree("TabTour", "Touren.db", "TO_Nr", GetMinNrTour());
 }
 
 int ProposeTaetigNr() {
-    return GetFirstFreeNr(kDb, QStringLiteral("Taetig.DB"), QStringLiteral("T_Nr"),
-                          GetMinNrTaetig());
+    return firstFree("TabTaetig", "Taetig.DB", "T_Nr", GetMinNrTaetig());
 }
 
 int ProposeObjektNr() {
-    return GetFirstFreeNr(kDb, QStringLiteral("Objekte.DB"), QStringLiteral("O_Nr"),
-                          GetMinNrObjekt());
+    return firstFree("TabObjekt", "Objekte.DB", "O_Nr", GetMinNrObjekt());
 }
 
 int ProposeKostartNr() {
-    return GetFirstFreeNr(kDb, QStringLiteral("Kostart.DB"), QStringLiteral("A_Nr"),
-                          GetMinNrKostart());
+    return firstFree("TabKostart", "Kostart.DB", "A_Nr", GetMinNrKostart());
 }
 
 QString NextFreeArtikelNr() {
-    // Every article list counts: the numbers of all stocks are read once.
+    // Every article list counts, and every number kept rows of a deleted
+    // article carry: each is read once.
+    QSet<QString> used = KeptNumberTexts(TableRulesOf(QStringLiteral("TabArtikel")).kept);
     auto cursor = OpenTempTable(kDb, QStringLiteral("Artikel.db"));
-    QSet<QString> used;
     table::Field& f = cursor->field(QStringLiteral("A_ArtNo"));
     for (cursor->first(); !cursor->eof() && !cursor->isEmpty(); cursor->next())
         used.insert(f.asStringOr(QString()));

@@ -3,7 +3,8 @@
 #include <QString>
 
 // Number proposals of new master records: the smallest number at or above
-// the company's minimum number that no record of the table holds.
+// the company's minimum number that no record of the table holds and no row
+// kept from a deleted record carries (see keptnumbers.h).
 int NextFreeKundenNr();
 int NextFreeLieferantNr();
 int NextFreePersonalNr();

@@ -85,6 +85,24 @@ TEST_F(ObjectRules, AZeroOrTakenObjectNumberIsShownAndSetBack) {
     expectRefs({10, 20});
 }
 
+// A new object whose typed number is refused while no object was shown
+// before (the last one deleted) would be stored with the 0 put back: it takes
+// the proposal instead.
+TEST_F(ObjectRules, ANewObjectAfterTheLastOneRefusedItsNumberTakesTheProposal) {
+    addRow(QStringLiteral("Objekte.DB"), {{QStringLiteral("O_ID"), 1},
+                                          {QStringLiteral("O_Nr"), 10},
+                                          {QStringLiteral("O_Aktiv"), true}});
+    table::Table& t = objectWithNr(10);
+    t.deleteRecord();
+    t.append();
+    t.field(QStringLiteral("O_Nr")).setValue(0);
+    EXPECT_EQ(presenter.texts(Kind::Error), QStringList{InvalidNumberText()});
+    EXPECT_EQ(t.field(QStringLiteral("O_Nr")).asInteger(), 1);
+    EXPECT_EQ(t.state(), table::TableState::Insert);
+    t.cancel();
+    EXPECT_TRUE(column(QStringLiteral("Objekte.DB"), QStringLiteral("O_Nr")).isEmpty());
+}
+
 TEST_F(ObjectRules, DeletingAnObjectRemovesItsDependantsOrNothing) {
     for (bool yes : {false, true}) {
         SCOPED_TRACE(yes);
@@ -272,7 +290,7 @@ TEST_F(ObjectPapers, ARenumberedObjectTakesItsUnprintedPapersAndLeavesThePrinted
     }
 }
 
-TEST_F(ObjectPapers, TheDeleteQuestionNamesTheUnprintedPapersWhichStay) {
+TEST_F(ObjectPapers, TheDeleteQuestionNamesThePapersUnprintedOrNotWhichKeepItsNumber) {
     addRow(QStringLiteral("Objekte.DB"), {{QStringLiteral("O_ID"), 1},
                                           {QStringLiteral("O_Nr"), 10},
                                           {QStringLiteral("O_Aktiv"), true}});
@@ -284,9 +302,10 @@ TEST_F(ObjectPapers, TheDeleteQuestionNamesTheUnprintedPapersWhichStay) {
         unprinted += paper.follows ? 1 : 0;
     EXPECT_EQ(presenter.texts(Kind::Question),
               QStringList{DeleteQuestionText(
-                  QStringLiteral("%1 ungedruckte Belege nennen dieses Objekt; sie werden nicht "
-                                 "gelöscht und behalten die Objektnummer.")
-                      .arg(unprinted))});
+                  QStringLiteral("%1 ungedruckte Belege und %2 gedruckte Belege behalten die "
+                                 "Nummer 10; sie wird nicht neu vergeben.")
+                      .arg(unprinted)
+                      .arg(int(std::size(kPapers)) - unprinted))});
     EXPECT_TRUE(column(QStringLiteral("Objekte.DB"), QStringLiteral("O_Nr")).isEmpty());
     for (const auto& paper : kPapers)
         EXPECT_EQ(objectOf(paper.file, paper.id), 10) << paper.file << " " << paper.id;

@@ -1,0 +1,336 @@
+#include "core/data/numbers/keptnumbers.h"
+
+#include "core/data/dbhelpers.h"
+#include "core/data/numericseek.h"
+#include "core/data/searchcursor.h"
+#include "core/values/money.h"
+#include "dbstructure/tableschemas.h"
+#include "platform/errors.h"
+#include "platform/table/backend.h"
+#include "platform/table/database.h"
+#include "platform/table/table.h"
+#include "platform/table/values.h"
+
+#include <QHash>
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kDb = u"LumoDB"_s;
+const QString kArchive = u"AblageDB"_s;
+
+bool archiveHolds(const QString& file) {
+    static const QSet<QString> archived = [] {
+        QSet<QString> keys;
+        for (const dbstructure::CreationStep& step :
+             dbstructure::TableSchemas::builtIn().creationOrder(dbstructure::Database::Archive))
+            keys.insert(dbstructure::TableLookupKey(step.table));
+        return keys;
+    }();
+    return archived.contains(dbstructure::TableLookupKey(file));
+}
+
+// The databases a kind's rows are looked for in: the working database, and
+// the archive where papers and hours are filed.
+std::vector<std::shared_ptr<table::Database>> databasesOf(const QString& file) {
+    std::vector<std::shared_ptr<table::Database>> dbs{table::aliases::database(kDb)};
+    if (archiveHolds(file) && table::aliases::defined(kArchive)) {
+        auto archive = table::aliases::database(kArchive);
+        if (archive->exists(file))
+            dbs.push_back(std::move(archive));
+    }
+    return dbs;
+}
+
+// How the rows of a kind are asked for in one database.
+struct Query {
+    std::shared_ptr<table::Database> db;
+    QString table;  // quoted
+    QString number; // the number in SQL
+    QString where;  // " AND (condition)"; empty: none
+    bool seekable = false;
+    QString key() const { return db->directory() + u'|' + table + u'|' + number + u'|' + where; }
+};
+
+bool indexLeadsWith(const table::TableDef& def, const QString& field) {
+    for (const table::IndexDef& idx : def.indexes)
+        if (!idx.fields.isEmpty() && idx.fields.first().compare(field, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+Query queryOf(const std::shared_ptr<table::Database>& db, const KeptRows& kind) {
+    const table::TableDef def = db->tableDef(kind.file);
+    Query q{db, table::quoted(table::physicalName(def.name)), kind.number, {}, false};
+    if (!kind.where.isEmpty())
+        q.where = u" AND ("_s + kind.where + u')';
+    if (!q.number.isEmpty())
+        return q;
+    const auto field = std::find_if(def.fields.cbegin(), def.fields.cend(), [&](const auto& f) {
+        return f.name.compare(kind.field, Qt::CaseInsensitive) == 0;
+    });
+    if (field == def.fields.cend())
+        throw DbError(u"Die Tabelle %1 hat kein Feld %2."_s.arg(kind.file, kind.field));
+    q.number = table::quoted(field->name);
+    if (indexLeadsWith(def, field->name))
+        if (const auto seek = NumericSeekExpr(def, field->name)) {
+            q.number = *seek;
+            q.seekable = true;
+        }
+    return q;
+}
+
+// A number as the sets of read numbers hold it.
+QString keyOf(const QVariant& number) {
+    bool isInt = false;
+    const qint64 n = number.toLongLong(&isInt);
+    return number.typeId() != QMetaType::QString && isInt ? QString::number(n) : number.toString();
+}
+
+bool namesNone(const QVariant& number) {
+    return !number.isValid() || number.isNull() || keyOf(number).isEmpty() ||
+           keyOf(number) == u"0"_s;
+}
+
+QSet<QString> readNumbers(const Query& q) {
+    QSet<QString> numbers;
+    table::StatementUse s(q.db->connection().cached(
+        u"SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL%3"_s.arg(q.number, q.table, q.where)));
+    while (s->step()) {
+        const QVariant v = s->value(0);
+        numbers.insert(v.typeId() == QMetaType::Double ? QString::number(qint64(v.toDouble()))
+                                                       : keyOf(v));
+    }
+    return numbers;
+}
+
+struct RunCache {
+    int depth = 0;
+    QHash<QString, QSet<QString>> numbers; // by kind and database (Query::key)
+    QHash<QString, QSet<QString>> all;     // by master (signatureOf)
+    void clear() {
+        numbers.clear();
+        all.clear();
+    }
+};
+RunCache& runCache() {
+    static RunCache cache;
+    return cache;
+}
+
+// Answers whether rows of the kinds carry a number: kinds with an index by
+// seeking, the others by a scan that stops at the first row, or where many
+// numbers are asked (readOnce) from their numbers read once (for the run
+// while one lives).
+class Carriers {
+public:
+    Carriers(const KeptNumbers& kept, bool readOnce) : m_readOnce(readOnce) {
+        for (const KeptRows& kind : kept.rows)
+            for (const auto& db : databasesOf(kind.file)) {
+                Query q = queryOf(db, kind);
+                const QString key = q.key();
+                if (!m_seen.contains(key)) {
+                    m_seen.insert(key);
+                    m_queries.push_back(std::move(q));
+                }
+            }
+    }
+
+    bool carry(const QVariant& number) {
+        if (namesNone(number))
+            return false;
+        for (const Query& q : m_queries) {
+            if (q.seekable || !m_readOnce) {
+                if (q.db->selectValue(u"SELECT 1 FROM %1 WHERE %2 = ?%3 LIMIT 1"_s.arg(
+                                          q.table, q.number, q.where),
+                                      {number})
+                        .isValid())
+                    return true;
+            } else if (numbersOf(q).contains(keyOf(number))) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    QSet<QString> all() {
+        QSet<QString> numbers;
+        for (const Query& q : m_queries)
+            numbers.unite(numbersOf(q));
+        return numbers;
+    }
+
+private:
+    const QSet<QString>& numbersOf(const Query& q) {
+        RunCache& run = runCache();
+        QHash<QString, QSet<QString>>& store = run.depth > 0 ? run.numbers : m_read;
+        auto it = store.find(q.key());
+        if (it == store.end())
+            it = store.insert(q.key(), readNumbers(q));
+        return *it;
+    }
+
+    bool m_readOnce;
+    QSet<QString> m_seen;
+    std::vector<Query> m_queries;
+    QHash<QString, QSet<QString>> m_read;
+};
+
+// A filter of the table layer selecting the rows that carry the number.
+QString filterOf(const KeptRows& kind, const QVariant& number) {
+    const QString value = number.typeId() == QMetaType::QString
+                              ? u'\'' + number.toString().replace(u'\'', u"''"_s) + u'\''
+                              : keyOf(number);
+    return kind.field + u'=' + value;
+}
+
+void countKind(const KeptRows& kind, const QVariant& number, CountedRows& count) {
+    for (const auto& db : databasesOf(kind.file)) {
+        if (kind.only) {
+            const QString alias = db == table::aliases::database(kDb) ? kDb : kArchive;
+            auto rows = OpenTempTableWhere(alias, kind.file, filterOf(kind, number));
+            for (rows->first(); !rows->eof() && !rows->isEmpty(); rows->next())
+                count.count += kind.only(*rows) ? 1 : 0;
+            continue;
+        }
+        const Query q = queryOf(db, kind);
+        table::StatementUse s(
+            db->connection().cached(u"SELECT COUNT(*), TOTAL(%1) FROM %2 WHERE %3 = ?%4"_s.arg(
+                kind.amount.isEmpty() ? u"0"_s : kind.amount, q.table, q.number, q.where)));
+        s->bind(1, number);
+        if (s->step()) {
+            count.count += int(s->int64(0));
+            count.amount += s->real(1);
+        }
+    }
+}
+
+QString listed(const QStringList& items) {
+    if (items.size() < 2)
+        return items.join(QString());
+    return QStringList(items.mid(0, items.size() - 1)).join(u", "_s) + u" und "_s + items.last();
+}
+
+int total(const QList<CountedRows>& counts) {
+    int sum = 0;
+    for (const CountedRows& c : counts)
+        sum += c.count;
+    return sum;
+}
+
+// What tells one master's kept rows from another's.
+QString signatureOf(const KeptNumbers& kept) {
+    QString signature;
+    for (const KeptRows& kind : kept.rows)
+        signature += kind.file + u'|' + kind.field + u'|' + kind.where + u'|' + kind.number + u';';
+    return signature;
+}
+
+} // namespace
+
+bool NumberKept(const KeptNumbers& kept, const QVariant& number) {
+    if (kept.rows.empty() || namesNone(number))
+        return false;
+    // A run asks for every record it writes: every number kept rows carry is
+    // read once, each kind in one pass.
+    RunCache& run = runCache();
+    if (run.depth > 0) {
+        const QString signature = signatureOf(kept);
+        auto it = run.all.find(signature);
+        if (it == run.all.end())
+            it = run.all.insert(signature, Carriers(kept, true).all());
+        return it->contains(keyOf(number));
+    }
+    return Carriers(kept, false).carry(number);
+}
+
+QList<CountedRows> CountKept(const KeptNumbers& kept, const QVariant& number) {
+    QList<CountedRows> counts;
+    if (namesNone(number))
+        return counts;
+    for (const KeptRows& kind : kept.rows) {
+        auto same = std::find_if(counts.begin(), counts.end(), [&](const CountedRows& c) {
+            return c.one == kind.one && c.many == kind.many;
+        });
+        if (same == counts.end()) {
+            counts.append({kind.one, kind.many, 0, false, 0.0});
+            same = counts.end() - 1;
+        }
+        same->withAmount = same->withAmount || !kind.amount.isEmpty();
+        countKind(kind, number, *same);
+    }
+    counts.removeIf([](const CountedRows& c) { return c.count == 0; });
+    for (CountedRows& c : counts)
+        c.amount = RoundCents(c.amount);
+    return counts;
+}
+
+QString CountedRowsText(const QList<CountedRows>& counts, bool withAmounts) {
+    QStringList items;
+    for (const CountedRows& c : counts) {
+        QString item = QString::number(c.count) + u' ' + (c.count == 1 ? c.one : c.many);
+        if (withAmounts && c.withAmount && c.amount != 0.0)
+            item += u" über "_s + FormatMoney(0, c.amount);
+        items.append(item);
+    }
+    return listed(items);
+}
+
+QString KeptOnDeleteText(const QList<CountedRows>& counts, const QVariant& number) {
+    if (counts.isEmpty())
+        return {};
+    return u"%1 %2 die Nummer %3; sie wird nicht neu vergeben."_s.arg(
+        CountedRowsText(counts, true), total(counts) == 1 ? u"behält"_s : u"behalten"_s,
+        number.toString());
+}
+
+QString NumberKeptText(const KeptNumbers& kept, const QList<CountedRows>& counts,
+                       const QVariant& number) {
+    return u"Die Nummer %1 gehört %2: %3 %4 sie noch. Bitte wählen Sie eine andere Nummer."_s.arg(
+        number.toString(), kept.former, CountedRowsText(counts, false),
+        total(counts) == 1 ? u"trägt"_s : u"tragen"_s);
+}
+
+QString NumberKeptText(const KeptNumbers& kept, const QVariant& number) {
+    const QList<CountedRows> counts = CountKept(kept, number);
+    return counts.isEmpty() ? QString() : NumberKeptText(kept, counts, number);
+}
+
+int FirstFreeNumber(const QString& file, const QString& field, const KeptNumbers& kept,
+                    int startNr) {
+    auto masters = OpenSearchTable(kDb, file);
+    const QStringList fields{field};
+    Carriers carriers(kept, true);
+    qint64 nr = startNr;
+    for (;;) {
+        while (nr <= std::numeric_limits<int>::max() && masters->locate(fields, {int(nr)}))
+            ++nr;
+        if (nr > std::numeric_limits<int>::max())
+            break;
+        if (!carriers.carry(int(nr)))
+            return int(nr);
+        ++nr;
+    }
+    throw DbError(u"Der Zahlenbereich von %1 ist erschöpft."_s.arg(field));
+}
+
+QSet<QString> KeptNumberTexts(const KeptNumbers& kept) {
+    return Carriers(kept, true).all();
+}
+
+RunReadsKeptNumbersOnce::RunReadsKeptNumbersOnce() {
+    ++runCache().depth;
+}
+
+RunReadsKeptNumbersOnce::~RunReadsKeptNumbersOnce() {
+    if (--runCache().depth == 0)
+        runCache().clear();
+}
+
+void ForgetKeptNumbers() {
+    runCache().clear();
+}

@@ -1,0 +1,112 @@
+// A number is free only when no stored row carries it: a deleted customer's
+// papers (also those filed in the archive) and open items keep its number
+// until the last of them is gone, and only then is it given again.
+#include "core/data/numbers/keptnumbers.h"
+#include "core/data/numbers/numberproposals.h"
+#include "core/data/recordrulesfixture.h"
+#include "core/regionalguard.h"
+
+namespace {
+
+using namespace Qt::StringLiterals;
+using Kind = MessagePresenter::Kind;
+
+class KeptNumbersTest : public datatest::RecordRules {
+protected:
+    void SetUp() override {
+        RecordRules::SetUp();
+        addCustomer(1, 1);
+        addCustomer(2, 2);
+        addRow(u"Rechkopf.DB"_s, {{u"R_ID"_s, 1}, {u"R_Nr"_s, u"AR0001"_s}, {u"R_KundenNr"_s, 1}});
+        // The archive holds the papers filed away.
+        addRow(u"Rechkopf.DB"_s, {{u"R_ID"_s, 1}, {u"R_Nr"_s, u"AR0000"_s}, {u"R_KundenNr"_s, 1}},
+               u"AblageDB"_s);
+        addRow(u"OpKopf.DB"_s, {{u"R_ID"_s, 1},
+                                {u"R_Nr"_s, u"AR0001"_s},
+                                {u"R_KundenNr"_s, 1},
+                                {u"R_Brutto"_s, 119.0},
+                                {u"O_ZahlSumme"_s, 50.0},
+                                {u"O_OffenSumme"_s, 69.0},
+                                {u"O_Erledigt"_s, false}});
+    }
+    // The customer number typed into a record: the refusal raised, empty when taken.
+    QString typed(table::Table& t, int nr) {
+        try {
+            t.field(u"K_Nr"_s).setValue(nr);
+            t.post();
+        } catch (const DbError& e) {
+            return e.message();
+        }
+        return {};
+    }
+
+    RegionalGuard regional;
+};
+
+TEST_F(KeptNumbersTest, ADeletedCustomersPapersKeepItsNumberUntilTheLastOneIsGone) {
+    const QString kept = u"Die Nummer 1 gehört einem früheren Kunden: 2 Belege und 1 offener "
+                         u"Posten tragen sie noch. Bitte wählen Sie eine andere Nummer."_s;
+    // Its own papers never refuse a customer its number.
+    table::Table& k = customerWithNr(1);
+    k.edit();
+    k.field(u"K_Name1"_s).setValue(u"Alte Hausverwaltung GmbH"_s);
+    k.post();
+
+    presenter.answers = {true};
+    customerWithNr(1).deleteRecord();
+    EXPECT_EQ(presenter.texts(Kind::Question),
+              QStringList{DeleteQuestionText(u"2 Belege und 1 offener Posten über 69,00 € "
+                                             u"behalten die Nummer 1; sie wird nicht neu "
+                                             u"vergeben."_s)});
+    EXPECT_EQ(NextFreeKundenNr(), 3);
+
+    table::Table& t = kunden();
+    t.append();
+    EXPECT_EQ(t.field(u"K_Nr"_s).asInteger(), 3);
+    EXPECT_EQ(typed(t, 1), kept);
+    EXPECT_EQ(t.state(), table::TableState::Insert);
+    EXPECT_EQ(t.field(u"K_Nr"_s).asInteger(), 1) << "the typed number stays to be corrected";
+    t.cancel();
+    // Nor is another customer renumbered onto it.
+    table::Table& other = customerWithNr(2);
+    other.edit();
+    EXPECT_EQ(typed(other, 1), kept);
+    other.cancel();
+    EXPECT_EQ(column(datatest::kKunden, u"K_Nr"_s), QList<int>{2});
+
+    // Paid and filed away: the number goes with the last row that carries it.
+    for (const auto& [file, alias] :
+         {std::pair{u"OpKopf.DB"_s, u"LumoDB"_s}, std::pair{u"Rechkopf.DB"_s, u"LumoDB"_s}}) {
+        auto rows = open(file, alias);
+        rows->first();
+        rows->deleteRecord();
+        EXPECT_EQ(NextFreeKundenNr(), 3) << file.toStdString();
+    }
+    auto archived = open(u"Rechkopf.DB"_s, u"AblageDB"_s);
+    archived->first();
+    archived->deleteRecord();
+    EXPECT_EQ(NextFreeKundenNr(), 1);
+    t.append();
+    EXPECT_EQ(t.field(u"K_Nr"_s).asInteger(), 1);
+    EXPECT_EQ(typed(t, 1), QString());
+    EXPECT_EQ(column(datatest::kKunden, u"K_Nr"_s), (QList<int>{2, 1}));
+}
+
+// An import asks for every record it appends: what carries numbers without
+// an index is read once for the run, and read again after a cascade moved
+// numbers.
+TEST_F(KeptNumbersTest, ARunReadsTheUnindexedRowsOnceAndAgainAfterACascade) {
+    const KeptNumbers& kept = TableRulesOf(u"TabKunden"_s).kept;
+    addRow(u"TglObj.DB"_s, {{u"A_TOID"_s, 1}, {u"A_Kunde"_s, 7}});
+    const RunReadsKeptNumbersOnce run;
+    EXPECT_TRUE(NumberKept(kept, 7));
+    EXPECT_FALSE(NumberKept(kept, 8));
+    addRow(u"TglObj.DB"_s, {{u"A_TOID"_s, 2}, {u"A_Kunde"_s, 8}});
+    ForgetKeptNumbers();
+    EXPECT_TRUE(NumberKept(kept, 8));
+    EXPECT_EQ(NumberKeptText(kept, 8),
+              u"Die Nummer 8 gehört einem früheren Kunden: 1 Tageslisteneintrag trägt sie noch. "
+              u"Bitte wählen Sie eine andere Nummer."_s);
+}
+
+} // namespace
