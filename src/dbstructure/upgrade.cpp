@@ -150,6 +150,9 @@ void buildDatabase(table::Database& source, table::Database& dest, Database whic
             problems.append({name, QString(), e.message()});
         }
     }
+    // Keys the old file ever gave stay given in the new one, also in the
+    // tables filled with their default rows.
+    dest.takeKeyMarksOf(source);
 }
 
 QString problemReport(const QList<CopyProblem>& problems) {

@@ -90,16 +90,6 @@ private:
     std::unique_ptr<table::Statement> m_s;
 };
 
-// A key one past the largest, drawn inside the caller's transaction.
-int nextKey(table::Database& db, const QString& table, const QString& key) {
-    const qint64 last =
-        db.selectValue(u"SELECT COALESCE(MAX(%1), 0) FROM %2"_s.arg(table::quoted(key), table))
-            .toLongLong();
-    if (last >= std::numeric_limits<int>::max())
-        throw DbError(u"Die Nummern der Kontrollberichte sind erschöpft."_s);
-    return int(last) + 1;
-}
-
 int lastDayOfMonth(int year, int month) {
     return QDate(year, month, 1).daysInMonth();
 }
@@ -155,7 +145,7 @@ LineKind lineKindFor(int mode, int state) {
 class ReportWriter {
 public:
     explicit ReportWriter(table::Database& db)
-        : m_db(db), m_names(db),
+        : m_db(db), m_names(db), m_headDef(db.tableDef(kHeads)), m_lineDef(db.tableDef(kLines)),
           m_findLine(db, u"SELECT \"B_SID\" FROM %1 WHERE \"B_ObjektNr\" COLLATE DE = ? AND "
                          "\"B_DruckTermin\" COLLATE DE = ? AND \"B_TaetigNr\" COLLATE DE = ? AND "
                          "CASE ? WHEN 1 THEN COALESCE(\"B_State\", 0) >= 4 "
@@ -189,7 +179,7 @@ public:
         return id;
     }
     void countIntoLine(int lineId, int state) { m_countLine.run(m_db, {state, lineId}); }
-    int nextLineKey() { return nextKey(m_db, m_names(kLines), u"B_SID"_s); }
+    int nextLineKey() { return m_db.takeKeys(m_lineDef); }
 
     // The head of (object, report date), made when missing, widened to the
     // tour date; B_Positionen + 1 for a new line.
@@ -197,7 +187,7 @@ public:
         m_findHead.bind({objektNr, dateValue(reportDate)});
         if (!m_findHead.next()) {
             m_findHead.done();
-            const int id = nextKey(m_db, m_names(kHeads), u"B_ID"_s);
+            const int id = m_db.takeKeys(m_headDef);
             m_insertHead.run(m_db, {id, objektNr, dateValue(reportDate), dateValue(tourDate),
                                     dateValue(tourDate)});
             if (newLine)
@@ -224,6 +214,7 @@ public:
 private:
     table::Database& m_db;
     Names m_names;
+    table::TableDef m_headDef, m_lineDef;
     Query m_findLine, m_findHead, m_insertHead, m_updateHead, m_countLine;
 };
 
@@ -782,7 +773,7 @@ ReportMoveResult MoveMarkedBerichte(const ReportMoveProgress& progress) {
             lineIds.push_back(readInt(*lineRows, 0));
         lineRows.done();
         if (!lineIds.empty()) {
-            int nextLine = nextKey(db, archLines, u"B_SID"_s);
+            int nextLine = db.takeKeysIn(kArchiveSchema, lineDef, int(lineIds.size()));
             for (int id : lineIds)
                 copyLine.run(db, {nextLine++, id});
             findArchHead.bind({head.objektNr, dateValue(head.reportDate)});
@@ -807,7 +798,7 @@ ReportMoveResult MoveMarkedBerichte(const ReportMoveProgress& progress) {
                 widenHead.run(db, {int(positions), dateValue(first), dateValue(last), archId});
             } else {
                 findArchHead.done();
-                copyHead.run(db, {nextKey(db, archHeads, u"B_ID"_s), head.id});
+                copyHead.run(db, {db.takeKeysIn(kArchiveSchema, headDef, 1), head.id});
             }
         }
         const int deleted = deleteLines.run(db, {head.objektNr, dateValue(head.reportDate)});

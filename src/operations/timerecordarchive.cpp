@@ -97,7 +97,6 @@ TimeArchiveResult ArchiveZeiterf(ArchiveConnection& connection, const QDate& lim
     connection.cacheWholeRun();
     if (!existed)
         db.createTableIn(kArchiveSchema, source);
-    const QString idField = table::quoted(archive.fields.first().name);
 
     // The records up to the limit in date order (those without date first),
     // read before anything moves: they are numbered in that order.
@@ -113,12 +112,20 @@ TimeArchiveResult ArchiveZeiterf(ArchiveConnection& connection, const QDate& lim
             records.push_back({s->int64(0), 0, s->isNull(1) ? 0 : s->int64(1)});
     }
 
-    qint64 nextId =
-        db.selectValue(u"SELECT COALESCE(MAX(%1), 0) FROM %2"_s.arg(idField, archiveName(archive)))
-            .toLongLong();
-    if (nextId > std::numeric_limits<qint32>::max() - qint64(records.size()))
+    if (qint64(records.size()) > std::numeric_limits<qint32>::max())
         throw DbError(u"Die Arbeitszeiten können nicht ausgelagert werden: Die Nummern der "
                       "Datenablage sind erschöpft."_s);
+    qint64 nextId = 0;
+    if (!records.empty()) {
+        try {
+            nextId = db.takeKeysIn(kArchiveSchema, archive, int(records.size())) - 1;
+        } catch (const table::TableError& e) {
+            if (e.kind() != table::TableError::InvalidValue)
+                throw;
+            throw DbError(u"Die Arbeitszeiten können nicht ausgelagert werden: Die Nummern der "
+                          "Datenablage sind erschöpft."_s);
+        }
+    }
 
     // Copied in date order, the order of the new numbers: the archive's
     // table and its date index then grow at their ends, where the order of

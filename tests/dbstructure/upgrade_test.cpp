@@ -197,6 +197,33 @@ TEST_F(UpgradeTest, EmptySourceGivesNewClientWithDefaultsAndTemplateForms) {
     EXPECT_FALSE(db->exists(QStringLiteral("PLZ.DB")));
 }
 
+// The upgrade writes a new file: the keys the old one ever gave stay given,
+// in copied tables, in tables filled with their default rows again and in
+// the archive.
+TEST_F(UpgradeTest, KeysTheOldFilesEverGaveStayGiven) {
+    const auto oldTable = [](const QString& name, const char* key, int rows) {
+        OldTable t{name, {{QString::fromLatin1(key), FieldType::Integer}}, {}};
+        for (int id = 1; id <= rows; ++id)
+            t.rows.append(QVariantList{id});
+        return t;
+    };
+    {
+        auto db = openDb(dataDir);
+        createOldTable(*db, oldTable(kObjekteTable, "O_ID", 3));
+        createOldTable(*db, oldTable(u"Wochtag.db"_s, "WT_ID", 20));
+        db->execSql(u"DELETE FROM Objekte WHERE O_ID = 3"_s);
+        db->execSql(u"DELETE FROM Wochtag WHERE WT_ID > 10"_s);
+        auto archive = openDb(archiveDir);
+        createOldTable(*archive, oldTable(u"Rechkopf.DB"_s, "R_ID", 4));
+        archive->execSql(u"DELETE FROM Rechkopf"_s);
+    }
+    ASSERT_TRUE(upgrade());
+    auto db = openDb(dataTemp);
+    EXPECT_EQ(db->takeKeys(kObjekteTable), 4);
+    EXPECT_EQ(db->takeKeys(u"Wochtag.db"_s), 21);
+    EXPECT_EQ(openDb(ablgTemp)->takeKeys(u"Rechkopf.DB"_s), 5);
+}
+
 // Cost types an earlier template put into rubrics the rubric table lacks
 // (5 and 6), or left without one, could not be edited: the upgrade moves them
 // to rubric 4, names every cost type's rubric as the rubric table does and

@@ -62,19 +62,6 @@ void copy(Table& head, Table& tpl, std::initializer_list<const char*> names) {
     }
 }
 
-// The largest key plus one (1 for an empty table), asked of the engine: a
-// cursor would read every key of the table first. The statement is kept
-// for the next invoice.
-int NextKeyOf(table::Database& db, const QString& tableName, const QString& field) {
-    const QVariant last = db.selectValue(
-        QStringLiteral("SELECT MAX(%1) FROM %2")
-            .arg(table::quoted(field), table::quoted(table::physicalName(tableName))));
-    int next = 0;
-    if (qAddOverflow(last.isNull() ? 0 : last.toInt(), 1, &next))
-        RaiseOverflowError();
-    return next;
-}
-
 void addChecked(int& sum, int amount) {
     if (qAddOverflow(sum, amount, &sum))
         RaiseOverflowError();
@@ -139,7 +126,7 @@ void TRecurringRun::fillHead(int objektNr, int ivNr, const QString& rgvNr,
                              const TBillingPeriod& period) {
     Table& head = *m_heads;
     Table& tpl = *m_templates;
-    const int id = NextKeyOf(*m_db, head.tableName(), QStringLiteral("R_ID"));
+    const int id = m_db->takeKeys(head.tableName());
     head.append();
     CancelEditOnError(head, [&] {
         set(head, "R_ID", id);
@@ -217,7 +204,8 @@ void TRecurringRun::createInvoiceFromTemplate(int objektNr, int ivNr, const QStr
     Table& head = m_dm.TabRechKopf();
     fillHead(objektNr, ivNr, rgvNr, period);
     TGeneratedPosNrs numbers(m_firstPosNr);
-    m_nextLineId = NextKeyOf(*m_db, QStringLiteral("Rechsatz.db"), QStringLiteral("S_ID"));
+    // The invoice's lines count on from the first key within its transaction.
+    m_nextLineId = m_db->takeKeys(QStringLiteral("Rechsatz.db"));
     int lines = 0;
     if (hasLines)
         addChecked(lines, copyTemplatePositions(objektNr, numbers));

@@ -302,34 +302,18 @@ private:
     size_t m_next = 0;
 };
 
-RuleQuestions& nextKeyQuestions() {
-    static RuleQuestions questions;
-    return questions;
-}
-
 RuleQuestions& usedNumberQuestions() {
     static RuleQuestions questions;
     return questions;
 }
 
-// An integer primary key orders the table itself: its last value is the
-// largest, which the engine finds in the key without reading a row.
-std::optional<int> nextIntegerKey(table::Database& db, const table::TableDef& def,
-                                  const QString& idFieldName) {
-    const std::optional<QString> sql = nextKeyQuestions().of(def, idFieldName, QString(), [&] {
-        if (def.fields.isEmpty() ||
-            def.fields.first().name.compare(idFieldName, Qt::CaseInsensitive) ||
-            (def.fields.first().type != FieldType::Integer &&
-             def.fields.first().type != FieldType::AutoInc))
-            return std::optional<QString>();
-        return std::optional<QString>(
-            QStringLiteral("SELECT max(\"%1\") FROM \"%2\"")
-                .arg(def.fields.first().name, table::physicalName(def.name)));
-    });
-    if (!sql)
-        return std::nullopt;
-    const QVariant last = db.selectValue(*sql);
-    return plusOne(last.isValid() && !last.isNull() ? last.toLongLong() : 0, idFieldName);
+// The table's own key: the table layer hands it out, past every key the
+// table ever held or handed out.
+bool isKeyOf(const table::TableDef& def, const QString& idFieldName) {
+    return !def.fields.isEmpty() &&
+           def.fields.first().name.compare(idFieldName, Qt::CaseInsensitive) == 0 &&
+           (def.fields.first().type == FieldType::Integer ||
+            def.fields.first().type == FieldType::AutoInc);
 }
 
 } // namespace
@@ -355,10 +339,19 @@ NextIdCounter& nextIdCounter() {
 }
 
 int askNextId(Table& table, const QString& idFieldName) {
-    if (const auto next = nextIntegerKey(*table.database(), table.definition(), idFieldName))
-        return *next;
+    if (isKeyOf(table.definition(), idFieldName))
+        return table.database()->takeKeys(table.definition());
     auto cursor = openCursorBeside(table);
     return nextIdOf(*cursor, idFieldName);
+}
+
+// The key after the one a run took last, unless another took it meanwhile.
+int countOn(Table& table, const QString& idFieldName, int last) {
+    const int next = plusOne(last, idFieldName);
+    if (!isKeyOf(table.definition(), idFieldName) ||
+        table.database()->claimKey(table.definition(), next))
+        return next;
+    return askNextId(table, idFieldName);
 }
 
 } // namespace
@@ -380,7 +373,7 @@ int GetNextId(Table& table, const QString& idFieldName) {
     for (HandedId& handed : counter.handed)
         if (handed.object == &table && handed.field == idFieldName &&
             handed.table == table.tableName())
-            return handed.last = plusOne(handed.last, idFieldName);
+            return handed.last = countOn(table, idFieldName, handed.last);
     const int next = askNextId(table, idFieldName);
     counter.handed.push_back({&table, table.tableName(), idFieldName, next});
     return next;
@@ -403,8 +396,8 @@ int GetFreshNextId(Table& table, const QString& idFieldName) {
 
 int GetNextId(const QString& databaseName, const QString& tableName, const QString& idFieldName) {
     const auto db = table::aliases::database(databaseName);
-    if (const auto next = nextIntegerKey(*db, db->tableDef(tableName), idFieldName))
-        return *next;
+    if (const table::TableDef def = db->tableDef(tableName); isKeyOf(def, idFieldName))
+        return db->takeKeys(def);
     auto cursor = openCursor(databaseName, tableName);
     return nextIdOf(*cursor, idFieldName);
 }

@@ -56,8 +56,11 @@ void RefreshIfActive(table::Table& table);
 // record being edited keeps its edit (no refresh then).
 void RefreshUnlessEditing(table::Table& table);
 
-// The new primary key: the last key in primary order plus one (null counts
-// 0), 1 for an empty table. Raises when the key would pass the integer range.
+// The new primary key (the table's first field, an integer): past every key
+// the table ever held or handed out, taken at once so that no other
+// workstation gets it too (Database::takeKeys); 1 for a table that never had
+// a key. For another field, its value in the last record in primary order
+// plus one (null counts 0). Raises when the key would pass the integer range.
 int GetNextId(table::Table& table, const QString& idFieldName);
 int GetNextId(const QString& databaseName, const QString& tableName, const QString& idFieldName);
 
@@ -69,8 +72,9 @@ int GetFreshNextId(table::Table& table, const QString& idFieldName);
 // While one lives, GetNextId on a table object counts on from the key it
 // handed out last for the same object and field, instead of asking the table
 // again: for a run that appends many records through one object in one
-// transaction (a key another workstation took meanwhile makes the post draw
-// a fresh one, as it always does). Scopes nest; the outermost one forgets.
+// transaction. Each key counted on is taken as well; one that another
+// workstation took meanwhile is passed over for a fresh one. Scopes nest; the
+// outermost one forgets.
 class RunCountsNextIds {
 public:
     RunCountsNextIds();

@@ -94,6 +94,10 @@ table::TableDef ArchiveConnection::archiveDef(const QString& name) {
     return m_archive->tableDef(name);
 }
 
+int ArchiveConnection::takeArchiveKeys(const QString& name, int count) {
+    return m_work->takeKeysIn(u"ablage"_s, archiveDef(name), count);
+}
+
 void ArchiveConnection::cacheWholeRun() {
     // The engine takes cache pages only as it uses them; the bound keeps a
     // huge archive from claiming memory it would never give back in the run.

@@ -37,6 +37,9 @@ public:
     QString archiveTable(const QString& name);
     table::TableDef workingDef(const QString& name);
     table::TableDef archiveDef(const QString& name);
+    // The first of `count` new keys of an archive table, taken in the
+    // archive's file past every key the table ever gave.
+    int takeArchiveKeys(const QString& name, int count);
 
     // A page cache for both files that holds a whole run's transaction, so
     // that a long run does not write its changed pages out halfway and read

@@ -154,11 +154,17 @@ private:
     std::unique_ptr<table::Statement> m_s;
 };
 
-int checkedKey(qint64 key, const QString& table) {
-    if (key > std::numeric_limits<int>::max())
+// The first of `count` new keys of an archive table, past every key it ever
+// gave; the move ends when none is left.
+int takeArchiveKeys(ArchiveConnection& connection, const QString& table, int count) {
+    try {
+        return connection.takeArchiveKeys(table, count);
+    } catch (const table::TableError& e) {
+        if (e.kind() != table::TableError::InvalidValue)
+            throw;
         throw DbError(
             u"In der Tabelle %1 der Datenablage ist kein neuer Schlüssel mehr frei."_s.arg(table));
-    return int(key);
+    }
 }
 
 // Errors that belong to one document: the archive refuses its rows. Any other
@@ -233,8 +239,6 @@ DocumentMoveResult MoveSelectedDocuments(ArchiveConnection& connection, const Ar
     const CopiedFields lines = copiedFields(srcLines, dstLines, {ref});
 
     table::Database& db = connection.database();
-    Prepared nextHeadId(db, u"SELECT max(%1) FROM %2"_s.arg(newHeadKey, dstH));
-    Prepared nextLineId(db, u"SELECT max(%1) FROM %2"_s.arg(newLineKey, dstL));
     const QString byRef = seekExpr(srcLines, ref);
     Prepared lineCount(db, u"SELECT count(*) FROM %1 WHERE %2 = ?"_s.arg(srcL, byRef));
     Prepared insertHead(
@@ -292,13 +296,16 @@ DocumentMoveResult MoveSelectedDocuments(ArchiveConnection& connection, const Ar
             table::Transaction tx(db);
             if (step)
                 runStep(id);
-            const int newId = checkedKey(nextHeadId.scalar({}) + 1, tables.archiveHead);
+            const int newId = takeArchiveKeys(connection, tables.archiveHead, 1);
             if (insertHead.run(db, {newId, id}) != 1)
                 throw table::TableError(table::TableError::RecordDeleted,
                                         u"Der Beleg ist nicht mehr vorhanden."_s);
             const qint64 count = lineCount.scalar({id});
-            const qint64 lastLine = nextLineId.scalar({});
-            checkedKey(lastLine + count, tables.archiveLines);
+            if (count > std::numeric_limits<int>::max())
+                throw DbError(u"In der Tabelle %1 der Datenablage ist kein neuer Schlüssel mehr "
+                              "frei."_s.arg(tables.archiveLines));
+            const qint64 lastLine =
+                count == 0 ? 0 : takeArchiveKeys(connection, tables.archiveLines, int(count)) - 1;
             if (insertLines.run(db, {lastLine, newId, id}) != count)
                 throw table::TableError(table::TableError::Other,
                                         u"Die Positionen wurden nicht vollständig übertragen."_s);

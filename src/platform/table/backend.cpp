@@ -447,6 +447,10 @@ bool Connection::inTransaction() const {
     return !sqlite3_get_autocommit(m_db);
 }
 
+bool Connection::readOnly() const {
+    return sqlite3_db_readonly(m_db, "main") == 1;
+}
+
 void Connection::setBusyTimeout(int ms) {
     sqlite3_busy_timeout(m_db, ms);
 }

@@ -161,6 +161,8 @@ public:
     // opened: unchanged between two calls, nothing was written in between.
     qint64 totalChanges() const;
     bool inTransaction() const;
+    // Whether the engine opened the file for reading only (a write-protected file).
+    bool readOnly() const;
     void setBusyTimeout(int ms);
 
     // Copies the whole database into the file `target` through the engine's

@@ -78,6 +78,8 @@ CopyResult copyRows(Database& source, const QString& sourceTable, Database& targ
         if (options.progress)
             options.progress(result.rows);
     }
+    // The keys the source ever gave stay given in the copy.
+    target.raiseKeyMark(targetTable, source.keyMark(sourceTable));
     tx.commit();
     target.invalidateCursors();
     return result;

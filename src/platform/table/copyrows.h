@@ -41,7 +41,8 @@ struct CopyResult {
 };
 
 // Copies every row of `sourceTable` into `targetTable` (which may have a
-// different structure) by field name, in primary-key order, in one transaction.
+// different structure) by field name, in primary-key order, in one
+// transaction; the target's key mark rises to the source's.
 CopyResult copyRows(Database& source, const QString& sourceTable, Database& target,
                     const QString& targetTable, const CopyOptions& options = {});
 

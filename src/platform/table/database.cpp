@@ -17,6 +17,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <array>
+#include <memory>
 #include <optional>
 
 namespace table {
@@ -96,6 +97,26 @@ QString columnsSql(const TableDef& def) {
     return cols.join(QStringLiteral(", "));
 }
 
+// The largest integer in the first field (the key) of a table of the main
+// file, 0 when it holds none. Not cached: no statement may keep the table
+// referenced past its drop.
+qint64 largestIntegerKey(Connection& connection, const QString& physical) {
+    QString key;
+    {
+        const std::unique_ptr<Statement> s = connection.prepare(
+            QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE cid = 0"));
+        s->bind(1, physical);
+        if (!s->step())
+            return 0;
+        key = s->text(0);
+    }
+    const std::unique_ptr<Statement> s =
+        connection.prepare(QStringLiteral("SELECT CASE typeof(m) WHEN 'integer' THEN m END FROM "
+                                          "(SELECT max(%1) AS m FROM %2)")
+                               .arg(quoted(key), quoted(physical)));
+    return s->step() && !s->isNull(0) ? s->int64(0) : 0;
+}
+
 [[noreturn]] void notFound(const QString& table) {
     throw TableError(TableError::NotFound,
                      QStringLiteral("Die Tabelle %1 wurde nicht gefunden.").arg(table));
@@ -133,6 +154,7 @@ Database::Database(const QString& directory, Options options) : m_directory(dire
         QStringLiteral("CREATE TABLE IF NOT EXISTS %1(name TEXT PRIMARY KEY COLLATE NOCASE, "
                        "definition TEXT NOT NULL)")
             .arg(kMetaTable));
+    installKeyMarks(true);
     m_connection->setOwner(this);
     const QMutexLocker locker(&g_openMutex);
     g_openDirectories.append(QFileInfo(m_lockKey).absolutePath());
@@ -329,6 +351,7 @@ void Database::createTable(const TableDef& def) {
     m_connection->exec(
         QStringLiteral("CREATE TABLE %1(%2)").arg(quoted(physical), columnsSql(def)));
     createIndexes(physical, def.indexes, false);
+    installKeyMarksIn(QString(), physical, def.fields.first().name);
     storeDef(def, false);
     tx.commit();
 }
@@ -349,6 +372,7 @@ void Database::createTableIn(const QString& schema, const TableDef& def) {
     m_connection->exec(QStringLiteral("CREATE TABLE %1.%2(%3)")
                            .arg(quoted(schema), quoted(physical), columnsSql(def)));
     createIndexesIn(quoted(schema), physical, def.indexes);
+    installKeyMarksIn(schema, physical, def.fields.first().name);
     StatementUse s(m_connection->cached(
         QStringLiteral("INSERT INTO %1.%2 VALUES(?, ?)").arg(quoted(schema), kMetaTable)));
     s->bindAll({physical, definitionText(def)});
@@ -386,6 +410,9 @@ void Database::dropTable(const QString& table) {
     }
     m_connection->clearCache(); // statements on the dropped table would keep it referenced
     Transaction tx(*this);
+    // Dropping deletes no row through a trigger: the keys the rows held stay
+    // given for the table made anew under the name.
+    raiseKeyMark(physical, largestIntegerKey(*m_connection, physical));
     m_connection->exec(QStringLiteral("DROP TABLE %1").arg(quoted(physical)));
     StatementUse s(
         m_connection->cached(QStringLiteral("DELETE FROM %1 WHERE name = ?").arg(kMetaTable)));
@@ -497,6 +524,7 @@ void Database::copyTable(const QString& table, Database& target, const QString& 
         insert->step();
         insert->reset();
     }
+    target.raiseKeyMark(def.name, keyMark(table));
     tx.commit();
 }
 

@@ -96,8 +96,36 @@ public:
     void packTable(const QString& table); // rebuilds indexes and frees unused space
     void rebuildIndexes(const QString& table, const QList<IndexDef>& indexes);
     QList<ColumnInfo> columns(const QString& table);
-    // Creates the table in `target` (replacing one of the same name) and copies every row.
+    // Creates the table in `target` (replacing one of the same name) and copies
+    // every row; the target's table takes the key mark of this one along.
     void copyTable(const QString& table, Database& target, const QString& targetName = {});
+
+    // Keys. A table whose first field is an integer key hands out keys past
+    // every key it ever held or handed out: its mark, kept in the file itself
+    // (deletes and key changes raise it through triggers, whoever writes), so
+    // a deleted record's key never comes back while rows of other tables may
+    // still carry it. A dropped table's mark stays for the table made anew
+    // under its name. Temporary tables hand out their largest key plus one.
+    //
+    // The first of `count` new keys of the table, taken at once under the
+    // write lock (its own transaction unless one is open): no other
+    // connection hands them out. Raises when they would pass the integer
+    // range, or when the table has no integer key.
+    int takeKeys(const QString& table, int count = 1);
+    int takeKeys(const TableDef& def, int count = 1); // def: the table's current definition
+    // The same for a table of the database attached to this connection as `schema`.
+    int takeKeysIn(const QString& schema, const TableDef& def, int count = 1);
+    // Takes `key` when no key at or past it was handed out yet, for a run
+    // that counts on from the key it took last; false when another did.
+    bool claimKey(const TableDef& def, int key);
+    // The highest key the table ever held or handed out as far as its mark
+    // knows (0 when it knows none; the rows present count besides).
+    qint64 keyMark(const QString& table);
+    // Raises the table's mark to at least `mark`: copies carry it along.
+    void raiseKeyMark(const QString& table, qint64 mark);
+    // Every mark of another database into this one's: a file rebuilt from
+    // it takes over what its keys ever reached.
+    void takeKeyMarksOf(Database& other);
 
     // One statement in SQLite's dialect with bound parameters; the number of changed rows.
     int execSql(const QString& sql, const QVariantList& params = {});
@@ -158,6 +186,13 @@ private:
     void createIndexesIn(const QString& schema, const QString& physical,
                          const QList<IndexDef>& indexes);
     void forgetShape(const QString& key); // what was derived from a changed definition
+    // The mark table and every table's triggers (keymarks.cpp). At opening a
+    // file that lacks them they are added where the file can be written; a
+    // busy file gets them at the next key handed out.
+    void installKeyMarks(bool whenOpening);
+    void installKeyMarksIn(const QString& schema, const QString& physical, const QString& key);
+    bool hasKeyMarks();
+    void raiseKeyMarkIn(const QString& schema, const QString& physical, qint64 mark);
 
     QString m_directory;
     QString m_lockKey;
@@ -174,6 +209,8 @@ private:
     quint64 m_writeSerial = 0;
     quint64 m_transactionSerial = 0;
     std::map<QString, quint64> m_tableWrites; // by lower-case physical name; never erased
+    bool m_keyMarksReady = false;         // the file has the mark table and every table's triggers
+    QHash<QString, QString> m_lastKeySql; // by schema, physical name and key
 };
 
 // How an outermost transaction begins: Immediate takes the write lock of the

@@ -9,6 +9,8 @@
 #include "platform/table/writeguard.h"
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -1194,38 +1196,56 @@ void Table::edit() {
     afterEdit(*this);
 }
 
+qint64 Table::nextNumber(int field) {
+    const QString& name = m_def.fields.at(field).name;
+    const qint64 last = m_db->selectValue(QStringLiteral("SELECT coalesce(max(%1), 0) FROM %2")
+                                              .arg(quoted(name), quoted(m_physical)))
+                            .toLongLong();
+    if (last >= std::numeric_limits<qint32>::max())
+        throw TableError(TableError::InvalidValue,
+                         QStringLiteral("Der Zahlenbereich von %1 ist erschöpft.").arg(name));
+    return last + 1;
+}
+
 void Table::writeRecord() {
     Connection& c = m_db->connection();
     if (Session* s = m_db->session())
         s->checkWritable(m_db->lockKey(), m_physical);
     const int n = int(m_def.fields.size());
     if (m_state == TableState::Insert) {
-        // Every insert binds every column: the parameters need no clearing.
-        StatementUse s(
-            slotStatement(
-                m_insertSlot,
-                [&] {
-                    QStringList cols, marks;
-                    for (const auto& f : m_def.fields) {
-                        cols.append(quoted(f.name));
-                        // An engine-numbered field gets the next number unless a value is given.
-                        marks.append(
-                            f.type == FieldType::AutoInc
-                                ? QStringLiteral(
-                                      "COALESCE(?, (SELECT IFNULL(MAX(%1), 0) + 1 FROM %2))")
-                                      .arg(quoted(f.name), quoted(m_physical))
-                                : QStringLiteral("?"));
-                    }
-                    return QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
-                        .arg(quoted(m_physical), join(cols, ", "), join(marks, ", "));
-                }),
-            true);
         // Read as const: the definition may be shared, and is not to be copied.
         const QList<FieldDef>& fields = std::as_const(m_def.fields);
+        // An engine-numbered field left empty gets the next number, taken
+        // together with the insert: a key past every one the table ever gave.
+        std::optional<Transaction> numbering;
+        std::vector<std::pair<int, qint64>> numbers;
+        for (int i = 0; i < n; ++i)
+            if (fields[i].type == FieldType::AutoInc && m_values.at(i).isNull()) {
+                if (!numbering && m_db->transactionDepth() == 0)
+                    numbering.emplace(*m_db);
+                numbers.emplace_back(i, i == 0 ? m_db->takeKeys(m_def) : nextNumber(i));
+            }
+        // Every insert binds every column: the parameters need no clearing.
+        StatementUse s(slotStatement(m_insertSlot,
+                                     [&] {
+                                         QStringList cols, marks;
+                                         for (const auto& f : m_def.fields) {
+                                             cols.append(quoted(f.name));
+                                             marks.append(QStringLiteral("?"));
+                                         }
+                                         return QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                                             .arg(quoted(m_physical), join(cols, ", "),
+                                                  join(marks, ", "));
+                                     }),
+                       true);
         for (int i = 0; i < n; ++i)
             bindTyped(*s, i + 1, fields[i], m_values.at(i));
+        for (const auto& [field, number] : numbers)
+            s->bindInt64(field + 1, number);
         s->step();
         m_rowId = c.lastInsertRowId();
+        if (numbering)
+            numbering->commit();
         return;
     }
     // Only the fields set since edit() are written.

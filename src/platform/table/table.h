@@ -319,6 +319,8 @@ private:
     void lockCurrent();
     void unlockCurrent();
     void writeRecord();
+    // The next number of an engine-numbered field that is not the key.
+    qint64 nextNumber(int field);
     void afterOwnPost(bool wasInsert, bool viewWasCurrent);
     void setBufferValue(int index, QVariant value);
     // setValues over a range of (index, value): values of a range that may be

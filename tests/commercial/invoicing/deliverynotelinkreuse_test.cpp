@@ -15,11 +15,11 @@ namespace {
 using namespace recurringtest;
 using table::Table;
 
-// An invoice's key is the last one plus one, so the first invoice after a
-// hand-over that emptied the invoice table gets the key of one handed over.
-// The delivery notes billed before keep naming their own invoice, whatever
-// invoice takes the key and whatever happens to it. Invoice numbers "AR"
-// and four digits from 8 on.
+// In a file from before the keys were never given twice, the first invoice
+// after a hand-over that emptied the invoice table gets the key of one
+// handed over. The delivery notes billed before keep naming their own
+// invoice, whatever invoice takes the key and whatever happens to it.
+// Invoice numbers "AR" and four digits from 8 on.
 class DeliveryNoteLinkReuse : public RecurringBilling {
 protected:
     void SetUp() override {
@@ -77,6 +77,9 @@ protected:
         presenter.answers = {true, false};
         ASSERT_EQ(TransferInvoicesToOP(*dm, ids), ids.size());
         ASSERT_EQ(rowCount(QStringLiteral("Rechkopf.DB")), 0);
+        // Such a file knew no more of the invoices' keys than the rows it held.
+        table::aliases::database(datatest::kDb)
+            ->execSql(QStringLiteral("DELETE FROM _domvera_keymarks WHERE name = 'Rechkopf'"));
     }
     void markAll(bool mark) {
         auto t = open(QStringLiteral("Rechkopf.DB"));

@@ -336,13 +336,13 @@ TEST_F(PurchasingRules, ObjectRowsAreInsertedOnlyWhileTheModuleAllowsIt) {
         Table& t = opened(dm->table(QString::fromLatin1(c.table)));
         EXPECT_THROW(t.append(), Abort);
         EXPECT_EQ(t.state(), table::TableState::Browse);
-        const int next = GetNextId(datatest::kDb, t.tableName(), QStringLiteral("BO_ID"));
+        const int next = keyAfterLargest(t.tableName(), QStringLiteral("BO_ID"));
         (dm.get()->*c.allow)(true);
         t.append();
         EXPECT_EQ(t.field(QStringLiteral("BO_ID")).asInteger(), next);
         t.post();
         (dm.get()->*c.allow)(false);
-        EXPECT_EQ(GetNextId(datatest::kDb, t.tableName(), QStringLiteral("BO_ID")), next + 1);
+        EXPECT_EQ(keyAfterLargest(t.tableName(), QStringLiteral("BO_ID")), next + 1);
     }
     EXPECT_TRUE(presenter.boxes.isEmpty());
 }

@@ -5,6 +5,7 @@
 #include "dbstructure/tableschemas.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
+#include "platform/table/values.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,6 +98,16 @@ void ClientDbFixture::addRow(const QString& tableName,
     for (const auto& [field, value] : values)
         t->field(field).setValue(value);
     t->post();
+}
+
+int ClientDbFixture::keyAfterLargest(const QString& tableName, const QString& keyField,
+                                     const QString& alias) {
+    return table::aliases::database(alias)
+               ->selectValue(
+                   QStringLiteral("SELECT coalesce(max(%1), 0) FROM %2")
+                       .arg(table::quoted(keyField), table::quoted(table::physicalName(tableName))))
+               .toInt() +
+           1;
 }
 
 QString ClientDbFixture::logText() const {

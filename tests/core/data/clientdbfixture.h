@@ -76,6 +76,10 @@ protected:
     // asked.
     void addRow(const QString& tableName, const QList<std::pair<QString, QVariant>>& values,
                 const QString& alias = QStringLiteral("LumoDB"));
+    // One past the largest key the table holds: the key of its next record
+    // while none was deleted from it.
+    int keyAfterLargest(const QString& tableName, const QString& keyField,
+                        const QString& alias = QStringLiteral("LumoDB"));
     QString logText() const;
 
     frametest::RecordingPresenter presenter;

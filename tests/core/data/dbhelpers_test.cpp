@@ -85,7 +85,7 @@ TEST_F(DbHelpers, NextIdAndFirstFreeNumber) {
     EXPECT_EQ(GetNextId(*t, QStringLiteral("K_ID")), 1);
     addCustomers({{3, 1}, {41, 2}, {17, 4}});
     EXPECT_EQ(GetNextId(*t, QStringLiteral("K_ID")), 42);
-    EXPECT_EQ(GetNextId(kLumo, kKunden, QStringLiteral("K_ID")), 42);
+    EXPECT_EQ(GetNextId(kLumo, kKunden, QStringLiteral("K_ID")), 43); // 42 is taken
     EXPECT_EQ(GetFirstFreeNr(kLumo, kKunden, QStringLiteral("K_Nr"), 1), 3);
     EXPECT_EQ(GetFirstFreeNr(kLumo, kKunden, QStringLiteral("K_Nr"), 4), 5);
     EXPECT_EQ(GetFirstFreeNr(kLumo, kKunden, QStringLiteral("K_Nr"), -2), -2);
@@ -102,15 +102,15 @@ TEST_F(DbHelpers, NextIdsCountOnPerObjectWhileARunLives) {
     {
         const RunCountsNextIds run;
         EXPECT_EQ(GetNextId(*t, id), 4);
-        EXPECT_EQ(GetNextId(*t, id), 5);     // counted on, nothing written
-        EXPECT_EQ(GetNextId(*other, id), 4); // another object asks the table
+        EXPECT_EQ(GetNextId(*t, id), 5);     // counted on, no row written
+        EXPECT_EQ(GetNextId(*other, id), 6); // another object asks the table
         {
             const RunCountsNextIds nested;
-            EXPECT_EQ(GetNextId(*t, id), 6);
+            EXPECT_EQ(GetNextId(*t, id), 7); // past the one the other took
         }
-        EXPECT_EQ(GetNextId(*t, id), 7);
+        EXPECT_EQ(GetNextId(*t, id), 8);
     }
-    EXPECT_EQ(GetNextId(*t, id), 4); // the run is over: the table is asked again
+    EXPECT_EQ(GetNextId(*t, id), 9); // the run is over: the table is asked again
     addCustomers({{std::numeric_limits<int>::max() - 1, 2}});
     const RunCountsNextIds run;
     EXPECT_EQ(GetNextId(*t, id), std::numeric_limits<int>::max());

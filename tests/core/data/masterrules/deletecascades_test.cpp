@@ -163,9 +163,9 @@ TEST_F(DeleteCascades, DeletingARecordRemovesItsRowsOrClearsTheReferencesToIt) {
     }
 }
 
-// The next object takes the deleted last object's key, the next address the
-// deleted last address's: the object's stock and the address's journal are
-// gone with them.
+// The next object after deleting the last one gets a key of its own, the
+// next address too: the deleted object's stock and the deleted address's
+// journal are gone with them and show nowhere.
 TEST_F(DeleteCascades, ANewRecordAfterDeletingTheLastOneShowsNoRowsOfTheOldOne) {
     const struct {
         const char* tableObject;
@@ -209,8 +209,9 @@ TEST_F(DeleteCascades, ANewRecordAfterDeletingTheLastOneShowsNoRowsOfTheOldOne) 
 
         master.append();
         master.post();
-        ASSERT_EQ(master.field(QString::fromLatin1(c.keyField)).asInteger(), key);
-        table::Table& shownRows = c.shown(*dm, key);
+        const int next = master.field(QString::fromLatin1(c.keyField)).asInteger();
+        EXPECT_GT(next, key); // a deleted record's key is never given again
+        table::Table& shownRows = c.shown(*dm, next);
         shownRows.refresh();
         EXPECT_EQ(shownRows.recordCount(), 0);
         EXPECT_TRUE(column(QString::fromLatin1(c.rowsFile), QString::fromLatin1(c.link)).isEmpty());

@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 
 #include <QDate>
+#include <algorithm>
 
 namespace {
 
@@ -12,13 +13,16 @@ using Kind = MessagePresenter::Kind;
 using SmallTableRules = datatest::RecordRulesWithDeleteRight;
 
 TEST_F(SmallTableRules, NewRecordsGetTheNextKeyAndTheirDefaults) {
+    // The keys of the emptied rows stay given.
+    const int definitionKey =
+        std::max(3, keyAfterLargest(QStringLiteral("IvDefH.DB"), QStringLiteral("I_ID")));
     table::aliases::database(kDb)->emptyTable(QStringLiteral("IvDefH.DB"));
     addRow(QStringLiteral("IvDefH.DB"),
            {{QStringLiteral("I_ID"), 1}, {QStringLiteral("I_DefNo"), 1}});
     addRow(QStringLiteral("IvDefH.DB"),
            {{QStringLiteral("I_ID"), 2}, {QStringLiteral("I_DefNo"), 3}});
-    const int groupKey = GetNextId(kDb, QStringLiteral("DVgroups.DB"), QStringLiteral("DG_ID"));
-    const int protoKey = GetNextId(kDb, QStringLiteral("AdrProto.DB"), QStringLiteral("AP_ID"));
+    const int groupKey = keyAfterLargest(QStringLiteral("DVgroups.DB"), QStringLiteral("DG_ID"));
+    const int protoKey = keyAfterLargest(QStringLiteral("AdrProto.DB"), QStringLiteral("AP_ID"));
     struct Case {
         const char* table;
         const char* keyField;
@@ -29,7 +33,7 @@ TEST_F(SmallTableRules, NewRecordsGetTheNextKeyAndTheirDefaults) {
          "DG_ID",
          groupKey,
          {{"DG_Prefix", QStringLiteral("File://")}, {"DG_Type", 0}, {"DG_Name", QString()}}},
-        {"TabDefYearH", "I_ID", 3, {{"I_DefNo", 2}}},
+        {"TabDefYearH", "I_ID", definitionKey, {{"I_DefNo", 2}}},
         {"TabSchluessel",
          "S_ID",
          1,

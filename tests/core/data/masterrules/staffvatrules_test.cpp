@@ -75,7 +75,7 @@ TEST_F(RecordRules, VatRatesKeepTheDeliveredRowsAndValidCodes) {
               (QList<int>{1, 2, 3}));
 
     t.append();
-    EXPECT_EQ(t.field(QStringLiteral("Mwst_ID")).asInteger(), 4);
+    EXPECT_EQ(t.field(QStringLiteral("Mwst_ID")).asInteger(), 5); // the deleted key stays given
     EXPECT_EQ(t.field(QStringLiteral("Mwst_GueltigBis")).asDate(), QDate(2100, 12, 31));
     EXPECT_THROW(t.field(QStringLiteral("Mwst_Nr")).setValue(3), Abort);
     EXPECT_EQ(presenter.texts(Kind::Error).size(), 1);

@@ -82,10 +82,7 @@ TEST_F(DvGroupsForm, CopyDiffersOnlyInItsKey) {
         t->field(u"DG_Defpath"_s) = root + u"/vorlagen/"_s;
         t->post();
     }
-    const int next = [&] {
-        auto t = open(u"DVgroups.DB"_s);
-        return GetNextId(*t, u"DG_ID"_s);
-    }();
+    const int next = keyAfterLargest(u"DVgroups.DB"_s, u"DG_ID"_s);
     onGroup(2, [](TF_TableForm& form) {
         ASSERT_NE(form.contextMenu(), nullptr);
         const QList<QAction*> items = form.contextMenu()->actions();

@@ -85,7 +85,7 @@ TEST_F(SmallTableForms, NewRowsStartWithTheNextKeyAndEmptyValues) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.decl.formClass.toStdString());
-        const int next = GetNextId(u"LumoDB"_s, c.decl.table, c.decl.keyField);
+        const int next = keyAfterLargest(c.decl.table, c.decl.keyField);
         auto t = ownTable(c.decl);
         t->append();
         EXPECT_EQ(FieldInt(*t, c.decl.keyField), next);
@@ -159,14 +159,18 @@ TEST_F(SmallTableForms, WithOnlyTheViewRightTheSettingsTablesStayAsTheyAre) {
     }
 }
 
-TEST_F(SmallTableForms, FirstPaymentMethodOfAnEmptyTableGetsKeyOne) {
+// Customers, suppliers and staff keep the key of their payment method: a
+// new one never takes the key of one deleted, also when none is left.
+TEST_F(SmallTableForms, APaymentMethodAfterDeletingAllGetsAKeyPastTheirs) {
     auto t = ownTable(ZahlartFormDecl());
+    const int deleted = keyAfterLargest(u"Zahlart.DB"_s, u"ZA_ID"_s) - 1;
+    ASSERT_GT(deleted, 0);
     while (!t->isEmpty()) {
         t->first();
         t->deleteRecord();
     }
     t->append();
-    EXPECT_EQ(FieldInt(*t, u"ZA_ID"_s), 1);
+    EXPECT_EQ(FieldInt(*t, u"ZA_ID"_s), deleted + 1);
     t->cancel();
 }
 
