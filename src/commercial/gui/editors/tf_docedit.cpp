@@ -131,6 +131,7 @@ TF_DocEdit::TF_DocEdit(const TDocEditDecl& decl, table::Table& head, table::Tabl
 }
 
 TF_DocEdit::~TF_DocEdit() {
+    m_tearingDown = true;
     // The widgets are bound to the data sources: they go first.
     qDeleteAll(m_headForms);
     delete m_lineForm;
@@ -792,6 +793,10 @@ void TF_DocEdit::done(int result) {
 }
 
 bool TF_DocEdit::eventFilter(QObject* watched, QEvent* event) {
+    // A widget deleted with the editor still tells its parent, which may be
+    // watched, while the grid or the line text beside it is already gone.
+    if (m_tearingDown)
+        return false;
     if (watched == m_grid) {
         if (event->type() == QEvent::FocusIn) {
             if (!linesAllowed()) {

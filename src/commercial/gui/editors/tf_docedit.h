@@ -175,6 +175,8 @@ private:
     bool m_isNew = false;
     bool m_documentVanished = false;
     bool m_forward = true;
+    // Set while the widgets are deleted: their last events are not the user's.
+    bool m_tearingDown = false;
     bool m_textEditing = false;
     bool m_selecting = false;
     bool m_enterMoving = false; // Enter is moving the grid to the next column

@@ -42,6 +42,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using widgets::DataGrid;
@@ -122,10 +123,13 @@ TF_TableForm::TF_TableForm(const TableFormDecl& decl, table::Table& table, QWidg
 }
 
 TF_TableForm::~TF_TableForm() {
+    // Each child deleted below tells this form it is gone; the form's own
+    // filter must not see that and reach for a grid already deleted.
+    removeEventFilter(this);
     // The widgets are bound to the data sources: they go first.
-    delete m_fields;
-    delete m_grid;
-    delete m_navigator;
+    delete std::exchange(m_fields, nullptr);
+    delete std::exchange(m_grid, nullptr);
+    delete std::exchange(m_navigator, nullptr);
 }
 
 void TF_TableForm::buildTopRow(QVBoxLayout& layout) {
@@ -606,7 +610,7 @@ bool TF_TableForm::eventFilter(QObject* watched, QEvent* event) {
         } else if (isKey(event, Qt::Key_W, Qt::AltModifier)) {
             return runColumnAction(m_grid->selectedField());
         }
-    } else if (watched == m_grid->viewport()) {
+    } else if (m_grid && watched == m_grid->viewport()) {
         if (event->type() == QEvent::MouseButtonDblClick) {
             const QModelIndex at =
                 m_grid->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
