@@ -84,11 +84,22 @@ Query queryOf(const std::shared_ptr<table::Database>& db, const KeptRows& kind) 
     return q;
 }
 
-// A number as the sets of read numbers hold it.
+bool isText(const QVariant& number) {
+    return number.typeId() == QMetaType::QString;
+}
+
+// A number as the sets of read numbers hold it. Masters numbered by texts
+// (articles) find them regardless of case, as their index does: "abc" is
+// the number that papers name as "ABC".
 QString keyOf(const QVariant& number) {
     bool isInt = false;
     const qint64 n = number.toLongLong(&isInt);
-    return number.typeId() != QMetaType::QString && isInt ? QString::number(n) : number.toString();
+    return !isText(number) && isInt ? QString::number(n) : number.toString().toCaseFolded();
+}
+
+// The comparison of a text number as the masters' indexes make it.
+QString equalTo(const QVariant& number) {
+    return isText(number) ? u" = ? COLLATE DE"_s : u" = ?"_s;
 }
 
 bool namesNone(const QVariant& number) {
@@ -144,9 +155,11 @@ public:
         if (namesNone(number))
             return false;
         for (const Query& q : m_queries) {
-            if (q.seekable || !m_readOnce) {
-                if (q.db->selectValue(u"SELECT 1 FROM %1 WHERE %2 = ?%3 LIMIT 1"_s.arg(
-                                          q.table, q.number, q.where),
+            // A text compared regardless of case cannot seek the plain index
+            // of the rows: many are asked from the numbers read once.
+            if ((q.seekable && !isText(number)) || !m_readOnce) {
+                if (q.db->selectValue(u"SELECT 1 FROM %1 WHERE %2%3%4 LIMIT 1"_s.arg(
+                                          q.table, q.number, equalTo(number), q.where),
                                       {number})
                         .isValid())
                     return true;
@@ -199,8 +212,9 @@ void countKind(const KeptRows& kind, const QVariant& number, CountedRows& count)
         }
         const Query q = queryOf(db, kind);
         table::StatementUse s(
-            db->connection().cached(u"SELECT COUNT(*), TOTAL(%1) FROM %2 WHERE %3 = ?%4"_s.arg(
-                kind.amount.isEmpty() ? u"0"_s : kind.amount, q.table, q.number, q.where)));
+            db->connection().cached(u"SELECT COUNT(*), TOTAL(%1) FROM %2 WHERE %3%4%5"_s.arg(
+                kind.amount.isEmpty() ? u"0"_s : kind.amount, q.table, q.number, equalTo(number),
+                q.where)));
         s->bind(1, number);
         if (s->step()) {
             count.count += int(s->int64(0));

@@ -109,4 +109,19 @@ TEST_F(KeptNumbersTest, ARunReadsTheUnindexedRowsOnceAndAgainAfterACascade) {
               u"Bitte wählen Sie eine andere Nummer."_s);
 }
 
+// Article numbers are texts, and the articles' index finds them regardless of
+// case: a cost booking of "ABC1" keeps "abc1" as well, asked once or in a run.
+TEST_F(KeptNumbersTest, AnArticleNumberIsKeptWhateverItsCase) {
+    const KeptNumbers& kept = TableRulesOf(u"TabArtikel"_s).kept;
+    addRow(u"Kosten.DB"_s, {{u"K_ID"_s, 1}, {u"K_ArtNo"_s, u"ABC1"_s}});
+    EXPECT_TRUE(NumberKept(kept, u"abc1"_s));
+    EXPECT_FALSE(NumberKept(kept, u"abc2"_s));
+    EXPECT_EQ(NumberKeptText(kept, u"abc1"_s),
+              u"Die Nummer abc1 gehört einem früheren Artikel: 1 Kostenbuchung trägt sie noch. "
+              u"Bitte wählen Sie eine andere Nummer."_s);
+    const RunReadsKeptNumbersOnce run;
+    EXPECT_TRUE(NumberKept(kept, u"Abc1"_s));
+    EXPECT_FALSE(NumberKept(kept, u"abc2"_s));
+}
+
 } // namespace
