@@ -108,7 +108,11 @@ TEST_F(Mailing, ReachesTheSenderAndTheValidMarkedAddressesAsBlindCopies) {
               u"Hausmeister Müller <buero@hausmeister.example>");
     EXPECT_FALSE(mail.raw.contains("anna.schmidt"));
     EXPECT_FALSE(mail.raw.contains("bernd@"));
-    EXPECT_FALSE(mail.raw.toLower().contains("bcc"));
+    // No header line names the blind copies (the message id and the part
+    // boundaries are random and may well contain the letters "bcc").
+    EXPECT_FALSE(QRegularExpression(u"(^|\r\n)bcc:"_s, QRegularExpression::CaseInsensitiveOption)
+                     .match(QString::fromLatin1(mail.raw))
+                     .hasMatch());
     EXPECT_EQ(mail.body, u"Guten Tag,\r\nanbei die neue Hausordnung.\r\n");
     // Lines end with CR LF on the wire instead of travelling as encoded characters.
     EXPECT_TRUE(mail.raw.contains("Guten Tag,\r\nanbei die neue Hausordnung.\r\n"));
