@@ -157,15 +157,11 @@ void ApplyBackupPaths(const BackupPathEdits& edits) {
 }
 
 bool CloseBackupPathForm(const BackupPathEdits& edits, bool ok) {
+    const auto apply = [&] {
+        ApplyBackupPaths(edits);
+        return true;
+    };
     if (!ok && BackupPathsDiffer(edits))
-        switch (AskYesNoCancel(SaveChangesQuestion)) {
-        case MessagePresenter::Answer::Cancel:
-            return false;
-        case MessagePresenter::Answer::No:
-            return true;
-        case MessagePresenter::Answer::Yes:
-            break;
-        }
-    ApplyBackupPaths(edits);
-    return true;
+        return AskSaveOnClose(apply, [] {});
+    return apply();
 }

@@ -1,11 +1,11 @@
 #include "datasafety/filesetreplacement.h"
 
 #include "core/files/durablefileops.h"
+#include "core/files/filehelpers.h"
 #include "core/messages/messages.h"
 #include "datasafety/cutoffruns.h"
 #include "platform/table/filelock.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -53,13 +53,11 @@ struct NewFile {
 
 // Size and digest of the file at path; a file that cannot be read has none.
 std::optional<NewFile> fingerprint(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> digest = Sha256OfFile(path);
+    if (!digest)
         return std::nullopt;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return std::nullopt;
-    return NewFile{QFileInfo(path).fileName(), file.size(), hash.result().toHex()};
+    const QFileInfo info(path);
+    return NewFile{info.fileName(), info.size(), *digest};
 }
 
 bool removeFile(const QString& path) {

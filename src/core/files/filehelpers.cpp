@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -528,4 +529,14 @@ FileCopyFault SetFileCopyFault(FileCopyFault fault) {
     FileCopyFault previous = std::move(g_copyFault);
     g_copyFault = std::move(fault);
     return previous;
+}
+
+std::optional<QByteArray> Sha256OfFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return std::nullopt;
+    return hash.result().toHex();
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class DirectorySwap;
 class QByteArray;
@@ -17,6 +18,9 @@ bool ReadTextDataFile(const QString& name, QStringList& lines);
 bool ReadImportTextFile(const QString& name, QStringList& lines);
 // The text of such a file's bytes, decoded as ReadImportTextFile decodes it.
 QString DecodeImportText(const QByteArray& bytes);
+// The SHA-256 digest (hex) of a file's bytes, read in pieces; none when the
+// file cannot be read.
+std::optional<QByteArray> Sha256OfFile(const QString& path);
 // Creates or rewrites a text file with these lines; the old content stays
 // until the new one is complete. False when it could not be written.
 bool WriteTextDataFile(const QString& name, const QStringList& lines);

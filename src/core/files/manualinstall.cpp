@@ -1,5 +1,7 @@
 #include "core/files/manualinstall.h"
 
+#include "core/files/filehelpers.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -23,16 +25,6 @@ struct InstalledState {
 
 QByteArray hashOf(const QByteArray& bytes) {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
-}
-
-std::optional<QByteArray> hashOfFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return std::nullopt;
-    return hash.result().toHex();
 }
 
 InstalledState readState(const QString& path) {
@@ -128,7 +120,7 @@ ManualInstallReport InstallManual(const QString& shippedDir, const QString& prog
         const QString path = target.filePath(name);
         const QByteArray& bytes = shipped[name];
         if (QFileInfo::exists(path)) {
-            const std::optional<QByteArray> onDisk = hashOfFile(path);
+            const std::optional<QByteArray> onDisk = Sha256OfFile(path);
             const bool ours = onDisk && old.files.value(name) == *onDisk;
             if (!ours) {
                 report.keptAsUsers << name;
@@ -151,7 +143,7 @@ ManualInstallReport InstallManual(const QString& shippedDir, const QString& prog
         if (shipped.contains(it.key()))
             continue;
         const QString path = target.filePath(it.key());
-        if (hashOfFile(path) == it.value() && QFile::remove(path))
+        if (Sha256OfFile(path) == it.value() && QFile::remove(path))
             report.removed << it.key();
     }
     // A failed file is tried again at the next start.

@@ -58,6 +58,18 @@ bool AskYesNoAt(const QString& msg, int x, int y) {
 MessagePresenter::Answer AskYesNoCancel(const QString& msg) {
     return g_presenter ? g_presenter->askYesNoCancel(readable(msg)) : MessagePresenter::Answer::No;
 }
+bool AskSaveOnClose(const std::function<bool()>& store, const std::function<void()>& drop) {
+    switch (AskYesNoCancel(SaveChangesQuestion)) {
+    case MessagePresenter::Answer::Yes:
+        return store();
+    case MessagePresenter::Answer::No:
+        drop();
+        return true;
+    case MessagePresenter::Answer::Cancel:
+        break;
+    }
+    return false;
+}
 bool AskWarningOkCancel(const QString& msg) {
     return present(MessagePresenter::Kind::Warning, msg);
 }

@@ -39,6 +39,11 @@ bool AskYesNoAt(const QString& msg, int x, int y);
 MessagePresenter::Answer AskYesNoCancel(const QString& msg);
 // The question of a window that closes with changes not stored.
 inline const QString SaveChangesQuestion = QStringLiteral("Möchten Sie die Änderungen speichern?");
+// Asks SaveChangesQuestion of a window closing with changes not stored:
+// "Ja" runs store, "Nein" drop. Whether the window may close: not after
+// "Abbrechen" (Esc and the box's close button too) nor after a store that
+// returned false; the window then stays open with the edit.
+bool AskSaveOnClose(const std::function<bool()>& store, const std::function<void()>& drop);
 // The box "Warnung" with OK and Cancel: true only for OK (no presenter: false).
 bool AskWarningOkCancel(const QString& msg);
 void ShowNoSearchField();

@@ -335,19 +335,10 @@ void TF_Datev::btnSearchDirClick() {
 void TF_Datev::done(int result) {
     // Every way of closing asks about a change not stored; "Abbrechen" (Esc
     // included) keeps the form open with it, and so does a refused post.
-    if (m_settings->isOpen() && m_settings->isEditing()) {
-        switch (AskYesNoCancel(SaveChangesQuestion)) {
-        case MessagePresenter::Answer::Yes:
-            if (!RunShowingErrors([&] { m_settings->post(); }))
-                return;
-            break;
-        case MessagePresenter::Answer::No:
-            m_settings->cancel();
-            break;
-        case MessagePresenter::Answer::Cancel:
-            return;
-        }
-    }
+    if (m_settings->isOpen() && m_settings->isEditing() &&
+        !AskSaveOnClose([&] { return RunShowingErrors([&] { m_settings->post(); }); },
+                        [&] { m_settings->cancel(); }))
+        return;
     QDialog::done(result);
 }
 

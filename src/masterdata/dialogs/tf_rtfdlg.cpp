@@ -74,22 +74,18 @@ void TF_Rtfdlg::Textbausteinspeichern1Click() {
 bool TF_Rtfdlg::beforeClose() {
     if (!editor().document()->isModified())
         return true;
-    switch (AskYesNoCancel(SaveChangesQuestion)) {
-    case MessagePresenter::Answer::Cancel:
-        // "Abbrechen", Esc or the question's close box: the text stays to be
-        // worked on.
-        return false;
-    case MessagePresenter::Answer::No:
-        return true;
-    case MessagePresenter::Answer::Yes:
-        break;
-    }
-    // The changes are the whole text, whatever happens to be selected.
-    QTextCursor caret = editor().textCursor();
-    caret.clearSelection();
-    editor().setTextCursor(caret);
-    Textbausteinspeichern1Click();
-    return true;
+    // "Abbrechen", Esc or the question's close box: the text stays to be
+    // worked on.
+    return AskSaveOnClose(
+        [this] {
+            // The changes are the whole text, whatever happens to be selected.
+            QTextCursor caret = editor().textCursor();
+            caret.clearSelection();
+            editor().setTextCursor(caret);
+            Textbausteinspeichern1Click();
+            return true;
+        },
+        [] {});
 }
 
 QString EditRtfFile(const QString& fileName, const QString& caption, const QString& initialDir,

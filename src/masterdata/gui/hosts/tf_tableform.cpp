@@ -639,19 +639,19 @@ void TF_TableForm::done(int result) {
         const QList<table::Table*> details = widgets::PendingDetailRows(*this, &m_table);
         if (m_table.isOpen() && (m_table.isEditing() || !details.isEmpty())) {
             if (m_decl.askSaveOnClose) {
-                switch (AskYesNoCancel(SaveChangesQuestion)) {
-                case MessagePresenter::Answer::Yes:
-                    widgets::StorePendingRows(details);
-                    m_table.post();
-                    break;
-                case MessagePresenter::Answer::No:
-                    widgets::DropPendingRows(details);
-                    m_table.cancel();
-                    break;
-                case MessagePresenter::Answer::Cancel:
-                    // The form stays open with what was typed.
+                const bool settled = AskSaveOnClose(
+                    [&] {
+                        widgets::StorePendingRows(details);
+                        m_table.post();
+                        return true;
+                    },
+                    [&] {
+                        widgets::DropPendingRows(details);
+                        m_table.cancel();
+                    });
+                // "Abbrechen": the form stays open with what was typed.
+                if (!settled)
                     throw Abort{};
-                }
             } else {
                 widgets::StorePendingRows(details);
                 // What was typed is kept, in the shared table that outlives the
