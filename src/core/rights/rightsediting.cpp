@@ -31,7 +31,18 @@ quint8 RightsColumnBit(int column) {
 }
 
 UserRightsEditing::UserRightsEditing(RightsStore& store, const TUserRec& editorUser)
-    : m_store(store), m_editorUser(editorUser) {}
+    : m_store(store), m_editorUser(editorUser) {
+    for (const TUserRec& user : m_store.list().users())
+        m_stored.insert(user.name.toLower(), user);
+}
+
+TUserRec UserRightsEditing::asStored(const QString& name) const {
+    return m_stored.value(name.toLower());
+}
+
+bool UserRightsEditing::mayChangePassword() const {
+    return m_hasEdited && coversRightsOf(m_edited) && coversRightsOf(asStored(m_edited.name));
+}
 
 QList<TUserRec> UserRightsEditing::listedUsers() const {
     QList<TUserRec> result;
@@ -55,15 +66,16 @@ QString UserRightsEditing::listedPassword(const TUserRec& user) const {
 bool UserRightsEditing::checkPasswordChange() const {
     if (!m_hasEdited)
         return false;
-    if (coversRightsOf(m_edited))
+    if (mayChangePassword())
         return true;
     ShowError(withName(MsgPasswordOfStrongerUser, m_edited.name));
     return false;
 }
 
 void UserRightsEditing::offerSave() {
-    if (m_hasEdited && m_modified && AskYesNo(withName(MsgSaveUserChanges, m_edited.name)))
-        m_store.saveUserRec(m_edited);
+    if (m_hasEdited && m_modified && AskYesNo(withName(MsgSaveUserChanges, m_edited.name)) &&
+        m_store.saveUserRec(m_edited))
+        m_stored.insert(m_edited.name.toLower(), m_edited);
     m_modified = false;
 }
 
@@ -145,7 +157,10 @@ bool UserRightsEditing::save() {
     if (!m_hasEdited)
         return false;
     m_modified = false;
-    return m_store.saveUserRec(m_edited);
+    if (!m_store.saveUserRec(m_edited))
+        return false;
+    m_stored.insert(m_edited.name.toLower(), m_edited);
+    return true;
 }
 
 bool UserRightsEditing::addUser(const QString& name, const QString& password, TUserKind kind) {
@@ -158,6 +173,7 @@ bool UserRightsEditing::addUser(const QString& name, const QString& password, TU
     rec.password = password;
     if (!m_store.addUser(rec, kind))
         return false;
+    m_stored.insert(name.toLower(), rec);
     return select(name);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/rights/rightsfile.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -61,7 +62,7 @@ public:
     // Refused (false, with the reason shown) for a user who holds rights the
     // editor's user lacks.
     bool setPassword(const QString& password);
-    bool mayChangePassword() const { return m_hasEdited && coversRightsOf(m_edited); }
+    bool mayChangePassword() const;
     // mayChangePassword, showing the refusal for a user who holds rights the
     // editor's user lacks.
     bool checkPasswordChange() const;
@@ -72,8 +73,14 @@ private:
     // whether the bit survived.
     bool grantLimited(int functionNr, quint8 bit);
 
+    // A user's record as the rights file holds it: what a password change is
+    // judged by, not the edited copy, whose rights a click may have cut to
+    // the editor's own without their being saved.
+    TUserRec asStored(const QString& name) const;
+
     RightsStore& m_store;
     TUserRec m_editorUser;
+    QHash<QString, TUserRec> m_stored; // by name in lower case
     TUserRec m_edited;
     bool m_hasEdited = false;
     bool m_modified = false;

@@ -133,6 +133,20 @@ TEST_F(RightsEditing, AGrantTakesFromTheUserWhatTheEditorLacks) {
     EXPECT_EQ(saved(QStringLiteral("Kasse")).rights.at(10), rbView);
 }
 
+// The grant's cut is not saved yet: the file still gives the user what the
+// editor lacks, so his password stays out of the editor's reach until then.
+TEST_F(RightsEditing, AnUnsavedCutOpensNoPasswordChange) {
+    UserRightsEditing editing(store, submaster);
+    ASSERT_TRUE(editing.select(QStringLiteral("Kasse")));
+    editing.clickRight(10, 1);
+    ASSERT_EQ(editing.edited().rights.at(30), 0);
+    EXPECT_FALSE(editing.mayChangePassword());
+    EXPECT_FALSE(editing.setPassword(QStringLiteral("neu12345")));
+    EXPECT_EQ(saved(QStringLiteral("Kasse")).password, QStringLiteral("kasse12"));
+    ASSERT_TRUE(editing.save());
+    EXPECT_TRUE(editing.mayChangePassword()) << "he no longer holds what the editor lacks";
+}
+
 TEST_F(RightsEditing, GroupMembershipsOfTheUserEditor) {
     struct Case {
         const char* what;
