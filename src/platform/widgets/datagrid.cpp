@@ -13,6 +13,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 #include <utility>
 
@@ -319,7 +322,42 @@ void DataGrid::readOutOfDateRows() {
 // record, and they would act on that one.
 void DataGrid::mouseReleaseEvent(QMouseEvent* event) {
     readOutOfDateRows();
+    // A click on a check box the user may not change is told, as Space is.
+    const QPoint at = event->position().toPoint();
+    const QModelIndex cell = indexAt(at);
+    if (event->button() == Qt::LeftButton && refusedByRightsAt(cell) && onCheckBox(cell, at)) {
+        QTableView::mouseReleaseEvent(event);
+        tellRefusal(cell);
+        return;
+    }
     QTableView::mouseReleaseEvent(event);
+}
+
+bool DataGrid::refusedByRightsAt(const QModelIndex& cell) const {
+    return cell.isValid() && m_source.table().isOpen() && m_model->takesInput(cell) &&
+           !m_model->marksHere(cell) && m_source.refusedByRights(m_model->actionAt(cell));
+}
+
+void DataGrid::tellRefusal(const QModelIndex& cell) {
+    guarded(this, [&] {
+        // A mark is refused naming what marking needs.
+        if (m_model->actionAt(cell) == EditAction::Edit &&
+            m_source.isMarkField(m_model->fieldAt(cell.column())))
+            m_source.requireMarking();
+        m_source.requireAllowed(m_model->actionAt(cell));
+    });
+}
+
+bool DataGrid::onCheckBox(const QModelIndex& cell, const QPoint& point) const {
+    if (!cell.data(Qt::CheckStateRole).isValid())
+        return false;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(cell);
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    return style()
+        ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this)
+        .contains(point);
 }
 
 void DataGrid::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -349,16 +387,9 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
         // learns why nothing is typed.
         const QModelIndex cell = currentIndex();
         if (!event->text().isEmpty() && event->text().at(0).isPrint() &&
-            !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && t.isOpen() &&
-            m_model->takesInput(cell) && !m_model->marksHere(cell) &&
-            m_source.refusedByRights(m_model->actionAt(cell))) {
-            guarded(this, [&] {
-                // A mark is refused naming what marking needs.
-                if (m_model->actionAt(cell) == EditAction::Edit &&
-                    m_source.isMarkField(m_model->fieldAt(cell.column())))
-                    m_source.requireMarking();
-                m_source.requireAllowed(m_model->actionAt(cell));
-            });
+            !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+            refusedByRightsAt(cell)) {
+            tellRefusal(cell);
             return;
         }
         // Plain Entf deletes nothing: the user learns what would, or why

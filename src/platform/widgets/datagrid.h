@@ -60,6 +60,12 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    // A cell that takes input, though not from this user: what he types or
+    // clicks there is refused with the reason.
+    bool refusedByRightsAt(const QModelIndex& cell) const;
+    void tellRefusal(const QModelIndex& cell);
+    // Whether the point lies on the check box drawn in a boolean cell.
+    bool onCheckBox(const QModelIndex& cell, const QPoint& point) const;
     void applyWidths();
     void takeFocusFromDroppedEditor();
     void readOutOfDateRows();

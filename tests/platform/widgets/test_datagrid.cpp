@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QVBoxLayout>
 #include <functional>
@@ -281,6 +283,22 @@ TEST_F(WidgetTest, AMarkColumnTakesTheMarksOfWhoMayMarkThoughHeMayNotEdit) {
     QTest::keyClick(&grid, Qt::Key_X);
     EXPECT_EQ(errors,
               QStringList({QStringLiteral("drucken fehlt"), QStringLiteral("ändern fehlt")}));
+    EXPECT_TRUE(storedValue(2, "Aktiv").toBool());
+
+    // A click on the check box is told as Space is, not swallowed.
+    errors.clear();
+    grid.resize(900, 300);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QStyleOptionViewItem option;
+    option.initFrom(&grid);
+    option.rect = grid.visualRect(aktiv);
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box =
+        grid.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &grid);
+    ASSERT_TRUE(grid.viewport()->rect().contains(box.center()));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, box.center());
+    EXPECT_EQ(errors, QStringList{QStringLiteral("drucken fehlt")});
     EXPECT_TRUE(storedValue(2, "Aktiv").toBool());
 }
 
