@@ -64,7 +64,7 @@ const FileTotals kFileTotals[] = {
      {"Personal.DB", "PersDV.DB", "Krkassen.db", "Taetig.DB", "Artikel.DB", "AUmsatz.DB",
       "Fremdlst.DB"},
      183,
-     22,
+     23,
      3,
      1,
      1,
@@ -81,7 +81,7 @@ const FileTotals kFileTotals[] = {
      {"Rechkopf.DB", "RechSatz.DB", "Gskopf.DB", "GsSatz.DB", "Rgvkopf.DB", "RgvSatz.DB",
       "Rechplan.DB"},
      314,
-     35,
+     37,
      2,
      0,
      0,
@@ -235,7 +235,7 @@ TEST(FamilySchemas, SampledIndexes) {
     const auto& kunden = schema("Kunden.DB").def.indexes;
     EXPECT_EQ(kunden.first().name, QStringLiteral("K_IAjahr"));
     EXPECT_EQ(kunden.last().name, QStringLiteral("K_INr"));
-    for (const char* table : {"DVgroups.DB", "ORgHDef.DB", "Fremdlst.DB", "Rechplan.DB"})
+    for (const char* table : {"DVgroups.DB", "ORgHDef.DB", "Rechplan.DB"})
         EXPECT_TRUE(schema(table).def.indexes.isEmpty()) << table;
 }
 

@@ -11,6 +11,7 @@
 #include "core/messages/messages.h"
 #include "core/messages/splashstatus.h"
 #include "core/messages/syslog.h"
+#include "dbstructure/missingindexes.h"
 #include "dbstructure/tableschemas.h"
 #include "platform/table/database.h"
 #include "platform/table/session.h"
@@ -203,6 +204,8 @@ void TDataModule1::defineAlias(const QString& alias, const QString& dir, const Q
 void TDataModule1::SetupLumoAlias(const QString& dir) {
     dropTables();
     defineAlias(kLumo, dir, LoadMessage(65226));
+    // A file of an earlier version gets the indexes added since at its first opening.
+    dbstructure::AddMissingIndexes(*table::aliases::database(kLumo), dbstructure::Database::Client);
     removeLeftoverWorkTables();
     SetupAblageAlias(AblageDir);
     buildTables();
@@ -214,6 +217,8 @@ void TDataModule1::RunClientSteps() {
 
 void TDataModule1::SetupAblageAlias(const QString& dir) {
     defineAlias(kAblage, dir, LoadMessage(65227));
+    dbstructure::AddMissingIndexes(*table::aliases::database(kAblage),
+                                   dbstructure::Database::Archive);
 }
 
 void TDataModule1::CloseDatabases() {

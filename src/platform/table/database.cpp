@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QMutexLocker>
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -481,6 +482,29 @@ void Database::rebuildIndexes(const QString& table, const QList<IndexDef>& index
     storeDef(def, temporary);
     tx.commit();
     invalidateCursors();
+}
+
+int Database::addIndexes(const QString& table, const QList<IndexDef>& indexes) {
+    TableDef def = tableDef(table);
+    const QString physical = physicalName(def.name);
+    const bool temporary = m_tempDefs.contains(physical.toLower());
+    QList<IndexDef> added;
+    for (const IndexDef& idx : indexes) {
+        const auto named = [&idx](const IndexDef& other) {
+            return other.name.compare(idx.name, Qt::CaseInsensitive) == 0;
+        };
+        if (std::none_of(def.indexes.cbegin(), def.indexes.cend(), named) &&
+            std::none_of(added.cbegin(), added.cend(), named))
+            added.append(idx);
+    }
+    if (added.isEmpty())
+        return 0;
+    Transaction tx(*this);
+    createIndexes(physical, added, temporary);
+    def.indexes += added;
+    storeDef(def, temporary);
+    tx.commit();
+    return int(added.size());
 }
 
 QList<ColumnInfo> Database::columns(const QString& table) {

@@ -95,6 +95,10 @@ public:
     void emptyTable(const QString& table);
     void packTable(const QString& table); // rebuilds indexes and frees unused space
     void rebuildIndexes(const QString& table, const QList<IndexDef>& indexes);
+    // Adds the indexes the table's definition does not name yet (by name,
+    // regardless of case) to the table and its definition, in one
+    // transaction; the indexes it has stay as they are. The indexes added.
+    int addIndexes(const QString& table, const QList<IndexDef>& indexes);
     QList<ColumnInfo> columns(const QString& table);
     // Creates the table in `target` (replacing one of the same name) and copies
     // every row; the target's table takes the key mark of this one along.

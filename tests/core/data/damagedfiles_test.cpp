@@ -11,6 +11,7 @@
 #include "core/settings/formplacement.h"
 #include "core/settings/programsettings.h"
 #include "core/settings/settingsfiles.h"
+#include "platform/table/backend.h"
 #include "platform/table/damagenotice.h"
 #include "startupsteps.h"
 
@@ -107,8 +108,17 @@ protected:
         return bytes;
     }
 
-    // Client 2 as a copy of client 1 with a damaged page in the middle of its
-    // database, one that opening it reads; the database file.
+    // The page (counted from 0) holding the company record of a database
+    // file, which every opening of its client reads.
+    static qint64 companyPage(const QString& file) {
+        table::Connection connection(file, 1000, false);
+        const auto s = connection.prepare(
+            u"SELECT rootpage FROM sqlite_master WHERE type = 'table' AND name = 'Firmen'"_s);
+        return s->step() ? s->int64(0) - 1 : 0;
+    }
+
+    // Client 2 as a copy of client 1 with a damaged page of its database, one
+    // that opening it reads; the database file.
     QString damagedSecondClient() const {
         for (const QString& dir : {u"Data"_s, u"Ablg"_s}) {
             QDir().mkpath(ProgramDir + dir + u"0002"_s);
@@ -117,7 +127,7 @@ protected:
                             ProgramDir + dir + u"0002/"_s + name);
         }
         const QString file = ProgramDir + u"Data0002/domvera.sqlite"_s;
-        overwrite(file, QFileInfo(file).size() / 4096 / 2 * 4096, noise(4096));
+        overwrite(file, companyPage(file) * 4096, noise(4096));
         return file;
     }
 
@@ -331,14 +341,18 @@ TEST_F(DamagedFiles, ADamagedStartClientOffersItsWayOut) {
 // that ended cleanly (the quick look passes it): the first start that reads
 // such a page offers the way out of the damaged client, naming the file, and
 // leaves it as it is; no page's damage ends the start any other way. Pages
-// spread over each file; the middle page of the client database is one the
-// start reads.
+// spread over each file; the page of the company record is one the start
+// reads.
 TEST_F(DamagedFiles, EveryDamagedPageTheStartReadsOffersTheWayOut) {
     for (const QString& dir : {u"Data0001"_s, u"Ablg0001"_s}) {
         const QString file = ProgramDir + dir + u"/domvera.sqlite"_s;
         const qint64 pages =
             QFileInfo(s_golden->filePath(u"prog/"_s + dir + u"/domvera.sqlite"_s)).size() / 4096;
+        const qint64 company =
+            companyPage(s_golden->filePath(u"prog/"_s + dir + u"/domvera.sqlite"_s));
         QList<qint64> chosen{pages / 2};
+        if (company > 0) // the archive has no company record
+            chosen.append(company);
         for (qint64 page = 1; page < pages; page += std::max<qint64>(1, pages / 24))
             chosen.append(page);
         QList<qint64> offered;
@@ -378,7 +392,7 @@ TEST_F(DamagedFiles, EveryDamagedPageTheStartReadsOffersTheWayOut) {
         EXPECT_FALSE(offered.isEmpty())
             << "no damaged page of " << dir.toStdString() << " was read by the start";
         if (dir == u"Data0001") {
-            EXPECT_TRUE(offered.contains(pages / 2));
+            EXPECT_TRUE(offered.contains(company));
         }
     }
 }

@@ -52,20 +52,25 @@ struct Query {
     QString table;  // quoted
     QString number; // the number in SQL
     QString where;  // " AND (condition)"; empty: none
+    // An index leads with the number: a number is sought there (a text one
+    // under the index's collation, as the masters compare them).
     bool seekable = false;
+    bool textual = false; // the field holds texts
+    bool numeric = false; // the field holds numbers (integers, or reals read as integers)
     QString key() const { return db->directory() + u'|' + table + u'|' + number + u'|' + where; }
 };
 
-bool indexLeadsWith(const table::TableDef& def, const QString& field) {
+// The index leading with the field; none when no index does.
+const table::IndexDef* indexLeadingWith(const table::TableDef& def, const QString& field) {
     for (const table::IndexDef& idx : def.indexes)
         if (!idx.fields.isEmpty() && idx.fields.first().compare(field, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+            return &idx;
+    return nullptr;
 }
 
 Query queryOf(const std::shared_ptr<table::Database>& db, const KeptRows& kind) {
     const table::TableDef def = db->tableDef(kind.file);
-    Query q{db, table::quoted(table::physicalName(def.name)), kind.number, {}, false};
+    Query q{db, table::quoted(table::physicalName(def.name)), kind.number, {}, false, false, false};
     if (!kind.where.isEmpty())
         q.where = u" AND ("_s + kind.where + u')';
     if (!q.number.isEmpty())
@@ -76,11 +81,18 @@ Query queryOf(const std::shared_ptr<table::Database>& db, const KeptRows& kind) 
     if (field == def.fields.cend())
         throw DbError(u"Die Tabelle %1 hat kein Feld %2."_s.arg(kind.file, kind.field));
     q.number = table::quoted(field->name);
-    if (indexLeadsWith(def, field->name))
-        if (const auto seek = NumericSeekExpr(def, field->name)) {
-            q.number = *seek;
-            q.seekable = true;
-        }
+    const QString type = table::sqlType(field->type);
+    q.numeric = type == u"INTEGER" || type == u"REAL";
+    const table::IndexDef* index = indexLeadingWith(def, field->name);
+    if (!index)
+        return q;
+    if (const auto seek = NumericSeekExpr(def, field->name)) {
+        q.number = *seek;
+        q.seekable = true;
+    } else if (type == u"TEXT" && index->caseInsensitive) {
+        q.seekable = true;
+        q.textual = true;
+    }
     return q;
 }
 
@@ -119,78 +131,138 @@ QSet<QString> readNumbers(const Query& q) {
     return numbers;
 }
 
+class Carriers;
+
+// What a run keeps of the kept rows while one lives: the kinds of each master
+// with the numbers they carry, read once.
 struct RunCache {
     int depth = 0;
-    QHash<QString, QSet<QString>> numbers; // by kind and database (Query::key)
-    QHash<QString, QSet<QString>> all;     // by master (signatureOf)
-    void clear() {
-        numbers.clear();
-        all.clear();
-    }
+    QHash<QString, std::shared_ptr<Carriers>> masters; // by master (signatureOf)
+    void clear() { masters.clear(); }
 };
 RunCache& runCache() {
     static RunCache cache;
     return cache;
 }
 
+// The kinds of one database that an index answers for a number, asked in one
+// statement: a seek into each index, however many rows they hold.
+struct Seek {
+    std::shared_ptr<table::Database> db;
+    QString sql; // empty: no kind there is seekable
+};
+
 // Answers whether rows of the kinds carry a number: kinds with an index by
-// seeking, the others by a scan that stops at the first row, or where many
-// numbers are asked (readOnce) from their numbers read once (for the run
-// while one lives).
+// seeking, the others by a scan that stops at the first row; or, where many
+// numbers are asked (readOnce), from their numbers read once (for the run
+// while one lives), through the index where a kind has one.
 class Carriers {
 public:
     Carriers(const KeptNumbers& kept, bool readOnce) : m_readOnce(readOnce) {
+        QSet<QString> seen;
         for (const KeptRows& kind : kept.rows)
             for (const auto& db : databasesOf(kind.file)) {
                 Query q = queryOf(db, kind);
                 const QString key = q.key();
-                if (!m_seen.contains(key)) {
-                    m_seen.insert(key);
+                if (!seen.contains(key)) {
+                    seen.insert(key);
                     m_queries.push_back(std::move(q));
                 }
+            }
+        for (const bool text : {false, true})
+            for (const Query& q : m_queries) {
+                if (!seeks(q, text))
+                    continue;
+                std::vector<Seek>& seeks = m_seeks[text ? 1 : 0];
+                auto same = std::find_if(seeks.begin(), seeks.end(),
+                                         [&q](const Seek& s) { return s.db == q.db; });
+                if (same == seeks.end())
+                    same = seeks.insert(seeks.end(), Seek{q.db, u"SELECT 1 WHERE "_s});
+                else
+                    same->sql += u" OR "_s;
+                same->sql += u"EXISTS(SELECT 1 FROM %1 WHERE %2%3%4)"_s.arg(
+                    q.table, q.number, text ? u" = ?1 COLLATE DE"_s : u" = ?1"_s, q.where);
             }
     }
 
     bool carry(const QVariant& number) {
         if (namesNone(number))
             return false;
-        for (const Query& q : m_queries) {
-            // A text compared regardless of case cannot seek the plain index
-            // of the rows: many are asked from the numbers read once.
-            if ((q.seekable && !isText(number)) || !m_readOnce) {
-                if (q.db->selectValue(u"SELECT 1 FROM %1 WHERE %2%3%4 LIMIT 1"_s.arg(
-                                          q.table, q.number, equalTo(number), q.where),
-                                      {number})
-                        .isValid())
-                    return true;
-            } else if (numbersOf(q).contains(keyOf(number))) {
+        if (m_readOnce)
+            return carriedNumbers().carry(number);
+        const bool text = isText(number);
+        for (const Seek& seek : m_seeks[text ? 1 : 0]) {
+            table::StatementUse s(seek.db->connection().cached(seek.sql));
+            s->bind(1, number);
+            if (s->step())
                 return true;
-            }
         }
+        for (const Query& q : m_queries)
+            if (!seeks(q, text) &&
+                q.db->selectValue(u"SELECT 1 FROM %1 WHERE %2%3%4 LIMIT 1"_s.arg(
+                                      q.table, q.number, equalTo(number), q.where),
+                                  {number})
+                    .isValid())
+                return true;
         return false;
     }
 
     QSet<QString> all() {
         QSet<QString> numbers;
         for (const Query& q : m_queries)
-            numbers.unite(numbersOf(q));
+            numbers.unite(readNumbers(q));
         return numbers;
     }
 
 private:
-    const QSet<QString>& numbersOf(const Query& q) {
-        RunCache& run = runCache();
-        QHash<QString, QSet<QString>>& store = run.depth > 0 ? run.numbers : m_read;
-        auto it = store.find(q.key());
-        if (it == store.end())
-            it = store.insert(q.key(), readNumbers(q));
-        return *it;
+    // Whether the kind is sought for a number (a text one or not) rather
+    // than read: a text compared regardless of case cannot seek the plain
+    // index of numbers, nor a number the index of texts.
+    static bool seeks(const Query& q, bool text) { return q.seekable && q.textual == text; }
+
+    // Every number the kinds carry, read at the first question: numbers as
+    // integers, straight from the engine, and texts as the sets compare them.
+    struct Carried {
+        bool read = false;
+        QSet<qint64> numbers;
+        QSet<QString> texts;
+        bool carry(const QVariant& number) const {
+            bool isInt = false;
+            const qint64 n = number.toLongLong(&isInt);
+            return (isInt && numbers.contains(n)) ||
+                   (!texts.isEmpty() && texts.contains(keyOf(number)));
+        }
+    };
+    const Carried& carriedNumbers() {
+        if (m_carried.read)
+            return m_carried;
+        for (const Query& q : m_queries) {
+            table::StatementUse s(q.db->connection().cached(
+                u"SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL%3"_s.arg(q.number, q.table,
+                                                                           q.where)));
+            if (q.numeric) {
+                while (s->step())
+                    m_carried.numbers.insert(s->int64(0));
+                continue;
+            }
+            while (s->step()) {
+                const QVariant v = s->value(0);
+                if (v.typeId() == QMetaType::LongLong)
+                    m_carried.numbers.insert(v.toLongLong());
+                else if (v.typeId() == QMetaType::Double)
+                    m_carried.numbers.insert(qint64(v.toDouble()));
+                else
+                    m_carried.texts.insert(keyOf(v));
+            }
+        }
+        m_carried.read = true;
+        return m_carried;
     }
 
     bool m_readOnce;
-    QSet<QString> m_seen;
     std::vector<Query> m_queries;
-    QHash<QString, QSet<QString>> m_read;
+    std::vector<Seek> m_seeks[2]; // for numbers, for texts
+    Carried m_carried;
 };
 
 // A filter of the table layer selecting the rows that carry the number.
@@ -250,14 +322,14 @@ bool NumberKept(const KeptNumbers& kept, const QVariant& number) {
     if (kept.rows.empty() || namesNone(number))
         return false;
     // A run asks for every record it writes: every number kept rows carry is
-    // read once, each kind in one pass.
+    // read once, each kind in one pass (along its index where it has one).
     RunCache& run = runCache();
     if (run.depth > 0) {
         const QString signature = signatureOf(kept);
-        auto it = run.all.find(signature);
-        if (it == run.all.end())
-            it = run.all.insert(signature, Carriers(kept, true).all());
-        return it->contains(keyOf(number));
+        auto it = run.masters.find(signature);
+        if (it == run.masters.end())
+            it = run.masters.insert(signature, std::make_shared<Carriers>(kept, true));
+        return (*it)->carry(number);
     }
     return Carriers(kept, false).carry(number);
 }
@@ -318,7 +390,8 @@ int FirstFreeNumber(const QString& file, const QString& field, const KeptNumbers
                     int startNr) {
     auto masters = OpenSearchTable(kDb, file);
     const QStringList fields{field};
-    Carriers carriers(kept, true);
+    // Few candidates are asked, each sought where an index allows.
+    Carriers carriers(kept, false);
     qint64 nr = startNr;
     for (;;) {
         while (nr <= std::numeric_limits<int>::max() && masters->locate(fields, {int(nr)}))

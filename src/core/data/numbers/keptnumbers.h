@@ -80,10 +80,11 @@ int FirstFreeNumber(const QString& file, const QString& field, const KeptNumbers
 QSet<QString> KeptNumberTexts(const KeptNumbers& kept);
 
 // A question for one number seeks the kinds with an index leading with
-// their number and reads the others. While one of these lives, every number
-// the kept rows carry is read once instead, each kind in one pass, and kept
-// for the run (an import asking for every record it appends); scopes nest.
-// A cascade that changes numbers forgets what was read.
+// their number, all of one database in one statement, and reads the others.
+// While one of these lives, every number the kept rows carry is read once
+// instead, each kind in one pass along its index, and kept for the run (an
+// import asking for every record it appends); scopes nest. A cascade that
+// changes numbers forgets what was read.
 class RunReadsKeptNumbersOnce {
 public:
     RunReadsKeptNumbersOnce();

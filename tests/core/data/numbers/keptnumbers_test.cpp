@@ -5,6 +5,7 @@
 #include "core/data/numbers/numberproposals.h"
 #include "core/data/recordrulesfixture.h"
 #include "core/regionalguard.h"
+#include "dbstructure/tableschemas.h"
 
 namespace {
 
@@ -122,6 +123,39 @@ TEST_F(KeptNumbersTest, AnArticleNumberIsKeptWhateverItsCase) {
     const RunReadsKeptNumbersOnce run;
     EXPECT_TRUE(NumberKept(kept, u"Abc1"_s));
     EXPECT_FALSE(NumberKept(kept, u"abc2"_s));
+}
+
+// A number is asked of every kind of kept rows for every record an import
+// appends and every number proposed: each kind is sought in an index
+// leading with its number, in the working database and in the archive where
+// that holds the table, never read in full. (A number hidden in a text, as
+// the key register's, has no index to seek.)
+TEST(KeptNumbersIndexes, EveryKindOfKeptRowsIsSoughtInAnIndexLeadingWithItsNumber) {
+    const dbstructure::TableSchemas& schemas = dbstructure::TableSchemas::builtIn();
+    QStringList archived;
+    for (const dbstructure::CreationStep& step :
+         schemas.creationOrder(dbstructure::Database::Archive))
+        archived.append(dbstructure::TableLookupKey(step.table));
+    QStringList unindexed;
+    for (const auto* rules : {&MasterTableRules(), &SmallTableRules()})
+        for (const NumberedTableRules& r : *rules)
+            for (const KeptRows& kind : r.kept.rows) {
+                if (!kind.number.isEmpty())
+                    continue;
+                const table::TableDef& def = schemas.get(kind.file).def;
+                const bool indexed =
+                    std::any_of(def.indexes.cbegin(), def.indexes.cend(), [&](const auto& idx) {
+                        return idx.caseInsensitive && !idx.fields.isEmpty() &&
+                               idx.fields.first().compare(kind.field, Qt::CaseInsensitive) == 0;
+                    });
+                if (!indexed)
+                    unindexed.append(kind.file + u'.' + kind.field +
+                                     (archived.contains(dbstructure::TableLookupKey(kind.file))
+                                          ? u" (auch Ablage)"_s
+                                          : QString()));
+            }
+    unindexed.removeDuplicates();
+    EXPECT_EQ(unindexed, QStringList());
 }
 
 } // namespace
