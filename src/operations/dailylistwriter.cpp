@@ -4,11 +4,13 @@
 #include "core/values/calendar.h"
 #include "core/values/rangeerrors.h"
 #include "operations/dailylistmasters.h"
+#include "platform/table/database.h"
 #include "platform/table/table.h"
 #include "platform/table/tableerror.h"
 
 #include <QtNumeric>
 #include <initializer_list>
+#include <limits>
 #include <vector>
 
 using table::Table;
@@ -62,21 +64,30 @@ std::unique_ptr<Table> rangedCursor(const QString& file, const QString& index) {
 
 } // namespace
 
-// The next primary key of a table: its last key plus one, taken up again at
-// every sync from what other workstations appended meanwhile.
+// The next primary key of a table, counted on within the run's
+// transaction: past its last key and past every key the table ever handed
+// out (a deleted row's, one another workstation took for a row not yet
+// stored), taken up again at every sync, inside the transaction, from what
+// other workstations did meanwhile. The rows written hold the keys counted,
+// so no mark is raised for them one by one.
 class DailyListWriter::KeyCounter {
 public:
     KeyCounter(const QString& file, const char* keyField)
-        : m_cursor(OpenTempTable(kDb, file)), m_key(name(keyField)) {
-        m_cursor->last();
-        m_next = m_cursor->isEmpty() ? 1 : plusOne(FieldInt(*m_cursor, m_key));
+        : m_cursor(OpenTempTable(kDb, file)), m_file(file), m_key(name(keyField)) {
+        sync();
     }
     void sync() {
         m_cursor->setRange({m_next}, {});
-        if (m_cursor->isEmpty())
-            return;
-        m_cursor->last();
-        m_next = qMax(m_next, plusOne(FieldInt(*m_cursor, m_key)));
+        if (!m_cursor->isEmpty()) {
+            m_cursor->last();
+            m_next = qMax(m_next, plusOne(FieldInt(*m_cursor, m_key)));
+        }
+        const qint64 mark = m_cursor->database()->keyMark(m_file);
+        if (mark >= m_next) {
+            if (mark >= std::numeric_limits<int>::max())
+                RaiseOverflowError();
+            m_next = int(mark) + 1;
+        }
     }
     int take() {
         const int key = m_next;
@@ -92,6 +103,7 @@ private:
         return next;
     }
     std::unique_ptr<Table> m_cursor;
+    QString m_file;
     QString m_key;
     int m_next = 1;
 };

@@ -275,6 +275,24 @@ TEST_F(DailyListRun, AFailureInsideATourLeavesThatTourAbsentAndARerunCompletesIt
     EXPECT_EQ(startDate(7), QDate(2026, 3, 5));
 }
 
+// The rows a run writes count on past every key their tables handed out: a
+// row deleted since keeps its key, and so does a row another workstation
+// began and has not stored yet.
+TEST_F(DailyListRun, ItsRowsNeverTakeAKeyHandedOutBefore) {
+    auto db = table::aliases::database(datatest::kDb);
+    const int begun = db->takeKeys(QStringLiteral("TglTaet.DB"));
+    db->execSql(QStringLiteral("INSERT INTO TglObj(A_TOID) VALUES(7)"));
+    db->execSql(QStringLiteral("DELETE FROM TglObj WHERE A_TOID = 7"));
+    EXPECT_EQ(run(kFrom, kTo), 3);
+    EXPECT_EQ(lists(), expected);
+    EXPECT_GT(db->selectValue(QStringLiteral("SELECT min(A_TOTID) FROM TglTaet")).toInt(), begun);
+    EXPECT_GT(db->selectValue(QStringLiteral("SELECT min(A_TOID) FROM TglObj")).toInt(), 7);
+    // What the run handed out stays given after its rows went.
+    const int last = db->selectValue(QStringLiteral("SELECT max(A_TOTID) FROM TglTaet")).toInt();
+    db->execSql(QStringLiteral("DELETE FROM TglTaet"));
+    EXPECT_EQ(db->takeKeys(QStringLiteral("TglTaet.DB")), last + 1);
+}
+
 TEST_F(DailyListRun, TheListsAreLockedForTheRunAndRefusedWhileAnotherHoldsThem) {
     OtherWorkstation other;
     QList<bool> lockable;

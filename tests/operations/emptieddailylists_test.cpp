@@ -215,7 +215,12 @@ TEST_F(EmptiedDailyLists, ARegenerationLeavesATransferredJobWhereItWent) {
         table::aliases::database(datatest::kDb)->emptyTable(QString::fromLatin1(file));
     ranges = {{kToday, kToday}};
     ASSERT_EQ(CreateDailyLists(*dm, kToday, shownDay, hooks), 2);
-    ASSERT_TRUE(MoveDailyActivity(*dm, 1, 1, kNextMonday));
+    // The rows made anew have keys of their own, past those of the rows emptied.
+    const int job = table::aliases::database(datatest::kDb)
+                        ->selectValue(u"SELECT a.A_TOTID FROM TglTaet a JOIN TglTour t ON "
+                                      u"t.A_TourID = a.A_TourID WHERE t.A_TourNr = 1"_s)
+                        .toInt();
+    ASSERT_TRUE(MoveDailyActivity(*dm, job, 1, kNextMonday));
     EXPECT_EQ(lists(), (QStringList{u"2 02.03.: 10/1(0,0)"_s, u"1 09.03.: 10/1(2,0)"_s}));
     presenter.answers = {true};
     ranges = {{kToday, to}};
