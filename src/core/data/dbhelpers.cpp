@@ -198,27 +198,46 @@ bool EnsureEditOrInsert(Table& table) {
     return table.isEditing();
 }
 
-RunTableLocks::RunTableLocks(const QString& databaseName, const QStringList& tableNames) {
-    for (const QString& name : tableNames) {
-        // The cursor only holds the lock: opened without reading a row or
-        // counting the table, which for the lines of every document is long.
-        std::unique_ptr<Table> cursor = OpenSearchTable(databaseName, name);
-        table::Database& db = *cursor->database();
-        // A lock the session holds already stays with its holder.
-        if (!db.session() || db.session()->holdsTableLock(db.lockKey(), table::physicalName(name)))
-            continue;
-        try {
-            cursor->lockTable();
-        } catch (const table::TableError& e) {
-            if (e.kind() != table::TableError::RecordLocked)
-                throw;
-            continue; // another workstation works in it
+RunTableLocks::RunTableLocks(const QString& databaseName, const QStringList& tableNames)
+    : m_db(table::aliases::database(databaseName)), m_session(m_db->session()) {
+    if (m_session)
+        m_session->holdOpens();
+    try {
+        for (const QString& name : tableNames) {
+            // The cursor only holds the lock: opened without reading a row or
+            // counting the table, which for the lines of every document is long.
+            std::unique_ptr<Table> cursor = OpenSearchTable(databaseName, name);
+            table::Database& db = *cursor->database();
+            // A lock the session holds already stays with its holder.
+            if (!db.session() ||
+                db.session()->holdsTableLock(db.lockKey(), table::physicalName(name)))
+                continue;
+            try {
+                cursor->lockTable();
+            } catch (const table::TableError& e) {
+                if (e.kind() != table::TableError::RecordLocked)
+                    throw;
+                continue; // another workstation works in it
+            }
+            m_held.push_back(std::move(cursor));
         }
-        m_held.push_back(std::move(cursor));
+    } catch (...) {
+        release();
+        throw;
     }
 }
 
-RunTableLocks::~RunTableLocks() = default;
+RunTableLocks::~RunTableLocks() {
+    release();
+}
+
+void RunTableLocks::release() noexcept {
+    m_held.clear();
+    // The session the run began with: a client switch brings another.
+    if (m_session && m_db->session() == m_session)
+        m_session->releaseOpens();
+    m_session = nullptr;
+}
 
 void RefreshIfActive(Table& table) {
     if (table.isOpen())

@@ -451,13 +451,47 @@ void Session::unregisterOpen(const QString& database, const QString& table, bool
     const auto it = m_opens.find({database, foldedName(table), exclusive});
     if (it != m_opens.end() && --it->second > 0)
         return;
-    if (it != m_opens.end())
+    if (it != m_opens.end()) {
+        if (m_heldOpens > 0 && !exclusive)
+            return;
         m_opens.erase(it);
+    }
+    deleteOpen(database, table, exclusive);
+}
+
+void Session::deleteOpen(const QString& database, const QString& table, bool exclusive) {
     StatementUse s(m_db->cached(
         QStringLiteral("DELETE FROM opens WHERE rowid = (SELECT rowid FROM opens "
                        "WHERE session = ? AND db = ? AND tab = ? AND exclusive = ? LIMIT 1)")));
     s->bindAll({m_number, database, table, exclusive});
     s->step();
+}
+
+void Session::holdOpens() {
+    ++m_heldOpens;
+}
+
+void Session::releaseOpens() noexcept {
+    if (m_heldOpens == 0 || --m_heldOpens > 0)
+        return;
+    std::vector<OpenKey> unused;
+    for (const auto& [key, count] : m_opens)
+        if (count == 0)
+            unused.push_back(key);
+    if (unused.empty())
+        return;
+    try {
+        writeTransaction(*m_db, [&] {
+            for (const OpenKey& key : unused)
+                deleteOpen(key.database, key.table, key.exclusive);
+        });
+    } catch (const std::exception&) {
+        // Busy: they stay registered, as for a cursor still open, until the
+        // next run's release or the session's end takes them out.
+        return;
+    }
+    for (const OpenKey& key : unused)
+        m_opens.erase(key);
 }
 
 } // namespace table

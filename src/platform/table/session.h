@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <tuple>
+#include <vector>
 
 class QTimer;
 
@@ -73,6 +74,14 @@ public:
     // registry entry stands for all of them.
     void registerOpen(const QString& database, const QString& table, bool exclusive);
     void unregisterOpen(const QString& database, const QString& table, bool exclusive);
+    // While a data run holds them (scopes nest), the tables it opens stay
+    // registered past their last close until the run ends: a cursor opened
+    // and closed for every record the run writes enters the registry once,
+    // not twice a record. Exclusive opens go as before. The release takes
+    // the registrations no cursor uses any more out in one write; where the
+    // registry is busy they stay for the next release or the session's end.
+    void holdOpens();
+    void releaseOpens() noexcept;
 
 private:
     bool alive(qint64 heartbeatMs, const QString& host, qint64 pid) const;
@@ -84,6 +93,7 @@ private:
     bool renewHeartbeat(); // false when the registry has no entry for this session
     bool heartbeatFresh() const;
     void insertOpen(const QString& database, const QString& table, bool exclusive);
+    void deleteOpen(const QString& database, const QString& table, bool exclusive);
     void insertLock(const QString& database, const QString& table, const QString& key);
     qint64 nowMs() const;
     int otherHolder(const QString& database, const QString& table, const QString& key);
@@ -106,7 +116,10 @@ private:
                    std::tie(o.database, o.table, o.exclusive);
         }
     };
-    std::map<OpenKey, int> m_opens; // this session's registrations and their open count
+    // This session's registrations and their open count; 0 for one a run
+    // holds that no cursor uses.
+    std::map<OpenKey, int> m_opens;
+    int m_heldOpens = 0;                          // the runs holding registrations, nested
     using TableKey = std::pair<QString, QString>; // database, folded table name
     std::set<TableKey> m_tableLocks;              // tables this session holds the write lock of
     // Record locks taken under one of those table locks, not entered in the registry.

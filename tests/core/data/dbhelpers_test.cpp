@@ -1,6 +1,7 @@
 #include "clientdbfixture.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/runtablelocks.h"
+#include "core/data/searchcursor.h"
 #include "core/settings/settingsfiles.h"
 #include "platform/table/database.h"
 #include "platform/table/session.h"
@@ -280,6 +281,28 @@ TEST_F(DbHelpers, RunTableLocksHoldTheTableForTheirScope) {
     }
     other.cancel();
     lumo->setSession(nullptr);
+}
+
+// A table a run opens for a moment, record after record, stays registered as
+// open until the run ends, and no longer: another workstation's exclusive
+// opening waits for the run, not for the registry to be written per record.
+TEST_F(DbHelpers, ARunKeepsTheTablesItLooksIntoRegisteredUntilItEnds) {
+    table::Table exclusive(otherWorkstation(), kKunden);
+    exclusive.setExclusive(true);
+    {
+        const RunTableLocks locks(kLumo, {});
+        OpenSearchTable(kLumo, kKunden)->close();
+        try {
+            exclusive.open();
+            ADD_FAILURE() << "opened exclusively a table a run looks into";
+        } catch (const table::TableError& e) {
+            EXPECT_EQ(e.kind(), table::TableError::TableInUse);
+        }
+    }
+    exclusive.open();
+    EXPECT_TRUE(exclusive.isOpen());
+    exclusive.close();
+    table::aliases::database(kLumo)->setSession(nullptr);
 }
 
 TEST_F(DbHelpers, EnsureEditOrInsert) {

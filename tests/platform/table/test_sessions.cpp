@@ -1,3 +1,4 @@
+#include "platform/table/backend.h"
 #include "platform/table/session.h"
 #include "tablefixture.h"
 
@@ -202,6 +203,40 @@ TEST_F(SessionTest, ExclusiveOpeningTakenForDeadNoLongerWrites) {
     b.unlockTable();
     b.close();
     EXPECT_NO_THROW(addCustomer(a, 4, "Dora"));
+}
+
+// A data run opens and closes a cursor for every record it writes. While it
+// holds its opens, the table is entered in the registry once, not twice a
+// record; the others' exclusive opening waits for the run's end, as for a
+// cursor still open, and the end takes the entry out.
+TEST_F(SessionTest, ARunHoldsItsOpensUntilItEnds) {
+    table::Connection watcher(QDir(netDir).filePath("domvera.sessions.sqlite"), 1000, false);
+    const auto registryVersion = [&watcher] {
+        const auto s = watcher.prepare("PRAGMA data_version");
+        s->step();
+        return s->int64(0);
+    };
+    sessionA->holdOpens();
+    sessionA->holdOpens(); // a run within a run
+    const qint64 before = registryVersion();
+    for (int record = 0; record < 3; ++record) {
+        Table a(db, "Kunden");
+        a.open();
+    }
+    const qint64 entered = registryVersion();
+    EXPECT_NE(entered, before);
+    for (int record = 0; record < 3; ++record) {
+        Table a(db, "Kunden");
+        a.open();
+    }
+    EXPECT_EQ(registryVersion(), entered) << "the registry was written for every record";
+
+    Table b(dbB, "Kunden");
+    b.setExclusive(true);
+    sessionA->releaseOpens();
+    EXPECT_EQ(kindOf([&] { b.open(); }), TableError::TableInUse);
+    sessionA->releaseOpens();
+    EXPECT_NO_THROW(b.open());
 }
 
 TEST_F(SessionTest, PackIsRefusedWhileAnotherSessionHasTheTableOpen) {
