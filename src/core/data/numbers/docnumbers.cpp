@@ -4,10 +4,12 @@
 #include "core/data/dbhelpers.h"
 #include "core/data/numbers/counters.h"
 #include "core/data/numbers/nrmask.h"
-#include "core/data/searchcursor.h"
 #include "core/values/conversions.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
+#include "platform/table/values.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -62,16 +64,32 @@ int ParseDocNr(TDocKind kind, const QString& nrText) {
 }
 
 bool IsNrInRaListe(TDocKind kind, const QString& nrText) {
-    // Opened for the range alone: the journal grows by a row per invoice
-    // handed over, and a plain open would count all of it every time.
-    auto t = OpenSearchTable(kLumo, kJournal, QStringLiteral("R_INr"));
-    const QVariantList key{nrText, RaListeSatzart(kind)};
-    t->setRange(key, key);
-    return !t->isEmpty();
+    // Sought in the journal's number index under its comparison, as a range
+    // of it would find the rows: a run asks for every number it draws.
+    return table::aliases::database(kLumo)
+        ->selectValue(QStringLiteral("SELECT 1 FROM %1 WHERE \"R_Nr\" COLLATE DE = ? AND "
+                                     "\"R_Satzart\" COLLATE DE = ? LIMIT 1")
+                          .arg(table::quoted(table::physicalName(kJournal))),
+                      {nrText, RaListeSatzart(kind)})
+        .isValid();
 }
 
 bool DocNrExists(const QString& nrText, const QString& databaseName, const QString& tableName) {
-    return StrValueExists(databaseName, tableName, QStringLiteral("R_Nr"), nrText);
+    // Compared as the heads' number index compares them, which refuses a
+    // second head whose number differs only in case: a number it would
+    // refuse is taken, and it is found there at once, not row by row.
+    auto db = table::aliases::database(databaseName);
+    const table::TableDef def = db->tableDef(tableName);
+    const bool indexed = std::any_of(def.indexes.cbegin(), def.indexes.cend(), [](const auto& idx) {
+        return idx.caseInsensitive && !idx.fields.isEmpty() &&
+               idx.fields.first().compare(u"R_Nr", Qt::CaseInsensitive) == 0;
+    });
+    return db
+        ->selectValue(QStringLiteral("SELECT 1 FROM %1 WHERE \"R_Nr\"%2 = ? LIMIT 1")
+                          .arg(table::quoted(table::physicalName(def.name)),
+                               indexed ? QStringLiteral(" COLLATE DE") : QString()),
+                      {nrText})
+        .isValid();
 }
 
 bool DocNrExistsInDb(const QString& nrText, const QString& databaseName, const QString& tableName) {

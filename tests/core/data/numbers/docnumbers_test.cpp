@@ -121,6 +121,9 @@ TEST_F(DocNumbers, UsedNumbersAcrossHeadsArchiveAndJournal) {
         {TDocKind::Gutschrift, "G-2", "GSkopf.DB", 5, false}, // the document itself
         {TDocKind::Gutschrift, "G-3", "GSkopf.DB", 0, false},
         {TDocKind::Rechnung, "R-1", "Rechkopf.DB", 0, true}, // not yet in the journal
+        // The heads' number index refuses a number that differs only in case.
+        {TDocKind::Rechnung, "r-1", "Rechkopf.DB", 0, true},
+        {TDocKind::Rechnung, "r-2", "Rechkopf.DB", 0, true},
         {TDocKind::Rechnung, "R-1", "Rechkopf.DB", 3, false},
         {TDocKind::Rechnung, "R-2", "Rechkopf.DB", 0, true},
         {TDocKind::Rechnung, "R-3", "Rechkopf.DB", 0, false}, // a credit note's row
