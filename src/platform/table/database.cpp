@@ -191,6 +191,11 @@ QString Database::resolve(const QString& table) {
         return physicalName(it->name);
     // Other connections may have created or changed the table: ask the file.
     if (auto it = m_defs.constFind(key); it != m_defs.cend()) {
+        // Within a transaction nobody else changes what it read (its lock or
+        // its snapshot holds), so a definition is asked of the file once per
+        // transaction, not for every cursor a run opens.
+        if (m_depth > 0 && m_defsChecked.value(key) == m_transactionSerial)
+            return physicalName(it->name);
         // Unchanged since it was last read: the parsed definition still
         // holds. The engine compares the stored text where it lies instead
         // of handing it over to be compared here.
@@ -199,8 +204,10 @@ QString Database::resolve(const QString& table) {
             QStringLiteral("SELECT definition = ? FROM %1 WHERE name = ?").arg(kMetaTable)));
         same->bindText(1, known.constData(), known.size());
         same->bind(2, physicalName(table));
-        if (same->step() && same->int64(0) == 1)
+        if (same->step() && same->int64(0) == 1) {
+            noteDefChecked(key);
             return physicalName(it->name);
+        }
     }
     StatementUse s(m_connection->cached(
         QStringLiteral("SELECT definition FROM %1 WHERE name = ?").arg(kMetaTable)));
@@ -208,12 +215,15 @@ QString Database::resolve(const QString& table) {
     if (!s->step()) {
         m_defs.remove(key);
         m_defTexts.remove(key);
+        m_defsChecked.remove(key);
         forgetShape(key);
         return {};
     }
     const QByteArray json = s->value(0).toString().toUtf8();
-    if (auto it = m_defs.constFind(key); it != m_defs.cend() && m_defTexts.value(key) == json)
+    if (auto it = m_defs.constFind(key); it != m_defs.cend() && m_defTexts.value(key) == json) {
+        noteDefChecked(key);
         return physicalName(it->name);
+    }
     // The engine reads the text of a page whatever bytes it holds: a
     // definition that is no longer one tells of a damaged page.
     const std::optional<QJsonObject> stored = definitionObject(json);
@@ -226,6 +236,7 @@ QString Database::resolve(const QString& table) {
     TableDef def = fromJson(*stored);
     m_defs.insert(key, def);
     m_defTexts.insert(key, json);
+    noteDefChecked(key);
     forgetShape(key); // the table may have been made anew
     return physicalName(def.name);
 }
@@ -314,6 +325,12 @@ void Database::storeDef(const TableDef& def, bool temporary) {
     s->step();
     m_defs.insert(key, def);
     m_defTexts.insert(key, json.toUtf8());
+    noteDefChecked(key);
+}
+
+void Database::noteDefChecked(const QString& key) {
+    if (m_depth > 0)
+        m_defsChecked.insert(key, m_transactionSerial);
 }
 
 void Database::createIndexes(const QString& physical, const QList<IndexDef>& indexes,
@@ -421,6 +438,7 @@ void Database::dropTable(const QString& table) {
     s->step();
     m_defs.remove(key);
     m_defTexts.remove(key);
+    m_defsChecked.remove(key);
     tx.commit();
 }
 
@@ -675,6 +693,8 @@ Transaction::~Transaction() {
     if (m_done)
         return;
     --m_db.m_depth;
+    // Definitions written in what is rolled back are gone again: asked anew.
+    m_db.m_defsChecked.clear();
     try {
         if (m_level == 0)
             m_db.m_connection->exec(QStringLiteral("ROLLBACK"));

@@ -190,6 +190,7 @@ private:
     void createIndexesIn(const QString& schema, const QString& physical,
                          const QList<IndexDef>& indexes);
     void forgetShape(const QString& key); // what was derived from a changed definition
+    void noteDefChecked(const QString& key);
     // The mark table and every table's triggers (keymarks.cpp). At opening a
     // file that lacks them they are added where the file can be written; a
     // busy file gets them at the next key handed out.
@@ -202,8 +203,11 @@ private:
     QString m_lockKey;
     std::unique_ptr<Connection> m_connection;
     std::shared_ptr<Session> m_session;
-    QHash<QString, TableDef> m_defs;         // by lower-case physical name
-    QHash<QString, QByteArray> m_defTexts;   // the stored text (UTF-8) each of m_defs was read from
+    QHash<QString, TableDef> m_defs;       // by lower-case physical name
+    QHash<QString, QByteArray> m_defTexts; // the stored text (UTF-8) each of m_defs was read from
+    // The transaction (m_transactionSerial) in which each of m_defs was last
+    // found to be the file's, by lower-case physical name.
+    QHash<QString, quint64> m_defsChecked;
     QHash<QString, bool> m_rowIdKeys;        // keyIsRowId by lower-case physical name
     QHash<QString, FieldNames> m_fieldNames; // by lower-case physical name
     QHash<QString, TableDef> m_tempDefs;

@@ -108,3 +108,22 @@ TEST_F(TableTest, ATableCreatedInAnAttachedDatabaseCommitsOrRollsBackWithTheTran
     addCustomer(archived, 1, "Anton");
     EXPECT_EQ(archived.recordCount(), 1);
 }
+
+// A transaction asks the file for a table's definition once; what a rolled
+// back part of it made or changed is asked anew and found gone.
+TEST_F(TableTest, ATableMadeInARolledBackPartOfATransactionIsGoneForTheRestOfIt) {
+    table::TableDef notes = customerDef();
+    notes.name = "Notizen";
+    table::Transaction outer(*db);
+    EXPECT_TRUE(db->exists("Kunden"));
+    {
+        table::Transaction inner(*db);
+        db->createTable(notes);
+        EXPECT_TRUE(db->exists("Notizen"));
+        db->addIndexes("Kunden", {{"I_Name2", {"Name"}, true, false, false}});
+        EXPECT_EQ(db->tableDef("Kunden").indexes.size(), customerDef().indexes.size() + 1);
+    }
+    EXPECT_FALSE(db->exists("Notizen"));
+    EXPECT_EQ(db->tableDef("Kunden").indexes.size(), customerDef().indexes.size());
+    outer.commit();
+}
