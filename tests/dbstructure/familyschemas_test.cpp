@@ -64,7 +64,7 @@ const FileTotals kFileTotals[] = {
      {"Personal.DB", "PersDV.DB", "Krkassen.db", "Taetig.DB", "Artikel.DB", "AUmsatz.DB",
       "Fremdlst.DB"},
      183,
-     23,
+     24,
      3,
      1,
      1,

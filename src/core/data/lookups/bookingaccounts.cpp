@@ -60,9 +60,12 @@ int BookingAccounts::of(int satzart, int partnerNr) {
 }
 
 int PartnerBookingAccount(table::Database& db, int satzart, int partnerNr) {
+    // The number compared under its index's collation, so that the index
+    // finds the partner: a run asks for every record it books.
     const QVariant found = db.selectValue(
-        IsIncomingBooking(satzart) ? u"SELECT COALESCE(K_Fibukonto, 0) FROM Liefrnt WHERE K_Nr=?"_s
-                                   : u"SELECT COALESCE(K_FibuKonto, 0) FROM Kunden WHERE K_Nr=?"_s,
+        IsIncomingBooking(satzart)
+            ? u"SELECT COALESCE(K_Fibukonto, 0) FROM Liefrnt WHERE K_Nr COLLATE DE = ?"_s
+            : u"SELECT COALESCE(K_FibuKonto, 0) FROM Kunden WHERE K_Nr COLLATE DE = ?"_s,
         {partnerNr});
     return found.isValid() ? accountOr(found, partnerNr) : 0;
 }
