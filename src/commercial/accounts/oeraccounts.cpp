@@ -57,7 +57,8 @@ struct PendingBooking {
     std::unique_ptr<table::Transaction> tx;
     double difference = 0;
     bool deleting = false;
-    QVariant previousOld; // OZ_OldBetrag before this post, for a post that fails
+    QVariant previousOld;  // OZ_OldBetrag before this post, for a post that fails
+    bool keyTaken = false; // a new payment's key, taken by this post
 
     void open(Table& payments) {
         tx.reset();
@@ -138,14 +139,16 @@ void RecalcSupplierOpen(int lieferNr) {
 void InstallOerPaymentRules(Table& payments, Table& heads) {
     auto pending = std::make_shared<PendingBooking>();
     Table* head = &heads;
+    // The key is taken when the payment is stored, with its write.
     payments.onNewRecord += [head](Table& t) {
-        t.field(u"OZ_ID"_s).setValue(GetNextId(kDb, kPayments, u"OZ_ID"_s));
         t.field(u"OZ_Datum"_s).setValue(QDate::currentDate());
         t.field(u"OZ_Betrag"_s).setValue(FieldFloat(*head, u"O_OffenSumme"_s));
         t.field(u"OZ_OldBetrag"_s).setValue(0.0);
     };
     payments.beforePost += [pending](Table& t) {
+        pending->keyTaken = false;
         pending->open(t);
+        pending->keyTaken = TakeKeyForPost(t, u"OZ_ID"_s);
         pending->deleting = false;
         table::Field& old = t.field(u"OZ_OldBetrag"_s);
         pending->previousOld = old.value();
@@ -155,10 +158,12 @@ void InstallOerPaymentRules(Table& payments, Table& heads) {
     };
     payments.afterPost += [pending, head](Table& t) { pending->finish(t, *head); };
     payments.postFailed += [pending](Table& t) {
-        // A post tried again books the same difference.
+        // A post tried again books the same difference, under a key still free.
         if (t.isEditing())
             t.field(u"OZ_OldBetrag"_s).setValue(pending->previousOld);
         pending->drop();
+        if (pending->keyTaken)
+            GiveBackKey(t, u"OZ_ID"_s);
     };
     payments.beforeDelete += [pending](Table& t) {
         pending->open(t);

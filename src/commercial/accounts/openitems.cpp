@@ -109,8 +109,6 @@ QString OpSaldoText(double saldo) {
 }
 
 void InitNewPayment(Table& payment, Table& item) {
-    payment.field(QStringLiteral("OZ_ID"))
-        .setValue(GetNextId(kDb, QStringLiteral("OPZahl.db"), QStringLiteral("OZ_ID")));
     payment.field(QStringLiteral("OZ_Datum")).setValue(QDate::currentDate());
     payment.field(QStringLiteral("OZ_Comment")).setValue(QString());
     payment.field(QStringLiteral("OZ_Betrag"))

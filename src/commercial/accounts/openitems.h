@@ -26,8 +26,9 @@ TOpSalden CalcOpSalden(int objektNr, int kundenNr);
 // The balance as the form shows it: money text right-aligned in 17.
 QString OpSaldoText(double saldo);
 
-// The values of a payment the user starts for the item: next free key,
-// today, no comment, and the item's whole open amount proposed.
+// The values of a payment the user starts for the item: today, no comment,
+// and the item's whole open amount proposed. Its key is taken when it is
+// stored (the payment rules).
 void InitNewPayment(table::Table& payment, table::Table& item);
 
 // Recalculates the current item: with update its paid and open amounts from

@@ -23,6 +23,7 @@ const QString kSettledCaption = QStringLiteral("Erledigt / Restbetrag erlassen")
 struct PendingWrite {
     std::unique_ptr<table::Transaction> tx;
     double paidBefore = 0; // the item's payments before the write
+    bool keyTaken = false; // a new payment's key, taken by this write
 
     void open(Table& payments) {
         tx.reset();
@@ -87,11 +88,17 @@ void InstallPaymentRules(Table& payments, Table& items) {
     Table* item = &items;
     payments.onNewRecord += [item](Table& t) { InitNewPayment(t, *item); };
     payments.beforePost += [pending, item](Table& t) {
+        pending->keyTaken = false;
         RefusePaymentWithoutAmount(t);
         pending->open(t, *item);
+        pending->keyTaken = TakeKeyForPost(t, QStringLiteral("OZ_ID"));
     };
     payments.afterPost += [pending, item](Table&) { pending->finish(*item, false); };
-    payments.postFailed += [pending](Table&) { pending->drop(); };
+    payments.postFailed += [pending](Table& t) {
+        pending->drop();
+        if (pending->keyTaken)
+            GiveBackKey(t, QStringLiteral("OZ_ID"));
+    };
     payments.beforeDelete += [pending, item](Table& t) { pending->open(t, *item); };
     payments.afterDelete += [pending, item](Table&) { pending->finish(*item, true); };
     payments.deleteFailed += [pending](Table&) { pending->drop(); };

@@ -398,6 +398,19 @@ int GetNextId(Table& table, const QString& idFieldName) {
     return next;
 }
 
+bool TakeKeyForPost(Table& table, const QString& idFieldName) {
+    Field& key = table.field(idFieldName);
+    if (!key.isNull())
+        return false;
+    key.setValue(GetNextId(table, idFieldName));
+    return true;
+}
+
+void GiveBackKey(Table& table, const QString& idFieldName) {
+    if (table.isEditing())
+        table.field(idFieldName).clear();
+}
+
 int GetFreshNextId(Table& table, const QString& idFieldName) {
     const int next = askNextId(table, idFieldName);
     NextIdCounter& counter = nextIdCounter();

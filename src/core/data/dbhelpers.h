@@ -64,6 +64,14 @@ void RefreshUnlessEditing(table::Table& table);
 int GetNextId(table::Table& table, const QString& idFieldName);
 int GetNextId(const QString& databaseName, const QString& tableName, const QString& idFieldName);
 
+// A new record's key (idFieldName empty) taken as the record is stored,
+// inside the transaction its post runs in, instead of when it is begun: a
+// record given up takes none, and taking it commits nothing of its own.
+// True when it was taken now, so that a failed post gives it back
+// (GiveBackKey) and the next attempt takes one that is still free.
+bool TakeKeyForPost(table::Table& table, const QString& idFieldName);
+void GiveBackKey(table::Table& table, const QString& idFieldName);
+
 // The next primary key asked of the table itself also while a
 // RunCountsNextIds lives, which then counts on from it: for a post whose
 // counted key another workstation took meanwhile.

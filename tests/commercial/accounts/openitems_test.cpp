@@ -188,11 +188,42 @@ TEST_F(OpenItems, ANewPaymentProposesTheWholeOpenAmount) {
     auto payment = open(QStringLiteral("OPZahl.db"));
     payment->append();
     InitNewPayment(*payment, item(1));
-    EXPECT_EQ(payment->field(QStringLiteral("OZ_ID")).asInteger(), 8);
+    EXPECT_TRUE(payment->field(QStringLiteral("OZ_ID")).isNull()) << "taken when it is stored";
     EXPECT_EQ(payment->field(QStringLiteral("OZ_Datum")).asDate(), QDate::currentDate());
     EXPECT_DOUBLE_EQ(payment->field(QStringLiteral("OZ_Betrag")).asFloat(), 100.0);
     EXPECT_EQ(payment->field(QStringLiteral("OZ_Comment")).asStringOr({}), QString());
     payment->cancel();
+}
+
+// A payment takes its key as it is stored, within its write: one begun and
+// given up takes none, and one whose write fails gives it back, so that a
+// key taken meanwhile for another record is never stored twice.
+TEST_F(OpenItems, APaymentTakesItsKeyWithItsWrite) {
+    addItem({.id = 1, .nr = QStringLiteral("A"), .brutto = 119.0});
+    addPayment(7, QStringLiteral("X"), 1.0);
+    table::Table& items = item(1);
+    const auto db = items.sharedDatabase();
+    const QString file = QStringLiteral("OPZahl.db");
+    table::Table payments(db, file);
+    InstallPaymentRules(payments, items);
+    payments.open();
+    const qint64 mark = db->keyMark(file);
+    payments.append();
+    payments.cancel();
+    EXPECT_EQ(db->keyMark(file), mark) << "a payment given up took a key";
+
+    db->execSql(QStringLiteral("CREATE TRIGGER test_fail BEFORE INSERT ON OPZahl BEGIN SELECT "
+                               "RAISE(ABORT, 'Testfehler'); END"));
+    payments.append();
+    payments.field(QStringLiteral("OZ_RgNo")).setValue(QStringLiteral("A"));
+    EXPECT_THROW(payments.post(), DbError);
+    EXPECT_TRUE(payments.field(QStringLiteral("OZ_ID")).isNull());
+    db->execSql(QStringLiteral("DROP TRIGGER test_fail"));
+    EXPECT_EQ(db->takeKeys(file), 8); // another payment begun meanwhile
+    payments.post();
+    EXPECT_EQ(payments.field(QStringLiteral("OZ_ID")).asInteger(), 9);
+    EXPECT_DOUBLE_EQ(stored(1, "O_ZahlSumme").toDouble(), 119.0);
+    payments.close();
 }
 
 TEST(OpDisplay, OverdueClassesByDaysPastTheDueDate) {
