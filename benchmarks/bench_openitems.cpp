@@ -12,9 +12,19 @@
 // default only 1,000 run;
 //   --benchmark_filter=VsRaw
 // runs both sizes.
+// And the payments entered in the open-items window, one for each of 200 and
+// of 2,000 items not yet paid (ten per customer): the payment row with its
+// new key, the item's paid and open amount and its customer's open amount,
+// one transaction per payment, through the window's payment table with its
+// rules. It is compared with the very row changes it made, recorded and
+// replayed with prepared SQLite statements, one transaction per transaction
+// of the run, on the same file on a memory file system; both sizes in every
+// iteration, in turns (BM_PaymentsVsRaw, "ratio" per size is the program's
+// time over the replay's, "us_per_unit" per payment, "growth" 1.0 when linear).
 #include "benchclient.h"
 #include "commercial/accounts/openitems.h"
 #include "commercial/accounts/paymentlist.h"
+#include "commercial/accounts/paymentrules.h"
 #include "commercial/commercialrules.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/documentrules/openitemrules.h"
@@ -25,6 +35,7 @@
 #include <QDate>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <stdexcept>
 
 namespace {
 
@@ -311,8 +322,87 @@ void BM_PaymentListVsRaw(benchmark::State& state) {
         benchmark::Counter(times.engine * 1e6 / items, benchmark::Counter::kAvgIterations);
 }
 
+// Items of `items` invoices, none paid yet, ten per customer.
+void fillUnpaid(int items) {
+    auto db = table::aliases::database(QStringLiteral("LumoDB"));
+    table::Transaction tx(*db);
+    benchclient::RowWriter rows(db);
+    const int customers = items / 10;
+    for (int nr = 1; nr <= customers; ++nr)
+        rows.append("Kunden.DB", {{"K_ID", nr},
+                                  {"K_Nr", nr},
+                                  {"K_Match", QStringLiteral("KUNDE %1").arg(nr)},
+                                  {"K_Rechoffen", 0.0}});
+    for (int id = 1; id <= items; ++id) {
+        const int kunde = (id - 1) % customers + 1;
+        const QDate datum = kFrom.addDays(id % 28);
+        const double brutto = RoundCents((100.0 + id % 300) * 1.19);
+        rows.append("OpKopf.DB",
+                    {{"R_ID", id},
+                     {"R_Nr", QStringLiteral("RE-%1").arg(id, 6, 10, QLatin1Char('0'))},
+                     {"R_ObjektNr", kunde},
+                     {"R_KundenNr", kunde},
+                     {"R_KMatch", QStringLiteral("KUNDE %1").arg(kunde)},
+                     {"R_DatumDruck", datum},
+                     {"R_FaelligDatum", datum.addDays(14)},
+                     {"R_Brutto", brutto},
+                     {"O_ZahlSumme", 0.0},
+                     {"O_OffenSumme", brutto},
+                     {"O_Erledigt", false},
+                     {"O_Mahnungen", 0}});
+    }
+    tx.commit();
+}
+
+// A payment of the whole open amount entered for every item, as the window
+// enters one: its payment table follows the item, a new row proposes the
+// open amount and is stored.
+void enterPayments() {
+    table::Table& items = DataModule1().TabOposten();
+    table::Table payments(items.sharedDatabase(), QStringLiteral("OPZahl.db"));
+    payments.setIndexName(QStringLiteral("I_RgNo"));
+    payments.setMaster(&items, {QStringLiteral("R_Nr")}, {QStringLiteral("OZ_RgNo")});
+    InstallPaymentRules(payments, items);
+    payments.open();
+    QList<int> ids;
+    for (items.first(); !items.eof() && !items.isEmpty(); items.next())
+        ids.append(FieldInt(items, QStringLiteral("R_ID")));
+    for (int id : ids) {
+        if (!items.locate({QStringLiteral("R_ID")}, {id}))
+            throw std::runtime_error("an item is missing");
+        payments.append();
+        payments.post();
+    }
+    payments.close();
+}
+
+benchclient::SizedRun paymentsSize(int items) {
+    // Clients of their own, apart from those of "Rechnen".
+    const auto activate = [items](bool& switched) -> benchclient::Client& {
+        benchclient::Client& client = benchclient::commercialClientOf(
+            -items, [](int key) { fillUnpaid(-key); }, true, &switched);
+        if (!DataModule1().TabOposten().isOpen())
+            DataModule1().TabOposten().open();
+        return client;
+    };
+    return benchclient::replayedSize(items, activate, enterPayments);
+}
+
+void BM_PaymentsVsRaw(benchmark::State& state) {
+    try {
+        const benchclient::SizedRun small = paymentsSize(200);
+        const benchclient::SizedRun large = paymentsSize(2000);
+        benchclient::compareAtTwoSizes(state, small, large);
+        small.reset();
+        large.reset();
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_PaymentsVsRaw)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecalcVsRaw)
     ->Arg(1000)
     ->Arg(10000)
@@ -327,5 +417,5 @@ BENCHMARK(BM_PaymentListVsRaw)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    return benchclient::runMain(argc, argv, "VsRaw/1000/");
+    return benchclient::runMain(argc, argv, "VsRaw/1000/|PaymentsVsRaw");
 }
