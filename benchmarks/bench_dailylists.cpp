@@ -7,6 +7,14 @@
 // workstation session of the program. Run with
 //   --benchmark_enable_random_interleaving=true --benchmark_repetitions=5
 // so that both kinds share the machine's ups and downs.
+// BM_GenerationVsRaw compares the same generation over 200 and 2,000 objects
+// with the very row changes it made (lists, their rows and special
+// functions, the activities' start dates, the run's note), recorded and
+// replayed with prepared statements, one transaction per transaction of the
+// run, on the same file on a memory file system: both sizes in every
+// iteration, the run and the replay in turns, the tables put back before
+// each. "ratio" per size is the run's time over the replay's, "us_per_unit"
+// its time per object for the month, "growth" 1.0 when it grows linearly.
 #include "benchclient.h"
 #include "operations/dailylistedits.h"
 #include "operations/dailylistgeneration.h"
@@ -15,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <benchmark/benchmark.h>
+#include <stdexcept>
 
 namespace {
 
@@ -287,8 +296,35 @@ void BM_RawSqliteUpdates(benchmark::State& state) {
     state.counters["rows"] = rows;
 }
 
+// One size of the generation against the replay of its row changes: a
+// client of its own on the memory file system (sizes apart from the others').
+benchclient::SizedRun generationSize(int objects) {
+    const auto activate = [objects](bool& switched) -> benchclient::Client& {
+        return benchclient::clientOf(objects, fillMasters, {}, true, &switched);
+    };
+    const auto run = [] {
+        if (GenerateDailyLists(DataModule1(), kFirstDay, kFirstDay, kFirstDay.addDays(kDays - 1),
+                               kFirstDay, {}) == 0)
+            throw std::runtime_error("the run made no list");
+    };
+    return benchclient::replayedSize(objects, activate, run);
+}
+
+void BM_GenerationVsRaw(benchmark::State& state) {
+    try {
+        const benchclient::SizedRun small = generationSize(200);
+        const benchclient::SizedRun large = generationSize(2000);
+        benchclient::compareAtTwoSizes(state, small, large);
+        small.reset();
+        large.reset();
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_GenerationVsRaw)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GenerateDailyLists)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSqliteInserts)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CloseDailyLists)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

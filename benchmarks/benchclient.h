@@ -448,7 +448,7 @@ public:
                     step(db, s.remove);
                     continue;
                 }
-                const Row& row = rowOf(c.table, c.rowid);
+                const Row& row = rowOf(c.table, c.rowid, s.nulls);
                 sqlite3_stmt* st = c.op == SQLITE_INSERT ? s.insert : s.update;
                 bindRow(st, row, 2);
                 sqlite3_bind_int64(st, 1, c.rowid);
@@ -468,6 +468,7 @@ private:
         sqlite3_stmt* insert = nullptr;
         sqlite3_stmt* update = nullptr;
         sqlite3_stmt* remove = nullptr;
+        Row nulls; // a row of the table's shape: null, or zero or empty where it must hold one
     };
 
     static Statements prepare(sqlite3* db, const QByteArray& table) {
@@ -482,6 +483,22 @@ private:
             ++c;
         }
         Statements s;
+        // Null where the column allows it, else a zero or an empty text.
+        sqlite3_stmt* info = nullptr;
+        sqlite3_prepare_v2(
+            db, QByteArray("SELECT type, \"notnull\" FROM pragma_table_info('" + table + "')"), -1,
+            &info, nullptr);
+        while (info && sqlite3_step(info) == SQLITE_ROW) {
+            const QByteArray type =
+                QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(info, 0))).toUpper();
+            if (sqlite3_column_int(info, 1) == 0)
+                s.nulls.emplace_back(SQLITE_NULL, QByteArray());
+            else if (type.contains("CHAR") || type.contains("TEXT"))
+                s.nulls.emplace_back(SQLITE_TEXT, QByteArray(""));
+            else
+                s.nulls.emplace_back(SQLITE_INTEGER, QByteArray("0"));
+        }
+        sqlite3_finalize(info);
         const QByteArray insert =
             "INSERT INTO " + quoted + "(rowid" + names + ") VALUES(?" + marks + ")";
         const QByteArray update = "UPDATE " + quoted + " SET " + sets + " WHERE rowid=?1";
@@ -494,7 +511,7 @@ private:
         return s;
     }
 
-    const Row& rowOf(const QByteArray& table, qint64 rowid) const {
+    const Row& rowOf(const QByteArray& table, qint64 rowid, const Row& nulls) const {
         for (const auto* rows : {&m_after, &m_before}) {
             const auto t = rows->find(table);
             if (t == rows->end())
@@ -502,11 +519,12 @@ private:
             if (const auto r = t->second.find(rowid); r != t->second.end())
                 return r->second;
         }
-        // Made and deleted again within the run: any row of the table has its shape.
+        // Made and deleted again within the run: any row of the table has its
+        // shape, and a table that holds none (a run's note) takes nulls.
         for (const auto* rows : {&m_after, &m_before})
             if (const auto t = rows->find(table); t != rows->end() && !t->second.empty())
                 return t->second.begin()->second;
-        throw std::runtime_error("no row to replay");
+        return nulls;
     }
 
     static void step(sqlite3* db, sqlite3_stmt* st) {
@@ -757,7 +775,12 @@ inline void restoreTables(const std::vector<QByteArray>& tables, const QString& 
     for (const QByteArray& t : tables) {
         const QString name = QString::fromUtf8(t);
         db->execSql(QStringLiteral("DELETE FROM main.\"%1\"").arg(name));
-        db->execSql(QStringLiteral("INSERT INTO main.\"%1\" SELECT * FROM snap.\"%1\"").arg(name));
+        // A table the run made itself (a run's note) starts empty.
+        if (db->selectValue(QStringLiteral("SELECT 1 FROM snap.sqlite_master WHERE name = ?"),
+                            {name})
+                .isValid())
+            db->execSql(
+                QStringLiteral("INSERT INTO main.\"%1\" SELECT * FROM snap.\"%1\"").arg(name));
     }
     db->execSql(QStringLiteral("DETACH DATABASE snap"));
     for (table::Table* t : DataModule1().tables())
