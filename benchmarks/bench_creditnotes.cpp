@@ -11,6 +11,10 @@
 // is the run's time over the replay's, "per_note_us" the run's time per note
 // (equal at both sizes when linear).
 // By default only 1,000 run; --benchmark_filter=VsRaw runs both sizes.
+// BM_CreditNotesVsRaw runs the same over 200 and 2,000 notes, both sizes in
+// every iteration, the run and the replay in turns on memory-file-system
+// clients of their own: "ratio" per size, "us_per_unit" per note and
+// "growth" (1.0 when linear).
 #include "benchclient.h"
 #include "commercial/commercialrules.h"
 #include "commercial/documents/documentlists.h"
@@ -92,8 +96,32 @@ void BM_GutschriftDruckenVsRaw(benchmark::State& state) {
         benchmark::Counter(outcome.engineSeconds * 1e6 / notes, benchmark::Counter::kAvgIterations);
 }
 
+benchclient::SizedRun creditNotesSize(int notes) {
+    // Clients of their own, apart from the sizes above.
+    const auto activate = [notes](bool& switched) -> benchclient::Client& {
+        benchclient::Client& client = benchclient::commercialClientOf(
+            -notes, [](int key) { fillClient(-key); }, true, &switched);
+        TDataModule1& dm = DataModule1();
+        if (!dm.TabGsSatz().isOpen())
+            dm.TabGsSatz().open();
+        if (!dm.TabGsKopf().isOpen())
+            dm.TabGsKopf().open();
+        return client;
+    };
+    return benchclient::replayedSize(notes, activate, run);
+}
+
+void BM_CreditNotesVsRaw(benchmark::State& state) {
+    const benchclient::SizedRun small = creditNotesSize(200);
+    const benchclient::SizedRun large = creditNotesSize(2000);
+    benchclient::compareAtTwoSizes(state, small, large);
+    small.reset();
+    large.reset();
+}
+
 } // namespace
 
+BENCHMARK(BM_CreditNotesVsRaw)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GutschriftDruckenVsRaw)
     ->Arg(1000)
     ->Arg(10000)
@@ -102,5 +130,5 @@ BENCHMARK(BM_GutschriftDruckenVsRaw)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    return benchclient::runMain(argc, argv, "VsRaw/1000/");
+    return benchclient::runMain(argc, argv, "VsRaw/1000/|CreditNotesVsRaw");
 }
