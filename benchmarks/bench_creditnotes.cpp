@@ -112,11 +112,7 @@ benchclient::SizedRun creditNotesSize(int notes) {
 }
 
 void BM_CreditNotesVsRaw(benchmark::State& state) {
-    const benchclient::SizedRun small = creditNotesSize(200);
-    const benchclient::SizedRun large = creditNotesSize(2000);
-    benchclient::compareAtTwoSizes(state, small, large);
-    small.reset();
-    large.reset();
+    benchclient::compareSizes(state, creditNotesSize, 200, 2000);
 }
 
 } // namespace

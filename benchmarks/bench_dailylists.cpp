@@ -311,15 +311,7 @@ benchclient::SizedRun generationSize(int objects) {
 }
 
 void BM_GenerationVsRaw(benchmark::State& state) {
-    try {
-        const benchclient::SizedRun small = generationSize(200);
-        const benchclient::SizedRun large = generationSize(2000);
-        benchclient::compareAtTwoSizes(state, small, large);
-        small.reset();
-        large.reset();
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-    }
+    benchclient::compareSizes(state, generationSize, 200, 2000);
 }
 
 } // namespace

@@ -389,15 +389,7 @@ benchclient::SizedRun paymentsSize(int items) {
 }
 
 void BM_PaymentsVsRaw(benchmark::State& state) {
-    try {
-        const benchclient::SizedRun small = paymentsSize(200);
-        const benchclient::SizedRun large = paymentsSize(2000);
-        benchclient::compareAtTwoSizes(state, small, large);
-        small.reset();
-        large.reset();
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-    }
+    benchclient::compareSizes(state, paymentsSize, 200, 2000);
 }
 
 } // namespace

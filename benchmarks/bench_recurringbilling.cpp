@@ -135,15 +135,7 @@ benchclient::SizedRun runSize(int objects) {
 }
 
 void BM_RecurringVsRaw(benchmark::State& state) {
-    try {
-        const benchclient::SizedRun small = runSize(200);
-        const benchclient::SizedRun large = runSize(2000);
-        benchclient::compareAtTwoSizes(state, small, large);
-        small.reset();
-        large.reset();
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-    }
+    benchclient::compareSizes(state, runSize, 200, 2000);
 }
 
 } // namespace

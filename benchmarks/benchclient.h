@@ -735,6 +735,21 @@ inline void compareAtTwoSizes(benchmark::State& state, const SizedRun& small,
     state.counters["raw_cpu_growth"] = ratio(perUnit[1][3], perUnit[0][3]);
 }
 
+// compareAtTwoSizes over the runs sizeOf makes for the two sizes, their
+// tables put back afterwards; a run that raises is the benchmark's error.
+inline void compareSizes(benchmark::State& state, const std::function<SizedRun(int)>& sizeOf,
+                         int small, int large) {
+    try {
+        const SizedRun smallRun = sizeOf(small);
+        const SizedRun largeRun = sizeOf(large);
+        compareAtTwoSizes(state, smallRun, largeRun);
+        smallRun.reset();
+        largeRun.reset();
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
 // Runs the two compared runs in turns, the first one first on even turns, so
 // neither always meets a warm or a cold cache.
 inline void takeTurns(int& turn, const std::function<void()>& a, const std::function<void()>& b) {

@@ -201,11 +201,22 @@ void TDataModule1::defineAlias(const QString& alias, const QString& dir, const Q
     }
 }
 
+namespace {
+
+// A file of an earlier version gets the indexes added since at its first
+// opening; the protocol names how many, as that opening takes longer.
+void addMissingIndexes(const QString& alias, dbstructure::Database which) {
+    auto db = table::aliases::database(alias);
+    if (const int added = dbstructure::AddMissingIndexes(*db, which))
+        WriteLog(QStringLiteral("%1 Indizes ergänzt: %2").arg(added).arg(db->fileName()));
+}
+
+} // namespace
+
 void TDataModule1::SetupLumoAlias(const QString& dir) {
     dropTables();
     defineAlias(kLumo, dir, LoadMessage(65226));
-    // A file of an earlier version gets the indexes added since at its first opening.
-    dbstructure::AddMissingIndexes(*table::aliases::database(kLumo), dbstructure::Database::Client);
+    addMissingIndexes(kLumo, dbstructure::Database::Client);
     removeLeftoverWorkTables();
     SetupAblageAlias(AblageDir);
     buildTables();
@@ -217,8 +228,7 @@ void TDataModule1::RunClientSteps() {
 
 void TDataModule1::SetupAblageAlias(const QString& dir) {
     defineAlias(kAblage, dir, LoadMessage(65227));
-    dbstructure::AddMissingIndexes(*table::aliases::database(kAblage),
-                                   dbstructure::Database::Archive);
+    addMissingIndexes(kAblage, dbstructure::Database::Archive);
 }
 
 void TDataModule1::CloseDatabases() {

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 
 namespace {
 
@@ -246,6 +247,27 @@ TEST_F(DataModule, TableSetupsRunOnEveryNewSetOfTables) {
     dm.TabKunden().append();
     dm.TabKunden().field(QStringLiteral("K_ID")).setValue(1);
     EXPECT_THROW(dm.TabKunden().post(), Abort);
+}
+
+// A client's files made by an earlier version get the indexes the tables
+// gained since when the client is opened, and the protocol says so.
+TEST_F(DataModule, OpeningAnEarlierClientAddsTheIndexesItsTablesGainedSince) {
+    for (const QString& alias : {QStringLiteral("LumoDB"), QStringLiteral("AblageDB")}) {
+        auto db = table::aliases::database(alias);
+        QList<table::IndexDef> earlier = db->tableDef(QStringLiteral("BerSatz.db")).indexes;
+        earlier.removeIf([](const table::IndexDef& idx) { return idx.name == u"B_IKunde"; });
+        db->rebuildIndexes(QStringLiteral("BerSatz.db"), earlier);
+    }
+    TDataModule1 dm;
+    dm.DataModuleCreate();
+    for (const QString& alias : {QStringLiteral("LumoDB"), QStringLiteral("AblageDB")}) {
+        const auto indexes =
+            table::aliases::database(alias)->tableDef(QStringLiteral("BerSatz.db")).indexes;
+        EXPECT_TRUE(std::any_of(indexes.cbegin(), indexes.cend(), [](const table::IndexDef& idx) {
+            return idx.name == u"B_IKunde";
+        })) << alias.toStdString();
+    }
+    EXPECT_TRUE(logText().contains(QStringLiteral("1 Indizes erg"))) << logText().toStdString();
 }
 
 } // namespace
