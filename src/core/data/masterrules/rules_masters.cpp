@@ -6,6 +6,7 @@
 #include "core/data/masterrules/supplierarticles.h"
 #include "core/data/masterrules/turnover.h"
 #include "core/data/masterrules/unprintedpapers.h"
+#include "core/data/masterrules/vatrateuse.h"
 #include "core/data/numbers/counters.h"
 #include "core/data/numbers/numberproposals.h"
 #include "core/data/recordrules.h"
@@ -625,13 +626,7 @@ NumberedTableRules vatRates() {
                              throw Abort{};
                          }
                      }}};
-    // The three rates delivered with the database stay.
-    r.deleteCheck = [](table::Table& t) {
-        if (GetFieldIntOrDefault(t.findField(QStringLiteral("Mwst_ID")), 0) < 4)
-            throw DbError(QStringLiteral(
-                "Dieser Mehrwertsteuereintrag kann nicht gelöscht werden!\r\rVerwenden Sie die "
-                "Datumsfelder, um nicht benötigte\rEinträge zu deaktivieren."));
-    };
+    r.deleteCheck = CheckVatRateDelete;
     return r;
 }
 
