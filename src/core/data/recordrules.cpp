@@ -1,8 +1,10 @@
 #include "core/data/recordrules.h"
 
+#include "core/data/cascadesteps.h"
 #include "core/data/dailyrules/dailylistrules.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
+#include "core/data/deletequestion.h"
 #include "core/data/documentrules/openitemrules.h"
 #include "core/data/masterrules/turnover.h"
 #include "core/data/numbers/counters.h"
@@ -94,60 +96,9 @@ int numberOf(Table& t, const QString& field) {
     return GetFieldIntOrDefault(t.findField(field), 0);
 }
 
-// The values a step's rows hold: the master's number or key, or for rows
-// that belong to rows naming the master, the keys of those rows.
-QVariantList valuesOf(const CascadeStep& step, const QVariant& number, const QVariant& key) {
-    const QVariant value = step.byKey ? key : number;
-    if (step.viaFile.isEmpty())
-        return {value};
-    QVariantList keys;
-    auto owners = OpenTempTable(kDb, step.viaFile);
-    table::Field& f = owners->field(step.viaField);
-    table::Field& k = owners->field(step.viaKey);
-    for (owners->first(); !owners->eof() && !owners->isEmpty(); owners->next())
-        if (FieldEquals(f, value))
-            keys.append(k.value());
-    return keys;
-}
-
-bool holdsOneOf(const table::Field& f, const QVariantList& values) {
-    return std::any_of(values.cbegin(), values.cend(),
-                       [&f](const QVariant& v) { return FieldEquals(f, v); });
-}
-
-// The bookmarks of the step's rows that hold one of the values.
-QList<table::Bookmark> rowsOf(const CascadeStep& step, Table& cursor, const QVariantList& values) {
-    table::Field& f = cursor.field(step.field);
-    QList<table::Bookmark> rows;
-    if (values.isEmpty())
-        return rows;
-    for (cursor.first(); !cursor.eof() && !cursor.isEmpty(); cursor.next())
-        if (holdsOneOf(f, values) && (!step.only || step.only(cursor)))
-            rows.append(cursor.bookmark());
-    return rows;
-}
-
-int countRows(const CascadeStep& step, const QVariantList& values) {
-    if (!step.only && values.size() == 1)
-        return CountRecordsWithValue(kDb, step.file, step.field, values.first());
-    if (values.isEmpty())
-        return 0;
-    auto cursor = OpenTempTable(kDb, step.file);
-    return int(rowsOf(step, *cursor, values).size());
-}
-
-// The rows of each step that holds the number or key; steps that do not count are left out.
-std::vector<int> countSteps(const std::vector<CascadeStep>& steps, const QVariant& number,
-                            const QVariant& key) {
-    std::vector<int> counts;
-    for (const CascadeStep& step : steps)
-        counts.push_back(step.counts ? countRows(step, valuesOf(step, number, key)) : 0);
-    return counts;
-}
-
 int countDependants(const std::vector<CascadeStep>& steps, const QVariant& number,
                     const QVariant& key) {
-    const std::vector<int> counts = countSteps(steps, number, key);
+    const std::vector<int> counts = CountCascadeSteps(steps, number, key);
     return std::accumulate(counts.cbegin(), counts.cend(), 0);
 }
 
@@ -207,7 +158,7 @@ void runStep(const CascadeStep& step, const QVariantList& oldValues, const QVari
     }
     auto cursor = OpenTempTable(kDb, step.file);
     table::Field& f = cursor->field(step.field);
-    const QList<table::Bookmark> rows = rowsOf(step, *cursor, oldValues);
+    const QList<table::Bookmark> rows = CascadeStepRows(step, *cursor, oldValues);
     for (const table::Bookmark& mark : rows) {
         cursor->gotoBookmark(mark);
         try {
@@ -249,7 +200,7 @@ void runCascade(Table& t, const NumberedTableRules& r, const std::vector<Cascade
     // Numbers carried or removed: what a run read of kept numbers is read again.
     ForgetKeptNumbers();
     for (const CascadeStep& step : steps) {
-        runStep(step, valuesOf(step, number, key), newNumber);
+        runStep(step, CascadeStepValues(step, number, key), newNumber);
         if (!step.refresh.isEmpty() && !p.refresh.contains(step.refresh))
             p.refresh.append(step.refresh);
     }
@@ -458,63 +409,22 @@ table::PostErrorAction onPostError(Table& t, const TableError& e, const Numbered
     throw DbError(r.numberTakenText);
 }
 
-// The delete question's lines: the rows the delete removes and those it
-// sets to 0 where their steps name them, and the rows that keep the number.
-QString deleteQuestionLines(const NumberedTableRules& r, const std::vector<int>& counts,
-                            const QList<CountedRows>& kept, const QVariant& number) {
-    QList<CountedRows> removed, cleared;
-    // Rows through other rows (a template's lines) are named after those.
-    std::vector<size_t> order;
-    for (const bool via : {false, true})
-        for (size_t i = 0; i < r.onDelete.size(); ++i)
-            if (r.onDelete[i].viaFile.isEmpty() != via)
-                order.push_back(i);
-    for (const size_t i : order) {
-        const CascadeStep& step = r.onDelete[i];
-        if (step.one.isEmpty() || counts[i] == 0)
-            continue;
-        QList<CountedRows>& into = step.action == CascadeAction::SetZero ? cleared : removed;
-        auto same = std::find_if(into.begin(), into.end(),
-                                 [&step](const CountedRows& c) { return c.one == step.one; });
-        if (same != into.end())
-            same->count += counts[i];
-        else
-            into.append({step.one, step.many, counts[i], false, 0.0});
-    }
-    const auto total = [](const QList<CountedRows>& list) {
-        return std::accumulate(list.cbegin(), list.cend(), 0,
-                               [](int sum, const CountedRows& c) { return sum + c.count; });
-    };
-    QStringList lines;
-    if (!removed.isEmpty())
-        lines << QStringLiteral("%1 %2 mitgelöscht.")
-                     .arg(CountedRowsText(removed, false),
-                          total(removed) == 1 ? QStringLiteral("wird") : QStringLiteral("werden"));
-    if (!cleared.isEmpty())
-        lines << QStringLiteral("Bei %1 wird die Nummer %2 auf 0 gesetzt.")
-                     .arg(CountedRowsText(cleared, false), number.toString());
-    const QString keptLine = KeptOnDeleteText(kept, number);
-    if (!keptLine.isEmpty())
-        lines << keptLine;
-    return lines.join(QLatin1Char('\r'));
-}
-
 void beforeDelete(Table& t, const NumberedTableRules& r) {
     closePending(t, false);
     if (r.deleteCheck)
         r.deleteCheck(t);
-    if (r.confirmDeleteFunction > 0)
-        ConfirmDelete(r.confirmDeleteFunction);
     const QVariant number =
         r.numberField.isEmpty() ? QVariant() : QVariant(numberOf(t, r.numberField));
     const QVariant key = numberOf(t, r.keyField);
-    const std::vector<int> counts = countSteps(r.onDelete, number, key);
-    const int count = std::accumulate(counts.cbegin(), counts.cend(), 0);
-    const QList<CountedRows> kept =
-        r.kept.rows.empty() ? QList<CountedRows>() : CountKept(r.kept, number);
-    if ((count > 0 || !kept.isEmpty()) &&
-        !AskYesNo(DeleteQuestionText(deleteQuestionLines(r, counts, kept, number))))
-        throw Abort{};
+    const DeleteEffects effects = CountDeleteEffects(r, t);
+    // The window's delete guard asked the same for this record already.
+    if (!TakeConfirmedDelete(r, t, effects.lines)) {
+        if (r.confirmDeleteFunction > 0)
+            ConfirmDelete(r.confirmDeleteFunction, {}, [&effects] { return effects.lines; });
+        else if (effects.asks && !AskYesNo(DeleteQuestionText(effects.lines)))
+            throw Abort{};
+    }
+    const int count = std::accumulate(effects.onDelete.cbegin(), effects.onDelete.cend(), 0);
     if (count == 0 && r.alwaysOnDelete.empty())
         return;
     // The record's own lock first, so that its delete cannot fail after the cascade.

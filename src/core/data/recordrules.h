@@ -36,15 +36,15 @@ struct CascadeStep {
     bool byKey = false; // matches the master's key instead of its number
     QString line;       // message-list line after the step; empty: none
     QString refresh;    // shared table object shown with the rows; refreshed when open
-    bool counts = true; // part of the dependant count that decides the question
+    bool counts = true; // part of the dependant count that decides the question and cascade
     // DeleteThroughShared: why the delete fails when a row is kept; empty: a general text.
     QString keptText;
     // The rows of the step among those holding the value (the cursor stands
     // on the row); empty: every one.
     std::function<bool(table::Table& row)> only;
     // What a row is to the user where the delete question names the rows the
-    // delete removes or sets to 0 ("Rechnungsvorlage", "Rechnungsvorlagen");
-    // empty: the rows are not named.
+    // delete removes or sets to 0 ("Rechnungsvorlage", "Rechnungsvorlagen";
+    // for rows set to 0 as read after "Bei": "Mitarbeitern").
     QString one, many;
     // Rows that belong to rows of another table naming the master: those
     // whose field holds the key (viaKey) of a row of viaFile whose viaField
@@ -83,6 +83,15 @@ struct NumberedTableRules {
     // number no record holds, it is not proposed and a new or renumbered
     // record is refused it.
     KeptNumbers kept;
+    // The field whose value the kept rows carry where the table has no
+    // integer number (an article's number, a text); empty: numberField.
+    QString keptNumberField;
+    // How the delete question of another record names records of this table
+    // whose own delete takes that record's kept rows along: "Objekt",
+    // "Objekte", "Objekten" (after "von 5"), "das Objekt". Empty: not named.
+    struct RecordWords {
+        QString one, many, manyDative, theOne;
+    } words;
     // Replaces the post error of a number clash; empty: the engine's error.
     QString numberTakenText;
     // The clash is shown as an error box and the post aborted silently,

@@ -2,6 +2,7 @@
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/recordrules.h"
+#include "core/files/deleteguard.h"
 #include "core/gui/modaldriver.h"
 #include "core/moduleentries.h"
 #include "core/rights/rights.h"
@@ -153,6 +154,27 @@ TEST_F(KostartForm, TheVatPickerPostsTheChosenCode) {
     auto stored = open(u"Kostart.DB"_s);
     ASSERT_TRUE(stored->locate({u"A_Nr"_s}, {10}));
     EXPECT_EQ(FieldInt(*stored, u"A_MwstKz"_s), 2);
+}
+
+// Ctrl+Del asks once, naming what is set to 0 and what keeps the number.
+TEST_F(KostartForm, TheDeleteAsksOnceNamingWhatItSetsToZeroAndWhatKeepsTheNumber) {
+    addRow(u"Artikel.DB"_s, {{u"A_ID"_s, 1}, {u"A_ArtNo"_s, u"M-1"_s}, {u"A_Kostart"_s, 10}});
+    addRow(u"Kosten.DB"_s, {{u"K_ID"_s, 1}, {u"K_KostArt"_s, 10}});
+    InstallRightsChecker();
+    const auto noChecker = qScopeGuard([] { SetRightsChecker(nullptr); });
+    ASSERT_TRUE(table().locate({u"A_Nr"_s}, {10}));
+    form->grid().setFocus();
+    presenter.answers = {true};
+    QTest::keyClick(&form->grid(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(presenter.texts(Kind::Question),
+              QStringList{u"Möchten Sie den Datensatz löschen?\r\rBei 1 Artikel wird die Nummer "
+                          u"10 auf 0 gesetzt.\r1 Kostenbuchung behält die Nummer 10; sie wird "
+                          u"nicht neu vergeben."_s});
+    auto stored = open(u"Kostart.DB"_s);
+    EXPECT_FALSE(stored->locate({u"A_Nr"_s}, {10}));
+    auto articles = open(u"Artikel.DB"_s);
+    ASSERT_TRUE(articles->locate({u"A_ID"_s}, {1}));
+    EXPECT_EQ(FieldInt(*articles, u"A_Kostart"_s), 0);
 }
 
 TEST_F(KostartForm, TabAndTheLeftArrowPassOverTheRubricName) {
