@@ -209,7 +209,8 @@ BackupTotals& BackupTotals::operator+=(const BackupTotals& other) {
 
 bool WriteBackupArchive(const QString& mask, const QString& sourceDir, const QString& archiveName,
                         const QString& comment, const QString& targetDir, int dbVersion,
-                        BackupObserver& observer, BackupTotals* totals, bool noteRun) {
+                        BackupObserver& observer, BackupTotals* totals,
+                        std::optional<CutOffRunKind> noteAs) {
     if (totals)
         *totals = {};
     const QString archivePath = QDir(targetDir).filePath(archiveName);
@@ -229,8 +230,8 @@ bool WriteBackupArchive(const QString& mask, const QString& sourceDir, const QSt
     const BackupWorkHold hold(workDir);
     // A backup cut off is told at the next start.
     std::optional<RunNote> note;
-    if (noteRun)
-        note.emplace(CutOffRunKind::Backup, archiveName, QStringList{archivePath});
+    if (noteAs)
+        note.emplace(*noteAs, archiveName, QStringList{archivePath});
     std::unique_ptr<DatabaseSnapshot> snapshot;
     QList<SourceFile> sources;
     try {
