@@ -154,7 +154,19 @@ QString publishAside(const QString& folder) {
     return {};
 }
 
-// The old files kept aside move into the working directory, the key first,
+// An old file that a new one replaces keeps its name until the new one
+// takes it: a second name in the working directory holds it meanwhile, so
+// that the program reading the folder finds the old file or the new one,
+// never none. Any other (and any where the disk knows no second names)
+// moves there.
+bool setAside(const QString& from, const QString& to, bool replaced) {
+    if (replaced && (PathExists(to) || ::link(QFile::encodeName(from).constData(),
+                                              QFile::encodeName(to).constData()) == 0))
+        return true;
+    return RenameOver(from, to);
+}
+
+// The old files kept aside go into the working directory, the key first,
 // then their copies take their names. A file still counts as old while its
 // new successor waits in the staging directory; a copy that has its name is
 // complete.
@@ -162,12 +174,14 @@ QString keepAside(const QString& folder, const Journal& j) {
     const QString staging = in(folder, kStaging);
     const QString work = in(folder, kAsideWork);
     for (const auto& [name, target] : j.aside) {
-        const bool old = PathExists(in(folder, name)) &&
-                         (!j.added.contains(name) || PathExists(in(staging, name)));
+        const bool replaced = j.added.contains(name);
+        const bool old =
+            PathExists(in(folder, name)) && (!replaced || PathExists(in(staging, name)));
         if (!old || PathExists(in(folder, topOf(target))))
             continue;
         const QString to = in(work, target);
-        if (!QDir().mkpath(QFileInfo(to).absolutePath()) || !RenameOver(in(folder, name), to))
+        if (!QDir().mkpath(QFileInfo(to).absolutePath()) ||
+            !setAside(in(folder, name), to, replaced))
             return in(folder, name);
     }
     if (PathExists(work) && !SyncToDisk(work, true))

@@ -22,9 +22,10 @@ class FileLock;
 // place in one step. The folder's export lock is held from begin() to the
 // commit (or the end), so two workstations never replace in one folder at
 // once; its file goes with it. Files of the old set may be kept aside
-// instead of going: they move, before the first new file comes in, into a
-// copy of their own in the folder (a dated file name or sub-folder), which
-// appears whole or not at all.
+// instead of going: before the first new file comes in, they get a copy of
+// their own in the folder (a dated file name or sub-folder), which appears
+// whole or not at all; one that a new file replaces keeps its name until
+// then.
 class FileSetReplacement {
 public:
     explicit FileSetReplacement(QString folder);

@@ -91,7 +91,8 @@ void ExportRun::run() {
                 reportCancel();
             else if (written > 0)
                 ShowInfo(CountedText(written, u"Es wurden %1 Datensätze übergeben."_s,
-                                     u"Es wurde %1 Datensatz übergeben."_s));
+                                     u"Es wurde %1 Datensatz übergeben."_s) +
+                         KeptAsideText(m_keptAside));
             else if (written == 0) {
                 const QString nothing = m_nothingMessage.isEmpty() ? NothingExportedText(file)
                                                                    : m_nothingMessage.arg(file);

@@ -306,7 +306,7 @@ bool RunTableExport(const QString& databaseName, const QString& headTableName,
             text += delimiter + line.fieldName + delimiter + separator;
         if (text.endsWith(separator))
             text.chop(separator.size());
-        ok = file.writeLine(text);
+        ok = file.writeHeaderLine(text);
     }
     int count = 0;
     for (records.first(); ok && !records.eof(); records.next()) {
@@ -336,7 +336,8 @@ bool RunTableExport(const QString& databaseName, const QString& headTableName,
     }
     ShowInfo(u"Der Datenexport wurde ausgeführt.\r"_s +
              CountedText(count, u"Es wurden %1 Datensätze exportiert"_s,
-                         u"Es wurde %1 Datensatz exportiert"_s));
+                         u"Es wurde %1 Datensatz exportiert"_s) +
+             KeptAsideText(file.keptAside()));
     return true;
 }
 
