@@ -41,6 +41,9 @@ bool WriteBackupArchive(const QString& mask, const QString& sourceDir, const QSt
 
 // The dialog's summary row below the files of a backup run.
 QStringList BackupSummaryRow(const BackupTotals& totals);
+// The status of a file row of a backup run that wrote no archive, in place
+// of "OK": the file was packed, but no archive holds it.
+QString NotSavedStatus();
 // The row below the files of a backup run that wrote no archive.
 QStringList BackupNotWrittenRow(const QString& archiveName);
 // The row below the second archive of a pair (databases and archive

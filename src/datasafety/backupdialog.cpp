@@ -287,7 +287,9 @@ void BackupDialog::runBackup() {
         SetLastArchivePath(QDir(m_currentDir).filePath(m_archiveName));
         addRow(BackupSummaryRow(m_totals));
     } else {
+        // Nothing was written: the bar does not stand full.
         SetBackupResult(2);
+        resetProgress();
         addRow(BackupNotWrittenRow(m_archiveName));
     }
     if (!second || GetBackupResult() == 2)
@@ -304,6 +306,7 @@ void BackupDialog::runBackup() {
         addRow(BackupPairTotalRow(m_totals));
     } else {
         SetBackupResult(2);
+        resetProgress();
         addRow(BackupNotWrittenRow(m_companionName));
     }
 }

@@ -69,6 +69,9 @@ public:
     // folder's lock goes with the commit, whatever its outcome.
     bool commit();
     QString failedFile() const { return m_failed; }
+    // The system's error number (errno) of the step that failed; 0 when
+    // none is known.
+    int failedError() const { return m_failedError; }
     const QString& folder() const { return m_folder; }
 
 private:
@@ -84,6 +87,7 @@ private:
     QList<std::pair<QString, QString>> m_aside; // name, target
     QString m_key;
     QString m_failed;
+    int m_failedError = 0;
     std::unique_ptr<table::FileLock> m_lock;
     QString m_noteWhat;
     std::unique_ptr<RunNote> m_note;

@@ -296,7 +296,8 @@ bool RunTableExport(const QString& databaseName, const QString& headTableName,
     if (!file.open()) {
         // One message: the folder's refusal, or this one.
         if (!file.failureReported())
-            ShowError(u"Kann Datei "_s + head.output + u" nicht erzeugen!"_s);
+            ShowError(
+                file.withFailureReason(u"Kann Datei "_s + head.output + u" nicht erzeugen!"_s));
         return false;
     }
     bool ok = true;
@@ -322,7 +323,7 @@ bool RunTableExport(const QString& databaseName, const QString& headTableName,
             poll();
     }
     if (!ok || !file.commit(count == 0)) {
-        ShowError(kFailed);
+        ShowError(file.withFailureReason(kFailed));
         return false;
     }
     if (count == 0) {

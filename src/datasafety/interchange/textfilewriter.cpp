@@ -1,5 +1,6 @@
 #include "datasafety/interchange/textfilewriter.h"
 
+#include "core/files/filefailure.h"
 #include "datasafety/cutoffruns.h"
 
 #include <QDate>
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -74,11 +76,18 @@ bool TextFileWriter::open() {
     m_replacement.noteRunAs(FileExportName(m_path));
     // A folder that refuses the export's lock has said why.
     m_failureReported = !m_replacement.begin();
+    errno = 0;
     const QString staged =
         m_failureReported ? QString() : m_replacement.stage(QFileInfo(m_path).fileName());
     m_file.setFileName(staged);
     m_ok = !staged.isEmpty() && m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (!m_ok)
+        m_error = errno;
     return m_ok;
+}
+
+QString TextFileWriter::withFailureReason(const QString& message) const {
+    return WithFileFailureReason(message, m_error);
 }
 
 bool TextFileWriter::writeHeaderLine(const QString& line) {
@@ -95,15 +104,23 @@ bool TextFileWriter::writeLine(const QString& line) {
 }
 
 bool TextFileWriter::flush() {
-    if (!m_buffer.isEmpty() && m_file.write(m_buffer) != m_buffer.size())
+    errno = 0;
+    if (!m_buffer.isEmpty() && m_file.write(m_buffer) != m_buffer.size()) {
+        m_error = errno;
         m_ok = false;
+    }
     m_buffer.clear();
     return m_ok;
 }
 
 bool TextFileWriter::commit(bool withoutRecords) {
-    if (!flush() || !m_file.flush())
-        m_ok = false;
+    if (flush()) {
+        errno = 0;
+        if (!m_file.flush()) {
+            m_error = errno;
+            m_ok = false;
+        }
+    }
     m_file.close();
     m_ok = m_ok && m_file.error() == QFileDevice::NoError;
     // The previous file may be the only one with the records an earlier
@@ -135,7 +152,10 @@ bool TextFileWriter::commit(bool withoutRecords) {
         m_replacement.keepAside(previous.fileName(), aside);
     }
     const bool earlier = previous.exists();
-    m_ok = m_ok && m_replacement.commit();
+    if (m_ok && !m_replacement.commit()) {
+        m_error = m_replacement.failedError();
+        m_ok = false;
+    }
     m_replaced = m_ok && earlier;
     if (m_ok && !aside.isEmpty())
         m_keptAside = QDir(previous.absolutePath()).filePath(aside);

@@ -32,6 +32,10 @@ public:
     // the folder's refusal was shown already.
     bool open();
     bool failureReported() const { return m_failureReported; }
+    // A message on the file that could not be made or written, with the
+    // reason the system gave on a line of its own ("Grund: Der Datenträger
+    // ist voll.").
+    QString withFailureReason(const QString& message) const;
     // Characters the code page lacks are written as "?".
     bool writeLine(const QString& line);
     // A line before the records (the names of the fields).
@@ -56,4 +60,5 @@ private:
     bool m_replaced = false;
     int m_headerLines = 0;
     bool m_failureReported = false;
+    int m_error = 0; // errno of the step that failed
 };
