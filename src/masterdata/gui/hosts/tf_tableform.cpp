@@ -11,6 +11,7 @@
 #include "core/messages/manuals.h"
 #include "core/messages/messages.h"
 #include "masterdata/gui/hosts/rereadonreturn.h"
+#include "masterdata/gui/hosts/tableformactions.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
@@ -536,7 +537,12 @@ bool TF_TableForm::runColumnAction(const QString& field) {
     if (!action)
         return false;
     m_grid->selectField(field);
-    guarded(this, [&] { action->run(*this); });
+    guarded(this, [&] {
+        // The dialog chooses a value for the row: who may not change it is
+        // refused before it asks.
+        RequireRowEdit(*this);
+        action->run(*this);
+    });
     return true;
 }
 
