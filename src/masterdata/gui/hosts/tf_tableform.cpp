@@ -87,6 +87,8 @@ TF_TableForm::TF_TableForm(const TableFormDecl& decl, table::Table& table, QWidg
     setWindowTitle(decl.caption);
     setMinimumSize(decl.minimumSize);
     resize(decl.minimumSize);
+    // Its close stores its rows, asks about them or keeps them for its OK.
+    widgets::SettlesOwnRows(*this);
     auto* layout = new QVBoxLayout(this);
     buildTopRow(*layout);
     buildGrid(*layout);
