@@ -43,6 +43,12 @@ std::vector<MasterReference> declared() {
         // The employee of an appointment and of a daily list, typed in their windows.
         typed("TermObj.DB", "T_PersNo", "TabPersonal"),
         typed("TglTour.DB", "A_PersNr", "TabPersonal"),
+        // The customer typed into a paper written by hand or a template: the
+        // papers copied and billed keep the number of a customer deleted since.
+        typed("Rechkopf.DB", "R_KundenNr", "TabKunden"),
+        typed("Angkopf.DB", "R_KundenNr", "TabKunden"),
+        typed("Auftkopf.DB", "R_KundenNr", "TabKunden"),
+        typed("Rgvkopf.DB", "R_KundenNr", "TabKunden"),
     };
     // The cost type of each kind of working time.
     for (const char* slot : {"P_Kostart1", "P_Kostart2", "P_Kostart3", "P_Kostart4", "P_Kostart5",

@@ -43,19 +43,15 @@ const char* const kBooked = "booked or copied by a run from rows that keep it";
 const char* const kMade = "made by a run from the masters";
 
 const LeftAsWritten kLeftAsWritten[] = {
-    {"Rechkopf.DB", "R_KundenNr", kPaper},
     {"Rechkopf.DB", "R_ObjektNr", kPaper},
     {"Gskopf.DB", "R_KundenNr", kPaper},
     {"Gskopf.DB", "R_ObjektNr", kPaper},
-    {"Angkopf.DB", "R_KundenNr", kPaper},
     {"Angkopf.DB", "R_ObjektNr", kPaper},
-    {"Auftkopf.DB", "R_KundenNr", kPaper},
     {"Auftkopf.DB", "R_ObjektNr", kPaper},
     {"LSkopf.DB", "R_KundenNr", kPaper},
     {"LSkopf.DB", "R_ObjektNr", kPaper},
     {"ERKopf.DB", "R_KundenNr", kPaper},
     {"Bestkopf.DB", "R_LiefNr", kPaper},
-    {"Rgvkopf.DB", "R_KundenNr", kPaper},
     {"Rgvkopf.DB", "R_ObjektNr", kPaper},
     {"RechSatz.DB", "S_ErloesKonto", kPaper},
     {"GsSatz.DB", "S_ErloesKonto", kPaper},
