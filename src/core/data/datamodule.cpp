@@ -160,6 +160,13 @@ bool HasDataModule1() {
     return g_instance != nullptr;
 }
 
+QString TableObjectFile(const QString& tableObject) {
+    for (const NamedTable& t : kNamed)
+        if (tableObject.compare(QLatin1StringView(t.name), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(t.file);
+    return {};
+}
+
 void TDataModule1::DataModuleCreate() {
     // The start-up has built the client's databases; the template data of new
     // clients is never opened as a client's database.

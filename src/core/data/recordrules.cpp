@@ -6,6 +6,7 @@
 #include "core/data/dbhelpers.h"
 #include "core/data/deletequestion.h"
 #include "core/data/documentrules/openitemrules.h"
+#include "core/data/masterrules/masterreferences.h"
 #include "core/data/masterrules/turnover.h"
 #include "core/data/numbers/counters.h"
 #include "core/data/pendingtransactions.h"
@@ -649,4 +650,5 @@ void InstallRecordRules(TDataModule1& dm) {
     InstallDailyListRules(dm);
     InstallTurnoverMonthNames(dm);
     InstallRowOwners(dm);
+    InstallMasterReferences(dm);
 }

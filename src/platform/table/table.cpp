@@ -59,6 +59,7 @@ void Table::setTableName(const QString& name) {
     m_tableName = name;
     m_physical = physicalName(name);
     m_ownersGeneration = 0;
+    m_referencesGeneration = 0;
     clearSlots();
     m_fields.clear();
     m_fieldIndex.clear();
@@ -192,6 +193,7 @@ void Table::openView(bool readAhead) {
     findField(QString());
     m_def = def;
     m_ownersGeneration = 0;
+    m_referencesGeneration = 0;
     clearSlots();
     m_dirty.assign(size_t(m_def.fields.size()), 0);
     if (Session* s = m_db->session()) {
@@ -1301,6 +1303,7 @@ void Table::post() {
             throw;
         }
         requireMasters();
+        requireReferences(inserting);
         if (inserting)
             takeOwners();
         for (;;) {

@@ -16,6 +16,7 @@
 #include "platform/table/event.h"
 #include "platform/table/field.h"
 #include "platform/table/rowowners.h"
+#include "platform/table/rowreferences.h"
 #include "platform/table/tableerror.h"
 
 #include <QHash>
@@ -355,6 +356,8 @@ private:
         Posting& operator=(const Posting&) = delete;
     };
     bool beingPosted(const OwnerLink& link, const QVariant& value) const;
+    bool beingPosted(const QString& master, const QString& masterField, int field,
+                     const QVariant& value) const;
     bool namesNoRecord(const QVariant& value) const;
     void requireMasters(); // raises NoMaster
     using RemovedRows = std::vector<std::pair<const OwnerLink*, int>>;
@@ -363,6 +366,15 @@ private:
     // offers it again; a record deleted meanwhile is left for the rows as
     // they are now.
     void dropVanished();
+    // The references (rowreferences.h) this table's fields hold.
+    struct ReferenceLink {
+        RowReference reference;
+        int field = -1;
+        QString sql; // finds a master record holding the value
+    };
+    void takeReferences();
+    // Raises the refusal of a new or changed value that names no master record.
+    void requireReferences(bool inserting);
 
     std::shared_ptr<Database> m_db;
     std::unordered_map<quint32, StatementSlot> m_viewSlots;       // by signature
@@ -447,6 +459,8 @@ private:
     std::vector<OwnerLink> m_masterLinks; // this table's rows name these masters
     std::vector<OwnerLink> m_ownedLinks;  // these tables' rows name this table's records
     quint64 m_ownersGeneration = 0;       // 0: to be taken
+    std::vector<ReferenceLink> m_referenceLinks;
+    quint64 m_referencesGeneration = 0; // 0: to be taken
 
     Table* m_master = nullptr;
     QStringList m_masterFields, m_detailFields;
