@@ -1,0 +1,264 @@
+// Every numbered master refuses, where the row is stored, a number that
+// another record holds, no number at all, and a number that only the rows of
+// a deleted record carry; also when another workstation stored the number
+// after this one's checks and before its write. Nothing is stored then, and
+// the new record stays open with the proposal or the number typed.
+#include "core/data/numbers/numberproposals.h"
+#include "core/data/numbers/storednumbers.h"
+#include "core/data/recordrulesfixture.h"
+#include "dbstructure/tableschemas.h"
+
+namespace {
+
+using namespace Qt::StringLiterals;
+using datatest::FieldValues;
+using Kind = MessagePresenter::Kind;
+
+struct Master {
+    const char* tableObject;
+    const char* file;
+    const char* numberField;
+    const char* keyField;
+    QVariant stored; // the number of the master's record stored before
+    QVariant kept;   // a number only a kept row carries
+    QVariant other;  // the number another workstation stores meanwhile
+    QVariant none;
+    const char* keptFile; // where a deleted record's number is kept; null: nowhere
+    const char* keptField;
+    QString takenText; // the window's text for a taken number at the store
+    QString noneText;  // and for none
+    FieldValues needed = {};
+    QVariant otherKept = {}; // the number another workstation's kept row carries meanwhile
+};
+
+const QString kM3 = u"Die eingegebene Nummer ist bereits vergeben.\rGeben Sie bitte eine andere "
+                    u"Nummer ein."_s;
+
+QList<Master> masters() {
+    const QString m1m2 = NumberTakenText();
+    QList<Master> all = {
+        {"TabKunden", "Kunden.DB", "K_Nr", "K_ID", 7007, 7009, 7017, 0, "Rechkopf.DB", "R_KundenNr",
+         m1m2, m1m2},
+        {"TabLieferant", "Liefrnt.DB", "K_Nr", "K_ID", 7007, 7009, 7017, 0, "ERKopf.DB",
+         "R_KundenNr", m1m2, m1m2},
+        {"TabPersonal", "Personal.DB", "P_Nr", "P_ID", 7007, 7009, 7017, 0, "Zeiterf.DB",
+         "Z_PersNr", kM3, m1m2},
+        {"TabNotdienst", "Notdnst.DB", "ND_Nr", "ND_ID", 7007, 7009, 7017, 0, nullptr, nullptr,
+         u"Die eingegebene Nummmer ist bereits vergeben!"_s, m1m2},
+        {"TabTaetig", "Taetig.DB", "T_Nr", "T_ID", 7007, 7009, 7017, 0, "TglTaet.DB", "A_TaetigNr",
+         m1m2, m1m2},
+        {"TabObjekt", "Objekte.DB", "O_Nr", "O_ID", 7007, 7009, 7017, 0, "Zeiterf.DB", "Z_ObjNr",
+         kM3, kM3},
+        {"TabKostart",
+         "Kostart.DB",
+         "A_Nr",
+         "A_ID",
+         7007,
+         7009,
+         7017,
+         0,
+         "Kosten.DB",
+         "K_KostArt",
+         m1m2,
+         m1m2,
+         {{u"A_RubrikNr"_s, 1}}},
+        {"TabTour", "Touren.DB", "TO_Nr", "TO_ID", 7007, 7009, 7017, 0, "TermObj.DB", "T_TourNr",
+         kM3, kM3},
+        {"TabArtikel",
+         "Artikel.DB",
+         "A_ArtNo",
+         "A_ID",
+         u"B200"_s,
+         u"A100"_s,
+         u"B217"_s,
+         QString(),
+         "Kosten.DB",
+         "K_ArtNo",
+         kM3,
+         kM3,
+         {{u"A_ObjID"_s, 0}}},
+        {"TabAdress", "Adress.DB", "A_Nr", "A_ID", 7007, 7009, 7017, 0, nullptr, nullptr, kM3, kM3},
+        {"TabDefYearH", "IvDefH.DB", "I_DefNo", "I_ID", 7007, 7009, 7017, 0, nullptr, nullptr, m1m2,
+         m1m2},
+    };
+    for (Master& m : all)
+        m.otherKept = m.none.typeId() == QMetaType::QString ? QVariant(u"A119"_s) : QVariant(7019);
+    return all;
+}
+
+enum class Clash { Stored, None, Kept };
+
+class StoredNumbers : public datatest::RecordRules {
+protected:
+    static QString name(const char* latin1) { return QString::fromLatin1(latin1); }
+
+    QString keyOf(const QString& file) {
+        return dbstructure::TableSchemas::builtIn().get(file).def.fields.first().name;
+    }
+
+    // A row of another workstation: its own connection, stored at once.
+    void storeElsewhere(const QString& file, const FieldValues& values) {
+        const datatest::RowOwnersSuspended laidOut;
+        auto db = table::Database::open(DataDir);
+        table::Table t(db, file);
+        t.open();
+        t.append();
+        for (const auto& [field, value] : values)
+            t.field(field).setValue(value);
+        t.post();
+    }
+
+    int rowsWith(const Master& m, const QVariant& number) {
+        auto t = open(name(m.file));
+        int count = 0;
+        for (t->first(); !t->eof() && !t->isEmpty(); t->next())
+            count += t->field(name(m.numberField)).value() == number ? 1 : 0;
+        return count;
+    }
+
+    int rowCount(const Master& m) {
+        auto t = open(name(m.file));
+        return t->recordCount();
+    }
+
+    QVariant proposal(const Master& m) {
+        if (QLatin1StringView(m.tableObject) == "TabArtikel")
+            return NextFreeArtikelNr();
+        return TableRulesOf(name(m.tableObject)).propose();
+    }
+
+    // Sets the number as a program path would, past the rules that judge
+    // it as it is typed: what is left to refuse it is the store.
+    void setNumber(table::Table& t, const Master& m, const QVariant& number) {
+        dm->SetInitNewRecord(true);
+        t.field(name(m.numberField)).setValue(number);
+        dm->SetInitNewRecord(false);
+    }
+
+    // Posts; the refusal's text, raised or shown, empty when stored.
+    QString posted(table::Table& t) {
+        presenter.boxes.clear();
+        try {
+            t.post();
+        } catch (const DbError& e) {
+            return e.message();
+        } catch (const Abort&) {
+            const QStringList shown = presenter.texts(Kind::Error);
+            return shown.isEmpty() ? u"<abgebrochen>"_s : shown.join(u'|');
+        }
+        return {};
+    }
+
+    // The master's record stored before, and a kept row of a deleted one;
+    // masters sharing a file of kept rows each get keys of their own.
+    // Runs the body for every master, its records laid out, on its shared
+    // table object.
+    void forEveryMaster(const std::function<void(const Master&, int, table::Table&)>& body) {
+        const QList<Master> all = masters();
+        for (int i = 0; i < all.size(); ++i) {
+            const Master& m = all[i];
+            SCOPED_TRACE(m.tableObject);
+            layOut(m, i);
+            body(m, i, shared(name(m.tableObject)));
+        }
+    }
+
+    // A new record of the master, its number set as a program path would.
+    void newRecordWith(table::Table& t, const Master& m, const QVariant& number) {
+        t.append();
+        for (const auto& [field, value] : m.needed)
+            t.field(field).setValue(value);
+        setNumber(t, m, number);
+    }
+
+    // What another workstation does while this one posts.
+    std::function<void()> elsewhere;
+
+    void layOut(const Master& m, int index) {
+        FieldValues row{{name(m.keyField), keyAfterLargest(name(m.file), name(m.keyField))},
+                        {name(m.numberField), m.stored}};
+        row.append(m.needed);
+        addRow(name(m.file), row);
+        if (m.keptFile) {
+            const QString keptKey = keyOf(name(m.keptFile));
+            addRow(name(m.keptFile), {{keptKey, keyAfterLargest(name(m.keptFile), keptKey) + index},
+                                      {name(m.keptField), m.kept}});
+        }
+    }
+};
+
+TEST_F(StoredNumbers, EveryMasterRefusesATakenAMissingAndAKeptNumberAtTheStore) {
+    forEveryMaster([this](const Master& m, int, table::Table& t) {
+        const NumberedTableRules& rules = TableRulesOf(name(m.tableObject));
+        for (const Clash clash : {Clash::Stored, Clash::None, Clash::Kept}) {
+            if (clash == Clash::Kept && !m.keptFile)
+                continue;
+            SCOPED_TRACE(int(clash));
+            const QVariant typed = clash == Clash::Stored ? m.stored
+                                   : clash == Clash::None ? m.none
+                                                          : m.kept;
+            const int before = rowCount(m);
+            newRecordWith(t, m, typed);
+            const QString refusal = posted(t);
+            const QString expected = clash == Clash::Stored ? m.takenText
+                                     : clash == Clash::None ? m.noneText
+                                                            : NumberKeptText(rules.kept, typed);
+            EXPECT_EQ(refusal, expected);
+            EXPECT_EQ(t.state(), table::TableState::Insert);
+            EXPECT_EQ(rowCount(m), before) << "nothing stored";
+            EXPECT_EQ(rowsWith(m, m.stored), 1);
+            // Kept to be corrected, or the proposal: never the number of the
+            // record shown before.
+            const QVariant left = t.field(name(m.numberField)).value();
+            EXPECT_TRUE(left == typed || left == proposal(m)) << left.toString().toStdString();
+            setNumber(t, m, proposal(m));
+            EXPECT_EQ(posted(t), QString());
+            EXPECT_EQ(rowCount(m), before + 1);
+        }
+    });
+}
+
+// Another workstation stores the number between this one's checks before
+// the post and its write: the check under the write lock sees it, and the
+// new record gets the next proposal.
+TEST_F(StoredNumbers, ANumberStoredElsewhereMeanwhileIsRefusedUnderTheWriteLock) {
+    forEveryMaster([this](const Master& m, int i, table::Table& t) {
+        const NumberedTableRules& rules = TableRulesOf(name(m.tableObject));
+        // After the rules' own checks before the post.
+        t.beforePost += [this](table::Table&) {
+            if (elsewhere)
+                std::exchange(elsewhere, {})();
+        };
+        for (const Clash clash : {Clash::Stored, Clash::Kept}) {
+            if (clash == Clash::Kept && !m.keptFile)
+                continue;
+            SCOPED_TRACE(int(clash));
+            const QVariant typed = clash == Clash::Stored ? m.other : m.otherKept;
+            newRecordWith(t, m, typed);
+            const int before = rowCount(m);
+            const int key = 100000 + i;
+            if (clash == Clash::Stored) {
+                FieldValues row{{name(m.keyField), key}, {name(m.numberField), typed}};
+                row.append(m.needed);
+                elsewhere = [this, m, row] { storeElsewhere(name(m.file), row); };
+            } else {
+                elsewhere = [this, m, typed, key] {
+                    storeElsewhere(name(m.keptFile),
+                                   {{keyOf(name(m.keptFile)), key}, {name(m.keptField), typed}});
+                };
+            }
+            const QString refusal = posted(t);
+            EXPECT_FALSE(elsewhere) << "the other workstation stored first";
+            EXPECT_EQ(refusal,
+                      clash == Clash::Stored ? m.takenText : NumberKeptText(rules.kept, typed));
+            EXPECT_EQ(t.state(), table::TableState::Insert);
+            const int others = clash == Clash::Stored ? 1 : 0;
+            EXPECT_EQ(rowCount(m), before + others) << "only the other workstation's record";
+            EXPECT_EQ(rowsWith(m, typed), others);
+            EXPECT_EQ(t.field(name(m.numberField)).value(), proposal(m));
+            t.cancel();
+        }
+    });
+}
+
+} // namespace
