@@ -3,6 +3,7 @@
 // a deleted record carry; also when another workstation stored the number
 // after this one's checks and before its write. Nothing is stored then, and
 // the new record stays open with the proposal or the number typed.
+#include "core/data/masterrules/sharednumbers.h"
 #include "core/data/numbers/numberproposals.h"
 #include "core/data/numbers/storednumbers.h"
 #include "core/data/recordrulesfixture.h"
@@ -259,6 +260,87 @@ TEST_F(StoredNumbers, ANumberStoredElsewhereMeanwhileIsRefusedUnderTheWriteLock)
             t.cancel();
         }
     });
+}
+
+// Numbers stored twice before every number was checked where it is stored
+// are named, each list and number once, and left as they are; the articles'
+// unique index waits until no list holds a number twice.
+TEST_F(StoredNumbers, NumbersSharedFromEarlierAreNamedAndLeftAsTheyAre) {
+    addRow(u"Objekte.DB"_s, {{u"O_ID"_s, 7}, {u"O_Nr"_s, 700}});
+    const auto article = [this](int id, int objId, const QVariant& artNo) {
+        addRow(u"Artikel.DB"_s, {{u"A_ID"_s, id}, {u"A_ObjID"_s, objId}, {u"A_ArtNo"_s, artNo}});
+    };
+    article(1, 0, u"B200"_s);
+    article(2, 0, u"b200"_s); // the list's index takes it for B200
+    article(3, 7, u"B200"_s); // another list may have it
+    article(4, 7, u"000003"_s);
+    article(5, 7, u"000003"_s);
+    article(6, 0, QVariant());
+    article(7, 0, u"000001"_s);
+    for (int i = 0; i < 2; ++i)
+        addRow(u"IvDefH.DB"_s,
+               {{u"I_ID"_s, keyAfterLargest(u"IvDefH.DB"_s, u"I_ID"_s)}, {u"I_DefNo"_s, 3003}});
+    addRow(u"Personal.DB"_s, {{u"P_ID"_s, 1}, {u"P_Nr"_s, 0}});
+    auto db = table::aliases::database(u"LumoDB"_s);
+
+    EXPECT_EQ(SharedNumbersText(*db),
+              u"Diese Datensätze tragen eine Nummer, die ein anderer auch trägt, oder keine:\r"
+              u"Mitarbeiter ohne Nummer: 1 Datensatz\r"
+              u"Artikel im Zentrallager mit der Nummer B200: 2 Datensätze\r"
+              u"Artikel im Zentrallager ohne Nummer: 1 Datensatz\r"
+              u"Artikel im Lager von Objekt 700 mit der Nummer 000003: 2 Datensätze\r"
+              u"Rechnungsintervalle mit der Nummer 3003: 2 Datensätze\r\r"
+              u"Domvera ändert daran nichts, damit Sie entscheiden, wer die Nummer behält. Bitte "
+              u"geben Sie den anderen eine eigene Nummer; eine Nummer, die schon vergeben ist, "
+              u"nimmt Domvera beim Speichern nicht mehr an."_s);
+    EXPECT_FALSE(AddUniqueArticleNumbers(*db));
+    EXPECT_EQ(rowCount(masters()[8]), 7) << "nothing repaired";
+
+    // A record that shares its number from before keeps being stored with
+    // its other fields; only a number new to it is checked.
+    table::Table& t = shared(u"TabArtikel"_s);
+    ASSERT_TRUE(t.locate({u"A_ID"_s}, {2}));
+    t.edit();
+    t.field(u"A_Bezeich1"_s).setValue(u"Besen"_s);
+    t.post();
+
+    const struct {
+        int id, stock;
+        QString artNo;
+    } renumbered[] = {{2, 0, u"B201"_s}, {5, 7, u"000004"_s}, {6, 0, u"000005"_s}};
+    for (const auto& [id, stock, artNo] : renumbered) {
+        dm->FilterArtikelByObjId(stock);
+        ASSERT_TRUE(t.locate({u"A_ID"_s}, {id}));
+        t.edit();
+        t.field(u"A_ArtNo"_s).setValue(artNo);
+        t.post();
+    }
+    dm->FilterArtikelByObjId(0);
+    EXPECT_TRUE(AddUniqueArticleNumbers(*db));
+    EXPECT_TRUE(AddUniqueArticleNumbers(*db)) << "once there, nothing to do";
+    // Past every rule, too: a cursor of its own stores no number twice in a list.
+    auto raw = open(u"Artikel.DB"_s);
+    raw->append();
+    raw->field(u"A_ID"_s).setValue(20);
+    raw->field(u"A_ObjID"_s).setValue(7);
+    raw->field(u"A_ArtNo"_s).setValue(u"b200"_s);
+    try {
+        raw->post();
+        ADD_FAILURE() << "stored twice";
+    } catch (const table::TableError& e) {
+        EXPECT_EQ(e.kind(), table::TableError::KeyViolation);
+    }
+    raw->cancel();
+}
+
+// Every numbered master is named in the message by what it is to the user.
+TEST(SharedNumbersNames, EveryNumberedMasterHasAName) {
+    for (const auto* family : {&::MasterTableRules(), &::SmallTableRules()})
+        for (const NumberedTableRules& r : *family)
+            if (!r.numberField.isEmpty() || !r.textNumberField.isEmpty()) {
+                SCOPED_TRACE(r.tableObject.toStdString());
+                EXPECT_FALSE(NumberedMastersName(r.tableObject).isEmpty());
+            }
 }
 
 } // namespace
