@@ -48,8 +48,19 @@ QList<Master> masters() {
          u"Die eingegebene Nummmer ist bereits vergeben!"_s, m1m2},
         {"TabTaetig", "Taetig.DB", "T_Nr", "T_ID", 7007, 7009, 7017, 0, "TglTaet.DB", "A_TaetigNr",
          m1m2, m1m2},
-        {"TabObjekt", "Objekte.DB", "O_Nr", "O_ID", 7007, 7009, 7017, 0, "Zeiterf.DB", "Z_ObjNr",
-         kM3, kM3},
+        {"TabObjekt",
+         "Objekte.DB",
+         "O_Nr",
+         "O_ID",
+         7007,
+         7009,
+         7017,
+         0,
+         "Zeiterf.DB",
+         "Z_ObjNr",
+         kM3,
+         kM3,
+         {{u"O_Aktiv"_s, true}}},
         {"TabKostart",
          "Kostart.DB",
          "A_Nr",
@@ -257,6 +268,43 @@ TEST_F(StoredNumbers, ANumberStoredElsewhereMeanwhileIsRefusedUnderTheWriteLock)
             EXPECT_EQ(rowCount(m), before + others) << "only the other workstation's record";
             EXPECT_EQ(rowsWith(m, typed), others);
             EXPECT_EQ(t.field(name(m.numberField)).value(), proposal(m));
+            t.cancel();
+        }
+    });
+}
+
+// A number only a deleted record's rows carry is refused as soon as it is
+// typed, by every master that keeps numbers, staff included. A stored record
+// keeps its own number (a grid's row keeps the typed one to correct it); a
+// new record keeps the typed number to correct it, or takes the proposal.
+TEST_F(StoredNumbers, AKeptNumberIsRefusedAsItIsTyped) {
+    forEveryMaster([this](const Master& m, int, table::Table& t) {
+        if (!m.keptFile)
+            return;
+        const NumberedTableRules& rules = TableRulesOf(name(m.tableObject));
+        const QString kept = NumberKeptText(rules.kept, m.kept);
+        for (const bool stored : {true, false}) {
+            SCOPED_TRACE(stored ? "stored" : "new");
+            if (stored) {
+                ASSERT_TRUE(t.locate({name(m.numberField)}, {m.stored}));
+                t.edit();
+            } else {
+                t.append();
+            }
+            presenter.boxes.clear();
+            QStringList refusals;
+            try {
+                t.field(name(m.numberField)).setValue(m.kept);
+            } catch (const DbError& e) {
+                refusals << e.message();
+            }
+            refusals << presenter.texts(Kind::Error);
+            EXPECT_EQ(refusals, QStringList{kept});
+            const QVariant left = t.field(name(m.numberField)).value();
+            if (stored && !rules.refusedRenumberStaysTyped)
+                EXPECT_EQ(left, m.stored);
+            else
+                EXPECT_TRUE(left == m.kept || left == proposal(m)) << left.toString().toStdString();
             t.cancel();
         }
     });
