@@ -373,7 +373,10 @@ void TDataModule1::FilterArtikelByObjId(int objId) {
     // is typed next would change that one.
     if (t.isOpen() && t.isFiltered() && t.filter() == filter) {
         m_artikelObjId = objId;
-        t.refresh();
+        // An article being edited stays as it is: coming to the front
+        // stores nothing, and a number just refused waits to be corrected.
+        if (!t.isEditing())
+            t.refresh();
         return;
     }
     try {

@@ -9,6 +9,7 @@
 #include "core/data/masterrules/masterreferences.h"
 #include "core/data/masterrules/turnover.h"
 #include "core/data/numbers/counters.h"
+#include "core/data/numbers/storednumbers.h"
 #include "core/data/pendingtransactions.h"
 #include "core/data/rowownership.h"
 #include "core/data/tablelinks.h"
@@ -213,11 +214,6 @@ void focusField(const QString& fieldObject) {
         focus(fieldObject);
 }
 
-void raiseNumberTaken(const NumberedTableRules& r) {
-    focusField(r.focusOnNumberError);
-    throw DbError(NumberTakenText());
-}
-
 // A number that kept rows of a deleted record carry while no record holds
 // it is not given to a new or renumbered record: the refusal naming them;
 // empty when the number is free, the record's own or another record's (the
@@ -245,13 +241,120 @@ void refuseKeptNumber(Table& t, const NumberedTableRules& r, int nr, bool takenC
     throw DbError(refusal);
 }
 
-void checkNumber(Table& t, const NumberedTableRules& r) {
+// Why the record cannot have its number: none, another record's, or one
+// that only a deleted record's rows carry; empty when it can.
+QString numberRefusal(Table& t, const NumberedTableRules& r) {
     const int nr = numberOf(t, r.numberField);
-    if (nr == 0 || nr < r.lowestNumber)
-        raiseNumberTaken(r);
-    if (NrUsedByOtherRecord(t, r.numberField, r.keyField, nr, numberOf(t, r.keyField)))
-        raiseNumberTaken(r);
-    refuseKeptNumber(t, r, nr, true);
+    if (nr == 0 || nr < r.lowestNumber ||
+        NrUsedByOtherRecord(t, r.numberField, r.keyField, nr, numberOf(t, r.keyField)))
+        return NumberTakenText();
+    return keptNumberRefusal(t, r, nr, true);
+}
+
+void checkNumber(Table& t, const NumberedTableRules& r) {
+    const QString refusal = numberRefusal(t, r);
+    if (refusal.isEmpty())
+        return;
+    focusField(r.focusOnNumberError);
+    throw DbError(refusal);
+}
+
+// The field holding the table's number, of integers or of text; empty: none.
+const QString& numberFieldOf(const NumberedTableRules& r) {
+    return r.numberField.isEmpty() ? r.textNumberField : r.numberField;
+}
+
+// A refused number goes back to the record's own stored number, and in a
+// new record to the proposal: never to the number of the record shown
+// before, which another record holds.
+void putNumberBack(Table& t, const NumberedTableRules& r) {
+    const PuttingNumberBack quiet;
+    if (r.resetNumber) {
+        r.resetNumber(t);
+        return;
+    }
+    table::Field& f = t.field(r.numberField);
+    if (t.state() == table::TableState::Insert)
+        f.setValue(r.propose ? QVariant(r.propose()) : QVariant(0));
+    else
+        f.setValue(f.valueAtEdit());
+}
+
+// A number refused where the record is stored, under the write lock: the
+// post error rule handles it as the unique index's refusal, with its text.
+class NumberRefused : public TableError {
+public:
+    explicit NumberRefused(const QString& text) : TableError(KeyViolation, text) {}
+};
+
+// Whether the record is to be stored with a number it does not hold yet: a
+// new record, or a number changed since its edit began. A record stored
+// before with a number that another shares is not repaired by a change of
+// its other fields (nor refused it).
+bool numberIsNew(Table& t, const QString& field) {
+    if (t.state() == table::TableState::Insert)
+        return true;
+    const table::Field& f = t.field(field);
+    const QVariant before = f.valueAtEdit();
+    if (IsNoNumber(before) || IsNoNumber(f.value()))
+        return IsNoNumber(before) != IsNoNumber(f.value());
+    return !FieldEquals(f, before);
+}
+
+// The window's text for a number that another record holds or for none.
+QString storedNumberText(const NumberedTableRules& r) {
+    return r.checkNumberBeforePost || r.numberTakenText.isEmpty() ? NumberTakenText()
+                                                                  : r.numberTakenText;
+}
+
+// The number as the rows of the table are told apart by it, within one list
+// or, withinList false, among every row of the table.
+NumberedRows numberedRowsOf(Table& t, const NumberedTableRules& r, bool withinList = true) {
+    return {t.tableName(), numberFieldOf(r), r.keyField, withinList ? r.numberWithin : QString()};
+}
+
+// The refusal of a number that no record holds while rows of a deleted one
+// carry it, naming them; empty when none carries it. heldChecked: no other
+// record of the table holds it, as asked just before.
+QString keptNumberRefusalNow(Table& t, const NumberedTableRules& r, bool heldChecked = false) {
+    if (r.kept.rows.empty() || (!heldChecked && NumberHeldByOther(t, numberedRowsOf(t, r, false))))
+        return {};
+    const QVariant number = t.field(numberFieldOf(r)).value();
+    return NumberKept(r.kept, number) ? NumberKeptText(r.kept, number) : QString();
+}
+
+// The number the record is about to be written with, checked in the write
+// transaction: what every workstation stored up to this write is seen, and
+// none can store a number until this record is written.
+void checkStoredNumber(Table& t, const NumberedTableRules& r) {
+    const QString& field = numberFieldOf(r);
+    if (!numberIsNew(t, field))
+        return;
+    const table::Field& f = t.field(field);
+    if (IsNoNumber(f.value()) || (!r.numberField.isEmpty() && f.asIntegerOr(0) < r.lowestNumber) ||
+        NumberHeldByOther(t, numberedRowsOf(t, r)))
+        throw NumberRefused(storedNumberText(r));
+    // A renumber's cascade has carried the record's own rows onto the number
+    // by now; it judged the kept rows when it took the lock.
+    if (pendingCascades().find(t))
+        return;
+    const QString kept = keptNumberRefusalNow(t, r, r.numberWithin.isEmpty());
+    if (!kept.isEmpty())
+        throw NumberRefused(kept);
+}
+
+// A typed number refused as soon as it is typed. A stored record keeps its
+// number: the refusal is told and the stored number put back, so that its
+// window shows the number its list shows. In a new record the typed number
+// stays to be corrected.
+void refuseTypedNumber(Table& t, const NumberedTableRules& r, const QString& refusal) {
+    if (refusal.isEmpty())
+        return;
+    focusField(r.focusOnNumberError);
+    if (t.state() != table::TableState::Edit || r.refusedRenumberStaysTyped)
+        throw DbError(refusal);
+    ShowError(refusal);
+    putNumberBack(t, r);
 }
 
 // The number change rule of tables that post a renumbered record at once.
@@ -270,12 +373,7 @@ void numberChangeRule(TDataModule1& dm, Table& t, table::Field& f, const Numbere
         refusal = keptNumberRefusal(t, r, nr, true);
     if (!refusal.isEmpty()) {
         ShowError(refusal);
-        // A new record shown after none (the last one deleted) would be
-        // stored with the 0 put back: it takes the proposal instead.
-        if (t.state() == table::TableState::Insert && r.propose && old.toInt() == 0)
-            f.setValue(r.propose());
-        else
-            f.setValue(old.isValid() ? old : QVariant(0));
+        putNumberBack(t, r);
         return;
     }
     if (t.state() == table::TableState::Edit && old.isValid() && nr != old.toInt())
@@ -321,14 +419,17 @@ void stamp(Table& t, const NumberedTableRules& r) {
 void beforePost(TDataModule1& dm, Table& t, const NumberedTableRules& r) {
     closePending(t, false); // a cascade left over from a failed operation
     if (!r.numberField.isEmpty()) {
-        if (r.checkNumberBeforePost)
+        // An import writes every record it reads: the check where the row is
+        // written makes the same refusals, once per record.
+        const bool checkedAtWrite = dm.IsImportRunning();
+        if (r.checkNumberBeforePost && !checkedAtWrite)
             checkNumber(t, r);
         if (r.refuseZeroNumberBeforePost && numberOf(t, r.numberField) == 0) {
             ShowError(NumberTakenText());
             throw Abort{};
         }
-        // Also where the number is typed without a check of its own, and on import.
-        if (!r.checkNumberBeforePost)
+        // Also where the number is typed without a check of its own.
+        if (!r.checkNumberBeforePost && !checkedAtWrite)
             refuseKeptNumber(t, r, numberOf(t, r.numberField), false);
     }
     if (r.postCheck)
@@ -355,6 +456,15 @@ void beforePost(TDataModule1& dm, Table& t, const NumberedTableRules& r) {
                         WriteLog(r.renumberLogPrefix + QString::number(old.toInt()) +
                                  QStringLiteral("->") + QString::number(target));
                     try {
+                        // The lock is taken before the cascade carries the
+                        // record's rows onto the number: the rows a deleted
+                        // record left with it are judged as every
+                        // workstation has stored them.
+                        if (!pendingCascades().find(t))
+                            pendingCascades().start(t);
+                        const QString kept = keptNumberRefusalNow(t, r);
+                        if (!kept.isEmpty())
+                            throw DbError(kept);
                         runCascade(t, r, r.renumber, old, {}, target,
                                    QStringLiteral("Ändere abhängige Einträge"),
                                    LinksCorrectedText());
@@ -384,30 +494,29 @@ void afterPost(Table& t, const NumberedTableRules& r) {
 }
 
 table::PostErrorAction onPostError(Table& t, const TableError& e, const NumberedTableRules& r) {
+    const bool refused = dynamic_cast<const NumberRefused*>(&e) != nullptr;
     // Another workstation took the new key meanwhile: draw a fresh one and post again.
-    if (e.kind() == TableError::KeyViolation && t.state() == table::TableState::Insert &&
+    if (!refused && e.kind() == TableError::KeyViolation &&
+        t.state() == table::TableState::Insert &&
         IntValueExists(kDb, t.tableName(), r.keyField, numberOf(t, r.keyField))) {
         t.field(r.keyField).setValue(GetNextId(t, r.keyField));
         return table::PostErrorAction::Retry;
     }
     closePending(t, false);
-    if (r.numberTakenText.isEmpty())
+    const QString text = refused ? e.message() : r.numberTakenText;
+    if (text.isEmpty())
         return table::PostErrorAction::Fail;
+    if (!numberFieldOf(r).isEmpty()) {
+        EnsureEditOrInsert(t);
+        putNumberBack(t, r);
+    }
     if (r.postErrorShowAndAbort) {
-        ShowError(r.numberTakenText);
+        ShowError(text);
         return table::PostErrorAction::Abort;
     }
-    if (r.numberField.isEmpty() && !r.resetNumber)
+    if (numberFieldOf(r).isEmpty())
         return table::PostErrorAction::Fail;
-    EnsureEditOrInsert(t);
-    {
-        const PuttingNumberBack quiet;
-        if (r.resetNumber)
-            r.resetNumber(t);
-        else
-            t.field(r.numberField).setValue(remembered().value(r.tableObject, 0));
-    }
-    throw DbError(r.numberTakenText);
+    throw DbError(text);
 }
 
 void beforeDelete(Table& t, const NumberedTableRules& r) {
@@ -586,9 +695,19 @@ void BindNumberedTableRules(TDataModule1& dm, const NumberedTableRules& rules) {
                 // post finds a taken number just as well, and only once.
                 if (module->IsImportRunning() && r.checkNumberBeforePost)
                     return;
-                if (!r.zeroOnChangeText.isEmpty() && numberOf(t, r.numberField) == 0)
-                    throw DbError(r.zeroOnChangeText);
-                checkNumber(t, r);
+                refuseTypedNumber(t, r,
+                                  !r.zeroOnChangeText.isEmpty() && numberOf(t, r.numberField) == 0
+                                      ? r.zeroOnChangeText
+                                      : numberRefusal(t, r));
+            };
+        // Where no change rule judges the typed number, a kept one is still
+        // refused as soon as it is typed, as every master refuses it.
+        if (!r.checkNumberOnChange && r.invalidNumberText.isEmpty() && !r.kept.rows.empty())
+            t.field(r.numberField).onChange += [module, r, &t](table::Field&) {
+                if (numberPutBack || module->IsInitNewRecord() || module->IsImportRunning() ||
+                    !t.isEditing())
+                    return;
+                refuseTypedNumber(t, r, keptNumberRefusal(t, r, numberOf(t, r.numberField), false));
             };
     }
     if (r.afterScroll)
@@ -609,6 +728,8 @@ void BindNumberedTableRules(TDataModule1& dm, const NumberedTableRules& rules) {
         }
     }
     t.beforePost += [module, r](Table& self) { beforePost(*module, self, r); };
+    if (!numberFieldOf(r).isEmpty())
+        t.beforeWrite += [r](Table& self) { checkStoredNumber(self, r); };
     t.afterPost += [r](Table& self) { afterPost(self, r); };
     t.onPostError = [r](Table& self, const TableError& e) { return onPostError(self, e, r); };
     for (const auto& [fieldName, rule] : r.fieldRules) {

@@ -71,6 +71,11 @@ struct NumberedTableRules {
     bool checkNumberOnChange = false;
     // The change rule's text for 0; empty: the same as for a taken number.
     QString zeroOnChangeText;
+    // A number refused as it is typed into a stored record stays typed, the
+    // record in edit to be corrected (a grid's row, whose Esc brings the
+    // stored number back); false: the refusal is told and the stored number
+    // put back, so that a form shows what its list shows.
+    bool refusedRenumberStaysTyped = false;
     bool askBeforeRenumber = true; // false: dependants are carried without a question
     bool skipQuestionWhileImport = true;
     bool skipCascadeWhileImport = false;
@@ -131,8 +136,16 @@ struct NumberedTableRules {
     QString focusOnNew;
     // The field object an open form focuses before a number error is raised; empty: none.
     QString focusOnNumberError;
-    // Sets the number back after a failed post, for tables whose number is
-    // not an integer field; empty: the remembered number goes back into numberField.
+    // The number when it is a text (the articles' number); numberField stays
+    // empty then. Either is checked where the row is stored, under the write
+    // lock: none, one another row holds and a kept one are refused.
+    QString textNumberField;
+    // The field whose value the number is unique within (the articles' stock
+    // list); empty: the whole table.
+    QString numberWithin;
+    // Sets a refused number back, for tables whose number is not an integer
+    // field; empty: numberField gets the record's own stored number, or a new
+    // record the proposal.
     std::function<void(table::Table&)> resetNumber;
     // The cascades show the message list; a renumber or delete that changed
     // dependants then ends with its notice (unless cascades are quiet).

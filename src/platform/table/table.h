@@ -202,6 +202,13 @@ public:
     // record: what shows the rows shows them anew.
     Event<Table&> afterRefresh;
     Event<Table&> onCalcFields;
+    // Fires inside the write transaction, right before the record is
+    // written: a check that must see everything other workstations stored
+    // up to this write and keep them out until it is done (a number no other
+    // row may hold). No message may be shown here; a refusal raises, and a
+    // TableError of kind KeyViolation is handled by onPostError as a unique
+    // index's refusal is.
+    Event<Table&> beforeWrite;
     std::function<PostErrorAction(Table&, const TableError&)> onPostError;
     // Whether the current record is being initialised with the values it
     // starts with (a new record's defaults, a copy's stored values), as the

@@ -9,6 +9,7 @@
 #include "core/data/masterrules/vatrateuse.h"
 #include "core/data/numbers/counters.h"
 #include "core/data/numbers/numberproposals.h"
+#include "core/data/numbers/storednumbers.h"
 #include "core/data/recordrules.h"
 #include "core/data/rulebuilders.h"
 #include "core/messages/messagecatalog.h"
@@ -19,6 +20,8 @@
 #include "platform/table/writeguard.h"
 
 #include <QDate>
+#include <QScopeGuard>
+#include <utility>
 
 // The rule descriptions of the master tables with a number. The cascades
 // list every dependent table in the order the rows are carried or removed.
@@ -535,6 +538,8 @@ NumberedTableRules costTypes() {
     };
     r.checkNumberBeforePost = true;
     r.checkNumberOnChange = true;
+    // Edited in a grid: a refused number stays in its cell to be corrected.
+    r.refusedRenumberStaysTyped = true;
     r.focusOnNew = QStringLiteral("TabKostartA_Nr");
     r.focusOnNumberError = QStringLiteral("TabKostartA_Nr");
     r.fieldRules = {
@@ -802,33 +807,37 @@ QString keptArticleNumberRefusal(const QString& artNo) {
     return NumberKeptText(kept, artNo);
 }
 
-// An empty article number, or one that another article of the same list has,
-// is set back to the number as last read.
+// A refused article number goes back to the article's own stored number,
+// or in a new article to the proposal; without its change rule, as the
+// number put back is no input.
+void putArticleNumberBack(table::Table& t) {
+    const bool running = std::exchange(articleNumberRunning, true);
+    const auto reset = qScopeGuard([running] { articleNumberRunning = running; });
+    table::Field& f = t.field(QStringLiteral("A_ArtNo"));
+    f.setValue(t.state() == table::TableState::Insert ? QVariant(NextFreeArtikelNr())
+                                                      : f.valueAtEdit());
+}
+
+// An empty article number, or one that another article of the same list
+// has (regardless of case, as the list's index finds it), or one only kept
+// rows carry, is refused and set back: to the article's own stored number,
+// or in a new article to the proposal.
 void articleNumberRule(table::Table& t) {
     if (DataModule1().IsImportRunning())
         return;
     guarded<articleNumberRunning>([&t] {
         const QString artNo =
             GetFieldStrOrDefault(t.findField(QStringLiteral("A_ArtNo")), QString());
-        const int objId = GetFieldIntOrDefault(t.findField(QStringLiteral("A_ObjID")), 0);
-        const int id = GetFieldIntOrDefault(t.findField(QStringLiteral("A_ID")), 0);
-        bool taken = artNo.isEmpty();
-        if (!taken) {
-            auto others = OpenTempTable(QStringLiteral("LumoDB"), QStringLiteral("Artikel.DB"));
-            others->setFilter(QStringLiteral("A_ObjID=%1").arg(objId));
-            others->setFiltered(true);
-            for (others->first(); !taken && !others->eof() && !others->isEmpty(); others->next())
-                taken = others->field(QStringLiteral("A_ArtNo")).asStringOr(QString()) == artNo &&
-                        others->field(QStringLiteral("A_ID")).asIntegerOr(0) != id;
-        }
-        if (taken) {
-            t.field(QStringLiteral("A_ArtNo")).setValue(OldArtikelArtNo());
-            throw DbError(QStringLiteral("Die eingegebene Nummmer ist bereits vergeben!"));
-        }
-        const QString kept = keptArticleNumberRefusal(artNo);
-        if (!kept.isEmpty()) {
-            t.field(QStringLiteral("A_ArtNo")).setValue(OldArtikelArtNo());
-            throw DbError(kept);
+        const NumberedTableRules& r = TableRulesOf(QStringLiteral("TabArtikel"));
+        QString refusal;
+        if (IsNoNumber(artNo) ||
+            NumberHeldByOther(t, {t.tableName(), r.textNumberField, r.keyField, r.numberWithin}))
+            refusal = QStringLiteral("Die eingegebene Nummmer ist bereits vergeben!");
+        else
+            refusal = keptArticleNumberRefusal(artNo);
+        if (!refusal.isEmpty()) {
+            putArticleNumberBack(t);
+            throw DbError(refusal);
         }
         RememberArtikelArtNo();
     });
@@ -877,11 +886,9 @@ NumberedTableRules articles() {
         redrawTurnoverChart(form);
     };
     r.numberTakenText = NumberTakenShortText();
-    r.resetNumber = [](table::Table& t) {
-        // The number as last read goes back without its change rule.
-        guarded<articleNumberRunning>(
-            [&t] { t.field(QStringLiteral("A_ArtNo")).setValue(OldArtikelArtNo()); });
-    };
+    r.textNumberField = QStringLiteral("A_ArtNo");
+    r.numberWithin = QStringLiteral("A_ObjID");
+    r.resetNumber = putArticleNumberBack;
     r.fieldRules = {
         {QStringLiteral("A_ArtNo"), articleNumberRule},
         {QStringLiteral("A_Kostart"),
