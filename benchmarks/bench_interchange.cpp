@@ -16,6 +16,7 @@
 #include "platform/table/values.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QStringEncoder>
 #include <benchmark/benchmark.h>
@@ -208,8 +209,12 @@ void exportRaw(const QString& file, const QString& output) {
     out.write(bytes);
 }
 
+// range(1) 1: the file of the export before holds a customer more, as after a
+// delete: every run compares the two files and keeps the earlier one beside
+// the new under its day.
 void BM_ExportVsRawSelect(benchmark::State& state) {
     const int count = int(state.range(0));
+    const bool dropping = state.range(1) != 0;
     benchclient::Client& client = clientOf(count);
     const QString dir = imexDir(client);
     const QString file = table::Database::fileIn(client.data);
@@ -222,18 +227,36 @@ void BM_ExportVsRawSelect(benchmark::State& state) {
                   u"K_Nr"_s, customerRights())
             .run();
     }
+    const auto exportOnce = [&] {
+        ExportRun run(DataModule1().TabKunden(), dir + u"Kunden.exp"_s, dir + u"Kunden.out"_s,
+                      QString());
+        run.run();
+        return run.count();
+    };
+    // The earlier file, written once: the file of this export and a
+    // customer it no longer holds.
+    exportOnce();
+    QByteArray earlier;
+    {
+        QFile file(dir + u"Kunden.out"_s);
+        file.open(QIODevice::ReadOnly);
+        earlier = file.readAll();
+    }
+    earlier += "\"999999\";\"Geloescht\"\r\n";
     double engine = 0, raw = 0;
     int turn = 0;
     int written = 0;
     for (auto _ : state) {
         double engineNow = 0, rawNow = 0;
         auto runEngine = [&] {
-            engineNow = benchclient::secondsOf([&] {
-                ExportRun run(DataModule1().TabKunden(), dir + u"Kunden.exp"_s,
-                              dir + u"Kunden.out"_s, QString());
-                run.run();
-                written = run.count();
-            });
+            if (dropping) {
+                QFile file(dir + u"Kunden.out"_s);
+                file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+                file.write(earlier);
+            }
+            engineNow = benchclient::secondsOf([&] { written = exportOnce(); });
+            for (const QString& kept : QDir(dir).entryList({u"Kunden vom *"_s}, QDir::Files))
+                QFile::remove(dir + kept);
         };
         auto runRaw = [&] {
             rawNow = benchclient::secondsOf([&] { exportRaw(file, dir + u"Raw.out"_s); });
@@ -267,8 +290,9 @@ BENCHMARK(BM_ImportAmongKeptRowsVsRawInserts)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportVsRawSelect)
-    ->Arg(1000)
-    ->Arg(10000)
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

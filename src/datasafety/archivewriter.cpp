@@ -2,6 +2,7 @@
 
 #include "core/files/databasefile.h"
 #include "core/files/datafileaccess.h"
+#include "core/files/filefailure.h"
 #include "core/messages/messages.h"
 #include "datasafety/archiveformat.h"
 #include "datasafety/archivenames.h"
@@ -18,6 +19,7 @@
 #include <QSet>
 #include <QStringEncoder>
 #include <QTemporaryFile>
+#include <cerrno>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -133,6 +135,14 @@ bool syncToDisk(QFile& file) {
     return file.flush() && ::fsync(file.handle()) == 0;
 }
 
+QString cannotCreateText(const QString& archivePath) {
+    return u"Datei "_s + archivePath + u" kann nicht erzeugt werden!"_s;
+}
+
+QString cannotWriteText(const QString& archivePath) {
+    return u"In Datei "_s + archivePath + u" kann nicht geschrieben werden!"_s;
+}
+
 // An archive under a hidden working name in dir: no list shows it, and the
 // clean-up of killed backups knows it (".FB...").
 QString workingArchiveName(const QString& dir, const QString& archiveName) {
@@ -148,14 +158,16 @@ bool sameDirectory(const QString& a, const QString& b) {
 // once all of it lies beside that name, so that the name never stands for a
 // part. Empty when done, else the message.
 QString nameArchive(QTemporaryFile& archive, const QString& archivePath) {
-    const QString cannotCreate = u"Datei "_s + archivePath + u" kann nicht erzeugt werden!"_s;
     // Another workstation may have written an archive of this name meanwhile.
     if (QFileInfo::exists(archivePath))
         return u"Die Sicherungsdatei "_s + archivePath +
                u" ist bereits vorhanden und wird nicht überschrieben!"_s;
     // The archive holds the whole client: it is as private as the databases.
-    if (!RestrictToDataFileAccess(archive.fileName()) || !archive.rename(archivePath))
-        return cannotCreate;
+    errno = 0;
+    if (!RestrictToDataFileAccess(archive.fileName()) || !archive.rename(archivePath)) {
+        const int error = errno;
+        return WithFileFailureReason(cannotCreateText(archivePath), error);
+    }
     return {};
 }
 
@@ -171,14 +183,17 @@ QString placeArchive(QTemporaryFile& packed, const QString& workDir, const QStri
             packed.setAutoRemove(false);
         return failure;
     }
-    const QString cannotWrite = u"In Datei "_s + archivePath + u" kann nicht geschrieben werden!"_s;
+    const QString cannotWrite = cannotWriteText(archivePath) + u" [Copy]"_s;
     // The copy beside the name is held against the clean-up of another
     // workstation's backup into the same directory.
     RemoveLeftoverBackupWork(targetDir);
     const BackupWorkHold hold(targetDir);
     QTemporaryFile copy(workingArchiveName(targetDir, QFileInfo(archivePath).fileName()));
-    if (!copy.open())
-        return u"Datei "_s + archivePath + u" kann nicht erzeugt werden!"_s;
+    errno = 0;
+    if (!copy.open()) {
+        const int error = errno;
+        return WithFileFailureReason(cannotCreateText(archivePath), error);
+    }
     if (!packed.seek(0))
         return CannotReadMessage(packed.fileName());
     constexpr qint64 kChunk = 1 << 20;
@@ -186,11 +201,17 @@ QString placeArchive(QTemporaryFile& packed, const QString& workDir, const QStri
         const QByteArray chunk = packed.read(kChunk);
         if (chunk.isEmpty())
             return CannotReadMessage(packed.fileName());
-        if (copy.write(chunk) != chunk.size())
-            return cannotWrite + u" [Copy]"_s;
+        errno = 0;
+        if (copy.write(chunk) != chunk.size()) {
+            const int error = errno;
+            return WithFileFailureReason(cannotWrite, error);
+        }
     }
-    if (!syncToDisk(copy))
-        return cannotWrite + u" [Copy]"_s;
+    errno = 0;
+    if (!syncToDisk(copy)) {
+        const int error = errno;
+        return WithFileFailureReason(cannotWrite, error);
+    }
     if (const QString failure = nameArchive(copy, archivePath); !failure.isEmpty())
         return failure;
     copy.setAutoRemove(false);
@@ -209,7 +230,8 @@ BackupTotals& BackupTotals::operator+=(const BackupTotals& other) {
 
 bool WriteBackupArchive(const QString& mask, const QString& sourceDir, const QString& archiveName,
                         const QString& comment, const QString& targetDir, int dbVersion,
-                        BackupObserver& observer, BackupTotals* totals, bool noteRun) {
+                        BackupObserver& observer, BackupTotals* totals,
+                        std::optional<CutOffRunKind> noteAs) {
     if (totals)
         *totals = {};
     const QString archivePath = QDir(targetDir).filePath(archiveName);
@@ -229,8 +251,8 @@ bool WriteBackupArchive(const QString& mask, const QString& sourceDir, const QSt
     const BackupWorkHold hold(workDir);
     // A backup cut off is told at the next start.
     std::optional<RunNote> note;
-    if (noteRun)
-        note.emplace(CutOffRunKind::Backup, archiveName, QStringList{archivePath});
+    if (noteAs)
+        note.emplace(*noteAs, archiveName, QStringList{archivePath});
     std::unique_ptr<DatabaseSnapshot> snapshot;
     QList<SourceFile> sources;
     try {
@@ -262,6 +284,18 @@ bool WriteBackupArchive(const QString& mask, const QString& sourceDir, const QSt
         return false;
     }
 
+    // A directory that takes no archive is told before anything is packed,
+    // with the reason, and before any file of the run is shown as saved.
+    if (!sameDirectory(workDir, targetDir)) {
+        QTemporaryFile probe(workingArchiveName(targetDir, archiveName));
+        errno = 0;
+        if (!probe.open()) {
+            const int error = errno;
+            ShowError(WithFileFailureReason(cannotCreateText(archivePath), error));
+            return false;
+        }
+    }
+
     TheaderArray header(sources.size() + 1);
     TheaderRec& info = header[0];
     info.fileName = MakeArchiveInfo(dbVersion, storableComment(comment)).left(ArchiveNameLimit);
@@ -278,17 +312,29 @@ bool WriteBackupArchive(const QString& mask, const QString& sourceDir, const QSt
     observer.reserveRows(int(sources.size()) + 3);
 
     QTemporaryFile out(workingArchiveName(workDir, archiveName));
+    // The rows of the files packed so far: a run that fails shows none of
+    // them as saved.
+    QList<int> packedRows;
     const auto fail = [&](const QString& message) {
+        for (const int row : packedRows)
+            observer.setCell(row, 3, NotSavedStatus());
         ShowError(message);
         out.remove();
         return false;
     };
-    if (!out.open())
-        return fail(u"Datei "_s + archivePath + u" kann nicht erzeugt werden!"_s);
-    const QString writeError = u"In Datei "_s + archivePath + u" kann nicht geschrieben werden!"_s;
-    if (!WriteArchiveHeader(out, header))
-        return fail(u"Schreibfehler in Datei "_s + archivePath + u"\r"_s + writeError +
-                    u" [Header]"_s);
+    errno = 0;
+    if (!out.open()) {
+        const int error = errno;
+        return fail(WithFileFailureReason(cannotCreateText(archivePath), error));
+    }
+    const QString writeError = cannotWriteText(archivePath);
+    errno = 0;
+    if (!WriteArchiveHeader(out, header)) {
+        const int error = errno;
+        return fail(WithFileFailureReason(u"Schreibfehler in Datei "_s + archivePath + u"\r"_s +
+                                              writeError + u" [Header]"_s,
+                                          error));
+    }
 
     for (qsizetype i = 0; i < sources.size(); ++i) {
         TheaderRec& record = header[i + 1];
@@ -300,14 +346,16 @@ bool WriteBackupArchive(const QString& mask, const QString& sourceDir, const QSt
             return fail(CannotOpenMessage(path));
         qint64 packed = 0;
         const qint64 before = info.fileSize;
+        errno = 0;
         const StreamResult result =
             DeflateStream(in, record.fileSize, out, packed,
                           [&](qint64 done) { observer.stepProgress(before + done); });
         if (result == StreamResult::ReadFailed)
             return fail(CannotReadMessage(path));
         if (result == StreamResult::WriteFailed) {
+            const int error = errno;
             observer.setCell(row, 3, u"FEHLER"_s);
-            return fail(writeError + u" [Data]"_s);
+            return fail(WithFileFailureReason(writeError + u" [Data]"_s, error));
         }
         if (result != StreamResult::Done)
             return fail(u"Bei der Kompression der Daten ist ein Fehler aufgetreten!"_s);
@@ -320,13 +368,18 @@ bool WriteBackupArchive(const QString& mask, const QString& sourceDir, const QSt
         observer.stepProgress(info.fileSize);
         observer.setCell(row, 2, ByteColumn(packed));
         observer.setCell(row, 3, u"OK"_s);
+        packedRows.append(row);
     }
 
     if (!out.seek(0))
         return fail(u"Fehler bei Repositionierung in Ausgabedatei!"_s);
-    if (!WriteArchiveHeader(out, header) || !syncToDisk(out))
-        return fail(u"Schreibfehler in Datei "_s + archivePath + u"\r"_s + writeError +
-                    u" [LeadIn]"_s);
+    errno = 0;
+    if (!WriteArchiveHeader(out, header) || !syncToDisk(out)) {
+        const int error = errno;
+        return fail(WithFileFailureReason(u"Schreibfehler in Datei "_s + archivePath + u"\r"_s +
+                                              writeError + u" [LeadIn]"_s,
+                                          error));
+    }
     // The copy of the database is packed: it need not wait for the archive's copying.
     snapshot.reset();
     if (const QString failure = placeArchive(out, workDir, targetDir, archivePath);
@@ -353,6 +406,10 @@ QStringList BackupSummaryRow(const BackupTotals& totals) {
                                  ? u"Es wurde 1 Datei gesichert"_s
                                  : u"Es wurden %1 Dateien gesichert"_s.arg(totals.files);
     return {sentence, ByteColumn(totals.bytes), ByteColumn(totals.packed), {}};
+}
+
+QString NotSavedStatus() {
+    return u"nicht gesichert"_s;
 }
 
 QStringList BackupNotWrittenRow(const QString& archiveName) {

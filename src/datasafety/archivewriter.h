@@ -1,10 +1,12 @@
 #pragma once
 
 #include "datasafety/archiveformat.h"
+#include "datasafety/cutoffruns.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class BackupObserver;
 
@@ -29,15 +31,19 @@ struct BackupTotals {
 // information box at the end; sizes beyond 32 bits are refused before
 // anything is written. The comment is cut so that the info text holds 66
 // characters. True when the archive was written completely. A cut-off of
-// the run is told at the next start; noteRun false leaves that to the caller,
+// the run is told at the next start as the run noteAs names (a backup, or
+// an export onto the transport medium); none leaves that to the caller,
 // whose note covers more than this archive (a pair of databases).
 bool WriteBackupArchive(const QString& mask, const QString& sourceDir, const QString& archiveName,
                         const QString& comment, const QString& targetDir, int dbVersion,
                         BackupObserver& observer, BackupTotals* totals = nullptr,
-                        bool noteRun = true);
+                        std::optional<CutOffRunKind> noteAs = CutOffRunKind::Backup);
 
 // The dialog's summary row below the files of a backup run.
 QStringList BackupSummaryRow(const BackupTotals& totals);
+// The status of a file row of a backup run that wrote no archive, in place
+// of "OK": the file was packed, but no archive holds it.
+QString NotSavedStatus();
 // The row below the files of a backup run that wrote no archive.
 QStringList BackupNotWrittenRow(const QString& archiveName);
 // The row below the second archive of a pair (databases and archive

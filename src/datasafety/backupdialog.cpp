@@ -277,7 +277,7 @@ void BackupDialog::runBackup() {
     // told at the next start with the archive data that were not saved.
     std::optional<RunNote> note;
     if (second)
-        note.emplace(CutOffRunKind::Backup, m_archiveName + u", "_s + m_companionName,
+        note.emplace(runKind(), m_archiveName + u", "_s + m_companionName,
                      QStringList{QDir(m_currentDir).filePath(m_archiveName),
                                  QDir(m_currentDir).filePath(m_companionName)});
     BackupTotals totals;
@@ -287,7 +287,9 @@ void BackupDialog::runBackup() {
         SetLastArchivePath(QDir(m_currentDir).filePath(m_archiveName));
         addRow(BackupSummaryRow(m_totals));
     } else {
+        // Nothing was written: the bar does not stand full.
         SetBackupResult(2);
+        resetProgress();
         addRow(BackupNotWrittenRow(m_archiveName));
     }
     if (!second || GetBackupResult() == 2)
@@ -304,6 +306,7 @@ void BackupDialog::runBackup() {
         addRow(BackupPairTotalRow(m_totals));
     } else {
         SetBackupResult(2);
+        resetProgress();
         addRow(BackupNotWrittenRow(m_companionName));
     }
 }
@@ -313,10 +316,14 @@ bool BackupDialog::writeArchive(const QString& sourceDir, const QString& name, B
     // A refused backup (a damaged database) is in the log as a failed one.
     RunFailureLog log(u"Datensicherung "_s + name);
     if (WriteBackupArchive(m_args.mask, sourceDir, name, m_comment, m_currentDir, m_args.dbVersion,
-                           *this, &totals, noteRun))
+                           *this, &totals, noteRun ? std::optional(runKind()) : std::nullopt))
         return true;
     log.fail(u"Die Sicherungsdatei wurde nicht geschrieben."_s);
     return false;
+}
+
+CutOffRunKind BackupDialog::runKind() const {
+    return m_args.mode == TransportBackup ? CutOffRunKind::TransportExport : CutOffRunKind::Backup;
 }
 
 // Restore ---------------------------------------------------------------------------

@@ -123,6 +123,8 @@ private:
     // One archive of a backup run; a failure is also written to the log.
     bool writeArchive(const QString& sourceDir, const QString& name, BackupTotals& totals,
                       bool noteRun);
+    // How a cut-off run is named at the next start.
+    CutOffRunKind runKind() const;
     void prepareRestore();
     void listRestore();
     void runRestore();

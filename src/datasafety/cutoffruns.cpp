@@ -40,6 +40,8 @@ QString kindText(CutOffRunKind kind) {
     switch (kind) {
     case CutOffRunKind::Backup:
         return u"Datensicherung"_s;
+    case CutOffRunKind::TransportExport:
+        return u"Transport-Export"_s;
     case CutOffRunKind::Restore:
         return u"Ruecksicherung"_s;
     case CutOffRunKind::Import:
@@ -184,28 +186,34 @@ const FinishedRestore* finishedOf(const Note& note, const QList<FinishedRestore>
 }
 
 // A backup's note names its archive, or the pair of a databases backup: the
-// working data's archive first, then the archive data's.
+// working data's archive first, then the archive data's. An export onto the
+// transport medium is named as the user started it.
 QString backupSentence(const Note& note, const QString& when) {
+    const bool transport = note.kind == kindText(CutOffRunKind::TransportExport);
+    const QString run = transport ? u"Der Export auf den Transport-Datenträger vom %1"_s.arg(when)
+                                  : u"Die Datensicherung vom %1"_s.arg(when);
     QStringList written;
     QStringList missing;
     for (const QString& archive : note.places)
         (QFileInfo::exists(archive) ? written : missing).append(QFileInfo(archive).fileName());
     if (missing.isEmpty())
-        return u"Die Datensicherung vom %1 (%2) wurde abgeschlossen."_s.arg(when, note.what);
+        return run + u" (%1) wurde abgeschlossen."_s.arg(note.what);
     if (written.isEmpty())
-        return missing.size() == 1
-                   ? u"Die Datensicherung vom %1 wurde nicht beendet; die Sicherungsdatei %2 "
-                     u"wurde nicht geschrieben."_s.arg(when, missing.first())
-                   : u"Die Datensicherung vom %1 wurde nicht beendet; die Sicherungsdateien %2 "
-                     u"wurden nicht geschrieben."_s.arg(when, missing.join(u" und "_s));
-    return u"Die Datensicherung vom %1 wurde nicht beendet: Die Sicherungsdatei %2 wurde "
-           u"geschrieben, die Ablagedaten wurden nicht gesichert (%3 fehlt)."_s.arg(
-               when, written.join(u", "_s), missing.join(u", "_s));
+        return run + (missing.size() == 1
+                          ? u" wurde nicht beendet; die Sicherungsdatei %1 wurde nicht "
+                            u"geschrieben."_s.arg(missing.first())
+                          : u" wurde nicht beendet; die Sicherungsdateien %1 wurden nicht "
+                            u"geschrieben."_s.arg(missing.join(u" und "_s)));
+    return run + u" wurde nicht beendet: Die Sicherungsdatei %1 wurde geschrieben, die "
+                 u"Ablagedaten wurden nicht %2 (%3 fehlt)."_s.arg(
+                     written.join(u", "_s), transport ? u"exportiert"_s : u"gesichert"_s,
+                     missing.join(u", "_s));
 }
 
 QString sentenceOf(const Note& note, const QList<FinishedRestore>& finished) {
     const QString when = whenText(note.begun);
-    if (note.kind == kindText(CutOffRunKind::Backup))
+    if (note.kind == kindText(CutOffRunKind::Backup) ||
+        note.kind == kindText(CutOffRunKind::TransportExport))
         return backupSentence(note, when);
     if (note.kind == kindText(CutOffRunKind::Restore)) {
         const FinishedRestore* restore = finishedOf(note, finished);

@@ -22,11 +22,14 @@ class FileLock;
 // unlocked tells of a run that was cut off, and the start words in one
 // message what it found and what it did about it.
 
-// Export: a replacement of files in an export folder (filesetreplacement.h).
+// TransportExport: a backup onto the transport medium ("Transport-Datenträger
+// erstellen"). Export: a replacement of files in an export folder
+// (filesetreplacement.h).
 // VaultUpload, VaultDownload: one archive sent to or fetched from the FTP
 // vault. DailyLists: the generation of daily lists over a range.
 enum class CutOffRunKind {
     Backup,
+    TransportExport,
     Restore,
     Import,
     Export,

@@ -1,6 +1,7 @@
 #include "datasafety/filesetreplacement.h"
 
 #include "core/files/durablefileops.h"
+#include "core/files/filefailure.h"
 #include "core/files/filehelpers.h"
 #include "core/messages/messages.h"
 #include "datasafety/cutoffruns.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -154,7 +156,19 @@ QString publishAside(const QString& folder) {
     return {};
 }
 
-// The old files kept aside move into the working directory, the key first,
+// An old file that a new one replaces keeps its name until the new one
+// takes it: a second name in the working directory holds it meanwhile, so
+// that the program reading the folder finds the old file or the new one,
+// never none. Any other (and any where the disk knows no second names)
+// moves there.
+bool setAside(const QString& from, const QString& to, bool replaced) {
+    if (replaced && (PathExists(to) || ::link(QFile::encodeName(from).constData(),
+                                              QFile::encodeName(to).constData()) == 0))
+        return true;
+    return RenameOver(from, to);
+}
+
+// The old files kept aside go into the working directory, the key first,
 // then their copies take their names. A file still counts as old while its
 // new successor waits in the staging directory; a copy that has its name is
 // complete.
@@ -162,12 +176,14 @@ QString keepAside(const QString& folder, const Journal& j) {
     const QString staging = in(folder, kStaging);
     const QString work = in(folder, kAsideWork);
     for (const auto& [name, target] : j.aside) {
-        const bool old = PathExists(in(folder, name)) &&
-                         (!j.added.contains(name) || PathExists(in(staging, name)));
+        const bool replaced = j.added.contains(name);
+        const bool old =
+            PathExists(in(folder, name)) && (!replaced || PathExists(in(staging, name)));
         if (!old || PathExists(in(folder, topOf(target))))
             continue;
         const QString to = in(work, target);
-        if (!QDir().mkpath(QFileInfo(to).absolutePath()) || !RenameOver(in(folder, name), to))
+        if (!QDir().mkpath(QFileInfo(to).absolutePath()) ||
+            !setAside(in(folder, name), to, replaced))
             return in(folder, name);
     }
     if (PathExists(work) && !SyncToDisk(work, true))
@@ -253,11 +269,15 @@ std::unique_ptr<table::FileLock> lockFolder(const QString& folder) {
     if (lock->tryLockExclusive())
         return lock;
     const QString name = QDir::toNativeSeparators(folder);
-    if (lock->fileUnusable())
-        ShowError(
+    if (lock->fileUnusable()) {
+        // The system's reason, where it gives one (a write-protected disk).
+        errno = 0;
+        const int refusal = ::access(QFile::encodeName(folder).constData(), W_OK) == 0 ? 0 : errno;
+        ShowError(WithFileFailureReason(
             u"In das Verzeichnis %1 kann nicht geschrieben werden.\rBitte prüfen Sie die Zugriffsrechte des Verzeichnisses."_s
-                .arg(name));
-    else
+                .arg(name),
+            refusal));
+    } else
         ShowError(
             u"Im Verzeichnis %1 schreibt gerade ein anderer Arbeitsplatz einen Datenexport.\rBitte versuchen Sie es später noch einmal."_s
                 .arg(name));
@@ -384,25 +404,32 @@ bool FileSetReplacement::commit() {
         ~Release() { set.release(); }
     } release{*this};
     const QString staging = in(m_folder, kStaging);
+    m_failedError = 0;
     if (!m_lock || m_staged.isEmpty()) {
         m_failed = m_staged.isEmpty() ? m_folder : in(m_folder, m_staged.first());
         return false;
     }
+    // Each step clears errno first: what it then holds is the step's own.
+    errno = 0;
     for (const QString& name : m_staged) {
         if (!keepAccess(in(staging, name), in(m_folder, name)) ||
             !SyncToDisk(in(staging, name), false)) {
+            m_failedError = errno;
             m_failed = in(m_folder, name);
             return false;
         }
     }
     if (!SyncToDisk(staging, true)) {
+        m_failedError = errno;
         m_failed = in(m_folder, m_staged.first());
         return false;
     }
     noteNewFiles();
     if (m_staged.size() == 1 && m_key.isEmpty() && m_removals.isEmpty() && m_aside.isEmpty()) {
         const QString name = m_staged.first();
+        errno = 0;
         if (!RenameOver(in(staging, name), in(m_folder, name))) {
+            m_failedError = errno;
             m_failed = in(m_folder, name);
             return false;
         }
@@ -412,14 +439,19 @@ bool FileSetReplacement::commit() {
         return true;
     }
     const Journal j{m_key, m_staged, m_removals, m_aside};
+    errno = 0;
     if (!writeJournal(m_folder, j)) {
+        m_failedError = errno;
         m_failed = in(m_folder, m_key.isEmpty() ? m_staged.first() : m_key);
         return false;
     }
     // From here on the new set is decided: whatever stops the switch, the
     // next replacement in this folder (or the next start) completes it.
     m_done = true;
+    errno = 0;
     m_failed = switchIn(m_folder, j);
+    if (!m_failed.isEmpty())
+        m_failedError = errno;
     return m_failed.isEmpty();
 }
 

@@ -22,9 +22,10 @@ class FileLock;
 // place in one step. The folder's export lock is held from begin() to the
 // commit (or the end), so two workstations never replace in one folder at
 // once; its file goes with it. Files of the old set may be kept aside
-// instead of going: they move, before the first new file comes in, into a
-// copy of their own in the folder (a dated file name or sub-folder), which
-// appears whole or not at all.
+// instead of going: before the first new file comes in, they get a copy of
+// their own in the folder (a dated file name or sub-folder), which appears
+// whole or not at all; one that a new file replaces keeps its name until
+// then.
 class FileSetReplacement {
 public:
     explicit FileSetReplacement(QString folder);
@@ -68,6 +69,9 @@ public:
     // folder's lock goes with the commit, whatever its outcome.
     bool commit();
     QString failedFile() const { return m_failed; }
+    // The system's error number (errno) of the step that failed; 0 when
+    // none is known.
+    int failedError() const { return m_failedError; }
     const QString& folder() const { return m_folder; }
 
 private:
@@ -83,6 +87,7 @@ private:
     QList<std::pair<QString, QString>> m_aside; // name, target
     QString m_key;
     QString m_failed;
+    int m_failedError = 0;
     std::unique_ptr<table::FileLock> m_lock;
     QString m_noteWhat;
     std::unique_ptr<RunNote> m_note;

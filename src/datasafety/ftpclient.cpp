@@ -161,6 +161,7 @@ QByteArray FtpClient::url(const QString& name) const {
 }
 
 bool FtpClient::perform(Request& request) {
+    m_loginRefused = false;
     if (m_abort && !request.ignoreAbort) {
         m_error = u"Die Funktion wurde abgebrochen"_s;
         return false;
@@ -226,6 +227,7 @@ bool FtpClient::perform(Request& request) {
         return true;
     }
     m_error = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(request.code));
+    m_loginRefused = request.code == CURLE_LOGIN_DENIED;
     return false;
 }
 

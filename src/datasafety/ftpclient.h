@@ -55,6 +55,9 @@ public:
     qint64 bytesTotal() const { return m_total; }
     // The reason of the last failure, in libcurl's words (no secrets).
     QString lastError() const { return m_error; }
+    // Whether the last call failed because the server refused the login
+    // (user name or password, "530").
+    bool loginRefused() const { return m_loginRefused; }
 
     // Called about every 50 ms on the calling thread while a call runs.
     std::function<void()> onTick;
@@ -72,6 +75,7 @@ private:
     Account m_account;
     QString m_dir;
     QString m_error;
+    bool m_loginRefused = false;
     std::atomic<bool> m_abort{false};
     std::atomic<bool> m_running{false};
     std::atomic<qint64> m_done{0};

@@ -39,6 +39,12 @@ QString directoryHint() {
     return u"\rÜberprüfen Sie, ob das eingestellte Zielverzeichnis\rauf Ihrem FTP-Server eingerichtet ist!"_s;
 }
 
+QString loginRefusedText() {
+    return u"Der FTP-Server hat die Anmeldung abgelehnt!\rBitte prüfen Sie Benutzername und "
+           u"Passwort "
+           u"unter \"Ftp-Zugang einrichten\"."_s;
+}
+
 QString freeSpaceLine(qint64 free) {
     return u"Freier Speicherplatz: "_s + QString::number(free / kMiB) + u" MB"_s;
 }
@@ -203,14 +209,21 @@ bool FtpVaultTransfer::connect() {
     m_observer.statusText(u"Verbinde mit FTP-Server. Einen Moment bitte..."_s);
     if (!m_client->connect()) {
         m_observer.statusText({});
-        if (!aborted()) {
+        if (aborted())
+            return false;
+        // The server answered and refused: the connection is not to blame,
+        // the user name or the password is.
+        if (m_client->loginRefused()) {
+            ShowError(loginRefusedText());
+            m_observer.protocol(u"Der FTP-Server hat die Anmeldung abgelehnt!"_s);
+        } else {
             ShowError(
                 u"Keine FTP-Verbindung möglich!\rStellen Sie sicher, dass Ihr Internetzugang aktiv\roder auf \"automatisch verbinden\" eingestellt ist!"_s);
-            // The printed protocol is the record of the run: it says why.
             m_observer.protocol(u"Keine FTP-Verbindung möglich!"_s);
-            if (const QString why = m_client->lastError(); !why.isEmpty())
-                m_observer.protocol(why);
         }
+        // The printed protocol is the record of the run: it says why.
+        if (const QString why = m_client->lastError(); !why.isEmpty())
+            m_observer.protocol(why);
         return false;
     }
     m_connected = true;

@@ -4,6 +4,8 @@
 #include "core/data/clientsteps.h"
 #include "core/data/documentrules/deliverynotelinkrepair.h"
 #include "core/data/masterrules/customeropen.h"
+#include "core/data/masterrules/sharednumbers.h"
+#include "core/data/numbers/storednumbers.h"
 #include "core/data/rowownership.h"
 #include "dbstructure/costtyperubrics.h"
 #include "operations/labourcosts.h"
@@ -44,5 +46,17 @@ void InstallClientUpgradeSteps() {
         // Rows a window stored after their master was deleted: the next
         // master given the number would take them over.
         {u"Einträge ohne Stammsatz"_s, once(&RemoveRowsWithoutMaster)},
+        // Numbers that several records share, or records without one, left
+        // from before every number was checked where it is stored: named
+        // once, for the user to renumber.
+        {u"Doppelte Nummern der Stammdaten"_s, once([](const Db& db) {
+             const QString shared = SharedNumbersText(*db);
+             if (!shared.isEmpty())
+                 TellAfterClientStep(shared);
+         })},
+        // No way of writing an article stores a number twice in one stock
+        // list; waits while two articles of a list share one.
+        {u"Eindeutige Artikelnummern je Lager"_s,
+         [](const Db& db) { return AddUniqueArticleNumbers(*db); }},
     });
 }

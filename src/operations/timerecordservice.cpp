@@ -466,7 +466,8 @@ void TimeRecordService::bindRules(Table& zeiterf, const TimeRecordOptions& optio
 void TimeRecordService::newRecord(Table& t, const TimeRecordOptions& options) {
     if (!mayCreateRecords())
         throw Abort{};
-    t[kId] = GetNextId(t, kId);
+    // The key comes with the first post (beforePost): a record begun and
+    // given up uses up none.
     if (options.newRecordDay)
         if (const QDate day = options.newRecordDay(); day.isValid())
             t[kDatum] = day;
@@ -480,6 +481,8 @@ void TimeRecordService::newRecord(Table& t, const TimeRecordOptions& options) {
 
 void TimeRecordService::beforePost(Table& t) {
     finishPending(t, false); // left over from a write that failed
+    if (t.state() == table::TableState::Insert && FieldInt(t, kId) == 0)
+        t[kId] = GetNextId(t, kId);
     m_pending->writes.start(t).extra = t.field(kKostId).value();
     const TimeRecordValues now = figuresOf(t);
     const int id = FieldInt(t, kId);

@@ -394,11 +394,14 @@ struct RefusalBeforeEnd {
     const char16_t* entry;
     const char16_t* field; // the number field, the field double-clicked, or a column of
                            // the grid Einfg is pressed in
+    // What the end stores all the same: a new row whose refused number went
+    // back to the proposal is a pending row like any other; empty: nothing.
+    const char16_t* stored = u"";
 };
 
 const RefusalBeforeEnd kRefusalsBeforeEnd[] = {
     {"Kostenarten", Refusal::Number, u"ShowKostartForm", u"A_Nr"},
-    {"TourenNeueZeile", Refusal::Number, u"TF_Tour", u"TO_Nr"},
+    {"TourenNeueZeile", Refusal::Number, u"TF_Tour", u"TO_Nr", u"LumoDB:Touren (1 -> 2 Zeilen)"},
     {"ObjekteTaetigkeit", Refusal::RightByEinfg, u"TF_Objekt", u"TS_Taetigkeit"},
     {"OffenePostenERZahlung", Refusal::RightByEinfg, u"ShowOpERForm", u"OZ_Betrag"},
     {"MitarbeiterPersonalNr", Refusal::RightByDoubleClick, u"ShowPersonalForm", u"P_Nr"},
@@ -496,7 +499,8 @@ TEST_P(RefusedThenProgramEnd, EndsWithNoWindowLeftAndNothingStored) {
     EXPECT_TRUE(shownWindows().isEmpty()) << "a window outlived the program's end";
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
     EXPECT_LE(answers.boxes.size(), 1) << "on the way out: " << boxesText().toStdString();
-    EXPECT_EQ(apptest::ChangedTables(before, apptest::TakeSnapshot()).join(u", "_s), QString())
+    EXPECT_EQ(apptest::ChangedTables(before, apptest::TakeSnapshot()).join(u", "_s),
+              QString::fromUtf16(c.refusal.stored))
         << "changed";
     expectReleasedForTheNextStart(lock);
 }

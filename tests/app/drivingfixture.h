@@ -70,6 +70,33 @@ inline void Reveal(QWidget& widget) {
     QApplication::processEvents();
 }
 
+// Runs `open`; the modal window it shows (above the one active now) is handed
+// to `inside` once. A window `inside` leaves open is a fault: it is closed
+// and reported.
+inline void WithModal(const std::function<void()>& open,
+                      const std::function<void(QWidget&)>& inside, QStringList& problems) {
+    QWidget* outer = QApplication::activeModalWidget();
+    QTimer poll;
+    poll.setInterval(5);
+    bool handled = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (handled || !modal || modal == outer || !modal->isVisible())
+            return;
+        handled = true;
+        poll.stop();
+        inside(*modal);
+        if (modal->isVisible()) {
+            problems << modal->windowTitle() + u": schließt nicht"_s;
+            Dismiss(*modal);
+        }
+    });
+    poll.start();
+    open();
+    if (!handled)
+        problems << u"kein Fenster geöffnet"_s;
+}
+
 // The two ways the user ends the program: "Sonstiges" › "Programm beenden"
 // and the main window's close box.
 enum class ProgramEndWay { Menu, CloseBox };

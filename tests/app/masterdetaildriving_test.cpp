@@ -27,6 +27,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using apptest::Reveal;
+using apptest::WithModal;
 
 // How the window is reached: a window of the main window's menu (one that
 // stays open beside it, or a modal one), or a document editor opened by the
@@ -133,33 +134,6 @@ QStringList RowsWithoutMaster() {
                          .arg(count);
     }
     return found;
-}
-
-// Runs `open`; the modal window it shows (above the one active now) is handed
-// to `inside` once. A window `inside` leaves open is a fault: it is closed
-// and reported.
-void WithModal(const std::function<void()>& open, const std::function<void(QWidget&)>& inside,
-               QStringList& problems) {
-    QWidget* outer = QApplication::activeModalWidget();
-    QTimer poll;
-    poll.setInterval(5);
-    bool handled = false;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (handled || !modal || modal == outer || !modal->isVisible())
-            return;
-        handled = true;
-        poll.stop();
-        inside(*modal);
-        if (modal->isVisible()) {
-            problems << modal->windowTitle() + u": schließt nicht"_s;
-            apptest::Dismiss(*modal);
-        }
-    });
-    poll.start();
-    open();
-    if (!handled)
-        problems << u"kein Fenster geöffnet"_s;
 }
 
 // A click into the grid's row, as the mouse gives it: the grid takes the

@@ -3,14 +3,15 @@
 // drives every visible, enabled control of every window it opens and of the
 // windows those open, declared or not: clicks, pop-up entries, typing into
 // every field and grid cell, the keys, every question answered "Ja" and
-// every picker "OK". After every step no table of the working or the archive
-// database has changed (row counts and a checksum of every table), except
-// what a print the user may make writes on its behalf; after every window
-// the files under the program directory are the same; who may not print
-// prints nothing, not even into a PDF file. A refusal is the
-// gate's information box, never an error box. An office user who holds the
-// rights of a window keeps them: driven the same way, his changes are stored
-// and nothing is refused.
+// every picker "OK". A refusal comes before any question or window of its
+// step (a picker whose choice is then refused asked for nothing). After
+// every step no table of the working or the archive database has changed
+// (row counts and a checksum of every table), except what a print the user
+// may make writes on its behalf; after every window the files under the
+// program directory are the same; who may not print prints nothing, not
+// even into a PDF file. A refusal is the gate's information box, never an
+// error box. An office user who holds the rights of a window keeps them:
+// driven the same way, his changes are stored and nothing is refused.
 #include "controldriver.h"
 #include "core/data/masterrules/turnover.h"
 #include "core/gui/rightsclosure.h"
@@ -101,6 +102,20 @@ bool isGateRefusal(const QString& text) {
 
 class Driving : public apptest::DrivingFixture {
 protected:
+    void SetUp() override {
+        DrivingFixture::SetUp();
+        // An address with a contact and a journal entry, so that their
+        // buttons and grids have a row to act on.
+        addRow(u"Adress.DB"_s, {{u"A_ID"_s, 1}, {u"A_Nr"_s, 1}, {u"A_Match"_s, u"MEIER"_s}});
+        addRow(u"Aansp.DB"_s,
+               {{u"AA_ID"_s, 1}, {u"AA_RefID"_s, 1}, {u"AA_AnsprechName"_s, u"Frau Meier"_s}});
+        addRow(u"AdrJour.db"_s,
+               {{u"AJ_ID"_s, 1}, {u"AJ_Adr"_s, 1}, {u"AJ_Date"_s, QDate::currentDate()}});
+        for (table::Table* t : dm->tables())
+            if (t->isOpen())
+                t->refresh();
+    }
+
     // The driver, checking after every step what it may not change.
     apptest::ControlDriver driver(bool restricted) {
         m_tables = apptest::TakeSnapshot();
@@ -123,6 +138,8 @@ protected:
         // Opening a window writes nothing: a refusal then is a window that
         // tries to, even for who may only look.
         hooks.opened = [this, restricted](const QString& where) {
+            const qsizetype title = where.lastIndexOf(u" › "_s);
+            m_openedBy.insert(where.left(title), where.mid(title + 3));
             if (!restricted)
                 return;
             for (const auto& box : std::as_const(answers.boxes))
@@ -144,7 +161,17 @@ protected:
         static const QRegularExpression printCaption(
             u"^(Druck|Drucken|Als PDF speichern)( \\(|$)"_s);
         const bool printing = printCaption.match(where.section(u" › "_s, -1)).hasMatch();
+        // A refusal comes before any question: "Ja" to a question the
+        // user's rights then refuse would have been asked for nothing. A
+        // window the step opened (a picker) is such a question too.
+        QString asked;
+        if (const QString window = m_openedBy.take(where); !window.isEmpty())
+            asked = u"öffnet das Fenster „"_s + window + u'“';
         for (const auto& box : std::as_const(answers.boxes)) {
+            if (box.kind == MessagePresenter::Kind::Question && asked.isEmpty())
+                asked = u"fragt „"_s + box.text + u'“';
+            if (isGateRefusal(box.text) && !asked.isEmpty())
+                problem(where + u": "_s + asked + u" vor der Ablehnung „"_s + box.text + u'“');
             if (box.kind == MessagePresenter::Kind::Error && !isKindRefusal(box.text) &&
                 (box.text.contains(u"Berechtigung"_s) || box.text.contains(u"Programmfehler"_s)))
                 problem(where + u": Fehlermeldung „"_s + box.text + u'“');
@@ -237,6 +264,7 @@ protected:
 private:
     apptest::Snapshot m_tables;
     apptest::FileSnapshot m_files;
+    QHash<QString, QString> m_openedBy; // the window a step opened, by the step
     qint64 m_written = 0;
 };
 

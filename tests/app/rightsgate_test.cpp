@@ -1,11 +1,11 @@
 // A user who may only look ("ansehen" on every function), and one who may
 // look and print, opens every window of the menus. Every data-changing
 // control a window declares with its rights gate is hidden, greyed or refused
-// when reached anyway, prints are left to the one who may print and taken
-// from the other, and no table of the working or the archive database
-// changes: row counts and a checksum of every table are the same before and
-// after. The table is the gates' declarations, so a window declared later is
-// checked too.
+// when reached anyway, before any question; prints are left to the one who
+// may print and taken from the other, and no table of the working or the
+// archive database changes: row counts and a checksum of every table are the
+// same before and after. The table is the gates' declarations, so a window
+// declared later is checked too.
 #include "appwindowsfixture.h"
 #include "core/data/masterrules/turnover.h"
 #include "core/gui/rightsgate.h"
@@ -101,8 +101,13 @@ protected:
         poll.stop();
         QApplication::processEvents();
         bool refused = false;
-        for (const auto& box : presenter.boxes)
+        for (const auto& box : presenter.boxes) {
+            // The refusal comes before any question, so none is asked at all
+            // (this presenter answers "Nein", which would end the entry).
+            if (box.kind == Kind::Question && !refused)
+                problems << where + u": fragt „"_s + box.text + u"“ vor der Ablehnung"_s;
             refused = refused || isRefusal(box.text);
+        }
         if (!opened.isEmpty())
             problems << where + u": öffnet ohne Recht "_s + opened.join(u", "_s);
         if (entry.kind == RightsGate::Kind::Key ? !refused : !(away || refused))

@@ -3,6 +3,7 @@
 #include "core/files/databasefile.h"
 #include "core/values/datetext.h"
 #include "datasafety/archiveformat.h"
+#include "datasafety/archivenames.h"
 #include "datasafety/archiverestore.h"
 #include "datasafety/autobackup.h"
 #include "datasafety/damagedclient.h"
@@ -1031,6 +1032,61 @@ TEST_F(BackupEntriesTest, ARestoredDatabaseIsNotCheckedASecondTime) {
     const qsizetype before = logText().count(u"DBCHECK FULL"_s);
     CheckClientDatabaseFiles();
     EXPECT_EQ(logText().count(u"DBCHECK FULL"_s), before);
+}
+
+// A backup that writes no archive says why, shows none of its files as
+// saved and says so in its last row, whether the target refuses at once or
+// the run fails once the files were packed.
+TEST_F(BackupEntriesTest, AFailedBackupNamesItsReasonAndShowsNoFileAsSaved) {
+    addCustomer(1);
+    const auto expectNothingSaved = [this](const QString& archive) {
+        EXPECT_EQ(GetBackupResult(), 2);
+        ASSERT_FALSE(window.rows.isEmpty());
+        for (const QStringList& row : window.rows)
+            EXPECT_NE(row.value(3), u"OK"_s) << row.join(u'|').toStdString();
+        EXPECT_EQ(window.rows.last(), BackupNotWrittenRow(archive));
+    };
+    {
+        SCOPED_TRACE("a medium that takes no file");
+        // The kernel's own directory refuses a new file to every user, the
+        // superuser too.
+        const QString medium = u"/sys/kernel/"_s;
+        ASSERT_TRUE(QFileInfo(medium).isDir());
+        const QString saved = TransportDir;
+        TransportDir = medium;
+        QString name, companion;
+        ASSERT_TRUE(NextArchiveName(medium, u"FB"_s, u"CCB"_s, u"CCA"_s, name, companion));
+        startWith({true});
+        BackupDatabases(TransportBackup, kBackupComment);
+        TransportDir = saved;
+        EXPECT_EQ(errors(), QStringList{u"Datei "_s + medium + name +
+                                        u" kann nicht erzeugt werden!\rGrund: Sie haben keine "
+                                        u"Berechtigung, in diesem Verzeichnis zu schreiben."_s});
+        expectNothingSaved(name);
+        EXPECT_TRUE(std::none_of(window.rows.begin(), window.rows.end(),
+                                 [](const QStringList& row) { return !row.value(1).isEmpty(); }))
+            << "refused before any file was packed";
+    }
+    {
+        SCOPED_TRACE("the archive's name taken while its files were packed");
+        presenter.boxes.clear();
+        QString name, companion;
+        ASSERT_TRUE(NextArchiveName(BackupDir, u"FB"_s, u"CCB"_s, u"CCA"_s, name, companion));
+        window.onRowAdded = [&](int) {
+            if (!QFileInfo::exists(BackupDir + name))
+                put(BackupDir + name, "ein anderer Arbeitsplatz");
+        };
+        startWith({true});
+        BackupDatabases(LocalBackup, kBackupComment);
+        window.onRowAdded = {};
+        EXPECT_EQ(errors(), QStringList{u"Die Sicherungsdatei "_s + BackupDir + name +
+                                        u" ist bereits vorhanden und wird nicht überschrieben!"_s});
+        expectNothingSaved(name);
+        EXPECT_TRUE(std::any_of(window.rows.begin(), window.rows.end(), [](const QStringList& row) {
+            return row.value(3) == NotSavedStatus();
+        })) << "the packed files are named as not saved";
+        EXPECT_EQ(contentOf(BackupDir + name), "ein anderer Arbeitsplatz");
+    }
 }
 
 // What a failed, refused or declined backup, restore or vault run tells: the

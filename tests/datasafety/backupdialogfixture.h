@@ -33,8 +33,14 @@ public:
         view = dialog.view();
     }
     void rowsReset() override { ++resets; }
+    void rowAdded(int row) override {
+        if (onRowAdded)
+            onRowAdded(row);
+    }
 
     QList<Script> scripts;
+    // Called while the run adds its rows: what happens meanwhile.
+    std::function<void(int)> onRowAdded;
     int opened = 0;
     int resets = 0;
     BackupDialogArgs lastArgs;

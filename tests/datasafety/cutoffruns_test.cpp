@@ -187,13 +187,15 @@ TEST_F(CutOffRuns, ATransportExportCutOffLeavesOnlyFinishedArchivesOnTheMedium) 
             }
             const bool hasB = QFileInfo::exists(cutofftest::StickOf(base) + pair.at(0));
             const bool hasA = QFileInfo::exists(cutofftest::StickOf(base) + pair.at(1));
-            ASSERT_TRUE(message.startsWith(u"Die Datensicherung vom "_s)) << message.toStdString();
+            // Named as the user started it, not as a backup.
+            ASSERT_TRUE(message.startsWith(u"Der Export auf den Transport-Datenträger vom "_s))
+                << message.toStdString();
             QString expected;
             if (hasA)
                 expected = u" ("_s + pair.join(u", "_s) + u") wurde abgeschlossen."_s;
             else if (hasB)
                 expected = u" wurde nicht beendet: Die Sicherungsdatei "_s + pair.at(0) +
-                           u" wurde geschrieben, die Ablagedaten wurden nicht gesichert ("_s +
+                           u" wurde geschrieben, die Ablagedaten wurden nicht exportiert ("_s +
                            pair.at(1) + u" fehlt)."_s;
             else
                 expected = u" wurde nicht beendet; die Sicherungsdateien "_s +

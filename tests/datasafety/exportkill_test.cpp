@@ -661,8 +661,11 @@ TEST_P(ExportMarkingKill, TheSetOfAnUnmarkedRunIsToldAndKeptAsideByTheRepeat) {
             EXPECT_NE(repeat.value(u"DV01"_s), march.value(u"DV01"_s)) << "a new transfer";
             expectNoControlFileBesideAMixInAnyFolder(out, {march, repeat});
         } else {
-            const QString aside =
-                u"Export vom "_s + QDate::currentDate().toString(u"dd.MM.yyyy"_s) + u".dif"_s;
+            // March's export kept February's file under the day's name
+            // already: March's takes the next one.
+            const QString day = u"Export vom "_s + QDate::currentDate().toString(u"dd.MM.yyyy"_s);
+            EXPECT_EQ(march.value(day + u".dif"_s), m_old.value(u"Export.dif"_s));
+            const QString aside = day + u" (2).dif"_s;
             const Files files = tree.value(QString());
             EXPECT_EQ(files.value(aside), march.value(u"Export.dif"_s))
                 << "March's file kept aside byte for byte";
@@ -786,6 +789,13 @@ protected:
         return message.replace(when, u"vom <Zeit>"_s);
     }
 
+    // The file the folder holds before the export.
+    void setEarlierFile(const QByteArray& bytes) {
+        QFile old(m_dir + u"/golden/out/"_s + GetParam().file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        old.write(bytes);
+    }
+
     static QByteArray bytesOf(const QString& path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<fehlt>");
@@ -804,9 +814,15 @@ protected:
 TEST_P(TextExportKill, TheNextStartSaysWhetherTheNewFileOrTheOldOneIsInPlace) {
     const TextExport& e = GetParam();
     const QString run = u"Der Datenexport in die Datei %1 vom <Zeit> wurde "_s.arg(e.file);
+    const QString named = (e.contents.isEmpty() ? QString() : u" ("_s + e.contents + u')') + u'.' +
+                          (e.marks ? u" Als exportiert markiert wurde dabei nichts; bitte führen "
+                                     u"Sie den Export noch einmal aus."_s
+                                   : QString());
 
-    // Right before the rename: the new file waits whole beside the old one,
-    // which stays.
+    // An earlier file without a line of its own (here an empty one) is
+    // replaced in one step. Right before the rename the new file waits whole
+    // beside the old one, which stays.
+    setEarlierFile({});
     QString out = killedTrial(false);
     const QByteArray february = bytesOf(out + u"/.export-neu/"_s + e.file);
     ASSERT_FALSE(february.isEmpty());
@@ -814,7 +830,7 @@ TEST_P(TextExportKill, TheNextStartSaysWhetherTheNewFileOrTheOldOneIsInPlace) {
     const QString folder = QDir::toNativeSeparators(out);
     EXPECT_EQ(nextStart(), run + u"nicht beendet und beim Start rückgängig gemacht; die Dateien "
                                  u"im Verzeichnis %1 sind unverändert."_s.arg(folder));
-    EXPECT_EQ(bytesOf(out + u'/' + e.file), kJanuary);
+    EXPECT_EQ(bytesOf(out + u'/' + e.file), QByteArray());
     EXPECT_TRUE(hiddenEntries(out).isEmpty()) << hiddenEntries(out).join(u' ').toStdString();
 
     // Right after it: February's file is in place, and the start says so,
@@ -824,12 +840,30 @@ TEST_P(TextExportKill, TheNextStartSaysWhetherTheNewFileOrTheOldOneIsInPlace) {
     EXPECT_EQ(
         nextStart(),
         run + u"abgeschlossen: im Verzeichnis %1 liegt die neue Datei %2"_s.arg(folder, e.file) +
-            (e.contents.isEmpty() ? QString() : u" ("_s + e.contents + u')') + u'.' +
-            (e.marks ? u" Als exportiert markiert wurde dabei nichts; bitte führen Sie den "
-                       u"Export noch einmal aus."_s
-                     : QString()));
+            named);
     EXPECT_EQ(bytesOf(out + u'/' + e.file), february);
     EXPECT_TRUE(hiddenEntries(out).isEmpty()) << hiddenEntries(out).join(u' ').toStdString();
+
+    // January's file holds a line February's lacks: it is kept under its
+    // day, so the switch is decided before the rename. Killed on either side
+    // of it, the start completes it: February's file under the name,
+    // January's whole beside it.
+    setEarlierFile(kJanuary);
+    for (const bool afterRename : {false, true}) {
+        SCOPED_TRACE(afterRename ? "after the rename" : "before the rename");
+        out = killedTrial(afterRename);
+        EXPECT_EQ(nextStart(), run +
+                                   u"beim Start abgeschlossen: im Verzeichnis %1 liegt jetzt die "
+                                   u"neue Datei %2"_s.arg(folder, e.file) +
+                                   named);
+        EXPECT_EQ(bytesOf(out + u'/' + e.file), february);
+        const QFileInfo file(e.file);
+        const QStringList kept =
+            QDir(out).entryList({file.completeBaseName() + u" vom *"_s}, QDir::Files);
+        ASSERT_EQ(kept.size(), 1) << QDir(out).entryList().join(u' ').toStdString();
+        EXPECT_EQ(bytesOf(out + u'/' + kept.first()), kJanuary);
+        EXPECT_TRUE(hiddenEntries(out).isEmpty()) << hiddenEntries(out).join(u' ').toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Exports, TextExportKill, ::testing::ValuesIn(kTextExports),

@@ -282,22 +282,33 @@ TEST_F(FtpVaultTest, UploadStopsWhenTheVaultIsFull) {
     expectNoTemporaryFiles();
 }
 
-TEST_F(FtpVaultTest, AWrongPasswordGivesNoConnection) {
-    auto peer = startPeer();
-    settings.ftpPassword = u"falsch-geraten"_s;
-    const QString archive = archivePair();
-    FtpVaultTransfer transfer(observer, settings);
-    ASSERT_TRUE(transfer.prepareUpload(archive));
-    EXPECT_FALSE(transfer.runUpload());
-    EXPECT_EQ(
-        errors(),
-        (QStringList{
-            u"Keine FTP-Verbindung möglich!\rStellen Sie sicher, dass Ihr Internetzugang aktiv\roder auf \"automatisch verbinden\" eingestellt ist!"_s,
-            u"Beim DatenTransfer ist ein Fehler aufgetreten!"_s}));
-    EXPECT_TRUE(vault(*peer).isEmpty());
-    EXPECT_FALSE(observer.protocolText().contains(u"falsch-geraten"_s));
-    EXPECT_TRUE(observer.lines.contains(u"Keine FTP-Verbindung möglich!"_s));
-    EXPECT_TRUE(observer.lines.last().startsWith(u"Upload fehlgeschlagen: "_s));
+// The server answers and refuses the login ("530"): the message says so and
+// points to the password, not to the internet connection.
+TEST_F(FtpVaultTest, AWrongPasswordIsNamedAsARefusedLogin) {
+    const QString refused = u"Der FTP-Server hat die Anmeldung abgelehnt!\rBitte prüfen Sie "
+                            u"Benutzername und Passwort unter \"Ftp-Zugang einrichten\"."_s;
+    for (const bool wrongUser : {false, true}) {
+        SCOPED_TRACE(wrongUser ? "user" : "password");
+        auto peer = startPeer();
+        settings.ftpUser = wrongUser ? u"unbekannt"_s : peer->user;
+        settings.ftpPassword = wrongUser ? peer->password : u"falsch-geraten"_s;
+        presenter.boxes.clear();
+        observer.lines.clear();
+        const QString archive = archivePair();
+        FtpVaultTransfer transfer(observer, settings);
+        ASSERT_TRUE(transfer.prepareUpload(archive));
+        EXPECT_FALSE(transfer.runUpload());
+        EXPECT_EQ(errors(),
+                  (QStringList{refused, u"Beim DatenTransfer ist ein Fehler aufgetreten!"_s}));
+        EXPECT_TRUE(vault(*peer).isEmpty());
+        EXPECT_FALSE(observer.protocolText().contains(u"falsch-geraten"_s));
+        EXPECT_TRUE(observer.lines.contains(u"Der FTP-Server hat die Anmeldung abgelehnt!"_s))
+            << observer.protocolText().toStdString();
+        EXPECT_TRUE(observer.protocolText().contains(u"530"_s))
+            << "the server's words: " << observer.protocolText().toStdString();
+        EXPECT_FALSE(observer.protocolText().contains(u"Keine FTP-Verbindung"_s));
+        EXPECT_TRUE(observer.lines.last().startsWith(u"Upload fehlgeschlagen: "_s));
+    }
 }
 
 // With the server down the printed protocol says that nothing was sent:

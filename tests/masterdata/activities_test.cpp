@@ -14,6 +14,7 @@ class Activities : public datatest::RecordRules {};
 
 TEST_F(Activities, ACopyTakesEverythingButTheNumber) {
     setCompanyField(u"F_MinNrTaetig"_s, 10);
+    addCostType(1, 901);
     addRow(u"Taetig.DB"_s, {{u"T_ID"_s, 1},
                             {u"T_Nr"_s, 10},
                             {u"T_Match"_s, u"FENSTER"_s},

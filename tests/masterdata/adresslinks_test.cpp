@@ -44,6 +44,7 @@ TEST(MapAdressFieldName, RenamesOnlyTheThreeDifferingFields) {
 }
 
 TEST_F(AdressLinks, LinkPickersWriteOnlyADifferentNonZeroNumber) {
+    addObject(12, 12, 0);
     EXPECT_FALSE(SetAdressLink(adress(), u"A_KundenNr"_s, 0));
     EXPECT_FALSE(SetAdressLink(adress(), u"A_KundenNr"_s, 5));
     EXPECT_FALSE(adress().isEditing());
@@ -133,6 +134,7 @@ TEST(AdressDocCodes, PositionsNamesAndSources) {
 }
 
 TEST_F(AdressLinks, DocumentLinesOfTheLinkedRecordTheFocusOrTheLinksChoose) {
+    addObject(9, 9, 0);
     ASSERT_TRUE(adress().locate({u"A_ID"_s}, {7}));
     adress().edit();
     adress().field(u"A_ObjektNr"_s) = 9;

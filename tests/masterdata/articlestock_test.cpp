@@ -20,6 +20,7 @@ protected:
         RecordRules::SetUp();
         addCustomer(1, 100);
         addObject(7, 700, 100);
+        addCostType(1, 901);
         addArticle(1, 0, u"000001"_s,
                    {{u"A_Bezeich1"_s, u"Reiniger"_s},
                     {u"A_EkPreis"_s, 2.5},
@@ -178,6 +179,8 @@ TEST_F(ArticleStock, TheStockValueFollowsStockAndPriceInCents) {
 }
 
 TEST_F(ArticleStock, TheMainSupplierIsTheSelectedSupplierRow) {
+    for (int id : {31, 32})
+        addRow(u"Liefrnt.DB"_s, {{u"K_ID"_s, id}, {u"K_Nr"_s, id}});
     addRow(u"Liefart.db"_s,
            {{u"A_ID"_s, 1}, {u"A_LieferantID"_s, 31}, {u"A_ArtNo"_s, u"000001"_s}});
     addRow(u"Liefart.db"_s,

@@ -13,6 +13,7 @@ protected:
     void SetUp() override {
         ObjektFixture::SetUp();
         addObjekt(1, 10, 100);
+        addCustomer(2, 200);
         for (int nr : {3, 4, 5})
             addRow(u"Notdnst.DB"_s, {{u"ND_ID"_s, nr}, {u"ND_Nr"_s, nr}});
         addRow(u"ObjektND.DB"_s, {{u"OND_ID"_s, 1}, {u"OND_ObjNr"_s, 10}, {u"OND_NdNr"_s, 3}});

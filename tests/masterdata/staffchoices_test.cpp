@@ -71,6 +71,8 @@ protected:
 
 TEST_F(StaffDefaults, TheTimeTypesCostTypesComeInOnePost) {
     // Types 1 to 8 and, last, one outside 2 to 8 that writes the first field again.
+    for (int nr : {901, 902, 903, 904, 905, 906, 907, 908, 999})
+        addCostType(nr, nr);
     for (int type = 1; type <= 8; ++type)
         addRow(u"Zeitart.DB"_s,
                {{u"ZA_ID"_s, type}, {u"ZA_Type"_s, type}, {u"ZA_Kostart"_s, 900 + type}});

@@ -49,7 +49,7 @@ protected:
 // records it; opening it again runs none, so the start-up does no repair
 // work however much data the client holds.
 TEST_F(ClientUpgradeSteps, EveryStepRunsAtTheFirstOpeningOnly) {
-    ASSERT_EQ(stepNames().size(), 9);
+    ASSERT_EQ(stepNames().size(), 11);
     startUp();
     EXPECT_EQ(ClientStepsDone(*table::aliases::database(u"LumoDB"_s)), stepNames());
     EXPECT_EQ(stepLines().size(), stepNames().size()) << stepLines().join(u'|').toStdString();
@@ -119,6 +119,46 @@ TEST_F(ClientUpgradeSteps, DataOfAnEarlierVersionIsPutRightOnceAtTheOpening) {
     ASSERT_TRUE(OpenMandant());
     EXPECT_DOUBLE_EQ(value(u"Kunden.DB"_s, u"K_Nr"_s, 1002, u"K_Rechoffen"_s).toDouble(), 5.0);
     EXPECT_EQ(stepLines().size(), 2 * stepNames().size());
+}
+
+// Two articles of one list under one number, left by an earlier version:
+// the opening names them once and changes nothing; the list's unique index
+// comes at the first opening after they are told apart, and from then on no
+// way of writing stores the number twice.
+TEST_F(ClientUpgradeSteps, NumbersSharedFromAnEarlierVersionAreNamedOnceAndWaitedFor) {
+    startUp();
+    dm->CloseDatabases();
+    {
+        auto db = table::Database::open(DataDir);
+        db->execSql(u"DROP TABLE \"_domvera_steps\""_s);
+        db->execSql(u"DROP INDEX \"Artikel_A_IArtNoLager\""_s);
+        for (const int id : {1, 2})
+            add(db, u"Artikel.DB"_s,
+                {{u"A_ID"_s, id}, {u"A_ObjID"_s, 0}, {u"A_ArtNo"_s, u"B200"_s}});
+    }
+    presenter.boxes.clear();
+    ASSERT_TRUE(OpenMandant());
+    const QStringList told = presenter.texts(Kind::Info);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(
+        told.first().contains(u"Artikel im Zentrallager mit der Nummer B200: 2 Datensätze"_s))
+        << told.first().toStdString();
+    const auto done = [] { return ClientStepsDone(*table::aliases::database(u"LumoDB"_s)); };
+    EXPECT_FALSE(done().contains(u"Eindeutige Artikelnummern je Lager"_s));
+    EXPECT_EQ(value(u"Artikel.DB"_s, u"A_ID"_s, 2, u"A_ArtNo"_s).toString(), u"B200"_s);
+
+    ASSERT_TRUE(OpenMandant());
+    EXPECT_EQ(presenter.texts(Kind::Info).size(), 1) << "named once";
+    EXPECT_FALSE(done().contains(u"Eindeutige Artikelnummern je Lager"_s));
+
+    table::aliases::database(u"LumoDB"_s)
+        ->execSql(u"UPDATE \"Artikel\" SET \"A_ArtNo\" = 'B201' WHERE \"A_ID\" = 2"_s);
+    ASSERT_TRUE(OpenMandant());
+    EXPECT_TRUE(done().contains(u"Eindeutige Artikelnummern je Lager"_s));
+    EXPECT_THROW(add(table::aliases::database(u"LumoDB"_s), u"Artikel.DB"_s,
+                     {{u"A_ID"_s, 3}, {u"A_ObjID"_s, 0}, {u"A_ArtNo"_s, u"b201"_s}}),
+                 table::TableError);
+    EXPECT_TRUE(presenter.texts(Kind::Error).isEmpty());
 }
 
 } // namespace

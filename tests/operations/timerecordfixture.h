@@ -66,6 +66,8 @@ protected:
     // Changes one field of a stored row.
     void setField(const QString& file, const QString& keyField, int key, const QString& field,
                   const QVariant& value) {
+        // Data as the test lays it out, a reference to a record gone among it.
+        const datatest::RowOwnersSuspended asStored;
         auto t = open(file);
         ASSERT_TRUE(t->locate({keyField}, {key}));
         t->edit();

@@ -25,6 +25,7 @@ protected:
                                 {u"TO_ServPatt"_s, QString()},
                                 {u"TO_Kind"_s, 2}});
         addTour(5, 3);
+        addRow(u"Personal.DB"_s, {{u"P_ID"_s, 3}, {u"P_Nr"_s, 3}});
         for (int nr : {21, 22, 23})
             addActiveObject(nr, 1, u"Objekt %1"_s.arg(nr));
         // Visited in key order: 22, 21, 23.

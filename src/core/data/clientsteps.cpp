@@ -8,6 +8,7 @@
 #include "platform/table/database.h"
 
 #include <QDateTime>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +21,12 @@ const QString kStepsTable = u"_domvera_steps"_s;
 QList<ClientStep>& installedSteps() {
     static QList<ClientStep> steps;
     return steps;
+}
+
+// What the running step asked to tell.
+QStringList& toldByStep() {
+    static QStringList told;
+    return told;
 }
 
 bool hasStepsTable(table::Database& db) {
@@ -50,6 +57,10 @@ const QList<ClientStep>& ClientSteps() {
     return installedSteps();
 }
 
+void TellAfterClientStep(const QString& text) {
+    toldByStep().append(text);
+}
+
 QStringList ClientStepsDone(table::Database& db) {
     QStringList names;
     if (!hasStepsTable(db))
@@ -71,6 +82,7 @@ QStringList RunPendingClientSteps(const std::shared_ptr<table::Database>& db) {
         if (recorded.contains(step.name, Qt::CaseInsensitive))
             continue;
         QString failure;
+        toldByStep().clear();
         try {
             table::Transaction tx(*db);
             if (step.run(db)) {
@@ -91,7 +103,10 @@ QStringList RunPendingClientSteps(const std::shared_ptr<table::Database>& db) {
             ShowError(failure);
         } else if (doneNow.contains(step.name)) {
             WriteLog(u"Mandantendaten: Schritt \"%1\" ausgeführt"_s.arg(step.name));
+            for (const QString& text : std::exchange(toldByStep(), {}))
+                ShowInfo(text);
         }
+        toldByStep().clear();
     }
     return doneNow;
 }

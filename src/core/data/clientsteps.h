@@ -38,6 +38,11 @@ const QList<ClientStep>& ClientSteps();
 // The names of the steps the client's database records as done.
 QStringList ClientStepsDone(table::Database& db);
 
+// What a running step has to tell the user: shown once its transaction has
+// ended (no message box while it is open), and only when it was recorded
+// as done.
+void TellAfterClientStep(const QString& text);
+
 // Runs every step the database does not record as done, each in a
 // transaction of its own together with its record: a step that raises is
 // rolled back and shown, and the others still run. When every step is

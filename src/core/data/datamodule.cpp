@@ -161,6 +161,13 @@ bool HasDataModule1() {
     return g_instance != nullptr;
 }
 
+QString TableObjectFile(const QString& tableObject) {
+    for (const NamedTable& t : kNamed)
+        if (tableObject.compare(QLatin1StringView(t.name), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(t.file);
+    return {};
+}
+
 void TDataModule1::DataModuleCreate() {
     // The start-up has built the client's databases; the template data of new
     // clients is never opened as a client's database.
@@ -381,7 +388,10 @@ void TDataModule1::FilterArtikelByObjId(int objId) {
     // is typed next would change that one.
     if (t.isOpen() && t.isFiltered() && t.filter() == filter) {
         m_artikelObjId = objId;
-        t.refresh();
+        // An article being edited stays as it is: coming to the front
+        // stores nothing, and a number just refused waits to be corrected.
+        if (!t.isEditing())
+            t.refresh();
         return;
     }
     try {

@@ -181,3 +181,6 @@ private:
 // The program's one data module; raises DbError while none exists.
 TDataModule1& DataModule1();
 bool HasDataModule1();
+// The table file of a table object by accessor name ("TabObjekt" gives
+// "Objekte.DB"), also while no data module exists; empty for none.
+QString TableObjectFile(const QString& tableObject);

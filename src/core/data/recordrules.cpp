@@ -1,11 +1,15 @@
 #include "core/data/recordrules.h"
 
+#include "core/data/cascadesteps.h"
 #include "core/data/dailyrules/dailylistrules.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
+#include "core/data/deletequestion.h"
 #include "core/data/documentrules/openitemrules.h"
+#include "core/data/masterrules/masterreferences.h"
 #include "core/data/masterrules/turnover.h"
 #include "core/data/numbers/counters.h"
+#include "core/data/numbers/storednumbers.h"
 #include "core/data/pendingtransactions.h"
 #include "core/data/rowownership.h"
 #include "core/data/tablelinks.h"
@@ -94,60 +98,9 @@ int numberOf(Table& t, const QString& field) {
     return GetFieldIntOrDefault(t.findField(field), 0);
 }
 
-// The values a step's rows hold: the master's number or key, or for rows
-// that belong to rows naming the master, the keys of those rows.
-QVariantList valuesOf(const CascadeStep& step, const QVariant& number, const QVariant& key) {
-    const QVariant value = step.byKey ? key : number;
-    if (step.viaFile.isEmpty())
-        return {value};
-    QVariantList keys;
-    auto owners = OpenTempTable(kDb, step.viaFile);
-    table::Field& f = owners->field(step.viaField);
-    table::Field& k = owners->field(step.viaKey);
-    for (owners->first(); !owners->eof() && !owners->isEmpty(); owners->next())
-        if (FieldEquals(f, value))
-            keys.append(k.value());
-    return keys;
-}
-
-bool holdsOneOf(const table::Field& f, const QVariantList& values) {
-    return std::any_of(values.cbegin(), values.cend(),
-                       [&f](const QVariant& v) { return FieldEquals(f, v); });
-}
-
-// The bookmarks of the step's rows that hold one of the values.
-QList<table::Bookmark> rowsOf(const CascadeStep& step, Table& cursor, const QVariantList& values) {
-    table::Field& f = cursor.field(step.field);
-    QList<table::Bookmark> rows;
-    if (values.isEmpty())
-        return rows;
-    for (cursor.first(); !cursor.eof() && !cursor.isEmpty(); cursor.next())
-        if (holdsOneOf(f, values) && (!step.only || step.only(cursor)))
-            rows.append(cursor.bookmark());
-    return rows;
-}
-
-int countRows(const CascadeStep& step, const QVariantList& values) {
-    if (!step.only && values.size() == 1)
-        return CountRecordsWithValue(kDb, step.file, step.field, values.first());
-    if (values.isEmpty())
-        return 0;
-    auto cursor = OpenTempTable(kDb, step.file);
-    return int(rowsOf(step, *cursor, values).size());
-}
-
-// The rows of each step that holds the number or key; steps that do not count are left out.
-std::vector<int> countSteps(const std::vector<CascadeStep>& steps, const QVariant& number,
-                            const QVariant& key) {
-    std::vector<int> counts;
-    for (const CascadeStep& step : steps)
-        counts.push_back(step.counts ? countRows(step, valuesOf(step, number, key)) : 0);
-    return counts;
-}
-
 int countDependants(const std::vector<CascadeStep>& steps, const QVariant& number,
                     const QVariant& key) {
-    const std::vector<int> counts = countSteps(steps, number, key);
+    const std::vector<int> counts = CountCascadeSteps(steps, number, key);
     return std::accumulate(counts.cbegin(), counts.cend(), 0);
 }
 
@@ -207,7 +160,7 @@ void runStep(const CascadeStep& step, const QVariantList& oldValues, const QVari
     }
     auto cursor = OpenTempTable(kDb, step.file);
     table::Field& f = cursor->field(step.field);
-    const QList<table::Bookmark> rows = rowsOf(step, *cursor, oldValues);
+    const QList<table::Bookmark> rows = CascadeStepRows(step, *cursor, oldValues);
     for (const table::Bookmark& mark : rows) {
         cursor->gotoBookmark(mark);
         try {
@@ -249,7 +202,7 @@ void runCascade(Table& t, const NumberedTableRules& r, const std::vector<Cascade
     // Numbers carried or removed: what a run read of kept numbers is read again.
     ForgetKeptNumbers();
     for (const CascadeStep& step : steps) {
-        runStep(step, valuesOf(step, number, key), newNumber);
+        runStep(step, CascadeStepValues(step, number, key), newNumber);
         if (!step.refresh.isEmpty() && !p.refresh.contains(step.refresh))
             p.refresh.append(step.refresh);
     }
@@ -259,11 +212,6 @@ void focusField(const QString& fieldObject) {
     const auto& focus = RecordRuleHooksRegistry().focusField;
     if (!fieldObject.isEmpty() && focus)
         focus(fieldObject);
-}
-
-void raiseNumberTaken(const NumberedTableRules& r) {
-    focusField(r.focusOnNumberError);
-    throw DbError(NumberTakenText());
 }
 
 // A number that kept rows of a deleted record carry while no record holds
@@ -293,13 +241,120 @@ void refuseKeptNumber(Table& t, const NumberedTableRules& r, int nr, bool takenC
     throw DbError(refusal);
 }
 
-void checkNumber(Table& t, const NumberedTableRules& r) {
+// Why the record cannot have its number: none, another record's, or one
+// that only a deleted record's rows carry; empty when it can.
+QString numberRefusal(Table& t, const NumberedTableRules& r) {
     const int nr = numberOf(t, r.numberField);
-    if (nr == 0 || nr < r.lowestNumber)
-        raiseNumberTaken(r);
-    if (NrUsedByOtherRecord(t, r.numberField, r.keyField, nr, numberOf(t, r.keyField)))
-        raiseNumberTaken(r);
-    refuseKeptNumber(t, r, nr, true);
+    if (nr == 0 || nr < r.lowestNumber ||
+        NrUsedByOtherRecord(t, r.numberField, r.keyField, nr, numberOf(t, r.keyField)))
+        return NumberTakenText();
+    return keptNumberRefusal(t, r, nr, true);
+}
+
+void checkNumber(Table& t, const NumberedTableRules& r) {
+    const QString refusal = numberRefusal(t, r);
+    if (refusal.isEmpty())
+        return;
+    focusField(r.focusOnNumberError);
+    throw DbError(refusal);
+}
+
+// The field holding the table's number, of integers or of text; empty: none.
+const QString& numberFieldOf(const NumberedTableRules& r) {
+    return r.numberField.isEmpty() ? r.textNumberField : r.numberField;
+}
+
+// A refused number goes back to the record's own stored number, and in a
+// new record to the proposal: never to the number of the record shown
+// before, which another record holds.
+void putNumberBack(Table& t, const NumberedTableRules& r) {
+    const PuttingNumberBack quiet;
+    if (r.resetNumber) {
+        r.resetNumber(t);
+        return;
+    }
+    table::Field& f = t.field(r.numberField);
+    if (t.state() == table::TableState::Insert)
+        f.setValue(r.propose ? QVariant(r.propose()) : QVariant(0));
+    else
+        f.setValue(f.valueAtEdit());
+}
+
+// A number refused where the record is stored, under the write lock: the
+// post error rule handles it as the unique index's refusal, with its text.
+class NumberRefused : public TableError {
+public:
+    explicit NumberRefused(const QString& text) : TableError(KeyViolation, text) {}
+};
+
+// Whether the record is to be stored with a number it does not hold yet: a
+// new record, or a number changed since its edit began. A record stored
+// before with a number that another shares is not repaired by a change of
+// its other fields (nor refused it).
+bool numberIsNew(Table& t, const QString& field) {
+    if (t.state() == table::TableState::Insert)
+        return true;
+    const table::Field& f = t.field(field);
+    const QVariant before = f.valueAtEdit();
+    if (IsNoNumber(before) || IsNoNumber(f.value()))
+        return IsNoNumber(before) != IsNoNumber(f.value());
+    return !FieldEquals(f, before);
+}
+
+// The window's text for a number that another record holds or for none.
+QString storedNumberText(const NumberedTableRules& r) {
+    return r.checkNumberBeforePost || r.numberTakenText.isEmpty() ? NumberTakenText()
+                                                                  : r.numberTakenText;
+}
+
+// The number as the rows of the table are told apart by it, within one list
+// or, withinList false, among every row of the table.
+NumberedRows numberedRowsOf(Table& t, const NumberedTableRules& r, bool withinList = true) {
+    return {t.tableName(), numberFieldOf(r), r.keyField, withinList ? r.numberWithin : QString()};
+}
+
+// The refusal of a number that no record holds while rows of a deleted one
+// carry it, naming them; empty when none carries it. heldChecked: no other
+// record of the table holds it, as asked just before.
+QString keptNumberRefusalNow(Table& t, const NumberedTableRules& r, bool heldChecked = false) {
+    if (r.kept.rows.empty() || (!heldChecked && NumberHeldByOther(t, numberedRowsOf(t, r, false))))
+        return {};
+    const QVariant number = t.field(numberFieldOf(r)).value();
+    return NumberKept(r.kept, number) ? NumberKeptText(r.kept, number) : QString();
+}
+
+// The number the record is about to be written with, checked in the write
+// transaction: what every workstation stored up to this write is seen, and
+// none can store a number until this record is written.
+void checkStoredNumber(Table& t, const NumberedTableRules& r) {
+    const QString& field = numberFieldOf(r);
+    if (!numberIsNew(t, field))
+        return;
+    const table::Field& f = t.field(field);
+    if (IsNoNumber(f.value()) || (!r.numberField.isEmpty() && f.asIntegerOr(0) < r.lowestNumber) ||
+        NumberHeldByOther(t, numberedRowsOf(t, r)))
+        throw NumberRefused(storedNumberText(r));
+    // A renumber's cascade has carried the record's own rows onto the number
+    // by now; it judged the kept rows when it took the lock.
+    if (pendingCascades().find(t))
+        return;
+    const QString kept = keptNumberRefusalNow(t, r, r.numberWithin.isEmpty());
+    if (!kept.isEmpty())
+        throw NumberRefused(kept);
+}
+
+// A typed number refused as soon as it is typed. A stored record keeps its
+// number: the refusal is told and the stored number put back, so that its
+// window shows the number its list shows. In a new record the typed number
+// stays to be corrected.
+void refuseTypedNumber(Table& t, const NumberedTableRules& r, const QString& refusal) {
+    if (refusal.isEmpty())
+        return;
+    focusField(r.focusOnNumberError);
+    if (t.state() != table::TableState::Edit || r.refusedRenumberStaysTyped)
+        throw DbError(refusal);
+    ShowError(refusal);
+    putNumberBack(t, r);
 }
 
 // The number change rule of tables that post a renumbered record at once.
@@ -318,12 +373,7 @@ void numberChangeRule(TDataModule1& dm, Table& t, table::Field& f, const Numbere
         refusal = keptNumberRefusal(t, r, nr, true);
     if (!refusal.isEmpty()) {
         ShowError(refusal);
-        // A new record shown after none (the last one deleted) would be
-        // stored with the 0 put back: it takes the proposal instead.
-        if (t.state() == table::TableState::Insert && r.propose && old.toInt() == 0)
-            f.setValue(r.propose());
-        else
-            f.setValue(old.isValid() ? old : QVariant(0));
+        putNumberBack(t, r);
         return;
     }
     if (t.state() == table::TableState::Edit && old.isValid() && nr != old.toInt())
@@ -369,14 +419,17 @@ void stamp(Table& t, const NumberedTableRules& r) {
 void beforePost(TDataModule1& dm, Table& t, const NumberedTableRules& r) {
     closePending(t, false); // a cascade left over from a failed operation
     if (!r.numberField.isEmpty()) {
-        if (r.checkNumberBeforePost)
+        // An import writes every record it reads: the check where the row is
+        // written makes the same refusals, once per record.
+        const bool checkedAtWrite = dm.IsImportRunning();
+        if (r.checkNumberBeforePost && !checkedAtWrite)
             checkNumber(t, r);
         if (r.refuseZeroNumberBeforePost && numberOf(t, r.numberField) == 0) {
             ShowError(NumberTakenText());
             throw Abort{};
         }
-        // Also where the number is typed without a check of its own, and on import.
-        if (!r.checkNumberBeforePost)
+        // Also where the number is typed without a check of its own.
+        if (!r.checkNumberBeforePost && !checkedAtWrite)
             refuseKeptNumber(t, r, numberOf(t, r.numberField), false);
     }
     if (r.postCheck)
@@ -403,6 +456,15 @@ void beforePost(TDataModule1& dm, Table& t, const NumberedTableRules& r) {
                         WriteLog(r.renumberLogPrefix + QString::number(old.toInt()) +
                                  QStringLiteral("->") + QString::number(target));
                     try {
+                        // The lock is taken before the cascade carries the
+                        // record's rows onto the number: the rows a deleted
+                        // record left with it are judged as every
+                        // workstation has stored them.
+                        if (!pendingCascades().find(t))
+                            pendingCascades().start(t);
+                        const QString kept = keptNumberRefusalNow(t, r);
+                        if (!kept.isEmpty())
+                            throw DbError(kept);
                         runCascade(t, r, r.renumber, old, {}, target,
                                    QStringLiteral("Ändere abhängige Einträge"),
                                    LinksCorrectedText());
@@ -432,89 +494,47 @@ void afterPost(Table& t, const NumberedTableRules& r) {
 }
 
 table::PostErrorAction onPostError(Table& t, const TableError& e, const NumberedTableRules& r) {
+    const bool refused = dynamic_cast<const NumberRefused*>(&e) != nullptr;
     // Another workstation took the new key meanwhile: draw a fresh one and post again.
-    if (e.kind() == TableError::KeyViolation && t.state() == table::TableState::Insert &&
+    if (!refused && e.kind() == TableError::KeyViolation &&
+        t.state() == table::TableState::Insert &&
         IntValueExists(kDb, t.tableName(), r.keyField, numberOf(t, r.keyField))) {
         t.field(r.keyField).setValue(GetNextId(t, r.keyField));
         return table::PostErrorAction::Retry;
     }
     closePending(t, false);
-    if (r.numberTakenText.isEmpty())
+    const QString text = refused ? e.message() : r.numberTakenText;
+    if (text.isEmpty())
         return table::PostErrorAction::Fail;
+    if (!numberFieldOf(r).isEmpty()) {
+        EnsureEditOrInsert(t);
+        putNumberBack(t, r);
+    }
     if (r.postErrorShowAndAbort) {
-        ShowError(r.numberTakenText);
+        ShowError(text);
         return table::PostErrorAction::Abort;
     }
-    if (r.numberField.isEmpty() && !r.resetNumber)
+    if (numberFieldOf(r).isEmpty())
         return table::PostErrorAction::Fail;
-    EnsureEditOrInsert(t);
-    {
-        const PuttingNumberBack quiet;
-        if (r.resetNumber)
-            r.resetNumber(t);
-        else
-            t.field(r.numberField).setValue(remembered().value(r.tableObject, 0));
-    }
-    throw DbError(r.numberTakenText);
-}
-
-// The delete question's lines: the rows the delete removes and those it
-// sets to 0 where their steps name them, and the rows that keep the number.
-QString deleteQuestionLines(const NumberedTableRules& r, const std::vector<int>& counts,
-                            const QList<CountedRows>& kept, const QVariant& number) {
-    QList<CountedRows> removed, cleared;
-    // Rows through other rows (a template's lines) are named after those.
-    std::vector<size_t> order;
-    for (const bool via : {false, true})
-        for (size_t i = 0; i < r.onDelete.size(); ++i)
-            if (r.onDelete[i].viaFile.isEmpty() != via)
-                order.push_back(i);
-    for (const size_t i : order) {
-        const CascadeStep& step = r.onDelete[i];
-        if (step.one.isEmpty() || counts[i] == 0)
-            continue;
-        QList<CountedRows>& into = step.action == CascadeAction::SetZero ? cleared : removed;
-        auto same = std::find_if(into.begin(), into.end(),
-                                 [&step](const CountedRows& c) { return c.one == step.one; });
-        if (same != into.end())
-            same->count += counts[i];
-        else
-            into.append({step.one, step.many, counts[i], false, 0.0});
-    }
-    const auto total = [](const QList<CountedRows>& list) {
-        return std::accumulate(list.cbegin(), list.cend(), 0,
-                               [](int sum, const CountedRows& c) { return sum + c.count; });
-    };
-    QStringList lines;
-    if (!removed.isEmpty())
-        lines << QStringLiteral("%1 %2 mitgelöscht.")
-                     .arg(CountedRowsText(removed, false),
-                          total(removed) == 1 ? QStringLiteral("wird") : QStringLiteral("werden"));
-    if (!cleared.isEmpty())
-        lines << QStringLiteral("Bei %1 wird die Nummer %2 auf 0 gesetzt.")
-                     .arg(CountedRowsText(cleared, false), number.toString());
-    const QString keptLine = KeptOnDeleteText(kept, number);
-    if (!keptLine.isEmpty())
-        lines << keptLine;
-    return lines.join(QLatin1Char('\r'));
+    throw DbError(text);
 }
 
 void beforeDelete(Table& t, const NumberedTableRules& r) {
     closePending(t, false);
     if (r.deleteCheck)
         r.deleteCheck(t);
-    if (r.confirmDeleteFunction > 0)
-        ConfirmDelete(r.confirmDeleteFunction);
     const QVariant number =
         r.numberField.isEmpty() ? QVariant() : QVariant(numberOf(t, r.numberField));
     const QVariant key = numberOf(t, r.keyField);
-    const std::vector<int> counts = countSteps(r.onDelete, number, key);
-    const int count = std::accumulate(counts.cbegin(), counts.cend(), 0);
-    const QList<CountedRows> kept =
-        r.kept.rows.empty() ? QList<CountedRows>() : CountKept(r.kept, number);
-    if ((count > 0 || !kept.isEmpty()) &&
-        !AskYesNo(DeleteQuestionText(deleteQuestionLines(r, counts, kept, number))))
-        throw Abort{};
+    const DeleteEffects effects = CountDeleteEffects(r, t);
+    // The window's delete guard asked the same for this record already.
+    if (!TakeConfirmedDelete(r, t, effects.lines)) {
+        if (r.confirmDeleteFunction > 0)
+            ConfirmDelete(r.confirmDeleteFunction, {}, [&effects] { return effects.lines; });
+        else if (effects.asks && !AskYesNo(DeleteQuestionText(effects.lines)))
+            throw Abort{};
+    }
+    const int count = std::accumulate(effects.onDelete.cbegin(), effects.onDelete.cend(), 0);
     if (count == 0 && r.alwaysOnDelete.empty())
         return;
     // The record's own lock first, so that its delete cannot fail after the cascade.
@@ -675,9 +695,19 @@ void BindNumberedTableRules(TDataModule1& dm, const NumberedTableRules& rules) {
                 // post finds a taken number just as well, and only once.
                 if (module->IsImportRunning() && r.checkNumberBeforePost)
                     return;
-                if (!r.zeroOnChangeText.isEmpty() && numberOf(t, r.numberField) == 0)
-                    throw DbError(r.zeroOnChangeText);
-                checkNumber(t, r);
+                refuseTypedNumber(t, r,
+                                  !r.zeroOnChangeText.isEmpty() && numberOf(t, r.numberField) == 0
+                                      ? r.zeroOnChangeText
+                                      : numberRefusal(t, r));
+            };
+        // Where no change rule judges the typed number, a kept one is still
+        // refused as soon as it is typed, as every master refuses it.
+        if (!r.checkNumberOnChange && r.invalidNumberText.isEmpty() && !r.kept.rows.empty())
+            t.field(r.numberField).onChange += [module, r, &t](table::Field&) {
+                if (numberPutBack || module->IsInitNewRecord() || module->IsImportRunning() ||
+                    !t.isEditing())
+                    return;
+                refuseTypedNumber(t, r, keptNumberRefusal(t, r, numberOf(t, r.numberField), false));
             };
     }
     if (r.afterScroll)
@@ -698,6 +728,8 @@ void BindNumberedTableRules(TDataModule1& dm, const NumberedTableRules& rules) {
         }
     }
     t.beforePost += [module, r](Table& self) { beforePost(*module, self, r); };
+    if (!numberFieldOf(r).isEmpty())
+        t.beforeWrite += [r](Table& self) { checkStoredNumber(self, r); };
     t.afterPost += [r](Table& self) { afterPost(self, r); };
     t.onPostError = [r](Table& self, const TableError& e) { return onPostError(self, e, r); };
     for (const auto& [fieldName, rule] : r.fieldRules) {
@@ -739,4 +771,5 @@ void InstallRecordRules(TDataModule1& dm) {
     InstallDailyListRules(dm);
     InstallTurnoverMonthNames(dm);
     InstallRowOwners(dm);
+    InstallMasterReferences(dm);
 }

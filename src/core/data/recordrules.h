@@ -36,15 +36,15 @@ struct CascadeStep {
     bool byKey = false; // matches the master's key instead of its number
     QString line;       // message-list line after the step; empty: none
     QString refresh;    // shared table object shown with the rows; refreshed when open
-    bool counts = true; // part of the dependant count that decides the question
+    bool counts = true; // part of the dependant count that decides the question and cascade
     // DeleteThroughShared: why the delete fails when a row is kept; empty: a general text.
     QString keptText;
     // The rows of the step among those holding the value (the cursor stands
     // on the row); empty: every one.
     std::function<bool(table::Table& row)> only;
     // What a row is to the user where the delete question names the rows the
-    // delete removes or sets to 0 ("Rechnungsvorlage", "Rechnungsvorlagen");
-    // empty: the rows are not named.
+    // delete removes or sets to 0 ("Rechnungsvorlage", "Rechnungsvorlagen";
+    // for rows set to 0 as read after "Bei": "Mitarbeitern").
     QString one, many;
     // Rows that belong to rows of another table naming the master: those
     // whose field holds the key (viaKey) of a row of viaFile whose viaField
@@ -71,6 +71,11 @@ struct NumberedTableRules {
     bool checkNumberOnChange = false;
     // The change rule's text for 0; empty: the same as for a taken number.
     QString zeroOnChangeText;
+    // A number refused as it is typed into a stored record stays typed, the
+    // record in edit to be corrected (a grid's row, whose Esc brings the
+    // stored number back); false: the refusal is told and the stored number
+    // put back, so that a form shows what its list shows.
+    bool refusedRenumberStaysTyped = false;
     bool askBeforeRenumber = true; // false: dependants are carried without a question
     bool skipQuestionWhileImport = true;
     bool skipCascadeWhileImport = false;
@@ -83,6 +88,15 @@ struct NumberedTableRules {
     // number no record holds, it is not proposed and a new or renumbered
     // record is refused it.
     KeptNumbers kept;
+    // The field whose value the kept rows carry where the table has no
+    // integer number (an article's number, a text); empty: numberField.
+    QString keptNumberField;
+    // How the delete question of another record names records of this table
+    // whose own delete takes that record's kept rows along: "Objekt",
+    // "Objekte", "Objekten" (after "von 5"), "das Objekt". Empty: not named.
+    struct RecordWords {
+        QString one, many, manyDative, theOne;
+    } words;
     // Replaces the post error of a number clash; empty: the engine's error.
     QString numberTakenText;
     // The clash is shown as an error box and the post aborted silently,
@@ -122,8 +136,16 @@ struct NumberedTableRules {
     QString focusOnNew;
     // The field object an open form focuses before a number error is raised; empty: none.
     QString focusOnNumberError;
-    // Sets the number back after a failed post, for tables whose number is
-    // not an integer field; empty: the remembered number goes back into numberField.
+    // The number when it is a text (the articles' number); numberField stays
+    // empty then. Either is checked where the row is stored, under the write
+    // lock: none, one another row holds and a kept one are refused.
+    QString textNumberField;
+    // The field whose value the number is unique within (the articles' stock
+    // list); empty: the whole table.
+    QString numberWithin;
+    // Sets a refused number back, for tables whose number is not an integer
+    // field; empty: numberField gets the record's own stored number, or a new
+    // record the proposal.
     std::function<void(table::Table&)> resetNumber;
     // The cascades show the message list; a renumber or delete that changed
     // dependants then ends with its notice (unless cascades are quiet).

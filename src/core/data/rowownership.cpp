@@ -30,6 +30,8 @@ QString masterWord(const QString& file) {
         {u"adress"_s, u"Adresse"_s},
         {u"taetig"_s, u"Tätigkeit"_s},
         {u"notdnst"_s, u"Notdienst"_s},
+        {u"kostart"_s, u"Kostenart"_s},
+        {u"artikel"_s, u"Artikel"_s},
         {u"rechkopf"_s, u"Rechnung"_s},
         {u"angkopf"_s, u"Angebot"_s},
         {u"auftkopf"_s, u"Auftrag"_s},
@@ -49,15 +51,6 @@ QString masterWord(const QString& file) {
     return words.value(key, table::physicalName(file));
 }
 
-// "Objekt 2", or for rows that name the master's internal key "Rechnung mit
-// der internen Nummer 7".
-QString masterText(const QString& file, bool byKey, const QVariant& value) {
-    const QString word = masterWord(file);
-    const QString shown = value.toString();
-    return byKey ? u"%1 mit der internen Nummer %2"_s.arg(word, shown)
-                 : u"%1 %2"_s.arg(word, shown);
-}
-
 bool isKeyOf(const QString& file, const QString& field) {
     const dbstructure::TableSchema* schema = dbstructure::TableSchemas::builtIn().find(file);
     return schema && !schema->def.fields.isEmpty() &&
@@ -74,7 +67,7 @@ table::RowOwner ownerOf(const QString& detail, const QString& detailField, const
     const bool byKey = isKeyOf(master, masterField);
     table::RowOwner owner{detail, detailField, master, masterField, {}, {}};
     owner.refusal = [master, byKey, relation](const QVariant& value) {
-        const QString record = masterText(master, byKey, value);
+        const QString record = MasterRecordText(master, byKey, value);
         return relation == Relation::Chosen
                    ? u"Der Eintrag wurde nicht gespeichert: Der gewählte Datensatz (%1) ist nicht "
                      u"mehr vorhanden."_s.arg(record)
@@ -83,7 +76,7 @@ table::RowOwner ownerOf(const QString& detail, const QString& detailField, const
     };
     owner.removed = [master, byKey](const QString& file, const QVariant& value, int count) {
         WriteLog(u"Neuer Datensatz übernimmt keine alten Einträge: %1, %2, %3 entfernt"_s
-                     .arg(file, masterText(master, byKey, value))
+                     .arg(file, MasterRecordText(master, byKey, value))
                      .arg(count));
     };
     return owner;
@@ -140,6 +133,13 @@ QList<DeclaredOwner> declaredOwners(TDataModule1& dm) {
 
 } // namespace
 
+QString MasterRecordText(const QString& file, bool byKey, const QVariant& value) {
+    const QString word = masterWord(file);
+    const QString shown = value.toString();
+    return byKey ? u"%1 mit der internen Nummer %2"_s.arg(word, shown)
+                 : u"%1 %2"_s.arg(word, shown);
+}
+
 void AddRowOwner(const QString& detail, const QString& detailField, const QString& master,
                  const QString& masterField) {
     table::addRowOwner(ownerOf(detail, detailField, master, masterField));
@@ -179,7 +179,7 @@ QList<RowsWithoutMaster> RemoveRowsWithoutMaster(const std::shared_ptr<table::Da
             continue;
         db->execSqlOn(owner.detail, u"DELETE FROM %1 WHERE %2"_s.arg(detail, condition));
         for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-            const QString master = masterText(owner.master, byKey, it.key());
+            const QString master = MasterRecordText(owner.master, byKey, it.key());
             removed.append({owner.detail, master, it.value()});
             WriteLog(u"Einträge ohne Stammsatz entfernt: %1, %2, %3"_s.arg(owner.detail, master)
                          .arg(it.value()));

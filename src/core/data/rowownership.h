@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <memory>
 
 class TDataModule1;
@@ -20,6 +21,10 @@ void InstallRowOwners(TDataModule1& dm);
 // One more: rows of `detail` whose detailField names a record of `master` by masterField.
 void AddRowOwner(const QString& detail, const QString& detailField, const QString& master,
                  const QString& masterField);
+
+// A master record as the user knows it, by its table file: "Objekt 2", or
+// by its key "Rechnung mit der internen Nummer 7".
+QString MasterRecordText(const QString& file, bool byKey, const QVariant& value);
 
 // Rows whose master does not exist, removed by RemoveRowsWithoutMaster.
 struct RowsWithoutMaster {

@@ -60,21 +60,6 @@ inline CascadeStep keyStep(const char* file, const char* field, CascadeAction ac
     return s;
 }
 
-// The address book's link to the record (its number in the field): cleared
-// after every delete without a question, so that the next record given the
-// number is not linked to the address, and the address stays.
-inline CascadeStep addressLink(const char* field) {
-    return {text("Adress.DB"), text(field), CascadeAction::SetZero, false, {}, {}, false};
-}
-
-// Rows that belong to the record (documents, contacts, definition rows):
-// removed after every delete without a question. byKey: they hold the
-// record's key, else its number.
-inline CascadeStep ownedRows(const char* file, const char* ownerField, const char* shownIn,
-                             bool byKey = true) {
-    return {text(file), text(ownerField), CascadeAction::Delete, byKey, {}, text(shownIn), false};
-}
-
 // The same naming its rows in the delete question ("Rechnungsvorlage",
 // "Rechnungsvorlagen"; for rows set to 0 as read after "Bei": "Mitarbeitern").
 inline CascadeStep namedStep(const char* file, const char* field, CascadeAction action,
@@ -83,6 +68,32 @@ inline CascadeStep namedStep(const char* file, const char* field, CascadeAction 
     CascadeStep s = step(file, field, action, line, shownIn);
     s.one = QString::fromUtf8(one);
     s.many = QString::fromUtf8(many);
+    return s;
+}
+
+// The same over a field that holds the master's key.
+inline CascadeStep namedKeyStep(const char* file, const char* field, CascadeAction action,
+                                const char* one, const char* many, const QString& line = {},
+                                const char* shownIn = nullptr) {
+    CascadeStep s = namedStep(file, field, action, one, many, line, shownIn);
+    s.byKey = true;
+    return s;
+}
+
+// The address book's link to the record (its number in the field): cleared
+// after every delete, so that the next record given the number is not linked
+// to the address, and the address stays.
+inline CascadeStep addressLink(const char* field) {
+    return namedStep("Adress.DB", field, CascadeAction::SetZero, "Adresse", "Adressen");
+}
+
+// Rows that belong to the record (documents, contacts, definition rows):
+// removed after every delete; one, many: as the delete question names them
+// (nullptr: unnamed). byKey: they hold the record's key, else its number.
+inline CascadeStep ownedRows(const char* file, const char* ownerField, const char* shownIn,
+                             const char* one, const char* many, bool byKey = true) {
+    CascadeStep s = namedStep(file, ownerField, CascadeAction::Delete, one, many, {}, shownIn);
+    s.byKey = byKey;
     return s;
 }
 

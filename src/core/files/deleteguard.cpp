@@ -16,11 +16,19 @@ RightsChecker* SetRightsChecker(RightsChecker* checker) {
 }
 
 void ConfirmDelete(int functionNr, const QString& question) {
+    ConfirmDelete(functionNr, question, {});
+}
+
+void ConfirmDelete(int functionNr, const QString& question,
+                   const std::function<QString()>& details) {
     if (g_checker == nullptr)
         throw DbError(QStringLiteral("Die Berechtigungen sind nicht geladen; es kann nichts "
                                      "gelöscht werden."));
     if (!g_checker->CheckDeleteRight(functionNr))
         throw Abort{};
-    if (!AskYesNo(question.isEmpty() ? LoadMessage(kDeleteQuestion) : question))
+    QString text = question.isEmpty() ? LoadMessage(kDeleteQuestion) : question;
+    if (const QString lines = details ? details() : QString(); !lines.isEmpty())
+        text += QStringLiteral("\r\r") + lines;
+    if (!AskYesNo(text))
         throw Abort{};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 // The rights check that the delete guard asks. The real check of the logged-in
 // user's rights installs itself at start-up; tests install a fake.
@@ -21,3 +22,7 @@ RightsChecker* SetRightsChecker(RightsChecker* checker);
 // nothing may be deleted: that raises a DbError.
 // `question`, when given, names what goes in place of "den Datensatz".
 void ConfirmDelete(int functionNr, const QString& question = {});
+// The same with lines below the question, made only once the right is
+// granted (what the delete takes along, counted); empty lines: none.
+void ConfirmDelete(int functionNr, const QString& question,
+                   const std::function<QString()>& details);

@@ -195,7 +195,7 @@ void TF_EditURights::btnPasswordClick() {
 }
 
 void TF_EditURights::btnSaveClick() {
-    m_editing.save();
+    m_editing.saveConfirmed();
     showEdited();
 }
 

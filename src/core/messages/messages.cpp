@@ -8,11 +8,13 @@
 namespace {
 MessagePresenter* g_presenter = nullptr;
 
-constexpr qsizetype kMaxLineLength = 300;
+constexpr qsizetype kMaxLineLength = 2000;
 constexpr qsizetype kMaxLines = 40;
 
 // A box no screen can show helps nobody: overlong lines and surplus lines
-// are cut, whatever text reached the message.
+// are cut, whatever text reached the message. A sentence of the program's
+// own, with a path or two in it (the start's message on a cut-off export),
+// stays whole: the box wraps it.
 QString readable(const QString& text) {
     if (text.size() <= kMaxLineLength && !text.contains(u'\r') && !text.contains(u'\n'))
         return text;

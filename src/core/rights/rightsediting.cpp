@@ -2,6 +2,7 @@
 
 #include "core/messages/messagecatalog.h"
 #include "core/messages/messages.h"
+#include "core/rights/rights.h"
 #include "core/rights/rightsstore.h"
 #include "core/rights/rightstexts.h"
 #include "core/values/rangeerrors.h"
@@ -73,10 +74,66 @@ bool UserRightsEditing::checkPasswordChange() const {
 }
 
 void UserRightsEditing::offerSave() {
-    if (m_hasEdited && m_modified && AskYesNo(withName(MsgSaveUserChanges, m_edited.name)) &&
-        m_store.saveUserRec(m_edited))
-        m_stored.insert(m_edited.name.toLower(), m_edited);
+    if (m_hasEdited && m_modified) {
+        if (AskYesNo(saveQuestion()) && m_store.saveUserRec(m_edited))
+            m_stored.insert(m_edited.name.toLower(), m_edited);
+        else
+            // A group click puts the user into the program's list at once; the
+            // next save of anyone writes the whole list, so "Nein" takes it back.
+            m_store.list().putUserRec(asStored(m_edited.name));
+    }
     m_modified = false;
+}
+
+QStringList UserRightsEditing::lostRights() const {
+    QStringList lost;
+    if (!m_hasEdited)
+        return lost;
+    const TUserRec stored = asStored(m_edited.name);
+    for (int nr = 1; nr <= RightsByteCount; ++nr) {
+        const quint8 bits = stored.rights.at(nr) & ~m_edited.rights.at(nr) & rbAllRights;
+        if (bits == 0)
+            continue;
+        QStringList columns;
+        for (int column = 1; column <= RightsColumnCount; ++column)
+            if (bits & RightsColumnBit(column))
+                columns << GetRightColumnName(column);
+        QString name = GetRightName(nr);
+        if (name.isEmpty())
+            name = QStringLiteral("Funktion %1").arg(nr);
+        lost << name + QStringLiteral(": ") + columns.join(QStringLiteral(", "));
+    }
+    return lost;
+}
+
+bool UserRightsEditing::takesWhatEditorLacks() const {
+    if (!m_hasEdited)
+        return false;
+    const TUserRec stored = asStored(m_edited.name);
+    for (int nr = 1; nr <= RightsByteCount; ++nr)
+        if (stored.rights.at(nr) & ~m_edited.rights.at(nr) & ~m_editorUser.rights.at(nr) &
+            rbAllRights)
+            return true;
+    return false;
+}
+
+QString UserRightsEditing::saveQuestion() const {
+    QString text = withName(MsgSaveUserChanges, m_edited.name);
+    const QStringList lost = lostRights();
+    if (lost.isEmpty())
+        return text;
+    // A box taller than the smallest screen would hide its buttons.
+    constexpr int kListed = 20;
+    text += QStringLiteral("\r\rBenutzer %1 verliert dabei:").arg(m_edited.name);
+    const qsizetype shown = lost.size() <= kListed ? lost.size() : kListed - 1;
+    for (const QString& line : lost.first(shown))
+        text += u'\r' + line;
+    if (shown < lost.size())
+        text += QStringLiteral("\r… und %1 weitere Funktionen").arg(lost.size() - shown);
+    if (takesWhatEditorLacks())
+        text += QStringLiteral(
+            "\r\rRechte, die Sie selbst nicht haben, können Sie ihm danach nicht wiedergeben.");
+    return text;
 }
 
 bool UserRightsEditing::select(const QString& name) {
@@ -161,6 +218,14 @@ bool UserRightsEditing::save() {
         return false;
     m_stored.insert(m_edited.name.toLower(), m_edited);
     return true;
+}
+
+bool UserRightsEditing::saveConfirmed() {
+    if (!m_hasEdited)
+        return false;
+    if (takesWhatEditorLacks() && !AskYesNo(saveQuestion()))
+        return false;
+    return save();
 }
 
 bool UserRightsEditing::addUser(const QString& name, const QString& password, TUserKind kind) {

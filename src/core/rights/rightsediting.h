@@ -35,9 +35,20 @@ public:
     const TUserRec& edited() const { return m_edited; }
     bool modified() const { return m_modified; }
 
-    // A pending change is offered for saving ("Möchten Sie die Änderungen für
-    // Benutzer %s speichern?") and saved on "Ja"; the flag is cleared.
+    // A pending change is offered for saving with saveQuestion() and saved on
+    // "Ja"; the flag is cleared.
     void offerSave();
+    // "Möchten Sie die Änderungen für Benutzer %s speichern?", followed by
+    // the rights the change takes from the user, one function a line
+    // ("Kundenverwaltung: ändern, erzeugen, löschen"): a grant cuts every
+    // right the editor lacks, in rows the editor never clicked.
+    QString saveQuestion() const;
+    // What the pending change takes from the user as the rights file holds
+    // him, one entry per function.
+    QStringList lostRights() const;
+    // Whether it takes a right the editor's user lacks, which he could not
+    // give back.
+    bool takesWhatEditorLacks() const;
     // Makes the listed user the edited record (no question); false when the
     // name is not listed.
     bool select(const QString& name);
@@ -56,6 +67,9 @@ public:
     bool clickGroup(int slot);
 
     bool save();
+    // "Speichern": a change that takes what the editor lacks is saved only
+    // after "Ja" to saveQuestion(); after "Nein" it stays pending. True when saved.
+    bool saveConfirmed();
     // Creates the user (name and password already accepted) and selects it;
     // after a failure the previous edited record stays.
     bool addUser(const QString& name, const QString& password, TUserKind kind);

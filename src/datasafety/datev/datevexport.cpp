@@ -2,6 +2,7 @@
 
 #include "core/data/lookups/bookingaccounts.h"
 #include "core/data/worktables/worktable.h"
+#include "core/files/filefailure.h"
 #include "core/files/programdirs.h"
 #include "core/messages/messages.h"
 #include "core/values/conversions.h"
@@ -221,8 +222,9 @@ struct DatevExport::Output {
         if (replacement.commit())
             return true;
         keptAside.clear();
-        ShowError(
-            u"Datei %1 kann nicht erzeugt werden!"_s.arg(nativeName(replacement.failedFile())));
+        ShowError(WithFileFailureReason(
+            u"Datei %1 kann nicht erzeugt werden!"_s.arg(nativeName(replacement.failedFile())),
+            replacement.failedError()));
         return false;
     }
 

@@ -235,6 +235,7 @@ void TF_Datsich::setColumns() {
 
 void TF_Datsich::fillRow(int row) {
     const QStringList& cells = m_dialog.rows().at(row);
+    bool sentence = !cells.value(0).isEmpty();
     for (int column = 0; column < StringGrid1->columnCount(); ++column) {
         QTableWidgetItem* item = StringGrid1->item(row, column);
         if (!item) {
@@ -242,11 +243,19 @@ void TF_Datsich::fillRow(int row) {
             StringGrid1->setItem(row, column, item);
         }
         item->setText(cells.value(column));
+        sentence = sentence && (column == 0 || cells.value(column).isEmpty());
     }
+    // A row with text in its first cell alone is a sentence ("Die
+    // Sicherungsdatei ... wurde nicht geschrieben."): it reads across the
+    // row instead of being cut at the first column's edge.
+    const int span = sentence ? StringGrid1->columnCount() : 1;
+    if (StringGrid1->columnSpan(row, 0) != span)
+        StringGrid1->setSpan(row, 0, 1, span);
 }
 
 void TF_Datsich::rowsReset() {
     m_syncing = true;
+    StringGrid1->clearSpans();
     StringGrid1->clearContents();
     setColumns();
     StringGrid1->setRowCount(int(m_dialog.rows().size()));

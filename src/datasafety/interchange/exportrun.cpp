@@ -91,7 +91,8 @@ void ExportRun::run() {
                 reportCancel();
             else if (written > 0)
                 ShowInfo(CountedText(written, u"Es wurden %1 Datensätze übergeben."_s,
-                                     u"Es wurde %1 Datensatz übergeben."_s));
+                                     u"Es wurde %1 Datensatz übergeben."_s) +
+                         KeptAsideText(m_keptAside));
             else if (written == 0) {
                 const QString nothing = m_nothingMessage.isEmpty() ? NothingExportedText(file)
                                                                    : m_nothingMessage.arg(file);
@@ -116,18 +117,21 @@ void ExportRun::run() {
 
 int ExportRun::writeRecords(table::Table& cursor, const ExportDefinitionText& def) {
     TextFileWriter file(m_outputPath);
-    if (!file.open()) {
-        if (!file.failureReported())
-            ShowError(u"Kann Datei "_s + m_outputPath + u" nicht erzeugen!"_s);
+    const auto failed = [&file](const QString& message) {
+        ShowError(file.withFailureReason(message));
         return -1;
+    };
+    const QString cannotWrite = u"Kann nicht in Datei "_s + m_outputPath + u" schreiben!"_s;
+    if (!file.open()) {
+        if (file.failureReported())
+            return -1;
+        return failed(u"Kann Datei "_s + m_outputPath + u" nicht erzeugen!"_s);
     }
     ExportLineBuilder builder(def, cursor);
     // The walk reads only what the lines write: a customer has many more fields.
     cursor.setReadFields(builder.fieldNames());
-    if (def.writeHeader && !file.writeHeaderLine(builder.header())) {
-        ShowError(u"Kann nicht in Datei "_s + m_outputPath + u" schreiben!"_s);
-        return -1;
-    }
+    if (def.writeHeader && !file.writeHeaderLine(builder.header()))
+        return failed(cannotWrite);
     if (m_observer.setRecordLabel)
         m_observer.setRecordLabel(u"Exportiere..."_s);
     int total = 0;
@@ -137,10 +141,8 @@ int ExportRun::writeRecords(table::Table& cursor, const ExportDefinitionText& de
     }
     int count = 0;
     for (cursor.first(); !cursor.eof(); cursor.next()) {
-        if (!file.writeLine(builder.line())) {
-            ShowError(u"Kann nicht in Datei "_s + m_outputPath + u" schreiben!"_s);
-            return -1;
-        }
+        if (!file.writeLine(builder.line()))
+            return failed(cannotWrite);
         ++count;
         // Another workstation may have added records since they were counted.
         if (count > total && m_observer.setProgressMaximum)
@@ -161,8 +163,7 @@ int ExportRun::writeRecords(table::Table& cursor, const ExportDefinitionText& de
     if (!file.commit(count == 0)) {
         // Nothing reached the output: the bar does not stand full.
         setProgress(0);
-        ShowError(u"Kann nicht in Datei "_s + m_outputPath + u" schreiben!"_s);
-        return -1;
+        return failed(cannotWrite);
     }
     m_keptAside = file.keptAside();
     m_replaced = file.replaced();

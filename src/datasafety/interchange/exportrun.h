@@ -15,8 +15,8 @@ QString NothingExportedText(const QString& file);
 // last line, which says that the file was replaced, gives way to "Die Datei
 // ... wurde ohne Datensätze angelegt."
 QString WithoutEarlierFile(const QString& message, const QString& file);
-// The line that says where an export without records kept the file of the
-// export before it; empty when none was kept.
+// The line that says where an export kept the file of the export before it;
+// empty when none was kept.
 QString KeptAsideText(const QString& keptAside);
 
 // What the export window shows of a run and how it lets the user cancel.
@@ -40,10 +40,10 @@ struct ExportObserver {
 // it stay where they are. The file is written beside the output under a
 // temporary name and takes the output's name once every record was written:
 // a cancel (which says so) or a failure leaves the previous file as it was;
-// no record replaces it with the header alone (or an empty file), keeps the
-// previous file beside it under a dated name when it held more, says both
-// and ends as kNothing. A file that cannot be written is reported in one
-// message.
+// no record replaces it with the header alone (or an empty file) and ends as
+// kNothing. The previous file is kept beside the new one under a dated name
+// when it held a record line the new one lacks, and the closing message
+// says where. A file that cannot be written is reported in one message.
 class ExportRun {
 public:
     static const QString kFinished;  // "beendet"
@@ -68,7 +68,7 @@ public:
     int count() const { return m_count; } // records handed over: none after a cancel
     // The file written ("SFILE" may name another than the caller's).
     const QString& outputPath() const { return m_outputPath; }
-    // Where a run without records kept the previous file; empty when it did not.
+    // Where the run kept the previous file; empty when it did not.
     const QString& keptAside() const { return m_keptAside; }
 
 private:

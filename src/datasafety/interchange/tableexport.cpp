@@ -296,7 +296,8 @@ bool RunTableExport(const QString& databaseName, const QString& headTableName,
     if (!file.open()) {
         // One message: the folder's refusal, or this one.
         if (!file.failureReported())
-            ShowError(u"Kann Datei "_s + head.output + u" nicht erzeugen!"_s);
+            ShowError(
+                file.withFailureReason(u"Kann Datei "_s + head.output + u" nicht erzeugen!"_s));
         return false;
     }
     bool ok = true;
@@ -306,7 +307,7 @@ bool RunTableExport(const QString& databaseName, const QString& headTableName,
             text += delimiter + line.fieldName + delimiter + separator;
         if (text.endsWith(separator))
             text.chop(separator.size());
-        ok = file.writeLine(text);
+        ok = file.writeHeaderLine(text);
     }
     int count = 0;
     for (records.first(); ok && !records.eof(); records.next()) {
@@ -322,7 +323,7 @@ bool RunTableExport(const QString& databaseName, const QString& headTableName,
             poll();
     }
     if (!ok || !file.commit(count == 0)) {
-        ShowError(kFailed);
+        ShowError(file.withFailureReason(kFailed));
         return false;
     }
     if (count == 0) {
@@ -336,7 +337,8 @@ bool RunTableExport(const QString& databaseName, const QString& headTableName,
     }
     ShowInfo(u"Der Datenexport wurde ausgeführt.\r"_s +
              CountedText(count, u"Es wurden %1 Datensätze exportiert"_s,
-                         u"Es wurde %1 Datensatz exportiert"_s));
+                         u"Es wurde %1 Datensatz exportiert"_s) +
+             KeptAsideText(file.keptAside()));
     return true;
 }
 

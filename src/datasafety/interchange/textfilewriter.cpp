@@ -1,12 +1,14 @@
 #include "datasafety/interchange/textfilewriter.h"
 
+#include "core/files/filefailure.h"
 #include "datasafety/cutoffruns.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
+#include <QHash>
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -27,17 +29,35 @@ bool differ(const QString& a, const QString& b) {
     return false;
 }
 
-// The record lines of a file: every line after the header lines.
-QSet<QByteArray> recordLines(const QString& path, int headerLines) {
+// The record lines of a file, each with how often it occurs: every line
+// after the header lines.
+QHash<QByteArray, int> recordLines(const QString& path, int headerLines) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QList<QByteArray> lines = file.readAll().split('\n');
-    QSet<QByteArray> records;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QHash<QByteArray, int> records;
     for (qsizetype i = headerLines; i < lines.size(); ++i)
         if (const QByteArray line = lines.at(i).trimmed(); !line.isEmpty())
-            records.insert(line);
+            ++records[line];
     return records;
+}
+
+// Whether the earlier file holds a line the new one lacks (or holds more
+// often): a record no longer handed over, or one handed over with other
+// values. The program reading the file may not have taken it yet.
+bool dropsLines(const QHash<QByteArray, int>& earlier, const QHash<QByteArray, int>& now) {
+    for (auto it = earlier.begin(); it != earlier.end(); ++it)
+        if (now.value(it.key()) < it.value())
+            return true;
+    return false;
+}
+
+bool sharesRecords(const QHash<QByteArray, int>& earlier, const QHash<QByteArray, int>& now) {
+    for (auto it = earlier.begin(); it != earlier.end(); ++it)
+        if (now.contains(it.key()))
+            return true;
+    return false;
 }
 } // namespace
 
@@ -56,11 +76,18 @@ bool TextFileWriter::open() {
     m_replacement.noteRunAs(FileExportName(m_path));
     // A folder that refuses the export's lock has said why.
     m_failureReported = !m_replacement.begin();
+    errno = 0;
     const QString staged =
         m_failureReported ? QString() : m_replacement.stage(QFileInfo(m_path).fileName());
     m_file.setFileName(staged);
     m_ok = !staged.isEmpty() && m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (!m_ok)
+        m_error = errno;
     return m_ok;
+}
+
+QString TextFileWriter::withFailureReason(const QString& message) const {
+    return WithFileFailureReason(message, m_error);
 }
 
 bool TextFileWriter::writeHeaderLine(const QString& line) {
@@ -77,32 +104,46 @@ bool TextFileWriter::writeLine(const QString& line) {
 }
 
 bool TextFileWriter::flush() {
-    if (!m_buffer.isEmpty() && m_file.write(m_buffer) != m_buffer.size())
+    errno = 0;
+    if (!m_buffer.isEmpty() && m_file.write(m_buffer) != m_buffer.size()) {
+        m_error = errno;
         m_ok = false;
+    }
     m_buffer.clear();
     return m_ok;
 }
 
 bool TextFileWriter::commit(bool withoutRecords) {
-    if (!flush() || !m_file.flush())
-        m_ok = false;
+    if (flush()) {
+        errno = 0;
+        if (!m_file.flush()) {
+            m_error = errno;
+            m_ok = false;
+        }
+    }
     m_file.close();
     m_ok = m_ok && m_file.error() == QFileDevice::NoError;
     // The previous file may be the only one with the records an earlier
-    // export handed over (and marked): it is kept, named by its day. So is
-    // one of an export that asks whether its records count as exported,
-    // when the new file hands over a record of it again: that run was not
-    // marked ("Nein", or cut off at the question), and its file may have
-    // been taken.
+    // export handed over (and marked): when the new one does not hold every
+    // record line of it, it is kept, named by its day. So is one of an
+    // export that asks whether its records count as exported, when the new
+    // file hands over a record of it again: that run was not marked
+    // ("Nein", or cut off at the question), and its file may have been taken.
     const QFileInfo previous(m_path);
     QString aside;
-    const auto handedOnAgain = [&] {
+    const auto worthKeeping = [&] {
+        if (withoutRecords)
+            return true;
+        // Every line counts here: the earlier file need not begin with the
+        // header line the new one has.
+        if (dropsLines(recordLines(m_path, 0), recordLines(m_file.fileName(), 0)))
+            return true;
         return HeldRunNotes::current() &&
-               recordLines(m_path, m_headerLines)
-                   .intersects(recordLines(m_file.fileName(), m_headerLines));
+               sharesRecords(recordLines(m_path, m_headerLines),
+                             recordLines(m_file.fileName(), m_headerLines));
     };
-    if (m_ok && previous.isFile() && previous.size() > 0 && (withoutRecords || handedOnAgain()) &&
-        differ(m_path, m_file.fileName())) {
+    if (m_ok && previous.isFile() && previous.size() > 0 && differ(m_path, m_file.fileName()) &&
+        worthKeeping()) {
         const QString suffix = previous.suffix().isEmpty() ? QString() : u'.' + previous.suffix();
         aside = m_replacement.freeAsideName(
             previous.completeBaseName() + u" vom "_s +
@@ -111,7 +152,10 @@ bool TextFileWriter::commit(bool withoutRecords) {
         m_replacement.keepAside(previous.fileName(), aside);
     }
     const bool earlier = previous.exists();
-    m_ok = m_ok && m_replacement.commit();
+    if (m_ok && !m_replacement.commit()) {
+        m_error = m_replacement.failedError();
+        m_ok = false;
+    }
     m_replaced = m_ok && earlier;
     if (m_ok && !aside.isEmpty())
         m_keptAside = QDir(previous.absolutePath()).filePath(aside);

@@ -16,11 +16,11 @@ QString FileExportName(const QString& path);
 // by commit() in one step. Destroyed without commit it leaves the previous
 // file as it was; killed at any point, it leaves the previous file or the
 // new one whole under the name, and the next start, told by the run's note,
-// says which. A file without records never takes the place of one
-// with other content: that one is kept under a dated name beside it
-// ("RechLex vom 05.04.2027.txt"); nor does the file of an export asking
-// whether its records count as exported (HeldRunNotes) take the place of
-// one holding a record it hands over again.
+// says which. A file never takes the place of one holding a record line
+// it lacks (a file without records: of one with other content): that one
+// is kept under a dated name beside it ("RechLex vom 05.04.2027.txt"); nor
+// does the file of an export asking whether its records count as exported
+// (HeldRunNotes) take the place of one holding a record it hands over again.
 class TextFileWriter {
 public:
     explicit TextFileWriter(const QString& path);
@@ -32,6 +32,10 @@ public:
     // the folder's refusal was shown already.
     bool open();
     bool failureReported() const { return m_failureReported; }
+    // A message on the file that could not be made or written, with the
+    // reason the system gave on a line of its own ("Grund: Der Datenträger
+    // ist voll.").
+    QString withFailureReason(const QString& message) const;
     // Characters the code page lacks are written as "?".
     bool writeLine(const QString& line);
     // A line before the records (the names of the fields).
@@ -56,4 +60,5 @@ private:
     bool m_replaced = false;
     int m_headerLines = 0;
     bool m_failureReported = false;
+    int m_error = 0; // errno of the step that failed
 };

@@ -4,6 +4,7 @@
 #include "platform/table/table.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datasource.h"
+#include "platform/widgets/userprompts.h"
 
 #include <QApplication>
 #include <QChildEvent>
@@ -45,8 +46,11 @@ bool GridSearch::eventFilter(QObject* watched, QEvent* event) {
 void GridSearch::search(const QString& text) {
     if (!m_grid.source().table().isOpen())
         return;
-    FindKeyUpperCase(m_grid.source(), text);
-    m_grid.followCursor();
+    // Moving posts a pending edit, whose refusal must not leave the slot.
+    widgets::guarded(&m_grid, [&] {
+        FindKeyUpperCase(m_grid.source(), text);
+        m_grid.followCursor();
+    });
 }
 
 GridTypingFilter::GridTypingFilter(widgets::DataGrid& grid, QLineEdit& searchEdit,

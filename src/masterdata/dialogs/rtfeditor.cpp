@@ -7,6 +7,7 @@
 #include "masterdata/dialogs/rtfeditoricons.h"
 #include "platform/errors.h"
 #include "platform/richtext/richtextclipboard.h"
+#include "platform/widgets/userprompts.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -287,6 +288,14 @@ int TRtfEditorBase::runModal() {
         connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::DialogExec);
     }
+    // The click that ended the editing acts on what the editing left, and
+    // not at all when that was refused.
+    try {
+        afterEditing();
+    } catch (...) {
+        m_clickTarget = nullptr;
+        throw;
+    }
     clickAgain();
     return result();
 }
@@ -305,6 +314,16 @@ void TRtfEditorBase::showModal() {
         setWindowModality(Qt::ApplicationModal);
     }
     show();
+}
+
+QWidget* TRtfEditorBase::hostWindow() const {
+    return parentWidget() ? parentWidget()->window() : nullptr;
+}
+
+bool TRtfEditorBase::endEditing() {
+    // A text its record refused keeps the editing open, after its message.
+    widgets::guarded(this, [this] { done(QDialog::Accepted); });
+    return m_finished;
 }
 
 QWidget* TRtfEditorBase::coveredWindow() const {
@@ -345,6 +364,16 @@ bool TRtfEditorBase::holdsBack(QObject* watched, QEvent* event) {
     // A modal window or a menu opened above the editor takes its input itself.
     if (QApplication::activeModalWidget() != this || QApplication::activePopupWidget())
         return false;
+    if (event->type() == QEvent::Close) {
+        // The window the editor was opened from closes with it: the editing
+        // ends first, its text going into the record as at any end, and then
+        // the window's own close goes on. Any other window stays open, as
+        // under a modal window.
+        if (window == hostWindow() && endEditing())
+            return false;
+        event->ignore();
+        return true;
+    }
     if (event->type() == QEvent::WindowActivate) {
         // The window system brought another window to the front: the editor
         // comes back over it, as a modal window does.

@@ -45,7 +45,8 @@ public:
     // The tool bar's buttons by their names ("btnClose", "BoldButton", ...).
     QAction* action(const QString& name) const;
 
-    // Shows the window modally until it is done; returns the result.
+    // Shows the window modally until it is done, then runs afterEditing;
+    // returns the result.
     int runModal();
     // Shows the window (again) as runModal does.
     void showModal();
@@ -92,6 +93,9 @@ protected:
     // Runs before the window closes; false keeps it open (the user called
     // the close off).
     virtual bool beforeClose() { return true; }
+    // Runs once the editing has ended, before the click that ended it is
+    // given to the control it was aimed at; an error drops that click.
+    virtual void afterEditing() {}
     // Just before the popup menu shows.
     virtual void popupShowing() {}
     // A text the user may not change: the editing area is read-only, the
@@ -114,6 +118,10 @@ private:
     void editorFocusChanged(QWidget* old, QWidget* now);
     // The window the editor lies over; nullptr when it lies over none.
     QWidget* coveredWindow() const;
+    // The window the editor was opened from; nullptr when none.
+    QWidget* hostWindow() const;
+    // Ends the editing as its tick does; false when it stays open.
+    bool endEditing();
     // Whether the input event for another window is held back; a click into
     // the covered window ends the editing and is kept for clickAgain.
     bool holdsBack(QObject* watched, QEvent* event);

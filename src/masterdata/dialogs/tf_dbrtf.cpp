@@ -7,19 +7,19 @@
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/dbrichedit.h"
 #include "platform/widgets/fieldlink.h"
+#include "platform/widgets/refusedentry.h"
 #include "platform/widgets/userprompts.h"
 
 #include <QMenu>
 #include <QTextEdit>
 #include <QToolBar>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
 TF_DbRtf::TF_DbRtf(QWidget* hostForm, widgets::DbRichEdit& richEdit, const QString& currencyField,
                    bool postRecord)
     : TRtfEditorBase(hostForm, Qt::Dialog | Qt::FramelessWindowHint), m_host(hostForm),
-      m_link(richEdit.link()), m_currencyField(currencyField) {
+      m_link(richEdit.link()), m_currencyField(currencyField), m_postRecord(postRecord) {
     setObjectName(u"F_DbRtf"_s);
     if (hostForm)
         m_hostBounds = hostForm->window()->frameGeometry();
@@ -82,6 +82,19 @@ bool TF_DbRtf::beforeClose() {
     return true;
 }
 
+void TF_DbRtf::afterEditing() {
+    widgets::DataSource& source = m_link.source();
+    if (!source.table().isOpen())
+        return;
+    // A post refused meanwhile (the window's close storing the text) has
+    // been told: the record waits for its correction instead of being
+    // refused a second time.
+    if (m_postRecord && !widgets::EntryRefused(source.table()))
+        source.refresh();
+    else
+        source.notifyRecordChanged();
+}
+
 void TF_DbRtf::PopupCalcPopup() {
     m_berechnen->setVisible(!m_currencyField.isEmpty());
     m_berechnen->setEnabled(m_link.editable());
@@ -131,20 +144,14 @@ void TF_DbRtf::Berechnen1Click() {
 
 void ShowRtfEditor(QWidget* hostForm, widgets::DbRichEdit& richEdit, const QString& currencyField,
                    bool postRecord) {
-    auto editor = std::make_unique<TF_DbRtf>(hostForm, richEdit, currencyField, postRecord);
-    editor->runModal();
-    editor.reset();
-    widgets::DataSource& source = richEdit.link().source();
-    if (!source.table().isOpen())
-        return;
-    if (postRecord)
-        source.refresh();
-    else
-        source.notifyRecordChanged();
+    TF_DbRtf(hostForm, richEdit, currencyField, postRecord).runModal();
 }
 
 void InstallRtfEditorOpener() {
     widgets::SetRichEditOpener([](widgets::DbRichEdit& richEdit) {
-        ShowRtfEditor(richEdit.window(), richEdit, richEdit.calcField());
+        // The record's rules may refuse its post at the end: said, not thrown
+        // through the click that opened the editor.
+        widgets::guarded(richEdit.window(),
+                         [&] { ShowRtfEditor(richEdit.window(), richEdit, richEdit.calcField()); });
     });
 }

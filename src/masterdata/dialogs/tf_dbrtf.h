@@ -35,6 +35,9 @@ protected:
     QRect largeBounds() const override;
     void touchText() override;
     bool beforeClose() override;
+    // Stores the record (a refresh of its data source posts it), or only
+    // shows it again for a form that stores at its own "Übernehmen".
+    void afterEditing() override;
     void popupShowing() override { PopupCalcPopup(); }
     void refuseWriting() override;
 
@@ -45,6 +48,7 @@ private:
     QRect m_hostBounds;
     widgets::FieldLink& m_link;
     QString m_currencyField;
+    bool m_postRecord = true;
     QAction* m_berechnen = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "operations/gui/kostartform.h"
 
 #include "core/data/dbhelpers.h"
+#include "core/data/deletequestion.h"
 #include "core/data/numbers/numberproposals.h"
 #include "core/data/recordrules.h"
 #include "core/datagui/gridservices.h"
@@ -155,6 +156,9 @@ TableFormDecl KostartFormDecl() {
         form.grid().setToolTip(u"Sortierung ändern: Kopf der\r\ngewünschten Spalte anclicken"_s);
         new FocusFieldHook(form);
         new RubrikNameSkip(form);
+        // One question, naming what the delete sets to 0 and what keeps the number.
+        form.source().setDeleteGuard(
+            [&form] { ConfirmRecordDelete(form.table(), kKostartFunction); });
     };
     DeclareTableRights(d, kKostartFunction);
     return d;

@@ -56,6 +56,11 @@ QVariant Field::value() const {
     return m_table.m_values.at(m_index);
 }
 
+QVariant Field::valueAtEdit() const {
+    return m_table.m_state == TableState::Edit ? m_table.m_oldValues.at(m_index)
+                                               : m_table.m_values.at(m_index);
+}
+
 void Field::setValue(const QVariant& value) {
     m_table.setBufferValue(m_index, value);
 }

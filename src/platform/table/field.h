@@ -34,6 +34,9 @@ public:
     // runs onValidate and onChange; a refusal leaves the old value.
     void setValue(const QVariant& value);
     void clear() { setValue(QVariant()); }
+    // While the record is being edited: the value as stored when its edit
+    // began; otherwise the value itself (a new record has none stored).
+    QVariant valueAtEdit() const;
     // Assigns any value setValue() takes; text of every kind (literals, built
     // strings) goes in as QString, and a plain `0` stays the number.
     template <typename T> Field& operator=(const T& value) {

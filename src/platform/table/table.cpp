@@ -59,6 +59,7 @@ void Table::setTableName(const QString& name) {
     m_tableName = name;
     m_physical = physicalName(name);
     m_ownersGeneration = 0;
+    m_referencesGeneration = 0;
     clearSlots();
     m_fields.clear();
     m_fieldIndex.clear();
@@ -192,6 +193,7 @@ void Table::openView(bool readAhead) {
     findField(QString());
     m_def = def;
     m_ownersGeneration = 0;
+    m_referencesGeneration = 0;
     clearSlots();
     m_dirty.assign(size_t(m_def.fields.size()), 0);
     if (Session* s = m_db->session()) {
@@ -1301,21 +1303,27 @@ void Table::post() {
             throw;
         }
         requireMasters();
+        requireReferences(inserting);
         if (inserting)
             takeOwners();
         for (;;) {
             try {
                 // A new master's first post and the removal of rows left under
-                // its value commit together; a failed write has rolled both
-                // back before its handler may ask or show anything.
-                std::optional<Transaction> firstPost;
-                if (inserting && !m_ownedLinks.empty()) {
-                    firstPost.emplace(*m_db);
+                // its value commit together, and the checks before the write
+                // hold the write lock until the record is written (a
+                // transaction already open holds it, or its write fails when
+                // another wrote since its reads); a failed write has rolled
+                // both back before its handler may ask or show anything.
+                const bool ownsRows = inserting && !m_ownedLinks.empty();
+                std::optional<Transaction> writing;
+                if (ownsRows || (!beforeWrite.empty() && m_db->transactionDepth() == 0))
+                    writing.emplace(*m_db);
+                if (ownsRows)
                     removed = removeRowsLeftUnder();
-                }
+                beforeWrite(*this);
                 writeRecord();
-                if (firstPost)
-                    firstPost->commit();
+                if (writing)
+                    writing->commit();
                 break;
             } catch (const TableError& e) {
                 removed.clear();

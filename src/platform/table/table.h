@@ -16,6 +16,7 @@
 #include "platform/table/event.h"
 #include "platform/table/field.h"
 #include "platform/table/rowowners.h"
+#include "platform/table/rowreferences.h"
 #include "platform/table/tableerror.h"
 
 #include <QHash>
@@ -201,6 +202,13 @@ public:
     // record: what shows the rows shows them anew.
     Event<Table&> afterRefresh;
     Event<Table&> onCalcFields;
+    // Fires inside the write transaction, right before the record is
+    // written: a check that must see everything other workstations stored
+    // up to this write and keep them out until it is done (a number no other
+    // row may hold). No message may be shown here; a refusal raises, and a
+    // TableError of kind KeyViolation is handled by onPostError as a unique
+    // index's refusal is.
+    Event<Table&> beforeWrite;
     std::function<PostErrorAction(Table&, const TableError&)> onPostError;
     // Whether the current record is being initialised with the values it
     // starts with (a new record's defaults, a copy's stored values), as the
@@ -355,6 +363,8 @@ private:
         Posting& operator=(const Posting&) = delete;
     };
     bool beingPosted(const OwnerLink& link, const QVariant& value) const;
+    bool beingPosted(const QString& master, const QString& masterField, int field,
+                     const QVariant& value) const;
     bool namesNoRecord(const QVariant& value) const;
     void requireMasters(); // raises NoMaster
     using RemovedRows = std::vector<std::pair<const OwnerLink*, int>>;
@@ -363,6 +373,15 @@ private:
     // offers it again; a record deleted meanwhile is left for the rows as
     // they are now.
     void dropVanished();
+    // The references (rowreferences.h) this table's fields hold.
+    struct ReferenceLink {
+        RowReference reference;
+        int field = -1;
+        QString sql; // finds a master record holding the value
+    };
+    void takeReferences();
+    // Raises the refusal of a new or changed value that names no master record.
+    void requireReferences(bool inserting);
 
     std::shared_ptr<Database> m_db;
     std::unordered_map<quint32, StatementSlot> m_viewSlots;       // by signature
@@ -447,6 +466,8 @@ private:
     std::vector<OwnerLink> m_masterLinks; // this table's rows name these masters
     std::vector<OwnerLink> m_ownedLinks;  // these tables' rows name this table's records
     quint64 m_ownersGeneration = 0;       // 0: to be taken
+    std::vector<ReferenceLink> m_referenceLinks;
+    quint64 m_referencesGeneration = 0; // 0: to be taken
 
     Table* m_master = nullptr;
     QStringList m_masterFields, m_detailFields;

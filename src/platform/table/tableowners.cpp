@@ -1,9 +1,11 @@
 // What a cursor does for the owners of rows: the master a row names must
 // exist when it is stored, a new master starts without rows left under its
 // value, and the rows of the details are settled before their master moves.
+// And for the references of rows: a value given to a row must name a record.
 
 #include "platform/table/chosenrecords.h"
 #include "platform/table/gonemasters.h"
+#include "platform/table/rowreferences.h"
 #include "platform/table/table.h"
 #include "platform/table/values.h"
 
@@ -122,12 +124,16 @@ Table::Posting::~Posting() {
 }
 
 bool Table::beingPosted(const OwnerLink& link, const QVariant& value) const {
-    const QString wanted = stored(link.field, value).toString();
+    return beingPosted(link.owner.master, link.owner.masterField, link.field, value);
+}
+
+bool Table::beingPosted(const QString& master, const QString& masterField, int ownField,
+                        const QVariant& value) const {
+    const QString wanted = stored(ownField, value).toString();
     for (const Table* t : postingTables()) {
-        if (t == this || t->m_db != m_db || !t->isEditing() ||
-            !sameTable(t->m_physical, link.owner.master))
+        if (t == this || t->m_db != m_db || !t->isEditing() || !sameTable(t->m_physical, master))
             continue;
-        const int field = t->m_fieldIndex.value(link.owner.masterField.toLower(), -1);
+        const int field = t->m_fieldIndex.value(masterField.toLower(), -1);
         if (field >= 0 && t->stored(field, t->m_values.at(field)).toString() == wanted)
             return true;
     }
@@ -321,6 +327,68 @@ void RefuseRowNamingGoneMaster(Table& t) {
 void ForgetGoneMasters(const Table& t) {
     goneMasters().erase(&t);
     foundRecords().erase(&t);
+}
+
+namespace {
+
+QString referenceSql(Database& db, const RowReference& reference) {
+    return QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
+        .arg(quoted(physicalName(reference.master)),
+             equalityTest(db.tableDef(reference.master), reference.masterField));
+}
+
+[[noreturn]] void refuseReference(const RowReference& reference, const QString& field,
+                                  const QVariant& value) {
+    const auto [before, after] =
+        reference.refusal
+            ? reference.refusal(value)
+            : std::pair<QString, QString>{
+                  QString(),
+                  QStringLiteral(": Der Datensatz %1 ist nicht vorhanden.").arg(value.toString())};
+    throw TableError::refusedValue(before, field, after);
+}
+
+} // namespace
+
+void Table::takeReferences() {
+    if (m_referencesGeneration == rowReferencesGeneration())
+        return;
+    m_referenceLinks.clear();
+    for (const RowReference& reference : rowReferences()) {
+        if (!sameTable(reference.table, m_physical) || !m_db->exists(reference.master))
+            continue;
+        const int field = m_fieldIndex.value(reference.field.toLower(), -1);
+        if (field >= 0 && field < int(m_def.fields.size()))
+            m_referenceLinks.push_back({reference, field, referenceSql(*m_db, reference)});
+    }
+    m_referencesGeneration = rowReferencesGeneration();
+}
+
+void Table::requireReferences(bool inserting) {
+    takeReferences();
+    for (const ReferenceLink& link : m_referenceLinks) {
+        const QVariant& value = m_values.at(link.field);
+        if (namesNone(value) || (!inserting && !m_dirty[size_t(link.field)]))
+            continue;
+        const QVariant v = stored(link.field, value);
+        // Kept as read: what was stored before is not asked again.
+        if (!inserting && v == stored(link.field, m_oldValues.at(link.field)))
+            continue;
+        if (m_db->selectValue(link.sql, {v}).isValid() ||
+            beingPosted(link.reference.master, link.reference.masterField, link.field, value))
+            continue;
+        refuseReference(link.reference, m_def.fields.at(link.field).name, value);
+    }
+}
+
+void RequireReferencedRecord(const RowReference& reference, const Field& field) {
+    if (namesNone(field.value()))
+        return;
+    Database& db = *field.table().database();
+    if (db.exists(reference.master) &&
+        !db.selectValue(referenceSql(db, reference), {toStored(field.def(), field.value())})
+             .isValid())
+        refuseReference(reference, field.def().name, field.value());
 }
 
 } // namespace table

@@ -39,6 +39,10 @@ public:
     // window's children): the grid shows nothing from then on and asks the
     // source no more, also while the window hides it.
     void sourceGone();
+    // A cell's value was refused as its editor was left, within the event
+    // that left it (a click on a button that takes the focus): what the
+    // click would do acts on a record whose entry was just refused.
+    bool inputJustRefused() const { return m_inputJustRefused; }
 
     // The grid's background colour.
     void setGridColor(const QColor& color);

@@ -2,6 +2,7 @@
 
 #include "platform/table/table.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/pendingrows.h"
 #include "platform/widgets/refusedentry.h"
 #include "platform/widgets/rowreader.h"
 #include "platform/widgets/userprompts.h"
@@ -92,6 +93,7 @@ DataSource::DataSource(table::Table& table, QObject* parent)
                                     "gehören könnte.")) {
     m_viewSignature = viewSignature(table);
     TrackRefusedEntries(table);
+    TrackNewRows(table);
     const auto hub = hubOf(table);
     hub->sources.append(this);
     m_hub = hub;

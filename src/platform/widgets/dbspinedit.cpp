@@ -4,6 +4,7 @@
 #include "platform/widgets/fieldlink.h"
 #include "platform/widgets/readonlylook.h"
 
+#include <QLineEdit>
 #include <limits>
 
 namespace widgets {
@@ -58,6 +59,10 @@ bool DbSpinEdit::commit() {
         return true;
     m_changed = false;
     return m_link->write(decimals() == 0 ? QVariant(qint64(value())) : QVariant(value()));
+}
+
+bool DbSpinEdit::holdsTyping() const {
+    return !isReadOnly() && (m_changed || lineEdit()->isModified());
 }
 
 bool DbSpinEdit::commitPending() {

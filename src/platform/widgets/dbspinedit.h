@@ -20,6 +20,8 @@ public:
     // Writes a number typed and not yet written; false when it was refused
     // (told).
     bool commitPending();
+    // Whether the box holds a number typed or stepped to and not yet written.
+    bool holdsTyping() const;
 
 private:
     bool commit();

@@ -31,7 +31,7 @@
 namespace widgets {
 
 FieldForm::FieldForm(DataSource& source, const QList<FieldDecl>& fields, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), m_source(&source) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     const bool paged = std::any_of(fields.begin(), fields.end(),
@@ -267,7 +267,13 @@ bool FieldForm::eventFilter(QObject* watched, QEvent* event) {
         }
         if (open) {
             auto* editor = static_cast<QWidget*>(watched);
-            guarded(this, [&] { (*pick)(*editor); });
+            guarded(this, [&] {
+                // A pick writes into the record: who may not change it is
+                // refused before the picker asks him anything.
+                if (m_source && !m_source->table().isEditing())
+                    m_source->requireAllowed(EditAction::Edit);
+                (*pick)(*editor);
+            });
             return true;
         }
     }

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QKeySequence>
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QVariantList>
 #include <QWidget>
@@ -132,6 +133,7 @@ private:
     void addMenu(QWidget& editor, const FieldDecl& decl);
 
     QHash<QObject*, std::function<void(QWidget&)>> m_picks;
+    QPointer<DataSource> m_source;
 
     QHash<QString, QWidget*> m_editors;
     QHash<QString, QLabel*> m_labels;

@@ -1,21 +1,30 @@
 #include "platform/widgets/pendinginputguard.h"
 
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/dbcombobox.h"
+#include "platform/widgets/dbdateedit.h"
 #include "platform/widgets/dbedit.h"
+#include "platform/widgets/dbmemo.h"
+#include "platform/widgets/dbspinedit.h"
+#include "platform/widgets/fieldlink.h"
+#include "platform/widgets/pendingrows.h"
 #include "platform/widgets/typedinput.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
+#include <QTextDocument>
+#include <algorithm>
 
 namespace widgets {
 
 namespace {
 
 // Sees every press and shortcut of a button, every close of a window and
-// every Esc that reaches a dialog before they do anything.
+// every Esc before they do anything.
 //
 // A button: while the focused box of its window holds a value not yet
 // written, the value is written first, and a refused one swallows the press
@@ -23,12 +32,16 @@ namespace {
 // stored before. A click on a button that takes the focus has written the
 // value already when the focus left the box; its press arrives after the
 // refusal's message, before the window has its focus back, so the box that
-// last refused is asked as well.
+// last refused is asked as well, and a grid's cell that refused its value
+// as the focus left it keeps the press from acting too.
 //
-// A window's close (its close box, close(), the program's end closing it) and
-// an Esc that a dialog's box let through to it: what the window's boxes and
-// grid cells hold is written first, so that the window's own close finds it
-// in the record; a refused value keeps the window open.
+// A window's close (its close box, close(), a dialog's done() behind
+// "Schließen", OK or "Abbrechen", the program's end closing it) and an Esc
+// that a dialog's box let through to it: the window's closing rule runs
+// first, so that the window's own close finds what was typed in the record;
+// a refusal keeps the window open.
+//
+// Esc in a box holding typing not yet written takes the typing back.
 class PendingInputGuard : public QObject {
 public:
     using QObject::QObject;
@@ -50,7 +63,8 @@ protected:
         case QEvent::Close:
             return closeHeld(watched, event);
         case QEvent::KeyPress:
-            return escapeHeld(watched, static_cast<QKeyEvent*>(event));
+            return typingTakenBack(watched, static_cast<QKeyEvent*>(event)) ||
+                   escapeHeld(watched, static_cast<QKeyEvent*>(event));
         default:
             return false;
         }
@@ -63,18 +77,22 @@ private:
             return false;
         QWidget& window = *button->window();
         QWidget* focus = window.focusWidget();
-        if (focus && focus->isAncestorOf(button))
+        // A button of the focus box itself (not the button a press just gave
+        // the focus to).
+        if (focus && focus != button && focus->isAncestorOf(button))
             return false;
         const QPointer<DbEdit>& refused = DbEdit::lastRefusal();
-        const bool taken = !qobject_cast<DbEdit*>(focus) && refused && refused->window() == &window
-                               ? refused->commitPending()
-                               : TakeTypedInput(window);
-        if (taken) {
-            // A click that takes no focus leaves a grid's cell as one that does.
-            if (DataGrid* grid = editingGrid(focus, window))
-                grid->commitEdit();
-            return false;
+        bool taken = !qobject_cast<DbEdit*>(focus) && refused && refused->window() == &window
+                         ? refused->commitPending()
+                         : TakeTypedInput(window) && !cellJustRefused(window);
+        // A click that takes no focus leaves a grid's cell as one that does.
+        if (DataGrid* grid = taken ? editingGrid(focus, window) : nullptr) {
+            const int refusedInputs = grid->gridModel().refusedInputs();
+            grid->commitEdit();
+            taken = grid->gridModel().refusedInputs() == refusedInputs;
         }
+        if (taken)
+            return false;
         if (event->type() != QEvent::Shortcut)
             m_swallowed = button;
         return true;
@@ -83,7 +101,7 @@ private:
     static bool closeHeld(QObject* watched, QEvent* event) {
         auto* window = qobject_cast<QWidget*>(watched);
         if (!window || !window->isWindow() || !window->isVisible() ||
-            TakeInputBeforeClosing(*window))
+            window->windowType() == Qt::Popup || ReadyToClose(*window))
             return false;
         event->ignore();
         return true;
@@ -94,10 +112,45 @@ private:
         if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
             return false;
         auto* dialog = qobject_cast<QDialog*>(watched);
-        if (!dialog || !dialog->isVisible() || TakeInputBeforeClosing(*dialog))
+        if (!dialog || !dialog->isVisible() || ReadyToClose(*dialog))
             return false;
         key->accept();
         return true;
+    }
+
+    // Esc in the box that has the focus, holding typing its field has not
+    // taken: the box shows its field again, and the Esc goes no further. A
+    // line box and a grid's cell editor do so themselves.
+    static bool typingTakenBack(QObject* watched, const QKeyEvent* key) {
+        if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier ||
+            watched != QApplication::focusWidget())
+            return false;
+        FieldLink* link = nullptr;
+        if (auto* memo = qobject_cast<DbMemo*>(watched)) {
+            if (memo->document()->isModified() && !memo->isReadOnly())
+                link = &memo->link();
+        } else if (auto* date = qobject_cast<DbDateEdit*>(watched)) {
+            if (date->isModified() && !date->isReadOnly())
+                link = &date->link();
+        } else if (auto* spin = qobject_cast<DbSpinEdit*>(watched)) {
+            if (spin->holdsTyping())
+                link = &spin->link();
+        } else if (auto* combo = qobject_cast<DbComboBox*>(watched)) {
+            if (combo->isEditable() && combo->lineEdit() && combo->lineEdit()->isModified())
+                link = &combo->link();
+        }
+        if (!link)
+            return false;
+        link->refresh();
+        return true;
+    }
+
+    // The button's press took the focus from a grid's cell, whose value was
+    // refused on the way (told).
+    static bool cellJustRefused(const QWidget& window) {
+        const QList<DataGrid*> grids = window.findChildren<DataGrid*>();
+        return std::any_of(grids.cbegin(), grids.cend(),
+                           [](const DataGrid* grid) { return grid->inputJustRefused(); });
     }
 
     static DataGrid* editingGrid(QWidget* focus, const QWidget& window) {
@@ -116,22 +169,48 @@ private:
     QPointer<QObject> m_swallowed;
 };
 
+// A window modal to `window` alone: it opened it over one of its fields.
+bool opensOver(const QWidget& editor, const QWidget& window) {
+    if (!editor.isVisible() || editor.windowModality() != Qt::WindowModal)
+        return false;
+    for (const QWidget* w = editor.parentWidget(); w; w = w->parentWidget())
+        if (w == &window)
+            return true;
+    return false;
+}
+
 } // namespace
 
 bool TakeInputBeforeClosing(QWidget& window) {
+    // An editor the window opened ends first, as its own close ends it: the
+    // text goes into its record before the window settles the record, and no
+    // editor outlives the window to write into it later.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != &window && opensOver(*w, window)) {
+            const QPointer<QWidget> editor(w);
+            editor->close();
+            if (editor && editor->isVisible())
+                return false;
+        }
     // A refused value its box keeps is to be corrected there; one the box
     // dropped (its record gone, or held elsewhere) has been told, and the
     // window may go.
     if (!TakeTypedInput(window) && HoldsUntakenInput(window))
         return false;
-    for (DataGrid* grid : window.findChildren<DataGrid*>())
+    // So does a grid cell's: its refusal has been told, and the record
+    // would only be refused again by the window's close.
+    bool taken = true;
+    for (DataGrid* grid : window.findChildren<DataGrid*>()) {
+        const int refused = grid->gridModel().refusedInputs();
         grid->commitEdit();
-    return true;
+        taken = taken && grid->gridModel().refusedInputs() == refused;
+    }
+    return taken;
 }
 
 bool TakeInputOfEveryWindow() {
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible() && !TakeInputBeforeClosing(*window))
+        if (window->isVisible() && !ReadyToClose(*window))
             return false;
     return true;
 }

@@ -1,6 +1,8 @@
 #include "platform/widgets/userprompts.h"
 
 #include "platform/errors.h"
+#include "platform/table/tableerror.h"
+#include "platform/widgets/refusalcaption.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -76,6 +78,8 @@ bool guarded(QWidget* parent, const std::function<void()>& action) {
         return false;
     } catch (const Refusal& e) {
         showInfo(parent, e.message());
+    } catch (const table::TableError& e) {
+        showError(parent, RefusalNamingField(parent, e));
     } catch (const DbError& e) {
         showError(parent, e.message());
     } catch (const std::exception& e) {

@@ -3,6 +3,7 @@
 #include "commercial/documents/documentsums.h"
 #include "commercial/documents/linetext.h"
 #include "commercial/documents/positionnumbers.h"
+#include "commercial/documents/storedvatrates.h"
 #include "commercial/documents/textplaceholders.h"
 #include "commercial/documents/vatrates.h"
 #include "core/data/worktables/reportsource.h"
@@ -78,11 +79,19 @@ struct HeadFacts {
     QString nr;
     int objektNr = 0;
     QString zeitraum; // the period text; empty when the head has none
+    // Net and VAT per VAT code, as the last recalculation stored them.
+    std::array<double, 3> nets{};
+    std::array<double, 3> vats{};
 };
 
 QString textField(table::Table& t, const QString& name) {
     const table::Field* f = t.findField(name);
     return f && !f->isNull() ? f->asString().trimmed() : QString();
+}
+
+double amountField(table::Table& t, const QString& name) {
+    const table::Field* f = t.findField(name);
+    return f && !f->isNull() ? f->asFloat() : 0.0;
 }
 
 // Locates the head on a cursor of its own; nothing when it is missing.
@@ -99,6 +108,10 @@ std::optional<HeadFacts> readHead(const QString& alias, const QString& tableName
     if (const table::Field* objekt = head->findField(u"R_ObjektNr"_s))
         facts.objektNr = objekt->isNull() ? 0 : objekt->asInteger();
     facts.zeitraum = textField(*head, u"R_ZeitraumTxt"_s);
+    for (size_t code = 0; code < 3; ++code) {
+        facts.nets[code] = amountField(*head, u"R_Netto"_s + QString::number(code));
+        facts.vats[code] = amountField(*head, u"R_Mwst"_s + QString::number(code));
+    }
     return facts;
 }
 
@@ -135,6 +148,43 @@ std::array<double, 3> formVatRates(const DocumentForm& form, const HeadFacts& he
     }
     }
     return {};
+}
+
+// The VAT of the document's lines as stored.
+std::vector<StoredVatLine> storedVatLines(const QString& alias, const QString& tableName, int id) {
+    auto lines = openReadOnly(alias, tableName, u"S_IRef"_s);
+    lines->setRange({id}, {id});
+    const table::Field* kind = lines->findField(u"S_PosArt"_s);
+    const table::Field* code = lines->findField(u"S_MwstKz"_s);
+    const table::Field* rate = lines->findField(u"S_Mwst"_s);
+    const table::Field* net = lines->findField(u"S_Netto"_s);
+    std::vector<StoredVatLine> out;
+    for (lines->first(); !lines->eof(); lines->next()) {
+        StoredVatLine line;
+        line.kind = kind && !kind->isNull() ? kind->asInteger() : 0;
+        if (code && !code->isNull())
+            line.code = code->asInteger();
+        if (rate && !rate->isNull())
+            line.rate = rate->asFloat();
+        line.net = net && !net->isNull() ? net->asFloat() : 0.0;
+        out.push_back(line);
+    }
+    return out;
+}
+
+// A paper printed again states the rates its lines were computed with, not
+// those the rate table gives for its date today; the table answers only for
+// codes no line of the document states a rate for.
+std::array<double, 3> documentVatRates(const DocumentForm& form, const HeadFacts& head,
+                                       const QString& alias, const QString& lineTable, int id) {
+    std::array<double, 3> rates = formVatRates(form, head);
+    if (form.vatRates == DocumentVatRates::None || !form.hasLines)
+        return rates;
+    const std::array<std::optional<double>, 3> stored =
+        StoredVatRates(storedVatLines(alias, lineTable, id), head.nets, head.vats);
+    for (size_t code = 0; code < 3; ++code)
+        rates[code] = stored[code].value_or(rates[code]);
+    return rates;
 }
 
 void setVatCaptions(report::Report& rep, const DocumentForm& form,
@@ -550,7 +600,8 @@ bool PrepareDocumentReport(report::Report& rep, const DocumentForm& form, Docume
 
     if (const report::Component* logo = rep.find(u"F_Logo"_s); logo && logo->enabled)
         ApplyFirmenLogo(rep, u"F_Logo"_s);
-    const std::array<double, 3> rates = formVatRates(form, *head);
+    const std::array<double, 3> rates =
+        documentVatRates(form, *head, alias, tables.lines.toString(), request.id);
     setVatCaptions(rep, form, rates);
     if (form.vatRates != DocumentVatRates::None)
         installVatLines(rep, rates);

@@ -463,8 +463,8 @@ TEST_F(RecurringBilling, ADeletedObjectTakesItsTemplatesLinesAndPlanRows) {
     objects.deleteRecord();
     EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Question),
               QStringList{DeleteQuestionText(
-                  QStringLiteral("2 Rechnungsvorlagen, 2 Zeilen der Rechnungsvorschau und 3 "
-                                 "Vorlagenzeilen werden mitgelöscht."))});
+                  QStringLiteral("Es werden mitgelöscht: 2 Rechnungsvorlagen, 2 Zeilen der "
+                                 "Rechnungsvorschau und 3 Vorlagenzeilen."))});
     const auto column = [this](const char* file, const char* field) {
         QList<int> values;
         auto t = open(QString::fromLatin1(file));

@@ -3,6 +3,7 @@
 #include "core/framefixture.h"
 #include "platform/table/chosenrecords.h"
 #include "platform/table/rowowners.h"
+#include "platform/table/rowreferences.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -20,17 +21,23 @@ namespace datatest {
 using FieldValues = QList<std::pair<QString, QVariant>>;
 
 // While it lives, rows are written as a test lays out its data, without
-// asking for their masters (the table layer's owners are put back after).
+// asking for their masters or for the records they name (the table layer's
+// owners and references are put back after).
 class RowOwnersSuspended {
 public:
-    RowOwnersSuspended() : m_saved(table::rowOwners()), m_chosen(table::chosenRecordOwners()) {
+    RowOwnersSuspended()
+        : m_saved(table::rowOwners()), m_chosen(table::chosenRecordOwners()),
+          m_references(table::rowReferences()) {
         table::clearRowOwners();
+        table::clearRowReferences();
     }
     ~RowOwnersSuspended() {
         for (table::RowOwner& owner : m_saved)
             table::addRowOwner(std::move(owner));
         for (table::RowOwner& owner : m_chosen)
             table::addChosenRecordOwner(std::move(owner));
+        for (table::RowReference& reference : m_references)
+            table::addRowReference(std::move(reference));
     }
     RowOwnersSuspended(const RowOwnersSuspended&) = delete;
     RowOwnersSuspended& operator=(const RowOwnersSuspended&) = delete;
@@ -38,6 +45,7 @@ public:
 private:
     std::vector<table::RowOwner> m_saved;
     std::vector<table::RowOwner> m_chosen;
+    std::vector<table::RowReference> m_references;
 };
 
 // The customer table, which many tests fill.

@@ -156,4 +156,29 @@ TEST_F(ClientSteps, AFailedOrUnfinishedStepIsTriedAgainAtTheNextOpening) {
     EXPECT_EQ(runs.size(), 1);
 }
 
+// What a step has to tell comes after its transaction, once it is recorded
+// as done: a step that waits tells nothing yet, and neither does it again.
+TEST_F(ClientSteps, WhatAStepTellsComesAfterItsTransactionOnceItIsDone) {
+    bool ready = false;
+    SetClientSteps({{u"meldet"_s,
+                     [](const Db&) {
+                         TellAfterClientStep(u"Erledigt."_s);
+                         return true;
+                     }},
+                    {u"wartet"_s, [&](const Db&) {
+                         TellAfterClientStep(u"Fertig."_s);
+                         return ready;
+                     }}});
+    frametest::ObservingPresenter observer(presenter, [](Kind, const QString&) {
+        EXPECT_EQ(table::aliases::database(u"LumoDB"_s)->transactionDepth(), 0)
+            << "no message while a transaction is open";
+    });
+    startUp();
+    EXPECT_EQ(presenter.texts(Kind::Info), QStringList{u"Erledigt."_s});
+    ready = true;
+    ASSERT_TRUE(OpenMandant());
+    ASSERT_TRUE(OpenMandant());
+    EXPECT_EQ(presenter.texts(Kind::Info), (QStringList{u"Erledigt."_s, u"Fertig."_s}));
+}
+
 } // namespace

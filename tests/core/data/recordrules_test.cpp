@@ -317,8 +317,12 @@ TEST_F(RecordRules, DeletingACustomerClearsItsObjectsAndRemovesItsDocuments) {
         else
             EXPECT_THROW(t.deleteRecord(), Abort);
         EXPECT_EQ(presenter.texts(Kind::Question).size(), c.questions);
+        // The question names the objects set to 0 and the documents that go.
         if (c.questions) {
-            EXPECT_EQ(presenter.texts(Kind::Question).first(), DeleteQuestionText());
+            EXPECT_EQ(presenter.texts(Kind::Question).first(),
+                      DeleteQuestionText(QStringLiteral("Es wird mitgelöscht: 1 Dokument.\r"
+                                                        "Bei 1 Objekt wird die Nummer 12 auf 0 "
+                                                        "gesetzt.")));
         }
         EXPECT_EQ(column(QStringLiteral("Kunden.DB"), QStringLiteral("K_Nr")),
                   c.deleted ? QList<int>{13} : (QList<int>{12, 13}));

@@ -73,6 +73,11 @@ protected:
         addRow(QStringLiteral("Kunden.DB"),
                {{QStringLiteral("K_ID"), id}, {QStringLiteral("K_Nr"), nr}});
     }
+    void addCostType(int id, int nr) {
+        addRow(QStringLiteral("Kostart.DB"), {{QStringLiteral("A_ID"), id},
+                                              {QStringLiteral("A_Nr"), nr},
+                                              {QStringLiteral("A_RubrikNr"), 1}});
+    }
     void addObject(int id, int nr, int kunde) {
         addRow(QStringLiteral("Objekte.DB"), {{QStringLiteral("O_ID"), id},
                                               {QStringLiteral("O_Nr"), nr},

@@ -117,6 +117,38 @@ TEST_F(UserEditor, ClickedCellsFollowTheRulesAndAreSavedOnRequest) {
     EXPECT_TRUE(form->GridRights->item(23, 1)->text().isEmpty()) << "Lager is shown";
 }
 
+// A submaster's grant takes from the user every right the submaster lacks,
+// in rows he never clicked: "Speichern" names that loss before it is stored.
+TEST_F(UserEditor, SpeichernNamesWhatTheSubmastersGrantTakes) {
+    TUserRec kasse = saved(QStringLiteral("Kasse"));
+    kasse.rights.set(24, rbAllRights);
+    ASSERT_TRUE(LockRights());
+    ASSERT_TRUE(ProgramRights().saveUserRec(kasse));
+    UnlockRights();
+    auto form = open(QStringLiteral("Buero"));
+    ASSERT_EQ(form->GridRights->item(23, 6)->text(), QStringLiteral("*"));
+    clickCell(form->GridRights, 9, 1); // "ansehen" of 10
+    EXPECT_EQ(form->GridRights->item(9, 1)->text(), QStringLiteral("*"));
+    EXPECT_TRUE(form->GridRights->item(23, 6)->text().isEmpty()) << "cut at once";
+    ASSERT_TRUE(form->btnSave->isEnabled());
+
+    presenter.answers = {false};
+    form->btnSave->click();
+    EXPECT_EQ(presenter.texts(Kind::Question),
+              QStringList{QStringLiteral(
+                  "Möchten Sie die Änderungen für Benutzer Kasse speichern?\r\rBenutzer Kasse "
+                  "verliert dabei:\rRechnungen: löschen\r\rRechte, die Sie selbst nicht haben, "
+                  "können Sie ihm danach nicht wiedergeben.")});
+    EXPECT_EQ(saved(QStringLiteral("Kasse")).rights.at(24), rbAllRights) << "nothing stored";
+    EXPECT_TRUE(form->btnSave->isEnabled()) << "still pending";
+
+    presenter.answers = {true};
+    form->btnSave->click();
+    EXPECT_EQ(saved(QStringLiteral("Kasse")).rights.at(24), rbAllRights & ~rbDelete);
+    EXPECT_EQ(saved(QStringLiteral("Kasse")).rights.at(10), rbView);
+    EXPECT_FALSE(form->btnSave->isEnabled());
+}
+
 TEST_F(UserEditor, ClosingOffersAPendingChange) {
     auto form = open(QStringLiteral("Chef"));
     clickCell(form->GridRights, 0, 1);

@@ -4,9 +4,11 @@
 
 #include <QAbstractButton>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -227,6 +229,84 @@ TEST_F(MessageBoxes, PlacedAtTheGivenPositionOrCentred) {
     const QPoint screenCenter = QGuiApplication::primaryScreen()->availableGeometry().center();
     EXPECT_LE((m_seen.center - screenCenter).manhattanLength(), 4)
         << m_seen.center.x() << "," << m_seen.center.y();
+}
+
+// A long text, as the start's message on a cut-off export, is shown whole:
+// wrapped, a long path within itself, the box inside the screen.
+TEST_F(MessageBoxes, ALongTextIsShownWholeOnTheScreen) {
+    const QString text =
+        QStringLiteral("Der Datev-Datenexport vom 14.12.2026 um 11:55 Uhr wurde abgeschlossen: im "
+                       "Verzeichnis /home/buero/Domvera/IMEX0001/DATEV-Uebergabe-an-den-"
+                       "Steuerberater-Mueller-und-Partner/Mandant-Hausmeisterdienst-Nord/ liegen "
+                       "alle Dateien dieses Exports (Zeitraum 01.11.2026 bis 30.11.2026: DE001, "
+                       "DE002, DV01). Als exportiert markiert wurde dabei nichts; bitte führen "
+                       "Sie den Export noch einmal aus.\rDie Übertragung vom 14.12.2026 um 11:40 "
+                       "Uhr an den Datentresor wurde abgebrochen; FB14.12.2026v000.CCB liegt "
+                       "nicht im Tresor.");
+    bool whole = false;
+    QString shown;
+    WhenModalShown([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(box, nullptr);
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        shown = label->text();
+        const QRect screen = box->screen()->availableGeometry();
+        whole = label->height() >= label->heightForWidth(label->width()) &&
+                screen.contains(box->frameGeometry());
+        box->accept();
+    });
+    ShowInfo(text);
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(shown, QString(text).replace(u'\r', u'\n')) << "nothing left out";
+}
+
+// A text taller than the screen scrolls in a window that fits on it, with
+// the box's buttons and their answers.
+TEST_F(MessageBoxes, ATextTallerThanTheScreenScrollsWithTheBoxsButtons) {
+    QStringList sentences;
+    for (int i = 1; i <= 30; ++i)
+        sentences << QStringLiteral("Satz %1: Die Übertragung vom 14.12.2026 um 11:40 Uhr an den "
+                                    "Datentresor wurde abgebrochen; FB14.12.2026v000.CCB liegt "
+                                    "nicht im Tresor. Bitte senden Sie die Sicherung noch einmal.")
+                         .arg(i);
+    const QString text = sentences.join(u'\r');
+    const struct {
+        bool question;
+        const char* press; // a button's text, or "Esc"
+        bool expected;
+    } cases[] = {{false, "OK", false}, {true, "&Ja", true}, {true, "Esc", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.press);
+        bool fits = false;
+        QString scrolled;
+        QStringList buttons;
+        WhenModalShown([&](QWidget* w) {
+            auto* area = w->findChild<QScrollArea*>();
+            ASSERT_NE(area, nullptr);
+            auto* label = qobject_cast<QLabel*>(area->widget());
+            ASSERT_NE(label, nullptr);
+            scrolled = label->text();
+            fits = w->screen()->availableGeometry().contains(w->frameGeometry());
+            for (QPushButton* b : w->findChildren<QPushButton*>())
+                buttons << b->text();
+            buttons.sort();
+            if (QString::fromUtf8(c.press) == QStringLiteral("Esc")) {
+                QTest::keyClick(w, Qt::Key_Escape);
+                return;
+            }
+            for (QPushButton* b : w->findChildren<QPushButton*>())
+                if (b->text() == QString::fromUtf8(c.press))
+                    b->click();
+        });
+        const bool answer = c.question ? AskYesNo(text) : (ShowInfo(text), false);
+        EXPECT_EQ(answer, c.expected);
+        EXPECT_TRUE(fits);
+        EXPECT_EQ(scrolled, QString(text).replace(u'\r', u'\n'));
+        EXPECT_EQ(buttons, c.question
+                               ? (QStringList{QStringLiteral("&Ja"), QStringLiteral("&Nein")})
+                               : QStringList{QStringLiteral("OK")});
+    }
 }
 
 TEST(MessageBoxInstall, InstallsAPresenterThatShowsBoxes) {

@@ -147,6 +147,102 @@ TEST_F(RightsEditing, AnUnsavedCutOpensNoPasswordChange) {
     EXPECT_TRUE(editing.mayChangePassword()) << "he no longer holds what the editor lacks";
 }
 
+// A grant cuts every right the editor lacks, in rows he never clicked: the
+// save question names what the user loses before it is stored, and
+// "Speichern" asks it as well when the loss is one the editor could not give
+// back. "Nein" there keeps the change pending.
+TEST_F(RightsEditing, TheSaveQuestionNamesWhatTheUserLoses) {
+    const QString plain =
+        QStringLiteral("Möchten Sie die Änderungen für Benutzer Kasse speichern?");
+    const QString losing = plain + QStringLiteral("\r\rBenutzer Kasse verliert dabei:");
+    const QString noWayBack = QStringLiteral(
+        "\r\rRechte, die Sie selbst nicht haben, können Sie ihm danach nicht wiedergeben.");
+    struct Case {
+        const char* what;
+        bool bySubmaster;
+        int nr;
+        int column;
+        QString question;
+        bool speichernAsks;
+    } const cases[] = {
+        {"a submaster's grant cuts in other rows", true, 10, 1,
+         losing +
+             QStringLiteral("\rRechnungen: löschen\rZeiterfassung Auswertungen: ansehen, "
+                            "drucken") +
+             noWayBack,
+         true},
+        {"a submaster clears a right he lacks", true, 24, 6,
+         losing + QStringLiteral("\rRechnungen: löschen") + noWayBack, true},
+        {"clearing view takes the row", false, 30, 1,
+         losing + QStringLiteral("\rZeiterfassung Auswertungen: ansehen, drucken"), false},
+        {"a grant that takes nothing", false, 10, 4, plain, false},
+    };
+    // Kasse holds all of 24, whose delete the submaster lacks, and function
+    // 30, which he lacks altogether.
+    const TUserRec kasse = With(saved(QStringLiteral("Kasse")), 24, 0x3F);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(store.saveUserRec(kasse));
+        UserRightsEditing editing(store, c.bySubmaster ? submaster : master);
+        ASSERT_TRUE(editing.select(QStringLiteral("Kasse")));
+        editing.clickRight(c.nr, c.column);
+        ASSERT_TRUE(editing.modified()) << c.what;
+        EXPECT_EQ(editing.saveQuestion(), c.question) << c.what;
+
+        presenter.boxes.clear();
+        presenter.answers = {false};
+        EXPECT_EQ(editing.saveConfirmed(), !c.speichernAsks) << c.what;
+        EXPECT_EQ(presenter.texts(Kind::Question),
+                  c.speichernAsks ? QStringList{c.question} : QStringList{})
+            << c.what;
+        if (c.speichernAsks) {
+            EXPECT_EQ(saved(QStringLiteral("Kasse")), kasse) << c.what << ": nothing stored";
+            EXPECT_TRUE(editing.modified()) << c.what << ": still pending";
+            presenter.answers = {true};
+            EXPECT_TRUE(editing.saveConfirmed()) << c.what;
+        }
+        EXPECT_EQ(saved(QStringLiteral("Kasse")).rights, editing.edited().rights) << c.what;
+        EXPECT_FALSE(editing.modified()) << c.what;
+    }
+}
+
+// A cut of many functions keeps the box within the screen: the first are
+// named, the rest counted.
+TEST_F(RightsEditing, AQuestionLosingManyFunctionsCountsTheRest) {
+    TUserRec lager = saved(QStringLiteral("Lager"));
+    for (int nr = 1; nr <= 25; ++nr)
+        lager.rights.set(nr, rbView);
+    ASSERT_TRUE(store.saveUserRec(lager));
+    const TUserRec editor = With(User(QStringLiteral("Klein"), {}, ukSubmaster), 50, rbView);
+    UserRightsEditing editing(store, editor);
+    ASSERT_TRUE(editing.select(QStringLiteral("Lager")));
+    editing.clickRight(50, 1);
+    ASSERT_EQ(editing.lostRights().size(), 25);
+    const QStringList lines = editing.saveQuestion().split(u'\r');
+    EXPECT_EQ(lines.at(3), QStringLiteral("Artikelverwaltung: ansehen"));
+    EXPECT_EQ(lines.at(3 + 18), QStringLiteral("Berichtsverwaltung: ansehen"));
+    EXPECT_EQ(lines.at(3 + 19), QStringLiteral("… und 6 weitere Funktionen"));
+}
+
+// "Nein" to the save question stores nothing, not even with the next user
+// saved: a group click had put the change into the program's list at once.
+TEST_F(RightsEditing, NoToTheSaveQuestionStoresNothingLater) {
+    UserRightsEditing editing(store, master);
+    ASSERT_TRUE(editing.select(QStringLiteral("Lager")));
+    ASSERT_TRUE(editing.clickGroup(1));
+    presenter.answers = {false};
+    editing.offerSave();
+    ASSERT_TRUE(editing.select(QStringLiteral("Lager")));
+    EXPECT_FALSE(editing.isMember(1)) << "shown as stored";
+    ASSERT_TRUE(editing.select(QStringLiteral("Kasse")));
+    editing.clickRight(15, 1);
+    presenter.answers = {true};
+    editing.offerSave();
+    const TUserRec lager = saved(QStringLiteral("Lager"));
+    EXPECT_EQ(lager.groupMask, 0u);
+    EXPECT_EQ(lager.rights.at(24), 0);
+    EXPECT_EQ(saved(QStringLiteral("Kasse")).rights.at(15), rbView);
+}
+
 TEST_F(RightsEditing, GroupMembershipsOfTheUserEditor) {
     struct Case {
         const char* what;

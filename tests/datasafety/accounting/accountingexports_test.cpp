@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <optional>
@@ -352,6 +353,33 @@ TEST_F(AccountingExportsTest, AnEmptyExportWithoutAnEarlierFileSaysTheFileWasMad
     EXPECT_EQ(lines(u"RechLex.txt"_s).size(), 1) << "the header alone";
 }
 
+// A booking that came late into a month already exported and marked goes
+// out alone: the new file lacks the bookings of the first, which the
+// bookkeeping may not have taken yet, so that file is kept beside it.
+TEST_F(AccountingExportsTest, ALateBookingsExportKeepsTheFileOfTheMarkedOnes) {
+    marchBookings();
+    presenter.answers = {false, true};
+    ASSERT_EQ(exportInvoices(u"Rechnungsexport -> Lexware-Fibu"_s), InvoiceExportOutcome::Exported);
+    const QByteArray first = readFile(u"RechLex.txt"_s);
+
+    booking(5, 0, u"RE-SPAET"_s, QDate(2024, 3, 28));
+    presenter.boxes.clear();
+    presenter.answers = {false, true};
+    ASSERT_EQ(exportInvoices(u"Rechnungsexport -> Lexware-Fibu"_s), InvoiceExportOutcome::Exported);
+    const QStringList now = lines(u"RechLex.txt"_s);
+    ASSERT_EQ(now.size(), 2);
+    EXPECT_TRUE(now[1].contains(u"RE-SPAET"_s)) << now[1].toStdString();
+    const QString aside = u"RechLex vom "_s + TodayStr() + u".txt"_s;
+    EXPECT_EQ(readFile(aside), first);
+    EXPECT_TRUE(
+        presenter.texts(Kind::Info)
+            .contains(u"Es wurde 1 Datensatz übergeben.\rDie Datei des früheren Exports "
+                      u"liegt jetzt unter %1."_s.arg(QDir::toNativeSeparators(ImExDir + aside))))
+        << presenter.texts(Kind::Info).join(u'\n').toStdString();
+    EXPECT_EQ(journalWith(u"R_Exported"_s),
+              (QStringList{u"RE-1"_s, u"GS-1"_s, u"ER-OHNE"_s, u"RE-SPAET"_s}));
+}
+
 // The bookkeeping reads the account from each line: a journal row without
 // one takes its customer's (or supplier's), as DATEV does, never 0.
 TEST_F(AccountingExportsTest, ARowWithoutAccountIsExportedWithItsPartnersAccount) {
@@ -668,6 +696,85 @@ TEST_F(EmptyExportsTest, EveryExportWithNothingToWriteReplacesItsFileAndSaysSo) 
     }
 }
 
+// A repeated export whose new file lacks a record the earlier one held (a
+// customer, supplier or employee deleted meanwhile) keeps the earlier file
+// beside it under its day and says where: the program reading the file may
+// not have taken it yet. A repeat that drops nothing replaces it as before.
+TEST_F(EmptyExportsTest, ARepeatWithARecordFewerKeepsTheEarlierFile) {
+    const QMap<QString, QList<QList<accountingtest::Field>>> rows = {
+        {u"Kunden.DB"_s,
+         {{{u"K_ID"_s, 1}, {u"K_Nr"_s, 5001}, {u"K_FibuKonto"_s, 10100}},
+          {{u"K_ID"_s, 2}, {u"K_Nr"_s, 5002}, {u"K_FibuKonto"_s, 10200}}}},
+        {u"Liefrnt.DB"_s,
+         {{{u"K_ID"_s, 1}, {u"K_Nr"_s, 71}, {u"K_Fibukonto"_s, 70100}},
+          {{u"K_ID"_s, 2}, {u"K_Nr"_s, 72}, {u"K_Fibukonto"_s, 70200}}}},
+        {u"Personal.DB"_s,
+         {{{u"P_ID"_s, 1}, {u"P_Nr"_s, 101}, {u"P_Name1"_s, u"Amann"_s}},
+          {{u"P_ID"_s, 2}, {u"P_Nr"_s, 102}, {u"P_Name1"_s, u"Berg"_s}}}},
+    };
+    for (auto it = rows.begin(); it != rows.end(); ++it)
+        for (const QList<accountingtest::Field>& row : it.value())
+            addRow(it.key(), row);
+    const int freeExport = defineFreeExport(ImExDir + u"Kunden.TXT"_s);
+    const struct {
+        const char16_t* entry; // a menu entry; "frei" for the general export
+        const char16_t* file;
+        const char16_t* table; // its second row goes before the repeat
+        const char16_t* key;
+    } cases[] = {
+        {u"Debitorenexport -> KHK-Fibu", u"Opdebit.dif", u"Kunden.DB", u"K_ID"},
+        {u"Debitorenexport->Lexware-Fibu", u"DebitLex.txt", u"Kunden.DB", u"K_ID"},
+        {u"Kreditorenexport->Lexware-Fibu", u"kreditLex.txt", u"Liefrnt.DB", u"K_ID"},
+        {u"Personaldaten ->Lexware Lohn+Gehalt", u"Perslext.txt", u"Personal.DB", u"P_ID"},
+        {u"frei", u"Kunden.TXT", u"Kunden.DB", u"K_ID"},
+    };
+    for (const auto& c : cases) {
+        const QString entry = QString::fromUtf16(c.entry);
+        const QString file = QString::fromUtf16(c.file);
+        const QString table = QString::fromUtf16(c.table);
+        SCOPED_TRACE(entry.toStdString());
+        const auto exportOnce = [&] {
+            presenter.boxes.clear();
+            presenter.answers = {false};
+            if (entry == u"frei"_s)
+                RunTableExport(u"LumoDB"_s, u"ExpKopf.db"_s, u"ExpSatz.db"_s, freeExport);
+            else
+                RunAccountingExport(entry);
+            EXPECT_TRUE(errors().isEmpty()) << errors().join(u'\n').toStdString();
+            return presenter.texts(Kind::Info).join(u'\n');
+        };
+        exportOnce();
+        const QByteArray both = readFile(file);
+        ASSERT_EQ(lines(file).size(), 3) << both.toStdString();
+
+        {
+            auto t = open(table);
+            ASSERT_TRUE(t->locate({QString::fromUtf16(c.key)}, {2}));
+            t->deleteRecord();
+        }
+        const QFileInfo written(ImExDir + file);
+        const QString aside =
+            written.completeBaseName() + u" vom "_s + TodayStr() + u'.' + written.suffix();
+        QString said = exportOnce();
+        EXPECT_EQ(lines(file).size(), 2);
+        EXPECT_EQ(readFile(aside), both);
+        EXPECT_TRUE(said.endsWith(u"\rDie Datei des früheren Exports liegt jetzt unter %1."_s.arg(
+            QDir::toNativeSeparators(ImExDir + aside))))
+            << said.toStdString();
+
+        // The same again, and then with the record back: nothing dropped,
+        // nothing kept.
+        const QString second =
+            written.completeBaseName() + u" vom "_s + TodayStr() + u" (2)."_s + written.suffix();
+        said = exportOnce();
+        addRow(table, rows.value(table).at(1));
+        said += exportOnce();
+        EXPECT_EQ(readFile(file), both);
+        EXPECT_FALSE(QFileInfo::exists(ImExDir + second));
+        EXPECT_FALSE(said.contains(u"früheren Exports"_s)) << said.toStdString();
+    }
+}
+
 // DATEV writes its bookings and wage files without data, and says so in
 // place of success; the adviser's program reads each as an empty file.
 TEST_F(EmptyExportsTest, DatevWithNothingToWriteReplacesItsFilesAndSaysSo) {
@@ -838,6 +945,34 @@ TEST_F(WageExportsTest, ARenumberedEmployeesHoursGoToEveryWageFileUnderHisNewNum
                                   u"sind nicht in der Datei."_s);
     for (const QString& text : infos)
         EXPECT_FALSE(text.contains(u"erfolgreich"_s));
+}
+
+// The payroll office may not have fetched the month's file yet: exported
+// again after an employee was deleted, the file lacks his line, and the
+// earlier one is kept beside it under its day.
+TEST_F(WageExportsTest, AMonthExportedAgainWithAnEmployeeFewerKeepsTheEarlierFile) {
+    presenter.answers = {false};
+    RunAccountingExport(u"Arbeitszeiten -> Lexware Lohn+Gehalt"_s);
+    const QByteArray february = readFile(u"Lohnlext.txt"_s);
+    ASSERT_EQ(lines(u"Lohnlext.txt"_s).size(), 4) << february.toStdString();
+    {
+        auto staff = open(u"Personal.DB"_s);
+        ASSERT_TRUE(staff->locate({u"P_Nr"_s}, {102}));
+        staff->deleteRecord();
+    }
+    presenter.boxes.clear();
+    presenter.answers = {false};
+    RunAccountingExport(u"Arbeitszeiten -> Lexware Lohn+Gehalt"_s);
+    EXPECT_EQ(statuses.last(), ExportRun::kFinished);
+    QStringList numbers;
+    for (const QString& line : lines(u"Lohnlext.txt"_s).mid(1))
+        numbers << line.section(u';', 0, 0);
+    EXPECT_EQ(numbers, (QStringList{u"\"101\""_s, u"\"103\""_s}));
+    const QString aside = u"Lohnlext vom "_s + TodayStr() + u".txt"_s;
+    EXPECT_EQ(readFile(aside), february);
+    EXPECT_EQ(presenter.texts(Kind::Info).value(0),
+              u"Es wurden 2 Datensätze übergeben.\rDie Datei des früheren Exports liegt jetzt "
+              u"unter %1."_s.arg(QDir::toNativeSeparators(ImExDir + aside)));
 }
 
 // The wage file holds one month, the one the period begins with: its header

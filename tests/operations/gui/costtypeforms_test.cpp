@@ -2,6 +2,7 @@
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/recordrules.h"
+#include "core/files/deleteguard.h"
 #include "core/gui/modaldriver.h"
 #include "core/moduleentries.h"
 #include "core/rights/rights.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 using Kind = MessagePresenter::Kind;
@@ -73,6 +75,25 @@ protected:
         TableFormTest::TearDown();
     }
     table::Table& table() { return dm->TabKostart(); }
+    // Types `number` over cost type 10's number in the grid; the cell's
+    // editor stays open.
+    QLineEdit* typeOverTen(const QString& number) {
+        widgets::DataGrid& grid = form->grid();
+        grid.setFocus();
+        if (!table().locate({u"A_Nr"_s}, {10}))
+            return nullptr;
+        grid.followCursor();
+        widgets::DataGridModel& model = grid.gridModel();
+        const QModelIndex cell = model.index(model.cursorRow(), model.columnOf(u"A_Nr"_s));
+        grid.setCurrentIndex(cell);
+        grid.edit(cell);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (!editor)
+            return nullptr;
+        editor->selectAll();
+        QTest::keyClicks(editor, number);
+        return editor;
+    }
     std::unique_ptr<TF_TableForm> form;
 };
 
@@ -155,6 +176,27 @@ TEST_F(KostartForm, TheVatPickerPostsTheChosenCode) {
     EXPECT_EQ(FieldInt(*stored, u"A_MwstKz"_s), 2);
 }
 
+// Ctrl+Del asks once, naming what is set to 0 and what keeps the number.
+TEST_F(KostartForm, TheDeleteAsksOnceNamingWhatItSetsToZeroAndWhatKeepsTheNumber) {
+    addRow(u"Artikel.DB"_s, {{u"A_ID"_s, 1}, {u"A_ArtNo"_s, u"M-1"_s}, {u"A_Kostart"_s, 10}});
+    addRow(u"Kosten.DB"_s, {{u"K_ID"_s, 1}, {u"K_KostArt"_s, 10}});
+    InstallRightsChecker();
+    const auto noChecker = qScopeGuard([] { SetRightsChecker(nullptr); });
+    ASSERT_TRUE(table().locate({u"A_Nr"_s}, {10}));
+    form->grid().setFocus();
+    presenter.answers = {true};
+    QTest::keyClick(&form->grid(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(presenter.texts(Kind::Question),
+              QStringList{u"Möchten Sie den Datensatz löschen?\r\rBei 1 Artikel wird die Nummer "
+                          u"10 auf 0 gesetzt.\r1 Kostenbuchung behält die Nummer 10; sie wird "
+                          u"nicht neu vergeben."_s});
+    auto stored = open(u"Kostart.DB"_s);
+    EXPECT_FALSE(stored->locate({u"A_Nr"_s}, {10}));
+    auto articles = open(u"Artikel.DB"_s);
+    ASSERT_TRUE(articles->locate({u"A_ID"_s}, {1}));
+    EXPECT_EQ(FieldInt(*articles, u"A_Kostart"_s), 0);
+}
+
 TEST_F(KostartForm, TabAndTheLeftArrowPassOverTheRubricName) {
     widgets::DataGrid& grid = form->grid();
     grid.setFocus();
@@ -203,18 +245,11 @@ TEST_F(KostartForm, ARefusedNumberIsToldOnceAndOneEscBringsTheStoredNumberBack) 
     for (const Leave leave : {Leave::OtherRow, Leave::Tab}) {
         SCOPED_TRACE(leave == Leave::OtherRow ? "other row" : "Tab");
         errors.clear();
-        widgets::DataGrid& grid = form->grid();
-        grid.setFocus();
-        ASSERT_TRUE(table().locate({u"A_Nr"_s}, {10}));
-        grid.followCursor();
-        widgets::DataGridModel& model = grid.gridModel();
-        const QModelIndex cell = model.index(model.cursorRow(), model.columnOf(u"A_Nr"_s));
-        grid.setCurrentIndex(cell);
-        grid.edit(cell);
-        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QLineEdit* editor = typeOverTen(u"20"_s);
         ASSERT_TRUE(editor);
-        editor->selectAll();
-        QTest::keyClicks(editor, u"20"_s);
+        widgets::DataGrid& grid = form->grid();
+        widgets::DataGridModel& model = grid.gridModel();
+        const QModelIndex cell = grid.currentIndex();
         if (leave == Leave::OtherRow) {
             const QModelIndex other =
                 model.index(cell.row() == 0 ? 1 : 0, model.columnOf(u"A_Text"_s));
@@ -233,6 +268,47 @@ TEST_F(KostartForm, ARefusedNumberIsToldOnceAndOneEscBringsTheStoredNumberBack) 
         EXPECT_EQ(errors.size(), 1);
         EXPECT_TRUE(form->isVisible()) << "Esc dropped the entry, not the window";
     }
+}
+
+// A number another cost type holds, still in its cell or left by Tab (and
+// refused there), is refused once by the window's close box or "Schließen":
+// the window stays open with it, and Esc brings the stored number back.
+TEST_F(KostartForm, ARefusedNumberIsToldOnceWhenTheWindowIsClosed) {
+    QStringList errors;
+    widgets::setErrorPresenter([&errors](QWidget*, const QString& m) { errors << m; });
+    const auto restore = qScopeGuard([] { widgets::setErrorPresenter({}); });
+    enum class Close { CloseBox, Schliessen };
+    for (const bool tab : {false, true})
+        for (const Close close : {Close::CloseBox, Close::Schliessen}) {
+            SCOPED_TRACE((tab ? "Tab, " : "in its cell, ") +
+                         std::string(close == Close::CloseBox ? "close box" : "Schließen"));
+            QLineEdit* editor = typeOverTen(u"20"_s);
+            ASSERT_TRUE(editor);
+            if (tab)
+                QTest::keyClick(editor, Qt::Key_Tab);
+            QApplication::processEvents();
+            errors.clear();
+            if (close == Close::CloseBox) {
+                // The window system's close, as the title bar's cross gives it.
+                QCloseEvent event;
+                QCoreApplication::sendEvent(form->windowHandle(), &event);
+            } else {
+                QPushButton* schliessen = nullptr;
+                for (QPushButton* b : form->findChildren<QPushButton*>())
+                    if (b->isVisible() && b->text().remove(u'&') == u"Schließen"_s)
+                        schliessen = b;
+                ASSERT_NE(schliessen, nullptr);
+                QTest::mouseClick(schliessen, Qt::LeftButton);
+            }
+            QApplication::processEvents();
+            EXPECT_EQ(errors.join(u" | "_s).toStdString(), NumberTakenText().toStdString());
+            EXPECT_TRUE(form->isVisible()) << "the refused number keeps the window open";
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QApplication::processEvents();
+            EXPECT_FALSE(table().isEditing());
+            EXPECT_EQ(FieldInt(table(), u"A_Nr"_s), 10);
+            EXPECT_EQ(errors.size(), 1);
+        }
 }
 
 // With only the view right of its menu entry no cost type is changed, added

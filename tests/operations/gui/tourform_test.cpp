@@ -227,12 +227,15 @@ TEST_F(TourForm, RenumberingFromTheGridAsksAndCarriesTheNumberIntoTheDependants)
 }
 
 TEST_F(TourForm, DeletingFromTheNavigatorAsksAndTakesTheDependantsAlong) {
-    presenter.answers = {true, true};
+    presenter.answers = {true};
     form->navigator().click(widgets::DbNavigator::Delete);
     EXPECT_EQ(column(u"Touren.db"_s, u"TO_Nr"_s), QList<int>{5});
     EXPECT_TRUE(column(u"TourObj.db"_s, u"TO_TourNr"_s).isEmpty());
     EXPECT_TRUE(column(u"TourPers.DB"_s, u"TP_TourNr"_s).isEmpty());
-    EXPECT_EQ(presenter.texts(Kind::Question).value(1), DeleteQuestionText());
+    // One question, naming what goes with the tour.
+    EXPECT_EQ(presenter.texts(Kind::Question),
+              QStringList{u"Möchten Sie den Datensatz löschen?\r\rEs werden mitgelöscht: "
+                          u"2 Objektzeilen und 1 Mitarbeiterzeile."_s});
     EXPECT_TRUE(messageLines.lines.contains(LinksDeletedText() + u":Mitarbeiter"_s))
         << messageLines.lines.join(u'|').toStdString();
 }

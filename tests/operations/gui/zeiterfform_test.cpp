@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 using Kind = MessagePresenter::Kind;
@@ -197,6 +198,100 @@ TEST_F(ZeiterfForm, ASecondRecordOfTheDayComesFromTheMenuEinfgDownAndADoubleClic
         EXPECT_EQ(time().recordCount(), 2);
         EXPECT_EQ(form->dayText().text(), u"  3.50 Std"_s);
         form.reset();
+    }
+}
+
+// Hours typed into the grid are kept by every way of closing the window, as
+// "Übernehmen" keeps them: a record begun in the empty day (Stunden 1,5 Tab,
+// Objekt 10 Tab, a text typed) and a stored record's hours changed (4 to 5,
+// Tab). A record begun and left untouched is not stored and uses up no key.
+TEST_F(ZeiterfForm, WhatWasTypedInTheGridIsKeptByEveryWayOfClosing) {
+    grant(kZeiterfRight);
+    enum class Close { CloseBox, Esc, Schliessen };
+    const auto closeForm = [this](Close close) {
+        switch (close) {
+        case Close::CloseBox: {
+            // The window system's close, as the title bar's cross gives it.
+            QCloseEvent event;
+            QCoreApplication::sendEvent(form->windowHandle(), &event);
+            break;
+        }
+        case Close::Esc:
+            // Esc in the grid would take the row back: it comes from the
+            // date picker, where Ctrl+Bild-ab leads.
+            QTest::keyClick(&form->timeGrid(), Qt::Key_PageDown, Qt::ControlModifier);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            break;
+        case Close::Schliessen:
+            QTest::mouseClick(form->button(u"btnClose"_s), Qt::LeftButton);
+            break;
+        }
+        QApplication::processEvents();
+        EXPECT_FALSE(form->isVisible());
+        form.reset();
+    };
+    const auto typeInto = [this](const QString& field, const QString& text) {
+        widgets::DataGrid& grid = form->timeGrid();
+        const QModelIndex cell =
+            grid.gridModel().index(grid.gridModel().cursorRow(), grid.gridModel().columnOf(field));
+        if (!grid.indexWidget(cell)) {
+            grid.setCurrentIndex(cell);
+            grid.edit(cell);
+        }
+        auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(cell));
+        ASSERT_NE(editor, nullptr) << field.toStdString();
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+    };
+    int lastId = 0;
+    for (const Close close : {Close::CloseBox, Close::Esc, Close::Schliessen}) {
+        SCOPED_TRACE(int(close));
+        const QDate day = kDay.addDays(7 * int(close));
+        const auto stored = [this, day] {
+            auto t = open(u"Zeiterf.DB"_s);
+            t->setFilter(u"Z_Datum="_s + day.toString(u"dd.MM.yyyy"_s));
+            t->setFiltered(true);
+            t->first();
+            return t;
+        };
+        // Entering the empty day begins a record; nothing typed, none stored.
+        showForm();
+        form->SetDayFilter(day);
+        form->timeGrid().setFocus();
+        ASSERT_EQ(time().state(), table::TableState::Insert);
+        closeForm(close);
+        EXPECT_TRUE(stored()->isEmpty());
+
+        showForm();
+        form->SetDayFilter(day);
+        form->timeGrid().setFocus();
+        typeInto(u"Z_Stunden"_s, u"1,5"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        typeInto(u"Z_ObjNr"_s, u"10"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        typeInto(u"Z_Text"_s, u"Schneeraeumen extra"_s);
+        if (close == Close::Esc)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        closeForm(close);
+        auto record = stored();
+        ASSERT_EQ(record->recordCount(), 1);
+        EXPECT_DOUBLE_EQ(FieldFloat(*record, u"Z_Stunden"_s), 1.5);
+        EXPECT_EQ(FieldInt(*record, u"Z_ObjNr"_s), 10);
+        EXPECT_EQ(FieldText(*record, u"Z_Text"_s), u"Schneeraeumen extra"_s);
+        if (lastId != 0) {
+            EXPECT_EQ(FieldInt(*record, u"Z_ID"_s), lastId + 1) << "no key used up";
+        }
+        lastId = FieldInt(*record, u"Z_ID"_s);
+
+        showForm();
+        form->SetDayFilter(day);
+        form->timeGrid().setFocus();
+        typeInto(u"Z_Stunden"_s, u"5"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        closeForm(close);
+        EXPECT_DOUBLE_EQ(FieldFloat(*stored(), u"Z_Stunden"_s), 5.0);
+        EXPECT_TRUE(presenter.texts(Kind::Error).isEmpty());
+        EXPECT_TRUE(presenter.texts(Kind::Question).isEmpty());
     }
 }
 

@@ -250,6 +250,79 @@ TEST_F(TableTest, PostErrorHandlerDecides) {
     }
 }
 
+// A check before the write sees what every connection stored up to then and
+// keeps them from writing until the record is written: it runs in the write
+// transaction. Its refusal reaches the post error handler like a unique
+// index's, and nothing is stored.
+TEST_F(TableTest, TheCheckBeforeTheWriteHoldsTheWriteLockUntilTheRecordIsWritten) {
+    table::Database::Options quick = scratch();
+    quick.busyTimeoutMs = 50;
+    auto otherDb = table::Database::open(dir.path(), quick);
+    Table other(otherDb, "Kunden");
+    other.open();
+    Table t(db, "Kunden");
+    t.open();
+    QStringList seen;
+    t.beforeWrite += [&](Table& self) {
+        EXPECT_GT(db->transactionDepth(), 0);
+        // Stored elsewhere before this write: seen here.
+        seen << db->selectValue(QStringLiteral("SELECT group_concat(Name) FROM Kunden")).toString();
+        try {
+            addCustomer(other, 99, QStringLiteral("Dazwischen"));
+            ADD_FAILURE() << "the other connection wrote during the check";
+        } catch (const TableError& e) {
+            EXPECT_EQ(e.kind(), TableError::Busy);
+            other.cancel();
+        }
+        if (self["Name"].asString() == QStringLiteral("Doppelt"))
+            throw TableError(TableError::KeyViolation, QStringLiteral("Name schon vergeben"));
+    };
+    QStringList handled;
+    t.onPostError = [&handled](Table&, const TableError& e) {
+        handled << e.message();
+        return PostErrorAction::Fail;
+    };
+    addCustomer(other, 1, QStringLiteral("Anton"));
+    addCustomer(t, 2, QStringLiteral("Berta"));
+    EXPECT_EQ(seen, QStringList{QStringLiteral("Anton")});
+    t.append();
+    t["Nr"] = 3;
+    t["Name"] = QStringLiteral("Doppelt");
+    try {
+        t.post();
+        ADD_FAILURE() << "stored";
+    } catch (const TableError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Name schon vergeben"));
+    }
+    EXPECT_EQ(handled, QStringList{QStringLiteral("Name schon vergeben")});
+    EXPECT_EQ(t.state(), table::TableState::Insert);
+    EXPECT_EQ(db->transactionDepth(), 0);
+    t.cancel();
+    t.refresh();
+    EXPECT_EQ(names(t), (QStringList{QStringLiteral("Anton"), QStringLiteral("Berta")}));
+    // With the lock released the other connection writes again.
+    addCustomer(other, 4, QStringLiteral("Danach"));
+}
+
+// While a record is edited its fields tell the value stored when the edit
+// began; otherwise, and in a new record, the value itself.
+TEST_F(TableTest, AFieldTellsItsValueAsStoredWhenTheEditBegan) {
+    Table t(db, "Kunden");
+    t.open();
+    addCustomer(t, 1, QStringLiteral("Anton"));
+    EXPECT_EQ(t["Name"].valueAtEdit().toString(), QStringLiteral("Anton"));
+    t.edit();
+    t["Name"] = QStringLiteral("Anna");
+    EXPECT_EQ(t["Name"].valueAtEdit().toString(), QStringLiteral("Anton"));
+    EXPECT_EQ(t["Name"].asString(), QStringLiteral("Anna"));
+    t.post();
+    EXPECT_EQ(t["Name"].valueAtEdit().toString(), QStringLiteral("Anna"));
+    t.append();
+    t["Name"] = QStringLiteral("Neu");
+    EXPECT_EQ(t["Name"].valueAtEdit().toString(), QStringLiteral("Neu"));
+    t.cancel();
+}
+
 TEST_F(TableTest, EventsAreReentrant) {
     Table a(db, "Kunden");
     Table b(db, "Kunden");

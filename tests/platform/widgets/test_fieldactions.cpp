@@ -35,6 +35,29 @@ TEST_F(WidgetTest, PickOpensOnDoubleClickAndAltWAndShowsItsErrors) {
     EXPECT_EQ(picked.size(), 3);
 }
 
+// A pick writes into the record: without the edit right the refusal comes
+// before the picker, which never opens; a row being added was allowed when
+// it started and picks as before.
+TEST_F(WidgetTest, APickIsRefusedBeforeItOpensWithoutTheEditRight) {
+    DataSource ds(*kunden);
+    ds.setRightsCheck([](widgets::EditAction a) { return a == widgets::EditAction::Insert; });
+    ds.setRightsRefusal([](widgets::EditAction) { throw DbError(QStringLiteral("ändern fehlt")); });
+    int picks = 0;
+    FieldDecl name{.caption = "N&ame", .field = "Name"};
+    name.pick = [&picks](QWidget&) { ++picks; };
+    FieldForm form(ds, {name});
+    form.show();
+    QWidget* editor = form.editor("Name");
+    QTest::mouseDClick(editor, Qt::LeftButton);
+    QTest::keyClick(editor, Qt::Key_W, Qt::AltModifier);
+    EXPECT_EQ(picks, 0);
+    EXPECT_EQ(errors, (QStringList{"ändern fehlt", "ändern fehlt"}));
+    ds.insert();
+    QTest::mouseDClick(editor, Qt::LeftButton);
+    EXPECT_EQ(picks, 1);
+    ds.table().cancel();
+}
+
 TEST_F(WidgetTest, ChosenListRowFillsTheCopiedFields) {
     DataSource places(*orte);
     DataSource ds(*kunden);

@@ -2,18 +2,27 @@
 // window closes, whichever way the user closes it (the close box, Esc, a
 // button that takes no focus), so that the window's own close stores it as
 // it stores a value left with Tab. A value the field refuses keeps the
-// window open after one message.
+// window open after one message. Esc in a box holding typing takes the
+// typing back first. A grid's row begun or changed is stored by the close
+// as its "Übernehmen" stores it, and an editor the window opened over itself
+// ends before the window closes.
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/datagridmodel.h"
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/dbedit.h"
 #include "platform/widgets/fieldform.h"
+#include "platform/widgets/pendinginputguard.h"
 #include "widgetfixture.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 using widgets::FieldKind;
 using namespace Qt::StringLiterals;
@@ -61,6 +70,26 @@ const char* wayName(Way way) {
     return "";
 }
 
+// Closes the window by `way`: the window system's close (the title bar's
+// cross), Esc where its focus is, or a click on its "Schließen".
+void CloseWindow(QWidget& window, QAbstractButton& schliessen, Way way) {
+    switch (way) {
+    case Way::CloseBox:
+        if (QWindow* handle = window.windowHandle()) {
+            QCloseEvent event;
+            QCoreApplication::sendEvent(handle, &event);
+        }
+        break;
+    case Way::Esc:
+        QTest::keyClick(window.focusWidget() ? window.focusWidget() : &window, Qt::Key_Escape);
+        break;
+    case Way::Button:
+        QTest::mouseClick(&schliessen, Qt::LeftButton);
+        break;
+    }
+    QApplication::processEvents();
+}
+
 std::vector<TypedCase> typedCases() {
     const TypedCase boxes[] = {
         {"Zeile", "Name", FieldKind::Edit, u"Nord", u"Nord", Way::CloseBox},
@@ -73,8 +102,9 @@ std::vector<TypedCase> typedCases() {
     std::vector<TypedCase> all;
     for (const TypedCase& box : boxes)
         for (const Way way : {Way::CloseBox, Way::Esc, Way::Button}) {
-            // Esc in a line box brings its field's value back: it closes nothing.
-            if (way == Way::Esc && box.kind == FieldKind::Edit)
+            // Esc in a box brings its field's value back: it closes nothing
+            // (EscTakesBack). A rich text is the text editor's, which keeps.
+            if (way == Way::Esc && box.kind != FieldKind::RichText)
                 continue;
             TypedCase c = box;
             c.way = way;
@@ -125,20 +155,7 @@ protected:
         return *box;
     }
 
-    void close(Way way) {
-        switch (way) {
-        case Way::CloseBox:
-            window->close();
-            break;
-        case Way::Esc:
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-            break;
-        case Way::Button:
-            QTest::mouseClick(closeButton, Qt::LeftButton);
-            break;
-        }
-        QApplication::processEvents();
-    }
+    void close(Way way) { CloseWindow(*window, *closeButton, way); }
 
     std::unique_ptr<widgets::DataSource> source;
     std::unique_ptr<StoringWindow> window;
@@ -194,6 +211,186 @@ TEST_F(ClosingWindow, ARefusedValueKeepsTheWindowOpenWithIt) {
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
     EXPECT_TRUE(storedValue(1, u"Umsatz"_s).isNull());
+}
+
+// Esc in a box holding typing takes the typing back, whatever the box: the
+// window stays open. A further Esc closes it as "Schließen" does, storing
+// what another field holds, and not what the Esc took back.
+class EscTakesBack : public ClosingWindow, public ::testing::WithParamInterface<TypedCase> {};
+
+TEST_P(EscTakesBack, TheFirstEscTakesTheTypingBackAndTheNextClosesTheWindow) {
+    const TypedCase& c = GetParam();
+    build();
+    type(u"Name"_s, u"Nord"_s);
+    const QString field = QString::fromUtf8(c.field);
+    QWidget& box = type(field, QString::fromUtf16(c.typed));
+    QTest::keyClick(&box, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(window->isVisible()) << "the first Esc takes the typing back";
+    EXPECT_EQ(QApplication::focusWidget(), &box);
+    QTest::keyClick(&box, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(storedValue(1, u"Name"_s).toString(), u"Nord"_s);
+    EXPECT_TRUE(storedValue(1, field).isNull()) << storedValue(1, field).toString().toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, EscTakesBack,
+    ::testing::Values(TypedCase{"Zeile", "Umsatz", FieldKind::Edit, u"12", u"", Way::Esc},
+                      TypedCase{"Datum", "Seit", FieldKind::Date, u"1.3.24", u"", Way::Esc},
+                      TypedCase{"Zahl", "Anzahl", FieldKind::Spin, u"42", u"", Way::Esc},
+                      TypedCase{"Memo", "Notiz", FieldKind::Memo, u"Zweigstelle", u"", Way::Esc}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A window with a grid of the customers and no close of its own for its
+// rows: the closing rule stores them. Its "Schließen" takes the focus.
+class GridWindow : public WidgetTest {
+protected:
+    void SetUp() override {
+        WidgetTest::SetUp();
+        source = std::make_unique<widgets::DataSource>(*kunden);
+        window = std::make_unique<QDialog>();
+        auto* layout = new QVBoxLayout(window.get());
+        grid = new widgets::DataGrid(*source, window.get());
+        grid->setColumns({{u"Name"_s, u"Name"_s, 20}, {u"Nr"_s, u"Nr"_s, 4}});
+        layout->addWidget(grid);
+        closeButton = new QPushButton(u"S&chließen"_s, window.get());
+        QObject::connect(closeButton, &QPushButton::clicked, window.get(), &QDialog::reject);
+        layout->addWidget(closeButton);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    void TearDown() override {
+        window.reset();
+        source.reset();
+        WidgetTest::TearDown();
+    }
+
+    // Types into the Name cell of the current row; Tab leaves the cell.
+    void typeName(const QString& text, bool tab) {
+        grid->setFocus();
+        const widgets::DataGridModel& model = grid->gridModel();
+        const QModelIndex cell = model.index(std::max(model.cursorRow(), 0), 0);
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(cell));
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        if (tab)
+            QTest::keyClick(editor, Qt::Key_Tab);
+    }
+
+    void close(Way way) {
+        // Esc in the grid would take the row back: it comes from outside.
+        if (way == Way::Esc) {
+            grid->commitEdit();
+            closeButton->setFocus();
+        }
+        CloseWindow(*window, *closeButton, way);
+    }
+
+    qint64 customers() const {
+        return db->selectValue(u"SELECT COUNT(*) FROM \"Kunden\""_s).toLongLong();
+    }
+
+    std::unique_ptr<widgets::DataSource> source;
+    std::unique_ptr<QDialog> window;
+    widgets::DataGrid* grid = nullptr;
+    QPushButton* closeButton = nullptr;
+};
+
+class GridRowClosed : public GridWindow, public ::testing::WithParamInterface<Way> {};
+
+// A row begun (Einfg, a name typed and left by Tab) and a stored row changed
+// (a name typed, its cell still open) are stored as "Übernehmen" stores
+// them; a row begun and left untouched is not.
+TEST_P(GridRowClosed, TheRowIsStoredAndAnUntouchedNewRowIsNot) {
+    const Way way = GetParam();
+    QTest::keyClick(grid, Qt::Key_Insert);
+    ASSERT_EQ(kunden->state(), table::TableState::Insert);
+    (*kunden)["Nr"] = 4;
+    typeName(u"Dorn"_s, true);
+    close(way);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(storedValue(4, u"Name"_s).toString(), u"Dorn"_s);
+
+    window->show();
+    kunden->first();
+    grid->followCursor();
+    typeName(u"Adler"_s, false);
+    close(way);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(storedValue(1, u"Name"_s).toString(), u"Adler"_s);
+
+    window->show();
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Insert);
+    ASSERT_EQ(kunden->state(), table::TableState::Insert);
+    close(way);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(kunden->isEditing());
+    EXPECT_EQ(customers(), 4) << "the untouched row is not stored";
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, GridRowClosed,
+                         ::testing::Values(Way::CloseBox, Way::Esc, Way::Button),
+                         [](const auto& info) { return std::string(wayName(info.param)); });
+
+// A row its table refuses (a number another customer has) keeps the window
+// open after one message, whichever way it is closed; the row stays to be
+// corrected.
+TEST_F(GridWindow, ARefusedRowKeepsTheWindowOpenAfterOneMessage) {
+    QTest::keyClick(grid, Qt::Key_Insert);
+    (*kunden)["Nr"] = 1;
+    typeName(u"Dorn"_s, true);
+    for (const Way way : {Way::CloseBox, Way::Esc, Way::Button}) {
+        SCOPED_TRACE(wayName(way));
+        errors.clear();
+        close(way);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
+        EXPECT_EQ(kunden->state(), table::TableState::Insert);
+    }
+    EXPECT_EQ(customers(), 3);
+}
+
+// An editor the window opened modal to itself alone (the text editor laid
+// over a field) ends before the window closes, giving its text to the
+// record, which the window's own close stores; one that stays open keeps the
+// window open.
+TEST_F(ClosingWindow, AnEditorOpenedOverTheWindowEndsFirst) {
+    build();
+    struct Editor : QDialog {
+        using QDialog::QDialog;
+        bool keep = false;
+        table::Table* record = nullptr;
+        void done(int result) override {
+            if (keep)
+                return;
+            record->edit();
+            (*record)["Notiz"] = u"Zweigstelle Nord"_s;
+            QDialog::done(result);
+        }
+    };
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "kept open" : "ends");
+        auto* editor = new Editor(window.get());
+        editor->keep = keep;
+        editor->record = kunden.get();
+        editor->setWindowModality(Qt::WindowModal);
+        editor->show();
+        close(Way::CloseBox);
+        EXPECT_EQ(window->isVisible(), keep);
+        EXPECT_EQ(editor->isVisible(), keep);
+        EXPECT_EQ(storedValue(1, u"Notiz"_s).toString(), keep ? QString() : u"Zweigstelle Nord"_s);
+        editor->keep = false;
+        delete editor;
+    }
 }
 
 } // namespace

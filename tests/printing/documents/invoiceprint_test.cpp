@@ -271,7 +271,7 @@ TEST_F(InvoicePrint, ATestPrintMasksTheNumberAndTheYear) {
 }
 
 // The default VAT table: 16 % until 2006, 19 % from 2007, 7 % reduced.
-TEST_F(InvoicePrint, VatCaptionsShowTheRatesAtTheDocumentDate) {
+TEST_F(InvoicePrint, RatesNoLineStatesAreThoseAtTheDocumentDate) {
     const struct {
         QVariant druck, erstell;
         QString full, reduced;
@@ -290,7 +290,9 @@ TEST_F(InvoicePrint, VatCaptionsShowTheRatesAtTheDocumentDate) {
         ++id;
         addHead(u"Rechkopf.DB"_s, id, u"AR-%1"_s.arg(id),
                 {{u"R_DatumDruck"_s, c.druck}, {u"R_DatumErstell"_s, c.erstell}});
-        addLines(u"RechSatz.DB"_s, id, {{1000000, 0, u"Leistung"_s, 1, 1, 1}});
+        // A reduced-rate line: the full rate, which no line states, is the
+        // table's at the date.
+        addLines(u"RechSatz.DB"_s, id, {{1000000, 0, u"Leistung"_s, 1, 1, 1, 2}});
         PrintInvoice(id, false, false, file);
         for (const QString& name : captions)
             EXPECT_EQ(printed.of(name),

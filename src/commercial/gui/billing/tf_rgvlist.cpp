@@ -23,6 +23,7 @@
 #include "masterdata/dialogs/datepickers.h"
 #include "masterdata/gui/hosts/fielddecls.h"
 #include "masterdata/gui/hosts/listformdecl.h"
+#include "masterdata/gui/hosts/tableformactions.h"
 #include "masterdata/gui/hosts/tf_listform.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
@@ -124,7 +125,11 @@ protected:
             return true;
         if (event->type() != QEvent::MouseButtonDblClick)
             return false;
-        widgets::guarded(&m_form, [this] { chooseKopfFuss(templatesOf(m_form)); });
+        widgets::guarded(&m_form, [this] {
+            // Refused before the chooser asks, not when its choice is written.
+            RequireRowEdit(m_form);
+            chooseKopfFuss(templatesOf(m_form));
+        });
         m_form.source().notifyRecordChanged();
         return true;
     }

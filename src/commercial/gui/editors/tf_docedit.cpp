@@ -24,6 +24,7 @@
 #include "platform/widgets/dbnavigator.h"
 #include "platform/widgets/dbrichedit.h"
 #include "platform/widgets/fieldform.h"
+#include "platform/widgets/pendingrows.h"
 #include "platform/widgets/refusedentry.h"
 #include "platform/widgets/rowreader.h"
 #include "platform/widgets/screenfit.h"
@@ -90,6 +91,11 @@ TF_DocEdit::TF_DocEdit(const TDocEditDecl& decl, table::Table& head, table::Tabl
       m_lineSource(std::make_unique<widgets::DataSource>(lines)), m_isNew(isNew) {
     setObjectName(decl.formClass);
     setWindowTitle(decl.designCaption);
+    // Its close stores the lines itself (done), its session's end the head.
+    widgets::SettlesOwnRows(*this);
+    // The key last pressed in another editor's lines (an Einfg refused
+    // there) puts no line of this one before another.
+    SetLastLineKey(0);
     m_lineSource->setDeleteGuard([] {
         if (!AskYesNo(u"Möchten Sie den Datensatz löschen?"_s))
             throw Abort{};
@@ -789,6 +795,18 @@ void TF_DocEdit::cancelCurrent() {
 
 void TF_DocEdit::done(int result) {
     m_grid->commitEdit();
+    // The line being written is stored as "Übernehmen" stores it, one nothing
+    // was typed into dropped: a refused line keeps the editor open after its
+    // one message, to be corrected or cancelled; a document deleted
+    // elsewhere meanwhile has been dropped and the editor closed instead.
+    if (!m_documentVanished && m_lines.isOpen()) {
+        const bool stored = run([&] {
+            if (!dropUntouchedNewLine() && m_lines.isEditing())
+                m_lines.post();
+        });
+        if (!stored || m_documentVanished)
+            return;
+    }
     QDialog::done(result);
 }
 

@@ -6,8 +6,10 @@
 #include "core/data/masterrules/supplierarticles.h"
 #include "core/data/masterrules/turnover.h"
 #include "core/data/masterrules/unprintedpapers.h"
+#include "core/data/masterrules/vatrateuse.h"
 #include "core/data/numbers/counters.h"
 #include "core/data/numbers/numberproposals.h"
+#include "core/data/numbers/storednumbers.h"
 #include "core/data/recordrules.h"
 #include "core/data/rulebuilders.h"
 #include "core/messages/messagecatalog.h"
@@ -18,6 +20,8 @@
 #include "platform/table/writeguard.h"
 
 #include <QDate>
+#include <QScopeGuard>
+#include <utility>
 
 // The rule descriptions of the master tables with a number. The cascades
 // list every dependent table in the order the rows are carried or removed.
@@ -143,8 +147,10 @@ NumberedTableRules customers() {
     r.skipQuestionWhileImport = true;
     r.skipCascadeWhileImport = false;
     r.renumber = {step("Objekte.DB", "O_Kunde", CascadeAction::Replace, {}, "TabKundObj")};
-    r.onDelete = {step("Objekte.DB", "O_Kunde", CascadeAction::SetZero, {}, "TabKundObj")};
-    r.alwaysOnDelete = {ownedRows("KundDV.DB", "OD_KundID", "TabKdDV"), addressLink("A_KundenNr")};
+    r.onDelete = {namedStep("Objekte.DB", "O_Kunde", CascadeAction::SetZero, "Objekt", "Objekten",
+                            {}, "TabKundObj")};
+    r.alwaysOnDelete = {ownedRows("KundDV.DB", "OD_KundID", "TabKdDV", "Dokument", "Dokumente"),
+                        addressLink("A_KundenNr")};
     r.kept = customerKeptRows();
     r.numberTakenText = NumberTakenShortText();
     r.afterScroll = [](table::Table& t) {
@@ -169,13 +175,16 @@ NumberedTableRules suppliers() {
     // The assortment and the articles' main supplier hold the supplier's key:
     // the next supplier given the key would take them over.
     r.onDelete = {
-        keyStep("Liefart.DB", "A_LieferantID", CascadeAction::Delete,
-                LinksDeletedText() + QStringLiteral(":Sortiment"), "TabLiefArt"),
-        keyStep("Artikel.DB", "A_HauptLiefID", CascadeAction::SetZero,
-                LinksCorrectedText() + QStringLiteral(":Artikel"), "TabArtikel"),
+        namedKeyStep("Liefart.DB", "A_LieferantID", CascadeAction::Delete, "Sortimentsartikel",
+                     "Sortimentsartikel", LinksDeletedText() + QStringLiteral(":Sortiment"),
+                     "TabLiefArt"),
+        namedKeyStep("Artikel.DB", "A_HauptLiefID", CascadeAction::SetZero, "Artikel", "Artikeln",
+                     LinksCorrectedText() + QStringLiteral(":Artikel"), "TabArtikel"),
     };
     r.alwaysOnDelete = {addressLink("A_LieferantNr")};
     r.kept = supplierKeptRows();
+    r.words = {QStringLiteral("Lieferant"), QStringLiteral("Lieferanten"),
+               QStringLiteral("Lieferanten"), QStringLiteral("der Lieferant")};
     r.numberTakenText = NumberTakenShortText();
     r.afterScroll = [](table::Table& t) {
         alignTurnoverYear(t, "K_Aktjahr");
@@ -293,13 +302,15 @@ NumberedTableRules staff() {
     // The next staff member given the number would take over the tours and
     // the keys; the key keeps its holder's name.
     r.onDelete = {
-        step("Touren.DB", "TO_Person", CascadeAction::SetZero, {}, "TabTour"),
-        step("TourPers.DB", "TP_Pnr", CascadeAction::Delete,
-             LinksDeletedText() + QStringLiteral(":Touren"), "TabTourPers"),
-        step("Schluess.DB", "S_PersNo", CascadeAction::SetZero,
-             LinksCorrectedText() + QStringLiteral(":Schlüssel"), "TabSchluessel"),
+        namedStep("Touren.DB", "TO_Person", CascadeAction::SetZero, "Tour", "Touren", {},
+                  "TabTour"),
+        namedStep("TourPers.DB", "TP_Pnr", CascadeAction::Delete, "Platz in einer Tour",
+                  "Plätze in Touren", LinksDeletedText() + QStringLiteral(":Touren"),
+                  "TabTourPers"),
+        namedStep("Schluess.DB", "S_PersNo", CascadeAction::SetZero, "Schlüssel", "Schlüsseln",
+                  LinksCorrectedText() + QStringLiteral(":Schlüssel"), "TabSchluessel"),
     };
-    r.alwaysOnDelete = {ownedRows("PersDV.DB", "OD_PersID", "TabPersDV"),
+    r.alwaysOnDelete = {ownedRows("PersDV.DB", "OD_PersID", "TabPersDV", "Dokument", "Dokumente"),
                         addressLink("A_PersonalNr")};
     r.kept = staffKeptRows();
     r.numberTakenText = NumberTakenShortText();
@@ -310,7 +321,9 @@ NumberedTableRules emergencyServices() {
     NumberedTableRules r = numbered("TabNotdienst", 0, "ND_ID", "ND_Nr", NextFreeNotdienstNr);
     r.formShowsRecord = true;
     r.refuseZeroNumberBeforePost = true;
-    r.onDelete = {step("ObjektND.DB", "OND_NdNr", CascadeAction::Delete, {}, "TabObjND")};
+    r.onDelete = {namedStep("ObjektND.DB", "OND_NdNr", CascadeAction::Delete,
+                            "Zuordnung zu einem Objekt", "Zuordnungen zu Objekten", {},
+                            "TabObjND")};
     r.alwaysOnDelete = {addressLink("A_NotdienstNr")};
     // Nothing keeps a service's number: its rows go with it.
     r.kept.former = QStringLiteral("einem früheren Notdienst");
@@ -353,8 +366,10 @@ NumberedTableRules activities() {
     r.renumber = {step("ObjTaet.db", "TS_Taetigkeit", CascadeAction::Replace, {}, "TabObjTaetig")};
     // The fixed dates of the objects' activity go with it: the next activity
     // given the number would be planned on them.
-    r.onDelete = {step("ObjTaet.db", "TS_Taetigkeit", CascadeAction::Delete, {}, "TabObjTaetig"),
-                  step("TglFTerm.DB", "TF_TaetigNr", CascadeAction::Delete)};
+    r.onDelete = {namedStep("ObjTaet.db", "TS_Taetigkeit", CascadeAction::Delete,
+                            "Objekt-Tätigkeit", "Objekt-Tätigkeiten", {}, "TabObjTaetig"),
+                  namedStep("TglFTerm.DB", "TF_TaetigNr", CascadeAction::Delete, "Fixtermin-Zeile",
+                            "Fixtermin-Zeilen")};
     // The daily lists and control reports made keep the activity as it was done.
     r.kept = {
         QStringLiteral("einer früheren Tätigkeit"),
@@ -420,19 +435,27 @@ NumberedTableRules objects() {
     const QString gone = LinksDeletedText();
     const auto D = CascadeAction::Delete;
     r.onDelete = {
-        step("ObjTaet.db", "TS_Objekt", D, gone + QStringLiteral(":Objekt-Tätigkeiten"),
-             "TabObjTaetig"),
-        step("OMieter.DB", "OM_ONr", D, gone + QStringLiteral(":Mieter.DB"), "TabMieter"),
-        step("ObjektND.DB", "OND_ObjNr", D, gone + QStringLiteral(":Notdienste"), "TabObjND"),
-        step("ORgDef.db", "T_ObjektNr", D, gone + QStringLiteral(":Standard-Rechnungnen")),
-        step("TourObj.db", "TO_Objekt", D, fixed + QStringLiteral(":Touren"), "TabObjTour"),
-        step("TglFTerm.DB", "TF_ObjNr", D, gone + QStringLiteral(":Fixtermine")),
-        step("TermObj.DB", "T_Objekt", D, fixed + QStringLiteral(":Objekt-Termine")),
-        step("TglObj.DB", "A_ObjektNr", D, {}),
-        step("TglTaet.DB", "A_ObjNr", D, gone + QStringLiteral(":Tageslisten")),
+        namedStep("ObjTaet.db", "TS_Objekt", D, "Tätigkeit", "Tätigkeiten",
+                  gone + QStringLiteral(":Objekt-Tätigkeiten"), "TabObjTaetig"),
+        namedStep("OMieter.DB", "OM_ONr", D, "Mieter", "Mieter",
+                  gone + QStringLiteral(":Mieter.DB"), "TabMieter"),
+        namedStep("ObjektND.DB", "OND_ObjNr", D, "Notdienst-Zuordnung", "Notdienst-Zuordnungen",
+                  gone + QStringLiteral(":Notdienste"), "TabObjND"),
+        namedStep("ORgDef.db", "T_ObjektNr", D, "Standardrechnungszeile", "Standardrechnungszeilen",
+                  gone + QStringLiteral(":Standard-Rechnungnen")),
+        namedStep("TourObj.db", "TO_Objekt", D, "Platz in einer Tour", "Plätze in Touren",
+                  fixed + QStringLiteral(":Touren"), "TabObjTour"),
+        namedStep("TglFTerm.DB", "TF_ObjNr", D, "Fixtermin-Zeile", "Fixtermin-Zeilen",
+                  gone + QStringLiteral(":Fixtermine")),
+        namedStep("TermObj.DB", "T_Objekt", D, "Termin", "Termine",
+                  fixed + QStringLiteral(":Objekt-Termine")),
+        namedStep("TglObj.DB", "A_ObjektNr", D, "Tageslisteneintrag", "Tageslisteneinträge"),
+        namedStep("TglTaet.DB", "A_ObjNr", D, "Tätigkeit in Tageslisten",
+                  "Tätigkeiten in Tageslisten", gone + QStringLiteral(":Tageslisten")),
         // The object's own stock holds its key: the next object given the key
         // would show it as its own.
-        keyStep("Artikel.DB", "A_ObjID", D, gone + QStringLiteral(":Lagerartikel"), "TabArtikel"),
+        namedKeyStep("Artikel.DB", "A_ObjID", D, "Lagerartikel", "Lagerartikel",
+                     gone + QStringLiteral(":Lagerartikel"), "TabArtikel"),
         // The recurring invoices bill the object: they go with it, lines
         // first, and the invoice preview's rows of it too.
         namedStep("RgvSatz.DB", "S_Ref", D, "Vorlagenzeile", "Vorlagenzeilen"),
@@ -450,12 +473,16 @@ NumberedTableRules objects() {
         r.onDelete[r.onDelete.size() - last].heldToMaster = false;
     // The daily lists' special functions of the object's daily-list rows,
     // which the delete removes without their rules.
-    r.alwaysOnDelete = {ownedRows("ObjDV.db", "OD_ObjID", "TabObjDV"), addressLink("A_ObjektNr"),
-                        ownedRows("TglFunc.DB", "FL_ObjNr", "TabFunclist", false)};
+    r.alwaysOnDelete = {ownedRows("ObjDV.db", "OD_ObjID", "TabObjDV", "Dokument", "Dokumente"),
+                        addressLink("A_ObjektNr"),
+                        ownedRows("TglFunc.DB", "FL_ObjNr", "TabFunclist", "Tageslisten-Funktion",
+                                  "Tageslisten-Funktionen", false)};
     r.alwaysOnDelete.back().heldToMaster = false;
     // Papers and what was booked or done are never deleted with their
     // object: the delete question names them, and its number stays theirs.
     r.kept = objectKeptRows();
+    r.words = {QStringLiteral("Objekt"), QStringLiteral("Objekte"), QStringLiteral("Objekten"),
+               QStringLiteral("das Objekt")};
     r.numberTakenText = NumberTakenShortText();
     r.postErrorShowAndAbort = true;
     return r;
@@ -511,6 +538,8 @@ NumberedTableRules costTypes() {
     };
     r.checkNumberBeforePost = true;
     r.checkNumberOnChange = true;
+    // Edited in a grid: a refused number stays in its cell to be corrected.
+    r.refusedRenumberStaysTyped = true;
     r.focusOnNew = QStringLiteral("TabKostartA_Nr");
     r.focusOnNumberError = QStringLiteral("TabKostartA_Nr");
     r.fieldRules = {
@@ -591,14 +620,20 @@ NumberedTableRules tours() {
     // The daily-list rows go through their shared object so that their own
     // delete rules run; when they keep a row, the tour is not deleted at all.
     r.onDelete = {
-        step("TourObj.db", "TO_TourNr", D, gone + QStringLiteral(":Objekte"), "TabTourObj"),
-        step("TourPers.DB", "TP_TourNr", D, gone + QStringLiteral(":Mitarbeiter"), "TabTourPers"),
-        step("TglFTerm.DB", "TF_TourNr", D, gone + QStringLiteral(":Fixtermine")),
-        step("TglTour.DB", "A_TourNr", CascadeAction::DeleteThroughShared, {}, "TabTglTour"),
+        namedStep("TourObj.db", "TO_TourNr", D, "Objektzeile", "Objektzeilen",
+                  gone + QStringLiteral(":Objekte"), "TabTourObj"),
+        namedStep("TourPers.DB", "TP_TourNr", D, "Mitarbeiterzeile", "Mitarbeiterzeilen",
+                  gone + QStringLiteral(":Mitarbeiter"), "TabTourPers"),
+        namedStep("TglFTerm.DB", "TF_TourNr", D, "Fixtermin-Zeile", "Fixtermin-Zeilen",
+                  gone + QStringLiteral(":Fixtermine")),
+        namedStep("TglTour.DB", "A_TourNr", CascadeAction::DeleteThroughShared, "Tagesliste",
+                  "Tageslisten", {}, "TabTglTour"),
     };
     r.onDelete.back().keptText = QStringLiteral(
         "Die Tour kann nicht gelöscht werden, weil ihre Tageslisten noch Einträge enthalten, "
         "die nicht automatisch erzeugt wurden.\rEs wurde nichts gelöscht.");
+    r.words = {QStringLiteral("Tour"), QStringLiteral("Touren"), QStringLiteral("Touren"),
+               QStringLiteral("die Tour")};
     r.kept = {
         QStringLiteral("einer früheren Tour"),
         {keptRows("TermObj.DB", "T_TourNr", "Termin", "Termine"),
@@ -625,13 +660,7 @@ NumberedTableRules vatRates() {
                              throw Abort{};
                          }
                      }}};
-    // The three rates delivered with the database stay.
-    r.deleteCheck = [](table::Table& t) {
-        if (GetFieldIntOrDefault(t.findField(QStringLiteral("Mwst_ID")), 0) < 4)
-            throw DbError(QStringLiteral(
-                "Dieser Mehrwertsteuereintrag kann nicht gelöscht werden!\r\rVerwenden Sie die "
-                "Datumsfelder, um nicht benötigte\rEinträge zu deaktivieren."));
-    };
+    r.deleteCheck = CheckVatRateDelete;
     return r;
 }
 
@@ -778,33 +807,37 @@ QString keptArticleNumberRefusal(const QString& artNo) {
     return NumberKeptText(kept, artNo);
 }
 
-// An empty article number, or one that another article of the same list has,
-// is set back to the number as last read.
+// A refused article number goes back to the article's own stored number,
+// or in a new article to the proposal; without its change rule, as the
+// number put back is no input.
+void putArticleNumberBack(table::Table& t) {
+    const bool running = std::exchange(articleNumberRunning, true);
+    const auto reset = qScopeGuard([running] { articleNumberRunning = running; });
+    table::Field& f = t.field(QStringLiteral("A_ArtNo"));
+    f.setValue(t.state() == table::TableState::Insert ? QVariant(NextFreeArtikelNr())
+                                                      : f.valueAtEdit());
+}
+
+// An empty article number, or one that another article of the same list
+// has (regardless of case, as the list's index finds it), or one only kept
+// rows carry, is refused and set back: to the article's own stored number,
+// or in a new article to the proposal.
 void articleNumberRule(table::Table& t) {
     if (DataModule1().IsImportRunning())
         return;
     guarded<articleNumberRunning>([&t] {
         const QString artNo =
             GetFieldStrOrDefault(t.findField(QStringLiteral("A_ArtNo")), QString());
-        const int objId = GetFieldIntOrDefault(t.findField(QStringLiteral("A_ObjID")), 0);
-        const int id = GetFieldIntOrDefault(t.findField(QStringLiteral("A_ID")), 0);
-        bool taken = artNo.isEmpty();
-        if (!taken) {
-            auto others = OpenTempTable(QStringLiteral("LumoDB"), QStringLiteral("Artikel.DB"));
-            others->setFilter(QStringLiteral("A_ObjID=%1").arg(objId));
-            others->setFiltered(true);
-            for (others->first(); !taken && !others->eof() && !others->isEmpty(); others->next())
-                taken = others->field(QStringLiteral("A_ArtNo")).asStringOr(QString()) == artNo &&
-                        others->field(QStringLiteral("A_ID")).asIntegerOr(0) != id;
-        }
-        if (taken) {
-            t.field(QStringLiteral("A_ArtNo")).setValue(OldArtikelArtNo());
-            throw DbError(QStringLiteral("Die eingegebene Nummmer ist bereits vergeben!"));
-        }
-        const QString kept = keptArticleNumberRefusal(artNo);
-        if (!kept.isEmpty()) {
-            t.field(QStringLiteral("A_ArtNo")).setValue(OldArtikelArtNo());
-            throw DbError(kept);
+        const NumberedTableRules& r = TableRulesOf(QStringLiteral("TabArtikel"));
+        QString refusal;
+        if (IsNoNumber(artNo) ||
+            NumberHeldByOther(t, {t.tableName(), r.textNumberField, r.keyField, r.numberWithin}))
+            refusal = QStringLiteral("Die eingegebene Nummmer ist bereits vergeben!");
+        else
+            refusal = keptArticleNumberRefusal(artNo);
+        if (!refusal.isEmpty()) {
+            putArticleNumberBack(t);
+            throw DbError(refusal);
         }
         RememberArtikelArtNo();
     });
@@ -853,11 +886,9 @@ NumberedTableRules articles() {
         redrawTurnoverChart(form);
     };
     r.numberTakenText = NumberTakenShortText();
-    r.resetNumber = [](table::Table& t) {
-        // The number as last read goes back without its change rule.
-        guarded<articleNumberRunning>(
-            [&t] { t.field(QStringLiteral("A_ArtNo")).setValue(OldArtikelArtNo()); });
-    };
+    r.textNumberField = QStringLiteral("A_ArtNo");
+    r.numberWithin = QStringLiteral("A_ObjID");
+    r.resetNumber = putArticleNumberBack;
     r.fieldRules = {
         {QStringLiteral("A_ArtNo"), articleNumberRule},
         {QStringLiteral("A_Kostart"),
@@ -872,6 +903,7 @@ NumberedTableRules articles() {
          }},
     };
     r.kept = articleKeptRows();
+    r.keptNumberField = QStringLiteral("A_ArtNo");
     // An empty description is made of the names; a kept number is refused
     // also where no change rule saw it typed (an import).
     r.postCheck = [](table::Table& t) {

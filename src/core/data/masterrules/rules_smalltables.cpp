@@ -23,9 +23,10 @@ NumberedTableRules addresses() {
     r.formShowsRecordAlsoOnEditAndPost = true;
     // The contacts, the journal and the protocol hold the address's key: the
     // next address given the key would show them as its own.
-    r.alwaysOnDelete = {ownedRows("Aansp.DB", "AA_RefID", "TabAAnsprech"),
-                        ownedRows("AdrJour.DB", "AJ_Adr", "TabJour"),
-                        ownedRows("AdrProto.DB", "AP_Adr", "TabProto")};
+    r.alwaysOnDelete = {
+        ownedRows("Aansp.DB", "AA_RefID", "TabAAnsprech", "Ansprechpartner", "Ansprechpartner"),
+        ownedRows("AdrJour.DB", "AJ_Adr", "TabJour", "Journaleintrag", "Journaleinträge"),
+        ownedRows("AdrProto.DB", "AP_Adr", "TabProto", "Protokolleintrag", "Protokolleinträge")};
     r.numberTakenText = NumberTakenShortText();
     r.postErrorShowAndAbort = true;
     return r;
@@ -36,8 +37,8 @@ NumberedTableRules billingDefinitions() {
         return GetFirstFreeNr(QStringLiteral("LumoDB"), QStringLiteral("IvDefH.DB"),
                               QStringLiteral("I_DefNo"), 1);
     });
-    // The definition's rows go with it.
-    r.alwaysOnDelete = {ownedRows("IvDef.DB", "Def", "TabDefYear", false)};
+    // The definition's rows go with it, unnamed: they are the definition.
+    r.alwaysOnDelete = {ownedRows("IvDef.DB", "Def", "TabDefYear", nullptr, nullptr, false)};
     return r;
 }
 

@@ -295,12 +295,6 @@ void countKind(const KeptRows& kind, const QVariant& number, CountedRows& count)
     }
 }
 
-QString listed(const QStringList& items) {
-    if (items.size() < 2)
-        return items.join(QString());
-    return QStringList(items.mid(0, items.size() - 1)).join(u", "_s) + u" und "_s + items.last();
-}
-
 int total(const QList<CountedRows>& counts) {
     int sum = 0;
     for (const CountedRows& c : counts)
@@ -355,6 +349,22 @@ QList<CountedRows> CountKept(const KeptNumbers& kept, const QVariant& number) {
     return counts;
 }
 
+QList<KeptGroup> CountKeptBy(const KeptRows& kind, const QVariant& number, const QString& condition,
+                             const QString& groupField) {
+    QList<KeptGroup> groups;
+    if (namesNone(number))
+        return groups;
+    const Query q = queryOf(table::aliases::database(kDb), kind);
+    table::StatementUse s(q.db->connection().cached(
+        u"SELECT %1, COUNT(*), TOTAL(%2) FROM %3 WHERE %4%5%6 AND (%7) GROUP BY %1"_s.arg(
+            table::quoted(groupField), kind.amount.isEmpty() ? u"0"_s : kind.amount, q.table,
+            q.number, equalTo(number), q.where, condition)));
+    s->bind(1, number);
+    while (s->step())
+        groups.append({s->value(0), int(s->int64(1)), s->real(2)});
+    return groups;
+}
+
 QString CountedRowsText(const QList<CountedRows>& counts, bool withAmounts) {
     QStringList items;
     for (const CountedRows& c : counts) {
@@ -363,7 +373,13 @@ QString CountedRowsText(const QList<CountedRows>& counts, bool withAmounts) {
             item += u" über "_s + FormatMoney(0, c.amount);
         items.append(item);
     }
-    return listed(items);
+    return ListedText(items);
+}
+
+QString ListedText(const QStringList& items) {
+    if (items.size() < 2)
+        return items.join(QString());
+    return QStringList(items.mid(0, items.size() - 1)).join(u", "_s) + u" und "_s + items.last();
 }
 
 QString KeptOnDeleteText(const QList<CountedRows>& counts, const QVariant& number) {

@@ -59,8 +59,21 @@ bool NumberKept(const KeptNumbers& kept, const QVariant& number);
 // The kinds that carry the number, in the order first declared.
 QList<CountedRows> CountKept(const KeptNumbers& kept, const QVariant& number);
 
+// The rows of one kind in the working database that carry the number and
+// meet `condition` (SQL over the kind's table), counted per value of the
+// kind's field `groupField`: the rows another record's delete takes along.
+struct KeptGroup {
+    QVariant value;
+    int count = 0;
+    double amount = 0.0;
+};
+QList<KeptGroup> CountKeptBy(const KeptRows& kind, const QVariant& number, const QString& condition,
+                             const QString& groupField);
+
 // "3 Belege, 1 offener Posten über 69,00 € und 2 Arbeitszeiten"; amounts only when asked.
 QString CountedRowsText(const QList<CountedRows>& counts, bool withAmounts);
+// "a, b und c".
+QString ListedText(const QStringList& items);
 // The delete question's line: "3 Belege ... behalten die Nummer 1; sie wird
 // nicht neu vergeben."; empty for none.
 QString KeptOnDeleteText(const QList<CountedRows>& counts, const QVariant& number);

@@ -26,6 +26,7 @@
 #include "masterdata/gui/hosts/fielddecls.h"
 #include "masterdata/gui/hosts/listformdecl.h"
 #include "masterdata/gui/hosts/listforms.h"
+#include "masterdata/gui/hosts/tableformactions.h"
 #include "masterdata/gui/hosts/tf_listform.h"
 #include "masterdata/serienbrief.h"
 #include "platform/errors.h"
@@ -104,14 +105,29 @@ FieldDecl beside(const QString& caption, const QString& field, const QString& pa
     return f;
 }
 
+// The pickers and the link menu write into the address: who may not change
+// it learns so before a picker opens, and no change waits for a post that
+// would be refused later.
+void requireAdressEdit(QWidget& editor) {
+    if (auto* form = qobject_cast<TF_TableForm*>(editor.window()))
+        RequireRowEdit(*form);
+}
+
 FieldDecl link(const QString& caption, const QString& field, bool sameLine = false) {
     FieldDecl f{.caption = caption, .field = field, .page = kGrund, .width = 8};
     f.sameLine = sameLine;
     f.readOnly = true;
-    f.pick = [field](QWidget&) { PickAdressLink(adress(), field); };
-    f.menu = {
-        {u"Verbindung löschen"_s, {}, [field](QWidget&) { ClearAdressLink(adress(), field); }},
-        {u"Abbruch"_s, {}, nullptr}};
+    f.pick = [field](QWidget& editor) {
+        requireAdressEdit(editor);
+        PickAdressLink(adress(), field);
+    };
+    f.menu = {{u"Verbindung löschen"_s,
+               {},
+               [field](QWidget& editor) {
+                   requireAdressEdit(editor);
+                   ClearAdressLink(adress(), field);
+               }},
+              {u"Abbruch"_s, {}, nullptr}};
     return f;
 }
 
@@ -135,9 +151,15 @@ void pickPlzOrt(const QString& sortColumn, const QWidget* within) {
 
 QList<FieldDecl> adressFields() {
     FieldDecl plz = edit(u"P&lz/Ort"_s, u"A_Plz"_s, kGrund, 8);
-    plz.pick = [](QWidget& e) { pickPlzOrt(u"PLZ"_s, &e); };
+    plz.pick = [](QWidget& e) {
+        requireAdressEdit(e);
+        pickPlzOrt(u"PLZ"_s, &e);
+    };
     FieldDecl ort = beside({}, u"A_Ort"_s, kGrund);
-    ort.pick = [](QWidget& e) { pickPlzOrt(u"ORT"_s, &e); };
+    ort.pick = [](QWidget& e) {
+        requireAdressEdit(e);
+        pickPlzOrt(u"ORT"_s, &e);
+    };
     QList<FieldDecl> f = {
         edit(u"Such&begriff"_s, u"A_Match"_s, kGrund, 30),
         edit(u"Name &1"_s, u"A_Name1"_s, kGrund),

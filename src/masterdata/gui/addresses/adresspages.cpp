@@ -1,7 +1,6 @@
 #include "masterdata/gui/addresses/adresspages.h"
 
 #include "core/data/datamodule.h"
-#include "core/messages/messages.h"
 #include "masterdata/gui/hosts/detaildelete.h"
 #include "masterdata/gui/hosts/detailfocus.h"
 #include "masterdata/gui/hosts/detailgridpage.h"
@@ -218,9 +217,11 @@ void NewAdressJournalEntry(TF_ListForm& form) {
     table::Table& master = adress();
     if (!master.isOpen() || master.isEmpty())
         return;
+    AdressDetailPage* page = AdressPageOf(form, AdressJournalPage);
+    if (page)
+        page->source().requireAllowed(widgets::EditAction::Insert);
     if (master.isEditing())
         master.post();
-    AdressDetailPage* page = AdressPageOf(form, AdressJournalPage);
     table::Table& jour = DataModule1().TabJour();
     openIfClosed(jour);
     if (jour.isEditing())
@@ -241,13 +242,13 @@ void NewAdressJournalEntry(TF_ListForm& form) {
 
 void DeleteAdressJournalEntry(TF_ListForm& form) {
     table::Table& jour = DataModule1().TabJour();
-    if (!jour.isOpen() || jour.isEmpty())
+    AdressDetailPage* page = AdressPageOf(form, AdressJournalPage);
+    if (!page || !jour.isOpen() || jour.isEmpty())
         return;
-    if (!AskYesNo(DetailDeleteQuestion(jour, kJournalRow)))
-        return;
-    jour.deleteRecord();
-    if (AdressDetailPage* page = AdressPageOf(form, AdressJournalPage))
-        page->grid().setFocus();
+    // As Ctrl+Entf in the journal grid: the delete right first, then the
+    // question naming the entry.
+    page->source().deleteRecord();
+    page->grid().setFocus();
 }
 
 void OpenAdressFormTables(TF_ListForm& form) {

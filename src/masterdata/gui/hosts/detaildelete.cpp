@@ -22,6 +22,6 @@ QString DetailDeleteQuestion(table::Table& rows, const DetailRowName& name) {
 
 void GuardDetailDeletes(TF_ListForm& form, widgets::DataSource& rows, DetailRowName name) {
     rows.setDeleteGuard([&form, &table = rows.table(), name = std::move(name)] {
-        form.guardDelete(DetailDeleteQuestion(table, name));
+        form.guardDelete(table, DetailDeleteQuestion(table, name));
     });
 }

@@ -2,9 +2,9 @@
 
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
+#include "core/data/deletequestion.h"
 #include "core/data/recordrules.h"
 #include "core/datagui/gridservices.h"
-#include "core/files/deleteguard.h"
 #include "core/gui/placement.h"
 #include "core/gui/rightsclosure.h"
 #include "core/gui/rightsgate.h"
@@ -134,7 +134,7 @@ TF_ListForm::TF_ListForm(const ListFormDecl& decl, table::Table& table, QWidget*
     if (decl.right > 0)
         SetWindowFunction(*this, decl.right);
     if (decl.right > 0) {
-        source().setDeleteGuard([this] { guardDelete(); });
+        source().setDeleteGuard([this] { guardDelete(this->table()); });
         RightsGate::of(*this).dataSource(source(), decl.right, &navigator());
     }
     connect(&grid(), &widgets::DataGrid::titleClicked, this, [this] { titleSorted(); });
@@ -348,8 +348,8 @@ void TF_ListForm::titleSorted() {
         m_lbSort->setText(field);
 }
 
-void TF_ListForm::guardDelete(const QString& question) {
-    ConfirmDelete(m_list.right, question);
+void TF_ListForm::guardDelete(table::Table& rows, const QString& question) {
+    ConfirmRecordDelete(rows, m_list.right, question);
 }
 
 void TF_ListForm::proposeNumber() {

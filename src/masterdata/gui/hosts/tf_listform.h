@@ -41,10 +41,11 @@ public:
     void deactivate();
     bool isActivated() const { return m_activated; }
 
-    // The delete guard of the form's right number: raises to stop the delete.
+    // The delete guard of the form's right number for the current record of
+    // `rows` (the form's table or a detail's): raises to stop the delete.
     // `question` names what goes (a detail row, detaildelete.h); empty: the
-    // general question.
-    void guardDelete(const QString& question = {});
+    // general question. Either is followed by what the delete takes along.
+    void guardDelete(table::Table& rows, const QString& question = {});
     // The number proposal for the current record.
     void proposeNumber();
 

@@ -11,6 +11,7 @@
 #include "core/messages/manuals.h"
 #include "core/messages/messages.h"
 #include "masterdata/gui/hosts/rereadonreturn.h"
+#include "masterdata/gui/hosts/tableformactions.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
@@ -86,6 +87,8 @@ TF_TableForm::TF_TableForm(const TableFormDecl& decl, table::Table& table, QWidg
     setWindowTitle(decl.caption);
     setMinimumSize(decl.minimumSize);
     resize(decl.minimumSize);
+    // Its close stores its rows, asks about them or keeps them for its OK.
+    widgets::SettlesOwnRows(*this);
     auto* layout = new QVBoxLayout(this);
     buildTopRow(*layout);
     buildGrid(*layout);
@@ -536,7 +539,12 @@ bool TF_TableForm::runColumnAction(const QString& field) {
     if (!action)
         return false;
     m_grid->selectField(field);
-    guarded(this, [&] { action->run(*this); });
+    guarded(this, [&] {
+        // The dialog chooses a value for the row: who may not change it is
+        // refused before it asks.
+        RequireRowEdit(*this);
+        action->run(*this);
+    });
     return true;
 }
 

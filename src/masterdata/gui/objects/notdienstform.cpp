@@ -1,7 +1,6 @@
 #include "masterdata/gui/objects/notdienstform.h"
 
 #include "core/data/numbers/numberproposals.h"
-#include "core/files/deleteguard.h"
 #include "core/settings/formplacement.h"
 #include "masterdata/gui/hosts/fielddecls.h"
 #include "masterdata/gui/hosts/keyinterceptor.h"
@@ -23,10 +22,6 @@ const QString kBank = u"&Bank/Memo"_s;
 // Emergency services belong to the objects: their rights are those of
 // function 10; deleting one removes the objects' links to it as well.
 constexpr int kObjectRight = 10;
-
-void guardDelete() {
-    ConfirmDelete(kObjectRight);
-}
 
 } // namespace
 
@@ -85,10 +80,9 @@ ListFormDecl NotdienstFormDecl() {
     d.recordPosition = true;
     d.sortLabel = u"lbSortND"_s;
     d.build = [](TF_ListForm& form) {
-        form.source().setDeleteGuard(guardDelete);
         // In the search line Ctrl+Del asks, but deletes nothing.
         KeyInterceptor::install(form.searchEdit(), QKeySequence(Qt::CTRL | Qt::Key_Delete),
-                                guardDelete);
+                                [&form] { form.guardDelete(form.table()); });
     };
     return d;
 }

@@ -102,6 +102,8 @@ FieldDecl addressLine(const QString& caption, const QString& field, int width = 
 }
 
 void pickKunde(TF_ListForm& form) {
+    // Refused before the picker asks, not when its choice is written.
+    RequireRowEdit(form);
     table::Table& t = objekte();
     const QRect at = form.frameGeometry();
     const int chosen =
@@ -345,6 +347,7 @@ void showKunde(TF_ListForm& form) {
 }
 
 void chooseBerichtForm(TF_ListForm& form) {
+    RequireRowEdit(form);
     table::Table& t = objekte();
     const QRect at = form.frameGeometry();
     const int id = ChoosePrintForm(BerichtFormType(t.field(u"O_BerichtModus"_s).value()), 0,
@@ -462,6 +465,7 @@ void buildFaktura(TF_ListForm& form, ObjektExtras& x) {
         const ObjektAddressSource source = b.source;
         QObject::connect(button, &QPushButton::clicked, &form, [&form, source] {
             guarded(&form, [&form, source] {
+                RequireRowEdit(form);
                 int nr = 0;
                 if (source == ObjektAddressSource::Adresse) {
                     const QRect at = form.frameGeometry();

@@ -1,8 +1,13 @@
 #include "masterdata/gui/smalltables/mwstform.h"
 
+#include "core/data/masterrules/vatrateuse.h"
+#include "core/messages/messages.h"
 #include "masterdata/gui/hosts/tableformactions.h"
 #include "masterdata/gui/hosts/tf_tableform.h"
 #include "masterdata/gui/smalltables/smalltableforms.h"
+#include "platform/errors.h"
+#include "platform/table/table.h"
+#include "platform/widgets/datasource.h"
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +31,16 @@ TableFormDecl MwstFormDecl() {
     d.postCancelButtons = true;
     d.prints = ListPrintButtons(49000, u"PrintMwstList"_s);
     d.helpPage = u"steuersatze.html"_s;
+    // A row that may not go is refused before the question; the table's own
+    // rule checks again when the row is deleted.
+    d.setup = [](TF_TableForm& form) {
+        form.source().setDeleteGuard([&table = form.table()] {
+            if (table.state() != table::TableState::Insert)
+                CheckVatRateDelete(table);
+            if (!AskYesNo(u"Datensatz löschen?"_s))
+                throw Abort{};
+        });
+    };
     DeclareTableRights(d, kSettingsFunction);
     return d;
 }

@@ -375,13 +375,18 @@ TEST_F(RgvList, TheEditorsTemplateBecomesCurrentAlsoAfterAnError) {
         EXPECT_EQ(FieldText(form.table(), u"R_Nr"_s), u"RV500_04"_s);
         EXPECT_EQ(form.grid().gridModel().rowCount(), 4);
 
-        // The lines are locked elsewhere when the editor writes its new line at its end.
+        // The lines are locked elsewhere when the editor's close writes its
+        // new line: the editor stays open with it after the one message, and
+        // closes once the line is dropped.
         at(form, 1);
         std::optional<doctest::LockedElsewhere> locked;
         locked.emplace(kLines);
         WhenModal<TF_DocEdit>([&](TF_DocEdit& editor) {
             editor.lines().append();
             editor.lines()[u"S_Menge"_s] = 5;
+            editor.accept();
+            EXPECT_TRUE(editor.isVisible());
+            editor.cancelCurrent();
             editor.accept();
         });
         form.button(u"&Editor"_s)->click();

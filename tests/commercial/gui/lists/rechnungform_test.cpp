@@ -265,6 +265,68 @@ TEST_F(RechnungForm, MarkModeShowsTheMarkColumnAndTheKeysMarkUnmarkAndAreAllCons
     EXPECT_EQ(f.headGrid().columnWidth(f.headGrid().gridModel().columnOf(u"R_OMatch"_s)), width);
 }
 
+// The marking keys pressed on the list as a user presses them, for each
+// right that lets a user mark: Space and Enter toggle the mark and move on,
+// "J" marks and "N" unmarks and move on, the arrows only move, any other key
+// does nothing; a click toggles the row it hits and stays there.
+TEST_F(RechnungForm, TheMarkingKeysMarkForEveryRightThatMarks) {
+    addInvoice({.id = 1, .marked = false});
+    addInvoice({.id = 2, .objekt = 600, .kunde = 200, .marked = false});
+    addInvoice({.id = 3, .objekt = 700, .kunde = 300, .marked = false});
+    dm->TabRechKopf().setIndexName(u"R_IObjektNr"_s);
+    constexpr int kClick = 0;
+    struct Case {
+        const char* what;
+        int key; // kClick: a click on the row
+        char letter;
+        bool before;
+        bool after;
+        int current; // the invoice current afterwards
+    } const cases[] = {
+        {"Leertaste markiert", Qt::Key_Space, 0, false, true, 3},
+        {"Leertaste hebt auf", Qt::Key_Space, 0, true, false, 3},
+        {"Eingabe markiert", Qt::Key_Return, 0, false, true, 3},
+        {"Eingabe hebt auf", Qt::Key_Return, 0, true, false, 3},
+        {"Enter des Ziffernblocks", Qt::Key_Enter, 0, false, true, 3},
+        {"J markiert", 0, 'J', false, true, 3},
+        {"j markiert, was markiert ist", 0, 'j', true, true, 3},
+        {"N hebt auf", 0, 'N', true, false, 3},
+        {"n", 0, 'n', false, false, 3},
+        {"Pfeil ab", Qt::Key_Down, 0, false, false, 3},
+        {"Pfeil auf", Qt::Key_Up, 0, true, true, 1},
+        {"andere Taste", 0, 'x', false, false, 2},
+        {"Klick markiert", kClick, 0, false, true, 2},
+        {"Klick hebt auf", kClick, 0, true, false, 2},
+    };
+    for (const int right : {rbPrint, rbEdit, rbExport, rbDelete}) {
+        SCOPED_TRACE(right);
+        TF_Rechnung& f = open(rbView | right);
+        ASSERT_TRUE(f.btnWaehlen->isVisible());
+        f.btnWaehlen->click();
+        widgets::DataGrid& grid = f.headGrid();
+        for (const Case& c : cases) {
+            table::Table& heads = dm->TabRechKopf();
+            ASSERT_TRUE(LocateInvoice(heads, 2));
+            WriteInvoiceMark(heads, c.before);
+            grid.setFocus();
+            if (c.letter != 0) {
+                QTest::keyClick(&grid, c.letter);
+            } else if (c.key != kClick) {
+                QTest::keyClick(&grid, Qt::Key(c.key));
+            } else {
+                const int row = grid.gridModel().cursorRow();
+                const QRect cell = grid.visualRect(grid.model()->index(row, 1));
+                QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+            }
+            EXPECT_EQ(invoice(2, "R_Selected").toBool(), c.after) << c.what;
+            EXPECT_EQ(FieldInt(heads, u"R_ID"_s), c.current) << c.what;
+        }
+        EXPECT_TRUE(errors().isEmpty()) << errors().join(u" | "_s).toStdString();
+        EXPECT_TRUE(presenter.texts(Kind::Info).isEmpty());
+        form.reset();
+    }
+}
+
 TEST_F(RechnungForm, MarkModeBringsTheMarkColumnIntoViewInANarrowWindow) {
     addInvoice({.id = 1, .marked = false});
     addInvoice({.id = 2, .objekt = 600, .marked = false});

@@ -252,7 +252,11 @@ TEST_F(AppointmentRules, FieldRulesFillTheStaffNameTheTextAndResetTheReminder) {
 
     t.field(QStringLiteral("T_PersNo")) = 7;
     EXPECT_EQ(t.field(QStringLiteral("T_Betreuer")).asString(), QStringLiteral("Meier"));
-    t.field(QStringLiteral("T_PersNo")) = 99;
+    // A number no employee has is refused as it is typed: the appointment keeps its employee.
+    EXPECT_THROW(t.field(QStringLiteral("T_PersNo")) = 99, table::TableError);
+    EXPECT_EQ(t.field(QStringLiteral("T_PersNo")).asInteger(), 7);
+    EXPECT_EQ(t.field(QStringLiteral("T_Betreuer")).asString(), QStringLiteral("Meier"));
+    t.field(QStringLiteral("T_PersNo")) = 0;
     EXPECT_EQ(t.field(QStringLiteral("T_Betreuer")).asStringOr(QStringLiteral("?")), QString());
 
     const struct {

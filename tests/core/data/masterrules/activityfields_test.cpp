@@ -65,7 +65,9 @@ TEST_F(RecordRules, TheActivityLookupCursorChecksAndCarriesItsOwnRecord) {
     ASSERT_TRUE(lookup.locate({QStringLiteral("T_Nr")}, {5}));
 
     lookup.edit();
-    EXPECT_THROW(lookup.field(QStringLiteral("T_Nr")).setValue(6), DbError);
+    lookup.field(QStringLiteral("T_Nr")).setValue(6);
+    EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Error), QStringList{NumberTakenText()});
+    EXPECT_EQ(lookup.field(QStringLiteral("T_Nr")).asInteger(), 5) << "its own number back";
     lookup.cancel();
 
     presenter.answers = {true};

@@ -112,9 +112,13 @@ TEST_F(RecordRules, TheStockShownAgainKeepsTheCurrentArticle) {
     t.field(QStringLiteral("A_Bezeich1")).setValue(QStringLiteral("Spülmittel"));
     t.post();
     t.edit(); // as the description editor holds it
+    t.field(QStringLiteral("A_Bezeich2")).setValue(QStringLiteral("Frosch"));
     dm->FilterArtikelByObjId(0);
-    EXPECT_EQ(t.state(), table::TableState::Browse);
+    // Coming to the front stores nothing: the edit waits for the user.
+    EXPECT_EQ(t.state(), table::TableState::Edit);
     EXPECT_EQ(t.field(QStringLiteral("A_ArtNo")).asString(), added);
+    EXPECT_EQ(t.field(QStringLiteral("A_Bezeich2")).asString(), QStringLiteral("Frosch"));
+    t.post();
     EXPECT_EQ(t.recordCount(), 3);
 
     dm->FilterArtikelByObjId(5);

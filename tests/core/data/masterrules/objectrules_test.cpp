@@ -140,7 +140,10 @@ TEST_F(ObjectRules, ActivityNumbersBelowOneOrTakenAreRefusedAndRenumberingCarrie
     t.edit();
     for (int typed : {-3, 0, 6}) {
         SCOPED_TRACE(typed);
-        EXPECT_THROW(t.field(QStringLiteral("T_Nr")).setValue(typed), DbError);
+        presenter.boxes.clear();
+        t.field(QStringLiteral("T_Nr")).setValue(typed);
+        EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Error), QStringList{NumberTakenText()});
+        EXPECT_EQ(t.field(QStringLiteral("T_Nr")).asInteger(), 5) << "its own number back";
     }
     t.field(QStringLiteral("T_Nr")).setValue(7);
     presenter.answers = {true};

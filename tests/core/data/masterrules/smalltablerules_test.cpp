@@ -132,7 +132,10 @@ TEST_F(SmallTableRules, DeletingStaffClearsTheirToursAfterTheQuestion) {
     table::Table& t = shared(QStringLiteral("TabPersonal"));
     t.first();
     t.deleteRecord();
-    EXPECT_EQ(presenter.texts(Kind::Question), QStringList{DeleteQuestionText()});
+    EXPECT_EQ(
+        presenter.texts(Kind::Question),
+        QStringList{DeleteQuestionText(QStringLiteral(
+            "Es wird mitgelöscht: 1 Dokument.\rBei 1 Tour wird die Nummer 7 auf 0 gesetzt."))});
     EXPECT_TRUE(column(QStringLiteral("Personal.DB"), QStringLiteral("P_ID")).isEmpty());
     EXPECT_EQ(column(QStringLiteral("Touren.DB"), QStringLiteral("TO_Person")), QList<int>{0});
     EXPECT_TRUE(column(QStringLiteral("PersDV.DB"), QStringLiteral("OD_ID")).isEmpty());

@@ -97,13 +97,24 @@ TEST_F(TourRules, ATourWhoseDailyListRowIsKeptIsNotDeletedAtAll) {
 // here is another tour's: storing it is refused with the one message of the
 // taken number, the number put back is not judged again, and the new tour
 // stays to be mended or cancelled.
+// A typed number refused in a new tour goes back to the proposal, not to
+// the number of the tour shown before; a proposal stored meanwhile by
+// another tour is refused once at the store, and the tour stays pending with
+// the next proposal.
 TEST_F(TourRules, ANewTourUnderATakenNumberIsRefusedOnceAndStaysPending) {
     addTourWithDependants(1, 1);
     table::Table& t = tourWithNr(1);
     t.append();
-    t.field(QStringLiteral("TO_Nr")).setValue(0);
-    ASSERT_EQ(presenter.texts(Kind::Error).size(), 1) << "the typed number refused";
-    ASSERT_EQ(t.field(QStringLiteral("TO_Nr")).asIntegerOr(0), 1) << "put back";
+    ASSERT_EQ(t.field(QStringLiteral("TO_Nr")).asIntegerOr(0), 2);
+    for (const int typed : {0, 1}) {
+        SCOPED_TRACE(typed);
+        presenter.boxes.clear();
+        t.field(QStringLiteral("TO_Nr")).setValue(typed);
+        EXPECT_EQ(presenter.texts(Kind::Error).size(), 1) << "the typed number refused";
+        EXPECT_EQ(t.field(QStringLiteral("TO_Nr")).asIntegerOr(0), 2) << "the proposal";
+    }
+    addRow(QStringLiteral("Touren.db"),
+           {{QStringLiteral("TO_ID"), 9}, {QStringLiteral("TO_Nr"), 2}});
     presenter.boxes.clear();
     try {
         t.post();
@@ -113,7 +124,11 @@ TEST_F(TourRules, ANewTourUnderATakenNumberIsRefusedOnceAndStaysPending) {
     }
     EXPECT_EQ(presenter.texts(Kind::Error).join(u" | "), QString());
     EXPECT_EQ(t.state(), table::TableState::Insert);
-    EXPECT_EQ(column(QStringLiteral("Touren.db"), QStringLiteral("TO_Nr")), QList<int>{1});
+    EXPECT_EQ(t.field(QStringLiteral("TO_Nr")).asIntegerOr(0), 3);
+    EXPECT_EQ(column(QStringLiteral("Touren.db"), QStringLiteral("TO_Nr")), (QList<int>{1, 2}));
+    t.post();
+    // In key order: the new tour was given its key before the other was stored.
+    EXPECT_EQ(column(QStringLiteral("Touren.db"), QStringLiteral("TO_Nr")), (QList<int>{1, 3, 2}));
 }
 
 // Rows of tours that are gone would be taken over by the next tour given

@@ -68,11 +68,13 @@ TEST_F(KeptNumbersTest, ADeletedCustomersPapersKeepItsNumberUntilTheLastOneIsGon
     EXPECT_EQ(t.state(), table::TableState::Insert);
     EXPECT_EQ(t.field(u"K_Nr"_s).asInteger(), 1) << "the typed number stays to be corrected";
     t.cancel();
-    // Nor is another customer renumbered onto it.
+    // Nor is another customer renumbered onto it: he keeps his number, told.
     table::Table& other = customerWithNr(2);
     other.edit();
-    EXPECT_EQ(typed(other, 1), kept);
-    other.cancel();
+    presenter.boxes.clear();
+    EXPECT_EQ(typed(other, 1), QString());
+    EXPECT_EQ(presenter.texts(Kind::Error), QStringList{kept});
+    EXPECT_EQ(other.field(u"K_Nr"_s).asInteger(), 2);
     EXPECT_EQ(column(datatest::kKunden, u"K_Nr"_s), QList<int>{2});
 
     // Paid and filed away: the number goes with the last row that carries it.

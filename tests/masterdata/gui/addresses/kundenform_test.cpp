@@ -460,6 +460,48 @@ TEST_F(KundenForm, F10StoresWhatTheBoxWithTheFocusHolds) {
     forms.reset();
 }
 
+// A renumber refused as the number is left (another customer's number, or
+// one a deleted customer's invoice keeps) is told once, and the form shows
+// the stored number again, as its list does; nothing is stored.
+TEST_F(KundenForm, ARefusedRenumberShowsTheStoredNumberInFormAndList) {
+    QStringList raised;
+    widgets::setErrorPresenter([&](QWidget*, const QString& m) { raised.append(m); });
+    const auto restore = qScopeGuard([] { widgets::setErrorPresenter({}); });
+    addCustomer(10, u"Alpha"_s);
+    addCustomer(20, u"Beta"_s);
+    addRow(u"Rechkopf.DB"_s, {{u"R_ID"_s, 1}, {u"R_KundenNr"_s, 30}});
+    TF_ListForm& form = showForm();
+    const widgets::DataGridModel& model = form.grid().gridModel();
+    const int numberColumn = model.columnOf(u"K_Nr"_s);
+    const auto listed = [&] {
+        QStringList shown;
+        for (int row = 0; row < model.rowCount(); ++row)
+            shown << model.index(row, numberColumn).data().toString();
+        return shown;
+    };
+    for (const int typed : {10, 30}) {
+        SCOPED_TRACE(typed);
+        presenter.boxes.clear();
+        raised.clear();
+        ASSERT_TRUE(kunden().locate({u"K_Nr"_s}, {20}));
+        auto* box = form.fields()->editorAs<widgets::DbEdit>(u"K_Nr"_s);
+        box->setFocus();
+        ASSERT_TRUE(box->hasFocus());
+        box->selectAll();
+        QTest::keyClicks(box, QString::number(typed));
+        QTest::keyClick(box, Qt::Key_Tab);
+        EXPECT_EQ(presenter.texts(Kind::Error).size() + raised.size(), 1);
+        EXPECT_EQ(box->text(), u"20"_s);
+        EXPECT_EQ(listed(), (QStringList{u"10"_s, u"20"_s}));
+        EXPECT_FALSE(kunden().isEditing());
+        QTest::keyClick(&form, Qt::Key_F10);
+        auto stored = open(u"Kunden.DB"_s);
+        EXPECT_TRUE(stored->locate({u"K_Nr"_s}, {20}));
+        EXPECT_EQ(stored->recordCount(), 2);
+    }
+    forms.reset();
+}
+
 // Another workstation, with a host name of its own, as a process of its own:
 // it joins the session registry, changes one customer's name and stays
 // connected until the test closes its input.

@@ -10,14 +10,17 @@
 #include "platform/table/table.h"
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/dbcombobox.h"
+#include "platform/widgets/dbedit.h"
 #include "platform/widgets/dbnavigator.h"
 #include "platform/widgets/dbrichedit.h"
 #include "platform/widgets/fieldform.h"
+#include "platform/widgets/userprompts.h"
 
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTest>
 #include <QTextDocument>
@@ -297,6 +300,63 @@ TEST_F(ArtikelForm, ANewArticleStaysCurrentWhenAClickEndsItsDescription) {
     EXPECT_EQ(FieldText(t, u"A_ArtNo"_s), number);
     EXPECT_EQ(FieldText(t, u"A_Bezeich1"_s), u"SPUELMITTEL"_s);
     EXPECT_DOUBLE_EQ(FieldFloat(t, u"A_Preis1"_s), 12.5);
+}
+
+// A new article given the number of another article of the list, or one a
+// deleted article's cost booking keeps, is refused as the number is left: the
+// number goes back to the proposal, not to the article shown before; the
+// window coming to the front after the message stores nothing; and
+// "Übernehmen" stores the article once, under the number it shows.
+TEST_F(ArtikelForm, ARefusedNumberOfANewArticleIsNeitherStoredNorGivenToIt) {
+    QStringList refusals;
+    widgets::setErrorPresenter([&](QWidget*, const QString& m) { refusals.append(m); });
+    const auto restore = qScopeGuard([] { widgets::setErrorPresenter({}); });
+    addRow(u"Kosten.DB"_s, {{u"K_ID"_s, 1}, {u"K_ArtNo"_s, u"A100"_s}});
+    showStock(0, 0);
+    formtest::ShowActive(*form);
+    table::Table& t = form->table();
+    const auto numbers = [this] {
+        QStringList all;
+        auto rows = open(u"Artikel.DB"_s);
+        for (rows->first(); !rows->eof() && !rows->isEmpty(); rows->next())
+            all << FieldText(*rows, u"A_ArtNo"_s);
+        all.sort();
+        return all;
+    };
+    const struct {
+        QString typed, refusal;
+    } cases[] = {
+        {u"000001"_s, u"Die eingegebene Nummmer ist bereits vergeben!"_s},
+        {u"A100"_s, u"Die Nummer A100 gehört einem früheren Artikel: 1 Kostenbuchung trägt sie "
+                    u"noch. Bitte wählen Sie eine andere Nummer."_s},
+    };
+    QStringList expected = numbers();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        refusals.clear();
+        ASSERT_TRUE(t.locate({u"A_ArtNo"_s}, {u"000002"_s})) << "the article shown before";
+        form->navigator().click(widgets::DbNavigator::Insert);
+        ASSERT_EQ(t.state(), table::TableState::Insert);
+        const QString proposal = FieldText(t, u"A_ArtNo"_s);
+        auto* number = form->fields()->editorAs<widgets::DbEdit>(u"A_ArtNo"_s);
+        number->setFocus();
+        number->selectAll();
+        QTest::keyClicks(number, c.typed);
+        QTest::keyClick(number, Qt::Key_Tab);
+        EXPECT_EQ(refusals, QStringList{c.refusal});
+        EXPECT_EQ(FieldText(t, u"A_ArtNo"_s), proposal);
+        // Back to the front after the message, as the window comes.
+        ShowArtikelStock(*form);
+        EXPECT_EQ(t.state(), table::TableState::Insert) << "stored by coming to the front";
+        EXPECT_EQ(numbers(), expected);
+        form->fields()->editor(u"A_Bezeich1"_s)->setFocus();
+        QTest::keyClick(form.get(), Qt::Key_F10);
+        EXPECT_EQ(t.state(), table::TableState::Browse);
+        EXPECT_EQ(FieldText(t, u"A_ArtNo"_s), proposal);
+        expected << proposal;
+        expected.sort();
+        EXPECT_EQ(numbers(), expected);
+    }
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 #include "platform/widgets/dbnavigator.h"
 #include "platform/widgets/dbrichedit.h"
 #include "platform/widgets/fieldform.h"
+#include "platform/widgets/userprompts.h"
 #include "printing/lists/listbutton.h"
 
 #include <QAbstractScrollArea>
@@ -355,11 +356,13 @@ QAction* activityAction(ObjektTaetigPage& page, const QString& caption) {
 }
 
 // Posts the object's customer number so that a case starts from it.
+// Stored as the test lays it out: a customer that is gone (left by an
+// earlier version) is one of the cases.
 void setKunde(TF_ListForm& form, table::Table& t, int objektNr, int kunde) {
+    t.database()->execSqlOn(u"Objekte.DB"_s, u"UPDATE Objekte SET O_Kunde = ? WHERE O_Nr = ?"_s,
+                            {kunde, objektNr});
+    t.refresh();
     goTo(form, objektNr);
-    t.edit();
-    t.field(u"O_Kunde"_s).setValue(kunde);
-    t.post();
 }
 
 TEST_F(ObjektForm, EachCustomerFieldOpensThePickerWhichWritesTheChosenCustomerUnposted) {
@@ -402,6 +405,58 @@ TEST_F(ObjektForm, EachCustomerFieldOpensThePickerWhichWritesTheChosenCustomerUn
         form->source().notifyRecordChanged();
     }
     EXPECT_TRUE(presenter.boxes.isEmpty());
+}
+
+// A customer number typed into "Kunde" must name a customer: one that never
+// existed, and one deleted whose papers keep the number, are refused at Tab;
+// one deleted meanwhile at another workstation is refused when stored.
+TEST_F(ObjektForm, ATypedCustomerNumberNamesACustomerWhenTypedAndWhenStored) {
+    addRow(u"Rechkopf.DB"_s, {{u"R_ID"_s, 1}, {u"R_Nr"_s, u"AR0001"_s}, {u"R_KundenNr"_s, 300}});
+    QStringList shown; // the widget kit's error boxes
+    widgets::setErrorPresenter([&shown](QWidget*, const QString& m) { shown.append(m); });
+    const auto restore = qScopeGuard([] { widgets::setErrorPresenter({}); });
+    table::Table& t = dm->TabObjekt();
+    form->showPage(u"Fa&ktura"_s);
+    goTo(*form, 10);
+    auto* number = qobject_cast<QLineEdit*>(form->fields()->editor(u"O_Kunde"_s));
+    ASSERT_NE(number, nullptr);
+    const auto type = [&](const QString& typed) {
+        shown.clear();
+        number->setFocus();
+        number->selectAll();
+        QTest::keyClicks(number, typed);
+        QTest::keyClick(number, Qt::Key_Tab);
+    };
+    const struct {
+        QString typed;
+        QString refusal;
+    } refused[] = {
+        {u"99"_s, u"Kunde: Kunde 99 ist nicht vorhanden."_s},
+        {u"300"_s,
+         u"Kunde: Kunde 300 ist nicht mehr vorhanden (die Nummer trägt nur noch 1 Beleg)."_s},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.typed.toStdString());
+        type(r.typed);
+        EXPECT_EQ(shown, QStringList{r.refusal});
+        EXPECT_EQ(FieldInt(t, u"O_Kunde"_s), 100);
+    }
+    type(u"200"_s);
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(FieldInt(t, u"O_Kunde"_s), 200);
+    // Another workstation deletes customer 200 before "Übernehmen".
+    t.database()->execSqlOn(u"Kunden.DB"_s, u"DELETE FROM Kunden WHERE K_Nr = 200"_s);
+    shown.clear();
+    QPushButton* post = nullptr;
+    for (QPushButton* b : form->findChildren<QPushButton*>())
+        if (b->text() == u"Überneh&men"_s)
+            post = b;
+    ASSERT_NE(post, nullptr);
+    post->click();
+    EXPECT_EQ(shown, QStringList{u"Kunde: Kunde 200 ist nicht vorhanden."_s});
+    EXPECT_TRUE(t.isEditing()) << "kept to be corrected";
+    t.cancel();
+    EXPECT_EQ(open(u"Objekte.DB"_s)->lookup({u"O_Nr"_s}, {10}, u"O_Kunde"_s).toInt(), 100);
 }
 
 TEST_F(ObjektForm, TheSameCustomerOrNoneFromThePickerLeavesTheObjectOutOfEditState) {

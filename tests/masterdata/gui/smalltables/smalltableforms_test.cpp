@@ -26,6 +26,7 @@
 #include "printing/gui/printbutton.h"
 
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -262,6 +263,52 @@ TEST_F(SmallTableForms, CalendarOnTheValidityColumns) {
     EXPECT_EQ(dm->TabMwst().field(u"Mwst_GueltigVon"_s).asDate(), QDate(2000, 1, 1));
     dm->TabMwst().cancel();
     EXPECT_FALSE(form.runColumnAction(u"Mwst_Satz"_s));
+}
+
+// A rate that a printed invoice was computed with is refused before the
+// question; one nothing is priced with is asked for and goes.
+TEST_F(SmallTableForms, ARateInUseIsRefusedBeforeTheDeleteQuestion) {
+    addRow(u"Rechkopf.DB"_s,
+           {{u"R_ID"_s, 1}, {u"R_Nr"_s, u"AR0001"_s}, {u"R_DatumDruck"_s, QDate(2024, 3, 15)}});
+    addRow(u"RechSatz.DB"_s, {{u"S_ID"_s, 1},
+                              {u"S_Ref"_s, 1},
+                              {u"S_PosArt"_s, 0},
+                              {u"S_MwstKz"_s, 1},
+                              {u"S_Mwst"_s, 19.0},
+                              {u"S_Netto"_s, 100.0}});
+    addRow(u"Mwstsatz.db"_s, {{u"Mwst_ID"_s, 5},
+                              {u"Mwst_Nr"_s, 1},
+                              {u"Mwst_Satz"_s, 20.0},
+                              {u"Mwst_GueltigVon"_s, QDate(2030, 1, 1)},
+                              {u"Mwst_GueltigBis"_s, QDate(2100, 12, 31)}});
+    table::Table& rates = dm->TabMwst();
+    rates.open();
+    TF_TableForm form(MwstFormDecl(), rates);
+    form.show();
+    // The navigator shows what its action raised as the program does.
+    QStringList errors;
+    widgets::setErrorPresenter([&errors](QWidget*, const QString& m) { errors << m; });
+    const auto restore = qScopeGuard([] { widgets::setErrorPresenter({}); });
+    using B = widgets::DbNavigator;
+
+    ASSERT_TRUE(rates.locate({u"Mwst_ID"_s}, {4}));
+    presenter.boxes.clear();
+    presenter.answers = {true};
+    form.navigator().click(B::Delete);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(u"1 Rechnung (AR0001) ist mit ihm berechnet"_s))
+        << errors[0].toStdString();
+    EXPECT_TRUE(presenter.texts(Kind::Question).isEmpty());
+    EXPECT_TRUE(IntValueExists(u"LumoDB"_s, u"Mwstsatz.db"_s, u"Mwst_ID"_s, 4));
+
+    ASSERT_TRUE(rates.locate({u"Mwst_ID"_s}, {5}));
+    errors.clear();
+    presenter.boxes.clear();
+    presenter.answers = {true};
+    form.navigator().click(B::Delete);
+    EXPECT_EQ(presenter.texts(Kind::Question), QStringList{u"Datensatz löschen?"_s});
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_FALSE(IntValueExists(u"LumoDB"_s, u"Mwstsatz.db"_s, u"Mwst_ID"_s, 5));
 }
 
 TEST_F(SmallTableForms, HealthInsurerBankPairAndKeys) {

@@ -1,0 +1,62 @@
+#include "core/data/cascadesteps.h"
+
+#include "core/data/dbhelpers.h"
+#include "core/data/recordrules.h"
+#include "platform/table/table.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString kDb = QStringLiteral("LumoDB");
+
+bool holdsOneOf(const table::Field& f, const QVariantList& values) {
+    return std::any_of(values.cbegin(), values.cend(),
+                       [&f](const QVariant& v) { return FieldEquals(f, v); });
+}
+
+int countRows(const CascadeStep& step, const QVariantList& values) {
+    if (!step.only && values.size() == 1)
+        return CountRecordsWithValue(kDb, step.file, step.field, values.first());
+    if (values.isEmpty())
+        return 0;
+    auto cursor = OpenTempTable(kDb, step.file);
+    return int(CascadeStepRows(step, *cursor, values).size());
+}
+
+} // namespace
+
+QVariantList CascadeStepValues(const CascadeStep& step, const QVariant& number,
+                               const QVariant& key) {
+    const QVariant value = step.byKey ? key : number;
+    if (step.viaFile.isEmpty())
+        return {value};
+    QVariantList keys;
+    auto owners = OpenTempTable(kDb, step.viaFile);
+    table::Field& f = owners->field(step.viaField);
+    table::Field& k = owners->field(step.viaKey);
+    for (owners->first(); !owners->eof() && !owners->isEmpty(); owners->next())
+        if (FieldEquals(f, value))
+            keys.append(k.value());
+    return keys;
+}
+
+QList<table::Bookmark> CascadeStepRows(const CascadeStep& step, table::Table& cursor,
+                                       const QVariantList& values) {
+    table::Field& f = cursor.field(step.field);
+    QList<table::Bookmark> rows;
+    if (values.isEmpty())
+        return rows;
+    for (cursor.first(); !cursor.eof() && !cursor.isEmpty(); cursor.next())
+        if (holdsOneOf(f, values) && (!step.only || step.only(cursor)))
+            rows.append(cursor.bookmark());
+    return rows;
+}
+
+std::vector<int> CountCascadeSteps(const std::vector<CascadeStep>& steps, const QVariant& number,
+                                   const QVariant& key) {
+    std::vector<int> counts;
+    for (const CascadeStep& step : steps)
+        counts.push_back(step.counts ? countRows(step, CascadeStepValues(step, number, key)) : 0);
+    return counts;
+}

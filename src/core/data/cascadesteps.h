@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QList>
+#include <QVariant>
+#include <vector>
+
+struct CascadeStep;
+
+namespace table {
+class Table;
+struct Bookmark;
+} // namespace table
+
+// The rows of the working database that a step of a renumber or delete
+// cascade works on, found as the cascade and its question both find them.
+
+// The values a step's rows hold: the master's number or key, or for rows
+// that belong to rows naming the master, the keys of those rows.
+QVariantList CascadeStepValues(const CascadeStep& step, const QVariant& number,
+                               const QVariant& key);
+// The bookmarks of the step's rows that hold one of the values (cursor: a
+// cursor of its own on the step's file).
+QList<table::Bookmark> CascadeStepRows(const CascadeStep& step, table::Table& cursor,
+                                       const QVariantList& values);
+// The rows of each step that hold the master's number or key; 0 for a step
+// that does not count.
+std::vector<int> CountCascadeSteps(const std::vector<CascadeStep>& steps, const QVariant& number,
+                                   const QVariant& key);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+class TDataModule1;
+
+// The fields of the master tables that name a record of another master: the
+// customer of an object, the cost type of an article, the staff member of a
+// tour. A record's own window, an import and any other writer store such a
+// value only while the record it names exists; a number that only rows kept
+// after a delete still carry (papers, bookings) names no record and is
+// refused too. 0 and an empty value name none and stay allowed.
+struct MasterReference {
+    QString file;       // "Objekte.DB"
+    QString field;      // "O_Kunde"
+    QString master;     // the master's table object: "TabKunden"
+    bool byKey = false; // names the master's internal key instead of its number
+    // Checked where it is typed into the data module's table objects, not at
+    // every store: rows that runs write keep the number of a record deleted
+    // since (a daily list its former employee), and are written from masters
+    // whose own references are checked.
+    bool typedOnly = false;
+};
+const std::vector<MasterReference>& MasterReferences();
+
+// Binds the references to the table layer, which checks them at every store,
+// and to the data module's table objects, which refuse a value as it is typed
+// (where a change rule of the table checks the field in its own words, only
+// while an import runs).
+void InstallMasterReferences(TDataModule1& dm);
