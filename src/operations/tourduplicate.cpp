@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
+#include "platform/table/tableerror.h"
 
 #include <QDate>
 #include <QVariant>
@@ -85,6 +86,13 @@ int DuplicateTour(int oldNr, int newNr) {
         }
         tx.commit();
         return id;
+    } catch (const table::TableError& e) {
+        // The copy has no window: the tour's employee, refused when the
+        // original names one no longer kept, is named as the tour list shows it.
+        const QString text = e.fieldName().compare(u"TO_Person"_s, Qt::CaseInsensitive) == 0
+                                 ? e.namingField(u"Mitarbeiter"_s)
+                                 : e.message();
+        throw DbError(u"Die Tour wurde nicht dupliziert:\r"_s + text);
     } catch (const DbError& e) {
         throw DbError(u"Die Tour wurde nicht dupliziert:\r"_s + e.message());
     }

@@ -116,6 +116,20 @@ TEST_F(TourDuplicate, AFailureAfterTheFirstObjectLeavesNoTour) {
     EXPECT_EQ(visits(4).size(), 3);
 }
 
+// A tour left from before whose employee is gone: the copy is refused naming
+// the employee as the tour list shows it, not by the table's field name.
+TEST_F(TourDuplicate, AnEmployeeNoLongerThereIsNamedByTheListsCaption) {
+    table::aliases::database(datatest::kDb)->emptyTable(u"Personal.DB"_s);
+    try {
+        DuplicateTour(4, 9);
+        FAIL() << "the copy went through";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(u"Mitarbeiter: Mitarbeiter 3"_s)) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(u"TO_Person"_s)) << e.message().toStdString();
+    }
+    EXPECT_EQ(column(u"Touren.db"_s, u"TO_Nr"_s), (QList<int>{4, 5}));
+}
+
 TEST_F(TourDuplicate, WithoutTheCreateRightNothingIsCopied) {
     createAllowed = false;
     EXPECT_THROW(DuplicateTour(4, 9), Abort);

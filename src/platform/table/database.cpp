@@ -81,6 +81,13 @@ QString indexName(const QString& physical, const QString& logical) {
     return quoted(physical + QLatin1Char('_') + logical);
 }
 
+// Whether the engine's index `stored` is one of the definition's.
+bool definesIndex(const TableDef& def, const QString& physical, const QString& stored) {
+    return std::any_of(def.indexes.cbegin(), def.indexes.cend(), [&](const IndexDef& idx) {
+        return indexName(physical, idx.name).compare(quoted(stored), Qt::CaseInsensitive) == 0;
+    });
+}
+
 // A definition as the meta table stores it.
 QString definitionText(const TableDef& def) {
     return QString::fromUtf8(QJsonDocument(toJson(def)).toJson(QJsonDocument::Compact));
@@ -482,20 +489,42 @@ void Database::rebuildIndexes(const QString& table, const QList<IndexDef>& index
     // Drop every secondary index the engine holds for the table, also ones the
     // definition lost track of.
     QStringList existing;
+    QStringList ownSql; // indexes made outside any definition, by their own text
     {
-        StatementUse s(
-            m_connection->cached(QStringLiteral("SELECT name FROM %1 WHERE type = 'index' AND "
-                                                "tbl_name = ? COLLATE NOCASE AND sql IS NOT NULL")
-                                     .arg(temporary ? QStringLiteral("sqlite_temp_master")
-                                                    : QStringLiteral("sqlite_master"))));
+        StatementUse s(m_connection->cached(
+            QStringLiteral("SELECT name, sql FROM %1 WHERE type = 'index' AND "
+                           "tbl_name = ? COLLATE NOCASE AND sql IS NOT NULL")
+                .arg(temporary ? QStringLiteral("sqlite_temp_master")
+                               : QStringLiteral("sqlite_master"))));
         s->bind(1, physical);
-        while (s->step())
-            existing.append(s->value(0).toString());
+        while (s->step()) {
+            const QString name = s->value(0).toString();
+            existing.append(name);
+            if (!definesIndex(def, physical, name) &&
+                std::none_of(indexes.cbegin(), indexes.cend(), [&](const IndexDef& idx) {
+                    return indexName(physical, idx.name).compare(quoted(name),
+                                                                 Qt::CaseInsensitive) == 0;
+                }))
+                ownSql.append(s->value(1).toString());
+        }
     }
     for (const auto& name : existing)
         m_connection->exec(QStringLiteral("DROP INDEX %1%2")
                                .arg(temporary ? QStringLiteral("temp.") : QString(), quoted(name)));
     createIndexes(physical, indexes, temporary);
+    // An index a rule added by its own text (a unique number per stock list)
+    // is built anew as it was; one the rows no longer fit, or over a field
+    // the table lost, stays away instead of failing the whole rebuild.
+    for (const auto& sql : ownSql) {
+        Transaction one(*this);
+        try {
+            m_connection->exec(sql);
+            one.commit();
+        } catch (const TableError& e) {
+            if (e.kind() == TableError::Busy)
+                throw;
+        }
+    }
     def.indexes = indexes;
     storeDef(def, temporary);
     tx.commit();

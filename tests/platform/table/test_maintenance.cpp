@@ -112,6 +112,28 @@ TEST_F(TableTest, ColumnsPackAndRebuildIndexes) {
     EXPECT_THROW(t.post(), TableError);
 }
 
+// A rule's own index (a unique number per stock list, made by its own text)
+// survives "Reindizieren" and still refuses a second row with its number.
+TEST_F(TableTest, RebuildingIndexesKeepsAnIndexMadeOutsideTheDefinition) {
+    Table t(db, "Kunden");
+    t.open();
+    addCustomer(t, 1, "Anton", "Bonn");
+    t.close();
+    db->execSql(QStringLiteral(
+        "CREATE UNIQUE INDEX \"Kunden_IByPlace\" ON \"Kunden\"(coalesce(Ort, ''), Name)"));
+    db->rebuildIndexes("Kunden", customerDef().indexes);
+    EXPECT_EQ(db->selectValue(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = "
+                                             "'Kunden_IByPlace'"))
+                  .toInt(),
+              1);
+    t.open();
+    t.append();
+    t["Nr"] = 2;
+    t["Name"] = "Anton";
+    t["Ort"] = "Bonn";
+    EXPECT_THROW(t.post(), TableError);
+}
+
 TEST_F(TableTest, CopyTableBetweenDatabasesAndTemporaryTables) {
     Table t(db, "Kunden");
     t.open();
