@@ -124,7 +124,8 @@ TEST_F(TourDuplicate, AnEmployeeNoLongerThereIsNamedByTheListsCaption) {
         DuplicateTour(4, 9);
         FAIL() << "the copy went through";
     } catch (const DbError& e) {
-        EXPECT_TRUE(e.message().contains(u"Mitarbeiter: Mitarbeiter 3"_s)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(u"Mitarbeiter: Mitarbeiter 3"_s))
+            << e.message().toStdString();
         EXPECT_FALSE(e.message().contains(u"TO_Person"_s)) << e.message().toStdString();
     }
     EXPECT_EQ(column(u"Touren.db"_s, u"TO_Nr"_s), (QList<int>{4, 5}));

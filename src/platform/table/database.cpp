@@ -491,19 +491,19 @@ void Database::rebuildIndexes(const QString& table, const QList<IndexDef>& index
     QStringList existing;
     QStringList ownSql; // indexes made outside any definition, by their own text
     {
-        StatementUse s(m_connection->cached(
-            QStringLiteral("SELECT name, sql FROM %1 WHERE type = 'index' AND "
-                           "tbl_name = ? COLLATE NOCASE AND sql IS NOT NULL")
-                .arg(temporary ? QStringLiteral("sqlite_temp_master")
-                               : QStringLiteral("sqlite_master"))));
+        StatementUse s(
+            m_connection->cached(QStringLiteral("SELECT name, sql FROM %1 WHERE type = 'index' AND "
+                                                "tbl_name = ? COLLATE NOCASE AND sql IS NOT NULL")
+                                     .arg(temporary ? QStringLiteral("sqlite_temp_master")
+                                                    : QStringLiteral("sqlite_master"))));
         s->bind(1, physical);
         while (s->step()) {
             const QString name = s->value(0).toString();
             existing.append(name);
             if (!definesIndex(def, physical, name) &&
                 std::none_of(indexes.cbegin(), indexes.cend(), [&](const IndexDef& idx) {
-                    return indexName(physical, idx.name).compare(quoted(name),
-                                                                 Qt::CaseInsensitive) == 0;
+                    return indexName(physical, idx.name)
+                               .compare(quoted(name), Qt::CaseInsensitive) == 0;
                 }))
                 ownSql.append(s->value(1).toString());
         }
