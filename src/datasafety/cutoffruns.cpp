@@ -341,20 +341,27 @@ void RunNote::noteDatabase(const table::Database& db) {
         out.write((kDatabase + m_database + u'\n').toUtf8());
 }
 
+// A run notes itself in every transaction it commits: the note's tables are
+// shown by no cursor, so the open tables keep their rows instead of reading
+// them anew after each note.
 void RunNote::recordIn(table::Database& db) {
     noteDatabase(db);
-    db.execSql(u"CREATE TABLE IF NOT EXISTS %1(kennung TEXT PRIMARY KEY)"_s.arg(kRunTable));
-    db.execSql(u"INSERT OR REPLACE INTO %1(kennung) VALUES(?)"_s.arg(kRunTable), {m_token});
+    db.execSqlOn(kRunTable,
+                 u"CREATE TABLE IF NOT EXISTS %1(kennung TEXT PRIMARY KEY)"_s.arg(kRunTable));
+    db.execSqlOn(kRunTable, u"INSERT OR REPLACE INTO %1(kennung) VALUES(?)"_s.arg(kRunTable),
+                 {m_token});
 }
 
 void RunNote::countIn(table::Database& db) {
     noteDatabase(db);
-    db.execSql(
+    db.execSqlOn(
+        kCountTable,
         u"CREATE TABLE IF NOT EXISTS %1(kennung TEXT PRIMARY KEY, anzahl INTEGER NOT NULL)"_s.arg(
             kCountTable));
-    db.execSql(u"INSERT INTO %1(kennung, anzahl) VALUES(?, 1) "
-               u"ON CONFLICT(kennung) DO UPDATE SET anzahl = anzahl + 1"_s.arg(kCountTable),
-               {m_token});
+    db.execSqlOn(kCountTable,
+                 u"INSERT INTO %1(kennung, anzahl) VALUES(?, 1) "
+                 u"ON CONFLICT(kennung) DO UPDATE SET anzahl = anzahl + 1"_s.arg(kCountTable),
+                 {m_token});
 }
 
 namespace {

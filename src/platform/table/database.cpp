@@ -609,6 +609,20 @@ int Database::execSql(const QString& sql, const QVariantList& params) {
     return changed;
 }
 
+void Database::requireWritable(const QString& physical) {
+    if (!m_session)
+        return;
+    if (m_depth == 0) {
+        m_session->checkWritable(m_lockKey, physical);
+        return;
+    }
+    auto checked = m_writableChecked.find(physical);
+    if (checked != m_writableChecked.end() && *checked == m_transactionSerial)
+        return;
+    m_session->checkWritable(m_lockKey, physical);
+    m_writableChecked.insert(physical, m_transactionSerial);
+}
+
 int Database::execSqlOn(const QString& table, const QString& sql, const QVariantList& params) {
     int changed = 0;
     {

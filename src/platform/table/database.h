@@ -177,6 +177,11 @@ public:
     }
     QString lockKey() const { return m_lockKey; }
     int transactionDepth() const { return m_depth; }
+    // Refuses a write to the table while another workstation holds its table
+    // lock. Asked of the registry once per write transaction: within it no
+    // one else writes this file, so a lock taken meanwhile only holds back
+    // what its holder writes after this transaction.
+    void requireWritable(const QString& physical);
     // Changes with every outermost transaction begun; no other connection can
     // write while one is open.
     quint64 transactionSerial() const { return m_transactionSerial; }
@@ -216,7 +221,8 @@ private:
     int m_depth = 0;
     quint64 m_writeSerial = 0;
     quint64 m_transactionSerial = 0;
-    std::map<QString, quint64> m_tableWrites; // by lower-case physical name; never erased
+    QHash<QString, quint64> m_writableChecked; // the transaction each table was found writable in
+    std::map<QString, quint64> m_tableWrites;  // by lower-case physical name; never erased
     bool m_keyMarksReady = false;         // the file has the mark table and every table's triggers
     QHash<QString, QString> m_lastKeySql; // by schema, physical name and key
 };

@@ -1211,8 +1211,7 @@ qint64 Table::nextNumber(int field) {
 
 void Table::writeRecord() {
     Connection& c = m_db->connection();
-    if (Session* s = m_db->session())
-        s->checkWritable(m_db->lockKey(), m_physical);
+    m_db->requireWritable(m_physical);
     const int n = int(m_def.fields.size());
     if (m_state == TableState::Insert) {
         // Read as const: the definition may be shared, and is not to be copied.
@@ -1477,8 +1476,7 @@ void Table::deleteRecord() {
         if (!hadLock)
             lockCurrent();
         try {
-            if (Session* s = m_db->session())
-                s->checkWritable(m_db->lockKey(), m_physical);
+            m_db->requireWritable(m_physical);
             Connection& c = m_db->connection();
             StatementUse s(
                 c.cached(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(m_physical))));

@@ -124,6 +124,32 @@ TEST_F(SessionTest, TableWriteLockBlocksOthersWritesOnly) {
     EXPECT_NO_THROW(addCustomer(b, 3, "Cäsar"));
 }
 
+// A run writing record after record asks the registry once per transaction:
+// a table lock taken while it holds the file's write lock holds back only
+// what comes after its commit; the next transaction is refused.
+TEST_F(SessionTest, ATableLockTakenDuringAnotherTransactionHoldsBackItsNextOne) {
+    Table a(db, "Kunden");
+    Table b(dbB, "Kunden");
+    a.open();
+    b.open();
+    {
+        table::Transaction tx(*dbB);
+        addCustomer(b, 3, "Cäsar");
+        a.lockTable();
+        EXPECT_NO_THROW(addCustomer(b, 4, "Dora"));
+        tx.commit();
+    }
+    table::Transaction tx(*dbB);
+    b.append();
+    b["Nr"] = 5;
+    EXPECT_EQ(kindOf([&] { b.post(); }), TableError::RecordLocked);
+    b.cancel();
+    a.unlockTable();
+    EXPECT_NO_THROW(addCustomer(b, 5, "Emil"));
+    tx.commit();
+    EXPECT_EQ(b.recordCount(), 5);
+}
+
 // Records edited under the session's own table lock are not entered one by
 // one; they must still be locked the moment the table lock goes.
 TEST_F(SessionTest, RecordInEditStaysLockedWhenTheTableLockGoes) {
