@@ -24,7 +24,16 @@ double itemSaldo(Table& t) {
     return -OpenItemOwed(t);
 }
 
+// How often a customer's open amount was written: the item table's own
+// rule writes it when an item is stored, and what stores an item need not
+// compute it a second time.
+int& customerOpenWrites() {
+    static int writes = 0;
+    return writes;
+}
+
 void writeCustomerOpen(int kundenNr) {
+    ++customerOpenWrites();
     auto k = OpenTempTable(kDb, QStringLiteral("Kunden.DB"));
     if (!k->locate({QStringLiteral("K_Nr")}, {kundenNr}))
         return;
@@ -40,13 +49,15 @@ void writeCustomerOpen(int kundenNr) {
 // open amount, in one transaction.
 void writeItemAndCustomer(Table& item, const std::function<void(Table&)>& change) {
     table::Transaction tx(*item.database());
+    const int writesBefore = customerOpenWrites();
     if (change)
         CancelEditOnError(item, [&] {
             item.edit();
             change(item);
             item.post();
         });
-    writeCustomerOpen(FieldInt(item, QStringLiteral("R_KundenNr")));
+    if (customerOpenWrites() == writesBefore)
+        writeCustomerOpen(FieldInt(item, QStringLiteral("R_KundenNr")));
     tx.commit();
 }
 
