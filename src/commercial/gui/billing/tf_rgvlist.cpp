@@ -16,6 +16,7 @@
 #include "core/gui/placement.h"
 #include "core/gui/rightsgate.h"
 #include "core/messages/messages.h"
+#include "core/rights/functionright.h"
 #include "core/rights/rights.h"
 #include "core/settings/formplacement.h"
 #include "core/values/datetimevalue.h"
@@ -605,6 +606,10 @@ ListFormDecl RgvListDeclaration(TRgvListTables& tables) {
 }
 
 void ShowRgvListForm() {
+    // Every way in asks the templates' own right first: the main menu, and the
+    // "RGV" button every document list shows to whoever may see that list.
+    if (!CheckFunctionRight({kRight, rbView}))
+        return;
     RgPrintSourceScope source(RgSourceTemplates);
     TDataModule1& dm = DataModule1();
     TRgvListTables tables;

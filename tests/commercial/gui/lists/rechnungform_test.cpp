@@ -511,6 +511,24 @@ TEST_F(RechnungForm, RgvShowsTheTemplatesAndTheInvoicesPrintAgainAfterwards) {
     EXPECT_TRUE(errors().isEmpty()) << errors().join(u'|').toStdString();
 }
 
+// The "RGV" button shows for every user of the list, but the templates need
+// their own right: without it the refusal comes and no template list opens.
+TEST_F(RechnungForm, RgvWithoutTheTemplatesRightIsRefusedBeforeTheirList) {
+    TF_Rechnung& f = open();
+    bool listShown = false;
+    QTimer* waiter = rgedittest::WhenModal<TF_ListForm>([&](TF_ListForm& list) {
+        listShown = true;
+        list.reject();
+    });
+    f.btnRgv->click();
+    delete waiter;
+    EXPECT_FALSE(listShown);
+    const QStringList infos = presenter.texts(Kind::Info);
+    ASSERT_EQ(infos.size(), 1) << infos.join(u'|').toStdString();
+    EXPECT_TRUE(infos.first().contains(u"Funktion 64"_s)) << infos.first().toStdString();
+    EXPECT_EQ(RgPrintSource, int(RgSourceInvoices));
+}
+
 TEST_F(RechnungForm, AnInvoiceInTheAccountingSurvivesEveryChangingCommand) {
     addInvoice({.id = 1, .marked = true, .buchung = 8, .nr = u"RE-00007"_s});
     TF_Rechnung& f = open();
