@@ -3,6 +3,7 @@
 // two trees share or no one uses, which the checks of single tables miss.
 #include "platform/table/backend.h"
 #include "platform/table/pagecheck.h"
+#include "platform/table/tableerror.h"
 
 #include <QFile>
 #include <QFileInfo>
