@@ -16,6 +16,7 @@
 #include "platform/widgets/dbnavigator.h"
 #include "support/programloop.h"
 
+#include <QToolButton>
 #include <QAbstractButton>
 #include <QAction>
 #include <QMenu>

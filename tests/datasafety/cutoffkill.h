@@ -8,6 +8,7 @@
 // files then hold.
 #include "core/data/clientdbfixture.h"
 #include "core/files/programdirs.h"
+#include "core/settings/programsettings.h"
 #include "core/framefixture.h"
 #include "datasafety/archiverestore.h"
 #include "datasafety/archivewriter.h"

@@ -14,6 +14,7 @@
 #include "support/killpointchild.h"
 #include "support/testdirs.h"
 
+#include "platform/table/backend.h"
 #include <QDir>
 #include <QRegularExpression>
 #include <QSet>

@@ -20,6 +20,7 @@
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/dbedit.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QPushButton>
 #include <QTemporaryDir>

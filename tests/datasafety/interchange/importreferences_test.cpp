@@ -12,6 +12,7 @@
 #include "datasafety/shippeddefinitions.h"
 #include "dbstructure/tableschemas.h"
 #include "interchangefixture.h"
+#include "platform/table/values.h"
 
 using namespace Qt::StringLiterals;
 using Kind = MessagePresenter::Kind;

@@ -13,6 +13,7 @@
 #include "printing/gui/captiondialog.h"
 #include "support/qtwarnings.h"
 
+#include "platform/widgets/dbrichedit.h"
 #include <QAction>
 #include <QCalendarWidget>
 #include <QInputDialog>

@@ -10,6 +10,7 @@
 #include "printing/forms/reportentry.h"
 #include "printing/printingsetup.h"
 
+#include <QTextDocument>
 #include <QFile>
 #include <optional>
 

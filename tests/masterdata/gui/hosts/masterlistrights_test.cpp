@@ -15,6 +15,7 @@
 #include "platform/widgets/fieldform.h"
 #include "platform/widgets/userprompts.h"
 
+#include "platform/widgets/datagrid.h"
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
