@@ -34,15 +34,7 @@ int& customerOpenWrites() {
 
 void writeCustomerOpen(int kundenNr) {
     ++customerOpenWrites();
-    auto k = OpenTempTable(kDb, QStringLiteral("Kunden.DB"));
-    if (!k->locate({QStringLiteral("K_Nr")}, {kundenNr}))
-        return;
-    const double open = CustomerOpenAmount(kundenNr);
-    CancelEditOnError(*k, [&] {
-        k->edit();
-        k->field(QStringLiteral("K_Rechoffen")).setValue(open);
-        k->post();
-    });
+    WritePartnerOpenAmount(table::aliases::database(kDb), kItems, kundenNr);
 }
 
 // Changes the current item (when change is set) and writes its customer's

@@ -177,31 +177,42 @@ void TRecurringRun::processPeriod(int objektNr, const QDate& contractStart,
                                   const TBillingPeriod& period) {
     if (contractStart.isValid() && contractStart > period.PlanDate)
         return;
-    bool hasNotes = false;
-    bool hasLines = false;
-    if (!hasBillableContent(objektNr, period.BillDate, hasNotes, hasLines))
-        return;
-    const QString rgvNr = FieldText(*m_templates, QStringLiteral("R_Nr"));
-    QString line = RecurringMemoLineStart(objektNr, rgvNr, period.BillDate, period.PlanDate);
-    if (invoiceExists(objektNr, rgvNr, period.PlanDate)) {
-        line += RecurringMemoExists(m_existingGross);
-    } else if (m_planMode) {
-        writePlanRow(objektNr, rgvNr, period, hasLines, hasNotes);
-        count();
-        line += RecurringMemoMade(m_lastGross, period.Text());
-    } else {
-        switch (createInvoice(objektNr, rgvNr, period, hasLines, hasNotes)) {
-        case Outcome::Made:
+    QString line;
+    {
+        // The period's reads and its invoice under one lock: what was read
+        // still holds when the invoice is written, and the reads need no
+        // lock of their own each. Nothing asks or shows anything before the
+        // lock is given back.
+        table::Transaction unit(*m_db);
+        bool hasNotes = false;
+        bool hasLines = false;
+        if (!hasBillableContent(objektNr, period.BillDate, hasNotes, hasLines)) {
+            unit.commit(); // nothing written: a rollback would make every cursor read anew
+            return;
+        }
+        const QString rgvNr = FieldText(*m_templates, QStringLiteral("R_Nr"));
+        line = RecurringMemoLineStart(objektNr, rgvNr, period.BillDate, period.PlanDate);
+        if (invoiceExists(objektNr, rgvNr, period.PlanDate)) {
+            line += RecurringMemoExists(m_existingGross);
+        } else if (m_planMode) {
+            writePlanRow(objektNr, rgvNr, period, hasLines, hasNotes);
             count();
             line += RecurringMemoMade(m_lastGross, period.Text());
-            break;
-        case Outcome::Empty:
-            line += RecurringMemoEmpty(m_lastGross);
-            break;
-        case Outcome::NoPosNr:
-            line += NoFreePosNrText();
-            break;
+        } else {
+            switch (createInvoice(objektNr, rgvNr, period, hasLines, hasNotes)) {
+            case Outcome::Made:
+                count();
+                line += RecurringMemoMade(m_lastGross, period.Text());
+                break;
+            case Outcome::Empty:
+                line += RecurringMemoEmpty(m_lastGross);
+                break;
+            case Outcome::NoPosNr:
+                line += NoFreePosNrText();
+                break;
+            }
         }
+        unit.commit();
     }
     call(m_hooks.addLine, line);
     call(m_hooks.showCount, RecurringCountText(m_created));

@@ -235,18 +235,25 @@ int TransferInvoicesToOP(TDataModule1& dm, const QList<int>& ids, const QString&
     OpenForCall journal(dm.TabRAListe());
     int transferred = 0;
     for (int id : ids) {
-        // Gone or no longer booked since it was chosen: not this run's to move.
-        if (!LocateInvoice(*invoice, id) || !IsInvoiceBooked(*invoice))
-            continue;
-        const QString nr = FieldText(*invoice, QStringLiteral("R_Nr"));
-        if (IsNrInRaListe(TDocKind::Rechnung, nr)) {
-            UnmarkAndShowError(
-                *invoice, id, QStringLiteral("Rechnung %1 wurde bereits an OP übergeben!").arg(nr));
-            continue;
-        }
+        QString nr;
+        bool handedOverBefore = false;
         try {
-            transferOne(dm, *invoice);
-            ++transferred;
+            // The invoice's checks and its move under one lock: what they
+            // found still holds when it moves, and they need no lock of their
+            // own. A refusal is shown once the lock is given back.
+            table::Transaction unit(*invoice->database());
+            // Gone or no longer booked since it was chosen: not this run's to move.
+            if (!LocateInvoice(*invoice, id) || !IsInvoiceBooked(*invoice)) {
+                unit.commit();
+                continue;
+            }
+            nr = FieldText(*invoice, QStringLiteral("R_Nr"));
+            handedOverBefore = IsNrInRaListe(TDocKind::Rechnung, nr);
+            if (!handedOverBefore)
+                transferOne(dm, *invoice);
+            unit.commit();
+            if (!handedOverBefore)
+                ++transferred;
         } catch (const JournalRefused& refused) {
             QString text = QStringLiteral("Fehler beim Eintrag in die RA-Liste!");
             if (!refused.reason.isEmpty())
@@ -261,6 +268,9 @@ int TransferInvoicesToOP(TDataModule1& dm, const QList<int>& ids, const QString&
                                QStringLiteral("Rechnung %1 kann nicht an OP übergeben werden!\r%2")
                                    .arg(nr, e.message()));
         }
+        if (handedOverBefore)
+            UnmarkAndShowError(
+                *invoice, id, QStringLiteral("Rechnung %1 wurde bereits an OP übergeben!").arg(nr));
     }
     for (Table* t : {&dm.TabRechKopf(), &dm.TabRechSatz()})
         if (t->isOpen())

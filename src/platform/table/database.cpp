@@ -624,6 +624,10 @@ void Database::requireWritable(const QString& physical) {
 }
 
 int Database::execSqlOn(const QString& table, const QString& sql, const QVariantList& params) {
+    const QString physical = physicalName(table);
+    // A statement's write honours another workstation's table lock as a
+    // cursor's does.
+    requireWritable(physical);
     int changed = 0;
     {
         StatementUse s(m_connection->cached(sql));
@@ -632,7 +636,6 @@ int Database::execSqlOn(const QString& table, const QString& sql, const QVariant
         }
         changed = m_connection->changes();
     }
-    const QString physical = physicalName(table);
     for (Table* t : QList<Table*>(m_tables))
         if (physicalName(t->tableName()).compare(physical, Qt::CaseInsensitive) == 0)
             t->invalidate(false);
@@ -694,7 +697,7 @@ void Database::invalidateCursors(bool rowIdsChanged) {
 
 namespace {
 
-// Savepoints are opened and released once per record in data runs: their
+// Data runs open a transaction per unit and a savepoint per record: these
 // statements are prepared once per connection instead of parsed every time.
 void runCached(Connection& connection, const QString& sql) {
     StatementUse s(connection.cached(sql));
@@ -724,9 +727,9 @@ Transaction::Transaction(Database& db, TransactionLock lock) : m_db(db), m_level
     if (m_level > 0)
         runCached(*db.m_connection, savepointSql(false, m_level));
     else if (lock == TransactionLock::Deferred)
-        db.m_connection->exec(QStringLiteral("BEGIN DEFERRED"));
+        runCached(*db.m_connection, QStringLiteral("BEGIN DEFERRED"));
     else
-        db.m_connection->exec(QStringLiteral("BEGIN IMMEDIATE"));
+        runCached(*db.m_connection, QStringLiteral("BEGIN IMMEDIATE"));
     ++db.m_depth;
     if (m_level == 0)
         ++db.m_transactionSerial;
@@ -738,6 +741,8 @@ Transaction::~Transaction() {
     --m_db.m_depth;
     // Definitions written in what is rolled back are gone again: asked anew.
     m_db.m_defsChecked.clear();
+    if (m_level == 0)
+        m_db.m_pendingMarks.clear();
     try {
         if (m_level == 0)
             m_db.m_connection->exec(QStringLiteral("ROLLBACK"));
@@ -757,9 +762,10 @@ Transaction::~Transaction() {
 void Transaction::commit() {
     if (m_done)
         return;
-    if (m_level == 0)
-        m_db.m_connection->exec(QStringLiteral("COMMIT"));
-    else
+    if (m_level == 0) {
+        m_db.flushKeyMarks();
+        runCached(*m_db.m_connection, QStringLiteral("COMMIT"));
+    } else
         runCached(*m_db.m_connection, savepointSql(true, m_level));
     m_done = true;
     --m_db.m_depth;

@@ -203,6 +203,7 @@ private:
     void installKeyMarksIn(const QString& schema, const QString& physical, const QString& key);
     bool hasKeyMarks();
     void raiseKeyMarkIn(const QString& schema, const QString& physical, qint64 mark);
+    void flushKeyMarks();
 
     QString m_directory;
     QString m_lockKey;
@@ -225,6 +226,9 @@ private:
     std::map<QString, quint64> m_tableWrites;  // by lower-case physical name; never erased
     bool m_keyMarksReady = false;         // the file has the mark table and every table's triggers
     QHash<QString, QString> m_lastKeySql; // by schema, physical name and key
+    // Marks of keys taken in the open transaction, raised once per table
+    // when it commits: by schema and physical name.
+    std::map<std::pair<QString, QString>, qint64> m_pendingMarks;
 };
 
 // How an outermost transaction begins: Immediate takes the write lock of the

@@ -5,8 +5,10 @@
 #include "platform/table/values.h"
 
 #include <QSet>
+#include <algorithm>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace table {
 
@@ -136,6 +138,14 @@ void Database::raiseKeyMarkIn(const QString& schema, const QString& physical, qi
     s->step();
 }
 
+void Database::flushKeyMarks() {
+    // Taken from the map first: a failing raise leaves nothing to raise twice,
+    // and the transaction it belongs to is rolled back anyway.
+    const auto pending = std::exchange(m_pendingMarks, {});
+    for (const auto& [table, mark] : pending)
+        raiseKeyMarkIn(table.first, table.second, mark);
+}
+
 int Database::takeKeys(const QString& table, int count) {
     return takeKeys(tableDef(table), count);
 }
@@ -185,11 +195,20 @@ int Database::takeKeysIn(const QString& schema, const TableDef& def, int count) 
         if (s->step())
             last = s->int64(0);
     }
+    const std::pair<QString, QString> pendingKey{schema, physical};
+    if (!temporary) {
+        const auto pending = m_pendingMarks.find(pendingKey);
+        if (pending != m_pendingMarks.end())
+            last = std::max(last, pending->second);
+    }
     if (last > qint64(std::numeric_limits<int>::max()) - count)
         throw TableError(TableError::InvalidValue,
                          QStringLiteral("Der Zahlenbereich von %1 ist erschöpft.").arg(key));
+    // A run takes keys record after record in one transaction: the mark is
+    // raised once, when it commits, to the last key it took. Until then no
+    // other connection can write, and this one asks the pending mark.
     if (!temporary)
-        raiseKeyMarkIn(schema, physical, last + count);
+        m_pendingMarks[pendingKey] = last + count;
     if (tx)
         tx->commit();
     return int(last + 1);
@@ -201,6 +220,7 @@ bool Database::claimKey(const TableDef& def, int key) {
     if (isTemporaryTable(physical))
         return true;
     installKeyMarks(false);
+    flushKeyMarks();
     raiseKeyMarkIn(QString(), physical, key);
     return m_connection->changes() == 1;
 }
@@ -208,6 +228,7 @@ bool Database::claimKey(const TableDef& def, int key) {
 qint64 Database::keyMark(const QString& table) {
     if (!hasKeyMarks())
         return 0;
+    flushKeyMarks();
     StatementUse s(
         m_connection->cached(QStringLiteral("SELECT mark FROM %1 WHERE name = ?").arg(kMarkTable)));
     s->bind(1, physicalName(table));
@@ -218,6 +239,7 @@ void Database::raiseKeyMark(const QString& table, qint64 mark) {
     if (mark <= 0)
         return;
     installKeyMarks(false);
+    flushKeyMarks();
     raiseKeyMarkIn(QString(), physicalName(table), mark);
 }
 

@@ -128,14 +128,36 @@ TEST_F(OpenItems, BalancesPerObjectCustomerAndTotalAndTheCustomersOpenAmount) {
 
 TEST_F(OpenItems, TheItemAndTheCustomerAreWrittenTogether) {
     addItem({.id = 1, .nr = QStringLiteral("A"), .brutto = 119.0});
+    RecalcCustomerOpen(100);
     addPayment(1, QStringLiteral("A"), 119.0);
     {
-        datatest::HeldElsewhere held(QStringLiteral("Kunden.DB"), QStringLiteral("K_Nr"), 100);
+        // Another workstation holds the customers for a run of its own.
+        LockedElsewhere customers(QStringLiteral("Kunden.DB"));
         EXPECT_THROW(RecalcOpItem(item(1), true), DbError);
     }
     EXPECT_DOUBLE_EQ(stored(1, "O_ZahlSumme").toDouble(), 0.0);
     EXPECT_FALSE(stored(1, "O_Erledigt").toBool());
     EXPECT_FALSE(dm->TabOposten().isEditing());
+}
+
+// The open amount is the program's, not the user's: a customer open in edit
+// at another workstation does not hold up a payment, and his post there
+// writes what he changed without putting the former amount back.
+TEST_F(OpenItems, ACustomerInEditElsewhereKeepsTheAmountAPaymentWrote) {
+    addItem({.id = 1, .nr = QStringLiteral("A"), .brutto = 119.0});
+    RecalcCustomerOpen(100);
+    ASSERT_DOUBLE_EQ(customer(100, "K_Rechoffen").toDouble(), 119.0);
+    addPayment(1, QStringLiteral("A"), 119.0);
+    {
+        datatest::HeldElsewhere held(QStringLiteral("Kunden.DB"), QStringLiteral("K_Nr"), 100);
+        RecalcOpItem(item(1), true);
+        EXPECT_DOUBLE_EQ(customer(100, "K_Rechoffen").toDouble(), 0.0);
+        held.row->field(QStringLiteral("K_Name1")).setValue(QStringLiteral("Neu"));
+        held.row->post();
+    }
+    EXPECT_DOUBLE_EQ(customer(100, "K_Rechoffen").toDouble(), 0.0);
+    EXPECT_EQ(customer(100, "K_Name1").toString(), QStringLiteral("Neu"));
+    EXPECT_DOUBLE_EQ(stored(1, "O_ZahlSumme").toDouble(), 119.0);
 }
 
 TEST_F(OpenItems, RecalculatingGoesOverTheItemsTheFilterShows) {

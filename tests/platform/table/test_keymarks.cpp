@@ -123,6 +123,34 @@ TEST_F(KeyMarks, TwoConnectionsOnOneFileNeverHandOutTheSameKey) {
     EXPECT_FALSE(db->claimKey(def, taken + 2));
 }
 
+// A run takes its keys in one transaction: they count on from each other,
+// reach the file with its commit, and a claim or a mark asked meanwhile sees
+// them; a rolled-back run leaves the mark where it stood.
+TEST_F(KeyMarks, KeysTakenInOneTransactionMarkTheFileWhenItCommits) {
+    auto second = Database::open(dir.path(), scratch());
+    const table::TableDef def = db->tableDef("Kunden");
+    {
+        table::Transaction run(*db);
+        EXPECT_EQ(db->takeKeys(def), 6);
+        EXPECT_EQ(db->takeKeys(def, 2), 7);
+        EXPECT_FALSE(db->claimKey(def, 8)) << "taken in this transaction";
+        EXPECT_EQ(db->takeKeys(def), 9);
+        EXPECT_EQ(db->keyMark("Kunden"), 9);
+    }
+    EXPECT_EQ(second->takeKeys("Kunden"), 6) << "rolled back";
+    {
+        table::Transaction run(*db);
+        EXPECT_EQ(db->takeKeys(def), 7);
+        EXPECT_EQ(db->takeKeys(def), 8);
+        {
+            table::Transaction record(*db); // a record's savepoint given up
+            EXPECT_EQ(db->takeKeys(def), 9);
+        }
+        run.commit();
+    }
+    EXPECT_EQ(second->takeKeys("Kunden"), 10);
+}
+
 TEST_F(KeyMarks, AFileWithoutMarksKeepsItsKeysAndCountsOnPastThem) {
     // A file as the program wrote it before keys had marks.
     db->execSql("DELETE FROM Kunden WHERE Nr = 5");

@@ -3,6 +3,7 @@
 #include "core/data/dbhelpers.h"
 #include "core/messages/syslog.h"
 #include "core/values/money.h"
+#include "platform/table/backend.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
 #include "platform/table/values.h"
@@ -22,11 +23,25 @@ bool booked(Table& head) {
     return (FieldInt(head, u"R_Buchung"_s) & kBookedBit) != 0;
 }
 
-// What one row of a table adds to its partner's open amount.
+// What one row of a table adds to its partner's open amount: from the
+// cursor, or from the row read by a statement selecting the columns named.
 struct DebtSource {
     QString table;
     std::function<double(Table&)> owed;
+    QString columns;
+    std::function<double(const table::Statement&)> owedRow;
 };
+
+double itemOwedRow(const table::Statement& row) {
+    return ItemOwed(row.real(0), row.real(1), !row.isNull(2) && row.int64(2) != 0);
+}
+
+const QString kItemColumns = u"\"R_Brutto\", \"O_ZahlSumme\", \"O_Erledigt\""_s;
+const QString kBookedColumns = u"\"R_Buchung\", \"R_Brutto\""_s;
+
+double bookedGross(const table::Statement& row) {
+    return (row.int64(0) & kBookedBit) != 0 ? RoundCents(row.real(1)) : 0.0;
+}
 
 // The partners' table and the documents that count for them.
 struct Partners {
@@ -39,18 +54,21 @@ const Partners& customers() {
     static const Partners p{
         u"Kunden.DB"_s,
         u"Kunden"_s,
-        {{u"OpKopf.DB"_s, [](Table& t) { return OpenItemOwed(t); }},
+        {{u"OpKopf.DB"_s, [](Table& t) { return OpenItemOwed(t); }, kItemColumns, itemOwedRow},
          {u"Rechkopf.DB"_s,
-          [](Table& t) { return booked(t) ? RoundCents(FieldFloat(t, u"R_Brutto"_s)) : 0.0; }},
+          [](Table& t) { return booked(t) ? RoundCents(FieldFloat(t, u"R_Brutto"_s)) : 0.0; },
+          kBookedColumns, bookedGross},
          {u"Gskopf.DB"_s,
-          [](Table& t) { return booked(t) ? -RoundCents(FieldFloat(t, u"R_Brutto"_s)) : 0.0; }}}};
+          [](Table& t) { return booked(t) ? -RoundCents(FieldFloat(t, u"R_Brutto"_s)) : 0.0; },
+          kBookedColumns, [](const table::Statement& row) { return -bookedGross(row); }}}};
     return p;
 }
 
 const Partners& suppliers() {
-    static const Partners p{u"Liefrnt.DB"_s,
-                            u"Lieferanten"_s,
-                            {{u"OERkopf.DB"_s, [](Table& t) { return OpenItemOwed(t); }}}};
+    static const Partners p{
+        u"Liefrnt.DB"_s,
+        u"Lieferanten"_s,
+        {{u"OERkopf.DB"_s, [](Table& t) { return OpenItemOwed(t); }, kItemColumns, itemOwedRow}}};
     return p;
 }
 
@@ -66,17 +84,24 @@ bool sameCents(double a, double b) {
     return RoundCents(a) == RoundCents(b);
 }
 
+QString physicalOf(const std::shared_ptr<table::Database>& db, const QString& table) {
+    return table::quoted(table::physicalName(db->tableDef(table).name));
+}
+
+// Entering a payment asks this for one partner each time: read through the
+// number's index, only the columns needed, with no cursor opened and
+// registered for it.
 double openAmountOf(const Partners& partners, const std::shared_ptr<table::Database>& db, int nr) {
     double total = 0;
     for (const DebtSource& source : partners.sources) {
         if (!db->exists(source.table))
             continue;
-        Table rows(db, source.table);
-        rows.setFilter(u"R_KundenNr="_s + QString::number(nr));
-        rows.setFiltered(true);
-        rows.open();
-        for (rows.first(); !rows.eof() && !rows.isEmpty(); rows.next())
-            total = RoundCents(total + source.owed(rows));
+        table::StatementUse rows(
+            db->connection().cached(u"SELECT %1 FROM %2 WHERE \"R_KundenNr\" COLLATE DE = ?"_s.arg(
+                source.columns, physicalOf(db, source.table))));
+        rows->bindInt64(1, nr);
+        while (rows->step())
+            total = RoundCents(total + source.owedRow(*rows));
     }
     return total;
 }
@@ -95,19 +120,6 @@ QHash<int, double> openAmountsOf(const Partners& partners,
         }
     }
     return amounts;
-}
-
-// Writes K_Rechoffen of the partner table's current row when it differs;
-// true when it did.
-bool writeOpenAmount(Table& partner, double open) {
-    if (sameCents(partner.field(u"K_Rechoffen"_s).asFloatOr(0), open))
-        return false;
-    CancelEditOnError(partner, [&] {
-        partner.edit();
-        partner.field(u"K_Rechoffen"_s).setValue(open);
-        partner.post();
-    });
-    return true;
 }
 
 int recompute(const Partners& partners, const std::shared_ptr<table::Database>& db) {
@@ -130,8 +142,8 @@ int recompute(const Partners& partners, const std::shared_ptr<table::Database>& 
     }
     if (wrong.isEmpty())
         return 0;
-    const QString update = u"UPDATE %1 SET \"K_Rechoffen\" = ? WHERE rowid = ?"_s.arg(
-        table::quoted(table::physicalName(db->tableDef(partners.table).name)));
+    const QString update =
+        u"UPDATE %1 SET \"K_Rechoffen\" = ? WHERE rowid = ?"_s.arg(physicalOf(db, partners.table));
     QStringList changed;
     table::Transaction tx(*db);
     for (const auto& [row, nr, open] : std::as_const(wrong)) {
@@ -150,12 +162,14 @@ bool ItemOpenAmountCounts(double open, bool settled) {
     return !settled || RoundCents(open) < 0;
 }
 
+double ItemOwed(double gross, double paid, bool settled) {
+    const double open = RoundCents(gross - paid);
+    return ItemOpenAmountCounts(open, settled) ? open : 0.0;
+}
+
 double OpenItemOwed(Table& item) {
-    const double open =
-        RoundCents(FieldFloat(item, u"R_Brutto"_s) - FieldFloat(item, u"O_ZahlSumme"_s));
-    return ItemOpenAmountCounts(open, GetFieldBoolOrDefault(item.findField(u"O_Erledigt"_s), false))
-               ? open
-               : 0.0;
+    return ItemOwed(FieldFloat(item, u"R_Brutto"_s), FieldFloat(item, u"O_ZahlSumme"_s),
+                    GetFieldBoolOrDefault(item.findField(u"O_Erledigt"_s), false));
 }
 
 double CustomerOpenAmount(int kundenNr) {
@@ -179,12 +193,27 @@ void WritePartnerOpenAmount(const std::shared_ptr<table::Database>& db, const QS
     const Partners* partners = partnersOf(headTable);
     if (!partners || !db->exists(partners->table))
         return;
-    Table rows(db, partners->table);
-    rows.setFilter(u"K_Nr="_s + QString::number(partnerNr));
-    rows.setFiltered(true);
-    rows.open();
-    if (!rows.isEmpty())
-        writeOpenAmount(rows, openAmountOf(*partners, db, partnerNr));
+    const QString physical = physicalOf(db, partners->table);
+    qint64 row = 0;
+    double stored = 0;
+    {
+        table::StatementUse s(db->connection().cached(
+            u"SELECT rowid, \"K_Rechoffen\" FROM %1 WHERE \"K_Nr\" COLLATE DE = ? LIMIT 1"_s.arg(
+                physical)));
+        s->bindInt64(1, partnerNr);
+        if (!s->step())
+            return;
+        row = s->int64(0);
+        stored = s->real(1);
+    }
+    // Only this computed column is written, not the partner's record: a user
+    // editing the partner meanwhile neither holds up the payment nor writes
+    // the amount back, as his post stores only the fields he changed.
+    const double open = openAmountOf(*partners, db, partnerNr);
+    if (!sameCents(stored, open))
+        db->execSqlOn(partners->table,
+                      u"UPDATE %1 SET \"K_Rechoffen\" = ? WHERE rowid = ?"_s.arg(physical),
+                      {open, row});
 }
 
 int RecomputeCustomerOpenAmounts(const std::shared_ptr<table::Database>& db) {

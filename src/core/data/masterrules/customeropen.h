@@ -27,6 +27,8 @@ bool ItemOpenAmountCounts(double open, bool settled);
 // counts (ItemOpenAmountCounts), else 0; negative for an overpayment. The
 // balances of the items are its negative.
 double OpenItemOwed(table::Table& item);
+// The same from the item's gross, paid sum and settled mark.
+double ItemOwed(double gross, double paid, bool settled);
 
 // The open amount of one customer from the client's tables (alias LumoDB,
 // or the database given).
