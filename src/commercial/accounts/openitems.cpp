@@ -6,8 +6,10 @@
 #include "core/messages/messages.h"
 #include "core/values/datetimevalue.h"
 #include "core/values/money.h"
+#include "platform/table/backend.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
+#include "platform/table/values.h"
 
 #include <QDate>
 #include <functional>
@@ -125,12 +127,18 @@ TOpSalden RecalcOpItem(Table& item, bool update) {
 }
 
 double OpItemPaymentSum(const QString& nr) {
-    auto payments = OpenTempTable(kDb, QStringLiteral("OPZahl.db"), QStringLiteral("I_RgNo"));
-    const QVariantList key{nr};
-    payments->setRange(key, key);
+    // Asked for every payment entered: read through the number's index, with
+    // no cursor opened (which would count the whole payment table first).
+    const auto db = table::aliases::database(kDb);
+    table::StatementUse payments(db->connection().cached(
+        QStringLiteral("SELECT \"OZ_Betrag\" FROM %1 WHERE \"OZ_RgNo\" COLLATE DE = ? ORDER BY "
+                       "rowid")
+            .arg(table::quoted(
+                table::physicalName(db->tableDef(QStringLiteral("OPZahl.db")).name)))));
+    payments->bindText(1, nr);
     double sum = 0;
-    for (payments->first(); !payments->eof() && !payments->isEmpty(); payments->next())
-        sum += RoundCents(FieldFloat(*payments, QStringLiteral("OZ_Betrag")));
+    while (payments->step())
+        sum += RoundCents(payments->real(0));
     return sum;
 }
 
