@@ -380,7 +380,7 @@ bool Session::holdsTableLock(const QString& database, const QString& table) cons
     return m_tableLocks.count({database, foldedName(table)}) > 0;
 }
 
-void Session::checkWritable(const QString& database, const QString& table) {
+bool Session::claimsWrite(const QString& database, const QString& table) {
     // Only one session at a time can hold a table's write lock. A run asks
     // for the same table record after record: its folded name is kept.
     if (table != m_checkedTable) {
@@ -392,8 +392,31 @@ void Session::checkWritable(const QString& database, const QString& table) {
     // nobody else holds open a table this session opened exclusively: while
     // the others cannot have taken this session for dead, its exclusive
     // opening keeps them off as well, without asking the registry per row.
-    if ((m_tableLocks.count({database, folded}) || m_opens.count({database, folded, true})) &&
-        heartbeatFresh())
+    return (m_tableLocks.count({database, folded}) || m_opens.count({database, folded, true})) &&
+           heartbeatFresh();
+}
+
+void Session::checkWritableIn(const QString& database, const QString& table, quint64 serial) {
+    if (claimsWrite(database, table))
+        return;
+    if (serial != m_othersLocksSerial || database != m_othersLocksDb) {
+        std::set<QString> locked;
+        StatementUse s(m_db->cached(
+            QStringLiteral("SELECT tab FROM locks WHERE db = ? AND key = '*' AND session <> ?")));
+        s->bindAll({database, m_number});
+        while (s->step())
+            locked.insert(foldedName(s->text(0)));
+        m_othersLocks = std::move(locked);
+        m_othersLocksDb = database;
+        m_othersLocksSerial = serial;
+    }
+    // A holder found is asked again on its own: it may have died meanwhile.
+    if (m_othersLocks.count(m_checkedFolded))
+        checkWritable(database, table);
+}
+
+void Session::checkWritable(const QString& database, const QString& table) {
+    if (claimsWrite(database, table))
         return;
     auto lockedByOther = [&] {
         StatementUse s(

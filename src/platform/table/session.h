@@ -68,6 +68,10 @@ public:
     bool holdsTableLock(const QString& database, const QString& table) const;
     // Raises RecordLocked when another session holds the table's write lock.
     void checkWritable(const QString& database, const QString& table);
+    // The same for a write of the caller's write transaction `serial`: the
+    // table locks of the others are read once per transaction, for all of
+    // its tables together.
+    void checkWritableIn(const QString& database, const QString& table, quint64 serial);
 
     // Open registrations for exclusive use of a table. Further opens of a
     // table this session has registered already are counted here only: the
@@ -125,7 +129,13 @@ private:
     // Record locks taken under one of those table locks, not entered in the registry.
     std::map<TableKey, std::set<QString>> m_coveredLocks;
     qint64 m_lastBeatMs = 0;
+    bool claimsWrite(const QString& database, const QString& table);
     QString m_checkedTable, m_checkedFolded; // the table checkWritable was last asked for
+    // The tables others held the write lock of when transaction
+    // m_othersLocksSerial of database m_othersLocksDb first wrote (folded).
+    std::set<QString> m_othersLocks;
+    QString m_othersLocksDb;
+    quint64 m_othersLocksSerial = 0;
 };
 
 } // namespace table
