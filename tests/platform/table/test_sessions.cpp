@@ -150,6 +150,36 @@ TEST_F(SessionTest, ATableLockTakenDuringAnotherTransactionHoldsBackItsNextOne) 
     EXPECT_EQ(b.recordCount(), 5);
 }
 
+// The others' table locks are read once per transaction, for all its tables:
+// a table locked elsewhere is refused on its first write there, also after
+// another table was written in the same transaction, and the free one stays
+// writable.
+TEST_F(SessionTest, OneTransactionHonoursTheTableLocksOfEachTableItWrites) {
+    table::TableDef suppliers = customerDef();
+    suppliers.name = QStringLiteral("Lieferanten");
+    db->createTable(suppliers);
+    Table held(db, "Lieferanten");
+    held.open();
+    held.lockTable();
+    Table customers(dbB, "Kunden");
+    Table others(dbB, "Lieferanten");
+    customers.open();
+    others.open();
+    table::Transaction tx(*dbB);
+    EXPECT_NO_THROW(addCustomer(customers, 3, "Cäsar"));
+    EXPECT_EQ(
+        kindOf([&] { dbB->execSqlOn("Lieferanten", "INSERT INTO Lieferanten(Nr) VALUES(1)"); }),
+        TableError::RecordLocked);
+    others.append();
+    others["Nr"] = 2;
+    EXPECT_EQ(kindOf([&] { others.post(); }), TableError::RecordLocked);
+    others.cancel();
+    EXPECT_NO_THROW(addCustomer(customers, 4, "Dora"));
+    tx.commit();
+    held.unlockTable();
+    EXPECT_EQ(others.recordCount(), 0);
+}
+
 // Records edited under the session's own table lock are not entered one by
 // one; they must still be locked the moment the table lock goes.
 TEST_F(SessionTest, RecordInEditStaysLockedWhenTheTableLockGoes) {
