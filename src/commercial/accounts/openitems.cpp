@@ -133,8 +133,7 @@ double OpItemPaymentSum(const QString& nr) {
     table::StatementUse payments(db->connection().cached(
         QStringLiteral("SELECT \"OZ_Betrag\" FROM %1 WHERE \"OZ_RgNo\" COLLATE DE = ? ORDER BY "
                        "rowid")
-            .arg(table::quoted(
-                table::physicalName(db->tableDef(QStringLiteral("OPZahl.db")).name)))));
+            .arg(table::quoted(table::physicalName(QStringLiteral("OPZahl.db"))))));
     payments->bindText(1, nr);
     double sum = 0;
     while (payments->step())

@@ -84,8 +84,10 @@ bool sameCents(double a, double b) {
     return RoundCents(a) == RoundCents(b);
 }
 
-QString physicalOf(const std::shared_ptr<table::Database>& db, const QString& table) {
-    return table::quoted(table::physicalName(db->tableDef(table).name));
+// The engine compares table names without regard to case: the name as the
+// program writes it serves, without reading the stored definition each time.
+QString physicalOf(const QString& table) {
+    return table::quoted(table::physicalName(table));
 }
 
 // Entering a payment asks this for one partner each time: read through the
@@ -98,7 +100,7 @@ double openAmountOf(const Partners& partners, const std::shared_ptr<table::Datab
             continue;
         table::StatementUse rows(
             db->connection().cached(u"SELECT %1 FROM %2 WHERE \"R_KundenNr\" COLLATE DE = ?"_s.arg(
-                source.columns, physicalOf(db, source.table))));
+                source.columns, physicalOf(source.table))));
         rows->bindInt64(1, nr);
         while (rows->step())
             total = RoundCents(total + source.owedRow(*rows));
@@ -143,7 +145,7 @@ int recompute(const Partners& partners, const std::shared_ptr<table::Database>& 
     if (wrong.isEmpty())
         return 0;
     const QString update =
-        u"UPDATE %1 SET \"K_Rechoffen\" = ? WHERE rowid = ?"_s.arg(physicalOf(db, partners.table));
+        u"UPDATE %1 SET \"K_Rechoffen\" = ? WHERE rowid = ?"_s.arg(physicalOf(partners.table));
     QStringList changed;
     table::Transaction tx(*db);
     for (const auto& [row, nr, open] : std::as_const(wrong)) {
@@ -193,7 +195,7 @@ void WritePartnerOpenAmount(const std::shared_ptr<table::Database>& db, const QS
     const Partners* partners = partnersOf(headTable);
     if (!partners || !db->exists(partners->table))
         return;
-    const QString physical = physicalOf(db, partners->table);
+    const QString physical = physicalOf(partners->table);
     qint64 row = 0;
     double stored = 0;
     {
