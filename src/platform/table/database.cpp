@@ -616,11 +616,7 @@ void Database::requireWritable(const QString& physical) {
         m_session->checkWritable(m_lockKey, physical);
         return;
     }
-    auto checked = m_writableChecked.find(physical);
-    if (checked != m_writableChecked.end() && *checked == m_transactionSerial)
-        return;
     m_session->checkWritableIn(m_lockKey, physical, m_transactionSerial);
-    m_writableChecked.insert(physical, m_transactionSerial);
 }
 
 int Database::execSqlOn(const QString& table, const QString& sql, const QVariantList& params) {

@@ -222,7 +222,6 @@ private:
     int m_depth = 0;
     quint64 m_writeSerial = 0;
     quint64 m_transactionSerial = 0;
-    QHash<QString, quint64> m_writableChecked; // the transaction each table was found writable in
     std::map<QString, quint64> m_tableWrites;  // by lower-case physical name; never erased
     bool m_keyMarksReady = false;         // the file has the mark table and every table's triggers
     QHash<QString, QString> m_lastKeySql; // by schema, physical name and key

@@ -410,9 +410,12 @@ void Session::checkWritableIn(const QString& database, const QString& table, qui
         m_othersLocksDb = database;
         m_othersLocksSerial = serial;
     }
-    // A holder found is asked again on its own: it may have died meanwhile.
-    if (m_othersLocks.count(m_checkedFolded))
+    // A holder found is asked again on its own: it may have died meanwhile,
+    // and then the table is free for the rest of the transaction.
+    if (m_othersLocks.count(m_checkedFolded)) {
         checkWritable(database, table);
+        m_othersLocks.erase(m_checkedFolded);
+    }
 }
 
 void Session::checkWritable(const QString& database, const QString& table) {

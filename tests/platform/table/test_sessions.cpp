@@ -37,6 +37,15 @@ TableError::Kind kindOf(const std::function<void()>& f) {
     return TableError::Other;
 }
 
+// A new record numbered nr posted and given up again: what refused it.
+TableError::Kind refusalOfNew(Table& t, int nr) {
+    t.append();
+    t["Nr"] = nr;
+    const TableError::Kind kind = kindOf([&] { t.post(); });
+    t.cancel();
+    return kind;
+}
+
 } // namespace
 
 // Two workstations: each has its own connection to the database and its own
@@ -116,10 +125,7 @@ TEST_F(SessionTest, TableWriteLockBlocksOthersWritesOnly) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("Benutzer \"anna\" am Arbeitsplatz")))
             << e.message().toStdString();
     }
-    b.append();
-    b["Nr"] = 3;
-    EXPECT_EQ(kindOf([&] { b.post(); }), TableError::RecordLocked);
-    b.cancel();
+    EXPECT_EQ(refusalOfNew(b, 3), TableError::RecordLocked);
     a.unlockTable();
     EXPECT_NO_THROW(addCustomer(b, 3, "Cäsar"));
 }
@@ -140,10 +146,7 @@ TEST_F(SessionTest, ATableLockTakenDuringAnotherTransactionHoldsBackItsNextOne) 
         tx.commit();
     }
     table::Transaction tx(*dbB);
-    b.append();
-    b["Nr"] = 5;
-    EXPECT_EQ(kindOf([&] { b.post(); }), TableError::RecordLocked);
-    b.cancel();
+    EXPECT_EQ(refusalOfNew(b, 5), TableError::RecordLocked);
     a.unlockTable();
     EXPECT_NO_THROW(addCustomer(b, 5, "Emil"));
     tx.commit();
@@ -170,10 +173,7 @@ TEST_F(SessionTest, OneTransactionHonoursTheTableLocksOfEachTableItWrites) {
     EXPECT_EQ(
         kindOf([&] { dbB->execSqlOn("Lieferanten", "INSERT INTO Lieferanten(Nr) VALUES(1)"); }),
         TableError::RecordLocked);
-    others.append();
-    others["Nr"] = 2;
-    EXPECT_EQ(kindOf([&] { others.post(); }), TableError::RecordLocked);
-    others.cancel();
+    EXPECT_EQ(refusalOfNew(others, 2), TableError::RecordLocked);
     EXPECT_NO_THROW(addCustomer(customers, 4, "Dora"));
     tx.commit();
     held.unlockTable();

@@ -19,17 +19,12 @@ namespace {
 
 constexpr int kBookedBit = 1;
 
-bool booked(Table& head) {
-    return (FieldInt(head, u"R_Buchung"_s) & kBookedBit) != 0;
-}
-
-// What one row of a table adds to its partner's open amount: from the
-// cursor, or from the row read by a statement selecting the columns named.
+// What one row of a table adds to its partner's open amount, from the row
+// read by a statement selecting the columns named.
 struct DebtSource {
     QString table;
-    std::function<double(Table&)> owed;
     QString columns;
-    std::function<double(const table::Statement&)> owedRow;
+    std::function<double(const table::Statement&)> owed;
 };
 
 double itemOwedRow(const table::Statement& row) {
@@ -51,24 +46,18 @@ struct Partners {
 };
 
 const Partners& customers() {
-    static const Partners p{
-        u"Kunden.DB"_s,
-        u"Kunden"_s,
-        {{u"OpKopf.DB"_s, [](Table& t) { return OpenItemOwed(t); }, kItemColumns, itemOwedRow},
-         {u"Rechkopf.DB"_s,
-          [](Table& t) { return booked(t) ? RoundCents(FieldFloat(t, u"R_Brutto"_s)) : 0.0; },
-          kBookedColumns, bookedGross},
-         {u"Gskopf.DB"_s,
-          [](Table& t) { return booked(t) ? -RoundCents(FieldFloat(t, u"R_Brutto"_s)) : 0.0; },
-          kBookedColumns, [](const table::Statement& row) { return -bookedGross(row); }}}};
+    static const Partners p{u"Kunden.DB"_s,
+                            u"Kunden"_s,
+                            {{u"OpKopf.DB"_s, kItemColumns, itemOwedRow},
+                             {u"Rechkopf.DB"_s, kBookedColumns, bookedGross},
+                             {u"Gskopf.DB"_s, kBookedColumns,
+                              [](const table::Statement& row) { return -bookedGross(row); }}}};
     return p;
 }
 
 const Partners& suppliers() {
     static const Partners p{
-        u"Liefrnt.DB"_s,
-        u"Lieferanten"_s,
-        {{u"OERkopf.DB"_s, [](Table& t) { return OpenItemOwed(t); }, kItemColumns, itemOwedRow}}};
+        u"Liefrnt.DB"_s, u"Lieferanten"_s, {{u"OERkopf.DB"_s, kItemColumns, itemOwedRow}}};
     return p;
 }
 
@@ -103,7 +92,7 @@ double openAmountOf(const Partners& partners, const std::shared_ptr<table::Datab
                 source.columns, physicalOf(source.table))));
         rows->bindInt64(1, nr);
         while (rows->step())
-            total = RoundCents(total + source.owedRow(*rows));
+            total = RoundCents(total + source.owed(*rows));
     }
     return total;
 }
@@ -114,11 +103,14 @@ QHash<int, double> openAmountsOf(const Partners& partners,
     for (const DebtSource& source : partners.sources) {
         if (!db->exists(source.table))
             continue;
-        Table rows(db, source.table);
-        rows.open();
-        for (rows.first(); !rows.eof() && !rows.isEmpty(); rows.next()) {
-            const int nr = FieldInt(rows, u"R_KundenNr"_s);
-            amounts[nr] = RoundCents(amounts.value(nr) + source.owed(rows));
+        // The partner's number follows the columns the source reads.
+        table::StatementUse rows(
+            db->connection().cached(u"SELECT %1, \"R_KundenNr\" FROM %2 ORDER BY rowid"_s.arg(
+                source.columns, physicalOf(source.table))));
+        const int nrColumn = rows->columnCount() - 1;
+        while (rows->step()) {
+            const int nr = int(rows->int64(nrColumn));
+            amounts[nr] = RoundCents(amounts.value(nr) + source.owed(*rows));
         }
     }
     return amounts;
