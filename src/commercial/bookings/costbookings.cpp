@@ -530,25 +530,60 @@ bool IsRubrik1Kostart(int kostart) {
 
 void BookKostSum(int objektId, int kostart, const QDate& datum, double zugang, double bestand,
                  double erloes) {
+    BookKostSums(objektId, datum, {{kostart, zugang, bestand, erloes}});
+}
+
+void BookKostSums(int objektId, const QDate& datum, const std::vector<KostSumAmounts>& amounts) {
     if (g_kostSumBatch) {
-        g_kostSumBatch->collect(objektId, kostart, datum, zugang, bestand, erloes);
+        for (const KostSumAmounts& a : amounts)
+            g_kostSumBatch->collect(objektId, a.kostart, datum, a.zugang, a.bestand, a.erloes);
         return;
     }
+    if (amounts.empty())
+        return;
     TDataModule1& dm = DataModule1();
     const QDate day = bookingDate(datum);
-    const bool keepBestand = keepsBestand(kostart);
     const auto [objektNr, kunde] = objektOfId(objektId);
+    struct Sum {
+        double zugang = 0, bestand = 0, erloes = 0;
+        bool keepsBestand = true; // no amount of a type that books stock
+    };
+    // In the order of the rows' key, as one amount alone books them.
+    std::vector<std::pair<std::pair<bool, KostSumRow>, Sum>> rows;
+    double costs = 0;
+    for (const KostSumAmounts& a : amounts) {
+        const bool keepBestand = keepsBestand(a.kostart);
+        costs += keepBestand ? a.zugang : a.zugang - a.bestand;
+        forEachKostSumRow(a.kostart, objektId, day, [&](bool detail, const KostSumRow& p) {
+            auto same = std::find_if(rows.begin(), rows.end(), [&](const auto& r) {
+                const KostSumRow& q = r.first.second;
+                return r.first.first == detail && q.periode == p.periode && q.jahr == p.jahr &&
+                       q.monat == p.monat && q.kostart == p.kostart && q.objektId == p.objektId;
+            });
+            if (same == rows.end())
+                same = rows.insert(rows.end(), {{detail, p}, Sum{}});
+            same->second.zugang += a.zugang;
+            // A type that keeps the stock column adds nothing to it.
+            if (!keepBestand) {
+                same->second.bestand += a.bestand;
+                same->second.keepsBestand = false;
+            }
+            same->second.erloes += a.erloes;
+        });
+    }
     table::Transaction tx = lumoTransaction();
     {
         const KostSumTablesHeld scope;
-        forEachKostSumRow(kostart, objektId, day, [&](bool detail, const KostSumRow& p) {
-            Table& t = detail ? dm.TabKostD() : dm.TabKostH();
-            CancelEditOnError(
-                t, [&] { bookKostSumRow(t, p, objektNr, zugang, bestand, erloes, keepBestand); });
-        });
+        for (const auto& [row, sum] : rows) {
+            Table& t = row.first ? dm.TabKostD() : dm.TabKostH();
+            CancelEditOnError(t, [&] {
+                bookKostSumRow(t, row.second, objektNr, sum.zugang, sum.bestand, sum.erloes,
+                               sum.keepsBestand);
+            });
+        }
     }
     if (kunde != 0)
-        AddKUmsatz(kunde, 0, keepBestand ? zugang : zugang - bestand, packed(day));
+        AddKUmsatz(kunde, 0, costs, packed(day));
     tx.commit();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <memory>
+#include <vector>
 
 class QDate;
 class TDataModule1;
@@ -34,6 +35,14 @@ public:
 // are booked together or not at all.
 void BookKostSum(int objektId, int kostart, const QDate& datum, double zugang, double bestand,
                  double erloes);
+// The same for several amounts of one object and day (a document's lines):
+// a row they share is booked once with their sum, and the customer's month
+// turnover once with the resulting costs.
+struct KostSumAmounts {
+    int kostart = 0;
+    double zugang = 0, bestand = 0, erloes = 0;
+};
+void BookKostSums(int objektId, const QDate& datum, const std::vector<KostSumAmounts>& amounts);
 
 // Books a cost into the cost sums and the article's turnover; with write
 // also records it in Kosten.db and returns its K_ID (0 otherwise, and 0

@@ -16,6 +16,7 @@
 
 #include <QDate>
 #include <exception>
+#include <vector>
 
 using table::Table;
 
@@ -52,19 +53,22 @@ void BookDocumentLineEffects(Table& head, const QString& lineTable, const QDate&
     const QVariantList ref{FieldInt(head, QStringLiteral("R_ID"))};
     lines->setRange(ref, ref);
     const TPackedDate packed = DateToPacked(DateTimeOfDate(datum));
+    // The lines' revenue goes to the cost sums together: rows the lines share
+    // are written once.
+    std::vector<KostSumAmounts> revenue;
     for (lines->first(); !lines->eof() && !lines->isEmpty(); lines->next()) {
         // Text, subtotal and page-break lines and the kinds 1 and 2 carry no
         // revenue of their own.
         if (FieldInt(*lines, QStringLiteral("S_PosArt")) != 0)
             continue;
         const double netto = sign * RoundCents(FieldFloat(*lines, QStringLiteral("S_Netto")));
-        BookKostSum(objektId, FieldInt(*lines, QStringLiteral("S_ErloesKonto")), datum, 0, 0,
-                    netto);
+        revenue.push_back({FieldInt(*lines, QStringLiteral("S_ErloesKonto")), 0, 0, netto});
         const int artikel = FieldInt(*lines, QStringLiteral("S_MatID"));
         // A line without article has no article turnover to book.
         if (FieldInt(*lines, QStringLiteral("S_PosTyp")) == 0 && artikel != 0)
             AddAUmsatz(artikel, netto, 0, packed);
     }
+    BookKostSums(objektId, datum, revenue);
 }
 
 void BookInvoiceEffects(Table& head, TInvoiceEffects mode) {

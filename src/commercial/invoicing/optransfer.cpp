@@ -61,8 +61,8 @@ void transferOne(TDataModule1& dm, Table& invoice) {
     }
     DeleteRecordsFiltered(kDb, QStringLiteral("Fremdlst.db"),
                           QStringLiteral("S_Gebucht=%1").arg(id), OnDeleteFailure::Raise);
-    DeleteRecordsFiltered(kDb, QStringLiteral("Rechsatz.db"), QStringLiteral("S_Ref=%1").arg(id),
-                          OnDeleteFailure::Raise);
+    // The lines go through the cursor that copied them.
+    DeleteRecordsInView(*lines, OnDeleteFailure::Raise);
     invoice.deleteRecord();
     tx.commit();
 }

@@ -589,22 +589,27 @@ BulkDeleteResult DeleteTableRecordsFiltered(const Table& table, const QString& f
                                             OnDeleteFailure onFailure) {
     // The caller's table may not be reachable through an alias name, so the
     // cursor is opened beside it.
+    auto cursor = openCursorBeside(table);
+    if (!filter.trimmed().isEmpty()) {
+        cursor->setFilter(filter);
+        cursor->setFiltered(true);
+    }
+    return DeleteRecordsInView(*cursor, onFailure);
+}
+
+BulkDeleteResult DeleteRecordsInView(Table& cursor, OnDeleteFailure onFailure) {
     BulkDeleteResult result;
     {
-        table::Transaction tx(*table.database());
-        auto cursor = openCursorBeside(table);
-        if (!filter.trimmed().isEmpty()) {
-            cursor->setFilter(filter);
-            cursor->setFiltered(true);
-        }
-        cursor->first();
-        const int limit = cursor->recordCount() + 1;
-        while (result.attempts < limit && !cursor->eof() && !cursor->isEmpty())
-            tryDelete(*cursor, result, onFailure);
+        table::Transaction tx(*cursor.database());
+        cursor.first();
+        // Bounded: every pass deletes a record or steps past one.
+        const int limit = cursor.recordCount() + 1;
+        while (result.attempts < limit && !cursor.eof() && !cursor.isEmpty())
+            tryDelete(cursor, result, onFailure);
         tx.commit();
     }
     if (onFailure == OnDeleteFailure::ReportAndContinue)
-        reportFailures(table.tableName(), result.failures);
+        reportFailures(cursor.tableName(), result.failures);
     return result;
 }
 

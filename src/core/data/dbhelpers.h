@@ -131,6 +131,11 @@ DeleteRecordsFiltered(const QString& databaseName, const QString& tableName, con
 BulkDeleteResult
 DeleteTableRecordsFiltered(const table::Table& table, const QString& filter,
                            OnDeleteFailure onFailure = OnDeleteFailure::ReportAndContinue);
+// Every record of the cursor's view (its range or filter), through the cursor
+// itself: for a run that has read the records it now removes.
+BulkDeleteResult
+DeleteRecordsInView(table::Table& cursor,
+                    OnDeleteFailure onFailure = OnDeleteFailure::ReportAndContinue);
 BulkDeleteResult
 DeleteRecordsWithValue(const QString& databaseName, const QString& tableName,
                        const QString& fieldName, const QVariant& value,

@@ -425,7 +425,7 @@ void Database::dropTable(const QString& table) {
     if (physical.isEmpty())
         notFound(table);
     for (Table* t : QList<Table*>(m_tables))
-        if (physicalName(t->tableName()).compare(physical, Qt::CaseInsensitive) == 0)
+        if (samePhysicalTable(t->tableName(), physical))
             t->close();
     const QString key = physical.toLower();
     forgetShape(key);
@@ -633,7 +633,7 @@ int Database::execSqlOn(const QString& table, const QString& sql, const QVariant
         changed = m_connection->changes();
     }
     for (Table* t : QList<Table*>(m_tables))
-        if (physicalName(t->tableName()).compare(physical, Qt::CaseInsensitive) == 0)
+        if (samePhysicalTable(t->tableName(), physical))
             t->invalidate(false);
     return changed;
 }

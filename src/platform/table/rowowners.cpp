@@ -19,12 +19,8 @@ std::vector<RowOwner>& chosen() {
 
 quint64 g_generation = 1;
 
-bool sameName(const QString& a, const QString& b) {
-    return physicalName(a).compare(physicalName(b), Qt::CaseInsensitive) == 0;
-}
-
 bool sameOwner(const RowOwner& a, const RowOwner& b) {
-    return sameName(a.detail, b.detail) && sameName(a.master, b.master) &&
+    return samePhysicalTable(a.detail, b.detail) && samePhysicalTable(a.master, b.master) &&
            a.detailField.compare(b.detailField, Qt::CaseInsensitive) == 0;
 }
 

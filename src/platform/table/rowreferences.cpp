@@ -18,8 +18,7 @@ quint64 g_generation = 1;
 void addRowReference(RowReference reference) {
     ++g_generation;
     for (RowReference& known : references())
-        if (physicalName(known.table).compare(physicalName(reference.table), Qt::CaseInsensitive) ==
-                0 &&
+        if (samePhysicalTable(known.table, reference.table) &&
             known.field.compare(reference.field, Qt::CaseInsensitive) == 0) {
             known = std::move(reference);
             return;

@@ -15,10 +15,6 @@ namespace table {
 
 namespace {
 
-bool sameTable(const QString& a, const QString& b) {
-    return physicalName(a).compare(physicalName(b), Qt::CaseInsensitive) == 0;
-}
-
 // The test "field = ?" on a table as its indexes take it: under the
 // collation of a case-insensitive index the field leads, so that the engine
 // seeks instead of scanning. Empty when no index leads with the field.
@@ -46,6 +42,54 @@ QString refusalText(const RowOwner& owner, const QVariant& value) {
     return owner.refusal ? owner.refusal(value)
                          : QStringLiteral("Der Eintrag wurde nicht gespeichert: Der Datensatz, zu "
                                           "dem er gehört, ist nicht mehr vorhanden.");
+}
+
+// What the registered owners or references hold for a table, found once per
+// table name while the registrations stay the same: a run opens cursors by
+// the thousand, and each would otherwise compare its name with every one.
+template <typename Found, typename Find>
+const Found& registeredFor(const QString& physical, quint64 generation, Find find) {
+    static std::unordered_map<QString, Found> known;
+    static quint64 knownGeneration = 0;
+    if (knownGeneration != generation) {
+        known.clear();
+        knownGeneration = generation;
+    }
+    const QString key = physical.toLower();
+    auto it = known.find(key);
+    if (it == known.end())
+        it = known.emplace(key, find(physical)).first;
+    return it->second;
+}
+
+// The owners that name a table as detail or as master.
+struct OwnersNaming {
+    std::vector<RowOwner> asDetail, asMaster;
+};
+
+const OwnersNaming& ownersNaming(const QString& physical) {
+    return registeredFor<OwnersNaming>(physical, rowOwnersGeneration(), [](const QString& name) {
+        OwnersNaming naming;
+        for (const RowOwner& owner : rowOwners()) {
+            if (samePhysicalTable(owner.detail, name))
+                naming.asDetail.push_back(owner);
+            if (samePhysicalTable(owner.master, name))
+                naming.asMaster.push_back(owner);
+        }
+        return naming;
+    });
+}
+
+// The references of a table's rows.
+const std::vector<RowReference>& referencesNaming(const QString& physical) {
+    return registeredFor<std::vector<RowReference>>(
+        physical, rowReferencesGeneration(), [](const QString& name) {
+            std::vector<RowReference> naming;
+            for (const RowReference& reference : rowReferences())
+                if (samePhysicalTable(reference.table, name))
+                    naming.push_back(reference);
+            return naming;
+        });
 }
 
 // Null, 0 and an empty text name no record: a row not yet given to one.
@@ -131,7 +175,8 @@ bool Table::beingPosted(const QString& master, const QString& masterField, int o
                         const QVariant& value) const {
     const QString wanted = stored(ownField, value).toString();
     for (const Table* t : postingTables()) {
-        if (t == this || t->m_db != m_db || !t->isEditing() || !sameTable(t->m_physical, master))
+        if (t == this || t->m_db != m_db || !t->isEditing() ||
+            !samePhysicalTable(t->m_physical, master))
             continue;
         const int field = t->m_fieldIndex.value(masterField.toLower(), -1);
         if (field >= 0 && t->stored(field, t->m_values.at(field)).toString() == wanted)
@@ -145,37 +190,37 @@ void Table::takeOwners() {
         return;
     m_masterLinks.clear();
     m_ownedLinks.clear();
-    for (const RowOwner& owner : rowOwners()) {
-        if (sameTable(owner.detail, m_physical) && m_db->exists(owner.master)) {
-            const int field = m_fieldIndex.value(owner.detailField.toLower(), -1);
-            if (field < 0)
-                continue;
-            m_masterLinks.push_back(
-                {owner, field,
-                 QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
-                     .arg(quoted(physicalName(owner.master)),
-                          equalityTest(m_db->tableDef(owner.master), owner.masterField))});
-        }
-        if (sameTable(owner.master, m_physical) && m_db->exists(owner.detail)) {
-            const int field = m_fieldIndex.value(owner.masterField.toLower(), -1);
-            // Only rows an index finds: a scan at every new record would make
-            // a run that adds many of them grow with the square of the data.
-            // Rows of a master that is gone are refused when written, so what
-            // an unindexed table could hold under a new number is left from
-            // earlier versions, which the client's repair removes once.
-            const QString test = seekTest(m_db->tableDef(owner.detail), owner.detailField);
-            if (field < 0 || test.isEmpty())
-                continue;
-            // Rows under a value another stored record holds are that
-            // record's: a number need not be unique (the supplier's number
-            // of an incoming invoice).
-            const QString held = equalityTest(m_def, owner.masterField);
-            m_ownedLinks.push_back(
-                {owner, field,
-                 QStringLiteral(
-                     "DELETE FROM %1 WHERE %2 AND NOT EXISTS (SELECT 1 FROM %3 WHERE %4)")
-                     .arg(quoted(physicalName(owner.detail)), test, quoted(m_physical), held)});
-        }
+    const OwnersNaming& naming = ownersNaming(m_physical);
+    for (const RowOwner& owner : naming.asDetail) {
+        const int field = m_fieldIndex.value(owner.detailField.toLower(), -1);
+        if (field < 0 || !m_db->exists(owner.master))
+            continue;
+        m_masterLinks.push_back(
+            {owner, field,
+             QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
+                 .arg(quoted(physicalName(owner.master)),
+                      equalityTest(m_db->tableDef(owner.master), owner.masterField))});
+    }
+    for (const RowOwner& owner : naming.asMaster) {
+        const int field = m_fieldIndex.value(owner.masterField.toLower(), -1);
+        if (field < 0 || !m_db->exists(owner.detail))
+            continue;
+        // Only rows an index finds: a scan at every new record would make
+        // a run that adds many of them grow with the square of the data.
+        // Rows of a master that is gone are refused when written, so what
+        // an unindexed table could hold under a new number is left from
+        // earlier versions, which the client's repair removes once.
+        const QString test = seekTest(m_db->tableDef(owner.detail), owner.detailField);
+        if (test.isEmpty())
+            continue;
+        // Rows under a value another stored record holds are that
+        // record's: a number need not be unique (the supplier's number
+        // of an incoming invoice).
+        const QString held = equalityTest(m_def, owner.masterField);
+        m_ownedLinks.push_back(
+            {owner, field,
+             QStringLiteral("DELETE FROM %1 WHERE %2 AND NOT EXISTS (SELECT 1 FROM %3 WHERE %4)")
+                 .arg(quoted(physicalName(owner.detail)), test, quoted(m_physical), held)});
     }
     m_ownersGeneration = rowOwnersGeneration();
 }
@@ -255,8 +300,8 @@ void NoteDeletedForPendingRows(Table& deleted) {
         if (t == &deleted || !t->isEditing())
             continue;
         for (const RowOwner& owner : rowOwners()) {
-            if (!sameTable(owner.detail, t->tableName()) ||
-                !sameTable(owner.master, deleted.tableName()))
+            if (!samePhysicalTable(owner.detail, t->tableName()) ||
+                !samePhysicalTable(owner.master, deleted.tableName()))
                 continue;
             const Field* named = t->findField(owner.detailField);
             const Field* master = deleted.findField(owner.masterField);
@@ -276,12 +321,12 @@ void NoteChosenRecord(Table& t, int index) {
     const Field& f = t.field(index);
     for (const RowOwner& owner : owners) {
         if (owner.detailField.compare(f.def().name, Qt::CaseInsensitive) != 0 ||
-            !sameTable(owner.detail, t.tableName()))
+            !samePhysicalTable(owner.detail, t.tableName()))
             continue;
         const auto found = foundRecords().find(&t);
         if (found != foundRecords().end())
             std::erase_if(found->second, [&](const FoundRecord& r) {
-                return r.field == index && sameTable(r.owner.master, owner.master);
+                return r.field == index && samePhysicalTable(r.owner.master, owner.master);
             });
         Database& db = *t.database();
         if (namesNone(f.value()) || !db.exists(owner.master))
@@ -299,7 +344,7 @@ void NoteWrittenForPendingRows(Table& written) {
         for (FoundRecord& r : records) {
             const Field* number = written.findField(r.owner.masterField);
             if (t == &written || !t->isEditing() || t->database() != written.database() ||
-                !sameTable(r.owner.master, written.tableName()) || !number ||
+                !samePhysicalTable(r.owner.master, written.tableName()) || !number ||
                 storedText(*number) != r.value)
                 continue;
             const QVariant now =
@@ -354,8 +399,8 @@ void Table::takeReferences() {
     if (m_referencesGeneration == rowReferencesGeneration())
         return;
     m_referenceLinks.clear();
-    for (const RowReference& reference : rowReferences()) {
-        if (!sameTable(reference.table, m_physical) || !m_db->exists(reference.master))
+    for (const RowReference& reference : referencesNaming(m_physical)) {
+        if (!m_db->exists(reference.master))
             continue;
         const int field = m_fieldIndex.value(reference.field.toLower(), -1);
         if (field >= 0 && field < int(m_def.fields.size()))

@@ -426,11 +426,20 @@ QString sqlType(FieldType type) {
     return QStringLiteral("TEXT");
 }
 
-QString physicalName(const QString& tableName) {
-    QString name = tableName.trimmed();
+QStringView physicalNameView(QStringView tableName) {
+    QStringView name = tableName.trimmed();
     if (name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
         name.chop(3);
     return name;
+}
+
+QString physicalName(const QString& tableName) {
+    const QStringView name = physicalNameView(tableName);
+    return name.size() == tableName.size() ? tableName : name.toString();
+}
+
+bool samePhysicalTable(QStringView a, QStringView b) {
+    return physicalNameView(a).compare(physicalNameView(b), Qt::CaseInsensitive) == 0;
 }
 
 QString quoted(const QString& identifier) {

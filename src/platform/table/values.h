@@ -73,6 +73,11 @@ QString sqlType(FieldType type);
 
 // The table name without a ".DB" extension: the physical table name.
 QString physicalName(const QString& tableName);
+// The same name as a view of the given text: cursors compare table names at
+// every open and post, and a copy of each name would cost more than the test.
+QStringView physicalNameView(QStringView tableName);
+// Whether two table names (with or without ".DB", in any case) name one table.
+bool samePhysicalTable(QStringView a, QStringView b);
 
 // A double-quoted SQL identifier.
 QString quoted(const QString& identifier);

@@ -103,6 +103,37 @@ TEST_F(CostBookings, AnotherObjectAddsToTheSharedRowsAndGetsItsOwn) {
     EXPECT_DOUBLE_EQ(sum("KostSumH.db", -1, -1, "K_Zugang", 1), 31);
 }
 
+TEST_F(CostBookings, AmountsBookedTogetherAddUpAsIfBookedOneByOne) {
+    // An ordinary type and one that keeps the stock column, on one object.
+    BookKostSums(7, kDay, {{kKostartWaren, 10, 4, 1}, {kKostartPersonal, 20, 8, 2}});
+
+    EXPECT_EQ(rowCount(QStringLiteral("KostSumH.db")), 12);
+    EXPECT_EQ(rowCount(QStringLiteral("KostSumD.db")), 6);
+    for (int periode : {0, 1, 2}) {
+        SCOPED_TRACE(periode);
+        const struct {
+            const char* file;
+            int kostart, objektId;
+            double zugang, bestand, erloes;
+        } rows[] = {
+            {"KostSumH.db", -1, -1, 30, 4, 3},
+            {"KostSumH.db", -1, 7, 30, 4, 3},
+            {"KostSumH.db", kKostartWaren, -1, 10, 4, 1},
+            {"KostSumH.db", kKostartPersonal, -1, 20, 0, 2},
+            {"KostSumD.db", kKostartWaren, 7, 10, 4, 1},
+            {"KostSumD.db", kKostartPersonal, 7, 20, 0, 2},
+        };
+        for (const auto& r : rows) {
+            SCOPED_TRACE(testing::Message() << r.file << " " << r.kostart << "/" << r.objektId);
+            EXPECT_DOUBLE_EQ(sum(r.file, r.kostart, r.objektId, "K_Zugang", periode), r.zugang);
+            EXPECT_DOUBLE_EQ(sum(r.file, r.kostart, r.objektId, "K_Bestand", periode), r.bestand);
+            EXPECT_DOUBLE_EQ(sum(r.file, r.kostart, r.objektId, "K_Erloes", periode), r.erloes);
+        }
+    }
+    // Ordinary: Zugang less Bestand; the stock-keeping type: its Zugang.
+    EXPECT_DOUBLE_EQ(customerCosts(100, kDay), 6 + 20);
+}
+
 TEST_F(CostBookings, CostTypeFlagsAndTheCountedOpen) {
     EXPECT_TRUE(IsPersonalKostart(kKostartPersonal));
     EXPECT_FALSE(IsPersonalKostart(kKostartWaren));

@@ -86,10 +86,6 @@ bool checkedByChangeRule(TDataModule1& module, const table::Table& t, const QStr
     return false;
 }
 
-bool sameFile(const QString& a, const QString& b) {
-    return table::physicalName(a).compare(table::physicalName(b), Qt::CaseInsensitive) == 0;
-}
-
 } // namespace
 
 const std::vector<MasterReference>& MasterReferences() {
@@ -113,7 +109,7 @@ void InstallMasterReferences(TDataModule1& dm) {
             if (!reference.typedOnly)
                 table::addRowReference(row);
             for (table::Table* t : module.tables()) {
-                table::Field* f = sameFile(t->tableName(), reference.file)
+                table::Field* f = table::samePhysicalTable(t->tableName(), reference.file)
                                       ? t->findField(reference.field)
                                       : nullptr;
                 if (!f)

@@ -2,16 +2,22 @@
 
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
+#include "core/data/numericseek.h"
 #include "core/data/searchcursor.h"
 #include "core/values/calendar.h"
 #include "core/values/money.h"
 #include "core/values/packeddate.h"
 #include "platform/errors.h"
+#include "platform/table/backend.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
+#include "platform/table/values.h"
 
 #include <QDate>
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 
 int TodayYear = QDate::currentDate().year();
 
@@ -25,6 +31,33 @@ const QString kMonat = QStringLiteral("U_Monat");
 const QString kBetrag = QStringLiteral("U_Betrag");
 const QString kKosten = QStringLiteral("U_Kosten");
 
+// The months of the owner's year that have a row already, read at once
+// instead of sought month by month.
+std::array<bool, 13> monthsWithRows(table::Table& t, const QString& ownerField, int owner,
+                                    int year) {
+    std::array<bool, 13> present{};
+    const table::TableDef& def = t.definition();
+    const std::optional<QString> ownerTest = NumericSeekExpr(def, ownerField);
+    const std::optional<QString> yearTest = NumericSeekExpr(def, kJahr);
+    const std::optional<QString> month = NumericSeekExpr(def, kMonat);
+    if (!ownerTest || !yearTest || !month) {
+        const QStringList key{ownerField, kJahr, kMonat};
+        for (int m = 1; m <= 12; ++m)
+            present[size_t(m)] = t.locate(key, {owner, year, m});
+        return present;
+    }
+    table::StatementUse read(t.database()->connection().cached(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ?")
+            .arg(*month, table::quoted(table::physicalName(def.name)), *ownerTest, *yearTest)));
+    read->bindAll({owner, year});
+    while (read->step()) {
+        const qint64 m = read->int64(0);
+        if (m >= 1 && m <= 12)
+            present[size_t(m)] = true;
+    }
+    return present;
+}
+
 void addTurnover(const QString& file, const QString& index, const QString& ownerField, int owner,
                  double betrag, double kosten, TPackedDate datum) {
     if (datum.Month < 1 || datum.Month > 12)
@@ -36,11 +69,15 @@ void addTurnover(const QString& file, const QString& index, const QString& owner
     auto t = OpenSearchTable(db, file, index);
     const QStringList key{ownerField, kJahr, kMonat};
     if (!t->locate(key, {owner, year, int(datum.Month)})) {
+        // The year's missing months are made together, with one block of keys.
+        const std::array<bool, 13> present = monthsWithRows(*t, ownerField, owner, year);
+        const int missing = int(std::count(present.begin() + 1, present.end(), false));
+        int id = missing > 0 ? t->database()->takeKeys(t->definition(), missing) : 0;
         for (int month = 1; month <= 12; ++month) {
-            if (t->locate(key, {owner, year, month}))
+            if (present[size_t(month)])
                 continue;
             t->append();
-            t->field(kId).setValue(GetNextId(db, file, kId));
+            t->field(kId).setValue(id++);
             t->field(ownerField).setValue(owner);
             t->field(kJahr).setValue(year);
             t->field(kMonat).setValue(month);
@@ -50,6 +87,12 @@ void addTurnover(const QString& file, const QString& index, const QString& owner
         }
         if (!t->locate(key, {owner, year, int(datum.Month)}))
             throw DbError(QStringLiteral("Die Umsatzzeile konnte nicht angelegt werden."));
+    }
+    // Nothing to add (the costs of a revenue booking): the month's row is
+    // there, and writing it unchanged would only cost.
+    if (betrag == 0 && kosten == 0) {
+        tx.commit();
+        return;
     }
     double amount = RoundCents(GetFieldFloatOrDefault(t->findField(kBetrag), 0) + betrag);
     if (std::fabs(amount) < 0.005)

@@ -4,6 +4,10 @@
 #include "core/values/packeddate.h"
 #include "platform/table/table.h"
 
+#include <QMap>
+#include <QSet>
+#include <tuple>
+
 namespace {
 
 using datatest::ClientDbFixture;
@@ -44,6 +48,42 @@ TEST_F(Turnover, ABookingInANewYearCreatesTwelveMonthRowsAndAddsRounded) {
         EXPECT_DOUBLE_EQ(amounts2026[5], 0.0);
         EXPECT_DOUBLE_EQ(amounts2026[1], 0.0);
     }
+}
+
+TEST_F(Turnover, AYearWithSomeMonthsGetsTheMissingOnesWithKeysOfTheirOwn) {
+    for (const auto& [id, month, amount] : {std::tuple{40, 2, 11.0}, std::tuple{41, 9, 12.0}})
+        addRow(QStringLiteral("KUmsatz.DB"), {{QStringLiteral("U_ID"), id},
+                                              {QStringLiteral("U_Kunde"), 7},
+                                              {QStringLiteral("U_Jahr"), 2026},
+                                              {QStringLiteral("U_Monat"), month},
+                                              {QStringLiteral("U_Betrag"), amount}});
+    const auto year = [&] {
+        QMap<int, double> amounts;
+        QSet<int> ids;
+        auto t = open(QStringLiteral("KUmsatz.DB"));
+        for (t->first(); !t->eof() && !t->isEmpty(); t->next()) {
+            const int month = t->field(QStringLiteral("U_Monat")).asInteger();
+            EXPECT_FALSE(amounts.contains(month)) << "month twice: " << month;
+            amounts[month] = t->field(QStringLiteral("U_Betrag")).asFloat();
+            ids.insert(t->field(QStringLiteral("U_ID")).asInteger());
+        }
+        EXPECT_EQ(ids.size(), amounts.size()) << "a key twice";
+        return amounts;
+    };
+    // Nothing to add still makes the year's rows.
+    AddKUmsatz(7, 0, 0, TPackedDate(2026, 3, 1));
+    QMap<int, double> amounts = year();
+    ASSERT_EQ(amounts.size(), 12);
+    EXPECT_DOUBLE_EQ(amounts[2], 11.0);
+    EXPECT_DOUBLE_EQ(amounts[9], 12.0);
+    EXPECT_DOUBLE_EQ(amounts[3], 0.0);
+
+    AddKUmsatz(7, 5, 0, TPackedDate(2026, 3, 20));
+    AddKUmsatz(7, 1, 0, TPackedDate(2026, 9, 20));
+    amounts = year();
+    EXPECT_EQ(amounts.size(), 12);
+    EXPECT_DOUBLE_EQ(amounts[3], 5.0);
+    EXPECT_DOUBLE_EQ(amounts[9], 13.0);
 }
 
 TEST_F(Turnover, SharedTurnoverTablesShowTheMonthName) {
