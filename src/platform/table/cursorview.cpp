@@ -73,6 +73,18 @@ bool Table::seeksCollated(int fieldIndex) const {
     return leadsCollated || (inCollated && !inPlain);
 }
 
+bool Table::textInCollatedIndex(int fieldIndex) const {
+    if (fieldIndex < 0 || fieldIndex >= m_def.fields.size())
+        return false; // calculated
+    const FieldDef& f = m_def.fields[fieldIndex];
+    if (sqlType(f.type) != QLatin1String("TEXT"))
+        return false;
+    for (const IndexDef& idx : m_def.indexes)
+        if (idx.caseInsensitive && idx.fields.contains(f.name, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 QString Table::seekExpr(int fieldIndex) const {
     const QString expr = quoted(m_fields[size_t(fieldIndex)]->name());
     return seeksCollated(fieldIndex) ? expr + QStringLiteral(" COLLATE DE") : expr;
@@ -174,8 +186,17 @@ Table::Condition Table::viewCondition(int bounds, int* rangeFields, int* present
                 sql += QLatin1Char('0');
                 break;
             }
+            const QVariant value = stored(fi, mf->value());
+            // A text compares exactly, which a case-insensitive index does not
+            // answer; the same test under its collation, which every equal
+            // text passes, lets the engine seek first instead of reading the
+            // whole index in its order.
+            if (textInCollatedIndex(fi)) {
+                sql += quoted(m_def.fields[fi].name) + QLatin1String(" COLLATE DE = ? AND ");
+                params.append(value);
+            }
             sql += seekExpr(fi) + QLatin1String(" = ?");
-            params.append(stored(fi, mf->value()));
+            params.append(value);
         }
     }
     if (m_filtered && !m_filterCondition.sql.isEmpty()) {

@@ -321,6 +321,8 @@ private:
     // case-insensitive index, so the engine seeks there instead of scanning.
     QString seekExpr(int fieldIndex) const;
     bool seeksCollated(int fieldIndex) const;
+    // A text field that a case-insensitive index holds.
+    bool textInCollatedIndex(int fieldIndex) const;
     const IndexDef* currentIndex() const;
     QVariant stored(int fieldIndex, const QVariant& value) const;
     QString keyText() const;

@@ -168,3 +168,36 @@ TEST_F(MasterDetailTest, APostedMasterKeepsTheDetailRow) {
     customers->first();
     EXPECT_EQ((*objects)["O_Nr"].asInteger(), 10);
 }
+
+// A text link compares exactly although the detail's index ignores case.
+TEST_F(MasterDetailTest, ATextLinkOnACaseInsensitiveIndexShowsTheExactlyEqualRows) {
+    table::TableDef notesDef;
+    notesDef.name = "Notizen.DB";
+    notesDef.fields = {{"N_Id", FieldType::AutoInc, 0},
+                       {"N_Name", FieldType::String, 20},
+                       {"N_Text", FieldType::String, 30}};
+    notesDef.indexes = {{"N_IName", {"N_Name"}, true, false, false}};
+    db->createTable(notesDef);
+    Table notes(db, "Notizen");
+    notes.open();
+    for (const char* name : {"ABEL", "Abel", "abel", "Berg", "Abel"}) {
+        notes.append();
+        notes["N_Name"] = QString::fromLatin1(name);
+        notes.post();
+    }
+    notes.close();
+    notes.setIndexName("N_IName");
+    notes.setMaster(customers.get(), {"Name"}, {"N_Name"});
+    notes.open();
+    customers->first();
+    ASSERT_EQ((*customers)["Name"].asString(), QStringLiteral("Abel"));
+    EXPECT_EQ(notes.recordCount(), 2);
+    QStringList linked;
+    for (notes.first(); !notes.eof(); notes.next())
+        linked.append(notes["N_Name"].asString());
+    EXPECT_EQ(linked, QStringList({"Abel", "Abel"}));
+    notes.last();
+    EXPECT_EQ(notes["N_Name"].asString(), QStringLiteral("Abel"));
+    customers->next();
+    EXPECT_EQ(column(notes, "N_Name"), QStringList{"Berg"});
+}
