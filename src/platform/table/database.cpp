@@ -200,9 +200,13 @@ QString Database::resolve(const QString& table) {
     if (auto it = m_defs.constFind(key); it != m_defs.cend()) {
         // Within a transaction nobody else changes what it read (its lock or
         // its snapshot holds), so a definition is asked of the file once per
-        // transaction, not for every cursor a run opens.
-        if (m_depth > 0 && m_defsChecked.value(key) == m_transactionSerial)
-            return physicalName(it->name);
+        // transaction, not for every cursor a run opens; and not again as
+        // long as no other connection wrote to the file at all.
+        if (m_depth > 0) {
+            const auto checked = m_defsChecked.constFind(key);
+            if (checked != m_defsChecked.cend() && *checked == defsEpoch())
+                return physicalName(it->name);
+        }
         // Unchanged since it was last read: the parsed definition still
         // holds. The engine compares the stored text where it lies instead
         // of handing it over to be compared here.
@@ -337,7 +341,22 @@ void Database::storeDef(const TableDef& def, bool temporary) {
 
 void Database::noteDefChecked(const QString& key) {
     if (m_depth > 0)
-        m_defsChecked.insert(key, m_transactionSerial);
+        m_defsChecked.insert(key, defsEpoch());
+}
+
+quint64 Database::defsEpoch() {
+    if (m_epochSerial != m_transactionSerial) {
+        // The engine counts the commits of other connections: what this one
+        // found in the file before still holds while the count stands. Read
+        // in the transaction, it speaks for the transaction's snapshot.
+        StatementUse s(m_connection->cached(QStringLiteral("PRAGMA data_version")));
+        const qint64 version = s->step() ? s->int64(0) : -1;
+        if (version < 0 || version != m_dataVersion)
+            ++m_defsEpoch;
+        m_dataVersion = version;
+        m_epochSerial = m_transactionSerial;
+    }
+    return m_defsEpoch;
 }
 
 void Database::createIndexes(const QString& physical, const QList<IndexDef>& indexes,

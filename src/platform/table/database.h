@@ -211,10 +211,17 @@ private:
     std::shared_ptr<Session> m_session;
     QHash<QString, TableDef> m_defs;       // by lower-case physical name
     QHash<QString, QByteArray> m_defTexts; // the stored text (UTF-8) each of m_defs was read from
-    // The transaction (m_transactionSerial) in which each of m_defs was last
-    // found to be the file's, by lower-case physical name.
+    // The epoch (defsEpoch) in which each of m_defs was last found to be the
+    // file's, by lower-case physical name. Cleared when a transaction is
+    // rolled back: definitions it wrote are gone again.
     QHash<QString, quint64> m_defsChecked;
-    QHash<QString, bool> m_rowIdKeys;        // keyIsRowId by lower-case physical name
+    // Within a transaction: a number that changes whenever another
+    // connection may have written to the file since the last transaction.
+    quint64 defsEpoch();
+    quint64 m_defsEpoch = 0;
+    quint64 m_epochSerial = 0;        // the transaction defsEpoch last looked in
+    qint64 m_dataVersion = -1;        // the engine's count of other connections' commits, then
+    QHash<QString, bool> m_rowIdKeys; // keyIsRowId by lower-case physical name
     QHash<QString, FieldNames> m_fieldNames; // by lower-case physical name
     QHash<QString, TableDef> m_tempDefs;
     QList<Table*> m_tables;
@@ -222,7 +229,7 @@ private:
     int m_depth = 0;
     quint64 m_writeSerial = 0;
     quint64 m_transactionSerial = 0;
-    std::map<QString, quint64> m_tableWrites;  // by lower-case physical name; never erased
+    std::map<QString, quint64> m_tableWrites; // by lower-case physical name; never erased
     bool m_keyMarksReady = false;         // the file has the mark table and every table's triggers
     QHash<QString, QString> m_lastKeySql; // by schema, physical name and key
     // Marks of keys taken in the open transaction, raised once per table

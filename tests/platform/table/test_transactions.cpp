@@ -127,3 +127,29 @@ TEST_F(TableTest, ATableMadeInARolledBackPartOfATransactionIsGoneForTheRestOfIt)
     EXPECT_EQ(db->tableDef("Kunden").indexes.size(), customerDef().indexes.size());
     outer.commit();
 }
+
+// A connection asks the file for a definition it read before only when
+// another connection may have written meanwhile: what the other one changed
+// is seen in the next transaction, what it did not change is kept.
+TEST_F(TableTest, ADefinitionChangedByAnotherConnectionIsSeenInTheNextTransaction) {
+    auto other = table::Database::open(dir.path(), scratch());
+    const auto indexesIn = [&](table::Database& d) {
+        table::Transaction tx(d);
+        const qsizetype n = d.tableDef("Kunden").indexes.size();
+        tx.commit();
+        return n;
+    };
+    const qsizetype before = customerDef().indexes.size();
+    EXPECT_EQ(indexesIn(*db), before);
+    EXPECT_EQ(indexesIn(*db), before);
+    other->addIndexes("Kunden", {{"I_Name2", {"Name"}, true, false, false}});
+    EXPECT_EQ(indexesIn(*db), before + 1);
+    // A change of one's own that is rolled back is asked of the file again.
+    {
+        table::Transaction tx(*db);
+        db->addIndexes("Kunden", {{"I_Name3", {"Name"}, true, false, false}});
+        EXPECT_EQ(db->tableDef("Kunden").indexes.size(), before + 2);
+    }
+    EXPECT_EQ(indexesIn(*db), before + 1);
+    EXPECT_EQ(indexesIn(*other), before + 1);
+}
