@@ -15,6 +15,7 @@
 #include <exception>
 #include <functional>
 #include <utility>
+#include <vector>
 
 using table::Field;
 using table::Table;
@@ -435,20 +436,37 @@ void CopyDocumentLines(Table& source, Table& target, int newRef) {
             source.gotoBookmark(mark);
     });
     postPending(target);
+    // The target's field for each stored field of the source, found at the
+    // first line (the source's fields are there once it has read one) and
+    // kept for the others.
+    struct Copied {
+        int from;
+        Field* to;
+        bool isRef; // takes the new head's id instead of the source's value
+    };
+    std::vector<Copied> fields;
+    bool mapped = false;
     for (source.first(); !source.eof() && !source.isEmpty(); source.next()) {
+        if (!mapped) {
+            for (int i = 1; i < source.fieldCount(); ++i) {
+                const Field& from = source.field(i);
+                if (Field* to = target.findField(from.name()); to && !from.isCalculated())
+                    fields.push_back({i, to, from.name().compare(kRef, Qt::CaseInsensitive) == 0});
+            }
+            mapped = true;
+        }
         target.append();
         CancelEditOnError(target, [&] {
             {
                 SilentFill silent;
-                for (int i = 1; i < source.fieldCount(); ++i) {
-                    const Field& from = source.field(i);
-                    Field* to = target.findField(from.name());
-                    if (from.isCalculated() || from.isNull() || !to)
+                for (const Copied& c : fields) {
+                    const Field& from = source.field(c.from);
+                    if (from.isNull())
                         continue;
-                    if (from.name().compare(kRef, Qt::CaseInsensitive) == 0)
-                        to->setValue(newRef);
+                    if (c.isRef)
+                        c.to->setValue(newRef);
                     else
-                        to->setValue(from.value());
+                        c.to->setValue(from.value());
                 }
                 ensureKey(target);
             }
