@@ -754,8 +754,13 @@ Transaction::~Transaction() {
     if (m_done)
         return;
     --m_db.m_depth;
-    // Definitions written in what is rolled back are gone again: asked anew.
+    // Definitions written in what is rolled back are gone again: asked anew;
+    // so may be the mark table made in it.
     m_db.m_defsChecked.clear();
+    if (m_db.m_keyMarksUncommitted) {
+        m_db.m_keyMarksReady = false;
+        m_db.m_keyMarksUncommitted = false;
+    }
     if (m_level == 0)
         m_db.m_pendingMarks.clear();
     try {
@@ -780,6 +785,7 @@ void Transaction::commit() {
     if (m_level == 0) {
         m_db.flushKeyMarks();
         runCached(*m_db.m_connection, QStringLiteral("COMMIT"));
+        m_db.m_keyMarksUncommitted = false;
     } else
         runCached(*m_db.m_connection, savepointSql(true, m_level));
     m_done = true;

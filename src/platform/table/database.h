@@ -231,6 +231,7 @@ private:
     quint64 m_transactionSerial = 0;
     std::map<QString, quint64> m_tableWrites; // by lower-case physical name; never erased
     bool m_keyMarksReady = false;         // the file has the mark table and every table's triggers
+    bool m_keyMarksUncommitted = false;   // they were made in the open transaction
     QHash<QString, QString> m_lastKeySql; // by schema, physical name and key
     // Marks of keys taken in the open transaction, raised once per table
     // when it commits: by schema and physical name.

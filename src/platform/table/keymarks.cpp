@@ -75,6 +75,10 @@ void Database::installKeyMarksIn(const QString& schema, const QString& physical,
 }
 
 bool Database::hasKeyMarks() {
+    // Made once for the file: a run that asks for marks unit by unit need
+    // not ask the schema each time.
+    if (m_keyMarksReady)
+        return true;
     StatementUse s(m_connection->cached(
         QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = '%1'")
             .arg(kMarkTable)));
@@ -118,6 +122,9 @@ void Database::installKeyMarks(bool whenOpening) {
                 installKeyMarksIn(QString(), physical, s->text(0));
         }
         tx.commit();
+        // Made inside a caller's transaction: gone again if that rolls back.
+        if (m_depth > 0)
+            m_keyMarksUncommitted = true;
     } catch (const TableError& e) {
         // Opening never fails for the marks of a busy file: the next key
         // handed out adds them, and raises what stands in the way.
