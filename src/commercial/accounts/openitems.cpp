@@ -129,11 +129,11 @@ TOpSalden RecalcOpItem(Table& item, bool update) {
 double OpItemPaymentSum(const QString& nr) {
     // Asked for every payment entered: read through the number's index, with
     // no cursor opened (which would count the whole payment table first).
-    const auto db = table::aliases::database(kDb);
-    table::StatementUse payments(db->connection().cached(
+    static const QString sql =
         QStringLiteral("SELECT \"OZ_Betrag\" FROM %1 WHERE \"OZ_RgNo\" COLLATE DE = ? ORDER BY "
                        "rowid")
-            .arg(table::quoted(table::physicalName(QStringLiteral("OPZahl.db"))))));
+            .arg(table::quoted(table::physicalName(QStringLiteral("OPZahl.db"))));
+    table::StatementUse payments(table::aliases::database(kDb)->connection().cached(sql));
     payments->bindText(1, nr);
     double sum = 0;
     while (payments->step())

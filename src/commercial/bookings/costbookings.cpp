@@ -212,6 +212,38 @@ template <typename Fn> void forEachKostSumRow(int kostart, int objektId, const Q
         }
 }
 
+// One row of the cost sums: the head or the detail table, and its key.
+struct KostSumKey {
+    bool detail;
+    KostSumRow row;
+    auto tied() const {
+        return std::tie(detail, row.periode, row.jahr, row.monat, row.kostart, row.objektId);
+    }
+    bool operator<(const KostSumKey& other) const { return tied() < other.tied(); }
+    bool operator==(const KostSumKey& other) const { return tied() == other.tied(); }
+};
+
+// What bookings add to one row of the cost sums. A type that keeps the
+// stock column adds nothing to it.
+struct KostSumShare {
+    double zugang = 0, bestand = 0, erloes = 0;
+    bool keepsBestand = true; // no type that books stock added to the row
+
+    void add(double z, double b, double e, bool keep) {
+        zugang += z;
+        if (!keep) {
+            bestand += b;
+            keepsBestand = false;
+        }
+        erloes += e;
+    }
+};
+
+// What a booking costs the object's customer in its month.
+double customerCosts(double zugang, double bestand, bool keepBestand) {
+    return keepBestand ? zugang : zugang - bestand;
+}
+
 bool deleteFremdLeistIfUnbilled(TDataModule1& dm, int fremdId) {
     if (fremdId == 0)
         return true;
@@ -449,17 +481,9 @@ ObjektOfId objektOfId(int objektId) {
 } // namespace
 
 struct KostSumBatch::State {
-    struct Key {
-        bool detail;
-        KostSumRow row;
-        auto tied() const {
-            return std::tie(detail, row.periode, row.jahr, row.monat, row.kostart, row.objektId);
-        }
-        bool operator<(const Key& other) const { return tied() < other.tied(); }
-    };
-    struct Amounts {
+    using Key = KostSumKey;
+    struct Amounts : KostSumShare {
         int objektNr = 0;
-        double zugang = 0, bestand = 0, erloes = 0;
     };
     using Objekt = ObjektOfId;
 
@@ -471,13 +495,11 @@ struct KostSumBatch::State {
         forEachKostSumRow(kostart, objektId, day, [&](bool detail, const KostSumRow& p) {
             Amounts& a = sums[Key{detail, p}];
             a.objektNr = objekt.nr;
-            a.zugang += zugang;
-            if (!keep)
-                a.bestand += bestand;
-            a.erloes += erloes;
+            a.add(zugang, bestand, erloes, keep);
         });
         if (objekt.kunde != 0)
-            turnover[{objekt.kunde, day.year(), day.month()}] += keep ? zugang : zugang - bestand;
+            turnover[{objekt.kunde, day.year(), day.month()}] +=
+                customerCosts(zugang, bestand, keep);
     }
     bool keepsBestandOf(int kostart) {
         auto it = keeps.find(kostart);
@@ -544,40 +566,28 @@ void BookKostSums(int objektId, const QDate& datum, const std::vector<KostSumAmo
     TDataModule1& dm = DataModule1();
     const QDate day = bookingDate(datum);
     const auto [objektNr, kunde] = objektOfId(objektId);
-    struct Sum {
-        double zugang = 0, bestand = 0, erloes = 0;
-        bool keepsBestand = true; // no amount of a type that books stock
-    };
     // In the order of the rows' key, as one amount alone books them.
-    std::vector<std::pair<std::pair<bool, KostSumRow>, Sum>> rows;
+    std::vector<std::pair<KostSumKey, KostSumShare>> rows;
     double costs = 0;
     for (const KostSumAmounts& a : amounts) {
         const bool keepBestand = keepsBestand(a.kostart);
-        costs += keepBestand ? a.zugang : a.zugang - a.bestand;
+        costs += customerCosts(a.zugang, a.bestand, keepBestand);
         forEachKostSumRow(a.kostart, objektId, day, [&](bool detail, const KostSumRow& p) {
-            auto same = std::find_if(rows.begin(), rows.end(), [&](const auto& r) {
-                const KostSumRow& q = r.first.second;
-                return r.first.first == detail && q.periode == p.periode && q.jahr == p.jahr &&
-                       q.monat == p.monat && q.kostart == p.kostart && q.objektId == p.objektId;
-            });
+            const KostSumKey key{detail, p};
+            auto same = std::find_if(rows.begin(), rows.end(),
+                                     [&](const auto& r) { return r.first == key; });
             if (same == rows.end())
-                same = rows.insert(rows.end(), {{detail, p}, Sum{}});
-            same->second.zugang += a.zugang;
-            // A type that keeps the stock column adds nothing to it.
-            if (!keepBestand) {
-                same->second.bestand += a.bestand;
-                same->second.keepsBestand = false;
-            }
-            same->second.erloes += a.erloes;
+                same = rows.insert(rows.end(), {key, KostSumShare{}});
+            same->second.add(a.zugang, a.bestand, a.erloes, keepBestand);
         });
     }
     table::Transaction tx = lumoTransaction();
     {
         const KostSumTablesHeld scope;
-        for (const auto& [row, sum] : rows) {
-            Table& t = row.first ? dm.TabKostD() : dm.TabKostH();
+        for (const auto& [key, sum] : rows) {
+            Table& t = key.detail ? dm.TabKostD() : dm.TabKostH();
             CancelEditOnError(t, [&] {
-                bookKostSumRow(t, row.second, objektNr, sum.zugang, sum.bestand, sum.erloes,
+                bookKostSumRow(t, key.row, objektNr, sum.zugang, sum.bestand, sum.erloes,
                                sum.keepsBestand);
             });
         }
@@ -698,36 +708,8 @@ void KostSumBatch::finish() {
 
 void BookMonthUmsatz(int number, const QString& databaseName, const QString& tableName,
                      double betrag, double kosten, bool noCosts, const QDate& datum) {
-    const QDate day = bookingDate(datum);
-    table::Transaction tx(*table::aliases::database(databaseName));
-    auto t = OpenTempTable(databaseName, tableName, QStringLiteral("U_KdJrMon"));
-    const QStringList key{f("U_Kunde"), f("U_Jahr"), f("U_Monat")};
-    if (!t->locate(key, {number, day.year(), day.month()})) {
-        for (int month = 1; month <= 12; ++month) {
-            if (t->locate(key, {number, day.year(), month}))
-                continue;
-            t->append();
-            t->field(f("U_ID")).setValue(GetNextId(databaseName, tableName, f("U_ID")));
-            t->field(f("U_Kunde")).setValue(number);
-            t->field(f("U_Jahr")).setValue(day.year());
-            t->field(f("U_Monat")).setValue(month);
-            t->field(f("U_Betrag")).setValue(0.0);
-            if (!noCosts)
-                t->field(f("U_Kosten")).setValue(0.0);
-            t->post();
-        }
-        if (!t->locate(key, {number, day.year(), day.month()}))
-            return;
-    }
-    double amount = RoundCents(FieldFloat(*t, "U_Betrag") + betrag);
-    if (std::fabs(amount) < 0.005)
-        amount = 0;
-    t->edit();
-    t->field(f("U_Betrag")).setValue(amount);
-    if (!noCosts)
-        t->field(f("U_Kosten")).setValue(RoundCents(FieldFloat(*t, "U_Kosten") + kosten));
-    t->post();
-    tx.commit();
+    AddMonthTurnover(databaseName, tableName, QStringLiteral("U_KdJrMon"), f("U_Kunde"), number,
+                     betrag, noCosts ? 0 : kosten, packed(bookingDate(datum)));
 }
 
 void BookERSatzKosten(TDataModule1& dm, bool deleting) {

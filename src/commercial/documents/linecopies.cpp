@@ -436,25 +436,21 @@ void CopyDocumentLines(Table& source, Table& target, int newRef) {
             source.gotoBookmark(mark);
     });
     postPending(target);
-    // The target's field for each stored field of the source, found at the
-    // first line (the source's fields are there once it has read one) and
-    // kept for the others.
+    source.first();
+    // The target's field for each stored field of the source (there once the
+    // source has read), found once for all lines.
     struct Copied {
         int from;
         Field* to;
         bool isRef; // takes the new head's id instead of the source's value
     };
     std::vector<Copied> fields;
-    bool mapped = false;
-    for (source.first(); !source.eof() && !source.isEmpty(); source.next()) {
-        if (!mapped) {
-            for (int i = 1; i < source.fieldCount(); ++i) {
-                const Field& from = source.field(i);
-                if (Field* to = target.findField(from.name()); to && !from.isCalculated())
-                    fields.push_back({i, to, from.name().compare(kRef, Qt::CaseInsensitive) == 0});
-            }
-            mapped = true;
-        }
+    for (int i = 1; i < source.fieldCount(); ++i) {
+        const Field& from = source.field(i);
+        if (Field* to = target.findField(from.name()); to && !from.isCalculated())
+            fields.push_back({i, to, from.name().compare(kRef, Qt::CaseInsensitive) == 0});
+    }
+    for (; !source.eof() && !source.isEmpty(); source.next()) {
         target.append();
         CancelEditOnError(target, [&] {
             {

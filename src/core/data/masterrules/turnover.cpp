@@ -37,18 +37,14 @@ std::array<bool, 13> monthsWithRows(table::Table& t, const QString& ownerField, 
                                     int year) {
     std::array<bool, 13> present{};
     const table::TableDef& def = t.definition();
-    const std::optional<QString> ownerTest = NumericSeekExpr(def, ownerField);
-    const std::optional<QString> yearTest = NumericSeekExpr(def, kJahr);
-    const std::optional<QString> month = NumericSeekExpr(def, kMonat);
-    if (!ownerTest || !yearTest || !month) {
-        const QStringList key{ownerField, kJahr, kMonat};
-        for (int m = 1; m <= 12; ++m)
-            present[size_t(m)] = t.locate(key, {owner, year, m});
-        return present;
-    }
+    // Seeking through the index where the field leads one as the cursors do.
+    const auto column = [&def](const QString& field) {
+        return NumericSeekExpr(def, field).value_or(table::quoted(field));
+    };
     table::StatementUse read(t.database()->connection().cached(
         QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ?")
-            .arg(*month, table::quoted(table::physicalName(def.name)), *ownerTest, *yearTest)));
+            .arg(column(kMonat), table::quoted(table::physicalName(def.name)), column(ownerField),
+                 column(kJahr))));
     read->bindAll({owner, year});
     while (read->step()) {
         const qint64 m = read->int64(0);
@@ -58,15 +54,18 @@ std::array<bool, 13> monthsWithRows(table::Table& t, const QString& ownerField, 
     return present;
 }
 
-void addTurnover(const QString& file, const QString& index, const QString& ownerField, int owner,
-                 double betrag, double kosten, TPackedDate datum) {
+} // namespace
+
+void AddMonthTurnover(const QString& databaseName, const QString& file, const QString& index,
+                      const QString& ownerField, int owner, double betrag, double kosten,
+                      TPackedDate datum) {
     if (datum.Month < 1 || datum.Month > 12)
         throw DbError(QStringLiteral("Ungültiges Buchungsdatum für den Umsatz."));
-    const QString db = QStringLiteral("LumoDB");
     const int year = datum.Year;
     // The month rows and the booking land together.
-    table::Transaction tx(*table::aliases::database(db));
-    auto t = OpenSearchTable(db, file, index);
+    table::Transaction tx(*table::aliases::database(databaseName));
+    auto t = OpenSearchTable(databaseName, file, index);
+    table::Field* costs = t->findField(kKosten); // a supplier's turnover has none
     const QStringList key{ownerField, kJahr, kMonat};
     if (!t->locate(key, {owner, year, int(datum.Month)})) {
         // The year's missing months are made together, with one block of keys.
@@ -82,7 +81,8 @@ void addTurnover(const QString& file, const QString& index, const QString& owner
             t->field(kJahr).setValue(year);
             t->field(kMonat).setValue(month);
             t->field(kBetrag).setValue(0.0);
-            t->field(kKosten).setValue(0.0);
+            if (costs)
+                costs->setValue(0.0);
             t->post();
         }
         if (!t->locate(key, {owner, year, int(datum.Month)}))
@@ -97,24 +97,24 @@ void addTurnover(const QString& file, const QString& index, const QString& owner
     double amount = RoundCents(GetFieldFloatOrDefault(t->findField(kBetrag), 0) + betrag);
     if (std::fabs(amount) < 0.005)
         amount = 0;
-    const double costs = RoundCents(GetFieldFloatOrDefault(t->findField(kKosten), 0) + kosten);
     t->edit();
     t->field(kBetrag).setValue(amount);
-    t->field(kKosten).setValue(costs);
+    if (costs)
+        costs->setValue(RoundCents(GetFieldFloatOrDefault(costs, 0) + kosten));
     t->post();
     tx.commit();
 }
 
-} // namespace
-
 void AddKUmsatz(int kundenNr, double betrag, double kosten, TPackedDate datum) {
-    addTurnover(QStringLiteral("KUmsatz.DB"), QStringLiteral("U_KdJrMon"),
-                QStringLiteral("U_Kunde"), kundenNr, betrag, kosten, datum);
+    AddMonthTurnover(QStringLiteral("LumoDB"), QStringLiteral("KUmsatz.DB"),
+                     QStringLiteral("U_KdJrMon"), QStringLiteral("U_Kunde"), kundenNr, betrag,
+                     kosten, datum);
 }
 
 void AddAUmsatz(int artikelId, double betrag, double kosten, TPackedDate datum) {
-    addTurnover(QStringLiteral("AUmsatz.DB"), QStringLiteral("U_IArtJahr"),
-                QStringLiteral("U_ArtikelID"), artikelId, betrag, kosten, datum);
+    AddMonthTurnover(QStringLiteral("LumoDB"), QStringLiteral("AUmsatz.DB"),
+                     QStringLiteral("U_IArtJahr"), QStringLiteral("U_ArtikelID"), artikelId, betrag,
+                     kosten, datum);
 }
 
 void InstallTurnoverMonthNames(TDataModule1& dm) {

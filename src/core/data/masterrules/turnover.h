@@ -1,5 +1,6 @@
 #pragma once
 
+class QString;
 struct TPackedDate;
 
 // The turnover year that the customer, supplier and article forms show; the
@@ -12,6 +13,13 @@ extern int TodayYear;
 // nets to less than half a cent as 0), its costs rounded to cents.
 void AddKUmsatz(int kundenNr, double betrag, double kosten, TPackedDate datum);
 void AddAUmsatz(int artikelId, double betrag, double kosten, TPackedDate datum);
+
+// The same for any table of that layout in the database of the alias, found
+// through `index` (owner, year, month); a table without U_Kosten (the
+// suppliers' LUmsatz.db) books no costs.
+void AddMonthTurnover(const QString& databaseName, const QString& file, const QString& index,
+                      const QString& ownerField, int owner, double betrag, double kosten,
+                      TPackedDate datum);
 
 class TDataModule1;
 // The calculated field U_MonatsName of the shared turnover tables TabKUmsatz,
