@@ -129,6 +129,16 @@ Field& Table::field(const QString& name) {
     throw TableError(TableError::NotFound, QStringLiteral("Feld '%1' nicht gefunden.").arg(name));
 }
 
+// A name's slot among the recent lookups, from its letters with ASCII case
+// folded away, so that the slot is found without hashing the name in full
+// and a name written in another case lands in the same slot.
+size_t Table::nameSlotOf(QStringView name) {
+    quint32 h = 2166136261u;
+    for (const QChar c : name)
+        h = (h ^ (c.unicode() | 0x20u)) * 16777619u;
+    return (h ^ (h >> 16)) % kNameSlots;
+}
+
 Field* Table::findField(const QString& name) {
     if (m_fields.empty()) {
         // Fields exist as soon as the table does, so rules can attach their
@@ -150,11 +160,9 @@ Field* Table::findField(const QString& name) {
         m_values = QVariantList(i);
         m_oldValues = m_values;
     }
-    static_assert(sizeof(quint64) >= sizeof(quintptr));
-    const quint64 text = quintptr(name.constData());
-    NameSlot& slot = m_nameSlots[(text * 0x9E3779B97F4A7C15ull) >> 57]; // 128 slots
-    if (slot.text == name.constData() && size_t(slot.index) < m_fields.size()) {
-        Field* f = m_fields[size_t(slot.index)].get();
+    int& slot = m_nameSlots[nameSlotOf(name)];
+    if (size_t(slot) < m_fields.size()) {
+        Field* f = m_fields[size_t(slot)].get();
         if (f->name() == name || f->name().compare(name, Qt::CaseInsensitive) == 0)
             return f;
     }
@@ -164,7 +172,7 @@ Field* Table::findField(const QString& name) {
         if (it == m_fieldIndex.cend())
             return nullptr;
     }
-    slot = {name.constData(), *it};
+    slot = *it;
     return m_fields[size_t(*it)].get();
 }
 
@@ -345,12 +353,32 @@ void Table::showWindow(std::vector<Row>& rows, bool backward, int index) {
     m_window.swap(rows);
     m_windowPos = index;
     m_windowTransaction = transactionNow();
+    m_windowHasFirst = m_windowHasLast = false;
     takeRow(m_window[size_t(index)], m_windowTransaction);
+}
+
+// No current record: the view is empty.
+void Table::standOnNothing() {
+    m_rowId.reset();
+    m_key.clear();
+    m_place = Place::Outside;
+    dropWindow();
+    clearBuffer();
 }
 
 void Table::dropWindow() {
     m_window.clear();
     m_windowPos = -1;
+    m_windowHasFirst = m_windowHasLast = false;
+}
+
+// The window reaches the view's end in that direction and still shows the
+// view as it is: read in the open transaction, where no other connection
+// writes, and kept only while no cursor of this database changed the rows
+// it holds. A run that reads the same few rows again reads nothing for it.
+bool Table::windowIsWholeTowards(bool toLast) const {
+    return !m_window.empty() && (toLast ? m_windowHasLast : m_windowHasFirst) &&
+           m_windowTransaction != 0 && m_windowTransaction == transactionNow() && !callbackFilter();
 }
 
 void Table::clearBuffer() {
@@ -445,26 +473,31 @@ void Table::moveToEnd(bool toLast) {
     checkBrowseMode();
     beforeScroll(*this);
     syncWrites();
-    std::vector<Row>& rows = m_spare;
-    fetch(toLast, nullptr, kEndFetch, rows);
-    m_fetchSize = 2 * kEndFetch;
-    if (rows.empty()) {
-        m_rowId.reset();
-        m_key.clear();
-        m_place = Place::Outside;
-        dropWindow();
-        clearBuffer();
-        m_count = 0;
-        m_recNo.reset();
+    if (windowIsWholeTowards(toLast)) {
+        m_windowPos = toLast ? int(m_window.size()) - 1 : 0;
+        takeRow(m_window[size_t(m_windowPos)], m_windowTransaction);
     } else {
-        showWindow(rows, toLast, 0);
-        if (!toLast)
-            m_recNo = 1;
-        else if (m_count)
-            m_recNo = *m_count;
-        else
-            m_recNo.reset();
+        std::vector<Row>& rows = m_spare;
+        fetch(toLast, nullptr, kEndFetch, rows);
+        m_fetchSize = 2 * kEndFetch;
+        const bool reachedOtherEnd = rows.size() < size_t(kEndFetch);
+        if (rows.empty()) {
+            standOnNothing();
+            m_count = 0;
+        } else {
+            showWindow(rows, toLast, 0);
+            (toLast ? m_windowHasLast : m_windowHasFirst) = true;
+            (toLast ? m_windowHasFirst : m_windowHasLast) = reachedOtherEnd;
+        }
     }
+    if (!m_rowId)
+        m_recNo.reset();
+    else if (!toLast)
+        m_recNo = 1;
+    else if (m_count)
+        m_recNo = *m_count;
+    else
+        m_recNo.reset();
     // An empty view is at both ends at once.
     m_bof = !toLast || !m_rowId;
     m_eof = toLast || !m_rowId;
@@ -483,8 +516,11 @@ void Table::moveBy(int distance) {
             m_bof = m_eof = true;
             return;
         }
+        const bool whole = rows.size() < size_t(kEndFetch);
         beforeScroll(*this);
         showWindow(rows, false, 0);
+        m_windowHasFirst = true;
+        m_windowHasLast = whole;
         m_recNo = 1;
         m_bof = true;
         rereadIfWritten(m_window.front().rowId);
@@ -512,11 +548,17 @@ void Table::moveBy(int distance) {
         const bool sequential =
             inView && m_windowPos >= 0 &&
             (backward ? m_windowPos == 0 : m_windowPos == int(m_window.size()) - 1);
+        if (sequential && windowIsWholeTowards(!backward)) {
+            // Nothing lies past the window: as a read that finds no row.
+            (backward ? m_bof : m_eof) = true;
+            return;
+        }
         const int size = sequential ? m_fetchSize : kJumpFetch;
         m_fetchSize = std::min(kMaxFetch, size * 2);
         std::vector<Row>& rows = m_spare;
         const Row from = currentKey();
-        fetch(backward, &from, int(std::max<qint64>(steps, size)), rows);
+        const int asked = int(std::max<qint64>(steps, size));
+        fetch(backward, &from, asked, rows);
         if (qint64(rows.size()) < steps) {
             if (!inView || rows.empty()) {
                 // At the end; a record removed elsewhere stays where it was.
@@ -533,8 +575,10 @@ void Table::moveBy(int distance) {
             m_recNo = *m_recNo + (backward ? -(index + 1) : index + 1);
         else
             m_recNo.reset();
+        const bool reachedEnd = int(rows.size()) < asked;
         beforeScroll(*this);
-        showWindow(rows, backward, index);
+        showWindow(rows, backward, index); // takes the rows, leaves the former window
+        (backward ? m_windowHasFirst : m_windowHasLast) = reachedEnd;
     } else {
         if (m_recNo)
             m_recNo = *m_recNo + (target - m_windowPos);
@@ -775,10 +819,16 @@ void Table::findNearest(const QVariantList& key) {
 
 void Table::setRange(const QVariantList& start, const QVariantList& end) {
     checkBrowseMode();
+    syncWrites();
+    // The same range again within the transaction that read it: the rows
+    // read of it still hold, and first() moves onto them without a read.
+    const bool same =
+        m_hasRange && m_rangeStart == start && m_rangeEnd == end && windowIsWholeTowards(false);
     m_rangeStart = start;
     m_rangeEnd = end;
     m_hasRange = true;
-    viewChanged();
+    if (!same)
+        viewChanged();
     first();
 }
 
@@ -1542,11 +1592,7 @@ void Table::stepAfterDelete(bool silent) {
     }
     fetch(true, &from, 1, rows);
     if (rows.empty()) {
-        m_rowId.reset();
-        m_key.clear();
-        m_place = Place::Outside;
-        dropWindow();
-        clearBuffer();
+        standOnNothing();
         m_bof = m_eof = true;
         return;
     }

@@ -309,6 +309,8 @@ private:
     void showWindow(std::vector<Row>& rows, bool backward, int index);
     void jumpToSpare();
     void dropWindow();
+    void standOnNothing();
+    bool windowIsWholeTowards(bool toLast) const;
     void loadCurrent(); // reads the current record again
     void clearBuffer();
     void moveToEnd(bool toLast);
@@ -397,13 +399,17 @@ private:
     std::vector<std::unique_ptr<Field>> m_fields;
     QHash<QString, int> m_fieldIndex;      // lower-case name
     QHash<QString, int> m_fieldIndexExact; // as defined: most lookups need no lower-casing
-    // Rules look fields up by the same literal names row after row: recent
-    // lookups by the address of the name's text, each checked by name.
-    struct NameSlot {
-        const QChar* text = nullptr;
-        int index = -1;
-    };
-    std::array<NameSlot, 128> m_nameSlots;
+    // Rules look fields up by the same names row after row, mostly through
+    // temporary strings: the field of a recent lookup by a cheap sum of the
+    // name's letters, each checked by name.
+    static constexpr size_t kNameSlots = 256;
+    static size_t nameSlotOf(QStringView name);
+    std::array<int, kNameSlots> m_nameSlots = filledNameSlots();
+    static constexpr std::array<int, kNameSlots> filledNameSlots() {
+        std::array<int, kNameSlots> slots{};
+        slots.fill(-1);
+        return slots;
+    }
     QList<FieldDef> m_calcDefs;
     QVariantList m_values; // typed values of the current record, stored fields first
     QVariantList m_oldValues;
@@ -435,6 +441,10 @@ private:
     std::vector<Row> m_spare; // the window before, its storage reused for the next one
     int m_windowPos = -1;     // the current record's place in m_window
     quint64 m_windowTransaction = 0;
+    // The window holds the view's first or last row: a read that came back
+    // short of what it asked for reached the end of the view.
+    bool m_windowHasFirst = false;
+    bool m_windowHasLast = false;
     int m_fetchSize = 16;
     std::optional<int> m_count; // of the view; taken when it is opened or refreshed
     std::optional<int> m_recNo;

@@ -283,3 +283,86 @@ TEST_F(NavigationTest, ALoopEditsEveryRecordOnce) {
     ASSERT_TRUE(s->step());
     EXPECT_EQ(s->int64(0), kRows);
 }
+
+// A few rows walked whole within a transaction are walked again from what was
+// read: what changed them in between is seen all the same, whichever way the
+// walk starts again.
+TEST_F(NavigationTest, AViewWalkedWholeIsWalkedAgainWithEveryChangeSince) {
+    struct Change {
+        const char* name;
+        std::function<void(Table& walked, Table& other)> make;
+    };
+    const auto add = [](Table& t, int nr, const char* name) {
+        t.appendRecord({nr, QString::fromUtf8(name), QStringLiteral("Trier")});
+    };
+    const auto setField = [](Table& t, const QVariantList& key, const char* field,
+                             const char* value) {
+        ASSERT_TRUE(t.findKey(key));
+        t.edit();
+        t[field] = QString::fromUtf8(value);
+        t.post();
+    };
+    const std::vector<Change> changes = {
+        {"none", [](Table&, Table&) {}},
+        {"another cursor adds a row", [&](Table&, Table& o) { add(o, 9003, "Berg"); }},
+        {"another cursor adds a last row", [&](Table&, Table& o) { add(o, 9004, "Zorn"); }},
+        {"another cursor deletes a row",
+         [](Table&, Table& o) {
+             ASSERT_TRUE(o.findKey({9001}));
+             o.deleteRecord();
+         }},
+        {"another cursor moves a row out",
+         [&](Table&, Table& o) { setField(o, {9002}, "Ort", "Essen"); }},
+        {"the walking cursor adds a row", [&](Table& w, Table&) { add(w, 9005, "Abel"); }},
+        {"the walking cursor moves its row out",
+         [&](Table& w, Table&) {
+             setField(w, {"Trier", "Kurz"}, "Ort", "Essen");
+         }},
+        {"the walking cursor renames its row",
+         [&](Table& w, Table&) {
+             setField(w, {"Trier", "Kurz"}, "Name", "Aaron");
+         }},
+    };
+    const auto onwards = [](Table& t) {
+        QList<int> nrs;
+        for (; !t.eof() && nrs.size() < 20; t.next())
+            nrs.append(t["Nr"].asInteger());
+        return nrs;
+    };
+    const std::vector<std::pair<const char*, std::function<QList<int>(Table&)>>> walks = {
+        {"first",
+         [&](Table& t) {
+             t.first();
+             return onwards(t);
+         }},
+        {"same range",
+         [&](Table& t) {
+             t.setRange({"Trier"}, {"Trier"});
+             return onwards(t);
+         }},
+        {"last",
+         [](Table& t) {
+             QList<int> nrs;
+             for (t.last(); !t.bof() && nrs.size() < 20; t.prior())
+                 nrs.prepend(t["Nr"].asInteger());
+             return nrs;
+         }},
+    };
+    const OrderCase trier{"", "", {}, {}, "Ort = 'Trier'", "Name COLLATE DE, rowid"};
+    for (const Change& change : changes)
+        for (const auto& [walkName, walk] : walks) {
+            SCOPED_TRACE(std::string(change.name) + ", " + walkName);
+            table::Transaction tx(*db);
+            add(*t, 9001, "Kurz");
+            add(*t, 9002, "Mann");
+            t->setIndexName("IOrtName");
+            t->setRange({"Trier"}, {"Trier"});
+            const QList<int> before = walk(*t);
+            ASSERT_EQ(before, reference(trier));
+            Table other(db, "Adressen");
+            other.open();
+            change.make(*t, other);
+            EXPECT_EQ(walk(*t), reference(trier));
+            t->cancelRange();
+        } // rolled back: every case starts from the same rows
+}
