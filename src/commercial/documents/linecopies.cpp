@@ -74,6 +74,32 @@ void ensureKey(Table& target) {
         key.setValue(GetNextId(target, key.name()));
 }
 
+// The keys of a document's copied lines, taken in one block, for every line
+// still to come, when the first line needs one: not one key question and one
+// raised mark per line. A key left over when the copy ends is never handed
+// out, as one given back would not be.
+class BlockOfKeys {
+public:
+    explicit BlockOfKeys(Table& source) : m_source(source) {}
+
+    void fill(Table& target, int copiedBefore) {
+        Field& key = target.field(0);
+        if (!key.isNull() || key.type() != table::FieldType::Integer)
+            return;
+        if (m_left == 0) {
+            m_left = std::max(1, m_source.recordCount() - copiedBefore);
+            m_next = target.database()->takeKeys(target.definition(), m_left);
+        }
+        key.setValue(m_next++);
+        --m_left;
+    }
+
+private:
+    Table& m_source;
+    int m_next = 0;
+    int m_left = 0;
+};
+
 QString errorText(const std::exception& e) {
     if (const auto* db = dynamic_cast<const DbError*>(&e))
         return db->message();
@@ -450,7 +476,8 @@ void CopyDocumentLines(Table& source, Table& target, int newRef) {
         if (Field* to = target.findField(from.name()); to && !from.isCalculated())
             fields.push_back({i, to, from.name().compare(kRef, Qt::CaseInsensitive) == 0});
     }
-    for (; !source.eof() && !source.isEmpty(); source.next()) {
+    BlockOfKeys keys(source);
+    for (int copied = 0; !source.eof() && !source.isEmpty(); source.next(), ++copied) {
         target.append();
         CancelEditOnError(target, [&] {
             {
@@ -464,7 +491,7 @@ void CopyDocumentLines(Table& source, Table& target, int newRef) {
                     else
                         c.to->setValue(from.value());
                 }
-                ensureKey(target);
+                keys.fill(target, copied);
             }
             target.post();
         });

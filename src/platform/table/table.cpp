@@ -378,7 +378,11 @@ void Table::dropWindow() {
 // it holds. A run that reads the same few rows again reads nothing for it.
 bool Table::windowIsWholeTowards(bool toLast) const {
     return !m_window.empty() && (toLast ? m_windowHasLast : m_windowHasFirst) &&
-           m_windowTransaction != 0 && m_windowTransaction == transactionNow() && !callbackFilter();
+           windowReadInTransaction();
+}
+
+bool Table::windowReadInTransaction() const {
+    return m_windowTransaction != 0 && m_windowTransaction == transactionNow() && !callbackFilter();
 }
 
 void Table::clearBuffer() {
@@ -1574,6 +1578,7 @@ void Table::stepAfterDelete(bool silent) {
     const Row from = currentKey();
     const std::optional<int> recNo = m_recNo;
     m_recNo.reset();
+    const bool wasLastOfWindow = m_windowPos >= 0 && m_windowPos == int(m_window.size()) - 1;
     if (m_windowPos >= 0) {
         m_window.erase(m_window.begin() + m_windowPos);
         if (m_windowPos >= int(m_window.size()))
@@ -1583,6 +1588,22 @@ void Table::stepAfterDelete(bool silent) {
         takeRow(m_window[size_t(m_windowPos)], m_windowTransaction);
         m_recNo = recNo;
         return;
+    }
+    if (wasLastOfWindow && !silent && m_windowHasLast && windowReadInTransaction()) {
+        // The deleted record was the view's last: the one before it, if any,
+        // is the window's last.
+        if (m_window.empty()) {
+            if (m_windowHasFirst) {
+                standOnNothing();
+                m_bof = m_eof = true;
+                return;
+            }
+        } else {
+            m_windowPos = int(m_window.size()) - 1;
+            takeRow(m_window.back(), m_windowTransaction);
+            m_eof = true;
+            return;
+        }
     }
     fetch(false, &from, kJumpFetch, rows);
     if (!rows.empty()) {

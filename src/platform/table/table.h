@@ -311,6 +311,7 @@ private:
     void dropWindow();
     void standOnNothing();
     bool windowIsWholeTowards(bool toLast) const;
+    bool windowReadInTransaction() const;
     void loadCurrent(); // reads the current record again
     void clearBuffer();
     void moveToEnd(bool toLast);

@@ -5,6 +5,7 @@
 #include "platform/table/values.h"
 
 #include <map>
+#include <set>
 
 using table::Table;
 
@@ -372,6 +373,35 @@ TEST_F(LineCopies, CopyDocumentLinesKeepsNumbersAndTheSourcePosition) {
     EXPECT_EQ(copied[3].posNr, 4000000);
     EXPECT_DOUBLE_EQ(copied[0].menge, 10);
     EXPECT_EQ((*source)[kId].asInteger(), 13);
+}
+
+// A target without a rule of its own for the key takes the lines' keys past
+// every key handed out, none twice, also when copied twice in one run.
+TEST_F(LineCopies, CopiedLinesWithoutAKeyRuleTakeKeysNoOneHolds) {
+    addOrder();
+    auto source = open(QStringLiteral("Auftsatz.DB"));
+    source->setIndexName(QStringLiteral("S_IRef"));
+    source->setRange({901}, {901});
+    for (int head : {76, 77, 78})
+        addRow(QStringLiteral("Rechkopf.DB"), {{QStringLiteral("R_ID"), head}});
+    addRow(QStringLiteral("Rechsatz.db"), {{kId, 40}, {QStringLiteral("S_Ref"), 76}});
+    auto target = open(QStringLiteral("Rechsatz.db"));
+    const int handedOut = target->database()->takeKeys(target->definition(), 3); // 41..43
+    {
+        table::Transaction tx(*target->database());
+        CopyDocumentLines(*source, *target, 77);
+        CopyDocumentLines(*source, *target, 78);
+        tx.commit();
+    }
+    std::set<int> keys;
+    auto all = open(QStringLiteral("Rechsatz.db"));
+    for (all->first(); !all->eof(); all->next())
+        keys.insert(all->field(kId).asInteger());
+    EXPECT_EQ(keys.size(), 11u); // the row there and 2 x 5 copied
+    EXPECT_EQ(*std::next(keys.begin()), handedOut + 3);
+    // Given out even once the lines are gone.
+    target->database()->execSql(QStringLiteral("DELETE FROM Rechsatz WHERE S_Ref = 78"));
+    EXPECT_GT(GetNextId(*target, kId), *keys.rbegin());
 }
 
 // "Satz einfügen" books a pasted line like a typed one: its post takes its

@@ -366,3 +366,28 @@ TEST_F(NavigationTest, AViewWalkedWholeIsWalkedAgainWithEveryChangeSince) {
             t->cancelRange();
         } // rolled back: every case starts from the same rows
 }
+
+// Deleting the last record of a view read whole lands on the one before it;
+// deleting every record leaves the view empty, as a read would find it.
+TEST_F(NavigationTest, DeletingTheLastRowsOfAViewReadWhole) {
+    table::Transaction tx(*db);
+    for (const auto& [nr, name] : {std::pair{9001, "Kurz"}, {9002, "Mann"}, {9003, "Berg"}})
+        t->appendRecord({nr, QString::fromUtf8(name), QStringLiteral("Trier")});
+    t->setIndexName("IOrtName");
+    t->setRange({"Trier"}, {"Trier"});
+    t->last();
+    t->deleteRecord();
+    EXPECT_EQ((*t)["Nr"].asInteger(), 9001);
+    EXPECT_TRUE(t->eof());
+    t->prior();
+    EXPECT_EQ((*t)["Nr"].asInteger(), 9003);
+    int deleted = 0;
+    for (t->first(); !t->eof() && !t->isEmpty() && deleted < 5; ++deleted)
+        t->deleteRecord();
+    EXPECT_EQ(deleted, 2);
+    EXPECT_TRUE(t->bof());
+    EXPECT_TRUE(t->isEmpty());
+    EXPECT_EQ(t->recordCount(), 0);
+    t->cancelRange();
+    EXPECT_EQ(t->recordCount(), kRows);
+}
