@@ -13,6 +13,7 @@ namespace table {
 
 class Connection;
 class Session;
+class Statement;
 class Table;
 
 enum class JournalMode {
@@ -171,6 +172,17 @@ public:
     // The table's write counter itself, for cursors that check it on every
     // move; it lives as long as the database.
     quint64& tableWriteCounter(const QString& physical);
+    // A write statement of a table shared by its cursors, so that a run
+    // opening a cursor per record does not make the statement's text each
+    // time: kept with the definition's fields it was made for (by their
+    // storage, which the copies of one definition share), under a key made
+    // of the table and the kind of write.
+    struct SharedStatement {
+        QList<FieldDef> fields;
+        Statement* statement = nullptr;
+        int generation = -1;
+    };
+    SharedStatement& sharedStatement(const QString& key) { return m_sharedStatements[key]; }
     void noteTableWritten(quint64& counter) {
         ++m_writeSerial;
         ++counter;
@@ -233,6 +245,7 @@ private:
     bool m_keyMarksReady = false;         // the file has the mark table and every table's triggers
     bool m_keyMarksUncommitted = false;   // they were made in the open transaction
     QHash<QString, QString> m_lastKeySql; // by schema, physical name and key
+    QHash<QString, SharedStatement> m_sharedStatements;
     // Marks of keys taken in the open transaction, raised once per table
     // when it commits: by schema and physical name.
     std::map<std::pair<QString, QString>, qint64> m_pendingMarks;

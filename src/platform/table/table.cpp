@@ -1263,6 +1263,23 @@ qint64 Table::nextNumber(int field) {
     return last + 1;
 }
 
+Statement& Table::writeStatement(StatementSlot& slot, const QString& key,
+                                 const std::function<QString()>& sql) {
+    Connection& c = m_db->connection();
+    if (slot.statement && slot.generation == c.cacheGeneration())
+        return *slot.statement;
+    Database::SharedStatement& shared = m_db->sharedStatement(key);
+    if (!shared.statement || shared.generation != c.cacheGeneration() ||
+        shared.fields.constData() != m_def.fields.constData() ||
+        shared.fields.size() != m_def.fields.size()) {
+        shared.statement = &c.cached(sql());
+        shared.generation = c.cacheGeneration();
+        shared.fields = m_def.fields;
+    }
+    slot = {shared.statement, shared.generation};
+    return *slot.statement;
+}
+
 void Table::writeRecord() {
     Connection& c = m_db->connection();
     m_db->requireWritable(m_physical);
@@ -1281,17 +1298,17 @@ void Table::writeRecord() {
                 numbers.emplace_back(i, i == 0 ? m_db->takeKeys(m_def) : nextNumber(i));
             }
         // Every insert binds every column: the parameters need no clearing.
-        StatementUse s(slotStatement(m_insertSlot,
-                                     [&] {
-                                         QStringList cols, marks;
-                                         for (const auto& f : m_def.fields) {
-                                             cols.append(quoted(f.name));
-                                             marks.append(QStringLiteral("?"));
-                                         }
-                                         return QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
-                                             .arg(quoted(m_physical), join(cols, ", "),
-                                                  join(marks, ", "));
-                                     }),
+        StatementUse s(writeStatement(m_insertSlot, m_physical,
+                                      [&] {
+                                          QStringList cols, marks;
+                                          for (const auto& f : m_def.fields) {
+                                              cols.append(quoted(f.name));
+                                              marks.append(QStringLiteral("?"));
+                                          }
+                                          return QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                                              .arg(quoted(m_physical), join(cols, ", "),
+                                                   join(marks, ", "));
+                                      }),
                        true);
         for (int i = 0; i < n; ++i)
             bindTyped(*s, i + 1, fields[i], m_values.at(i));
@@ -1308,18 +1325,19 @@ void Table::writeRecord() {
     for (int i = 0; i < n; ++i)
         if (m_dirty[size_t(i)])
             mask[size_t(i)] = '1';
-    StatementUse s(slotStatement(m_updateSlots[mask], [&] {
-        QStringList sets;
-        for (int i = 0; i < n; ++i)
-            if (mask[size_t(i)] == '1')
-                sets.append(quoted(m_def.fields[i].name) + QStringLiteral(" = ?"));
-        // Nothing changed: still a write, so a record deleted meanwhile is noticed.
-        if (sets.isEmpty())
-            sets.append(quoted(m_def.fields.first().name) + QStringLiteral(" = ") +
-                        quoted(m_def.fields.first().name));
-        return QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-            .arg(quoted(m_physical), join(sets, ", "));
-    }));
+    StatementUse s(writeStatement(
+        m_updateSlots[mask], m_physical + QChar(u'\x1f') + QLatin1StringView(mask), [&] {
+            QStringList sets;
+            for (int i = 0; i < n; ++i)
+                if (mask[size_t(i)] == '1')
+                    sets.append(quoted(m_def.fields[i].name) + QStringLiteral(" = ?"));
+            // Nothing changed: still a write, so a record deleted meanwhile is noticed.
+            if (sets.isEmpty())
+                sets.append(quoted(m_def.fields.first().name) + QStringLiteral(" = ") +
+                            quoted(m_def.fields.first().name));
+            return QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                .arg(quoted(m_physical), join(sets, ", "));
+        }));
     int index = 0;
     for (int i = 0; i < n; ++i)
         if (m_dirty[size_t(i)])

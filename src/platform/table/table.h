@@ -258,6 +258,8 @@ private:
         int generation = -1;
     };
     struct Band;
+    Statement& writeStatement(StatementSlot& slot, const QString& key,
+                              const std::function<QString()>& sql);
 
     void openView(bool readAhead);
     void checkOpen() const;

@@ -1,3 +1,4 @@
+#include "platform/table/backend.h"
 #include "tablefixture.h"
 
 #include <QDate>
@@ -361,4 +362,36 @@ TEST_F(TableTest, EmptinessFollowsDeletesElsewhere) {
     table::Transaction tx(*db);
     EXPECT_TRUE(a.isEmpty());
     tx.commit();
+}
+
+// Cursors of a table share its write statements; a table made anew with
+// other fields, here by another workstation, is written with statements of
+// its own fields, also where a field the old one had in a place is another now.
+TEST_F(TableTest, ATableMadeAnewIsWrittenWithItsOwnFields) {
+    {
+        Table before(db, "Kunden");
+        before.open();
+        before.appendRecord({1, "Abel", "Köln"});
+        before.edit();
+        before["Ort"] = "Bonn";
+        before.post();
+    }
+    {
+        auto other = table::Database::open(dir.path(), scratch());
+        other->dropTable("Kunden");
+        table::TableDef def = customerDef();
+        def.fields.insert(1, {"Kurz", table::FieldType::String, 5});
+        other->createTable(def);
+    }
+    Table after(db, "Kunden");
+    after.open();
+    after.appendRecord({2, "AB", "Berg", "Trier"});
+    after.edit();
+    after["Ort"] = "Essen";
+    after.post();
+    auto s = db->connection().prepare("SELECT Kurz, Name, Ort FROM Kunden WHERE Nr = 2");
+    ASSERT_TRUE(s->step());
+    EXPECT_EQ(s->text(0), "AB");
+    EXPECT_EQ(s->text(1), "Berg");
+    EXPECT_EQ(s->text(2), "Essen");
 }
