@@ -150,7 +150,7 @@ Field* Table::findField(const QString& name) {
         m_fieldIndex = names.lower;
         m_fieldIndexExact = names.exact;
         int i = 0;
-        for (const auto& def : m_def.fields)
+        for (const auto& def : std::as_const(m_def.fields))
             m_fields.push_back(std::make_unique<Field>(*this, def, i++, false));
         for (const auto& def : m_calcDefs) {
             m_fieldIndex.insert(def.name.toLower(), i);
@@ -191,8 +191,8 @@ void Table::openView(bool readAhead) {
     const TableDef def = m_db->tableDef(m_tableName); // raises when the table is missing
     bool same = !m_fields.empty() && def.fields.size() == m_def.fields.size();
     for (int i = 0; same && i < def.fields.size(); ++i)
-        same = def.fields[i].name == m_def.fields[i].name &&
-               def.fields[i].type == m_def.fields[i].type;
+        same = def.fields[i].name == std::as_const(m_def.fields)[i].name &&
+               def.fields[i].type == std::as_const(m_def.fields)[i].type;
     if (!same) {
         m_fields.clear();
         m_fieldIndex.clear();
@@ -295,7 +295,7 @@ void Table::setIndexName(const QString& name) {
     if (!name.isEmpty()) {
         if (m_def.fields.isEmpty())
             findField(QString());
-        for (const auto& idx : m_def.indexes)
+        for (const auto& idx : std::as_const(m_def.indexes))
             if (idx.name.compare(name, Qt::CaseInsensitive) == 0)
                 logical = idx.name;
         if (logical.isEmpty())
@@ -1301,7 +1301,7 @@ void Table::writeRecord() {
         StatementUse s(writeStatement(m_insertSlot, m_physical,
                                       [&] {
                                           QStringList cols, marks;
-                                          for (const auto& f : m_def.fields) {
+                                          for (const auto& f : std::as_const(m_def.fields)) {
                                               cols.append(quoted(f.name));
                                               marks.append(QStringLiteral("?"));
                                           }
@@ -1330,11 +1330,12 @@ void Table::writeRecord() {
             QStringList sets;
             for (int i = 0; i < n; ++i)
                 if (mask[size_t(i)] == '1')
-                    sets.append(quoted(m_def.fields[i].name) + QStringLiteral(" = ?"));
+                    sets.append(quoted(std::as_const(m_def.fields)[i].name) +
+                                QStringLiteral(" = ?"));
             // Nothing changed: still a write, so a record deleted meanwhile is noticed.
             if (sets.isEmpty())
-                sets.append(quoted(m_def.fields.first().name) + QStringLiteral(" = ") +
-                            quoted(m_def.fields.first().name));
+                sets.append(quoted(m_def.fields.constFirst().name) + QStringLiteral(" = ") +
+                            quoted(m_def.fields.constFirst().name));
             return QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
                 .arg(quoted(m_physical), join(sets, ", "));
         }));
