@@ -298,15 +298,34 @@ bool Database::keyIsRowId(const TableDef& def) {
     return rowId;
 }
 
+quint32 foldedNameHash(QStringView name) {
+    quint32 h = 2166136261u;
+    for (const QChar c : name)
+        h = (h ^ (c.unicode() | 0x20u)) * 16777619u;
+    return h ^ (h >> 16);
+}
+
 const Database::FieldNames& Database::fieldNames(const TableDef& def) {
     const QString key = physicalName(def.name).toLower();
     if (auto it = m_fieldNames.constFind(key); it != m_fieldNames.cend())
         return *it;
     FieldNames names;
+    size_t size = 16;
+    while (size < 2 * size_t(def.fields.size()))
+        size *= 2;
+    auto probe = std::make_shared<std::vector<int>>(size, -1);
     for (int i = 0; i < def.fields.size(); ++i) {
-        names.lower.insert(def.fields[i].name.toLower(), i);
-        names.exact.insert(def.fields[i].name, i);
+        const QString& name = def.fields[i].name;
+        names.lower.insert(name.toLower(), i);
+        names.exact.insert(name, i);
+        size_t at = foldedNameHash(name) & (size - 1);
+        while ((*probe)[at] >= 0)
+            at = (at + 1) & (size - 1);
+        (*probe)[at] = i;
+        for (const QChar c : name)
+            names.ascii = names.ascii && c.unicode() < 0x80;
     }
+    names.probe = std::move(probe);
     return *m_fieldNames.insert(key, names);
 }
 

@@ -8,8 +8,13 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace table {
+
+// A hash of a name with the case of ASCII and Latin-1 letters folded away:
+// names equal but for that case hash alike.
+quint32 foldedNameHash(QStringView name);
 
 class Connection;
 class Session;
@@ -80,6 +85,12 @@ public:
     // table's current definition.
     struct FieldNames {
         QHash<QString, int> exact, lower;
+        // The fields by foldedNameHash, open addressing (-1 free), so that a
+        // cursor finds a field without lower-casing the name or hashing it
+        // twice. Definitive for a miss only when `ascii` and the name asked
+        // for are plain ASCII: other letters may fold beyond the hash.
+        std::shared_ptr<const std::vector<int>> probe;
+        bool ascii = true;
     };
     const FieldNames& fieldNames(const TableDef& def);
     void createTable(const TableDef& def);          // raises when the table exists

@@ -64,6 +64,7 @@ void Table::setTableName(const QString& name) {
     m_fields.clear();
     m_fieldIndex.clear();
     m_fieldIndexExact.clear();
+    m_fieldProbe.reset();
 }
 
 void Table::setReadOnly(bool readOnly) {
@@ -129,14 +130,11 @@ Field& Table::field(const QString& name) {
     throw TableError(TableError::NotFound, QStringLiteral("Feld '%1' nicht gefunden.").arg(name));
 }
 
-// A name's slot among the recent lookups, from its letters with ASCII case
-// folded away, so that the slot is found without hashing the name in full
-// and a name written in another case lands in the same slot.
-size_t Table::nameSlotOf(QStringView name) {
-    quint32 h = 2166136261u;
-    for (const QChar c : name)
-        h = (h ^ (c.unicode() | 0x20u)) * 16777619u;
-    return (h ^ (h >> 16)) % kNameSlots;
+// Whether the field at `index` is the one named, in any case.
+bool Table::fieldNamed(int index, const QString& name) const {
+    const QString& own = m_fields[size_t(index)]->name();
+    return own.size() == name.size() &&
+           (own == name || own.compare(name, Qt::CaseInsensitive) == 0);
 }
 
 Field* Table::findField(const QString& name) {
@@ -149,6 +147,8 @@ Field* Table::findField(const QString& name) {
         const Database::FieldNames& names = m_db->fieldNames(m_def);
         m_fieldIndex = names.lower;
         m_fieldIndexExact = names.exact;
+        m_fieldProbe = names.probe;
+        m_fieldNamesAscii = names.ascii;
         int i = 0;
         for (const auto& def : std::as_const(m_def.fields))
             m_fields.push_back(std::make_unique<Field>(*this, def, i++, false));
@@ -160,20 +160,39 @@ Field* Table::findField(const QString& name) {
         m_values = QVariantList(i);
         m_oldValues = m_values;
     }
-    int& slot = m_nameSlots[nameSlotOf(name)];
-    if (size_t(slot) < m_fields.size()) {
-        Field* f = m_fields[size_t(slot)].get();
-        if (f->name() == name || f->name().compare(name, Qt::CaseInsensitive) == 0)
-            return f;
+    const quint32 folded = foldedNameHash(name);
+    int& slot = m_nameSlots[folded % kNameSlots];
+    if (size_t(slot) < m_fields.size() && fieldNamed(slot, name))
+        return m_fields[size_t(slot)].get();
+    const int index = fieldIndexOf(name, folded);
+    if (index < 0)
+        return nullptr;
+    slot = index;
+    return m_fields[size_t(index)].get();
+}
+
+int Table::fieldIndexOf(const QString& name, quint32 folded) const {
+    if (m_fieldProbe) {
+        const std::vector<int>& probe = *m_fieldProbe;
+        const size_t mask = probe.size() - 1;
+        for (size_t at = folded & mask; probe[at] >= 0; at = (at + 1) & mask)
+            if (size_t(probe[at]) < m_fields.size() && fieldNamed(probe[at], name))
+                return probe[at];
+        for (int i = int(m_def.fields.size()); i < int(m_fields.size()); ++i)
+            if (fieldNamed(i, name))
+                return i;
+        const bool ascii =
+            std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        if (m_fieldNamesAscii && ascii)
+            return -1;
     }
     auto it = m_fieldIndexExact.constFind(name);
     if (it == m_fieldIndexExact.cend()) {
         it = m_fieldIndex.constFind(name.toLower());
         if (it == m_fieldIndex.cend())
-            return nullptr;
+            return -1;
     }
-    slot = *it;
-    return m_fields[size_t(*it)].get();
+    return *it;
 }
 
 void Table::open() {

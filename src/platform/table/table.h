@@ -402,11 +402,14 @@ private:
     std::vector<std::unique_ptr<Field>> m_fields;
     QHash<QString, int> m_fieldIndex;      // lower-case name
     QHash<QString, int> m_fieldIndexExact; // as defined: most lookups need no lower-casing
+    std::shared_ptr<const std::vector<int>> m_fieldProbe; // Database::FieldNames::probe
+    bool m_fieldNamesAscii = false;
+    bool fieldNamed(int index, const QString& name) const;
+    int fieldIndexOf(const QString& name, quint32 folded) const;
     // Rules look fields up by the same names row after row, mostly through
-    // temporary strings: the field of a recent lookup by a cheap sum of the
-    // name's letters, each checked by name.
+    // temporary strings: the field of a recent lookup by the name's folded
+    // hash, each checked by name.
     static constexpr size_t kNameSlots = 256;
-    static size_t nameSlotOf(QStringView name);
     std::array<int, kNameSlots> m_nameSlots = filledNameSlots();
     static constexpr std::array<int, kNameSlots> filledNameSlots() {
         std::array<int, kNameSlots> slots{};

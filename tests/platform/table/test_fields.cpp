@@ -235,6 +235,32 @@ TEST_F(FieldTest, FieldLookupsFollowTheNameAsItIsNow) {
     EXPECT_EQ(t.findField(ort), nullptr);
 }
 
+// A field is found by its name in any case, umlauts and letters beyond
+// Latin-1 included, a calculated one too; a name no field has finds none.
+TEST_F(TableTest, FieldsAreFoundByTheirNameInAnyCase) {
+    table::TableDef def;
+    def.name = QStringLiteral("Maße.DB");
+    def.fields = {{"Nr", table::FieldType::Integer, 0},
+                  {QString::fromUtf8("Größe"), table::FieldType::String, 10},
+                  {QString::fromUtf8("Ÿpsilon"), table::FieldType::String, 10},
+                  {"S_Kurztext", table::FieldType::String, 10}};
+    db->createTable(def);
+    Table t(db, QString::fromUtf8("Maße"));
+    t.addCalculatedField(QStringLiteral("Summe"), table::FieldType::Float);
+    t.open();
+    const std::vector<std::pair<const char*, int>> cases = {
+        {"Nr", 0},      {"NR", 0},      {"Größe", 1},      {"GRÖßE", 1},      {"größe", 1},
+        {"Ÿpsilon", 2}, {"ÿPSILON", 2}, {"s_kurztext", 3}, {"S_KURZTEXT", 3}, {"Summe", 4},
+        {"sUMME", 4},   {"Grösse", -1}, {"S_Kurztex", -1}, {"", -1},          {"Nr ", -1},
+    };
+    for (int round = 0; round < 2; ++round) // the second round finds what the first did
+        for (const auto& [name, index] : cases) {
+            SCOPED_TRACE(name);
+            const table::Field* f = t.findField(QString::fromUtf8(name));
+            EXPECT_EQ(f ? f->index() : -1, index);
+        }
+}
+
 // A statement leaves out binding null where the engine holds null already:
 // a parameter given a value and then null is null, one not given a value
 // since the last reset is null, and a wrong parameter number still raises.
