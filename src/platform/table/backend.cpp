@@ -407,13 +407,14 @@ void Connection::checkWrites(const std::vector<WrittenTable>& writes) {
 }
 
 Statement& Connection::cached(const QString& sql) {
-    std::string key = sql.toStdString();
-    auto it = m_cache.find(key);
+    // By the text as it is: a run asks for its statements many times per
+    // record, and converting the text to look it up would cost each time.
+    auto it = m_cache.find(sql);
     if (it != m_cache.end())
         return *it->second;
     auto stmt = prepare(sql);
     auto& ref = *stmt;
-    m_cache.emplace(std::move(key), std::move(stmt));
+    m_cache.emplace(sql, std::move(stmt));
     return ref;
 }
 

@@ -191,7 +191,7 @@ private:
     sqlite3* m_db = nullptr;
     void* m_collator = nullptr;
     int m_generation = 0;
-    std::unordered_map<std::string, std::unique_ptr<Statement>> m_cache;
+    std::unordered_map<QString, std::unique_ptr<Statement>> m_cache;
 };
 
 } // namespace table
