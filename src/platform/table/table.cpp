@@ -364,7 +364,10 @@ void Table::takeRow(const Row& row, quint64 readInTransaction) {
 }
 
 // Keeps rows read in the direction of travel and makes one of them current.
-void Table::showWindow(std::vector<Row>& rows, bool backward, int index) {
+void Table::showWindow(std::vector<Row>& rows, bool backward, int index, WindowRead read) {
+    // Told before the rows are taken: a read that came back short of what it
+    // asked for reached the view's end in the direction of travel.
+    const bool reachedEnd = read.asked > 0 && rows.size() < size_t(read.asked);
     if (backward) {
         std::reverse(rows.begin(), rows.end());
         index = int(rows.size()) - 1 - index;
@@ -372,7 +375,8 @@ void Table::showWindow(std::vector<Row>& rows, bool backward, int index) {
     m_window.swap(rows);
     m_windowPos = index;
     m_windowTransaction = transactionNow();
-    m_windowHasFirst = m_windowHasLast = false;
+    (backward ? m_windowHasLast : m_windowHasFirst) = read.fromViewEnd;
+    (backward ? m_windowHasFirst : m_windowHasLast) = reachedEnd;
     takeRow(m_window[size_t(index)], m_windowTransaction);
 }
 
@@ -503,14 +507,11 @@ void Table::moveToEnd(bool toLast) {
         std::vector<Row>& rows = m_spare;
         fetch(toLast, nullptr, kEndFetch, rows);
         m_fetchSize = 2 * kEndFetch;
-        const bool reachedOtherEnd = rows.size() < size_t(kEndFetch);
         if (rows.empty()) {
             standOnNothing();
             m_count = 0;
         } else {
-            showWindow(rows, toLast, 0);
-            (toLast ? m_windowHasLast : m_windowHasFirst) = true;
-            (toLast ? m_windowHasFirst : m_windowHasLast) = reachedOtherEnd;
+            showWindow(rows, toLast, 0, {true, kEndFetch});
         }
     }
     if (!m_rowId)
@@ -539,11 +540,8 @@ void Table::moveBy(int distance) {
             m_bof = m_eof = true;
             return;
         }
-        const bool whole = rows.size() < size_t(kEndFetch);
         beforeScroll(*this);
-        showWindow(rows, false, 0);
-        m_windowHasFirst = true;
-        m_windowHasLast = whole;
+        showWindow(rows, false, 0, {true, kEndFetch});
         m_recNo = 1;
         m_bof = true;
         rereadIfWritten(m_window.front().rowId);
@@ -598,10 +596,8 @@ void Table::moveBy(int distance) {
             m_recNo = *m_recNo + (backward ? -(index + 1) : index + 1);
         else
             m_recNo.reset();
-        const bool reachedEnd = int(rows.size()) < asked;
         beforeScroll(*this);
-        showWindow(rows, backward, index); // takes the rows, leaves the former window
-        (backward ? m_windowHasFirst : m_windowHasLast) = reachedEnd;
+        showWindow(rows, backward, index, {false, asked});
     } else {
         if (m_recNo)
             m_recNo = *m_recNo + (target - m_windowPos);
@@ -1282,12 +1278,13 @@ qint64 Table::nextNumber(int field) {
     return last + 1;
 }
 
-Statement& Table::writeStatement(StatementSlot& slot, const QString& key,
+Statement& Table::writeStatement(StatementSlot& slot, QLatin1StringView kind,
                                  const std::function<QString()>& sql) {
     Connection& c = m_db->connection();
     if (slot.statement && slot.generation == c.cacheGeneration())
         return *slot.statement;
-    Database::SharedStatement& shared = m_db->sharedStatement(key);
+    Database::SharedStatement& shared =
+        m_db->sharedStatement(m_physical + QLatin1Char('\x1f') + kind);
     if (!shared.statement || shared.generation != c.cacheGeneration() ||
         shared.fields.constData() != m_def.fields.constData() ||
         shared.fields.size() != m_def.fields.size()) {
@@ -1317,7 +1314,7 @@ void Table::writeRecord() {
                 numbers.emplace_back(i, i == 0 ? m_db->takeKeys(m_def) : nextNumber(i));
             }
         // Every insert binds every column: the parameters need no clearing.
-        StatementUse s(writeStatement(m_insertSlot, m_physical,
+        StatementUse s(writeStatement(m_insertSlot, QLatin1StringView("insert"),
                                       [&] {
                                           QStringList cols, marks;
                                           for (const auto& f : std::as_const(m_def.fields)) {
@@ -1344,20 +1341,18 @@ void Table::writeRecord() {
     for (int i = 0; i < n; ++i)
         if (m_dirty[size_t(i)])
             mask[size_t(i)] = '1';
-    StatementUse s(writeStatement(
-        m_updateSlots[mask], m_physical + QChar(u'\x1f') + QLatin1StringView(mask), [&] {
-            QStringList sets;
-            for (int i = 0; i < n; ++i)
-                if (mask[size_t(i)] == '1')
-                    sets.append(quoted(std::as_const(m_def.fields)[i].name) +
-                                QStringLiteral(" = ?"));
-            // Nothing changed: still a write, so a record deleted meanwhile is noticed.
-            if (sets.isEmpty())
-                sets.append(quoted(m_def.fields.constFirst().name) + QStringLiteral(" = ") +
-                            quoted(m_def.fields.constFirst().name));
-            return QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                .arg(quoted(m_physical), join(sets, ", "));
-        }));
+    StatementUse s(writeStatement(m_updateSlots[mask], QLatin1StringView(mask), [&] {
+        QStringList sets;
+        for (int i = 0; i < n; ++i)
+            if (mask[size_t(i)] == '1')
+                sets.append(quoted(std::as_const(m_def.fields)[i].name) + QStringLiteral(" = ?"));
+        // Nothing changed: still a write, so a record deleted meanwhile is noticed.
+        if (sets.isEmpty())
+            sets.append(quoted(m_def.fields.constFirst().name) + QStringLiteral(" = ") +
+                        quoted(m_def.fields.constFirst().name));
+        return QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+            .arg(quoted(m_physical), join(sets, ", "));
+    }));
     int index = 0;
     for (int i = 0; i < n; ++i)
         if (m_dirty[size_t(i)])

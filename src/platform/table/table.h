@@ -258,7 +258,9 @@ private:
         int generation = -1;
     };
     struct Band;
-    Statement& writeStatement(StatementSlot& slot, const QString& key,
+    // The insert or update (`kind`: "insert", or the mask of written columns)
+    // shared by the table's cursors on this connection.
+    Statement& writeStatement(StatementSlot& slot, QLatin1StringView kind,
                               const std::function<QString()>& sql);
 
     void openView(bool readAhead);
@@ -308,7 +310,13 @@ private:
     // The current record.
     Row currentKey() const;
     void takeRow(const Row& row, quint64 readInTransaction);
-    void showWindow(std::vector<Row>& rows, bool backward, int index);
+    // How the rows shown were read: from the view's end where travel starts
+    // (first, last), and how many were asked for (0: unknown).
+    struct WindowRead {
+        bool fromViewEnd;
+        int asked;
+    };
+    void showWindow(std::vector<Row>& rows, bool backward, int index, WindowRead read = {false, 0});
     void jumpToSpare();
     void dropWindow();
     void standOnNothing();
@@ -447,8 +455,7 @@ private:
     std::vector<Row> m_spare; // the window before, its storage reused for the next one
     int m_windowPos = -1;     // the current record's place in m_window
     quint64 m_windowTransaction = 0;
-    // The window holds the view's first or last row: a read that came back
-    // short of what it asked for reached the end of the view.
+    // The window holds the view's first or last row (showWindow).
     bool m_windowHasFirst = false;
     bool m_windowHasLast = false;
     int m_fetchSize = 16;
