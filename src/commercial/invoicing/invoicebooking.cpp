@@ -18,6 +18,7 @@
 #include "platform/table/table.h"
 
 #include <QDate>
+#include <optional>
 
 using table::Table;
 
@@ -43,6 +44,43 @@ void bookInvoice(Table& head) {
                               FieldText(head, QStringLiteral("R_Nr")));
     BookInvoiceEffects(head, TInvoiceEffects::Book);
     tx.commit();
+}
+
+// What became of one marked invoice.
+struct BookingStep {
+    bool found = false; // there and not booked yet
+    bool inFibu = false;
+    QString oldNr;
+    std::optional<QString> failure; // the reason; empty for a silent abort
+};
+
+// The invoice is found, checked and booked under one lock: the reads take
+// no lock of their own, and what they found still holds when it is written.
+// A failure is only noted here, so that nothing is shown before the lock is
+// given back.
+BookingStep bookMarkedInvoice(Table& head, int id) {
+    BookingStep step;
+    try {
+        table::Transaction unit(*head.database());
+        if (LocateInvoice(head, id) && !IsInvoiceBooked(head)) {
+            step.found = true;
+            step.oldNr = FieldText(head, QStringLiteral("R_Nr"));
+            // "Alle ein" marks it too; it is printed, never given a number.
+            step.inFibu = IsInvoiceInFibu(head);
+            if (!step.inFibu)
+                bookInvoice(head);
+        }
+        unit.commit();
+    } catch (const DbError& e) {
+        if (!step.found)
+            throw;
+        step.failure = e.message();
+    } catch (const Abort&) {
+        if (!step.found)
+            throw;
+        step.failure = QString();
+    }
+    return step;
 }
 
 // The head is unmarked so that the print step passes it over.
@@ -87,24 +125,21 @@ bool BookMarkedInvoices(TDataModule1& dm, const TInvoiceRunHooks& hooks) {
                                QStringLiteral("KUmsatz.DB"), QStringLiteral("AUmsatz.DB"),
                                QStringLiteral("LSkopf.DB")});
     const KostSumTablesHeld sums;
+    // Booking reads the lines through its own cursor: the lines shown under
+    // the heads follow once, at the end.
+    HeldDetails held(head);
     int booked = 0;
     QStringList inFibu;
     for (int id : MarkedInvoiceIds(head)) {
-        if (!LocateInvoice(head, id) || IsInvoiceBooked(head))
+        const BookingStep step = bookMarkedInvoice(head, id);
+        if (!step.found)
             continue;
-        const QString oldNr = FieldText(head, QStringLiteral("R_Nr"));
-        // "Alle ein" marks it too; it is printed, never given a number.
-        if (IsInvoiceInFibu(head)) {
-            inFibu.append(oldNr);
+        if (step.inFibu) {
+            inFibu.append(step.oldNr);
             continue;
         }
-        try {
-            bookInvoice(head);
-        } catch (const DbError& e) {
-            reportFailure(head, id, oldNr, e.message());
-            continue;
-        } catch (const Abort&) {
-            reportFailure(head, id, oldNr, {});
+        if (step.failure) {
+            reportFailure(head, id, step.oldNr, *step.failure);
             continue;
         }
         ++booked;
@@ -112,6 +147,7 @@ bool BookMarkedInvoices(TDataModule1& dm, const TInvoiceRunHooks& hooks) {
             hooks.showCounter(CountedText(booked, QStringLiteral("%1 Rechnungen verbucht."),
                                           QStringLiteral("%1 Rechnung verbucht."), 3));
     }
+    held.release();
     order.restore();
     opened.close();
     if (!inFibu.isEmpty())

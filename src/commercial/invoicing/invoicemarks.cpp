@@ -127,9 +127,12 @@ int CountMarkedInvoicesOrTell() {
 QList<int> MarkedInvoiceIds(Table& head) {
     QList<int> ids;
     RefreshUnlessEditing(head);
+    // Heads only: the lines shown under them follow once, at the end.
+    HeldDetails held(head);
     for (head.first(); !head.eof() && !head.isEmpty(); head.next())
         if (GetFieldBoolOrDefault(head.findField(kMark), false))
             ids.append(FieldInt(head, QStringLiteral("R_ID")));
+    held.release();
     return ids;
 }
 

@@ -1388,7 +1388,7 @@ void Table::post() {
             RefuseRowNamingGoneMaster(*this);
             throw;
         }
-        requireMasters();
+        requireMasters(inserting);
         requireReferences(inserting);
         if (inserting)
             takeOwners();

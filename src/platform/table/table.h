@@ -381,7 +381,7 @@ private:
     bool beingPosted(const QString& master, const QString& masterField, int field,
                      const QVariant& value) const;
     bool namesNoRecord(const QVariant& value) const;
-    void requireMasters(); // raises NoMaster
+    void requireMasters(bool inserting); // raises NoMaster
     using RemovedRows = std::vector<std::pair<const OwnerLink*, int>>;
     RemovedRows removeRowsLeftUnder();
     // After a refused post the pending row is dropped, so that no later move

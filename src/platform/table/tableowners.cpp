@@ -229,15 +229,20 @@ bool Table::namesNoRecord(const QVariant& value) const {
     return namesNone(value);
 }
 
-void Table::requireMasters() {
+void Table::requireMasters(bool inserting) {
     takeOwners();
     RefuseRowNamingGoneMaster(*this);
     for (const OwnerLink& link : m_masterLinks) {
         const QVariant& value = m_values.at(link.field);
-        if (namesNoRecord(value))
+        if (namesNoRecord(value) || (!inserting && !m_dirty[size_t(link.field)]))
             continue;
-        if (m_db->selectValue(link.sql, {stored(link.field, value)}).isValid() ||
-            beingPosted(link, value))
+        const QVariant v = stored(link.field, value);
+        // A row that keeps the master it was read under is not asked again
+        // at every change of its other fields: it neither gains a row under
+        // a missing master nor loses one.
+        if (!inserting && v == stored(link.field, m_oldValues.at(link.field)))
+            continue;
+        if (m_db->selectValue(link.sql, {v}).isValid() || beingPosted(link, value))
             continue;
         throw TableError(TableError::NoMaster, refusalText(link.owner, value));
     }

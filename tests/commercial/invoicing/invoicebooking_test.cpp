@@ -128,6 +128,27 @@ TEST_F(InvoiceBooking, AFailingEffectRollsBackThatInvoiceWithItsNumberAndTheRunG
         << errors[0].toStdString();
 }
 
+// The lines under the invoice list do not follow the run from head to head;
+// afterwards they show the lines of the head the list stands on.
+TEST_F(InvoiceBooking, LinesShownUnderTheHeadsFollowOnceTheRunIsDone) {
+    for (int id = 1; id <= 6; ++id) {
+        addInvoice({.id = id, .objekt = id % 2 ? 500 : 600, .kunde = id % 2 ? 100 : 200});
+        addLine(id, id, 10.0 * id);
+    }
+    refreshAll();
+    table::Table& head = dm->TabRechKopf();
+    auto lines = open(QStringLiteral("Rechsatz.db"));
+    lines->setMaster(&head, {QStringLiteral("R_ID")}, {QStringLiteral("S_Ref")});
+    int follows = 0;
+    lines->afterScroll += [&](table::Table&) { ++follows; };
+    presenter.answers = {true, false};
+    ASSERT_TRUE(book());
+    EXPECT_EQ(counter(), 7);
+    EXPECT_LE(follows, 3) << "not once per invoice";
+    EXPECT_EQ(FieldInt(*lines, QStringLiteral("S_Ref")), FieldInt(head, QStringLiteral("R_ID")));
+    EXPECT_EQ(lines->recordCount(), 1);
+}
+
 TEST_F(InvoiceBooking, DecliningChangesNothingAndTheCompanySwitchBacksUpUnasked) {
     addInvoice({.id = 1});
     refreshAll();

@@ -97,6 +97,45 @@ TEST_F(RowOwnersTest, ARowForAMissingMasterIsRefusedAndDroppedWhoeverWritesIt) {
     }
 }
 
+// An update is asked for its master only when it names another one: a row
+// that keeps its number neither gains nor loses a master by the change, and
+// one left without its master by an earlier version is still corrected.
+TEST_F(RowOwnersTest, AnUpdateIsAskedForTheMasterOnlyWhenItNamesAnotherOne) {
+    Table other(db, "ObjTaet"); // a cursor of its own, no link
+    other.open();
+    other.append();
+    other["TS_Objekt"] = 2;
+    other["TS_Text"] = "Treppe";
+    other.post();
+    db->execSql("DELETE FROM Objekte WHERE O_Nr = 2"); // the row stays behind
+    struct Case {
+        const char* field;
+        QVariant value;
+        bool stored;
+    };
+    for (const Case& c : {Case{"TS_Text", "Fenster", true}, Case{"TS_Objekt", 2, true},
+                          Case{"TS_Objekt", 7, false}, Case{"TS_Objekt", 1, true}}) {
+        SCOPED_TRACE(QStringLiteral("%1 = %2").arg(c.field, c.value.toString()).toStdString());
+        other.edit();
+        other[c.field] = c.value;
+        if (c.stored) {
+            EXPECT_NO_THROW(other.post());
+            EXPECT_EQ(other[c.field].value().toString(), c.value.toString());
+            continue;
+        }
+        try {
+            other.post();
+            FAIL() << "stored";
+        } catch (const TableError& e) {
+            EXPECT_EQ(e.kind(), TableError::NoMaster);
+            EXPECT_EQ(e.message(), "Objekt 7 fehlt");
+        }
+        other.cancel();
+        EXPECT_EQ(rowsOf(7), 0);
+    }
+    EXPECT_EQ(rowsOf(1), 1);
+}
+
 TEST_F(RowOwnersTest, AnEditOfARowWhoseMasterWentIsRefusedOnceAndDropped) {
     goToObject(2);
     activities->append();

@@ -89,6 +89,15 @@ int changeCounter(table::Table& company, const QString& field, int step) {
     }
 }
 
+// The shared record shows the new counter. The statement that changed it
+// read the record of every browsing cursor of the table again, so its
+// windows are only told; the record is not read a second time, nor the
+// table counted, for every number a run draws.
+void showChangedCounter(table::Table& company) {
+    if (company.state() == table::TableState::Browse)
+        company.afterRefresh(company);
+}
+
 } // namespace
 
 int TakeNextNr(table::Table& company, int code) {
@@ -108,8 +117,7 @@ int TakeNextNr(table::Table& company, int code) {
         return 0;
     }
     const int value = changeCounter(company, field, +1);
-    if (company.state() == table::TableState::Browse)
-        company.refresh(); // the shared record shows the new counter
+    showChangedCounter(company);
     return value;
 }
 
@@ -122,8 +130,7 @@ void PutBackNr(table::Table& company, int code) {
     if (field.isEmpty() || !atomicallyReachable(company))
         return;
     changeCounter(company, field, -1);
-    if (company.state() == table::TableState::Browse)
-        company.refresh();
+    showChangedCounter(company);
 }
 
 void PutBackNr(int code) {

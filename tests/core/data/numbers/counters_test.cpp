@@ -85,7 +85,13 @@ TEST_F(Counters, FullCounterRaisesAndStaysUnchanged) {
 TEST_F(Counters, SeesNumbersTakenThroughAnotherCursor) {
     setField(QStringLiteral("F_NextNrRg"), 10);
     auto other = open(QStringLiteral("Firmen.DB"));
+    int shown = 0;
+    other->afterRefresh += [&](table::Table&) { ++shown; };
     EXPECT_EQ(TakeNextNr(*other, 2), 10);
+    EXPECT_EQ(shown, 1); // a window on the drawing cursor shows the new counter
+    // Every browsing cursor of the table holds the stored counter at once.
+    EXPECT_EQ(company->field(QStringLiteral("F_NextNrRg")).asIntegerOr(0), 11);
+    EXPECT_EQ(other->field(QStringLiteral("F_NextNrRg")).asIntegerOr(0), 11);
     EXPECT_EQ(TakeNextNr(*company, 2), 11); // not the stale 10 of its own buffer
 }
 
