@@ -87,6 +87,15 @@ int headObjektNr(Table& head, const QString& headFile, int headId) {
     return intOfFirst(headFile, "R_ID", headId, "R_ObjektNr");
 }
 
+// The object of the line's head for its stock booking: asked only when the
+// line books or booked an article (0 otherwise).
+int stockObjektId(TDataModule1& dm, Table& head, const QString& headFile, Table& line, bool booked0,
+                  bool booked) {
+    return booked0 || booked
+               ? objektIdOfNr(dm, headObjektNr(head, headFile, FieldInt(line, "S_Ref")))
+               : 0;
+}
+
 // What a line holds now and what it booked last. After a post S_MatID names
 // the article that used the goods (the object's copy when the goods went to
 // an object) and S_OldMatID the stock they were taken from: the same copy, or
@@ -251,7 +260,7 @@ void takeFromStock(TDataModule1& dm, Table& line, LineState& s, int objId) {
 
 // Books the stock side of an invoice or delivery-note line; booked0 and
 // booked: whether the last and the current state are article lines that
-// move stock.
+// move stock; objId: the object of the line's head (stockObjektId).
 void bookLineStock(TDataModule1& dm, Table& line, LineState& s, int objId, bool booked0,
                    bool booked, bool reverse) {
     if (booked0)
@@ -402,12 +411,12 @@ void SetFremdLeistGebucht(TDataModule1& dm, int fremdLeistId, bool gebucht) {
 void BookRechSatz(TDataModule1& dm, bool reverse) {
     Table& line = dm.TabRechSatz();
     LineState s = readLine(line);
-    const int objId =
-        objektIdOfNr(dm, headObjektNr(dm.TabRechKopf(), f("Rechkopf.DB"), FieldInt(line, "S_Ref")));
-    table::Transaction tx = lumoTransaction();
     // A line copied from a delivery note was booked there.
-    bookLineStock(dm, line, s, objId, s.t0 == kArtikelLine && s.q0 != kFromDeliveryNote,
-                  s.t == kArtikelLine && s.q != kFromDeliveryNote, reverse);
+    const bool booked0 = s.t0 == kArtikelLine && s.q0 != kFromDeliveryNote;
+    const bool booked = s.t == kArtikelLine && s.q != kFromDeliveryNote;
+    const int objId = stockObjektId(dm, dm.TabRechKopf(), f("Rechkopf.DB"), line, booked0, booked);
+    table::Transaction tx = lumoTransaction();
+    bookLineStock(dm, line, s, objId, booked0, booked, reverse);
     if (s.refId0 != 0) {
         if (isSourceLineKind(s.t0)) {
             if (s.q0 == kFromOrder)
@@ -445,10 +454,11 @@ void BookLSSatz(TDataModule1& dm, bool reverse) {
     // A deleted line gives back only what has not been invoiced yet.
     if (reverse && s.t0 == kArtikelLine)
         s.m0 -= FieldFloat(line, "S_MengeGeliefert");
-    const int objId =
-        objektIdOfNr(dm, headObjektNr(dm.TabLSKopf(), f("LSkopf.DB"), FieldInt(line, "S_Ref")));
+    const bool booked0 = s.t0 == kArtikelLine;
+    const bool booked = s.t == kArtikelLine;
+    const int objId = stockObjektId(dm, dm.TabLSKopf(), f("LSkopf.DB"), line, booked0, booked);
     table::Transaction tx = lumoTransaction();
-    bookLineStock(dm, line, s, objId, s.t0 == kArtikelLine, s.t == kArtikelLine, reverse);
+    bookLineStock(dm, line, s, objId, booked0, booked, reverse);
     if (s.refId0 != 0) {
         if (isSourceLineKind(s.t0) && s.q0 == kFromOrder)
             AdjustAuftragGeliefert(s.refId0, s.m0, 0);
