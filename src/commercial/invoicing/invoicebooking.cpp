@@ -24,9 +24,9 @@ using table::Table;
 
 namespace {
 
-// The number and the effects of one invoice, together or not at all.
+// The number and the effects of one invoice; called in the invoice's
+// transaction, which keeps them together or drops them all.
 void bookInvoice(Table& head) {
-    table::Transaction tx(*head.database());
     const QString provisional = FieldText(head, QStringLiteral("R_Nr"));
     CancelEditOnError(head, [&] {
         head.edit();
@@ -43,7 +43,6 @@ void bookInvoice(Table& head) {
     RenameDeliveryNoteInvoice(FieldInt(head, QStringLiteral("R_ObjektNr")), provisional,
                               FieldText(head, QStringLiteral("R_Nr")));
     BookInvoiceEffects(head, TInvoiceEffects::Book);
-    tx.commit();
 }
 
 // What became of one marked invoice.

@@ -381,6 +381,10 @@ private:
     bool beingPosted(const QString& master, const QString& masterField, int field,
                      const QVariant& value) const;
     bool namesNoRecord(const QVariant& value) const;
+    // The stored value of a field naming another record that a write must
+    // ask about: none when it names no record, or for an update that keeps
+    // it as read (what it named was asked when the row was stored).
+    std::optional<QVariant> namedValueToAsk(int field, bool inserting) const;
     void requireMasters(bool inserting); // raises NoMaster
     using RemovedRows = std::vector<std::pair<const OwnerLink*, int>>;
     RemovedRows removeRowsLeftUnder();

@@ -229,20 +229,28 @@ bool Table::namesNoRecord(const QVariant& value) const {
     return namesNone(value);
 }
 
+std::optional<QVariant> Table::namedValueToAsk(int field, bool inserting) const {
+    const QVariant& value = m_values.at(field);
+    if (namesNoRecord(value) || (!inserting && !m_dirty[size_t(field)]))
+        return std::nullopt;
+    QVariant v = stored(field, value);
+    if (!inserting && v == stored(field, m_oldValues.at(field)))
+        return std::nullopt;
+    return v;
+}
+
 void Table::requireMasters(bool inserting) {
     takeOwners();
     RefuseRowNamingGoneMaster(*this);
     for (const OwnerLink& link : m_masterLinks) {
-        const QVariant& value = m_values.at(link.field);
-        if (namesNoRecord(value) || (!inserting && !m_dirty[size_t(link.field)]))
-            continue;
-        const QVariant v = stored(link.field, value);
         // A row that keeps the master it was read under is not asked again
         // at every change of its other fields: it neither gains a row under
         // a missing master nor loses one.
-        if (!inserting && v == stored(link.field, m_oldValues.at(link.field)))
+        const std::optional<QVariant> v = namedValueToAsk(link.field, inserting);
+        if (!v)
             continue;
-        if (m_db->selectValue(link.sql, {v}).isValid() || beingPosted(link, value))
+        const QVariant& value = m_values.at(link.field);
+        if (m_db->selectValue(link.sql, {*v}).isValid() || beingPosted(link, value))
             continue;
         throw TableError(TableError::NoMaster, refusalText(link.owner, value));
     }
@@ -417,14 +425,11 @@ void Table::takeReferences() {
 void Table::requireReferences(bool inserting) {
     takeReferences();
     for (const ReferenceLink& link : m_referenceLinks) {
+        const std::optional<QVariant> v = namedValueToAsk(link.field, inserting);
+        if (!v)
+            continue;
         const QVariant& value = m_values.at(link.field);
-        if (namesNone(value) || (!inserting && !m_dirty[size_t(link.field)]))
-            continue;
-        const QVariant v = stored(link.field, value);
-        // Kept as read: what was stored before is not asked again.
-        if (!inserting && v == stored(link.field, m_oldValues.at(link.field)))
-            continue;
-        if (m_db->selectValue(link.sql, {v}).isValid() ||
+        if (m_db->selectValue(link.sql, {*v}).isValid() ||
             beingPosted(link.reference.master, link.reference.masterField, link.field, value))
             continue;
         refuseReference(link.reference, m_def.fields.at(link.field).name, value);

@@ -64,6 +64,16 @@ protected:
             .toInt();
     }
     void goToObject(int nr) { ASSERT_TRUE(objects->locate({"O_Nr"}, {nr})); }
+    // The post refuses the row: object 7 is missing.
+    static void expectRefusedForObject7(Table& rows) {
+        try {
+            rows.post();
+            FAIL() << "stored";
+        } catch (const TableError& e) {
+            EXPECT_EQ(e.kind(), TableError::NoMaster);
+            EXPECT_EQ(e.message(), "Objekt 7 fehlt");
+        }
+    }
 
     std::unique_ptr<Table> objects, activities;
     QStringList removedLog;
@@ -85,13 +95,7 @@ TEST_F(RowOwnersTest, ARowForAMissingMasterIsRefusedAndDroppedWhoeverWritesIt) {
             other.post();
             continue;
         }
-        try {
-            other.post();
-            FAIL() << "stored";
-        } catch (const TableError& e) {
-            EXPECT_EQ(e.kind(), TableError::NoMaster);
-            EXPECT_EQ(e.message(), "Objekt 7 fehlt");
-        }
+        expectRefusedForObject7(other);
         EXPECT_EQ(other.state(), TableState::Browse); // nothing left to post again
         EXPECT_EQ(rowsOf(7), 0);
     }
@@ -123,13 +127,7 @@ TEST_F(RowOwnersTest, AnUpdateIsAskedForTheMasterOnlyWhenItNamesAnotherOne) {
             EXPECT_EQ(other[c.field].value().toString(), c.value.toString());
             continue;
         }
-        try {
-            other.post();
-            FAIL() << "stored";
-        } catch (const TableError& e) {
-            EXPECT_EQ(e.kind(), TableError::NoMaster);
-            EXPECT_EQ(e.message(), "Objekt 7 fehlt");
-        }
+        expectRefusedForObject7(other);
         other.cancel();
         EXPECT_EQ(rowsOf(7), 0);
     }
