@@ -53,9 +53,12 @@ inline void buildDatabase(const QString& dir, dbstructure::Database which) {
 
 // Where a benchmark keeps its databases: on a memory file system when asked
 // and there is one, so that the synced writes of a commit cost little and
-// what is compared is the work of both sides.
+// what is compared is the work of both sides. DOMVERA_BENCH_ON_DISK=1 keeps
+// them in the temporary directory all the same, to see what a run costs
+// where a firm's data lie, every commit synced to the disk.
 inline QString scratchTemplate(bool inMemory) {
-    return inMemory && QDir(QStringLiteral("/dev/shm")).exists()
+    static const bool onDisk = qEnvironmentVariableIntValue("DOMVERA_BENCH_ON_DISK") != 0;
+    return inMemory && !onDisk && QDir(QStringLiteral("/dev/shm")).exists()
                ? QStringLiteral("/dev/shm/domvera-bench-XXXXXX")
                : QDir::tempPath() + QStringLiteral("/domvera-bench-XXXXXX");
 }

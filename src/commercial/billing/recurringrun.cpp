@@ -15,6 +15,7 @@
 #include "platform/table/table.h"
 
 #include <QtNumeric>
+#include <functional>
 
 using table::Table;
 
@@ -135,16 +136,30 @@ void TRecurringRun::ProcessAllObjects(const QDate& from, const QDate& to) {
         planTx.emplace(*m_db);
         emptyPlan();
     }
+    // Each step to the next object or template reads under one read lock,
+    // taken once for the step instead of once for each of its reads; the
+    // invoices are written in transactions of their own between the steps.
+    const auto step = [this](const std::function<void(table::Table&)>& move, table::Table& t) {
+        table::Transaction reads(*m_db, table::TransactionLock::Deferred);
+        move(t);
+        const bool onRow = !t.eof() && !t.isEmpty();
+        reads.commit();
+        return onRow;
+    };
+    const auto first = [](table::Table& t) { t.first(); };
+    const auto next = [](table::Table& t) { t.next(); };
     try {
-        for (m_objects->first(); !m_objects->eof() && !m_objects->isEmpty(); m_objects->next()) {
+        for (bool object = step(first, *m_objects); object; object = step(next, *m_objects)) {
             if (!boolOf(*m_objects, "O_Aktiv", true) ||
                 boolOf(*m_objects, "O_Rechnungsstellung", false))
                 continue;
             const int objektNr = FieldInt(*m_objects, QStringLiteral("O_Nr"));
             const QDate contractStart = dateOf(*m_objects, "O_Vertragsbeginn");
-            m_templates->setRange({objektNr}, {objektNr});
-            for (m_templates->first(); !m_templates->eof() && !m_templates->isEmpty();
-                 m_templates->next())
+            const auto range = [objektNr](table::Table& t) {
+                t.setRange({objektNr}, {objektNr});
+                t.first();
+            };
+            for (bool found = step(range, *m_templates); found; found = step(next, *m_templates))
                 processTemplate(objektNr, contractStart, from, to);
         }
         if (m_planMode) {

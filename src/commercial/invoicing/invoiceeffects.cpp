@@ -49,7 +49,7 @@ void bookDeliveryNotes(Table& head, TInvoiceEffects mode) {
 void BookDocumentLineEffects(Table& head, const QString& lineTable, const QDate& datum,
                              double sign) {
     const int objektId = GetObjektIdByNr(FieldInt(head, QStringLiteral("R_ObjektNr")));
-    auto lines = OpenSearchTable(kDb, lineTable, QStringLiteral("S_IRef"));
+    const LentSearchTable lines(kDb, lineTable, QStringLiteral("S_IRef"));
     const QVariantList ref{FieldInt(head, QStringLiteral("R_ID"))};
     lines->setRange(ref, ref);
     const TPackedDate packed = DateToPacked(DateTimeOfDate(datum));

@@ -42,16 +42,25 @@ struct JournalRefused {
     QString reason;
 };
 
-void transferOne(TDataModule1& dm, Table& invoice) {
+// The cursors an invoice's move writes through, opened once for the run: a
+// cursor opened and closed again for each invoice costs more than most of
+// the rows it writes. Each is set to the invoice's rows before it is used.
+struct HandOverCursors {
+    std::unique_ptr<Table> items = OpenSearchTable(kDb, QStringLiteral("OpKopf.DB"));
+    std::unique_ptr<Table> lines =
+        OpenSearchTable(kDb, QStringLiteral("Rechsatz.db"), QStringLiteral("S_IRef"));
+    std::unique_ptr<Table> itemLines = OpenSearchTable(kDb, QStringLiteral("OPSatz.db"));
+    std::unique_ptr<Table> externals =
+        OpenSearchTable(kDb, QStringLiteral("Fremdlst.db"), QStringLiteral("S_IGebucht"));
+};
+
+void transferOne(TDataModule1& dm, Table& invoice, HandOverCursors& cursors) {
     const int id = FieldInt(invoice, QStringLiteral("R_ID"));
     table::Transaction tx(*invoice.database());
-    const int itemId = AppendOpenItemHead(invoice, QStringLiteral("OpKopf.DB"));
-    // Cursors for the invoice's lines and for appending alone: a plain open
-    // would count and read ahead in the whole tables first.
-    auto lines = OpenSearchTable(kDb, QStringLiteral("Rechsatz.db"), QStringLiteral("S_IRef"));
-    lines->setRange({id}, {id});
-    auto itemLines = OpenSearchTable(kDb, QStringLiteral("OPSatz.db"));
-    CopyDocumentLines(*lines, *itemLines, itemId);
+    const int itemId = AppendOpenItemHead(invoice, *cursors.items);
+    Table& lines = *cursors.lines;
+    lines.setRange({id}, {id});
+    CopyDocumentLines(lines, *cursors.itemLines, itemId);
     try {
         AppendRaListRow(dm, invoice, kRaSatzartRechnung);
     } catch (const DbError& e) {
@@ -59,10 +68,11 @@ void transferOne(TDataModule1& dm, Table& invoice) {
     } catch (const Abort&) {
         throw JournalRefused{};
     }
-    DeleteRecordsFiltered(kDb, QStringLiteral("Fremdlst.db"),
-                          QStringLiteral("S_Gebucht=%1").arg(id), OnDeleteFailure::Raise);
+    // The external services billed with it, by their booking number.
+    cursors.externals->setRange({id}, {id});
+    DeleteRecordsInView(*cursors.externals, OnDeleteFailure::Raise);
     // The lines go through the cursor that copied them.
-    DeleteRecordsInView(*lines, OnDeleteFailure::Raise);
+    DeleteRecordsInView(lines, OnDeleteFailure::Raise);
     invoice.deleteRecord();
     tx.commit();
 }
@@ -71,20 +81,24 @@ void transferOne(TDataModule1& dm, Table& invoice) {
 
 int AppendOpenItemHead(Table& invoice, const QString& itemTable) {
     auto items = OpenSearchTable(kDb, itemTable);
-    const int id = GetNextId(*items, QStringLiteral("R_ID"));
-    CancelEditOnError(*items, [&] {
-        items->append();
-        CopyStoredFieldsByName(invoice, *items);
-        items->field(QStringLiteral("R_ID")).setValue(id);
-        items->field(QStringLiteral("O_OffenSumme"))
+    return AppendOpenItemHead(invoice, *items);
+}
+
+int AppendOpenItemHead(Table& invoice, Table& items) {
+    const int id = GetNextId(items, QStringLiteral("R_ID"));
+    CancelEditOnError(items, [&] {
+        items.append();
+        CopyStoredFieldsByName(invoice, items);
+        items.field(QStringLiteral("R_ID")).setValue(id);
+        items.field(QStringLiteral("O_OffenSumme"))
             .setValue(FieldFloat(invoice, QStringLiteral("R_Brutto")));
-        items->field(QStringLiteral("O_ZahlSumme")).setValue(0.0);
-        items->field(QStringLiteral("O_Erledigt")).setValue(false);
+        items.field(QStringLiteral("O_ZahlSumme")).setValue(0.0);
+        items.field(QStringLiteral("O_Erledigt")).setValue(false);
         // Open incoming invoices are not dunned and have no counter.
-        if (table::Field* dunnings = items->findField(QStringLiteral("O_Mahnungen")))
+        if (table::Field* dunnings = items.findField(QStringLiteral("O_Mahnungen")))
             dunnings->setValue(0);
-        items->field(QStringLiteral("R_Selected")).setValue(false);
-        items->post();
+        items.field(QStringLiteral("R_Selected")).setValue(false);
+        items.post();
     });
     return id;
 }
@@ -233,6 +247,7 @@ int TransferInvoicesToOP(TDataModule1& dm, const QList<int>& ids, const QString&
     // again for each invoice.
     const RunTableLocks locks(kDb, handOverTables());
     OpenForCall journal(dm.TabRAListe());
+    HandOverCursors cursors;
     int transferred = 0;
     for (int id : ids) {
         QString nr;
@@ -250,7 +265,7 @@ int TransferInvoicesToOP(TDataModule1& dm, const QList<int>& ids, const QString&
             nr = FieldText(*invoice, QStringLiteral("R_Nr"));
             handedOverBefore = IsNrInRaListe(TDocKind::Rechnung, nr);
             if (!handedOverBefore)
-                transferOne(dm, *invoice);
+                transferOne(dm, *invoice, cursors);
             unit.commit();
             if (!handedOverBefore)
                 ++transferred;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/searchcursor.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -20,7 +22,8 @@ class Table;
 // this session write-locks already keeps the lock of its holder.
 // While it lives, the tables the run opens for a moment record after record
 // (a lookup, a number's check) stay registered as open until the run ends
-// (Session::holdOpens), so that no record writes the registry for them.
+// (Session::holdOpens), so that no record writes the registry for them, and
+// the search cursors they lend (LentSearchTable) stay open between records.
 class RunTableLocks {
 public:
     RunTableLocks(const QString& databaseName, const QStringList& tableNames);
@@ -34,4 +37,5 @@ private:
     std::shared_ptr<table::Database> m_db;
     table::Session* m_session = nullptr;               // holding the opens
     std::vector<std::unique_ptr<table::Table>> m_held; // closing a cursor drops its lock
+    SearchCursorsHeld m_lent;
 };

@@ -203,6 +203,18 @@ void Table::openForSearch() {
     openView(false);
 }
 
+void Table::leaveForSearch() {
+    checkOpen();
+    if (isEditing())
+        cancel();
+    m_hasRange = false;
+    m_rowId.reset();
+    m_place = Place::Outside;
+    viewChanged();
+    clearBuffer();
+    m_bof = m_eof = true;
+}
+
 void Table::openView(bool readAhead) {
     if (isOpen())
         return;

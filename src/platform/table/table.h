@@ -90,6 +90,10 @@ public:
     // until a search or a move. For one-off lookups (a rule's uniqueness
     // check), which would otherwise read rows they never use.
     void openForSearch();
+    // Back to where openForSearch() leaves a cursor, without a read: no range,
+    // no record current, nothing read of the view; an unposted change is
+    // discarded. For a cursor kept open for the next search of a run.
+    void leaveForSearch();
     void close(); // an unposted change is discarded
     bool isOpen() const { return m_state != TableState::Inactive; }
     TableState state() const { return m_state; }

@@ -150,6 +150,43 @@ TEST_F(OpTransfer, AFailureInAnyStepLeavesNothingHalfDone) {
     }
 }
 
+// The run writes all invoices through the same cursors: one that failed
+// and was rolled back leaves them fit for the next, which moves whole.
+TEST_F(OpTransfer, AnInvoiceAfterAFailedOneMovesWithItsOwnRowsOnly) {
+    addLine(4, 2, 50);
+    addRow(QStringLiteral("Fremdlst.db"),
+           {{QStringLiteral("S_ID"), 3}, {QStringLiteral("S_Gebucht"), 2}});
+    // Invoice 1's external service is being edited at another workstation.
+    LockedElsewhere elsewhere(QStringLiteral("Fremdlst.db"));
+    elsewhere.t->unlockTable();
+    ASSERT_TRUE(elsewhere.t->locate({QStringLiteral("S_ID")}, {1}));
+    elsewhere.t->edit();
+
+    presenter.answers = {true, false};
+    TransferBookedInvoicesUpTo(*dm, kLimit);
+    elsewhere.t->cancel();
+    elsewhere.t->lockTable(); // as the guard expects to find it
+
+    EXPECT_TRUE(invoiceExists(1));
+    EXPECT_FALSE(invoiceExists(2));
+    EXPECT_EQ(rows("Rechsatz.db"), 3) << "invoice 1's lines stay";
+    EXPECT_EQ(rows("Fremdlst.db"), 2) << "only invoice 2's external service goes";
+    EXPECT_EQ(rows("OpKopf.DB"), 1);
+    EXPECT_EQ(rows("raliste.db"), 1);
+    auto itemLines = open(QStringLiteral("OPSatz.db"));
+    ASSERT_EQ(itemLines->recordCount(), 1);
+    itemLines->first();
+    EXPECT_EQ(itemLines->field(QStringLiteral("S_Ref")).asInteger(),
+              item(QStringLiteral("RE-00002"), "R_ID").toInt());
+    EXPECT_DOUBLE_EQ(itemLines->field(QStringLiteral("S_Netto")).asFloat(), 50.0);
+    const QStringList errors = presenter.texts(Kind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().startsWith(
+        QStringLiteral("Rechnung RE-00001 kann nicht an OP übergeben werden!\r")))
+        << errors.first().toStdString();
+    EXPECT_EQ(presenter.texts(Kind::Info), QStringList{closingUpToTheLimit(1)});
+}
+
 TEST_F(OpTransfer, AnInvoiceMarkedElsewhereMeanwhileIsNeitherMovedNorDeleted) {
     const QList<int> ids = MarkBookedInvoicesUpTo(*dm, kLimit);
     EXPECT_EQ(ids, (QList<int>{1, 2}));

@@ -305,6 +305,41 @@ TEST_F(DbHelpers, ARunKeepsTheTablesItLooksIntoRegisteredUntilItEnds) {
     table::aliases::database(kLumo)->setSession(nullptr);
 }
 
+// A run lends the same cursor again, set back as just opened: a range, a
+// record and an unposted change of the use before are gone; outside a run,
+// and to a use nested in another of the same table, a cursor of its own.
+TEST_F(DbHelpers, ARunLendsItsSearchCursorsAgainAsJustOpened) {
+    addCustomers({{1, 5, QStringLiteral("A")}, {2, 7, QStringLiteral("B")}});
+    const QString byNr = QStringLiteral("K_INr");
+    const RunTableLocks run(kLumo, {});
+    const table::Table* first = nullptr;
+    {
+        const LentSearchTable t(kLumo, kKunden, byNr);
+        first = &*t;
+        t->setRange({7}, {7});
+        ASSERT_FALSE(t->eof());
+        t->edit();
+        t->field(QStringLiteral("K_Match")).setValue(QStringLiteral("nicht gespeichert"));
+        const LentSearchTable nested(kLumo, kKunden, byNr);
+        EXPECT_NE(&*nested, first);
+    }
+    {
+        const LentSearchTable again(kLumo, kKunden, byNr);
+        EXPECT_EQ(&*again, first);
+        EXPECT_FALSE(again->isEditing());
+        EXPECT_TRUE(again->eof());
+        ASSERT_TRUE(again->locate({QStringLiteral("K_Nr")}, {5}));
+        EXPECT_EQ(FieldText(*again, QStringLiteral("K_Match")), QStringLiteral("A"));
+        ASSERT_TRUE(again->locate({QStringLiteral("K_Nr")}, {7}));
+        EXPECT_EQ(FieldText(*again, QStringLiteral("K_Match")), QStringLiteral("B"));
+        // Another order is not what the next use of this one expects.
+        again->setIndexName({});
+    }
+    const LentSearchTable afterOtherOrder(kLumo, kKunden, byNr);
+    EXPECT_NE(&*afterOtherOrder, first);
+    EXPECT_EQ(afterOtherOrder->indexName(), byNr);
+}
+
 TEST_F(DbHelpers, EnsureEditOrInsert) {
     auto t = open(kKunden);
     EXPECT_TRUE(EnsureEditOrInsert(*t));

@@ -16,11 +16,8 @@ namespace {
 const QString kDb = QStringLiteral("LumoDB");
 const QString kKunden = QStringLiteral("Kunden.DB");
 
-std::unique_ptr<table::Table> customerCursor(int kundenNr) {
-    auto t = OpenSearchTable(kDb, kKunden);
-    if (!t->locate({QStringLiteral("K_Nr")}, {kundenNr}))
-        return nullptr;
-    return t;
+bool locateCustomer(table::Table& customers, int kundenNr) {
+    return customers.locate({QStringLiteral("K_Nr")}, {kundenNr});
 }
 
 void bookIntoCustomer(table::Table& k, double brutto, const QDate& datum) {
@@ -40,8 +37,8 @@ void bookIntoCustomer(table::Table& k, double brutto, const QDate& datum) {
 } // namespace
 
 bool GetKundeBillingData(int kundenNr, TKundeBillingData& data) {
-    auto k = customerCursor(kundenNr);
-    if (!k)
+    const LentSearchTable k(kDb, kKunden);
+    if (!locateCustomer(*k, kundenNr))
         return false;
     data.Match = FieldText(*k, QStringLiteral("K_Match"));
     data.Name1 = FieldText(*k, QStringLiteral("K_Name1"));
@@ -53,7 +50,7 @@ bool GetKundeBillingData(int kundenNr, TKundeBillingData& data) {
     data.FibuKonto = int(std::lround(FieldFloat(*k, QStringLiteral("K_FibuKonto"))));
     data.RechBed = FieldInt(*k, QStringLiteral("K_RechBed"));
     if (data.RechBed > 0) {
-        auto z = OpenTempTable(kDb, QStringLiteral("Zahlbed.DB"));
+        const LentSearchTable z(kDb, QStringLiteral("Zahlbed.DB"));
         if (z->locate({QStringLiteral("Z_ID")}, {data.RechBed})) {
             data.PaymentTermText = FieldText(*z, QStringLiteral("Z_Text"));
             data.Skonto = FieldFloat(*z, QStringLiteral("Z_Skonto"));
@@ -71,7 +68,8 @@ void BookKundenUmsatz(int kundenNr, double brutto, double netto, const QDate& da
         return;
     std::exception_ptr customerError;
     try {
-        if (auto k = customerCursor(kundenNr))
+        const LentSearchTable k(kDb, kKunden);
+        if (locateCustomer(*k, kundenNr))
             bookIntoCustomer(*k, brutto, datum);
     } catch (...) {
         customerError = std::current_exception();

@@ -27,7 +27,7 @@ void ForEachDeliveryNoteOfInvoice(const QString& alias, int objektNr, const QStr
     const QString nr = invoiceNr.trimmed();
     if (nr.isEmpty() || !table::aliases::database(alias)->exists(kNotes))
         return;
-    auto notes = OpenSearchTable(alias, kNotes, u"R_IObjektNr"_s);
+    const LentSearchTable notes(alias, kNotes, u"R_IObjektNr"_s);
     notes->setRange({objektNr}, {objektNr});
     const table::Field& rechNr = notes->field(u"R_RechNr"_s);
     for (notes->first(); !notes->eof() && !notes->isEmpty(); notes->next())
@@ -46,7 +46,7 @@ void ForEachDeliveryNoteBilledByLines(const QString& noteAlias, int objektNr,
     QSet<QString> numbers;
     QList<std::pair<int, QString>> noteLines; // S_RefID, S_SrcNr
     {
-        auto lines = OpenSearchTable(lineAlias, lineTable, u"S_IRef"_s);
+        const LentSearchTable lines(lineAlias, lineTable, u"S_IRef"_s);
         lines->setRange({invoiceId}, {invoiceId});
         const table::Field* quelle = lines->findField(u"S_Quelle"_s);
         const table::Field* quellNr = lines->findField(u"S_QuellNr"_s);
@@ -63,7 +63,7 @@ void ForEachDeliveryNoteBilledByLines(const QString& noteAlias, int objektNr,
     }
     QSet<int> ids;
     if (!noteLines.isEmpty() && notesDb->exists(kNoteLines)) {
-        auto lines = OpenSearchTable(noteAlias, kNoteLines);
+        const LentSearchTable lines(noteAlias, kNoteLines);
         for (const auto& [ref, src] : noteLines)
             if (lines->locate({u"S_ID"_s}, {ref}) && text(lines->field(u"S_SrcNr"_s)) == src &&
                 lines->field(u"S_MengeGeliefert"_s).asFloatOr(0) > 0)
@@ -72,7 +72,7 @@ void ForEachDeliveryNoteBilledByLines(const QString& noteAlias, int objektNr,
     numbers.remove(QString());
     if (numbers.isEmpty() && ids.isEmpty())
         return;
-    auto notes = OpenSearchTable(noteAlias, kNotes, u"R_IObjektNr"_s);
+    const LentSearchTable notes(noteAlias, kNotes, u"R_IObjektNr"_s);
     notes->setRange({objektNr}, {objektNr});
     for (notes->first(); !notes->eof() && !notes->isEmpty(); notes->next())
         if (numbers.contains(text(notes->field(u"R_Nr"_s))) ||

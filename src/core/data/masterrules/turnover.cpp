@@ -64,7 +64,7 @@ void AddMonthTurnover(const QString& databaseName, const QString& file, const QS
     const int year = datum.Year;
     // The month rows and the booking land together.
     table::Transaction tx(*table::aliases::database(databaseName));
-    auto t = OpenSearchTable(databaseName, file, index);
+    const LentSearchTable t(databaseName, file, index);
     table::Field* costs = t->findField(kKosten); // a supplier's turnover has none
     const QStringList key{ownerField, kJahr, kMonat};
     if (!t->locate(key, {owner, year, int(datum.Month)})) {
