@@ -15,7 +15,6 @@
 #include "platform/table/table.h"
 
 #include <QtNumeric>
-#include <functional>
 
 using table::Table;
 
@@ -139,7 +138,7 @@ void TRecurringRun::ProcessAllObjects(const QDate& from, const QDate& to) {
     // Each step to the next object or template reads under one read lock,
     // taken once for the step instead of once for each of its reads; the
     // invoices are written in transactions of their own between the steps.
-    const auto step = [this](const std::function<void(table::Table&)>& move, table::Table& t) {
+    const auto step = [this](const auto& move, table::Table& t) {
         table::Transaction reads(*m_db, table::TransactionLock::Deferred);
         move(t);
         const bool onRow = !t.eof() && !t.isEmpty();

@@ -42,25 +42,17 @@ struct JournalRefused {
     QString reason;
 };
 
-// The cursors an invoice's move writes through, opened once for the run: a
-// cursor opened and closed again for each invoice costs more than most of
-// the rows it writes. Each is set to the invoice's rows before it is used.
-struct HandOverCursors {
-    std::unique_ptr<Table> items = OpenSearchTable(kDb, QStringLiteral("OpKopf.DB"));
-    std::unique_ptr<Table> lines =
-        OpenSearchTable(kDb, QStringLiteral("Rechsatz.db"), QStringLiteral("S_IRef"));
-    std::unique_ptr<Table> itemLines = OpenSearchTable(kDb, QStringLiteral("OPSatz.db"));
-    std::unique_ptr<Table> externals =
-        OpenSearchTable(kDb, QStringLiteral("Fremdlst.db"), QStringLiteral("S_IGebucht"));
-};
-
-void transferOne(TDataModule1& dm, Table& invoice, HandOverCursors& cursors) {
+void transferOne(TDataModule1& dm, Table& invoice) {
     const int id = FieldInt(invoice, QStringLiteral("R_ID"));
     table::Transaction tx(*invoice.database());
-    const int itemId = AppendOpenItemHead(invoice, *cursors.items);
-    Table& lines = *cursors.lines;
-    lines.setRange({id}, {id});
-    CopyDocumentLines(lines, *cursors.itemLines, itemId);
+    const int itemId = AppendOpenItemHead(invoice, QStringLiteral("OpKopf.DB"));
+    // Cursors for the invoice's lines and for appending alone, lent for the
+    // run (RunTableLocks): a cursor opened and closed again for each invoice
+    // costs more than most of the rows it writes.
+    const LentSearchTable lines(kDb, QStringLiteral("Rechsatz.db"), QStringLiteral("S_IRef"));
+    lines->setRange({id}, {id});
+    const LentSearchTable itemLines(kDb, QStringLiteral("OPSatz.db"));
+    CopyDocumentLines(*lines, *itemLines, itemId);
     try {
         AppendRaListRow(dm, invoice, kRaSatzartRechnung);
     } catch (const DbError& e) {
@@ -69,10 +61,12 @@ void transferOne(TDataModule1& dm, Table& invoice, HandOverCursors& cursors) {
         throw JournalRefused{};
     }
     // The external services billed with it, by their booking number.
-    cursors.externals->setRange({id}, {id});
-    DeleteRecordsInView(*cursors.externals, OnDeleteFailure::Raise);
+    const LentSearchTable externals(kDb, QStringLiteral("Fremdlst.db"),
+                                    QStringLiteral("S_IGebucht"));
+    externals->setRange({id}, {id});
+    DeleteRecordsInView(*externals, OnDeleteFailure::Raise);
     // The lines go through the cursor that copied them.
-    DeleteRecordsInView(lines, OnDeleteFailure::Raise);
+    DeleteRecordsInView(*lines, OnDeleteFailure::Raise);
     invoice.deleteRecord();
     tx.commit();
 }
@@ -80,25 +74,21 @@ void transferOne(TDataModule1& dm, Table& invoice, HandOverCursors& cursors) {
 } // namespace
 
 int AppendOpenItemHead(Table& invoice, const QString& itemTable) {
-    auto items = OpenSearchTable(kDb, itemTable);
-    return AppendOpenItemHead(invoice, *items);
-}
-
-int AppendOpenItemHead(Table& invoice, Table& items) {
-    const int id = GetNextId(items, QStringLiteral("R_ID"));
-    CancelEditOnError(items, [&] {
-        items.append();
-        CopyStoredFieldsByName(invoice, items);
-        items.field(QStringLiteral("R_ID")).setValue(id);
-        items.field(QStringLiteral("O_OffenSumme"))
+    const LentSearchTable items(kDb, itemTable);
+    const int id = GetNextId(*items, QStringLiteral("R_ID"));
+    CancelEditOnError(*items, [&] {
+        items->append();
+        CopyStoredFieldsByName(invoice, *items);
+        items->field(QStringLiteral("R_ID")).setValue(id);
+        items->field(QStringLiteral("O_OffenSumme"))
             .setValue(FieldFloat(invoice, QStringLiteral("R_Brutto")));
-        items.field(QStringLiteral("O_ZahlSumme")).setValue(0.0);
-        items.field(QStringLiteral("O_Erledigt")).setValue(false);
+        items->field(QStringLiteral("O_ZahlSumme")).setValue(0.0);
+        items->field(QStringLiteral("O_Erledigt")).setValue(false);
         // Open incoming invoices are not dunned and have no counter.
-        if (table::Field* dunnings = items.findField(QStringLiteral("O_Mahnungen")))
+        if (table::Field* dunnings = items->findField(QStringLiteral("O_Mahnungen")))
             dunnings->setValue(0);
-        items.field(QStringLiteral("R_Selected")).setValue(false);
-        items.post();
+        items->field(QStringLiteral("R_Selected")).setValue(false);
+        items->post();
     });
     return id;
 }
@@ -247,7 +237,6 @@ int TransferInvoicesToOP(TDataModule1& dm, const QList<int>& ids, const QString&
     // again for each invoice.
     const RunTableLocks locks(kDb, handOverTables());
     OpenForCall journal(dm.TabRAListe());
-    HandOverCursors cursors;
     int transferred = 0;
     for (int id : ids) {
         QString nr;
@@ -265,7 +254,7 @@ int TransferInvoicesToOP(TDataModule1& dm, const QList<int>& ids, const QString&
             nr = FieldText(*invoice, QStringLiteral("R_Nr"));
             handedOverBefore = IsNrInRaListe(TDocKind::Rechnung, nr);
             if (!handedOverBefore)
-                transferOne(dm, *invoice, cursors);
+                transferOne(dm, *invoice);
             unit.commit();
             if (!handedOverBefore)
                 ++transferred;

@@ -62,5 +62,3 @@ int TransferInvoicesToOP(TDataModule1& dm, const QList<int>& ids, const QString&
 // record: its stored fields by name under a new R_ID, all of the gross open,
 // nothing paid, not settled, not marked. Returns the new R_ID.
 int AppendOpenItemHead(table::Table& invoice, const QString& itemTable);
-// The same through the caller's cursor on the open-item heads.
-int AppendOpenItemHead(table::Table& invoice, table::Table& items);
