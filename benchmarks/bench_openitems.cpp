@@ -364,9 +364,16 @@ void enterPayments() {
     payments.setMaster(&items, {QStringLiteral("R_Nr")}, {QStringLiteral("OZ_RgNo")});
     InstallPaymentRules(payments, items);
     payments.open();
+    // The items to pay, listed on a cursor of their own: walking the
+    // window's items would have their lines and payments follow each one,
+    // which no user entering payments does.
     QList<int> ids;
-    for (items.first(); !items.eof() && !items.isEmpty(); items.next())
-        ids.append(FieldInt(items, QStringLiteral("R_ID")));
+    {
+        table::Table list(items.sharedDatabase(), items.tableName());
+        list.open();
+        for (list.first(); !list.eof() && !list.isEmpty(); list.next())
+            ids.append(FieldInt(list, QStringLiteral("R_ID")));
+    }
     for (int id : ids) {
         if (!items.locate({QStringLiteral("R_ID")}, {id}))
             throw std::runtime_error("an item is missing");

@@ -5,6 +5,7 @@
 #include "commercial/scheduling/fixtermtable.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
+#include "core/data/runtablelocks.h"
 #include "core/messages/messages.h"
 #include "core/values/calendar.h"
 #include "core/values/conversions.h"
@@ -48,13 +49,27 @@ struct DayCounts {
     int activities = 0;
 };
 
+// What every list of one run works with.
+struct ListRun {
+    TDataModule1& dm;
+    QDate today;
+    DailyListWriter& writer;
+    DailyListMasters& masters;
+    const PlacedJobs& placed;
+    RunNote& note;
+    // The month the fixed dates are carried from is stored with the run's
+    // first list; the later lists need not read the company record for it.
+    bool monthSettled = false;
+};
+
 // One tour on one day, in its own transaction; false when its list was
 // already generated before or nothing fell due. A job placed elsewhere
 // from that day (transferred, moved), or the whole list, is not planned
 // there again.
-bool generateTour(TDataModule1& dm, const QDate& today, DailyListWriter& writer,
-                  DailyListMasters& masters, const PlacedJobs& placed, const MasterTour& tour,
-                  const QDate& date, DayCounts& counts, RunNote& note) {
+bool generateTour(ListRun& run, const MasterTour& tour, const QDate& date, DayCounts& counts) {
+    DailyListWriter& writer = run.writer;
+    DailyListMasters& masters = run.masters;
+    const PlacedJobs& placed = run.placed;
     if (placed.listPlaced(tour.plan.nr, date))
         return false;
     const TDateTime day = DateTimeOfDate(date);
@@ -106,11 +121,14 @@ bool generateTour(TDataModule1& dm, const QDate& today, DailyListWriter& writer,
     // settled with the list, so that a run cut off anywhere never leaves a
     // list without it.
     if (added > 0) {
-        SettleFixTermUpdateMonthOfLists(dm, today);
+        if (!run.monthSettled)
+            SettleFixTermUpdateMonthOfLists(run.dm, run.today);
         // Counted with the list: a start after a kill says how many came.
-        note.countIn(*table::aliases::database(QStringLiteral("LumoDB")));
+        run.note.countIn(*table::aliases::database(QStringLiteral("LumoDB")));
     }
     tx.commit();
+    if (added > 0)
+        run.monthSettled = true;
     // Only a list that got work this run counts: a tour with nothing due
     // gets no list at all.
     if (added == 0)
@@ -172,6 +190,11 @@ int GenerateDailyLists(TDataModule1& dm, const QDate& today, const QDate& from, 
                                   DateToStrDMY(DateTimeOfDate(from)) + QStringLiteral(" bis ") +
                                       DateToStrDMY(DateTimeOfDate(to)),
                                   QStringList());
+    // The lists' other tables are written list after list as well: held
+    // for the run, so that no list asks the lock registry again whether
+    // another workstation has taken one of them over.
+    const RunTableLocks locks(QStringLiteral("LumoDB"), DailyListWriter::heldTables());
+    ListRun run{dm, today, writer, masters, placed, *note};
     call(hooks.setRunning, true);
     int total = 0;
     auto finish = [&] {
@@ -192,7 +215,7 @@ int GenerateDailyLists(TDataModule1& dm, const QDate& today, const QDate& from, 
             for (const MasterTour& tour : masters.tours) {
                 if (tour.objects.isEmpty() || !tourRunsOn(tour.plan, day))
                     continue;
-                if (!generateTour(dm, today, writer, masters, placed, tour, date, counts, *note))
+                if (!generateTour(run, tour, date, counts))
                     continue;
                 call(hooks.showState, caption,
                      IntToStrWidth(counts.tours, 5) + IntToStrWidth(counts.activities, 5));

@@ -52,6 +52,9 @@ bool DailyListMasters::isFixedTermDay(int tourNr, int objektNr, int taetigNr, TD
 
 DailyListMasters LoadDailyListMasters(TDataModule1& dm) {
     DailyListMasters m;
+    // The masters are read as one state of the file, under one read lock
+    // taken once instead of once per row of each table.
+    table::Transaction reads(*table::aliases::database(kDb), table::TransactionLock::Deferred);
     {
         Table& ausfIV = dm.TabAusfInterv();
         OpenForCall opened(ausfIV);
@@ -136,5 +139,6 @@ DailyListMasters LoadDailyListMasters(TDataModule1& dm) {
             months[month - 1] = FieldText(t, FixTermFieldName(month));
         m.fixTerms.insert(key, months);
     });
+    reads.commit();
     return m;
 }

@@ -187,6 +187,10 @@ void DailyListWriter::unlockActivities() {
     m_locked = false;
 }
 
+QStringList DailyListWriter::heldTables() {
+    return {kTours, kObjects, kFunctions};
+}
+
 void DailyListWriter::setDay(const QDate& day) {
     m_day = day;
     m_dayTours->setRange({day}, {day});

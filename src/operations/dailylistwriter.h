@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 struct DailyListMasters;
@@ -54,6 +55,8 @@ public:
     // another workstation holds it; nothing is written then.
     void lockActivities();
     void unlockActivities();
+    // The tables besides TglTaet.DB that every list writes to.
+    static QStringList heldTables();
 
     void setDay(const QDate& day);
     // Takes up keys that other workstations have used meanwhile.

@@ -41,6 +41,18 @@ struct OtherWorkstation {
         activities->unlockTable();
         return true;
     }
+    // The same for any table, on a cursor opened for the question alone.
+    bool canLock(const QString& file) {
+        table::Table cursor(db, file);
+        cursor.open();
+        try {
+            cursor.lockTable();
+        } catch (const table::TableError&) {
+            return false;
+        }
+        cursor.unlockTable();
+        return true;
+    }
     std::shared_ptr<table::Session> session;
     std::shared_ptr<table::Database> db;
     std::unique_ptr<table::Table> activities;

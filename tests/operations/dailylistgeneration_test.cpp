@@ -267,6 +267,8 @@ TEST_F(DailyListRun, AFailureInsideATourLeavesThatTourAbsentAndARerunCompletesIt
     EXPECT_EQ(shownDays.last(), shownDay);
     OtherWorkstation other;
     EXPECT_TRUE(other.canLockActivities());
+    for (const char* file : {"TglTour.DB", "TglObj.DB", "Tglfunc.db"})
+        EXPECT_TRUE(other.canLock(QString::fromLatin1(file))) << file;
 
     table::aliases::database(datatest::kDb)->execSql(QStringLiteral("DROP TRIGGER test_fail"));
     presenter.answers = {true};
@@ -295,12 +297,20 @@ TEST_F(DailyListRun, ItsRowsNeverTakeAKeyHandedOutBefore) {
 
 TEST_F(DailyListRun, TheListsAreLockedForTheRunAndRefusedWhileAnotherHoldsThem) {
     OtherWorkstation other;
+    const QStringList others{QStringLiteral("TglTour.DB"), QStringLiteral("TglObj.DB"),
+                             QStringLiteral("Tglfunc.db")};
     QList<bool> lockable;
-    onState = [&] { lockable.append(other.canLockActivities()); };
+    onState = [&] {
+        lockable.append(other.canLockActivities());
+        for (const QString& file : others)
+            lockable.append(other.canLock(file));
+    };
     run(kFrom, kTo);
     ASSERT_FALSE(lockable.isEmpty());
     EXPECT_FALSE(lockable.contains(true));
     EXPECT_TRUE(other.canLockActivities());
+    for (const QString& file : others)
+        EXPECT_TRUE(other.canLock(file)) << file.toStdString();
 
     other.activities->lockTable();
     table::aliases::database(datatest::kDb)->emptyTable(QStringLiteral("TglTour.DB"));
@@ -317,6 +327,32 @@ TEST_F(DailyListRun, TheListsAreLockedForTheRunAndRefusedWhileAnotherHoldsThem) 
     EXPECT_TRUE(events.isEmpty());
     EXPECT_TRUE(presenter.texts(Kind::Info).isEmpty());
     other.activities->unlockTable();
+}
+
+// A list table another workstation is editing in stays its own: the run
+// does not hold it for itself and still writes every list.
+TEST_F(DailyListRun, AListTableEditedAtAnotherWorkstationIsNotHeldAndTheRunStillWrites) {
+    auto db = table::aliases::database(datatest::kDb);
+    db->execSql(
+        QStringLiteral("INSERT INTO TglObj(A_TOID, A_TourID, A_ObjektNr) VALUES(900, 900, 10)"));
+    OtherWorkstation other;
+    table::Table objects(other.db, QStringLiteral("TglObj.DB"));
+    objects.open();
+    objects.first();
+    objects.edit();
+    QList<std::pair<bool, bool>> held; // tours, objects
+    onState = [&] {
+        held.append({db->session()->holdsTableLock(db->lockKey(), QStringLiteral("TglTour")),
+                     db->session()->holdsTableLock(db->lockKey(), QStringLiteral("TglObj"))});
+    };
+    EXPECT_EQ(run(kFrom, kTo), 3);
+    EXPECT_EQ(lists(), expected);
+    ASSERT_FALSE(held.isEmpty());
+    for (const auto& [tours, objectRows] : held) {
+        EXPECT_TRUE(tours);
+        EXPECT_FALSE(objectRows);
+    }
+    objects.cancel();
 }
 
 // Ticked, the switch backs up without a question, as before the control

@@ -26,13 +26,16 @@ namespace {
 const QString kDb = QStringLiteral("LumoDB");
 const QString kHeads = QStringLiteral("Rechkopf.DB");
 
-// The tables the hand-over writes.
+// The tables the hand-over writes. The payments are among them: a new
+// open item clears payments left under its number, and none can be entered
+// meanwhile anyway, as every payment writes its item's sums.
 QStringList handOverTables() {
     return {kHeads,
             QStringLiteral("Rechsatz.db"),
             QStringLiteral("Fremdlst.db"),
             QStringLiteral("OpKopf.DB"),
             QStringLiteral("OPSatz.db"),
+            QStringLiteral("OPZahl.db"),
             QStringLiteral("raliste.db")};
 }
 

@@ -32,6 +32,13 @@ QStringList g_openDirectories;
 
 const QString kMetaTable = QStringLiteral("_domvera_tables");
 
+// The layer's and the program's own bookkeeping tables (definitions, key
+// marks, run notes) are written by statements only and shown by no cursor:
+// no workstation can hold a table lock on one, and no open table shows rows.
+bool isBookkeepingTable(const QString& physical) {
+    return physical.startsWith(QLatin1String("_domvera_"), Qt::CaseInsensitive);
+}
+
 QJsonObject toJson(const TableDef& def) {
     QJsonArray fields;
     for (const auto& f : def.fields)
@@ -648,7 +655,7 @@ int Database::execSql(const QString& sql, const QVariantList& params) {
 }
 
 void Database::requireWritable(const QString& physical) {
-    if (!m_session)
+    if (!m_session || isBookkeepingTable(physical))
         return;
     if (m_depth == 0) {
         m_session->checkWritable(m_lockKey, physical);
@@ -670,6 +677,8 @@ int Database::execSqlOn(const QString& table, const QString& sql, const QVariant
         }
         changed = m_connection->changes();
     }
+    if (isBookkeepingTable(physical))
+        return changed;
     for (Table* t : QList<Table*>(m_tables))
         if (samePhysicalTable(t->tableName(), physical))
             t->invalidate(false);

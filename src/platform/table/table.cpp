@@ -1044,12 +1044,38 @@ void Table::masterChanged() {
     // row (the line being worked on stays current): that row still belongs to
     // the master. Another master record shows its details from the first.
     const Bookmark mark = bookmark();
+    // A row read under another master record carries other link values: it
+    // is not in the new view, and is not looked for there. On the same
+    // master record it is, even after a changed number carried it along.
+    const std::optional<qint64> masterRow = m_master ? m_master->m_rowId : std::nullopt;
+    const bool otherMaster = m_followedMasterRow && masterRow != m_followedMasterRow;
+    m_followedMasterRow = masterRow;
+    const bool keep = mark.valid && !(otherMaster && showsOtherMasterRow());
     viewChanged();
-    if (mark.valid && bookmarkValid(mark)) {
-        gotoBookmark(mark);
-        return;
+    if (keep) {
+        syncWrites();
+        // The row is looked for once and moved onto as found.
+        if (std::optional<Row> row = rowInView(mark.rowId)) {
+            m_spare.assign(1, std::move(*row));
+            jumpToSpare();
+            return;
+        }
     }
     first();
+}
+
+bool Table::showsOtherMasterRow() const {
+    if (!m_master || !m_master->isOpen() || !m_rowId)
+        return false;
+    for (int i = 0; i < m_detailFields.size(); ++i) {
+        const int fi = m_fieldIndex.value(m_detailFields[i].toLower(), -1);
+        const Field* mf = m_master->findField(m_masterFields.value(i));
+        if (fi < 0 || !mf)
+            return false;
+        if (stored(fi, mf->value()) != stored(fi, m_values[fi]))
+            return true;
+    }
+    return false;
 }
 
 void Table::checkEditing() const {

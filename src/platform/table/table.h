@@ -357,6 +357,7 @@ private:
     bool initialising() const { return recordInitialising && recordInitialising(); }
     Field& fieldBuilt(int index); // builds the fields first; raises for a bad index
     void masterChanged();
+    bool showsOtherMasterRow() const;
     void notifyDetails();
     void stepAfterDelete(bool silent);
     // Pending rows of the details (and theirs) are stored before this
@@ -506,6 +507,8 @@ private:
     QStringList m_masterFields, m_detailFields;
     QList<Table*> m_details;
     int m_detailsHeld = 0;
+    // The master's record this detail last followed.
+    std::optional<qint64> m_followedMasterRow;
 };
 
 } // namespace table
