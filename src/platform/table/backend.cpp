@@ -3,6 +3,7 @@
 #include "platform/sql/germancollation.h"
 #include "platform/table/damagenotice.h"
 #include "platform/table/tableerror.h"
+#include "platform/table/values.h"
 #include "platform/table/writeguard.h"
 
 #include <QFile>
@@ -383,7 +384,7 @@ int Connection::authorize(void* self, int code, const char* a, const char* b, co
     // The connection's temporary tables, the engine's own and the layer's
     // table definitions are nobody's data.
     if ((schema && std::strcmp(schema, "temp") == 0) || std::strncmp(a, "sqlite_", 7) == 0 ||
-        std::strncmp(a, "_domvera_", 9) == 0)
+        std::strncmp(a, kBookkeepingPrefix.data(), size_t(kBookkeepingPrefix.size())) == 0)
         return SQLITE_OK;
     const QString name = QString::fromUtf8(a);
     // An update is told once per column it sets.

@@ -179,8 +179,7 @@ Table::Condition Table::viewCondition(int bounds, int* rangeFields, int* present
     }
     if (m_master) {
         for (int i = 0; i < m_detailFields.size(); ++i) {
-            const int fi = m_fieldIndex.value(m_detailFields[i].toLower(), -1);
-            Field* mf = m_master->isOpen() ? m_master->findField(m_masterFields.value(i)) : nullptr;
+            const auto [fi, mf] = linkFieldsAt(i);
             and_();
             if (fi < 0 || !mf || (!m_master->m_rowId && m_master->m_state != TableState::Insert)) {
                 sql += QLatin1Char('0');

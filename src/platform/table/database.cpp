@@ -32,13 +32,6 @@ QStringList g_openDirectories;
 
 const QString kMetaTable = QStringLiteral("_domvera_tables");
 
-// The layer's and the program's own bookkeeping tables (definitions, key
-// marks, run notes) are written by statements only and shown by no cursor:
-// no workstation can hold a table lock on one, and no open table shows rows.
-bool isBookkeepingTable(const QString& physical) {
-    return physical.startsWith(QLatin1String("_domvera_"), Qt::CaseInsensitive);
-}
-
 QJsonObject toJson(const TableDef& def) {
     QJsonArray fields;
     for (const auto& f : def.fields)

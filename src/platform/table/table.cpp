@@ -1064,12 +1064,16 @@ void Table::masterChanged() {
     first();
 }
 
+std::pair<int, Field*> Table::linkFieldsAt(int i) const {
+    return {m_fieldIndex.value(m_detailFields[i].toLower(), -1),
+            m_master->isOpen() ? m_master->findField(m_masterFields.value(i)) : nullptr};
+}
+
 bool Table::showsOtherMasterRow() const {
-    if (!m_master || !m_master->isOpen() || !m_rowId)
+    if (!m_master || !m_rowId)
         return false;
     for (int i = 0; i < m_detailFields.size(); ++i) {
-        const int fi = m_fieldIndex.value(m_detailFields[i].toLower(), -1);
-        const Field* mf = m_master->findField(m_masterFields.value(i));
+        const auto [fi, mf] = linkFieldsAt(i);
         if (fi < 0 || !mf)
             return false;
         if (stored(fi, mf->value()) != stored(fi, m_values[fi]))

@@ -357,6 +357,9 @@ private:
     bool initialising() const { return recordInitialising && recordInitialising(); }
     Field& fieldBuilt(int index); // builds the fields first; raises for a bad index
     void masterChanged();
+    // The detail's field index and the open master's field of the link's
+    // i-th pair; -1 or null where one is missing.
+    std::pair<int, Field*> linkFieldsAt(int i) const;
     bool showsOtherMasterRow() const;
     void notifyDetails();
     void stepAfterDelete(bool silent);

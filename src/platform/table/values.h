@@ -79,6 +79,15 @@ QStringView physicalNameView(QStringView tableName);
 // Whether two table names (with or without ".DB", in any case) name one table.
 bool samePhysicalTable(QStringView a, QStringView b);
 
+// The name prefix of the layer's and the program's own bookkeeping tables
+// (definitions, key marks, run notes): written by statements only and shown
+// by no cursor, they are nobody's data, and no workstation can hold a table
+// lock on one.
+inline constexpr QLatin1String kBookkeepingPrefix("_domvera_");
+inline bool isBookkeepingTable(QStringView physical) {
+    return physical.startsWith(kBookkeepingPrefix, Qt::CaseInsensitive);
+}
+
 // A double-quoted SQL identifier.
 QString quoted(const QString& identifier);
 
