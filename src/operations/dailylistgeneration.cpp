@@ -21,6 +21,7 @@
 #include "platform/table/table.h"
 
 #include <QtNumeric>
+#include <optional>
 
 namespace {
 
@@ -193,15 +194,18 @@ int GenerateDailyLists(TDataModule1& dm, const QDate& today, const QDate& from, 
     // The lists' other tables are written list after list as well: held
     // for the run, so that no list asks the lock registry again whether
     // another workstation has taken one of them over.
-    const RunTableLocks locks(QStringLiteral("LumoDB"), DailyListWriter::heldTables());
+    std::optional<RunTableLocks> locks;
+    locks.emplace(QStringLiteral("LumoDB"), DailyListWriter::heldTables());
     ListRun run{dm, today, writer, masters, placed, *note};
     call(hooks.setRunning, true);
     int total = 0;
+    // Every table is given back before the closing message waits for the user.
     auto finish = [&] {
         note.reset();
         call(hooks.showDay, shownDay);
         call(hooks.setRunning, false);
         writer.unlockActivities();
+        locks.reset();
         ShowInfo(CreatedDailyListsText(total));
     };
     try {

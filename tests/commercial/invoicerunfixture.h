@@ -142,4 +142,19 @@ private:
     AutoBackupService m_savedBackup;
 };
 
+// For every box of `kind` shown while it lives, whether this workstation
+// still held the table lock of `file` then: a run gives its tables back
+// before its closing message waits for the user.
+class TableLockAtBoxes : public frametest::ObservingPresenter {
+public:
+    TableLockAtBoxes(MessagePresenter& inner, Kind kind, const QString& file)
+        : ObservingPresenter(inner, [this, kind, file](Kind shown, const QString&) {
+              if (shown != kind)
+                  return;
+              auto db = table::aliases::database(QStringLiteral("LumoDB"));
+              held.append(db->session()->holdsTableLock(db->lockKey(), file));
+          }) {}
+    QList<bool> held;
+};
+
 } // namespace invoiceruntest

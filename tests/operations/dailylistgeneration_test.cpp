@@ -299,18 +299,28 @@ TEST_F(DailyListRun, TheListsAreLockedForTheRunAndRefusedWhileAnotherHoldsThem) 
     OtherWorkstation other;
     const QStringList others{QStringLiteral("TglTour.DB"), QStringLiteral("TglObj.DB"),
                              QStringLiteral("Tglfunc.db")};
-    QList<bool> lockable;
-    onState = [&] {
-        lockable.append(other.canLockActivities());
+    const auto lockable = [&] {
+        QList<bool> free{other.canLockActivities()};
         for (const QString& file : others)
-            lockable.append(other.canLock(file));
+            free.append(other.canLock(file));
+        return free;
     };
-    run(kFrom, kTo);
-    ASSERT_FALSE(lockable.isEmpty());
-    EXPECT_FALSE(lockable.contains(true));
-    EXPECT_TRUE(other.canLockActivities());
-    for (const QString& file : others)
-        EXPECT_TRUE(other.canLock(file)) << file.toStdString();
+    QList<bool> whileRunning, atClosingMessage;
+    onState = [&] { whileRunning.append(lockable()); };
+    {
+        // The closing message waits for the user: the run has let go by then.
+        frametest::ObservingPresenter watch(presenter,
+                                            [&](MessagePresenter::Kind kind, const QString&) {
+                                                if (kind == MessagePresenter::Kind::Info)
+                                                    atClosingMessage.append(lockable());
+                                            });
+        run(kFrom, kTo);
+    }
+    ASSERT_FALSE(whileRunning.isEmpty());
+    EXPECT_FALSE(whileRunning.contains(true));
+    ASSERT_FALSE(atClosingMessage.isEmpty());
+    EXPECT_FALSE(atClosingMessage.contains(false));
+    EXPECT_FALSE(lockable().contains(false));
 
     other.activities->lockTable();
     table::aliases::database(datatest::kDb)->emptyTable(QStringLiteral("TglTour.DB"));

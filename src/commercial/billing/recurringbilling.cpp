@@ -77,12 +77,20 @@ void CreateSingleRecurringInvoice(TDataModule1& dm, int objektNr, const QString&
     const RecurringBillingHooks none;
     const RunKeepsVatRates rates;
     TRecurringRun run(dm, false, today, none);
+    TRecurringRun::OneInvoiceReport report;
     try {
         run.Begin();
-        run.CreateOneInvoice(objektNr, rgvNr, planDate);
+        report = run.CreateOneInvoice(objektNr, rgvNr, planDate);
     } catch (...) {
         finishAfterError(run);
         throw;
     }
     run.Finish();
+    // Told once the run has given its tables back.
+    if (report.text.isEmpty())
+        return;
+    if (report.error)
+        ShowError(report.text);
+    else
+        ShowInfo(report.text);
 }

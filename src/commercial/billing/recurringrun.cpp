@@ -294,54 +294,42 @@ bool TRecurringRun::invoiceExists(int objektNr, const QString& rgvNr, const QDat
     return false;
 }
 
-void TRecurringRun::CreateOneInvoice(int objektNr, const QString& rgvNr, const QDate& planDate) {
-    if (!m_objects->locate({QStringLiteral("O_Nr")}, {objektNr})) {
-        ShowError(QStringLiteral("Das Objekt wurde nicht gefunden!"));
-        return;
-    }
+TRecurringRun::OneInvoiceReport TRecurringRun::CreateOneInvoice(int objektNr, const QString& rgvNr,
+                                                                const QDate& planDate) {
+    if (!m_objects->locate({QStringLiteral("O_Nr")}, {objektNr}))
+        return {true, QStringLiteral("Das Objekt wurde nicht gefunden!")};
     if (!boolOf(*m_objects, "O_Aktiv", true))
-        return;
-    if (boolOf(*m_objects, "O_Rechnungsstellung", false)) {
-        ShowError(QStringLiteral("Rechnungserstellung ist deaktiviert!"));
-        return;
-    }
+        return {};
+    if (boolOf(*m_objects, "O_Rechnungsstellung", false))
+        return {true, QStringLiteral("Rechnungserstellung ist deaktiviert!")};
     m_templates->cancelRange();
     if (!m_templates->locate({QStringLiteral("R_Nr"), QStringLiteral("R_ObjektNr")},
-                             {rgvNr, objektNr})) {
-        ShowError(QStringLiteral("Rechnungsvorlage %1 nicht gefunden!").arg(rgvNr));
-        return;
-    }
+                             {rgvNr, objektNr}))
+        return {true, QStringLiteral("Rechnungsvorlage %1 nicht gefunden!").arg(rgvNr)};
     SetLastLineKey(0);
     const std::optional<TBillingPeriod> period =
         nextBillingPeriod(FieldInt(*m_templates, QStringLiteral("R_Intervall")), planDate, planDate,
                           dateOf(*m_templates, "R_DatumDruck"));
     if (!period)
-        return;
+        return {};
     const QDate contractStart = dateOf(*m_objects, "O_Vertragsbeginn");
-    if (contractStart.isValid() && contractStart > period->PlanDate) {
-        ShowError(QStringLiteral("Plandatum liegt vor Vertragsbeginn!"));
-        return;
-    }
+    if (contractStart.isValid() && contractStart > period->PlanDate)
+        return {true, QStringLiteral("Plandatum liegt vor Vertragsbeginn!")};
     bool hasNotes = false;
     bool hasLines = false;
-    if (!hasBillableContent(objektNr, period->BillDate, hasNotes, hasLines)) {
-        ShowError(QStringLiteral("Keine Rechnungspositionen gefunden!"));
-        return;
-    }
-    if (invoiceExists(objektNr, rgvNr, period->PlanDate)) {
-        ShowError(QStringLiteral("Die gewählte Rechnung existiert bereits!"));
-        return;
-    }
+    if (!hasBillableContent(objektNr, period->BillDate, hasNotes, hasLines))
+        return {true, QStringLiteral("Keine Rechnungspositionen gefunden!")};
+    if (invoiceExists(objektNr, rgvNr, period->PlanDate))
+        return {true, QStringLiteral("Die gewählte Rechnung existiert bereits!")};
     switch (createInvoice(objektNr, rgvNr, *period, hasLines, hasNotes)) {
     case Outcome::Made:
         count();
-        ShowInfo(QStringLiteral("Die Rechnung wurde erstellt."));
-        break;
+        return {false, QStringLiteral("Die Rechnung wurde erstellt.")};
     case Outcome::Empty:
-        ShowInfo(QStringLiteral("Die Rechnung ergibt keinen Betrag und wurde nicht erstellt."));
-        break;
+        return {false,
+                QStringLiteral("Die Rechnung ergibt keinen Betrag und wurde nicht erstellt.")};
     case Outcome::NoPosNr:
-        ShowError(NoFreePosNrText());
-        break;
+        return {true, NoFreePosNrText()};
     }
+    return {};
 }

@@ -46,8 +46,14 @@ public:
 
     // Every billing period of the active objects' templates in from .. to.
     void ProcessAllObjects(const QDate& from, const QDate& to);
-    // The invoice of one template and plan date, reported in a message box.
-    void CreateOneInvoice(int objektNr, const QString& rgvNr, const QDate& planDate);
+    // The invoice of one template and plan date. What became of it is
+    // returned, to be shown once the run has given its tables back (empty
+    // when there is nothing to say).
+    struct OneInvoiceReport {
+        bool error = false;
+        QString text;
+    };
+    OneInvoiceReport CreateOneInvoice(int objektNr, const QString& rgvNr, const QDate& planDate);
 
     int CreatedCount() const { return m_created; }
 

@@ -91,6 +91,47 @@ void reportFailure(Table& head, int id, const QString& oldNr, const QString& rea
     UnmarkAndShowError(head, id, text);
 }
 
+// The marked invoices booked one by one; a failure is shown and the run goes
+// on. The invoices already handed to the bookkeeping are returned unbooked.
+// The run's tables are given back on return, before the closing message
+// waits for the user.
+QStringList bookAll(Table& head, const TInvoiceRunHooks& hooks) {
+    QStringList inFibu;
+    // Every invoice is numbered and adds to a dozen cost-sum rows, to its
+    // customer and the customer's month, to its articles' months and marks
+    // its delivery notes: the cost sums stay open for the run instead of
+    // being opened and counted again for each line.
+    const RunTableLocks locks(QStringLiteral("LumoDB"),
+                              {QStringLiteral("Rechkopf.DB"), QStringLiteral("KostSumH.db"),
+                               QStringLiteral("KostSumD.db"), QStringLiteral("Kunden.DB"),
+                               QStringLiteral("KUmsatz.DB"), QStringLiteral("AUmsatz.DB"),
+                               QStringLiteral("LSkopf.DB")});
+    const KostSumTablesHeld sums;
+    // Booking reads the lines through its own cursor: the lines shown under
+    // the heads follow once, at the end.
+    HeldDetails held(head);
+    int booked = 0;
+    for (int id : MarkedInvoiceIds(head)) {
+        const BookingStep step = bookMarkedInvoice(head, id);
+        if (!step.found)
+            continue;
+        if (step.inFibu) {
+            inFibu.append(step.oldNr);
+            continue;
+        }
+        if (step.failure) {
+            reportFailure(head, id, step.oldNr, *step.failure);
+            continue;
+        }
+        ++booked;
+        if (hooks.showCounter)
+            hooks.showCounter(CountedText(booked, QStringLiteral("%1 Rechnungen verbucht."),
+                                          QStringLiteral("%1 Rechnung verbucht."), 3));
+    }
+    held.release();
+    return inFibu;
+}
+
 } // namespace
 
 QString InvoicePrintQuestion(int count) {
@@ -114,39 +155,7 @@ bool BookMarkedInvoices(TDataModule1& dm, const TInvoiceRunHooks& hooks) {
         AutoBackupOutcome::Stopped)
         return false;
     TInvoiceRunOrder order(head);
-    // Every invoice is numbered and adds to a dozen cost-sum rows, to its
-    // customer and the customer's month, to its articles' months and marks
-    // its delivery notes: the cost sums stay open for the run instead of
-    // being opened and counted again for each line.
-    const RunTableLocks locks(QStringLiteral("LumoDB"),
-                              {QStringLiteral("Rechkopf.DB"), QStringLiteral("KostSumH.db"),
-                               QStringLiteral("KostSumD.db"), QStringLiteral("Kunden.DB"),
-                               QStringLiteral("KUmsatz.DB"), QStringLiteral("AUmsatz.DB"),
-                               QStringLiteral("LSkopf.DB")});
-    const KostSumTablesHeld sums;
-    // Booking reads the lines through its own cursor: the lines shown under
-    // the heads follow once, at the end.
-    HeldDetails held(head);
-    int booked = 0;
-    QStringList inFibu;
-    for (int id : MarkedInvoiceIds(head)) {
-        const BookingStep step = bookMarkedInvoice(head, id);
-        if (!step.found)
-            continue;
-        if (step.inFibu) {
-            inFibu.append(step.oldNr);
-            continue;
-        }
-        if (step.failure) {
-            reportFailure(head, id, step.oldNr, *step.failure);
-            continue;
-        }
-        ++booked;
-        if (hooks.showCounter)
-            hooks.showCounter(CountedText(booked, QStringLiteral("%1 Rechnungen verbucht."),
-                                          QStringLiteral("%1 Rechnung verbucht."), 3));
-    }
-    held.release();
+    const QStringList inFibu = bookAll(head, hooks);
     order.restore();
     opened.close();
     if (!inFibu.isEmpty())

@@ -74,6 +74,59 @@ void transferOne(TDataModule1& dm, Table& invoice) {
     tx.commit();
 }
 
+// The invoices of ids handed over one by one; a refusal is shown and the
+// run goes on. The run's tables are given back on return, before the closing
+// message waits for the user.
+int transferAll(TDataModule1& dm, Table& invoice, const QList<int>& ids) {
+    // Each invoice becomes an open item with its lines and a journal row and
+    // leaves the invoice tables: the tables are held for the run, so that
+    // its records are not entered in the shared lock registry one by one,
+    // and the journal is opened once, not opened (and counted) and closed
+    // again for each invoice.
+    const RunTableLocks locks(kDb, handOverTables());
+    OpenForCall journal(dm.TabRAListe());
+    int transferred = 0;
+    for (int id : ids) {
+        QString nr;
+        bool handedOverBefore = false;
+        try {
+            // The invoice's checks and its move under one lock: what they
+            // found still holds when it moves, and they need no lock of their
+            // own. A refusal is shown once the lock is given back.
+            table::Transaction unit(*invoice.database());
+            // Gone or no longer booked since it was chosen: not this run's to move.
+            if (!LocateInvoice(invoice, id) || !IsInvoiceBooked(invoice)) {
+                unit.commit();
+                continue;
+            }
+            nr = FieldText(invoice, QStringLiteral("R_Nr"));
+            handedOverBefore = IsNrInRaListe(TDocKind::Rechnung, nr);
+            if (!handedOverBefore)
+                transferOne(dm, invoice);
+            unit.commit();
+            if (!handedOverBefore)
+                ++transferred;
+        } catch (const JournalRefused& refused) {
+            QString text = QStringLiteral("Fehler beim Eintrag in die RA-Liste!");
+            if (!refused.reason.isEmpty())
+                text += QStringLiteral("\r") + refused.reason;
+            ShowError(text);
+            UnmarkAndShowError(
+                invoice, id,
+                QStringLiteral("Rechnung %1 kann nicht in die RA-Liste übertragen werden!")
+                    .arg(nr));
+        } catch (const DbError& e) {
+            UnmarkAndShowError(invoice, id,
+                               QStringLiteral("Rechnung %1 kann nicht an OP übergeben werden!\r%2")
+                                   .arg(nr, e.message()));
+        }
+        if (handedOverBefore)
+            UnmarkAndShowError(
+                invoice, id, QStringLiteral("Rechnung %1 wurde bereits an OP übergeben!").arg(nr));
+    }
+    return transferred;
+}
+
 } // namespace
 
 int AppendOpenItemHead(Table& invoice, const QString& itemTable) {
@@ -233,52 +286,7 @@ int TransferInvoicesToOP(TDataModule1& dm, const QList<int>& ids, const QString&
         AutoBackupOutcome::Stopped)
         return 0;
     auto invoice = OpenTempTable(kDb, kHeads);
-    // Each invoice becomes an open item with its lines and a journal row and
-    // leaves the invoice tables: the tables are held for the run, so that
-    // its records are not entered in the shared lock registry one by one,
-    // and the journal is opened once, not opened (and counted) and closed
-    // again for each invoice.
-    const RunTableLocks locks(kDb, handOverTables());
-    OpenForCall journal(dm.TabRAListe());
-    int transferred = 0;
-    for (int id : ids) {
-        QString nr;
-        bool handedOverBefore = false;
-        try {
-            // The invoice's checks and its move under one lock: what they
-            // found still holds when it moves, and they need no lock of their
-            // own. A refusal is shown once the lock is given back.
-            table::Transaction unit(*invoice->database());
-            // Gone or no longer booked since it was chosen: not this run's to move.
-            if (!LocateInvoice(*invoice, id) || !IsInvoiceBooked(*invoice)) {
-                unit.commit();
-                continue;
-            }
-            nr = FieldText(*invoice, QStringLiteral("R_Nr"));
-            handedOverBefore = IsNrInRaListe(TDocKind::Rechnung, nr);
-            if (!handedOverBefore)
-                transferOne(dm, *invoice);
-            unit.commit();
-            if (!handedOverBefore)
-                ++transferred;
-        } catch (const JournalRefused& refused) {
-            QString text = QStringLiteral("Fehler beim Eintrag in die RA-Liste!");
-            if (!refused.reason.isEmpty())
-                text += QStringLiteral("\r") + refused.reason;
-            ShowError(text);
-            UnmarkAndShowError(
-                *invoice, id,
-                QStringLiteral("Rechnung %1 kann nicht in die RA-Liste übertragen werden!")
-                    .arg(nr));
-        } catch (const DbError& e) {
-            UnmarkAndShowError(*invoice, id,
-                               QStringLiteral("Rechnung %1 kann nicht an OP übergeben werden!\r%2")
-                                   .arg(nr, e.message()));
-        }
-        if (handedOverBefore)
-            UnmarkAndShowError(
-                *invoice, id, QStringLiteral("Rechnung %1 wurde bereits an OP übergeben!").arg(nr));
-    }
+    const int transferred = transferAll(dm, *invoice, ids);
     for (Table* t : {&dm.TabRechKopf(), &dm.TabRechSatz()})
         if (t->isOpen())
             RefreshUnlessEditing(*t);

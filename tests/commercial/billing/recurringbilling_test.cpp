@@ -611,6 +611,12 @@ TEST_F(RecurringBilling, TheSingleInvoiceReportsWhyItIsNotMade) {
         {"made already", 500, QStringLiteral("RV500_1"), d(25, 3), error,
          QStringLiteral("Die gewählte Rechnung existiert bereits!")},
     };
+    // Every message waits for the user with the run's tables given back.
+    QList<bool> heldAtBox;
+    frametest::ObservingPresenter watch(presenter, [&](MessagePresenter::Kind, const QString&) {
+        auto db = table::aliases::database(QStringLiteral("LumoDB"));
+        heldAtBox.append(db->session()->holdsTableLock(db->lockKey(), QStringLiteral("Rgvkopf")));
+    });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         presenter.boxes.clear();
@@ -625,6 +631,7 @@ TEST_F(RecurringBilling, TheSingleInvoiceReportsWhyItIsNotMade) {
     }
     EXPECT_EQ(invoiceKeys(), QStringList{QStringLiteral("500 RV500_1 25.03.2025")});
     EXPECT_EQ(templateField(1, "R_DatumErstell").toDate(), d(25, 3));
+    EXPECT_EQ(heldAtBox, QList<bool>(8, false));
 }
 
 TEST_F(RecurringBilling, TheRunAsksForRangeAndBackupFirst) {

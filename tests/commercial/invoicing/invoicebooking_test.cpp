@@ -173,7 +173,9 @@ TEST_F(InvoiceBooking, AnInvoiceInTheAccountingKeepsItsNumberAndIsNamed) {
     addInvoice({.id = 2, .objekt = 600, .kunde = 200});
     refreshAll();
     presenter.answers = {true, false};
+    TableLockAtBoxes closing(presenter, Kind::Error, QStringLiteral("Rechkopf"));
     EXPECT_TRUE(book());
+    EXPECT_EQ(closing.held, QList<bool>{false});
     EXPECT_EQ(invoice(1, "R_Nr").toString(), QStringLiteral("*000001"));
     EXPECT_EQ(invoice(1, "R_Buchung").toInt(), 8);
     EXPECT_TRUE(invoice(1, "R_Selected").toBool()) << "it is printed all the same";

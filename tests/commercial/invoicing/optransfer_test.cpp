@@ -66,7 +66,9 @@ protected:
 
 TEST_F(OpTransfer, BookedInvoicesUpToTheLimitBecomeOpenItemsAndJournalRows) {
     presenter.answers = {true, false};
+    TableLockAtBoxes closing(presenter, Kind::Info, QStringLiteral("OpKopf"));
     TransferBookedInvoicesUpTo(*dm, kLimit);
+    EXPECT_EQ(closing.held, QList<bool>{false});
 
     EXPECT_EQ(presenter.texts(Kind::Question).first(),
               QStringLiteral("Es wurden 2 Datensätze gefunden.\rMöchten Sie diese Rechnung(en) in "
