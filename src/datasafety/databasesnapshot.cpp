@@ -1,6 +1,7 @@
 #include "datasafety/databasesnapshot.h"
 
 #include "core/files/databasefile.h"
+#include "core/files/filefailure.h"
 #include "core/files/programdirs.h"
 #include "core/settings/programsettings.h"
 #include "platform/errors.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -84,10 +86,14 @@ DatabaseSnapshot::DatabaseSnapshot(const QString& sourceDir, const QString& work
     const QString live = table::Database::fileIn(sourceDir);
     if (!QFileInfo::exists(live))
         return;
+    errno = 0;
     m_dir = std::make_unique<QTemporaryDir>(QDir(workDir).filePath(u".snapshot-XXXXXX"_s));
+    const int failure = errno;
     if (!m_dir->isValid())
-        throw DbError(u"Im Verzeichnis "_s + workDir +
-                      u" kann keine Arbeitskopie der Datenbank angelegt werden!"_s);
+        throw DbError(
+            WithFileFailureReason(u"Im Verzeichnis "_s + workDir +
+                                      u" kann keine Arbeitskopie der Datenbank angelegt werden!"_s,
+                                  failure));
     try {
         table::Database::Options options;
         options.create = false;

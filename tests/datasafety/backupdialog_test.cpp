@@ -1087,6 +1087,17 @@ TEST_F(BackupEntriesTest, AFailedBackupNamesItsReasonAndShowsNoFileAsSaved) {
         })) << "the packed files are named as not saved";
         EXPECT_EQ(contentOf(BackupDir + name), "ein anderer Arbeitsplatz");
     }
+    {
+        SCOPED_TRACE("a work directory that takes no copy of the database");
+        try {
+            const DatabaseSnapshot snapshot(DataDir, u"/sys/kernel/"_s);
+            ADD_FAILURE() << "a copy was taken";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message(), u"Im Verzeichnis /sys/kernel/ kann keine Arbeitskopie der "
+                                   u"Datenbank angelegt werden!\rGrund: Sie haben keine "
+                                   u"Berechtigung, in diesem Verzeichnis zu schreiben."_s);
+        }
+    }
 }
 
 // What a failed, refused or declined backup, restore or vault run tells: the
