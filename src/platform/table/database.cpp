@@ -20,6 +20,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <sqlite3.h>
 
 namespace table {
 
@@ -774,6 +775,8 @@ Transaction::Transaction(Database& db, TransactionLock lock) : m_db(db), m_level
 Transaction::~Transaction() {
     if (m_done)
         return;
+    if (m_level == 0)
+        m_db.lockEditsPastTransaction();
     --m_db.m_depth;
     // Definitions written in what is rolled back are gone again: asked anew;
     // so may be the mark table made in it.
@@ -804,6 +807,9 @@ void Transaction::commit() {
     if (m_done)
         return;
     if (m_level == 0) {
+        // Entered before the commit: another workstation never sees what was
+        // written before it sees the record locked.
+        m_db.lockEditsPastTransaction();
         m_db.flushKeyMarks();
         runCached(*m_db.m_connection, QStringLiteral("COMMIT"));
         m_db.m_keyMarksUncommitted = false;
@@ -811,6 +817,29 @@ void Transaction::commit() {
         runCached(*m_db.m_connection, savepointSql(true, m_level));
     m_done = true;
     --m_db.m_depth;
+}
+
+bool Database::holdsWriteLock() const {
+    return m_depth > 0 && sqlite3_txn_state(m_connection->handle(), "main") == SQLITE_TXN_WRITE;
+}
+
+bool Database::fileWritable() const {
+    return sqlite3_db_readonly(m_connection->handle(), "main") == 0;
+}
+
+void Database::noteEditUnderTransaction(Table* table) {
+    m_editsUnderTransaction.push_back(table);
+}
+
+void Database::forgetEditUnderTransaction(Table* table) {
+    std::erase(m_editsUnderTransaction, table);
+}
+
+void Database::lockEditsPastTransaction() noexcept {
+    std::vector<Table*> edits;
+    edits.swap(m_editsUnderTransaction);
+    for (Table* table : edits)
+        table->lockPastTransaction();
 }
 
 namespace aliases {

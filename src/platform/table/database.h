@@ -208,6 +208,16 @@ public:
     // Changes with every outermost transaction begun; no other connection can
     // write while one is open.
     quint64 transactionSerial() const { return m_transactionSerial; }
+    // Whether this connection holds the file's write lock in an open
+    // transaction: no other connection can write until it ends.
+    bool holdsWriteLock() const;
+    // Whether the file can be written at all (not opened read-only).
+    bool fileWritable() const;
+    // Cursors that began an edit inside the open write transaction without a
+    // registry entry of their own (Table::lockCurrent); those still editing
+    // when the outermost transaction ends are entered then.
+    void noteEditUnderTransaction(Table* table);
+    void forgetEditUnderTransaction(Table* table);
 
 private:
     friend class Transaction;
@@ -227,6 +237,7 @@ private:
     bool hasKeyMarks();
     void raiseKeyMarkIn(const QString& schema, const QString& physical, qint64 mark);
     void flushKeyMarks();
+    void lockEditsPastTransaction() noexcept;
 
     QString m_directory;
     QString m_lockKey;
@@ -249,6 +260,7 @@ private:
     QHash<QString, TableDef> m_tempDefs;
     QList<Table*> m_tables;
     QSet<const Table*> m_cursors;
+    std::vector<Table*> m_editsUnderTransaction;
     int m_depth = 0;
     quint64 m_writeSerial = 0;
     quint64 m_transactionSerial = 0;

@@ -298,13 +298,13 @@ QString Session::lockedText(const QString& table, const QString& key, int holder
                             : QStringLiteral("Der Datensatz ist von %1 gesperrt.").arg(by);
 }
 
-void Session::lockRecord(const QString& database, const QString& table, const QString& key) {
+bool Session::lockRecord(const QString& database, const QString& table, const QString& key) {
     const TableKey tableKey{database, foldedName(table)};
     if (key != kTableKey && m_tableLocks.count(tableKey) && heartbeatFresh()) {
         // This session's table lock keeps every other session off the
         // table's records; the record lock is entered when the table lock goes.
         m_coveredLocks[tableKey].insert(key);
-        return;
+        return false;
     }
     int holder = 0;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -320,12 +320,27 @@ void Session::lockRecord(const QString& database, const QString& table, const QS
         if (taken) {
             if (key == kTableKey)
                 m_tableLocks.insert(tableKey);
-            return;
+            return true;
         }
         if (attempt == 0)
             purgeDead(); // the holder may have crashed
     }
     throw TableError(TableError::RecordLocked, lockedText(table, key, holder));
+}
+
+// Only a read: within the caller's write transaction no other session can
+// write the file, and a lock another takes meanwhile only lets it begin an
+// edit that reads the record after this transaction ends (Table::edit).
+void Session::checkRecordFree(const QString& database, const QString& table, const QString& key) {
+    if (m_tableLocks.count({database, foldedName(table)}) && heartbeatFresh())
+        return;
+    int holder = otherHolder(database, table, key);
+    if (holder != 0) {
+        purgeDead(); // the holder may have crashed
+        holder = otherHolder(database, table, key);
+    }
+    if (holder != 0)
+        throw TableError(TableError::RecordLocked, lockedText(table, key, holder));
 }
 
 void Session::insertLock(const QString& database, const QString& table, const QString& key) {

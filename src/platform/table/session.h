@@ -60,7 +60,13 @@ public:
     int userCount() { return int(users().size()); }
 
     // Record locks: key is the record's primary key as text; "*" stands for the table.
-    void lockRecord(const QString& database, const QString& table, const QString& key);
+    // True when the lock was entered in the registry, false when this
+    // session's own table lock covers the record.
+    bool lockRecord(const QString& database, const QString& table, const QString& key);
+    // For a record edited inside the caller's write transaction: raises
+    // RecordLocked when another session holds it (or its table), without an
+    // entry of its own.
+    void checkRecordFree(const QString& database, const QString& table, const QString& key);
     void unlockRecord(const QString& database, const QString& table, const QString& key);
     void lockTable(const QString& database, const QString& table);
     void unlockTable(const QString& database, const QString& table);

@@ -1183,21 +1183,54 @@ QString Table::keyText() const {
     return m_values.isEmpty() ? QString() : m_values.first().toString();
 }
 
-void Table::lockCurrent() {
+bool Table::lockCurrent() {
+    m_lockLost = false;
     Session* s = m_db->session();
     if (!s)
-        return;
+        return false;
     const QString key = keyText();
-    s->lockRecord(m_db->lockKey(), m_physical, key);
+    bool entered = false;
+    if (m_db->holdsWriteLock()) {
+        // A record written inside the write transaction needs no entry: no
+        // other workstation writes before the transaction ends, and one that
+        // begins an edit meanwhile reads the record only after it (edit()).
+        // Only a holder already there keeps it off.
+        s->checkRecordFree(m_db->lockKey(), m_physical, key);
+        m_lockUnderTransaction = true;
+        m_db->noteEditUnderTransaction(this);
+    } else
+        entered = s->lockRecord(m_db->lockKey(), m_physical, key);
     m_lockedKey = key;
+    return entered;
 }
 
 void Table::unlockCurrent() {
+    m_lockLost = false;
     Session* s = m_db->session();
     if (!s || m_lockedKey.isNull())
         return;
-    s->unlockRecord(m_db->lockKey(), m_physical, m_lockedKey);
+    if (m_lockUnderTransaction) {
+        m_lockUnderTransaction = false;
+        m_db->forgetEditUnderTransaction(this);
+    } else
+        s->unlockRecord(m_db->lockKey(), m_physical, m_lockedKey);
     m_lockedKey = QString();
+}
+
+void Table::lockPastTransaction() noexcept {
+    m_lockUnderTransaction = false;
+    Session* s = m_db->session();
+    if (!s || m_lockedKey.isNull())
+        return;
+    try {
+        s->lockRecord(m_db->lockKey(), m_physical, m_lockedKey);
+    } catch (const std::exception&) {
+        // Another workstation took the record (or the registry stayed busy):
+        // the edit goes on unlocked, and its post takes the lock first and
+        // refuses in the holder's name.
+        m_lockedKey = QString();
+        m_lockLost = true;
+    }
 }
 
 void Table::lockTable() {
@@ -1290,13 +1323,20 @@ void Table::edit() {
     checkCursorWrite(*this, WriteKind::Edit);
     const UnguardedWrites onBehalf;
     beforeEdit(*this);
-    lockCurrent();
+    const bool entered = lockCurrent();
     try {
-        if (!rowIsFresh()) {
+        // Another workstation writing the record inside its transaction holds
+        // no entry (lockCurrent): the record is read under the file's write
+        // lock, after that write, so the edit starts from what it wrote.
+        std::optional<Transaction> afterOthersWrites;
+        if (entered && m_db->transactionDepth() == 0 && m_db->fileWritable())
+            afterOthersWrites.emplace(*m_db);
+        if (!rowIsFresh())
             loadCurrent(); // the record as it is now, not as it was read
-            if (m_rowMissing)
-                recordDeleted();
-        }
+        if (afterOthersWrites)
+            afterOthersWrites->commit();
+        if (m_rowMissing)
+            recordDeleted();
         m_oldValues = m_values;
         std::fill(m_dirty.begin(), m_dirty.end(), 0);
         ForgetGoneMasters(*this);
@@ -1411,6 +1451,8 @@ void Table::post() {
         return;
     const bool inserting = m_state == TableState::Insert;
     checkCursorWrite(*this, inserting ? WriteKind::Insert : WriteKind::Edit);
+    if (m_lockLost)
+        lockCurrent();
     // A changed number carries the details' stored rows: the pending ones go first.
     if (!inserting && linkFieldsChanged())
         settleDetails();

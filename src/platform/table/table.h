@@ -226,6 +226,9 @@ public:
 
     // For the layer: the database marks cursors stale after a rollback or bulk change.
     void invalidate(bool rowIdsChanged = false);
+    // For the layer: the write transaction an edit began in ends while the
+    // edit goes on; its record is locked in the registry from now on.
+    void lockPastTransaction() noexcept;
 
 private:
     friend class Field;
@@ -343,7 +346,9 @@ private:
     const IndexDef* currentIndex() const;
     QVariant stored(int fieldIndex, const QVariant& value) const;
     QString keyText() const;
-    void lockCurrent();
+    // True when the lock was entered in the registry: another workstation
+    // may have been writing the record without one.
+    bool lockCurrent();
     void unlockCurrent();
     void writeRecord();
     // The next number of an engine-numbered field that is not the key.
@@ -489,6 +494,11 @@ private:
     bool m_eof = true;
     bool m_bof = true;
     QString m_lockedKey;
+    // The record's lock is the open write transaction's, not a registry entry.
+    bool m_lockUnderTransaction = false;
+    // The edit outlived its transaction and the record could not be locked
+    // then (another took it meanwhile): its post locks it first.
+    bool m_lockLost = false;
     bool m_tableLocked = false;
 
     QString m_indexName;

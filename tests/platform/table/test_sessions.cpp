@@ -392,6 +392,67 @@ TEST_F(SessionTest, AnEditThatFailsLeavesNoLockBehind) {
     EXPECT_NO_THROW(b.edit());
 }
 
+// A record edited and written inside a write transaction is guarded by the
+// transaction, not by an entry of its own: a holder already there refuses
+// it, an edit begun elsewhere meanwhile waits for the transaction and starts
+// from what it wrote, and an edit that outlives its transaction is locked
+// when the transaction ends, or refused at its post when another took the
+// record meanwhile.
+TEST_F(SessionTest, AnEditInsideAWriteTransactionIsGuardedByItsTransaction) {
+    table::Database::Options impatient = scratch();
+    impatient.busyTimeoutMs = 20;
+    const auto dbA = table::Database::open(dir.path(), impatient);
+    dbA->setSession(sessionA);
+    Table a(dbA, "Kunden");
+    Table b(dbB, "Kunden");
+    a.open();
+    b.open();
+
+    a.edit(); // record 1
+    {
+        table::Transaction tx(*dbB);
+        EXPECT_EQ(kindOf([&] { b.edit(); }), TableError::RecordLocked);
+    }
+    a.cancel();
+
+    {
+        table::Transaction tx(*dbB);
+        b.edit();
+        b["Ort"] = "Bonn";
+        b.post();
+        EXPECT_EQ(kindOf([&] { a.edit(); }), TableError::Busy);
+        EXPECT_EQ(a.state(), table::TableState::Browse);
+        tx.commit();
+    }
+    a.edit();
+    EXPECT_EQ(a["Ort"].asString(), "Bonn");
+    a.cancel();
+
+    {
+        table::Transaction tx(*dbB);
+        b.edit();
+        tx.commit();
+    }
+    EXPECT_EQ(kindOf([&] { a.edit(); }), TableError::RecordLocked);
+    b.cancel();
+    EXPECT_NO_THROW(a.edit());
+    a.cancel();
+
+    {
+        table::Transaction tx(*dbB);
+        b.edit();
+        a.lockTable();
+        tx.commit();
+    }
+    b["Ort"] = "Köln";
+    EXPECT_EQ(kindOf([&] { b.post(); }), TableError::RecordLocked);
+    EXPECT_EQ(b.state(), table::TableState::Edit);
+    a.unlockTable();
+    EXPECT_NO_THROW(b.post());
+    a.refresh();
+    EXPECT_EQ(a["Ort"].asString(), "Köln");
+}
+
 TEST_F(SessionTest, SessionTakenForDeadJoinsAgainBeforeLocking) {
     clock.now = clock.now.addSecs(120);
     sessionA->beat(); // anna purges bernd, who paused too long but is alive
