@@ -67,9 +67,11 @@ Session::Session(const QString& registryDirectory, const QString& userName, Opti
     auto openRegistry = [&] {
         m_db = std::make_unique<Connection>(file, m_options.busyTimeoutMs, true);
         // Every lock is a write of its own: the journal file is kept between
-        // writes instead of being made and deleted each time.
+        // writes instead of being made and deleted each time. Emptied rather
+        // than only its header cleared, so that every access, reads as well,
+        // sees at a glance that no write was cut off, without opening it.
         m_db->exec(QStringLiteral("PRAGMA synchronous=OFF;"
-                                  "PRAGMA journal_mode=PERSIST;"
+                                  "PRAGMA journal_mode=TRUNCATE;"
                                   "CREATE TABLE IF NOT EXISTS sessions(number INTEGER PRIMARY KEY, "
                                   "user TEXT, host TEXT, pid INTEGER, "
                                   "heartbeat INTEGER);"
