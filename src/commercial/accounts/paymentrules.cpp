@@ -31,8 +31,16 @@ struct PendingWrite {
     }
     void open(Table& payments, Table& items) {
         open(payments);
-        paidBefore =
-            items.isEmpty() ? 0.0 : OpItemPaymentSum(FieldText(items, QStringLiteral("R_Nr")));
+        if (items.isEmpty()) {
+            paidBefore = 0.0;
+            return;
+        }
+        // The item's sums are written after the payment: an item another
+        // workstation holds refuses the payment before it is written, so
+        // that it stays as typed instead of being rolled back under a
+        // row shown as stored.
+        items.requireRecordFree();
+        paidBefore = OpItemPaymentSum(FieldText(items, QStringLiteral("R_Nr")));
     }
     // Rolls back whatever is still open.
     void drop() noexcept { tx.reset(); }

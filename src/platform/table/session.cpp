@@ -333,16 +333,25 @@ bool Session::lockRecord(const QString& database, const QString& table, const QS
 // Only a read: within the caller's write transaction no other session can
 // write the file, and a lock another takes meanwhile only lets it begin an
 // edit that reads the record after this transaction ends (Table::edit).
-void Session::checkRecordFree(const QString& database, const QString& table, const QString& key) {
-    if (m_tableLocks.count({database, foldedName(table)}) && heartbeatFresh())
+void Session::checkRecordFree(const QString& database, const QString& table, const QString& key,
+                              quint64 serial) {
+    const QString folded = foldedName(table);
+    if (m_tableLocks.count({database, folded}) && heartbeatFresh())
         return;
+    if (serial != 0) {
+        readOthersLocks(database, serial);
+        if (!m_othersLocks.count(folded) && !m_othersRecordLocks.count({folded, key}))
+            return;
+    }
+    // A holder found is asked again on its own: it may have died meanwhile.
     int holder = otherHolder(database, table, key);
     if (holder != 0) {
-        purgeDead(); // the holder may have crashed
+        purgeDead();
         holder = otherHolder(database, table, key);
     }
     if (holder != 0)
         throw TableError(TableError::RecordLocked, lockedText(table, key, holder));
+    m_othersRecordLocks.erase({folded, key});
 }
 
 void Session::insertLock(const QString& database, const QString& table, const QString& key) {
@@ -413,20 +422,31 @@ bool Session::claimsWrite(const QString& database, const QString& table) {
            heartbeatFresh();
 }
 
+void Session::readOthersLocks(const QString& database, quint64 serial) {
+    if (serial == m_othersLocksSerial && database == m_othersLocksDb)
+        return;
+    std::set<QString> tables;
+    std::set<std::pair<QString, QString>> records;
+    StatementUse s(
+        m_db->cached(QStringLiteral("SELECT tab, key FROM locks WHERE db = ? AND session <> ?")));
+    s->bindAll({database, m_number});
+    while (s->step()) {
+        const QString key = s->text(1);
+        if (key == kTableKey)
+            tables.insert(foldedName(s->text(0)));
+        else
+            records.emplace(foldedName(s->text(0)), key);
+    }
+    m_othersLocks = std::move(tables);
+    m_othersRecordLocks = std::move(records);
+    m_othersLocksDb = database;
+    m_othersLocksSerial = serial;
+}
+
 void Session::checkWritableIn(const QString& database, const QString& table, quint64 serial) {
     if (claimsWrite(database, table))
         return;
-    if (serial != m_othersLocksSerial || database != m_othersLocksDb) {
-        std::set<QString> locked;
-        StatementUse s(m_db->cached(
-            QStringLiteral("SELECT tab FROM locks WHERE db = ? AND key = '*' AND session <> ?")));
-        s->bindAll({database, m_number});
-        while (s->step())
-            locked.insert(foldedName(s->text(0)));
-        m_othersLocks = std::move(locked);
-        m_othersLocksDb = database;
-        m_othersLocksSerial = serial;
-    }
+    readOthersLocks(database, serial);
     // A holder found is asked again on its own: it may have died meanwhile,
     // and then the table is free for the rest of the transaction.
     if (m_othersLocks.count(m_checkedFolded)) {

@@ -63,10 +63,14 @@ public:
     // True when the lock was entered in the registry, false when this
     // session's own table lock covers the record.
     bool lockRecord(const QString& database, const QString& table, const QString& key);
-    // For a record edited inside the caller's write transaction: raises
-    // RecordLocked when another session holds it (or its table), without an
-    // entry of its own.
-    void checkRecordFree(const QString& database, const QString& table, const QString& key);
+    // Raises RecordLocked when another session holds the record (or its
+    // table), without an entry of its own: for a record edited inside the
+    // caller's write transaction, or one about to be.
+    // Within the caller's write transaction `serial` the others' locks are
+    // read once, as for checkWritableIn; outside one (serial 0) every call
+    // reads them.
+    void checkRecordFree(const QString& database, const QString& table, const QString& key,
+                         quint64 serial = 0);
     void unlockRecord(const QString& database, const QString& table, const QString& key);
     void lockTable(const QString& database, const QString& table);
     void unlockTable(const QString& database, const QString& table);
@@ -137,9 +141,12 @@ private:
     qint64 m_lastBeatMs = 0;
     bool claimsWrite(const QString& database, const QString& table);
     QString m_checkedTable, m_checkedFolded; // the table checkWritable was last asked for
-    // The tables others held the write lock of when transaction
-    // m_othersLocksSerial of database m_othersLocksDb first wrote (folded).
+    // The others' locks as they stood when transaction m_othersLocksSerial
+    // of database m_othersLocksDb first asked: the tables they held the write
+    // lock of, and the records (folded table name, key).
+    void readOthersLocks(const QString& database, quint64 serial);
     std::set<QString> m_othersLocks;
+    std::set<std::pair<QString, QString>> m_othersRecordLocks;
     QString m_othersLocksDb;
     quint64 m_othersLocksSerial = 0;
 };

@@ -1195,7 +1195,7 @@ bool Table::lockCurrent() {
         // other workstation writes before the transaction ends, and one that
         // begins an edit meanwhile reads the record only after it (edit()).
         // Only a holder already there keeps it off.
-        s->checkRecordFree(m_db->lockKey(), m_physical, key);
+        s->checkRecordFree(m_db->lockKey(), m_physical, key, m_db->transactionSerial());
         m_lockUnderTransaction = true;
         m_db->noteEditUnderTransaction(this);
     } else
@@ -1231,6 +1231,15 @@ void Table::lockPastTransaction() noexcept {
         m_lockedKey = QString();
         m_lockLost = true;
     }
+}
+
+void Table::requireRecordFree() {
+    checkOpen();
+    Session* s = m_db->session();
+    if (!s || !m_rowId || isEditing())
+        return;
+    s->checkRecordFree(m_db->lockKey(), m_physical, keyText(),
+                       m_db->holdsWriteLock() ? m_db->transactionSerial() : 0);
 }
 
 void Table::lockTable() {

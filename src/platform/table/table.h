@@ -193,6 +193,10 @@ public:
     // The table's write lock for this session; others can read but not write.
     void lockTable();
     void unlockTable();
+    // Raises RecordLocked when another workstation holds the current record
+    // (or the table): for a write that edits the record only after it wrote
+    // another row, so that the refusal comes before anything is written.
+    void requireRecordFree();
 
     // Events, in the order they fire per operation (see the tests).
     Event<Table&> beforeOpen, afterOpen, beforeClose, afterClose;

@@ -459,6 +459,37 @@ TEST_F(OpenItems, APaymentWithoutAnAmountIsNeverStored) {
     payments.close();
 }
 
+// An item another workstation holds in edit refuses a payment before the
+// payment is written: it stays as typed, and is stored once the item is free.
+TEST_F(OpenItems, APaymentOnAnItemHeldElsewhereStaysAsTyped) {
+    addItem({.id = 1, .nr = QStringLiteral("A"), .brutto = 119.0});
+    table::Table& items = item(1);
+    table::Table payments(items.sharedDatabase(), QStringLiteral("OPZahl.db"));
+    InstallPaymentRules(payments, items);
+    payments.open();
+    auto other = std::make_shared<table::Session>(NetDir, QStringLiteral("andere"));
+    auto db = table::Database::open(DataDir);
+    db->setSession(other);
+    table::Table elsewhere(db, QStringLiteral("OpKopf.DB"));
+    elsewhere.open();
+    elsewhere.edit();
+    payments.append();
+    payments.field(QStringLiteral("OZ_RgNo")).setValue(QStringLiteral("A"));
+    payments.field(QStringLiteral("OZ_Betrag")).setValue(50.0);
+    try {
+        payments.post();
+        ADD_FAILURE() << "stored";
+    } catch (const std::exception&) {
+    }
+    EXPECT_TRUE(payments.isEditing());
+    EXPECT_DOUBLE_EQ(payments.field(QStringLiteral("OZ_Betrag")).asFloat(), 50.0);
+    EXPECT_EQ(open(QStringLiteral("OPZahl.db"))->recordCount(), 0);
+    elsewhere.cancel();
+    payments.post();
+    EXPECT_DOUBLE_EQ(stored(1, "O_ZahlSumme").toDouble(), 50.0);
+    payments.close();
+}
+
 // The balances, the customer's open amount and dunning follow what an item
 // is owed after each thing the window does to it: a waived rest counts
 // nowhere, an overpayment is the customer's credit, a payment deleted or
