@@ -25,6 +25,7 @@ protected:
         dm->TabOposten().open();
     }
     void TearDown() override {
+        m_payments.reset();
         SetOpostenFilter(*dm, 0, 0, 0, 0, 0, 0, {});
         dm->TabOposten().close();
         InvoiceRun::TearDown();
@@ -67,6 +68,17 @@ protected:
         EXPECT_TRUE(t.locate({QStringLiteral("R_ID")}, {id}));
         return t;
     }
+    // Item "A" (1, 119.00) and a payments table on it, as the window has one.
+    table::Table& paymentsOfItemA() {
+        addItem({.id = 1, .nr = QStringLiteral("A"), .brutto = 119.0});
+        table::Table& items = item(1);
+        m_payments =
+            std::make_unique<table::Table>(items.sharedDatabase(), QStringLiteral("OPZahl.db"));
+        InstallPaymentRules(*m_payments, items);
+        m_payments->open();
+        return *m_payments;
+    }
+    std::unique_ptr<table::Table> m_payments;
     QVariant stored(int id, const char* field) {
         return valueOf(QStringLiteral("OpKopf.DB"), QStringLiteral("R_ID"), id, field);
     }
@@ -432,11 +444,7 @@ TEST_F(OpenItems, TickingOrClearingSettledChangesWhatTheCustomerOwes) {
 }
 
 TEST_F(OpenItems, APaymentWithoutAnAmountIsNeverStored) {
-    addItem({.id = 1, .nr = QStringLiteral("A"), .brutto = 119.0});
-    table::Table& items = item(1);
-    table::Table payments(items.sharedDatabase(), QStringLiteral("OPZahl.db"));
-    InstallPaymentRules(payments, items);
-    payments.open();
+    table::Table& payments = paymentsOfItemA();
     for (const QVariant& amount : {QVariant(), QVariant(0.0), QVariant(0.004)}) {
         SCOPED_TRACE(amount.toString().toStdString());
         payments.append();
@@ -462,17 +470,10 @@ TEST_F(OpenItems, APaymentWithoutAnAmountIsNeverStored) {
 // An item another workstation holds in edit refuses a payment before the
 // payment is written: it stays as typed, and is stored once the item is free.
 TEST_F(OpenItems, APaymentOnAnItemHeldElsewhereStaysAsTyped) {
-    addItem({.id = 1, .nr = QStringLiteral("A"), .brutto = 119.0});
-    table::Table& items = item(1);
-    table::Table payments(items.sharedDatabase(), QStringLiteral("OPZahl.db"));
-    InstallPaymentRules(payments, items);
-    payments.open();
-    auto other = std::make_shared<table::Session>(NetDir, QStringLiteral("andere"));
-    auto db = table::Database::open(DataDir);
-    db->setSession(other);
-    table::Table elsewhere(db, QStringLiteral("OpKopf.DB"));
-    elsewhere.open();
-    elsewhere.edit();
+    table::Table& payments = paymentsOfItemA();
+    doctest::LockedElsewhere held(QStringLiteral("OpKopf.DB"));
+    held.t->unlockTable();
+    held.t->edit(); // the item, in edit at another workstation
     payments.append();
     payments.field(QStringLiteral("OZ_RgNo")).setValue(QStringLiteral("A"));
     payments.field(QStringLiteral("OZ_Betrag")).setValue(50.0);
@@ -484,7 +485,7 @@ TEST_F(OpenItems, APaymentOnAnItemHeldElsewhereStaysAsTyped) {
     EXPECT_TRUE(payments.isEditing());
     EXPECT_DOUBLE_EQ(payments.field(QStringLiteral("OZ_Betrag")).asFloat(), 50.0);
     EXPECT_EQ(open(QStringLiteral("OPZahl.db"))->recordCount(), 0);
-    elsewhere.cancel();
+    held.t->cancel();
     payments.post();
     EXPECT_DOUBLE_EQ(stored(1, "O_ZahlSumme").toDouble(), 50.0);
     payments.close();
