@@ -36,3 +36,10 @@ int CompanyInt(TDataModule1& dm, const QString& field, int defaultValue) {
 QString AutoBackupComment(const QString& text) {
     return text + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
 }
+
+AutoBackupOutcome OfferRunBackup(TDataModule1& dm, const QString& field, const QString& operation,
+                                 const QString& comment) {
+    return OfferAutomaticBackup(CompanyFlag(dm, field) ? AutoBackupSwitch::Unasked
+                                                       : AutoBackupSwitch::Ask,
+                                operation, comment);
+}

@@ -246,12 +246,10 @@ int CreateDailyLists(TDataModule1& dm, const QDate& today, const QDate& shownDay
     }
     // The company switch means what it means before the control reports: ticked,
     // the backup is made without a question; unticked, the user is asked.
-    const bool unasked = CompanyFlag(dm, QStringLiteral("F_AutosichernTglErstell"));
-    if (OfferAutomaticBackup(unasked ? AutoBackupSwitch::Unasked : AutoBackupSwitch::Ask,
-                             QStringLiteral("Tageslistenerstellung"),
-                             QStringLiteral("Autosicherung vor Tageslisten-Erstellung für den ") +
-                                 DateToStrDMY(DateTimeOfDate(shownDay))) ==
-        AutoBackupOutcome::Stopped)
+    if (OfferRunBackup(dm, QStringLiteral("F_AutosichernTglErstell"),
+                       QStringLiteral("Tageslistenerstellung"),
+                       QStringLiteral("Autosicherung vor Tageslisten-Erstellung für den ") +
+                           DateToStrDMY(DateTimeOfDate(shownDay))) == AutoBackupOutcome::Stopped)
         return 0;
     call(hooks.processEvents);
     return GenerateDailyLists(dm, today, from, to, shownDay, hooks);

@@ -147,11 +147,9 @@ bool BookMarkedInvoices(TDataModule1& dm, const TInvoiceRunHooks& hooks) {
     OpenForCall opened(head);
     if (!AskYesNo(InvoicePrintQuestion(CountMarkedInvoices())))
         return false;
-    if (OfferAutomaticBackup(
-            CompanyFlag(dm, QStringLiteral("F_AutoSichernRechDruck")) ? AutoBackupSwitch::Unasked
-                                                                      : AutoBackupSwitch::Ask,
-            QStringLiteral("Rechnungserstellung"),
-            AutoBackupComment(QStringLiteral("Autosicherung vor Rechnungsdruck am "))) ==
+    if (OfferRunBackup(dm, QStringLiteral("F_AutoSichernRechDruck"),
+                       QStringLiteral("Rechnungserstellung"),
+                       AutoBackupComment(QStringLiteral("Autosicherung vor Rechnungsdruck am "))) ==
         AutoBackupOutcome::Stopped)
         return false;
     TInvoiceRunOrder order(head);

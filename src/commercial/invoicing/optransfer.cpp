@@ -278,11 +278,8 @@ int TransferInvoicesToOP(TDataModule1& dm, const QList<int>& ids, const QString&
         UnmarkAllInvoices(dm);
         return 0;
     }
-    if (OfferAutomaticBackup(
-            CompanyFlag(dm, QStringLiteral("F_AutoSichernOP")) ? AutoBackupSwitch::Unasked
-                                                               : AutoBackupSwitch::Ask,
-            QStringLiteral("Datenübertragung"),
-            AutoBackupComment(QStringLiteral("Autosicherung vor OP-Übergabe am "))) ==
+    if (OfferRunBackup(dm, QStringLiteral("F_AutoSichernOP"), QStringLiteral("Datenübertragung"),
+                       AutoBackupComment(QStringLiteral("Autosicherung vor OP-Übergabe am "))) ==
         AutoBackupOutcome::Stopped)
         return 0;
     auto invoice = OpenTempTable(kDb, kHeads);

@@ -812,11 +812,8 @@ void TF_Bericht::createReports() {
     } release{this, m_create};
     QApplication::setOverrideCursor(Qt::WaitCursor);
     showState(u"Datenübernahme"_s, 0);
-    if (OfferAutomaticBackup(CompanyFlag(DataModule1(), u"F_AutoSichernKontroll"_s)
-                                 ? AutoBackupSwitch::Unasked
-                                 : AutoBackupSwitch::Ask,
-                             u"Datenübertragung"_s,
-                             AutoBackupComment(u"Autosicherung vor Berichtserstellung am  "_s)) ==
+    if (OfferRunBackup(DataModule1(), u"F_AutoSichernKontroll"_s, u"Datenübertragung"_s,
+                       AutoBackupComment(u"Autosicherung vor Berichtserstellung am  "_s)) ==
         AutoBackupOutcome::Stopped)
         return;
     const QDate today = QDate::currentDate();
@@ -861,10 +858,8 @@ void TF_Bericht::printDeleteMove(int tag) {
     if (tag == 0 || !printedWhole)
         return;
     const QString word = toArchive ? u"Auslagerung"_s : u"Löschung"_s;
-    if (OfferAutomaticBackup(
-            CompanyFlag(DataModule1(), u"F_AutoSichernAblage"_s) ? AutoBackupSwitch::Unasked
-                                                                 : AutoBackupSwitch::Ask,
-            u"Datenübertragung"_s, AutoBackupComment(u"Autosicherung vor %1 am  "_s.arg(word))) ==
+    if (OfferRunBackup(DataModule1(), u"F_AutoSichernAblage"_s, u"Datenübertragung"_s,
+                       AutoBackupComment(u"Autosicherung vor %1 am  "_s.arg(word))) ==
         AutoBackupOutcome::Stopped)
         return;
     const QString suffix = toArchive ? u" in die Datenablage überstellt."_s : u" gelöscht."_s;

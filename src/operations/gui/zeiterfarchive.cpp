@@ -108,10 +108,8 @@ private:
 } // namespace
 
 void ArchiveZeiterfFrom(TF_Zeiterf& window, const QDate& limit) {
-    if (OfferAutomaticBackup(
-            CompanyFlag(DataModule1(), u"F_AutoSichernAblage"_s) ? AutoBackupSwitch::Unasked
-                                                                 : AutoBackupSwitch::Ask,
-            u"Datenübertragung"_s,
+    if (OfferRunBackup(
+            DataModule1(), u"F_AutoSichernAblage"_s, u"Datenübertragung"_s,
             AutoBackupComment(u"Autosicherung vor Auslagerung der Arbeitszeiten am  "_s)) ==
         AutoBackupOutcome::Stopped)
         return;

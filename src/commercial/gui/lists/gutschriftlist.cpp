@@ -100,11 +100,8 @@ void drucken(TF_DocList& list) {
         list.head().setMarkMode(true);
         return;
     }
-    if (OfferAutomaticBackup(CompanyFlag(DataModule1(), u"F_AutoSichernRechDruck"_s)
-                                 ? AutoBackupSwitch::Unasked
-                                 : AutoBackupSwitch::Ask,
-                             u"Rechnungserstellung"_s,
-                             AutoBackupComment(u"Autosicherung vor Gutschriftendruck am "_s)) ==
+    if (OfferRunBackup(DataModule1(), u"F_AutoSichernRechDruck"_s, u"Rechnungserstellung"_s,
+                       AutoBackupComment(u"Autosicherung vor Gutschriftendruck am "_s)) ==
         AutoBackupOutcome::Stopped) {
         list.head().setMarkMode(true);
         return;
