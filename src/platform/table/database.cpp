@@ -819,8 +819,10 @@ void Transaction::commit() {
     --m_db.m_depth;
 }
 
-bool Database::holdsWriteLock() const {
-    return m_depth > 0 && sqlite3_txn_state(m_connection->handle(), "main") == SQLITE_TXN_WRITE;
+quint64 Database::writeLockSerial() const {
+    return m_depth > 0 && sqlite3_txn_state(m_connection->handle(), "main") == SQLITE_TXN_WRITE
+               ? m_transactionSerial
+               : 0;
 }
 
 bool Database::fileWritable() const {

@@ -208,9 +208,9 @@ public:
     // Changes with every outermost transaction begun; no other connection can
     // write while one is open.
     quint64 transactionSerial() const { return m_transactionSerial; }
-    // Whether this connection holds the file's write lock in an open
-    // transaction: no other connection can write until it ends.
-    bool holdsWriteLock() const;
+    // The open transaction's serial while it holds the file's write lock (no
+    // other connection can write until it ends); 0 otherwise.
+    quint64 writeLockSerial() const;
     // Whether the file can be written at all (not opened read-only).
     bool fileWritable() const;
     // Cursors that began an edit inside the open write transaction without a

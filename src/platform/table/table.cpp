@@ -1184,23 +1184,24 @@ QString Table::keyText() const {
 }
 
 bool Table::lockCurrent() {
-    m_lockLost = false;
     Session* s = m_db->session();
     if (!s)
         return false;
     const QString key = keyText();
     bool entered = false;
-    if (m_db->holdsWriteLock()) {
+    if (const quint64 serial = m_db->writeLockSerial()) {
         // A record written inside the write transaction needs no entry: no
         // other workstation writes before the transaction ends, and one that
         // begins an edit meanwhile reads the record only after it (edit()).
         // Only a holder already there keeps it off.
-        s->checkRecordFree(m_db->lockKey(), m_physical, key, m_db->transactionSerial());
+        s->checkRecordFree(m_db->lockKey(), m_physical, key, serial);
         m_lockUnderTransaction = true;
         m_db->noteEditUnderTransaction(this);
     } else
         entered = s->lockRecord(m_db->lockKey(), m_physical, key);
     m_lockedKey = key;
+    // Only once locked: a refused post of a lost lock tries again next time.
+    m_lockLost = false;
     return entered;
 }
 
@@ -1238,8 +1239,7 @@ void Table::requireRecordFree() {
     Session* s = m_db->session();
     if (!s || !m_rowId || isEditing())
         return;
-    s->checkRecordFree(m_db->lockKey(), m_physical, keyText(),
-                       m_db->holdsWriteLock() ? m_db->transactionSerial() : 0);
+    s->checkRecordFree(m_db->lockKey(), m_physical, keyText(), m_db->writeLockSerial());
 }
 
 void Table::lockTable() {

@@ -396,8 +396,8 @@ TEST_F(SessionTest, AnEditThatFailsLeavesNoLockBehind) {
 // transaction, not by an entry of its own: a holder already there refuses
 // it, an edit begun elsewhere meanwhile waits for the transaction and starts
 // from what it wrote, and an edit that outlives its transaction is locked
-// when the transaction ends, or refused at its post when another took the
-// record meanwhile.
+// when the transaction ends, or refused at its post, each time it is tried,
+// while another holds the record it took meanwhile.
 TEST_F(SessionTest, AnEditInsideAWriteTransactionIsGuardedByItsTransaction) {
     table::Database::Options impatient = scratch();
     impatient.busyTimeoutMs = 20;
@@ -441,13 +441,14 @@ TEST_F(SessionTest, AnEditInsideAWriteTransactionIsGuardedByItsTransaction) {
     {
         table::Transaction tx(*dbB);
         b.edit();
-        a.lockTable();
+        sessionA->lockRecord(db->lockKey(), "Kunden", "1"); // taken meanwhile
         tx.commit();
     }
     b["Ort"] = "Köln";
     EXPECT_EQ(kindOf([&] { b.post(); }), TableError::RecordLocked);
+    EXPECT_EQ(kindOf([&] { b.post(); }), TableError::RecordLocked); // also when tried again
     EXPECT_EQ(b.state(), table::TableState::Edit);
-    a.unlockTable();
+    sessionA->unlockRecord(db->lockKey(), "Kunden", "1");
     EXPECT_NO_THROW(b.post());
     a.refresh();
     EXPECT_EQ(a["Ort"].asString(), "Köln");
