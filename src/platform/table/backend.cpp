@@ -6,6 +6,7 @@
 #include "platform/table/values.h"
 #include "platform/table/writeguard.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringEncoder>
 #include <algorithm>
@@ -499,6 +500,13 @@ void Connection::raise(int code, const QString& context) const {
             QStringLiteral("Die Datenbank ist durch einen anderen Benutzer gesperrt."));
     case SQLITE_FULL:
         throw TableError(TableError::DiskFull, QStringLiteral("Der Datenträger ist voll."));
+    case SQLITE_READONLY:
+        // Named by its file: the registry of the workstations lies in a
+        // folder of its own, apart from the database a caller names.
+        throw TableError(TableError::Other,
+                         QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: sie oder "
+                                        "ihr Verzeichnis ist schreibgeschützt.")
+                             .arg(QDir::toNativeSeparators(m_file)));
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
         NoticeDamage(m_file);

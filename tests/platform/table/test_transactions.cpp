@@ -1,4 +1,7 @@
+#include "platform/table/backend.h"
 #include "tablefixture.h"
+
+#include <QDir>
 
 using table::Table;
 using table::Transaction;
@@ -152,4 +155,20 @@ TEST_F(TableTest, ADefinitionChangedByAnotherConnectionIsSeenInTheNextTransactio
     }
     EXPECT_EQ(indexesIn(*db), before + 1);
     EXPECT_EQ(indexesIn(*other), before + 1);
+}
+
+// A file that cannot be written is named in the refusal: the registry of the
+// workstations lies apart from the database its caller names.
+TEST_F(TableTest, AWriteToAFileThatCannotBeWrittenNamesTheFile) {
+    const QString file = table::Database::fileIn(dir.path());
+    table::Connection raw(file, 1000, false);
+    raw.exec(QStringLiteral("PRAGMA query_only=1"));
+    try {
+        raw.exec(QStringLiteral("CREATE TABLE x(a)"));
+        ADD_FAILURE() << "written";
+    } catch (const table::TableError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: sie "
+                                              "oder ihr Verzeichnis ist schreibgeschützt.")
+                                   .arg(QDir::toNativeSeparators(file)));
+    }
 }
