@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QUuid>
 #include <algorithm>
 #include <unistd.h>
@@ -319,10 +320,15 @@ RunNote::~RunNote() {
     if (m_database.isEmpty())
         return;
     try {
-        const auto db = openExisting(m_database);
+        // Opening a connection reads the whole schema, which costs a short
+        // run more than its lists: the run's own connection serves while it
+        // is open in this thread.
+        std::shared_ptr<table::Database> db = m_counted.lock();
+        if (!db || m_countedThread != QThread::currentThreadId() || db->directory() != m_database)
+            db = openExisting(m_database);
         for (const QString& table : {kRunTable, kCountTable})
             if (hasTable(*db, table))
-                db->execSql(u"DELETE FROM %1 WHERE kennung = ?"_s.arg(table), {m_token});
+                db->execSqlOn(table, u"DELETE FROM %1 WHERE kennung = ?"_s.arg(table), {m_token});
     } catch (const DbError& error) {
         WriteLog(u"Laufnotiz: "_s + error.message());
     }
@@ -352,8 +358,13 @@ void RunNote::recordIn(table::Database& db) {
                  {m_token});
 }
 
-void RunNote::countIn(table::Database& db) {
+void RunNote::countIn(const std::shared_ptr<table::Database>& counted) {
+    table::Database& db = *counted;
     noteDatabase(db);
+    if (m_counted.expired()) {
+        m_counted = counted;
+        m_countedThread = QThread::currentThreadId();
+    }
     db.execSqlOn(
         kCountTable,
         u"CREATE TABLE IF NOT EXISTS %1(kennung TEXT PRIMARY KEY, anzahl INTEGER NOT NULL)"_s.arg(

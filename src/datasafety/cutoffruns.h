@@ -66,7 +66,7 @@ public:
     void addDetails(const RunDetails& details);
     // A daily-list run, inside the transaction of each list it makes: the
     // next start after a kill tells how many were made.
-    void countIn(table::Database& db);
+    void countIn(const std::shared_ptr<table::Database>& db);
 
 private:
     // Names the database that records or counts the run in the note.
@@ -76,6 +76,10 @@ private:
     QString m_token;
     QString m_database;
     std::unique_ptr<table::FileLock> m_lock;
+    // The database counted in and the thread that counted: its record goes
+    // through that connection while it is open, not through one opened anew.
+    std::weak_ptr<table::Database> m_counted;
+    Qt::HANDLE m_countedThread = nullptr;
 };
 
 // A run that asks, once its files are in place, whether the bookings it

@@ -125,7 +125,7 @@ bool generateTour(ListRun& run, const MasterTour& tour, const QDate& date, DayCo
         if (!run.monthSettled)
             SettleFixTermUpdateMonthOfLists(run.dm, run.today);
         // Counted with the list: a start after a kill says how many came.
-        run.note.countIn(*table::aliases::database(QStringLiteral("LumoDB")));
+        run.note.countIn(table::aliases::database(QStringLiteral("LumoDB")));
     }
     tx.commit();
     if (added > 0)

@@ -76,11 +76,15 @@ public:
         : m_cursor(OpenTempTable(kDb, file)), m_file(file), m_key(name(keyField)) {
         sync();
     }
-    void sync() {
-        m_cursor->setRange({m_next}, {});
-        if (!m_cursor->isEmpty()) {
-            m_cursor->last();
-            m_next = qMax(m_next, plusOne(FieldInt(*m_cursor, m_key)));
+    // rowsMayHaveCome: another connection may have committed since the last
+    // sync; without that no row past the counter can have come.
+    void sync(bool rowsMayHaveCome = true) {
+        if (rowsMayHaveCome) {
+            m_cursor->setRange({m_next}, {});
+            if (!m_cursor->isEmpty()) {
+                m_cursor->last();
+                m_next = qMax(m_next, plusOne(FieldInt(*m_cursor, m_key)));
+            }
         }
         const qint64 mark = m_cursor->database()->keyMark(m_file);
         if (mark >= m_next) {
@@ -197,9 +201,15 @@ void DailyListWriter::setDay(const QDate& day) {
 }
 
 void DailyListWriter::syncKeys() {
+    // The engine counts the commits of other connections: while the count
+    // stands, the rows past each counter are the ones this run wrote.
+    const qint64 version =
+        m_tours->database()->selectValue(QStringLiteral("PRAGMA data_version")).toLongLong();
+    const bool othersCommitted = version != m_dataVersion;
+    m_dataVersion = version;
     for (KeyCounter* keys :
          {m_tourKeys.get(), m_objectKeys.get(), m_activityKeys.get(), m_functionKeys.get()})
-        keys->sync();
+        keys->sync(othersCommitted);
 }
 
 bool DailyListWriter::TakeDailyTour(const MasterTour& tour) {

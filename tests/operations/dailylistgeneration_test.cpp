@@ -295,6 +295,36 @@ TEST_F(DailyListRun, ItsRowsNeverTakeAKeyHandedOutBefore) {
     EXPECT_EQ(db->takeKeys(QStringLiteral("TglTaet.DB")), last + 1);
 }
 
+// Rows another workstation stores while the run goes on keep their keys:
+// the lists after them count on past them.
+TEST_F(DailyListRun, RowsStoredElsewhereDuringTheRunKeepTheirKeys) {
+    OtherWorkstation other;
+    bool stored = false;
+    onState = [&] {
+        if (stored || count(QStringLiteral("TglTaet.DB")) == 0)
+            return;
+        for (const auto& [table, key] : {std::pair{"TglObj", "A_TOID"}, {"TglTaet", "A_TOTID"}})
+            other.db->execSql(QStringLiteral("INSERT INTO %1(%2, A_TourID) SELECT max(%2) + 1, "
+                                             "900 FROM %1")
+                                  .arg(QString::fromLatin1(table), QString::fromLatin1(key)));
+        stored = true;
+    };
+    EXPECT_EQ(run(kFrom, kTo), 3);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(lists(), expected);
+    auto db = table::aliases::database(datatest::kDb);
+    for (const auto& [table, key] : {std::pair{"TglObj", "A_TOID"}, {"TglTaet", "A_TOTID"}}) {
+        SCOPED_TRACE(table);
+        const QString t = QString::fromLatin1(table), k = QString::fromLatin1(key);
+        EXPECT_EQ(
+            db->selectValue(QStringLiteral("SELECT count(*) FROM %1 WHERE A_TourID = 900").arg(t)),
+            1);
+        EXPECT_EQ(db->selectValue(
+                      QStringLiteral("SELECT count(DISTINCT %2) - count(*) FROM %1").arg(t, k)),
+                  0);
+    }
+}
+
 TEST_F(DailyListRun, TheListsAreLockedForTheRunAndRefusedWhileAnotherHoldsThem) {
     OtherWorkstation other;
     const QStringList others{QStringLiteral("TglTour.DB"), QStringLiteral("TglObj.DB"),

@@ -664,6 +664,7 @@ int Database::execSqlOn(const QString& table, const QString& sql, const QVariant
     // cursor's does.
     requireWritable(physical);
     int changed = 0;
+    const qint64 changesBefore = m_connection->totalChanges();
     {
         StatementUse s(m_connection->cached(sql));
         s->bindAll(params);
@@ -671,7 +672,9 @@ int Database::execSqlOn(const QString& table, const QString& sql, const QVariant
         }
         changed = m_connection->changes();
     }
-    if (isBookkeepingTable(physical))
+    // A statement that changed no row leaves every cursor's record as it
+    // was: the clean-ups run before each new record mostly find nothing.
+    if (isBookkeepingTable(physical) || m_connection->totalChanges() == changesBefore)
         return changed;
     for (Table* t : QList<Table*>(m_tables))
         if (samePhysicalTable(t->tableName(), physical))

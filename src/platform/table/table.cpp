@@ -133,8 +133,22 @@ Field& Table::field(const QString& name) {
 // Whether the field at `index` is the one named, in any case.
 bool Table::fieldNamed(int index, const QString& name) const {
     const QString& own = m_fields[size_t(index)]->name();
-    return own.size() == name.size() &&
-           (own == name || own.compare(name, Qt::CaseInsensitive) == 0);
+    if (own.size() != name.size())
+        return false;
+    // Callers spell names in other cases often, nearly always in ASCII: that
+    // is folded here, without Unicode's case tables.
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    const auto* a = reinterpret_cast<const char16_t*>(own.constData());
+    const auto* b = reinterpret_cast<const char16_t*>(name.constData());
+    for (qsizetype i = 0; i < own.size(); ++i) {
+        if (a[i] == b[i])
+            continue;
+        if (a[i] >= 0x80 || b[i] >= 0x80)
+            return own.compare(name, Qt::CaseInsensitive) == 0;
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
 }
 
 Field* Table::findField(const QString& name) {

@@ -249,9 +249,10 @@ TEST_F(TableTest, FieldsAreFoundByTheirNameInAnyCase) {
     t.addCalculatedField(QStringLiteral("Summe"), table::FieldType::Float);
     t.open();
     const std::vector<std::pair<const char*, int>> cases = {
-        {"Nr", 0},      {"NR", 0},      {"Größe", 1},      {"GRÖßE", 1},      {"größe", 1},
-        {"Ÿpsilon", 2}, {"ÿPSILON", 2}, {"s_kurztext", 3}, {"S_KURZTEXT", 3}, {"Summe", 4},
-        {"sUMME", 4},   {"Grösse", -1}, {"S_Kurztex", -1}, {"", -1},          {"Nr ", -1},
+        {"Nr", 0},          {"NR", 0},      {"Größe", 1},          {"GRÖßE", 1},      {"größe", 1},
+        {"Ÿpsilon", 2},     {"ÿPSILON", 2}, {"s_kurztext", 3},     {"S_KURZTEXT", 3}, {"Summe", 4},
+        {"sUMME", 4},       {"Grösse", -1}, {"S_Kurztex", -1},     {"", -1},          {"Nr ", -1},
+        {"S_KURZTEXX", -1}, {"GRÖSE", -1},  {"S\x7FKurztext", -1},
     };
     for (int round = 0; round < 2; ++round) // the second round finds what the first did
         for (const auto& [name, index] : cases) {
