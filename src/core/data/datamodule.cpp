@@ -190,22 +190,40 @@ void TDataModule1::resetFlags() {
     m_bestObjInsertAllowed = false;
 }
 
+namespace {
+
+// The workstations' registry lives in the net directory, not beside the
+// data: a failure there is named with that directory.
+std::shared_ptr<table::Session> openSession(const QString& user) {
+    try {
+        return std::make_shared<table::Session>(NetDir, user);
+    } catch (const std::exception& e) {
+        rethrowDamage(e);
+        ShowError(QStringLiteral("Arbeitsplatzverwaltung (Netfiledir)\r") + LoadMessage(65228) +
+                  NetDir + u'\r' + LoadMessage(65229) + u'\r' + LoadMessage(65224) + errorText(e));
+        throw ProgramEndRequested{};
+    }
+}
+
+} // namespace
+
 void TDataModule1::defineAlias(const QString& alias, const QString& dir, const QString& kindText) {
+    std::shared_ptr<table::Database> db;
     try {
         table::aliases::define(alias, dir);
-        auto db = table::aliases::database(alias);
-        if (alias == kLumo && !NetDir.isEmpty() && !m_session) {
-            m_session = std::make_shared<table::Session>(NetDir, m_sessionUser);
-            m_sessionsSource = std::make_unique<SessionUsers>(m_session);
-            SetConnectedSessionsSource(m_sessionsSource.get());
-        }
-        db->setSession(m_session);
+        db = table::aliases::database(alias);
     } catch (const std::exception& e) {
         rethrowDamage(e);
         ShowError(LoadMessage(65225) + kindText + alias + u'\r' + LoadMessage(65228) + dir + u'\r' +
                   LoadMessage(65229) + u'\r' + LoadMessage(65224) + errorText(e));
         throw ProgramEndRequested{};
     }
+    if (alias == kLumo && !NetDir.isEmpty() && !m_session) {
+        m_session = openSession(m_sessionUser);
+        m_sessionsSource = std::make_unique<SessionUsers>(m_session);
+        SetConnectedSessionsSource(m_sessionsSource.get());
+    }
+    db->setSession(m_session);
 }
 
 namespace {

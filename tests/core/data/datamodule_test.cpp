@@ -148,6 +148,24 @@ TEST_F(DataModule, AliasThatCannotBeSetUpEndsTheProgram) {
                     .startsWith(QStringLiteral("Datenbank-Alias (Ablage)AblageDB\r")));
 }
 
+// The workstations' registry that cannot be set up is named by the net
+// directory it lives in, not by the client's data.
+TEST_F(DataModule, ARegistryThatCannotBeSetUpIsNamedByTheNetDirectory) {
+    QFile blocker(path(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    NetDir = path(QStringLiteral("blocker/Netdir/"));
+    TDataModule1 dm;
+    EXPECT_THROW(dm.SetupLumoAlias(DataDir), ProgramEndRequested);
+    const QStringList errors = presenter.texts(Kind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(
+        errors[0].startsWith(QStringLiteral("Arbeitsplatzverwaltung (Netfiledir)\rin Pfad:") +
+                             NetDir + QStringLiteral("\rkann nicht erstellt werden!\rMessage: ")))
+        << errors[0].toStdString();
+    EXPECT_FALSE(errors[0].contains(QStringLiteral("LumoDB")));
+}
+
 TEST_F(DataModule, ReadOnlySwitchKeepsTheRecord) {
     addCustomers(60);
     TDataModule1 dm;
