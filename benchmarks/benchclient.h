@@ -427,8 +427,11 @@ inline std::map<qint64, Row> rowsById(sqlite3* db, const QByteArray& table) {
 }
 
 // The recorded changes as raw statements, one transaction each as the run
-// committed them: an insert or update writes the row as it stood after the
-// run (or before it, for a row the run deleted), a delete goes by rowid.
+// committed them: an insert writes the row as it stood after the run (or
+// before it, for a row the run deleted), an update the columns in which the
+// row after the run differs from the row before it, as a program of its own
+// would (every column where that cannot be told: a row the run made or
+// removed, or one it left as it found it), a delete goes by rowid.
 class ChangeReplay {
 public:
     // before, after: the rows of every table written, read before and after the run.
@@ -452,6 +455,19 @@ public:
                     continue;
                 }
                 const Row& row = rowOf(c.table, c.rowid, s.nulls);
+                if (c.op == SQLITE_UPDATE) {
+                    if (const std::vector<int> columns = changedColumns(c.table, c.rowid);
+                        !columns.empty()) {
+                        sqlite3_stmt* st = updateOf(db, c.table, s, columns);
+                        Row changed;
+                        for (int column : columns)
+                            changed.push_back(row[size_t(column)]);
+                        bindRow(st, changed, 2);
+                        sqlite3_bind_int64(st, 1, c.rowid);
+                        step(db, st);
+                        continue;
+                    }
+                }
                 sqlite3_stmt* st = c.op == SQLITE_INSERT ? s.insert : s.update;
                 bindRow(st, row, 2);
                 sqlite3_bind_int64(st, 1, c.rowid);
@@ -460,9 +476,12 @@ public:
             if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
                 throw std::runtime_error(sqlite3_errmsg(db));
         }
-        for (auto& [name, s] : statements)
+        for (auto& [name, s] : statements) {
             for (sqlite3_stmt* st : {s.insert, s.update, s.remove})
                 sqlite3_finalize(st);
+            for (auto& [columns, st] : s.updates)
+                sqlite3_finalize(st);
+        }
         sqlite3_close(db);
     }
 
@@ -472,20 +491,56 @@ private:
         sqlite3_stmt* update = nullptr;
         sqlite3_stmt* remove = nullptr;
         Row nulls; // a row of the table's shape: null, or zero or empty where it must hold one
+        std::vector<QByteArray> columns;
+        std::map<std::vector<int>, sqlite3_stmt*> updates; // by the columns they set
     };
+
+    // The columns of a row that differ after the run; none when the run made
+    // or removed the row, or left it as it was.
+    std::vector<int> changedColumns(const QByteArray& table, qint64 rowid) const {
+        const auto b = m_before.find(table);
+        const auto a = m_after.find(table);
+        if (b == m_before.end() || a == m_after.end())
+            return {};
+        const auto before = b->second.find(rowid);
+        const auto after = a->second.find(rowid);
+        if (before == b->second.end() || after == a->second.end())
+            return {};
+        std::vector<int> columns;
+        for (size_t c = 0; c < after->second.size() && c < before->second.size(); ++c)
+            if (after->second[c] != before->second[c])
+                columns.push_back(int(c));
+        return columns;
+    }
+
+    static sqlite3_stmt* updateOf(sqlite3* db, const QByteArray& table, Statements& s,
+                                  const std::vector<int>& columns) {
+        sqlite3_stmt*& st = s.updates[columns];
+        if (st)
+            return st;
+        QByteArray sets;
+        for (size_t k = 0; k < columns.size(); ++k)
+            sets += (k ? "," : "") + ("\"" + s.columns[size_t(columns[k])] + "\"") + "=?" +
+                    QByteArray::number(int(k) + 2);
+        const QByteArray sql = "UPDATE \"" + table + "\" SET " + sets + " WHERE rowid=?1";
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db));
+        return st;
+    }
 
     static Statements prepare(sqlite3* db, const QByteArray& table) {
         const QByteArray quoted = "\"" + table + "\"";
         QByteArray names, marks, sets;
         int c = 0;
-        for (const QByteArray& column : columnsOf(db, quoted)) {
+        Statements s;
+        s.columns = columnsOf(db, quoted);
+        for (const QByteArray& column : s.columns) {
             const QByteArray name = "\"" + column + "\"";
             names += "," + name;
             marks += ",?";
             sets += (c ? "," : "") + name + "=?" + QByteArray::number(c + 2);
             ++c;
         }
-        Statements s;
         // Null where the column allows it, else a zero or an empty text.
         sqlite3_stmt* info = nullptr;
         sqlite3_prepare_v2(
@@ -876,6 +931,13 @@ inline std::shared_ptr<RecordedRun> recordRun(Client& client, const std::functio
     recorded->reset();
     const auto before = readTables(recorded->tables);
     recorded->replay = std::make_unique<ChangeReplay>(recorded->transactions, before, after);
+    // A replay that leaves other rows than the run did measures other work.
+    recorded->runRaw();
+    const auto replayed = readTables(recorded->tables);
+    recorded->reset();
+    for (const QByteArray& table : recorded->tables)
+        if (replayed.at(table) != after.at(table))
+            throw std::runtime_error("the replay leaves other rows in " + table.toStdString());
     return recorded;
 }
 
