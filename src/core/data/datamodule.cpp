@@ -193,12 +193,17 @@ void TDataModule1::resetFlags() {
 namespace {
 
 // The workstations' registry lives in the net directory, not beside the
-// data: a failure there is named with that directory.
+// data: a failure there is named with that directory. A damaged registry is
+// no damage of the client's data, and no backup of it helps: its own message
+// says what to do.
 std::shared_ptr<table::Session> openSession(const QString& user) {
     try {
         return std::make_shared<table::Session>(NetDir, user);
     } catch (const std::exception& e) {
-        rethrowDamage(e);
+        if (IsDatabaseDamage(e)) {
+            ShowError(errorText(e));
+            throw ProgramEndRequested{};
+        }
         ShowError(QStringLiteral("Arbeitsplatzverwaltung (Netfiledir)\r") + LoadMessage(65228) +
                   NetDir + u'\r' + LoadMessage(65229) + u'\r' + LoadMessage(65224) + errorText(e));
         throw ProgramEndRequested{};

@@ -166,6 +166,24 @@ TEST_F(DataModule, ARegistryThatCannotBeSetUpIsNamedByTheNetDirectory) {
     EXPECT_FALSE(errors[0].contains(QStringLiteral("LumoDB")));
 }
 
+// A registry found damaged while another workstation is connected is told
+// as the registry: the way out is to end the others, not a client backup.
+TEST_F(DataModule, ADamagedRegistryBesideAnotherWorkstationIsToldAsTheRegistry) {
+    table::Session other(NetDir, QStringLiteral("andere"));
+    {
+        QFile f(QDir(NetDir).filePath(QStringLiteral("domvera.sessions.sqlite")));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.write(QByteArray(8192, '\x5a'));
+    }
+    TDataModule1 dm;
+    EXPECT_THROW(dm.SetupLumoAlias(DataDir), ProgramEndRequested);
+    const QStringList errors = presenter.texts(Kind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Die Sperrverwaltung ")))
+        << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("anderen Arbeitsplätzen")));
+}
+
 TEST_F(DataModule, ReadOnlySwitchKeepsTheRecord) {
     addCustomers(60);
     TDataModule1 dm;
