@@ -135,32 +135,38 @@ void TRecurringRun::ProcessAllObjects(const QDate& from, const QDate& to) {
         planTx.emplace(*m_db);
         emptyPlan();
     }
-    // Each step to the next object or template reads under one read lock,
-    // taken once for the step instead of once for each of its reads; the
-    // invoices are written in transactions of their own between the steps.
-    const auto step = [this](const auto& move, table::Table& t) {
-        table::Transaction reads(*m_db, table::TransactionLock::Deferred);
-        move(t);
-        const bool onRow = !t.eof() && !t.isEmpty();
-        reads.commit();
-        return onRow;
+    // The steps between two invoices (past the last template of an object,
+    // to the next object and to its first template) read under one read
+    // lock, taken once for them instead of once for each read; the invoices
+    // are written in transactions of their own between the steps.
+    std::optional<table::Transaction> reads;
+    const auto readLock = [&] {
+        if (!reads)
+            reads.emplace(*m_db, table::TransactionLock::Deferred);
     };
-    const auto first = [](table::Table& t) { t.first(); };
-    const auto next = [](table::Table& t) { t.next(); };
+    const auto readsDone = [&] {
+        if (reads) {
+            reads->commit();
+            reads.reset();
+        }
+    };
+    const auto onRow = [](table::Table& t) { return !t.eof() && !t.isEmpty(); };
     try {
-        for (bool object = step(first, *m_objects); object; object = step(next, *m_objects)) {
+        readLock();
+        for (m_objects->first(); onRow(*m_objects); m_objects->next()) {
             if (!boolOf(*m_objects, "O_Aktiv", true) ||
                 boolOf(*m_objects, "O_Rechnungsstellung", false))
                 continue;
             const int objektNr = FieldInt(*m_objects, QStringLiteral("O_Nr"));
             const QDate contractStart = dateOf(*m_objects, "O_Vertragsbeginn");
-            const auto range = [objektNr](table::Table& t) {
-                t.setRange({objektNr}, {objektNr});
-                t.first();
-            };
-            for (bool found = step(range, *m_templates); found; found = step(next, *m_templates))
+            m_templates->setRange({objektNr}, {objektNr});
+            for (m_templates->first(); onRow(*m_templates); m_templates->next()) {
+                readsDone();
                 processTemplate(objektNr, contractStart, from, to);
+                readLock();
+            }
         }
+        readsDone();
         if (m_planMode) {
             writePlanTotal(from, to);
             planTx->commit();
