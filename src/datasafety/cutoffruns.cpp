@@ -1,5 +1,6 @@
 #include "datasafety/cutoffruns.h"
 
+#include "core/files/filehelpers.h"
 #include "core/files/programdirs.h"
 #include "core/messages/messages.h"
 #include "core/messages/syslog.h"
@@ -87,7 +88,8 @@ Note readNote(const QString& file) {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
         return note;
-    for (const QString& line : QString::fromUtf8(in.readAll()).split(u'\n')) {
+    // Written in UTF-8; an older build's note may be in Windows-1252.
+    for (const QString& line : DecodeImportText(in.readAll()).split(u'\n')) {
         if (line.startsWith(kKind))
             note.kind = line.mid(kKind.size());
         else if (line.startsWith(kProgram))

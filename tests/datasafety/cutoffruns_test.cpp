@@ -279,3 +279,31 @@ TEST_F(CutOffRuns, ALayoutRestoreCutOffIsBroughtToAnEndAtTheStart) {
 }
 
 } // namespace
+
+// Notes the start finds: one an older build wrote in Windows-1252 is read as
+// such; an empty one (cut off before the run began) tells nothing. Only the
+// notes go; other files stay.
+TEST(CutOffRunNotes, AWindows1252NoteIsReadAndAnEmptyOneTellsNothing) {
+    QTemporaryDir windows;
+    const QString savedWindows = WindowsDir;
+    const QString savedProgram = ProgramDir;
+    WindowsDir = windows.path();
+    ProgramDir = u"/domvera/"_s;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(QDir(windows.path()).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write(u"LAUF-alt.DSF"_s, "art=Tageslisten\nprogramm=/domvera/\nbeginn=2026-12-15T08:00:00\n"
+                             "was=Pr\xfc"
+                             "fung f\xfcr M\xe4rz\nkennung=alt\n");
+    write(u"LAUF-leer.DSF"_s, QByteArray());
+    write(u"fremd.txt"_s, "bleibt");
+    const QString message = TakeCutOffRunsMessage({});
+    WindowsDir = savedWindows;
+    ProgramDir = savedProgram;
+    EXPECT_TRUE(message.contains(u"für den Zeitraum Prüfung für März wurde abgebrochen"_s))
+        << message.toStdString();
+    EXPECT_FALSE(message.contains(u"LAUF-leer"_s)) << message.toStdString();
+    EXPECT_EQ(QDir(windows.path()).entryList(QDir::Files), QStringList{u"fremd.txt"_s});
+}

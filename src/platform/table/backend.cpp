@@ -507,6 +507,12 @@ void Connection::raise(int code, const QString& context) const {
                          QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: sie oder "
                                         "ihr Verzeichnis ist schreibgeschützt.")
                              .arg(QDir::toNativeSeparators(m_file)));
+    case SQLITE_CANTOPEN:
+        // An open file whose journal cannot be made beside it.
+        throw TableError(TableError::Other,
+                         QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: ihr "
+                                        "Verzeichnis fehlt oder ist schreibgeschützt.")
+                             .arg(QDir::toNativeSeparators(m_file)));
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
         NoticeDamage(m_file);

@@ -2,6 +2,7 @@
 #include "tablefixture.h"
 
 #include <QDir>
+#include <sqlite3.h>
 
 using table::Table;
 using table::Transaction;
@@ -159,6 +160,21 @@ TEST_F(TableTest, ADefinitionChangedByAnotherConnectionIsSeenInTheNextTransactio
 
 // A file that cannot be written is named in the refusal: the registry of the
 // workstations lies apart from the database its caller names.
+// A journal the engine cannot make beside the file (its folder gone or
+// read-only; not to be staged here, where tests may run as root) is told
+// naming the file in German.
+TEST_F(TableTest, AWriteWithoutRoomForTheJournalNamesTheFile) {
+    const QString file = table::Database::fileIn(dir.path());
+    table::Connection raw(file, 1000, true);
+    try {
+        raw.raise(SQLITE_CANTOPEN);
+    } catch (const table::TableError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: "
+                                              "ihr Verzeichnis fehlt oder ist schreibgeschützt.")
+                                   .arg(QDir::toNativeSeparators(file)));
+    }
+}
+
 TEST_F(TableTest, AWriteToAFileThatCannotBeWrittenNamesTheFile) {
     const QString file = table::Database::fileIn(dir.path());
     table::Connection raw(file, 1000, false);
