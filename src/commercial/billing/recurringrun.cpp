@@ -135,24 +135,9 @@ void TRecurringRun::ProcessAllObjects(const QDate& from, const QDate& to) {
         planTx.emplace(*m_db);
         emptyPlan();
     }
-    // The steps between two invoices (past the last template of an object,
-    // to the next object and to its first template) read under one read
-    // lock, taken once for them instead of once for each read; the invoices
-    // are written in transactions of their own between the steps.
-    std::optional<table::Transaction> reads;
-    const auto readLock = [&] {
-        if (!reads)
-            reads.emplace(*m_db, table::TransactionLock::Deferred);
-    };
-    const auto readsDone = [&] {
-        if (reads) {
-            reads->commit();
-            reads.reset();
-        }
-    };
     const auto onRow = [](table::Table& t) { return !t.eof() && !t.isEmpty(); };
     try {
-        readLock();
+        holdUnit();
         for (m_objects->first(); onRow(*m_objects); m_objects->next()) {
             if (!boolOf(*m_objects, "O_Aktiv", true) ||
                 boolOf(*m_objects, "O_Rechnungsstellung", false))
@@ -161,21 +146,38 @@ void TRecurringRun::ProcessAllObjects(const QDate& from, const QDate& to) {
             const QDate contractStart = dateOf(*m_objects, "O_Vertragsbeginn");
             m_templates->setRange({objektNr}, {objektNr});
             for (m_templates->first(); onRow(*m_templates); m_templates->next()) {
-                readsDone();
                 processTemplate(objektNr, contractStart, from, to);
-                readLock();
+                holdUnit();
             }
         }
-        readsDone();
+        commitUnit();
         if (m_planMode) {
             writePlanTotal(from, to);
             planTx->commit();
         }
     } catch (...) {
+        m_unit.reset(); // rolled back: nothing of the invoice begun stays
         if (m_plan && m_plan->isEditing())
             m_plan->cancel();
         throw;
     }
+}
+
+// The reads between two invoices (past the last template of an object, to
+// the next object and its first template), the next period's reads and its
+// invoice share one write lock: what was read still holds when the invoice
+// is written, and no read takes a lock of its own. Nothing asks or shows
+// anything while it is held; the hooks come after commitUnit.
+void TRecurringRun::holdUnit() {
+    if (!m_unit)
+        m_unit.emplace(*m_db);
+}
+
+void TRecurringRun::commitUnit() {
+    if (!m_unit)
+        return;
+    m_unit->commit();
+    m_unit.reset();
 }
 
 void TRecurringRun::processTemplate(int objektNr, const QDate& contractStart, const QDate& from,
@@ -197,43 +199,35 @@ void TRecurringRun::processPeriod(int objektNr, const QDate& contractStart,
                                   const TBillingPeriod& period) {
     if (contractStart.isValid() && contractStart > period.PlanDate)
         return;
-    QString line;
-    {
-        // The period's reads and its invoice under one lock: what was read
-        // still holds when the invoice is written, and the reads need no
-        // lock of their own each. Nothing asks or shows anything before the
-        // lock is given back.
-        table::Transaction unit(*m_db);
-        bool hasNotes = false;
-        bool hasLines = false;
-        if (!hasBillableContent(objektNr, period.BillDate, hasNotes, hasLines)) {
-            unit.commit(); // nothing written: a rollback would make every cursor read anew
-            return;
-        }
-        const QString rgvNr = FieldText(*m_templates, QStringLiteral("R_Nr"));
-        line = RecurringMemoLineStart(objektNr, rgvNr, period.BillDate, period.PlanDate);
-        if (invoiceExists(objektNr, rgvNr, period.PlanDate)) {
-            line += RecurringMemoExists(m_existingGross);
-        } else if (m_planMode) {
-            writePlanRow(objektNr, rgvNr, period, hasLines, hasNotes);
+    holdUnit();
+    bool hasNotes = false;
+    bool hasLines = false;
+    // Nothing written: the lock is kept for the reads up to the next period.
+    if (!hasBillableContent(objektNr, period.BillDate, hasNotes, hasLines))
+        return;
+    const QString rgvNr = FieldText(*m_templates, QStringLiteral("R_Nr"));
+    QString line = RecurringMemoLineStart(objektNr, rgvNr, period.BillDate, period.PlanDate);
+    if (invoiceExists(objektNr, rgvNr, period.PlanDate)) {
+        line += RecurringMemoExists(m_existingGross);
+    } else if (m_planMode) {
+        writePlanRow(objektNr, rgvNr, period, hasLines, hasNotes);
+        count();
+        line += RecurringMemoMade(m_lastGross, period.Text());
+    } else {
+        switch (createInvoice(objektNr, rgvNr, period, hasLines, hasNotes)) {
+        case Outcome::Made:
             count();
             line += RecurringMemoMade(m_lastGross, period.Text());
-        } else {
-            switch (createInvoice(objektNr, rgvNr, period, hasLines, hasNotes)) {
-            case Outcome::Made:
-                count();
-                line += RecurringMemoMade(m_lastGross, period.Text());
-                break;
-            case Outcome::Empty:
-                line += RecurringMemoEmpty(m_lastGross);
-                break;
-            case Outcome::NoPosNr:
-                line += NoFreePosNrText();
-                break;
-            }
+            break;
+        case Outcome::Empty:
+            line += RecurringMemoEmpty(m_lastGross);
+            break;
+        case Outcome::NoPosNr:
+            line += NoFreePosNrText();
+            break;
         }
-        unit.commit();
     }
+    commitUnit();
     call(m_hooks.addLine, line);
     call(m_hooks.showCount, RecurringCountText(m_created));
     call(m_hooks.processEvents);

@@ -5,6 +5,7 @@
 #include "commercial/documents/vatrates.h"
 #include "commercial/scheduling/activityintervals.h"
 #include "commercial/scheduling/tourvisits.h"
+#include "platform/table/database.h"
 
 #include <QDate>
 #include <QHash>
@@ -21,7 +22,6 @@ class TDataModule1;
 class TGeneratedPosNrs;
 struct TRgPeriod;
 namespace table {
-class Database;
 class Table;
 } // namespace table
 
@@ -101,6 +101,10 @@ private:
     bool hasBillableContent(int objektNr, const QDate& billDate, bool& hasNotes, bool& hasLines);
     bool invoiceExists(int objektNr, const QString& rgvNr, const QDate& planDate);
     void count();
+    // The run's unit of work: the reads past an invoice up to the next one
+    // and that invoice, under one write lock, given back before the hooks.
+    void holdUnit();
+    void commitUnit();
 
     // Reading.
     QList<TemplateLine> templateLines();
@@ -144,7 +148,8 @@ private:
     std::unique_ptr<table::Table> m_heads; // invoice heads, written before they are booked
     std::unique_ptr<table::Table> m_lines; // and their lines
     std::unique_ptr<table::Table> m_plan;
-    std::unique_ptr<RunTableLocks> m_locks; // the tables each invoice writes besides its own
+    std::unique_ptr<RunTableLocks> m_locks;   // the tables each invoice writes besides its own
+    std::optional<table::Transaction> m_unit; // see holdUnit
 
     bool m_begun = false;
     bool m_tablesHeld = false; // the invoice tables were open before the run

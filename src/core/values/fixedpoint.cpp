@@ -1,46 +1,66 @@
 #include "core/values/fixedpoint.h"
 
-#include <QLocale>
+#include "core/values/rangeerrors.h"
+
+#include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace {
 
 // Adds one to a text of decimal digits.
-void incrementDigits(QString& digits) {
-    qsizetype i = digits.size() - 1;
-    for (; i >= 0 && digits[i] == u'9'; --i)
-        digits[i] = u'0';
-    if (i < 0)
-        digits.prepend(u'1');
+void incrementDigits(std::string& digits) {
+    std::size_t i = digits.size();
+    for (; i > 0 && digits[i - 1] == '9'; --i)
+        digits[i - 1] = '0';
+    if (i == 0)
+        digits.insert(digits.begin(), '1');
     else
-        digits[i] = QChar(digits[i].unicode() + 1);
+        ++digits[i - 1];
 }
 
 } // namespace
 
-QString ScaledDecimalDigits(double magnitude, int decimals) {
+// Works on chars: money is rounded for every line of every run, and the
+// shortest text comes from the standard library without a QString.
+std::string ScaledDecimalChars(double magnitude, int decimals) {
     // "d.ddde±x": the digits and the position of the decimal point.
-    const QString text = QString::number(magnitude, 'e', QLocale::FloatingPointShortest);
-    const qsizetype e = text.indexOf(u'e');
-    QString digits = text.left(e);
-    digits.remove(u'.');
-    const qsizetype integerDigits = qsizetype(text.mid(e + 1).toInt()) + 1;
-    const qsizetype keep = integerDigits + decimals;
+    char text[32];
+    const auto written =
+        std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific);
+    if (written.ec != std::errc())
+        RaiseRangeError();
+    const std::string_view all(text, std::size_t(written.ptr - text));
+    const std::size_t e = all.find('e');
+    std::string digits;
+    digits.reserve(24);
+    for (const char c : all.substr(0, e))
+        if (c != '.')
+            digits += c;
+    int exponent = 0;
+    std::from_chars(all.data() + e + (all[e + 1] == '+' ? 2 : 1), all.data() + all.size(),
+                    exponent);
+    const long long keep = (long long)exponent + 1 + decimals;
     if (keep < 0)
-        return QStringLiteral("0");
-    QString kept;
-    if (digits.size() <= keep) {
-        kept = digits + QString(keep - digits.size(), u'0');
+        return "0";
+    std::string kept;
+    if (digits.size() <= std::size_t(keep)) {
+        kept = std::move(digits);
+        kept.append(std::size_t(keep) - kept.size(), '0');
     } else {
-        kept = digits.left(keep);
-        if (digits[keep] >= u'5')
+        kept = digits.substr(0, std::size_t(keep));
+        if (digits[std::size_t(keep)] >= '5')
             incrementDigits(kept);
     }
-    qsizetype zeros = 0;
-    while (zeros < kept.size() - 1 && kept[zeros] == u'0')
-        ++zeros;
-    kept.remove(0, zeros);
-    return kept.isEmpty() ? QStringLiteral("0") : kept;
+    const std::size_t first = kept.find_first_not_of('0');
+    if (first == std::string::npos)
+        return "0";
+    kept.erase(0, first);
+    return kept;
+}
+
+QString ScaledDecimalDigits(double magnitude, int decimals) {
+    return QString::fromLatin1(ScaledDecimalChars(magnitude, decimals));
 }
 
 QString FixedPointText(double x, int decimals) {

@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <QString>
+#include <string>
 
 // Fixed-point text works on a value's decimal text view: the shortest
 // decimal text that reads back as the same double ("1.005", not the binary
@@ -12,6 +13,7 @@
 // from zero to `decimals` places, as the digits of magnitude × 10^decimals
 // without leading zeros ("0" for zero).
 QString ScaledDecimalDigits(double magnitude, int decimals);
+std::string ScaledDecimalChars(double magnitude, int decimals);
 
 // x with `decimals` decimals and "." as decimal point; a result that rounds to
 // zero carries no minus sign. NaN and infinities give "NAN", "INF", "-INF".

@@ -105,13 +105,13 @@ double RoundCents(double amount) {
         return 0.0;
     // The text of |amount| × 100 with two decimals, without its point: the
     // decimal view of |amount| rounded at its fourth decimal.
-    QString text = ScaledDecimalDigits(magnitude, 4);
+    std::string text = ScaledDecimalChars(magnitude, 4);
     if (text.size() < 3)
-        text.prepend(QString(3 - text.size(), u'0'));
+        text.insert(0, 3 - text.size(), '0');
     std::int64_t cents = 0; // below 2^52 × 100
-    for (QChar c : QStringView(text).chopped(2))
-        cents = cents * 10 + (c.unicode() - u'0');
-    if (text[text.size() - 2] >= u'5')
+    for (std::size_t i = 0; i + 2 < text.size(); ++i)
+        cents = cents * 10 + (text[i] - '0');
+    if (text[text.size() - 2] >= '5')
         ++cents; // away from zero: the sign is applied below
     if (cents == 0)
         return 0.0;

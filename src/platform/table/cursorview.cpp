@@ -454,8 +454,14 @@ void Table::readRow(const Statement& s, Row& row) const {
     const int n = int(m_def.fields.size());
     row.rowId = s.cell(0).int64();
     // Sized as the record buffer, calculated fields empty, so that the
-    // current record can share the row instead of copying it.
-    row.values.resize(qsizetype(m_fields.size()));
+    // current record can share the row instead of copying it. A row still
+    // shared with the record gets storage of its own without copying the
+    // values about to be overwritten.
+    const qsizetype size = qsizetype(m_fields.size());
+    if (row.values.isDetached())
+        row.values.resize(size);
+    else
+        row.values = QVariantList(size);
     QVariant* values = row.values.data();
     for (int i = 0; i < n; ++i) {
         if (readsField(i))

@@ -892,8 +892,12 @@ bool Table::locate(const QStringList& fields, const QVariantList& values, Locate
                          QStringLiteral("Ungültige Anzahl von Suchwerten."));
     // A data run locates by the same fields record after record: the
     // statement is kept by the fields, the options and which values are null.
+    // Sized at once: a run locates record after record, and growing them
+    // value by value cost more than the search.
     Condition extra;
+    extra.params.reserve(fields.size() * (options.partialKey ? 2 : 1));
     std::string slotKey{char(options.caseInsensitive ? 1 : 0), char(options.partialKey ? 1 : 0)};
+    slotKey.reserve(slotKey.size() + sizeof(int) * size_t(fields.size()));
     std::vector<int> searched;
     searched.reserve(size_t(fields.size()));
     for (int i = 0; i < fields.size(); ++i) {
