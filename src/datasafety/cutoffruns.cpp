@@ -325,8 +325,9 @@ RunNote::~RunNote() {
         // Opening a connection reads the whole schema, which costs a short
         // run more than its lists: the run's own connection serves while it
         // is open in this thread.
-        std::shared_ptr<table::Database> db = m_counted.lock();
-        if (!db || m_countedThread != QThread::currentThreadId() || db->directory() != m_database)
+        std::shared_ptr<table::Database> db = m_connection.lock();
+        if (!db || m_connectionThread != QThread::currentThreadId() ||
+            db->directory() != m_database)
             db = openExisting(m_database);
         for (const QString& table : {kRunTable, kCountTable})
             if (hasTable(*db, table))
@@ -336,10 +337,14 @@ RunNote::~RunNote() {
     }
 }
 
-void RunNote::noteDatabase(const table::Database& db) {
+void RunNote::noteDatabase(const std::shared_ptr<table::Database>& db) {
+    if (m_connection.expired()) {
+        m_connection = db;
+        m_connectionThread = QThread::currentThreadId();
+    }
     if (!m_database.isEmpty())
         return;
-    m_database = db.directory();
+    m_database = db->directory();
     if (m_file.isEmpty())
         return;
     // Written before the transaction commits: a start that finds the line
@@ -352,8 +357,9 @@ void RunNote::noteDatabase(const table::Database& db) {
 // A run notes itself in every transaction it commits: the note's tables are
 // shown by no cursor, so the open tables keep their rows instead of reading
 // them anew after each note.
-void RunNote::recordIn(table::Database& db) {
-    noteDatabase(db);
+void RunNote::recordIn(const std::shared_ptr<table::Database>& recording) {
+    table::Database& db = *recording;
+    noteDatabase(recording);
     db.execSqlOn(kRunTable,
                  u"CREATE TABLE IF NOT EXISTS %1(kennung TEXT PRIMARY KEY)"_s.arg(kRunTable));
     db.execSqlOn(kRunTable, u"INSERT OR REPLACE INTO %1(kennung) VALUES(?)"_s.arg(kRunTable),
@@ -362,11 +368,7 @@ void RunNote::recordIn(table::Database& db) {
 
 void RunNote::countIn(const std::shared_ptr<table::Database>& counted) {
     table::Database& db = *counted;
-    noteDatabase(db);
-    if (m_counted.expired()) {
-        m_counted = counted;
-        m_countedThread = QThread::currentThreadId();
-    }
+    noteDatabase(counted);
     db.execSqlOn(
         kCountTable,
         u"CREATE TABLE IF NOT EXISTS %1(kennung TEXT PRIMARY KEY, anzahl INTEGER NOT NULL)"_s.arg(
@@ -398,7 +400,7 @@ void HeldRunNotes::hold(std::unique_ptr<RunNote> note) {
         m_notes.push_back(std::move(note));
 }
 
-void RecordHeldRunNotes(table::Database& db) {
+void RecordHeldRunNotes(const std::shared_ptr<table::Database>& db) {
     if (HeldRunNotes* held = HeldRunNotes::current())
         for (const std::unique_ptr<RunNote>& note : held->m_notes)
             note->recordIn(db);

@@ -56,7 +56,7 @@ public:
     // An import, inside its transaction right before the commit: the
     // transaction records the run, so the next start tells a commit that
     // went through from one that was rolled back.
-    void recordIn(table::Database& db);
+    void recordIn(const std::shared_ptr<table::Database>& db);
     // A restore, once every new file is in place and before its journal goes;
     // a vault transfer, once its archive is in place.
     void markDone();
@@ -70,16 +70,16 @@ public:
 
 private:
     // Names the database that records or counts the run in the note.
-    void noteDatabase(const table::Database& db);
+    void noteDatabase(const std::shared_ptr<table::Database>& db);
 
     QString m_file;
     QString m_token;
     QString m_database;
     std::unique_ptr<table::FileLock> m_lock;
-    // The database counted in and the thread that counted: its record goes
-    // through that connection while it is open, not through one opened anew.
-    std::weak_ptr<table::Database> m_counted;
-    Qt::HANDLE m_countedThread = nullptr;
+    // The connection that recorded or counted the run and its thread: the
+    // run's rows go through it while it is open, not through one opened anew.
+    std::weak_ptr<table::Database> m_connection;
+    Qt::HANDLE m_connectionThread = nullptr;
 };
 
 // A run that asks, once its files are in place, whether the bookings it
@@ -102,13 +102,13 @@ public:
     void release() { m_notes.clear(); }
 
 private:
-    friend void RecordHeldRunNotes(table::Database& db);
+    friend void RecordHeldRunNotes(const std::shared_ptr<table::Database>& db);
     HeldRunNotes* m_outer = nullptr;
     std::vector<std::unique_ptr<RunNote>> m_notes;
 };
 
 // Inside the transaction that answers the marking question.
-void RecordHeldRunNotes(table::Database& db);
+void RecordHeldRunNotes(const std::shared_ptr<table::Database>& db);
 
 // At the start, once interrupted restores were finished and a killed
 // backup's leftovers removed: the message on the runs of this program

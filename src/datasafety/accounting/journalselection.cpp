@@ -100,7 +100,7 @@ void ClearJournalSelection(const std::shared_ptr<table::Database>& db, bool expo
     }
     // The answer ends the run: a start after a kill from here on has
     // nothing to tell of it.
-    RecordHeldRunNotes(*db);
+    RecordHeldRunNotes(db);
     tx.commit();
 }
 

@@ -617,7 +617,7 @@ ImportRun::PassEnd ImportRun::mergePass(const QSet<int>& skipped, QList<Failure>
         if (!failures.isEmpty())
             return PassEnd::RolledBack;
         if (m_note)
-            m_note->recordIn(db);
+            m_note->recordIn(m_target.sharedDatabase());
         tx.commit();
         notices = held.rest();
     }
