@@ -237,6 +237,8 @@ private:
         if (m_carried.read)
             return m_carried;
         for (const Query& q : m_queries) {
+            if (skipAlong(q))
+                continue;
             table::StatementUse s(q.db->connection().cached(
                 u"SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL%3"_s.arg(q.number, q.table,
                                                                            q.where)));
@@ -257,6 +259,46 @@ private:
         }
         m_carried.read = true;
         return m_carried;
+    }
+
+    // The numbers of a kind read along its index from one number to the
+    // next, one seek each, where the kind holds many rows per number (its
+    // turnover by month, its daily lists): a seek costs about as much as
+    // reading kSeekRows rows. The numbers between the lowest and the highest
+    // bound how many there are; false where that bound says the plain read
+    // costs less, and where no index leads with the number.
+    bool skipAlong(const Query& q) {
+        static constexpr double kSeekRows = 16;
+        if (!q.numeric || !seeks(q, false) || !q.where.isEmpty())
+            return false;
+        {
+            table::StatementUse range(q.db->connection().cached(
+                u"SELECT (SELECT COUNT(*) FROM %2), "
+                u"(SELECT %1 FROM %2 WHERE %1 IS NOT NULL ORDER BY %1 LIMIT 1), "
+                u"(SELECT %1 FROM %2 WHERE %1 IS NOT NULL ORDER BY %1 DESC LIMIT 1)"_s.arg(
+                    q.number, q.table)));
+            if (!range->step())
+                return false;
+            const QVariant lowest = range->value(1);
+            const QVariant highest = range->value(2);
+            const auto isNumber = [](const QVariant& v) {
+                return v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double;
+            };
+            if (!isNumber(lowest) || !isNumber(highest))
+                return false;
+            const double numbers = highest.toDouble() - lowest.toDouble() + 1;
+            if (double(range->int64(0)) < kSeekRows * numbers)
+                return false;
+        }
+        table::StatementUse s(q.db->connection().cached(
+            u"WITH RECURSIVE d(n) AS ("
+            u"SELECT (SELECT %1 FROM %2 WHERE %1 IS NOT NULL ORDER BY %1 LIMIT 1) "
+            u"UNION ALL SELECT (SELECT %1 FROM %2 WHERE %1 > d.n ORDER BY %1 LIMIT 1) "
+            u"FROM d WHERE d.n IS NOT NULL) "
+            u"SELECT n FROM d WHERE n IS NOT NULL"_s.arg(q.number, q.table)));
+        while (s->step())
+            m_carried.numbers.insert(s->int64(0));
+        return true;
     }
 
     bool m_readOnce;

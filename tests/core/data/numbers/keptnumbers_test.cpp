@@ -112,6 +112,22 @@ TEST_F(KeptNumbersTest, ARunReadsTheUnindexedRowsOnceAndAgainAfterACascade) {
               u"Bitte wählen Sie eine andere Nummer."_s);
 }
 
+// A history of many rows per number (years of daily lists) is read from
+// number to number along its index: the lowest and the highest number are
+// kept, the one between them that no row carries is free.
+TEST_F(KeptNumbersTest, ARunFindsTheNumbersOfAHistoryOfManyRowsPerNumber) {
+    const KeptNumbers& kept = TableRulesOf(u"TabKunden"_s).kept;
+    int id = 0;
+    for (const int kunde : {7, 9})
+        for (int day = 0; day < 40; ++day)
+            addRow(u"TglObj.DB"_s, {{u"A_TOID"_s, ++id}, {u"A_Kunde"_s, kunde}});
+    const RunReadsKeptNumbersOnce run;
+    for (const auto& [number, isKept] :
+         {std::pair{6, false}, std::pair{7, true}, std::pair{8, false}, std::pair{9, true},
+          std::pair{10, false}})
+        EXPECT_EQ(NumberKept(kept, number), isKept) << number;
+}
+
 // Article numbers are texts, and the articles' index finds them regardless of
 // case: a cost booking of "ABC1" keeps "abc1" as well, asked once or in a run.
 TEST_F(KeptNumbersTest, AnArticleNumberIsKeptWhateverItsCase) {
