@@ -262,13 +262,13 @@ private:
     }
 
     // The numbers of a kind read along its index from one number to the
-    // next, one seek each, where the kind holds many rows per number (its
-    // turnover by month, its daily lists): a seek costs about as much as
-    // reading kSeekRows rows. The numbers between the lowest and the highest
-    // bound how many there are; false where that bound says the plain read
-    // costs less, and where no index leads with the number.
+    // next, one seek each, where the kind holds many rows per number (years
+    // of turnover or daily lists): a seek costs about as much as reading a
+    // few dozen rows (kSeekRows, measured). The numbers between the lowest
+    // and the highest bound how many there are; false where that bound says
+    // the plain read costs less, and where no index leads with the number.
     bool skipAlong(const Query& q) {
-        static constexpr double kSeekRows = 16;
+        static constexpr double kSeekRows = 32;
         if (!q.numeric || !seeks(q, false) || !q.where.isEmpty())
             return false;
         {

@@ -119,7 +119,7 @@ TEST_F(KeptNumbersTest, ARunFindsTheNumbersOfAHistoryOfManyRowsPerNumber) {
     const KeptNumbers& kept = TableRulesOf(u"TabKunden"_s).kept;
     int id = 0;
     for (const int kunde : {7, 9})
-        for (int day = 0; day < 40; ++day)
+        for (int day = 0; day < 60; ++day)
             addRow(u"TglObj.DB"_s, {{u"A_TOID"_s, ++id}, {u"A_Kunde"_s, kunde}});
     const RunReadsKeptNumbersOnce run;
     for (const auto& [number, isKept] :
