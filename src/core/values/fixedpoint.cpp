@@ -40,7 +40,7 @@ std::string ScaledDecimalChars(double magnitude, int decimals) {
     int exponent = 0;
     std::from_chars(all.data() + e + (all[e + 1] == '+' ? 2 : 1), all.data() + all.size(),
                     exponent);
-    const long long keep = (long long)exponent + 1 + decimals;
+    const qint64 keep = qint64(exponent) + 1 + decimals;
     if (keep < 0)
         return "0";
     std::string kept;
