@@ -503,7 +503,11 @@ table::PostErrorAction onPostError(Table& t, const TableError& e, const Numbered
         return table::PostErrorAction::Retry;
     }
     closePending(t, false);
-    const QString text = refused ? e.message() : r.numberTakenText;
+    // Only a unique index's refusal is the number's: a write the file or the
+    // disk refused goes to the caller with its own reason.
+    const QString text = refused                                ? e.message()
+                         : e.kind() == TableError::KeyViolation ? r.numberTakenText
+                                                                : QString();
     if (text.isEmpty())
         return table::PostErrorAction::Fail;
     if (!numberFieldOf(r).isEmpty()) {

@@ -230,6 +230,26 @@ TEST_F(StoredNumbers, EveryMasterRefusesATakenAMissingAndAKeptNumberAtTheStore) 
     });
 }
 
+// A write the file refuses is no taken number: its own reason is told, the
+// new record stays open with the number typed, and it is stored once the
+// file can be written again.
+TEST_F(StoredNumbers, AWriteTheFileRefusesIsToldAsSuchNotAsATakenNumber) {
+    auto db = table::aliases::database(u"LumoDB"_s);
+    forEveryMaster([&](const Master& m, int, table::Table& t) {
+        const int before = rowCount(m);
+        const QVariant free = proposal(m);
+        newRecordWith(t, m, free);
+        db->execSql(u"PRAGMA query_only = 1"_s);
+        const QString refusal = posted(t);
+        db->execSql(u"PRAGMA query_only = 0"_s);
+        EXPECT_TRUE(refusal.contains(u"kann nicht geschrieben werden"_s)) << refusal.toStdString();
+        EXPECT_EQ(t.state(), table::TableState::Insert);
+        EXPECT_EQ(t.field(name(m.numberField)).value(), free);
+        EXPECT_EQ(posted(t), QString());
+        EXPECT_EQ(rowCount(m), before + 1);
+    });
+}
+
 // Another workstation stores the number between this one's checks before
 // the post and its write: the check under the write lock sees it, and the
 // new record gets the next proposal.
