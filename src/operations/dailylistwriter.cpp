@@ -201,12 +201,11 @@ void DailyListWriter::setDay(const QDate& day) {
 }
 
 void DailyListWriter::syncKeys() {
-    // The engine counts the commits of other connections: while the count
-    // stands, the rows past each counter are the ones this run wrote.
-    const qint64 version =
-        m_tours->database()->selectValue(QStringLiteral("PRAGMA data_version")).toLongLong();
-    const bool othersCommitted = version != m_dataVersion;
-    m_dataVersion = version;
+    // While no other connection wrote, the rows past each counter are the
+    // ones this run wrote.
+    const quint64 epoch = m_tours->database()->othersEpoch();
+    const bool othersCommitted = epoch != m_othersEpoch;
+    m_othersEpoch = epoch;
     for (KeyCounter* keys :
          {m_tourKeys.get(), m_objectKeys.get(), m_activityKeys.get(), m_functionKeys.get()})
         keys->sync(othersCommitted);

@@ -98,7 +98,7 @@ private:
     std::unique_ptr<KeyCounter> m_tourKeys, m_objectKeys, m_activityKeys, m_functionKeys;
     std::unique_ptr<Appender> m_newTour, m_newObject, m_newActivity, m_newFunction;
     bool m_locked = false;
-    qint64 m_dataVersion = -1; // other connections' commits as counted at the last syncKeys
+    quint64 m_othersEpoch = 0; // the database's othersEpoch at the last syncKeys
 
     QDate m_day;
     int m_tourId = 0;

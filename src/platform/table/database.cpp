@@ -205,7 +205,7 @@ QString Database::resolve(const QString& table) {
         // long as no other connection wrote to the file at all.
         if (m_depth > 0) {
             const auto checked = m_defsChecked.constFind(key);
-            if (checked != m_defsChecked.cend() && *checked == defsEpoch())
+            if (checked != m_defsChecked.cend() && *checked == othersEpoch())
                 return physicalName(it->name);
         }
         // Unchanged since it was last read: the parsed definition still
@@ -361,10 +361,10 @@ void Database::storeDef(const TableDef& def, bool temporary) {
 
 void Database::noteDefChecked(const QString& key) {
     if (m_depth > 0)
-        m_defsChecked.insert(key, defsEpoch());
+        m_defsChecked.insert(key, othersEpoch());
 }
 
-quint64 Database::defsEpoch() {
+quint64 Database::othersEpoch() {
     if (m_epochSerial != m_transactionSerial) {
         // The engine counts the commits of other connections: what this one
         // found in the file before still holds while the count stands. Read
@@ -372,11 +372,11 @@ quint64 Database::defsEpoch() {
         StatementUse s(m_connection->cached(QStringLiteral("PRAGMA data_version")));
         const qint64 version = s->step() ? s->int64(0) : -1;
         if (version < 0 || version != m_dataVersion)
-            ++m_defsEpoch;
+            ++m_othersEpoch;
         m_dataVersion = version;
         m_epochSerial = m_transactionSerial;
     }
-    return m_defsEpoch;
+    return m_othersEpoch;
 }
 
 void Database::createIndexes(const QString& physical, const QList<IndexDef>& indexes,

@@ -179,6 +179,9 @@ public:
     // shared cursor of the same program should.
     void noteTableWritten(const QString& physical);
     quint64 writeSerial() const { return m_writeSerial; }
+    // Within a transaction: a number that changes whenever another
+    // connection may have written to the file since the last transaction.
+    quint64 othersEpoch();
     quint64 tableWrites(const QString& physical) const;
     // The table's write counter itself, for cursors that check it on every
     // move; it lives as long as the database.
@@ -245,15 +248,12 @@ private:
     std::shared_ptr<Session> m_session;
     QHash<QString, TableDef> m_defs;       // by lower-case physical name
     QHash<QString, QByteArray> m_defTexts; // the stored text (UTF-8) each of m_defs was read from
-    // The epoch (defsEpoch) in which each of m_defs was last found to be the
+    // The epoch (othersEpoch) in which each of m_defs was last found to be the
     // file's, by lower-case physical name. Cleared when a transaction is
     // rolled back: definitions it wrote are gone again.
     QHash<QString, quint64> m_defsChecked;
-    // Within a transaction: a number that changes whenever another
-    // connection may have written to the file since the last transaction.
-    quint64 defsEpoch();
-    quint64 m_defsEpoch = 0;
-    quint64 m_epochSerial = 0;        // the transaction defsEpoch last looked in
+    quint64 m_othersEpoch = 0;
+    quint64 m_epochSerial = 0;        // the transaction othersEpoch last looked in
     qint64 m_dataVersion = -1;        // the engine's count of other connections' commits, then
     QHash<QString, bool> m_rowIdKeys; // keyIsRowId by lower-case physical name
     QHash<QString, FieldNames> m_fieldNames; // by lower-case physical name
