@@ -192,6 +192,15 @@ void TDataModule1::resetFlags() {
 
 namespace {
 
+// "<what> in Pfad: <dir> kann nicht erstellt werden! Message: <reason>", and
+// the program ends.
+[[noreturn]] void showCannotCreate(const QString& what, const QString& dir,
+                                   const std::exception& e) {
+    ShowError(what + u'\r' + LoadMessage(65228) + dir + u'\r' + LoadMessage(65229) + u'\r' +
+              LoadMessage(65224) + errorText(e));
+    throw ProgramEndRequested{};
+}
+
 // The workstations' registry lives in the net directory, not beside the
 // data: a failure there is named with that directory. A damaged registry is
 // no damage of the client's data, and no backup of it helps: its own message
@@ -204,9 +213,7 @@ std::shared_ptr<table::Session> openSession(const QString& user) {
             ShowError(errorText(e));
             throw ProgramEndRequested{};
         }
-        ShowError(QStringLiteral("Arbeitsplatzverwaltung (Netfiledir)\r") + LoadMessage(65228) +
-                  NetDir + u'\r' + LoadMessage(65229) + u'\r' + LoadMessage(65224) + errorText(e));
-        throw ProgramEndRequested{};
+        showCannotCreate(QStringLiteral("Arbeitsplatzverwaltung (Netfiledir)"), NetDir, e);
     }
 }
 
@@ -219,9 +226,7 @@ void TDataModule1::defineAlias(const QString& alias, const QString& dir, const Q
         db = table::aliases::database(alias);
     } catch (const std::exception& e) {
         rethrowDamage(e);
-        ShowError(LoadMessage(65225) + kindText + alias + u'\r' + LoadMessage(65228) + dir + u'\r' +
-                  LoadMessage(65229) + u'\r' + LoadMessage(65224) + errorText(e));
-        throw ProgramEndRequested{};
+        showCannotCreate(LoadMessage(65225) + kindText + alias, dir, e);
     }
     if (alias == kLumo && !NetDir.isEmpty() && !m_session) {
         m_session = openSession(m_sessionUser);

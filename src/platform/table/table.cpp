@@ -891,9 +891,8 @@ bool Table::locate(const QStringList& fields, const QVariantList& values, Locate
         throw TableError(TableError::InvalidValue,
                          QStringLiteral("Ungültige Anzahl von Suchwerten."));
     // A data run locates by the same fields record after record: the
-    // statement is kept by the fields, the options and which values are null.
-    // Sized at once: a run locates record after record, and growing them
-    // value by value cost more than the search.
+    // statement is kept by the fields, the options and which values are
+    // null, and the parameters and key are sized at once, not value by value.
     Condition extra;
     extra.params.reserve(fields.size() * (options.partialKey ? 2 : 1));
     std::string slotKey{char(options.caseInsensitive ? 1 : 0), char(options.partialKey ? 1 : 0)};
