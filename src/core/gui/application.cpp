@@ -38,6 +38,16 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     return false;
 }
 
+namespace {
+
+// A log line holds one event: the breaks of a message become spaces.
+QString oneLine(QString text) {
+    text.replace(u"\r\n"_s, u" "_s).replace(u'\r', u' ').replace(u'\n', u' ');
+    return text;
+}
+
+} // namespace
+
 void ShowUnhandledError() {
     try {
         throw;
@@ -48,11 +58,13 @@ void ShowUnhandledError() {
         // The start-up offers its way out of a damaged client instead.
         if (IsDatabaseDamage(error) && KeepDamageForStart(error.message()))
             return;
+        // Kept in the log too: the text on screen is gone once confirmed.
+        WriteLog(u"Datenbankfehler: "_s + oneLine(error.message()));
         ShowError(error.message());
     } catch (const std::exception& error) {
         // A fault of the program: kept in the log for whoever looks into it.
         const QString what = QString::fromLocal8Bit(error.what());
-        WriteLog(u"Unerwarteter Programmfehler: "_s + what);
+        WriteLog(u"Unerwarteter Programmfehler: "_s + oneLine(what));
         ShowError(u"Unerwarteter Programmfehler:\r"_s + what);
     } catch (...) {
         WriteLog(u"Unerwarteter Programmfehler"_s);

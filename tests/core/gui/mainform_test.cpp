@@ -304,16 +304,21 @@ template <class Error> void raiseUnhandled(const Error& error) {
 TEST_F(MainFormTest, UnhandledErrorsShowTheirText) {
     const QString savedLog = LogFileName;
     LogFileName = ProgramDir + u"Syslog.txt"_s;
-    raiseUnhandled(DbError(u"Tabelle ist gesperrt"_s));
+    raiseUnhandled(DbError(u"Tabelle ist gesperrt.\rBitte später erneut versuchen."_s));
     raiseUnhandled(Abort{});
     raiseUnhandled(std::runtime_error("disk full"));
-    EXPECT_EQ(
-        presenter.texts(Kind::Error),
-        (QStringList{u"Tabelle ist gesperrt"_s, u"Unerwarteter Programmfehler:\rdisk full"_s}));
-    // A fault of the program is kept in the log as well.
-    const QString log = QString::fromLatin1(readBytes(LogFileName));
-    EXPECT_TRUE(log.contains(u"Unerwarteter Programmfehler: disk full"_s)) << log.toStdString();
-    EXPECT_FALSE(log.contains(u"gesperrt"_s));
+    EXPECT_EQ(presenter.texts(Kind::Error),
+              (QStringList{u"Tabelle ist gesperrt.\rBitte später erneut versuchen."_s,
+                           u"Unerwarteter Programmfehler:\rdisk full"_s}));
+    // What was shown is kept in the log as well, one line each; the silent abort is not.
+    const QStringList log =
+        QString::fromLatin1(readBytes(LogFileName)).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    ASSERT_EQ(log.size(), 2) << log.join(u'|').toStdString();
+    EXPECT_TRUE(log[0].endsWith(
+        u">Datenbankfehler: Tabelle ist gesperrt. Bitte später erneut versuchen."_s))
+        << log[0].toStdString();
+    EXPECT_TRUE(log[1].endsWith(u">Unerwarteter Programmfehler: disk full"_s))
+        << log[1].toStdString();
     LogFileName = savedLog;
 }
 
