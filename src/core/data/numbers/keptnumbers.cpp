@@ -11,7 +11,7 @@
 #include "platform/table/table.h"
 #include "platform/table/values.h"
 
-#include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -115,8 +115,10 @@ QString equalTo(const QVariant& number) {
 }
 
 bool namesNone(const QVariant& number) {
-    return !number.isValid() || number.isNull() || keyOf(number).isEmpty() ||
-           keyOf(number) == u"0"_s;
+    if (!number.isValid() || number.isNull())
+        return true;
+    const QString key = keyOf(number);
+    return key.isEmpty() || key == u"0"_s;
 }
 
 QSet<QString> readNumbers(const Query& q) {
@@ -133,11 +135,26 @@ QSet<QString> readNumbers(const Query& q) {
 
 class Carriers;
 
+// Whether two masters' kept rows are the same kinds: what the carriers read
+// depends on nothing else. Compared field by field, as a run asks for every
+// record it writes.
+bool sameKinds(const std::vector<KeptRows>& a, const std::vector<KeptRows>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const KeptRows& x, const KeptRows& y) {
+                          return x.file == y.file && x.field == y.field && x.where == y.where &&
+                                 x.number == y.number;
+                      });
+}
+
 // What a run keeps of the kept rows while one lives: the kinds of each master
 // with the numbers they carry, read once.
 struct RunCache {
     int depth = 0;
-    QHash<QString, std::shared_ptr<Carriers>> masters; // by master (signatureOf)
+    struct Master {
+        std::vector<KeptRows> kinds;
+        std::shared_ptr<Carriers> carriers;
+    };
+    std::vector<Master> masters; // a run writes the records of a few masters at most
     void clear() { masters.clear(); }
 };
 RunCache& runCache() {
@@ -344,14 +361,6 @@ int total(const QList<CountedRows>& counts) {
     return sum;
 }
 
-// What tells one master's kept rows from another's.
-QString signatureOf(const KeptNumbers& kept) {
-    QString signature;
-    for (const KeptRows& kind : kept.rows)
-        signature += kind.file + u'|' + kind.field + u'|' + kind.where + u'|' + kind.number + u';';
-    return signature;
-}
-
 } // namespace
 
 bool NumberKept(const KeptNumbers& kept, const QVariant& number) {
@@ -361,11 +370,13 @@ bool NumberKept(const KeptNumbers& kept, const QVariant& number) {
     // read once, each kind in one pass (along its index where it has one).
     RunCache& run = runCache();
     if (run.depth > 0) {
-        const QString signature = signatureOf(kept);
-        auto it = run.masters.find(signature);
+        auto it = std::find_if(
+            run.masters.begin(), run.masters.end(),
+            [&kept](const RunCache::Master& m) { return sameKinds(m.kinds, kept.rows); });
         if (it == run.masters.end())
-            it = run.masters.insert(signature, std::make_shared<Carriers>(kept, true));
-        return (*it)->carry(number);
+            it = run.masters.insert(run.masters.end(),
+                                    {kept.rows, std::make_shared<Carriers>(kept, true)});
+        return it->carriers->carry(number);
     }
     return Carriers(kept, false).carry(number);
 }
