@@ -5,6 +5,7 @@
 #include "core/messages/syslog.h"
 #include "platform/errors.h"
 #include "platform/widgets/scrollbarstyle.h"
+#include "platform/widgets/userprompts.h"
 #include "platform/widgets/wheelguard.h"
 
 #include <QLibraryInfo>
@@ -13,6 +14,24 @@
 #include <exception>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A log line holds one event: the breaks of a message become spaces.
+QString oneLine(QString text) {
+    text.replace(u"\r\n"_s, u" "_s).replace(u'\r', u' ').replace(u'\n', u' ');
+    return text;
+}
+
+// What an error box showed, kept in the log: the text on screen is gone once
+// confirmed.
+void logShownError(widgets::ErrorKind kind, const QString& message) {
+    WriteLog((kind == widgets::ErrorKind::Database ? u"Datenbankfehler: "_s
+                                                   : u"Unerwarteter Programmfehler: "_s) +
+             oneLine(message));
+}
+
+} // namespace
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     // Qt's own dialogs (file, font, print, colour) and the standard buttons
@@ -27,6 +46,8 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     widgets::InstallWheelGuard();
     // A scroll bar's handle is seen at the end of the page it shows.
     widgets::InstallScrollBarStyle();
+    // The errors a window's action ends with are kept as those reaching the event loop are.
+    widgets::setErrorLogger(logShownError);
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
@@ -38,16 +59,6 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     return false;
 }
 
-namespace {
-
-// A log line holds one event: the breaks of a message become spaces.
-QString oneLine(QString text) {
-    text.replace(u"\r\n"_s, u" "_s).replace(u'\r', u' ').replace(u'\n', u' ');
-    return text;
-}
-
-} // namespace
-
 void ShowUnhandledError() {
     try {
         throw;
@@ -58,13 +69,11 @@ void ShowUnhandledError() {
         // The start-up offers its way out of a damaged client instead.
         if (IsDatabaseDamage(error) && KeepDamageForStart(error.message()))
             return;
-        // Kept in the log too: the text on screen is gone once confirmed.
-        WriteLog(u"Datenbankfehler: "_s + oneLine(error.message()));
+        logShownError(widgets::ErrorKind::Database, error.message());
         ShowError(error.message());
     } catch (const std::exception& error) {
-        // A fault of the program: kept in the log for whoever looks into it.
         const QString what = QString::fromLocal8Bit(error.what());
-        WriteLog(u"Unerwarteter Programmfehler: "_s + oneLine(what));
+        logShownError(widgets::ErrorKind::Program, what);
         ShowError(u"Unerwarteter Programmfehler:\r"_s + what);
     } catch (...) {
         WriteLog(u"Unerwarteter Programmfehler"_s);

@@ -27,6 +27,18 @@ InfoPresenter& infoPresenter() {
     return presenter;
 }
 
+ErrorLogger& errorLogger() {
+    static ErrorLogger logger;
+    return logger;
+}
+
+// Kept first: the box waits for the user, who may end the program from it.
+void showAndLog(QWidget* parent, ErrorKind kind, const QString& message) {
+    if (errorLogger())
+        errorLogger()(kind, message);
+    showError(parent, message);
+}
+
 } // namespace
 
 void setInfoPresenter(InfoPresenter presenter) {
@@ -43,6 +55,10 @@ void showInfo(QWidget* parent, const QString& message) {
 
 void setErrorPresenter(ErrorPresenter presenter) {
     errorPresenter() = std::move(presenter);
+}
+
+void setErrorLogger(ErrorLogger logger) {
+    errorLogger() = std::move(logger);
 }
 
 void setQuestionPresenter(QuestionPresenter presenter) {
@@ -79,11 +95,11 @@ bool guarded(QWidget* parent, const std::function<void()>& action) {
     } catch (const Refusal& e) {
         showInfo(parent, e.message());
     } catch (const table::TableError& e) {
-        showError(parent, RefusalNamingField(parent, e));
+        showAndLog(parent, ErrorKind::Database, RefusalNamingField(parent, e));
     } catch (const DbError& e) {
-        showError(parent, e.message());
+        showAndLog(parent, ErrorKind::Database, e.message());
     } catch (const std::exception& e) {
-        showError(parent, QString::fromUtf8(e.what()));
+        showAndLog(parent, ErrorKind::Program, QString::fromUtf8(e.what()));
     }
     return false;
 }

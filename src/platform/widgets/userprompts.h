@@ -25,8 +25,15 @@ void showError(QWidget* parent, const QString& message);
 void showInfo(QWidget* parent, const QString& message);
 bool askYesNo(QWidget* parent, const QString& question);
 
+// Where the errors a user action ends with are kept besides being shown: a
+// database's (the text the user sees) or a fault of the program. Empty: kept
+// nowhere.
+enum class ErrorKind { Database, Program };
+using ErrorLogger = std::function<void(ErrorKind kind, const QString& message)>;
+void setErrorLogger(ErrorLogger logger);
+
 // Runs a user action: a silent Abort ends it quietly, a Refusal is shown as
-// information, any other error as an error.
+// information, any other error as an error, and kept by the error logger.
 // True when the action ran through.
 bool guarded(QWidget* parent, const std::function<void()>& action);
 

@@ -10,9 +10,11 @@
 #include "platform/widgets/dbrichedit.h"
 #include "platform/widgets/dbspinedit.h"
 #include "platform/widgets/recordpositionlabel.h"
+#include "platform/widgets/userprompts.h"
 #include "widgetfixture.h"
 
 #include <QToolButton>
+#include <stdexcept>
 
 using widgets::DataSource;
 using widgets::DbNavigator;
@@ -112,6 +114,36 @@ TEST_F(WidgetTest, NavigatorPostShowsTheRuleMessageAndKeepsTheEdit) {
     nav.button(DbNavigator::Cancel)->click();
     EXPECT_EQ(kunden->state(), table::TableState::Browse);
     EXPECT_EQ(kunden->recordCount(), 3);
+}
+
+// What an action's error box shows is also handed to the error logger, with
+// its kind; a refusal and the silent abort are not errors and are not kept.
+TEST_F(WidgetTest, ErrorsAnActionEndsWithAreKeptByTheLogger) {
+    using widgets::ErrorKind;
+    QList<std::pair<ErrorKind, QString>> logged;
+    widgets::setErrorLogger([&logged](ErrorKind kind, const QString& m) {
+        logged.append({kind, m});
+    });
+    kunden->beforePost += [](table::Table&) { throw DbError(QStringLiteral("Name fehlt!")); };
+    DataSource ds(*kunden);
+    DbNavigator nav(ds);
+    nav.button(DbNavigator::Insert)->click();
+    nav.button(DbNavigator::Post)->click();
+    widgets::guarded(nullptr, [] { throw std::runtime_error("Index außerhalb"); });
+    QStringList infos;
+    widgets::setInfoPresenter([&infos](QWidget*, const QString& m) { infos.append(m); });
+    widgets::guarded(nullptr, [] { throw Refusal(QStringLiteral("Bitte erst speichern.")); });
+    widgets::setInfoPresenter({});
+    EXPECT_EQ(infos, QStringList{QStringLiteral("Bitte erst speichern.")});
+    widgets::guarded(nullptr, [] { throw Abort{}; });
+    widgets::setErrorLogger({});
+    const QList<std::pair<ErrorKind, QString>> expected{
+        {ErrorKind::Database, QStringLiteral("Name fehlt!")},
+        {ErrorKind::Program, QStringLiteral("Index außerhalb")}};
+    EXPECT_EQ(logged, expected);
+    EXPECT_EQ(errors,
+              (QStringList{QStringLiteral("Name fehlt!"), QStringLiteral("Index außerhalb")}));
+    nav.button(DbNavigator::Cancel)->click();
 }
 
 // Read-only tables and rights that say no leave the widgets unable to change
