@@ -79,7 +79,9 @@ QString FormatLogLine(const QDateTime& time, const QString& userText, const QStr
 }
 
 void WriteLog(const QString& msg) {
-    if (!LogEnabled || g_logBusy)
+    // Not yet named (an error shown before the start builds the directories):
+    // nothing to keep it in, and no reason to switch the log off for good.
+    if (!LogEnabled || g_logBusy || LogFileName.isEmpty())
         return;
     BusyGuard busy;
     {

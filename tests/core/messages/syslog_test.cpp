@@ -115,6 +115,18 @@ TEST_F(SyslogTest, UnwritableLogSwitchesLoggingOffForGood) {
     EXPECT_TRUE(presenter.boxes.isEmpty());
 }
 
+// An error shown before the start names the log (the login, a client that
+// cannot be opened) keeps nothing and leaves the log on for the start.
+TEST_F(SyslogTest, ALineBeforeTheLogIsNamedLeavesLoggingOn) {
+    const QString named = LogFileName;
+    LogFileName.clear();
+    WriteLog(u"Datenbankfehler: gesperrt"_s);
+    EXPECT_TRUE(LogEnabled);
+    LogFileName = named;
+    WriteLog(u"PROGSTART"_s);
+    EXPECT_EQ(readBytes(LogFileName), expectedLine("PROGSTART"));
+}
+
 QDateTime reenteringClock() {
     // A write that happens while a line is being written must do nothing.
     WriteLog(u"NESTED"_s);
