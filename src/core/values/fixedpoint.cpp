@@ -24,6 +24,9 @@ void incrementDigits(std::string& digits) {
 // Works on chars: money is rounded for every line of every run, and the
 // shortest text comes from the standard library without a QString.
 std::string ScaledDecimalChars(double magnitude, int decimals) {
+    // "inf" and "nan" have no digits and no exponent to read.
+    if (!std::isfinite(magnitude))
+        RaiseRangeError();
     // "d.ddde±x": the digits and the position of the decimal point.
     char text[32];
     const auto written =

@@ -1,4 +1,5 @@
 #include "core/regionalguard.h"
+#include "core/values/fixedpoint.h"
 #include "core/values/money.h"
 #include "platform/errors.h"
 
@@ -81,8 +82,10 @@ TEST(RoundCents, HugeAmountsStayAndInvalidOnesRaise) {
     EXPECT_EQ(RoundCents(1e15 + 0.125), 1e15 + 0.125); // x.13 is not a double here
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    for (double bad : {nan, inf, -inf})
+    for (double bad : {nan, inf, -inf}) {
         EXPECT_THROW(RoundCents(bad), DbError);
+        EXPECT_THROW(ScaledDecimalChars(bad, 2), DbError);
+    }
 }
 
 struct FactorCase {
