@@ -46,12 +46,14 @@ std::vector<std::shared_ptr<table::Database>> databasesOf(const QString& file) {
     return dbs;
 }
 
+const QString kAnd = u" AND "_s;
+
 // How the rows of a kind are asked for in one database.
 struct Query {
     std::shared_ptr<table::Database> db;
     QString table;  // quoted
     QString number; // the number in SQL
-    QString where;  // " AND (condition)"; empty: none
+    QString where;  // kAnd + "(condition)"; empty: none
     // An index leads with the number: a number is sought there (a text one
     // under the index's collation, as the masters compare them).
     bool seekable = false;
@@ -72,7 +74,7 @@ Query queryOf(const std::shared_ptr<table::Database>& db, const KeptRows& kind) 
     const table::TableDef def = db->tableDef(kind.file);
     Query q{db, table::quoted(table::physicalName(def.name)), kind.number, {}, false, false, false};
     if (!kind.where.isEmpty())
-        q.where = u" AND ("_s + kind.where + u')';
+        q.where = kAnd + u'(' + kind.where + u')';
     if (!q.number.isEmpty())
         return q;
     const auto field = std::find_if(def.fields.cbegin(), def.fields.cend(), [&](const auto& f) {
@@ -131,6 +133,26 @@ QSet<QString> readNumbers(const Query& q) {
                                                        : keyOf(v));
     }
     return numbers;
+}
+
+// The kinds of one field of one table that differ only in their condition
+// (open and settled items) as one read of the rows any of them takes: whether
+// a number is carried at all needs no pass per condition.
+std::vector<Query> oneReadPerField(const std::vector<Query>& queries) {
+    std::vector<Query> merged;
+    for (const Query& q : queries) {
+        const auto same = std::find_if(merged.begin(), merged.end(), [&q](const Query& m) {
+            return m.db == q.db && m.table == q.table && m.number == q.number;
+        });
+        if (same == merged.end())
+            merged.push_back(q);
+        else if (same->where.isEmpty() || q.where.isEmpty())
+            same->where.clear();
+        else
+            same->where = kAnd + u'(' + same->where.mid(kAnd.size()) + u" OR "_s +
+                          q.where.mid(kAnd.size()) + u')';
+    }
+    return merged;
 }
 
 class Carriers;
@@ -226,7 +248,7 @@ public:
 
     QSet<QString> all() {
         QSet<QString> numbers;
-        for (const Query& q : m_queries)
+        for (const Query& q : oneReadPerField(m_queries))
             numbers.unite(readNumbers(q));
         return numbers;
     }
@@ -253,7 +275,7 @@ private:
     const Carried& carriedNumbers() {
         if (m_carried.read)
             return m_carried;
-        for (const Query& q : m_queries) {
+        for (const Query& q : oneReadPerField(m_queries)) {
             if (skipAlong(q))
                 continue;
             table::StatementUse s(q.db->connection().cached(

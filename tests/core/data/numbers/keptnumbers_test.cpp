@@ -128,6 +128,22 @@ TEST_F(KeptNumbersTest, ARunFindsTheNumbersOfAHistoryOfManyRowsPerNumber) {
         EXPECT_EQ(NumberKept(kept, number), isKept) << number;
 }
 
+// Kinds of one field that differ in their condition are read together in a
+// run: a settled item keeps its number as an open one does, and a row that
+// neither condition takes (a booking of another kind) keeps none.
+TEST_F(KeptNumbersTest, ARunTakesTheRowsOfEveryConditionOfAField) {
+    const KeptNumbers& kept = TableRulesOf(u"TabKunden"_s).kept;
+    addRow(u"OpKopf.DB"_s, {{u"R_ID"_s, 2}, {u"R_KundenNr"_s, 11}, {u"O_Erledigt"_s, true}});
+    addRow(u"OpKopf.DB"_s, {{u"R_ID"_s, 3}, {u"R_KundenNr"_s, 12}});
+    addRow(u"RAListe.db"_s, {{u"R_ID"_s, 1}, {u"R_KundenNr"_s, 13}, {u"R_Satzart"_s, 0}});
+    addRow(u"RAListe.db"_s, {{u"R_ID"_s, 2}, {u"R_KundenNr"_s, 14}, {u"R_Satzart"_s, 1}});
+    const RunReadsKeptNumbersOnce run;
+    for (const auto& [number, isKept] :
+         {std::pair{1, true}, std::pair{11, true}, std::pair{12, true}, std::pair{13, true},
+          std::pair{14, false}})
+        EXPECT_EQ(NumberKept(kept, number), isKept) << number;
+}
+
 // Article numbers are texts, and the articles' index finds them regardless of
 // case: a cost booking of "ABC1" keeps "abc1" as well, asked once or in a run.
 TEST_F(KeptNumbersTest, AnArticleNumberIsKeptWhateverItsCase) {
