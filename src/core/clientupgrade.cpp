@@ -36,7 +36,7 @@ void removeEmptyWorkDirs() {
 }
 
 void reportVersionFile(const QString& text) {
-    WriteLog(QString(text).replace(u'\r', u' '));
+    WriteLog(text);
     ShowInfo(text);
 }
 

@@ -55,7 +55,7 @@ AutoBackupOutcome RunAutomaticBackup(bool atOnce, const QString& comment, bool a
     if (result == 0)
         return AutoBackupOutcome::BackupWritten;
     const QString stopped = AutoBackupStoppedText(comment, result, afterRun);
-    WriteLog(QString(stopped).replace(u'\r', u' '));
+    WriteLog(stopped);
     ShowError(stopped);
     return AutoBackupOutcome::Stopped;
 }

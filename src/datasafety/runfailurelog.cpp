@@ -26,7 +26,5 @@ void RunFailureLog::fail(const QString& reason) {
 }
 
 void LogRunLine(const QString& what, const QString& text) {
-    QString line = text;
-    line.replace(u'\r', u' ').replace(u'\n', u' ');
-    WriteLog(line.isEmpty() ? what : what + u": "_s + line.simplified());
+    WriteLog(text.isEmpty() ? what : what + u": "_s + text.simplified());
 }

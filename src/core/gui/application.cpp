@@ -17,18 +17,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A log line holds one event: the breaks of a message become spaces.
-QString oneLine(QString text) {
-    text.replace(u"\r\n"_s, u" "_s).replace(u'\r', u' ').replace(u'\n', u' ');
-    return text;
-}
-
 // What an error box showed, kept in the log: the text on screen is gone once
 // confirmed.
 void logShownError(widgets::ErrorKind kind, const QString& message) {
     WriteLog((kind == widgets::ErrorKind::Database ? u"Datenbankfehler: "_s
                                                    : u"Unerwarteter Programmfehler: "_s) +
-             oneLine(message));
+             message);
 }
 
 } // namespace

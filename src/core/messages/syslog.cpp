@@ -71,6 +71,12 @@ bool trimLog() {
     return true;
 }
 
+// A log line holds one event: the breaks of a message become spaces.
+QString oneLine(QString text) {
+    text.replace(u"\r\n"_s, u" "_s).replace(u'\r', u' ').replace(u'\n', u' ');
+    return text;
+}
+
 } // namespace
 
 QString FormatLogLine(const QDateTime& time, const QString& userText, const QString& msg) {
@@ -96,7 +102,7 @@ void WriteLog(const QString& msg) {
     const QDateTime now = g_clock ? g_clock() : QDateTime::currentDateTime();
     QStringEncoder encoder("windows-1252");
     const QByteArray line =
-        QByteArray(encoder.encode(FormatLogLine(now, CurrentUserText, msg))) + "\r\n";
+        QByteArray(encoder.encode(FormatLogLine(now, CurrentUserText, oneLine(msg)))) + "\r\n";
     QFile out(LogFileName);
     // A log that cannot be appended to stays off for the rest of the run.
     if (!out.open(QIODevice::WriteOnly | QIODevice::Append) || out.write(line) != line.size())

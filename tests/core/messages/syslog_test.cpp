@@ -61,6 +61,12 @@ TEST_F(SyslogTest, FirstLineCreatesTheLogAndLinesAreAppended) {
     EXPECT_EQ(readBytes(LogFileName), expectedLine("PROGSTART") + expectedLine("ChangeTo 2"));
 }
 
+// A message of several lines (an error box's text) is kept as one log line.
+TEST_F(SyslogTest, TheBreaksOfAMessageBecomeSpaces) {
+    WriteLog(u"Fehler:\rZeile 2\r\nZeile 3\nEnde"_s);
+    EXPECT_EQ(readBytes(LogFileName), expectedLine("Fehler: Zeile 2 Zeile 3 Ende"));
+}
+
 TEST_F(SyslogTest, MessageIsWrittenInWindows1252) {
     WriteLog(u"Übertragung"_s);
     EXPECT_TRUE(readBytes(LogFileName)
