@@ -46,20 +46,22 @@ std::vector<std::shared_ptr<table::Database>> databasesOf(const QString& file) {
     return dbs;
 }
 
-const QString kAnd = u" AND "_s;
-
 // How the rows of a kind are asked for in one database.
 struct Query {
     std::shared_ptr<table::Database> db;
-    QString table;  // quoted
-    QString number; // the number in SQL
-    QString where;  // kAnd + "(condition)"; empty: none
+    QString table;     // quoted
+    QString number;    // the number in SQL
+    QString condition; // "(condition)" on the row besides its number; empty: none
     // An index leads with the number: a number is sought there (a text one
     // under the index's collation, as the masters compare them).
     bool seekable = false;
     bool textual = false; // the field holds texts
     bool numeric = false; // the field holds numbers (integers, or reals read as integers)
-    QString key() const { return db->directory() + u'|' + table + u'|' + number + u'|' + where; }
+    QString key() const {
+        return db->directory() + u'|' + table + u'|' + number + u'|' + condition;
+    }
+    // The condition as it follows the test of the number in SQL.
+    QString where() const { return condition.isEmpty() ? QString() : u" AND "_s + condition; }
 };
 
 // The index leading with the field; none when no index does.
@@ -74,7 +76,7 @@ Query queryOf(const std::shared_ptr<table::Database>& db, const KeptRows& kind) 
     const table::TableDef def = db->tableDef(kind.file);
     Query q{db, table::quoted(table::physicalName(def.name)), kind.number, {}, false, false, false};
     if (!kind.where.isEmpty())
-        q.where = kAnd + u'(' + kind.where + u')';
+        q.condition = u'(' + kind.where + u')';
     if (!q.number.isEmpty())
         return q;
     const auto field = std::find_if(def.fields.cbegin(), def.fields.cend(), [&](const auto& f) {
@@ -126,7 +128,7 @@ bool namesNone(const QVariant& number) {
 QSet<QString> readNumbers(const Query& q) {
     QSet<QString> numbers;
     table::StatementUse s(q.db->connection().cached(
-        u"SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL%3"_s.arg(q.number, q.table, q.where)));
+        u"SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL%3"_s.arg(q.number, q.table, q.where())));
     while (s->step()) {
         const QVariant v = s->value(0);
         numbers.insert(v.typeId() == QMetaType::Double ? QString::number(qint64(v.toDouble()))
@@ -146,11 +148,10 @@ std::vector<Query> oneReadPerField(const std::vector<Query>& queries) {
         });
         if (same == merged.end())
             merged.push_back(q);
-        else if (same->where.isEmpty() || q.where.isEmpty())
-            same->where.clear();
+        else if (same->condition.isEmpty() || q.condition.isEmpty())
+            same->condition.clear();
         else
-            same->where = kAnd + u'(' + same->where.mid(kAnd.size()) + u" OR "_s +
-                          q.where.mid(kAnd.size()) + u')';
+            same->condition = u'(' + same->condition + u" OR "_s + q.condition + u')';
     }
     return merged;
 }
@@ -220,7 +221,7 @@ public:
                 else
                     same->sql += u" OR "_s;
                 same->sql += u"EXISTS(SELECT 1 FROM %1 WHERE %2%3%4)"_s.arg(
-                    q.table, q.number, text ? u" = ?1 COLLATE DE"_s : u" = ?1"_s, q.where);
+                    q.table, q.number, text ? u" = ?1 COLLATE DE"_s : u" = ?1"_s, q.where());
             }
     }
 
@@ -239,7 +240,7 @@ public:
         for (const Query& q : m_queries)
             if (!seeks(q, text) &&
                 q.db->selectValue(u"SELECT 1 FROM %1 WHERE %2%3%4 LIMIT 1"_s.arg(
-                                      q.table, q.number, equalTo(number), q.where),
+                                      q.table, q.number, equalTo(number), q.where()),
                                   {number})
                     .isValid())
                 return true;
@@ -280,7 +281,7 @@ private:
                 continue;
             table::StatementUse s(q.db->connection().cached(
                 u"SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL%3"_s.arg(q.number, q.table,
-                                                                           q.where)));
+                                                                           q.where())));
             if (q.numeric) {
                 while (s->step())
                     m_carried.numbers.insert(s->int64(0));
@@ -308,7 +309,7 @@ private:
     // the plain read costs less, and where no index leads with the number.
     bool skipAlong(const Query& q) {
         static constexpr double kSeekRows = 32;
-        if (!q.numeric || !seeks(q, false) || !q.where.isEmpty())
+        if (!q.numeric || !seeks(q, false) || !q.condition.isEmpty())
             return false;
         {
             table::StatementUse range(q.db->connection().cached(
@@ -367,7 +368,7 @@ void countKind(const KeptRows& kind, const QVariant& number, CountedRows& count)
         table::StatementUse s(
             db->connection().cached(u"SELECT COUNT(*), TOTAL(%1) FROM %2 WHERE %3%4%5"_s.arg(
                 kind.amount.isEmpty() ? u"0"_s : kind.amount, q.table, q.number, equalTo(number),
-                q.where)));
+                q.where())));
         s->bind(1, number);
         if (s->step()) {
             count.count += int(s->int64(0));
@@ -433,7 +434,7 @@ QList<KeptGroup> CountKeptBy(const KeptRows& kind, const QVariant& number, const
     table::StatementUse s(q.db->connection().cached(
         u"SELECT %1, COUNT(*), TOTAL(%2) FROM %3 WHERE %4%5%6 AND (%7) GROUP BY %1"_s.arg(
             table::quoted(groupField), kind.amount.isEmpty() ? u"0"_s : kind.amount, q.table,
-            q.number, equalTo(number), q.where, condition)));
+            q.number, equalTo(number), q.where(), condition)));
     s->bind(1, number);
     while (s->step())
         groups.append({s->value(0), int(s->int64(1)), s->real(2)});
