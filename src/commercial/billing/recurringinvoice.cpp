@@ -27,15 +27,29 @@ namespace {
 // No number is left for a line: the invoice is not made.
 struct NoFreePosNr {};
 
-void set(Table& t, const char* name, const QVariant& value) {
-    t.field(QLatin1String(name)).setValue(value);
+void addChecked(int& sum, int amount) {
+    if (qAddOverflow(sum, amount, &sum))
+        RaiseOverflowError();
 }
 
-// The template's value; a null reads as 0, empty text or false.
-void copy(Table& head, Table& tpl, std::initializer_list<const char*> names) {
+} // namespace
+
+Field& TRecurringRun::field(Table& t, const char* name) {
+    const std::pair<const Table*, const char*> key{&t, name};
+    auto at = m_fieldIndexes.find(key);
+    if (at == m_fieldIndexes.end())
+        at = m_fieldIndexes.emplace(key, t.field(QLatin1String(name)).index()).first;
+    return t.field(at->second);
+}
+
+void TRecurringRun::set(Table& t, const char* name, const QVariant& value) {
+    field(t, name).setValue(value);
+}
+
+void TRecurringRun::copy(Table& head, Table& tpl, std::initializer_list<const char*> names) {
     for (const char* name : names) {
-        const Field& from = tpl.field(QLatin1String(name));
-        Field& to = head.field(QLatin1String(name));
+        const Field& from = field(tpl, name);
+        Field& to = field(head, name);
         if (!from.isNull()) {
             to.setValue(from.value());
             continue;
@@ -61,13 +75,6 @@ void copy(Table& head, Table& tpl, std::initializer_list<const char*> names) {
         }
     }
 }
-
-void addChecked(int& sum, int amount) {
-    if (qAddOverflow(sum, amount, &sum))
-        RaiseOverflowError();
-}
-
-} // namespace
 
 void TRecurringRun::cancelEdits() {
     for (Table* t : {&m_dm.TabRechSatz(), &m_dm.TabRechKopf(), m_lines.get(), m_heads.get(),

@@ -110,6 +110,8 @@ void TRecurringRun::Finish() {
     m_templateLines.reset();
     m_templates.reset();
     m_objects.reset();
+    // A cursor opened later may take the address of one closed here.
+    m_fieldIndexes.clear();
     if (!m_tablesTaken)
         return;
     m_tablesTaken = false;

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@ class TDataModule1;
 class TGeneratedPosNrs;
 struct TRgPeriod;
 namespace table {
+class Field;
 class Table;
 } // namespace table
 
@@ -117,6 +119,13 @@ private:
     void createInvoiceFromTemplate(int objektNr, int ivNr, const QString& rgvNr,
                                    const TBillingPeriod& period, bool hasLines, bool hasNotes);
     void fillHead(int objektNr, int ivNr, const QString& rgvNr, const TBillingPeriod& period);
+    // A field of a table the run fills, by the literal that names it. Every
+    // invoice sets some sixty head fields and a dozen per line: each is
+    // looked up by its name once per run.
+    table::Field& field(table::Table& t, const char* name);
+    void set(table::Table& t, const char* name, const QVariant& value);
+    // The template's values; a null reads as 0, empty text or false.
+    void copy(table::Table& head, table::Table& tpl, std::initializer_list<const char*> names);
     const std::pair<QString, QString>& kopfFussText(int id);
     // A new invoice line of the current head on the run's own cursor, with
     // the defaults of an invoice line, in insert state.
@@ -157,6 +166,7 @@ private:
 
     std::map<int, std::optional<Definition>> m_definitions;
     QHash<int, std::pair<QString, QString>> m_kopfFussTexts; // by head/foot definition
+    std::map<std::pair<const table::Table*, const char*>, int> m_fieldIndexes; // see field()
     TToursByObject m_tours;
     TLuIntervall m_intervals;
     std::vector<TVatRateRow> m_vatRates;

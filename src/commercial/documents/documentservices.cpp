@@ -4,6 +4,7 @@
 #include "core/data/dbhelpers.h"
 #include "core/data/lookups/lookups.h"
 #include "core/data/masterrules/rubrikdefaultkostart.h"
+#include "core/data/searchcursor.h"
 #include "platform/errors.h"
 #include "platform/table/table.h"
 
@@ -13,13 +14,11 @@ namespace {
 
 const QString kLumo = QStringLiteral("LumoDB");
 
-// The order line (source kind 2) or delivery-note line of the id on a
-// cursor of its own; null when there is none.
-std::unique_ptr<table::Table> sourceLine(const QString& file, int lineId) {
-    auto t = OpenTempTableWhere(kLumo, file, QStringLiteral("S_ID=%1").arg(lineId));
-    if (t->isEmpty())
-        return nullptr;
-    return t;
+// The order line (source kind 2) or delivery-note line of the id, found on
+// a lent cursor: a run that books many lines does not open one per line.
+bool findSourceLine(table::Table& lines, int lineId) {
+    static const QStringList key{QStringLiteral("S_ID")};
+    return lines.locate(key, {lineId});
 }
 
 } // namespace
@@ -27,10 +26,9 @@ std::unique_ptr<table::Table> sourceLine(const QString& file, int lineId) {
 bool LimitToUndeliveredMenge(int sourceKind, double& menge, int sourceLineId) {
     if (menge <= 0 || sourceLineId == 0)
         return false;
-    auto line =
-        sourceLine(sourceKind == 2 ? QStringLiteral("Auftsatz.DB") : QStringLiteral("LSsatz.DB"),
-                   sourceLineId);
-    if (!line)
+    const LentSearchTable line(kLumo, sourceKind == 2 ? QStringLiteral("Auftsatz.DB")
+                                                      : QStringLiteral("LSsatz.DB"));
+    if (!findSourceLine(*line, sourceLineId))
         return false;
     const double ordered = GetFieldFloatOrDefault(line->findField(QStringLiteral("S_Menge")), 0);
     const double delivered =
@@ -44,13 +42,15 @@ bool LimitToUndeliveredMenge(int sourceKind, double& menge, int sourceLineId) {
 void AdjustMengeGeliefert(int lineId, double newMenge, double oldMenge) {
     if (newMenge == oldMenge || lineId == 0)
         return;
-    auto line = sourceLine(QStringLiteral("LSsatz.DB"), lineId);
-    if (!line)
+    const LentSearchTable line(kLumo, QStringLiteral("LSsatz.DB"));
+    if (!findSourceLine(*line, lineId))
         return;
     table::Field& delivered = line->field(QStringLiteral("S_MengeGeliefert"));
-    line->edit();
-    delivered.setValue(GetFieldFloatOrDefault(&delivered, 0) + newMenge - oldMenge);
-    line->post();
+    CancelEditOnError(*line, [&] {
+        line->edit();
+        delivered.setValue(GetFieldFloatOrDefault(&delivered, 0) + newMenge - oldMenge);
+        line->post();
+    });
 }
 
 bool HasObjektArtikel(const QString& artNo, int objId) {
