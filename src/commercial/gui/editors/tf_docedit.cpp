@@ -2,6 +2,7 @@
 
 #include "commercial/documents/documentediting.h"
 #include "commercial/documents/linecopies.h"
+#include "commercial/documents/linerules.h"
 #include "commercial/documents/positionnumbers.h"
 #include "commercial/documents/positiontable.h"
 #include "core/data/datamodule.h"
@@ -784,11 +785,48 @@ void TF_DocEdit::postAll() {
     });
 }
 
+namespace {
+
+// The head's totals as its buffer holds them.
+std::array<QVariant, 3> totalsOf(table::Table& head) {
+    std::array<QVariant, 3> totals;
+    const QString names[] = {u"R_Netto"_s, u"R_Mwst"_s, u"R_Brutto"_s};
+    for (size_t i = 0; i < totals.size(); ++i)
+        if (const table::Field* f = head.findField(names[i]))
+            totals[i] = f->value();
+    return totals;
+}
+
+} // namespace
+
 void TF_DocEdit::cancelCurrent() {
     run([&] {
-        if (m_lines.isEditing() && (m_lineControls || !m_head.isEditing()))
+        if (m_lines.isEditing() && (m_lineControls || !m_head.isEditing())) {
             m_lines.cancel();
-        else if (m_head.isEditing())
+        } else if (m_head.isEditing()) {
+            const std::array<QVariant, 3> pending = totalsOf(m_head);
+            m_head.cancel();
+            keepSumsOfStoredLines(pending);
+        }
+    });
+}
+
+// The sums a stored line brought into the head are no typing to take back: a
+// head cancelled without them would keep totals its stored lines no longer
+// give. They are stored when the cancelled head held just what the stored
+// lines give; totals typed into the head go back with the rest of the typing.
+// A line still in edit brings its sums when it is posted.
+void TF_DocEdit::keepSumsOfStoredLines(const std::array<QVariant, 3>& pending) {
+    if (m_head.state() != table::TableState::Browse || m_head.isEmpty() || m_lines.isEditing() ||
+        totalsOf(m_head) == pending)
+        return;
+    CancelEditOnError(m_head, [&] {
+        RecalcDocumentSums(m_lines, m_head);
+        if (!m_head.isEditing())
+            return;
+        if (totalsOf(m_head) == pending)
+            m_head.post();
+        else
             m_head.cancel();
     });
 }

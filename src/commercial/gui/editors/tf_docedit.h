@@ -4,7 +4,9 @@
 
 #include <QDialog>
 #include <QList>
+#include <QVariant>
 #include <QVariantHash>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -106,6 +108,7 @@ public:
     void pasteLine();
     void openLineText(bool fromColumn);
     void postAll();
+    // "&Abbrechen": the line being written goes back, else the head's typing.
     void cancelCurrent();
     void advanceOnEnter();
     // Posts the current line and starts a new one after the last, at its
@@ -125,6 +128,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void keepSumsOfStoredLines(const std::array<QVariant, 3>& pending);
     void buildHead(class QVBoxLayout& layout);
     void buildToolRow(QVBoxLayout& layout);
     void buildGrid(QVBoxLayout& layout);

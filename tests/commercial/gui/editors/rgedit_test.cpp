@@ -10,10 +10,10 @@
 #include "platform/errors.h"
 #include "platform/widgets/dbedit.h"
 #include "platform/widgets/dbnavigator.h"
+#include "platform/widgets/dbrichedit.h"
 #include "printing/gui/captiondialog.h"
 #include "support/qtwarnings.h"
 
-#include "platform/widgets/dbrichedit.h"
 #include <QAction>
 #include <QCalendarWidget>
 #include <QInputDialog>
@@ -578,6 +578,49 @@ TEST_F(RgEditForm, ASpecialPriceGoesOnlyIntoAnObjectsArticle) {
 } // namespace
 
 namespace {
+
+// "Abbrechen" takes back what was typed into the head, not the totals of the
+// lines already stored: the stored head and lines agree afterwards.
+TEST_F(RgEditForm, CancellingTheHeadKeepsTheSumsOfTheStoredLines) {
+    addInvoice(1, u"*000001"_s, 1);
+    addLineRow(11, 1, 1000000, 0, 1, 100.0);
+    edit(u"*000001"_s, [&](TF_DocEdit& form) {
+        Table& head = form.head();
+        head.edit();
+        head[u"R_Buchtext"_s] = u"getippt"_s;
+        Table& lines = form.lines();
+        lines.edit();
+        lines[u"S_EPreis"_s] = 30.0;
+        lines.post();
+        ASSERT_TRUE(head.isEditing()) << "the new sums wait in the head";
+        form.cancelCurrent();
+        EXPECT_FALSE(head.isEditing());
+        EXPECT_DOUBLE_EQ(head[u"R_Netto"_s].asFloat(), 30.0);
+    });
+    EXPECT_DOUBLE_EQ(stored(u"R_Netto"_s).toDouble(), 30.0);
+    EXPECT_DOUBLE_EQ(stored(u"R_Brutto"_s).toDouble(),
+                     stored(u"R_Netto"_s).toDouble() + stored(u"R_Mwst"_s).toDouble());
+    EXPECT_GT(stored(u"R_Mwst"_s).toDouble(), 0.0);
+    EXPECT_EQ(stored(u"R_Buchtext"_s).toString(), QString()) << "the typing went back";
+    EXPECT_TRUE(errors().isEmpty()) << errors().join(u'|').toStdString();
+}
+
+// A total typed into the head is typing like any other: it goes back, and the
+// stored head stays as it was, also where its lines would give other sums.
+TEST_F(RgEditForm, CancellingTheHeadTakesBackATypedTotal) {
+    addInvoice(1, u"*000001"_s, 1);
+    addLineRow(11, 1, 1000000, 0, 1, 100.0);
+    edit(u"*000001"_s, [&](TF_DocEdit& form) {
+        Table& head = form.head();
+        head.edit();
+        head[u"R_Brutto"_s] = 999.0;
+        form.cancelCurrent();
+        EXPECT_FALSE(head.isEditing());
+    });
+    EXPECT_DOUBLE_EQ(stored(u"R_Brutto"_s).toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(stored(u"R_Netto"_s).toDouble(), 0.0);
+    EXPECT_TRUE(errors().isEmpty()) << errors().join(u'|').toStdString();
+}
 
 TEST_F(RgEditForm, DownAfterTheLastLinePostsItAndStartsTheNextAtItsQuantity) {
     addInvoice(1, u"*000001"_s, 1);
