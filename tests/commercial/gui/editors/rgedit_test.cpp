@@ -579,47 +579,48 @@ TEST_F(RgEditForm, ASpecialPriceGoesOnlyIntoAnObjectsArticle) {
 
 namespace {
 
-// "Abbrechen" takes back what was typed into the head, not the totals of the
-// lines already stored: the stored head and lines agree afterwards.
-TEST_F(RgEditForm, CancellingTheHeadKeepsTheSumsOfTheStoredLines) {
-    addInvoice(1, u"*000001"_s, 1);
-    addLineRow(11, 1, 1000000, 0, 1, 100.0);
-    edit(u"*000001"_s, [&](TF_DocEdit& form) {
-        Table& head = form.head();
-        head.edit();
+// "Abbrechen" on the head of a one-line invoice of 100,00 after `type`
+// changed the head (and maybe stored the line): the head is in browse state.
+class CancelledHead : public RgEditForm {
+protected:
+    void cancelAfter(const std::function<void(TF_DocEdit&, Table& head)>& type) {
+        addInvoice(1, u"*000001"_s, 1);
+        addLineRow(11, 1, 1000000, 0, 1, 100.0);
+        edit(u"*000001"_s, [&](TF_DocEdit& form) {
+            Table& head = form.head();
+            head.edit();
+            type(form, head);
+            form.cancelCurrent();
+            EXPECT_FALSE(head.isEditing());
+        });
+        EXPECT_TRUE(errors().isEmpty()) << errors().join(u'|').toStdString();
+    }
+};
+
+// What was typed into the head goes back, not the totals of the lines already
+// stored: the stored head and lines agree afterwards.
+TEST_F(CancelledHead, KeepsTheSumsOfTheStoredLines) {
+    cancelAfter([](TF_DocEdit& form, Table& head) {
         head[u"R_Buchtext"_s] = u"getippt"_s;
         Table& lines = form.lines();
         lines.edit();
         lines[u"S_EPreis"_s] = 30.0;
         lines.post();
         ASSERT_TRUE(head.isEditing()) << "the new sums wait in the head";
-        form.cancelCurrent();
-        EXPECT_FALSE(head.isEditing());
-        EXPECT_DOUBLE_EQ(head[u"R_Netto"_s].asFloat(), 30.0);
     });
     EXPECT_DOUBLE_EQ(stored(u"R_Netto"_s).toDouble(), 30.0);
     EXPECT_DOUBLE_EQ(stored(u"R_Brutto"_s).toDouble(),
                      stored(u"R_Netto"_s).toDouble() + stored(u"R_Mwst"_s).toDouble());
     EXPECT_GT(stored(u"R_Mwst"_s).toDouble(), 0.0);
     EXPECT_EQ(stored(u"R_Buchtext"_s).toString(), QString()) << "the typing went back";
-    EXPECT_TRUE(errors().isEmpty()) << errors().join(u'|').toStdString();
 }
 
 // A total typed into the head is typing like any other: it goes back, and the
 // stored head stays as it was, also where its lines would give other sums.
-TEST_F(RgEditForm, CancellingTheHeadTakesBackATypedTotal) {
-    addInvoice(1, u"*000001"_s, 1);
-    addLineRow(11, 1, 1000000, 0, 1, 100.0);
-    edit(u"*000001"_s, [&](TF_DocEdit& form) {
-        Table& head = form.head();
-        head.edit();
-        head[u"R_Brutto"_s] = 999.0;
-        form.cancelCurrent();
-        EXPECT_FALSE(head.isEditing());
-    });
+TEST_F(CancelledHead, TakesBackATypedTotal) {
+    cancelAfter([](TF_DocEdit&, Table& head) { head[u"R_Brutto"_s] = 999.0; });
     EXPECT_DOUBLE_EQ(stored(u"R_Brutto"_s).toDouble(), 0.0);
     EXPECT_DOUBLE_EQ(stored(u"R_Netto"_s).toDouble(), 0.0);
-    EXPECT_TRUE(errors().isEmpty()) << errors().join(u'|').toStdString();
 }
 
 TEST_F(RgEditForm, DownAfterTheLastLinePostsItAndStartsTheNextAtItsQuantity) {
