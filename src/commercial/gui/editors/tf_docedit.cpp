@@ -804,9 +804,12 @@ void TF_DocEdit::cancelCurrent() {
         if (m_lines.isEditing() && (m_lineControls || !m_head.isEditing())) {
             m_lines.cancel();
         } else if (m_head.isEditing()) {
+            // A new head cancelled leaves the cursor on another document.
+            const bool stored = m_head.state() == table::TableState::Edit;
             const std::array<QVariant, 3> pending = totalsOf(m_head);
             m_head.cancel();
-            keepSumsOfStoredLines(pending);
+            if (stored)
+                keepSumsOfStoredLines(pending);
         }
     });
 }
