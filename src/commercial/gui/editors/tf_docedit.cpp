@@ -818,10 +818,10 @@ void TF_DocEdit::cancelCurrent() {
 // head cancelled without them would keep totals its stored lines no longer
 // give. They are stored when the cancelled head held just what the stored
 // lines give; totals typed into the head go back with the rest of the typing.
-// A line still in edit brings its sums when it is posted.
+// A line still in edit brings its sums when it is posted. Called on the
+// stored head just cancelled.
 void TF_DocEdit::keepSumsOfStoredLines(const std::array<QVariant, 3>& pending) {
-    if (m_head.state() != table::TableState::Browse || m_head.isEmpty() || m_lines.isEditing() ||
-        totalsOf(m_head) == pending)
+    if (m_lines.isEditing() || totalsOf(m_head) == pending)
         return;
     CancelEditOnError(m_head, [&] {
         RecalcDocumentSums(m_lines, m_head);
