@@ -36,11 +36,14 @@ RecordFigures figuresOf(const table::Statement& s, int first) {
 
 // One record into the accumulators; typeColumns: whether a type outside 1
 // to 8 counts as normal time (panel) or adds to the totals only (list).
+// The hours count as recorded: a tour's ten minutes are a sixth of an hour,
+// and six of them make one hour, not 1.02. A record whose hours round to
+// none is left out.
 void addRecord(ZeitsumValues& sums, const RecordFigures& r, bool withAufschlag,
                bool otherTypesAsNormal) {
-    const double h = RoundCents(r.stunden);
-    if (h == 0)
+    if (RoundCents(r.stunden) == 0)
         return;
+    const double h = r.stunden;
     const double c = RoundCents(withAufschlag ? r.ekPreis * h * r.aufschlag : h * r.ekPreis);
     int type = r.art;
     if ((type < 1 || type > 8) && otherTypesAsNormal)

@@ -64,12 +64,14 @@ TimeRecordValues figuresOf(Table& t) {
     return v;
 }
 
-// One record into the accumulators: hours and rate rounded to cents, a type
-// outside 1 to 8 counted as normal time, a record without hours and rate left out.
+// One record into the accumulators: the hours as recorded (a tour's share
+// of an hour is not rounded up record by record; the month's total is), the
+// rate rounded to cents, a type outside 1 to 8 counted as normal time, a
+// record without hours and rate left out.
 void addToSums(ZeitsumValues& sums, double stunden, double ekPreis, int art) {
-    const double h = RoundCents(stunden);
+    const double h = stunden;
     const double r = RoundCents(ekPreis);
-    if (h == 0 && r == 0)
+    if (RoundCents(h) == 0 && r == 0)
         return;
     const int type = art >= 1 && art <= 8 ? art : 1;
     const double c = h * r;

@@ -112,6 +112,21 @@ TEST_F(MonthTimeSums, TheMonthListHasARowPerMasterAppliesTheFactorAndKeepsOtherT
     EXPECT_DOUBLE_EQ(sums.row(8)->totalCosts, 10.0);
 }
 
+// Six ten-minute visits of a tour are one hour in the panel and the month
+// list; each visit's costs are rounded to the cent, as the cost entries are.
+TEST_F(MonthTimeSums, TenMinuteVisitsAddUpToWholeHours) {
+    for (int visit = 0; visit < 6; ++visit)
+        record(7, 10, QDate(2026, 3, 2), 1.0 / 6, 20.0, 1);
+    const ZeitsumValues panel = PanelMonthSums(lumo(), TimeViewMaster::Objekt, 10, kMarch);
+    EXPECT_NEAR(panel.totalHours, 1.0, 1e-9);
+    EXPECT_NEAR(panel.totalCosts, 19.98, 1e-9);
+    MonthSumTable sums;
+    BuildMonthList(sums, lumo(), lumo(), TimeViewMaster::Person, kMarch);
+    ASSERT_TRUE(sums.row(7));
+    EXPECT_DOUBLE_EQ(sums.row(7)->totalHours, 1.0);
+    EXPECT_DOUBLE_EQ(sums.row(7)->totalCosts, 19.98);
+}
+
 TEST_F(MonthTimeSums, ThePanelRowReplacesTheTableAndTheSharedTableStaysUntouched) {
     record(7, 10, QDate(2026, 3, 2), 2.0, 10.0, 1);
     MonthSumTable sums;

@@ -94,6 +94,18 @@ TEST_F(Batch, DeletesOneEmployeesDayAndRebuildsTheSumsItTouched) {
     EXPECT_DOUBLE_EQ(monthCosts(kMarch10), 42.00);
 }
 
+// A tour's visits are shares of an hour, stored as they are: the month
+// counts six ten-minute visits as one hour, not as six rounded 0.17.
+TEST_F(Batch, SixTenMinuteVisitsMakeOneHourInTheMonthSums) {
+    TimeRecordService service;
+    TimeRecordBatch batch(service);
+    for (int visit = 0; visit < 6; ++visit)
+        batch.append(record(7, kMarch10, 1.0 / 6, 20.00, 10, 500));
+    batch.commit();
+    EXPECT_DOUBLE_EQ(sum(7, kMarch10, "ZS_StdGesamt"), 1.00);
+    EXPECT_DOUBLE_EQ(sum(7, kMarch10, "ZS_EkGesamt"), 20.00);
+}
+
 TEST_F(Batch, NeedsTheCreateRightBeforeItBegins) {
     createAllowed = false;
     TimeRecordService service;

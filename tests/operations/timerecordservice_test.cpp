@@ -63,14 +63,19 @@ TEST_F(TimeRecords, OvertimeAddsItsHoursAndCostsToItsColumnsAndTheTotals) {
     EXPECT_EQ(watch.insideTransaction, 0);
 }
 
-TEST_F(TimeRecords, AnEighthOfAnHourIsRoundedPerRecordInTheSumsButNotInTheWeek) {
+// The month's sums round their totals, not each record: two eighths of an
+// hour are a quarter, as in the week and in the cost entries.
+TEST_F(TimeRecords, EighthsOfAnHourAddUpWholeInTheSumsAsInTheWeek) {
     post(7, kMarch10, 0.125, 10.00);
     EXPECT_DOUBLE_EQ(sum(7, kMarch10, "ZS_StdNormal"), 0.13);
-    EXPECT_DOUBLE_EQ(sum(7, kMarch10, "ZS_EkNormal"), 1.30);
-    EXPECT_DOUBLE_EQ(monthCosts(kMarch10), 1.25);
+    EXPECT_DOUBLE_EQ(sum(7, kMarch10, "ZS_EkNormal"), 1.25);
+    post(7, kMarch10, 0.125, 10.00);
+    EXPECT_DOUBLE_EQ(sum(7, kMarch10, "ZS_StdNormal"), 0.25);
+    EXPECT_DOUBLE_EQ(sum(7, kMarch10, "ZS_EkNormal"), 2.50);
+    EXPECT_DOUBLE_EQ(monthCosts(kMarch10), 2.50);
     const WeekDayHours hours = cursor().service().weekDayHours(7, kMarch10);
-    EXPECT_DOUBLE_EQ(hours.week, 0.125);
-    EXPECT_DOUBLE_EQ(hours.day, 0.125);
+    EXPECT_DOUBLE_EQ(hours.week, 0.25);
+    EXPECT_DOUBLE_EQ(hours.day, 0.25);
 }
 
 TEST_F(TimeRecords, AnUnknownTypeIsNormalTimeInTheSumsAndLeftOutOfWeekAndDay) {
