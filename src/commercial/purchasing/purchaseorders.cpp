@@ -493,10 +493,23 @@ OrderFromProposalsResult OrderProposalsOfSupplier(TDataModule1& dm, int liefNr,
     Table& head = dm.TabBestKopf();
     Table& lines = dm.TabBestSatz();
     Table& orderStock = dm.TabBestObj();
+    const int liefId = liefNr ? GetLieferantIdByNr(liefNr) : 0;
+    // An order goes to a supplier: rows without one (or whose supplier is
+    // gone) stay proposals, each named, and no order addressed to nobody is made.
+    if (liefId == 0) {
+        const QString reason =
+            liefNr == 0 ? u"kein Lieferant gewählt (Doppelklick auf „Lief.-Nr.“ wählt einen)"_s
+                        : u"der Lieferant %1 ist nicht vorhanden"_s.arg(liefNr);
+        Table& proposals = dm.TabBvListe();
+        OpenForCall openProposals(proposals);
+        for (proposals.first(); !proposals.eof() && !proposals.isEmpty(); proposals.next())
+            if (FieldInt(proposals, u"BV_LiefNr"_s) == liefNr)
+                result.failed.append(FieldText(proposals, u"BV_ArtNr"_s) + u": "_s + reason);
+        return result;
+    }
     OpenForCall openHead(head);
     OpenForCall openLines(lines);
     OpenForCall openStock(orderStock);
-    const int liefId = liefNr ? GetLieferantIdByNr(liefNr) : 0;
     CreateBestellungHead(dm, liefNr, FirstUserPrintForm(76000), today);
     const int kopfId = FieldInt(head, u"R_ID"_s);
     result.orderNr = FieldText(head, u"R_Nr"_s);

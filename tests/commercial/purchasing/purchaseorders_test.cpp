@@ -233,6 +233,29 @@ TEST_F(PurchaseOrders, OrderingTakesExactlyTheSuppliersRowsWithTheirStockRows) {
     EXPECT_EQ(stock(u"BestObj.DB"_s, u"A1"_s), (std::map<int, double>{{0, 8}, {11, 4}, {12, 3}}));
 }
 
+// A row without a supplier, or with one deleted since, makes no order
+// addressed to nobody: it stays a proposal and is named with the reason.
+TEST_F(PurchaseOrders, RowsWithoutAStoredSupplierStayProposalsAndAreNamed) {
+    CreateOrderProposals(*dm, kToday);
+    const OrderFromProposalsResult none = OrderProposalsOfSupplier(*dm, 0, kToday);
+    EXPECT_TRUE(none.orderNr.isEmpty());
+    EXPECT_EQ(none.lines, 0);
+    ASSERT_EQ(none.failed.size(), 1);
+    EXPECT_TRUE(none.failed[0].startsWith(u"A5: kein Lieferant gewählt"_s))
+        << none.failed[0].toStdString();
+    EXPECT_EQ(count(u"bestkopf.db"_s), 0);
+    EXPECT_EQ(count(u"BVliste.db"_s), 4);
+
+    table::aliases::database(datatest::kDb)
+        ->execSql(u"DELETE FROM %1 WHERE K_Nr = 70001"_s.arg(table::physicalName(u"Liefrnt.DB"_s)));
+    const OrderFromProposalsResult gone = OrderProposalsOfSupplier(*dm, 70001, kToday);
+    EXPECT_EQ(gone.failed.size(), 3);
+    EXPECT_TRUE(gone.failed[0].endsWith(u"der Lieferant 70001 ist nicht vorhanden"_s))
+        << gone.failed[0].toStdString();
+    EXPECT_EQ(count(u"bestkopf.db"_s), 0);
+    EXPECT_EQ(count(u"BVliste.db"_s), 4);
+}
+
 TEST_F(PurchaseOrders, ALineThatFailsKeepsItsProposalAndIsNamed) {
     CreateOrderProposals(*dm, kToday);
     failOn(u"bestsatz.db"_s, u"NEW.S_ArtNr = 'A2'"_s); // the second of three lines
