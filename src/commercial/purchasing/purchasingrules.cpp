@@ -7,6 +7,7 @@
 #include "core/data/pendingtransactions.h"
 #include "core/data/recordrules.h"
 #include "core/data/rulebuilders.h"
+#include "core/messages/messages.h"
 #include "core/values/money.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
@@ -120,6 +121,19 @@ void spreadChangedMenge(TDataModule1& dm) {
     line.field(QStringLiteral("S_Oldmenge")).setValue(menge);
 }
 
+// An order asks for goods: a negative quantity would raise the stock and the
+// quantity on order by goods nobody delivers. The typed value is refused and
+// the field keeps what it held.
+void refuseNegativeQuantity(Table& t, const char* field, const QString& caption) {
+    t.field(QString::fromLatin1(field)).onValidate += [caption](table::Field& f) {
+        if (!f.isNull() && f.asFloat() < 0) {
+            ShowError(
+                QStringLiteral("%1: Eine Bestellmenge kann nicht negativ sein.").arg(caption));
+            throw Abort{};
+        }
+    };
+}
+
 void deleteLineObjects(TDataModule1& dm) {
     deleteAllShown(dm.TabBestObj());
 }
@@ -139,6 +153,7 @@ void bindPurchaseLines(TDataModule1& dm) {
     };
     r.beforeDelete = [](TDataModule1& module, Table&) { deleteLineObjects(module); };
     BindCommonLineRules(dm, r);
+    refuseNegativeQuantity(dm.TabBestSatz(), "S_Menge", QStringLiteral("Menge"));
     dm.TabBestSatz().afterScroll += [](Table&) {
         if (const auto& update = PurchasingFormHooksRegistry().UpdateNewObjectButton)
             update();
@@ -185,6 +200,7 @@ void bindPurchasing(TDataModule1& dm) {
 
     bindInsertGuard(dm.TabBestObj(), dm, &TDataModule1::IsBestObjInsertAllowed);
     BindNumberedTableRules(dm, keyed("TabBestObj", "BO_ID"));
+    refuseNegativeQuantity(dm.TabBestObj(), "BO_BestMenge", QStringLiteral("Best.-Menge"));
 
     NumberedTableRules proposalRules = keyed("TabBvListe", "BV_ID");
     proposalRules.createRight = 57;
@@ -198,6 +214,8 @@ void bindPurchasing(TDataModule1& dm) {
 
     bindInsertGuard(dm.TabBvObj(), dm, &TDataModule1::IsBvObjInsertAllowed);
     BindNumberedTableRules(dm, keyed("TabBvObj", "BO_ID"));
+    refuseNegativeQuantity(dm.TabBvObj(), "BO_BestMenge", QStringLiteral("Best.-Menge"));
+    refuseNegativeQuantity(proposals, "BV_BestellMenge", QStringLiteral("Best.-Menge"));
 }
 
 void writeBestMenge(Table& objects, const table::Bookmark& mark, double menge) {

@@ -133,6 +133,33 @@ TEST_F(PurchasingRules, AChangedLineQuantityIsSpreadOverTheObjectRows) {
     }
 }
 
+// A negative quantity would book stock and "bestellt" for goods nobody
+// delivers: the line's and an object row's quantity are refused, naming the
+// column, and keep what they held.
+TEST_F(PurchasingRules, ANegativeOrderQuantityIsRefusedAndTheFieldKeepsItsValue) {
+    newOrder();
+    const int line = newLine(10);
+    const int row = addObjectRow(line, 7, 10);
+    Table& t = lineWithId(line);
+    t.edit();
+    EXPECT_THROW(t.field(QStringLiteral("S_Menge")).setValue(-5.0), Abort);
+    EXPECT_EQ(t.field(QStringLiteral("S_Menge")).asFloat(), 10.0);
+    t.cancel();
+
+    Table& objects = opened(dm->TabBestObj());
+    objects.refresh();
+    ASSERT_TRUE(objects.locate({QStringLiteral("BO_ID")}, {row}));
+    objects.edit();
+    EXPECT_THROW(objects.field(QStringLiteral("BO_BestMenge")).setValue(-5.0), Abort);
+    EXPECT_EQ(objects.field(QStringLiteral("BO_BestMenge")).asFloat(), 10.0);
+    objects.field(QStringLiteral("BO_BestMenge")).setValue(0.0); // none is allowed
+    objects.post();
+    EXPECT_EQ(
+        presenter.texts(MessagePresenter::Kind::Error),
+        (QStringList{QStringLiteral("Menge: Eine Bestellmenge kann nicht negativ sein."),
+                     QStringLiteral("Best.-Menge: Eine Bestellmenge kann nicht negativ sein.")}));
+}
+
 TEST_F(PurchasingRules, APostWithoutAQuantityChangeLeavesTheObjectRowsAlone) {
     newOrder();
     const int line = newLine(100);
