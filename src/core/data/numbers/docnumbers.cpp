@@ -26,6 +26,44 @@ bool hasJournalCheck(TDocKind kind) {
     return k == TDocKind::Rechnung || k == TDocKind::Gutschrift || k == TDocKind::Eingangsrechnung;
 }
 
+// Where a document's number stays after it left its head table: the open
+// items it was handed over to and the archive they move on to. Open items
+// typed in or taken over from an earlier program carry numbers that no
+// journal row knows.
+struct LaterTable {
+    const QString& database;
+    QString table;
+};
+
+QList<LaterTable> laterTables(TDocKind kind) {
+    if (kind == TDocKind::Rechnung)
+        return {{kLumo, QStringLiteral("OpKopf.DB")}, {kAblage, QStringLiteral("Rechkopf.DB")}};
+    if (kind == TDocKind::Eingangsrechnung)
+        return {{kLumo, QStringLiteral("OERkopf.DB")}, {kAblage, QStringLiteral("ERkopf.DB")}};
+    return {};
+}
+
+bool inLaterTable(TDocKind kind, const QString& nrText) {
+    for (const LaterTable& later : laterTables(kind))
+        if (table::aliases::database(later.database)->exists(later.table) &&
+            DocNrExists(nrText, later.database, later.table))
+            return true;
+    return false;
+}
+
+int laterTablesCount(TDocKind kind) {
+    int count = 0;
+    for (const LaterTable& later : laterTables(kind)) {
+        auto db = table::aliases::database(later.database);
+        if (!db->exists(later.table))
+            continue;
+        table::Table t(db, later.table);
+        t.open();
+        count += t.recordCount();
+    }
+    return count;
+}
+
 int journalCount() {
     table::Table t(table::aliases::database(kLumo), kJournal);
     t.open();
@@ -100,7 +138,7 @@ bool IsDocNrUsed(TDocKind kind, const QString& nrText, const QString& tableName,
     const bool inHeads = ownId > 0 ? NrUsedByOtherRecord(kLumo, tableName, QStringLiteral("R_Nr"),
                                                          QStringLiteral("R_ID"), nrText, ownId)
                                    : DocNrExistsInDb(nrText, kLumo, tableName);
-    if (inHeads)
+    if (inHeads || inLaterTable(kind, nrText))
         return true;
     if (kind == TDocKind::Rechnung)
         return IsNrInRaListe(TDocKind::Rechnung, nrText);
@@ -113,12 +151,14 @@ int NextFreeDocNr(table::Table& company, TDocKind kind, int year, int month) {
     const DocKindInfo& info = GetDocKindInfo(kind);
     const QString head = QString::fromLatin1(info.headTable);
     const bool checkJournal = hasJournalCheck(kind);
+    const TDocKind normalized = NormalizedDocKind(kind);
     int limit = -1;
     for (int drawn = 0;; ++drawn) {
         const int nr = TakeNextNr(company, info.counterCode);
         const QString text = FormatDocNr(company, kind, nr, year, month, false);
-        const bool used =
-            DocNrExists(text, kLumo, head) || (checkJournal && IsNrInRaListe(kind, text));
+        const bool used = DocNrExists(text, kLumo, head) ||
+                          (checkJournal && IsNrInRaListe(kind, text)) ||
+                          inLaterTable(normalized, text);
         if (!used)
             return nr;
         // Each used text belongs to one document, so once more numbers were
@@ -126,7 +166,8 @@ int NextFreeDocNr(table::Table& company, TDocKind kind, int year, int month) {
         if (limit < 0) {
             table::Table t(table::aliases::database(kLumo), head);
             t.open();
-            limit = t.recordCount() + (checkJournal ? journalCount() : 0) + 1;
+            limit = t.recordCount() + (checkJournal ? journalCount() : 0) +
+                    laterTablesCount(normalized) + 1;
         }
         if (drawn + 1 >= limit)
             throw DbError(QStringLiteral("Es konnte keine freie Belegnummer gefunden werden.\r"

@@ -66,6 +66,15 @@ TEST_F(DocNumbers, NextFreeSkipsNumbersInUse) {
     addHead("Rechkopf.DB", 1, QStringLiteral("00100"));
     EXPECT_EQ(NextFreeDocNr(TDocKind::Rechnung, 2024, 3), 101);
     EXPECT_EQ(company("F_NextNrRg"), 102);
+    // Open items typed in or taken over carry numbers no journal row knows,
+    // and so do the archived ones.
+    addHead("OpKopf.DB", 1, QStringLiteral("00102"));
+    addHead("Rechkopf.DB", 1, QStringLiteral("00103"), kAblage);
+    EXPECT_EQ(NextFreeDocNr(TDocKind::Rechnung, 2024, 3), 104);
+    setCompany("F_FormatNr05", QStringLiteral("ER0000"));
+    setCompany("F_NextNr05", 1);
+    addHead("OERkopf.DB", 1, QStringLiteral("ER0001"));
+    EXPECT_EQ(NextFreeDocNr(TDocKind::Eingangsrechnung, 2024, 3), 2);
 
     // Credit notes: the journal counts under record kind 2 only.
     setCompany("F_FormatNr06", QStringLiteral("GS0000"));
@@ -109,6 +118,9 @@ TEST_F(DocNumbers, UsedNumbersAcrossHeadsArchiveAndJournal) {
     addHead("Rechkopf.DB", 3, QStringLiteral("R-1"));
     addJournal(1, QStringLiteral("R-2"), 0);
     addJournal(2, QStringLiteral("R-3"), 2);
+    addHead("OpKopf.DB", 1, QStringLiteral("O-1"));
+    addHead("Rechkopf.DB", 1, QStringLiteral("A-1"), kAblage);
+    addHead("OERkopf.DB", 1, QStringLiteral("E-1"));
     struct Case {
         TDocKind kind;
         const char* nr;
@@ -127,6 +139,10 @@ TEST_F(DocNumbers, UsedNumbersAcrossHeadsArchiveAndJournal) {
         {TDocKind::Rechnung, "R-1", "Rechkopf.DB", 3, false},
         {TDocKind::Rechnung, "R-2", "Rechkopf.DB", 0, true},
         {TDocKind::Rechnung, "R-3", "Rechkopf.DB", 0, false}, // a credit note's row
+        {TDocKind::Rechnung, "O-1", "Rechkopf.DB", 0, true},  // an open item's
+        {TDocKind::Rechnung, "A-1", "Rechkopf.DB", 0, true},  // an archived open item's
+        {TDocKind::Eingangsrechnung, "E-1", "ERkopf.DB", 0, true},
+        {TDocKind::Gutschrift, "O-1", "GSkopf.DB", 0, false},
         {TDocKind::Bestellung, "R-1", "bestkopf.db", 0, false},
     };
     for (const Case& c : cases)
