@@ -858,11 +858,16 @@ bool TF_Taglist::askMoveDate(QDate& date) {
         if (!PickDateBeside(chosen, *this, 122, 128))
             return false;
         const QDate picked = DateOfDateTime(chosen);
-        if (picked.dayOfWeek() == date.dayOfWeek()) {
+        // Work moved is work still to do: a list of a day gone by would show
+        // it as missed, as moving an object refuses too.
+        if (picked < DailyListToday())
+            ShowError(u"Das gewünschte Datum ist bereits abgelaufen!"_s);
+        else if (picked.dayOfWeek() != date.dayOfWeek())
+            ShowError(u"Zum gewünschten Datum ist die Tour nicht verfügbar!"_s);
+        else {
             date = picked;
             return true;
         }
-        ShowError(u"Zum gewünschten Datum ist die Tour nicht verfügbar!"_s);
     }
 }
 

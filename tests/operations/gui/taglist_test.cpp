@@ -2,9 +2,11 @@
 #include "commercial/documents/textplaceholders.h"
 #include "core/files/programdirs.h"
 #include "core/gui/modaldriver.h"
+#include "core/gui/placement.h"
 #include "core/gui/previewrights.h"
 #include "core/rights/rights.h"
 #include "datasafety/autobackup.h"
+#include "masterdata/dialogs/tf_kalender.h"
 #include "masterdata/dialogs/tf_seldaterange.h"
 #include "operations/dailylistfixture.h"
 #include "operations/dailylistformrules.h"
@@ -22,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
@@ -32,6 +35,7 @@
 #include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -233,6 +237,37 @@ TEST_F(Taglist, TheTransferKeysOfAGermanKeyboardMoveTheRowToTheNextRun) {
     }
     // Today's object was emptied and went with its last row.
     EXPECT_TRUE(open(u"TglObj.DB"_s)->lookup({u"A_TOID"_s}, {1}, u"A_TOID"_s).isNull());
+}
+
+// Work moved is work still to do: with "Verlegen mit Kalender" a day gone by
+// is refused, as for an object, and the calendar opens again.
+TEST_F(Taglist, AnActivityIsNotMovedOntoADayGoneBy) {
+    KalenderForm calendar;
+    QWidget main;
+    auto* withCalendar = new QAction(&main);
+    withCalendar->setObjectName(u"VerlegenmitKalender1"_s);
+    withCalendar->setCheckable(true);
+    withCalendar->setChecked(true);
+    SetMainForm(&main);
+    const auto restore = qScopeGuard([] { SetMainForm(nullptr); });
+    openForm();
+    ASSERT_EQ(current(u"A_TOTID"_s), 1);
+    int calendars = 0;
+    WhenModalShown([&](QWidget*) {
+        ++calendars;
+        WhenModalShown([&](QWidget*) {
+            ++calendars;
+            F_Kalender->cancelButton()->click();
+        });
+        F_Kalender->calendar()->setSelectedDate(today.addDays(-7)); // the tour's weekday
+        F_Kalender->okButton()->click();
+    });
+    press(Qt::Key_AsciiCircum, u"^"_s);
+    EXPECT_EQ(calendars, 2);
+    EXPECT_EQ(presenter.texts(Kind::Error),
+              QStringList{u"Das gewünschte Datum ist bereits abgelaufen!"_s});
+    EXPECT_EQ(valueOf(u"TglTaet.DB"_s, u"A_TOTID"_s, 1, u"A_TourID"_s).toInt(), 1) << "not moved";
+    EXPECT_EQ(valueOf(u"TglTaet.DB"_s, u"A_TOTID"_s, 1, u"A_State"_s).toInt(), 0);
 }
 
 // A key changes the record that becomes the customer's control report: it
