@@ -5,11 +5,18 @@
 #include "core/data/numbers/counters.h"
 #include "core/data/numbers/nrmask.h"
 #include "core/values/conversions.h"
+#include "platform/sql/germancollation.h"
+#include "platform/table/backend.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
 #include "platform/table/values.h"
 
+#include <QFile>
 #include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+#include <sys/stat.h>
 
 namespace {
 
@@ -43,11 +50,82 @@ QList<LaterTable> laterTables(TDocKind kind) {
     return {};
 }
 
+// The archive is a file of its own, read through a connection of its own,
+// where each lookup takes the file's lock anew; a run draws a number per
+// document. Its numbers are read once and again whenever the file changed
+// since (a move into the archive, here or at another workstation, writes it).
+class ArchivedNumbers {
+public:
+    // Empty when the file cannot be told apart from a changed one.
+    std::optional<bool> contains(const QString& tableName, const QString& nrText) {
+        auto db = table::aliases::database(kAblage);
+        const QString file = db->fileName();
+        const std::optional<Stamp> now = stampOf(file);
+        if (!now)
+            return std::nullopt;
+        Snapshot& s = m_snapshots[{file, tableName.toLower()}];
+        if (!s.stamp || *s.stamp != *now) {
+            // Stamped before reading: a change while reading is seen next time.
+            s.numbers = readNumbers(*db, tableName);
+            s.stamp = now;
+        }
+        return s.numbers.count(nrText.toUtf8()) > 0;
+    }
+
+private:
+    struct Stamp {
+        qint64 seconds, nanoseconds, size;
+        quint64 inode;
+        bool operator==(const Stamp&) const = default;
+    };
+    // Compared as the heads' number index compares them.
+    struct GermanLess {
+        bool operator()(const QByteArray& a, const QByteArray& b) const {
+            static const sqltext::GermanCollation collation;
+            return collation.compareUtf8(a.constData(), a.size(), b.constData(), b.size()) < 0;
+        }
+    };
+    using Numbers = std::set<QByteArray, GermanLess>;
+    struct Snapshot {
+        std::optional<Stamp> stamp;
+        Numbers numbers;
+    };
+
+    static std::optional<Stamp> stampOf(const QString& file) {
+        struct stat st {};
+        if (file.isEmpty() || ::stat(QFile::encodeName(file).constData(), &st) != 0)
+            return std::nullopt;
+        return Stamp{qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec), qint64(st.st_size),
+                     quint64(st.st_ino)};
+    }
+    static Numbers readNumbers(table::Database& db, const QString& tableName) {
+        Numbers numbers;
+        if (!db.exists(tableName))
+            return numbers;
+        auto s = db.connection().prepare(
+            QStringLiteral("SELECT \"R_Nr\" FROM %1 WHERE \"R_Nr\" IS NOT NULL")
+                .arg(table::quoted(table::physicalName(db.tableDef(tableName).name))));
+        while (s->step())
+            numbers.insert(s->text(0).toUtf8());
+        return numbers;
+    }
+
+    std::map<std::pair<QString, QString>, Snapshot> m_snapshots;
+};
+
 bool inLaterTable(TDocKind kind, const QString& nrText) {
-    for (const LaterTable& later : laterTables(kind))
+    static ArchivedNumbers archived;
+    for (const LaterTable& later : laterTables(kind)) {
+        if (&later.database == &kAblage)
+            if (const std::optional<bool> found = archived.contains(later.table, nrText)) {
+                if (*found)
+                    return true;
+                continue;
+            }
         if (table::aliases::database(later.database)->exists(later.table) &&
             DocNrExists(nrText, later.database, later.table))
             return true;
+    }
     return false;
 }
 

@@ -155,6 +155,14 @@ TEST_F(DocNumbers, UsedNumbersAcrossHeadsArchiveAndJournal) {
     EXPECT_TRUE(DocNrExists(QStringLiteral("G-1"), kAblage, QStringLiteral("GSkopf.DB")));
     EXPECT_FALSE(
         DocNrExists(QStringLiteral("G-1"), QStringLiteral("LumoDB"), QStringLiteral("GSkopf.DB")));
+
+    // A number archived after the archive was read is seen at once.
+    const QString later = QStringLiteral("A-2");
+    EXPECT_FALSE(IsDocNrUsed(TDocKind::Rechnung, later, QStringLiteral("Rechkopf.DB"), 0));
+    addHead("Rechkopf.DB", 2, later, kAblage);
+    EXPECT_TRUE(IsDocNrUsed(TDocKind::Rechnung, later, QStringLiteral("Rechkopf.DB"), 0));
+    EXPECT_TRUE(
+        IsDocNrUsed(TDocKind::Rechnung, QStringLiteral("a-2"), QStringLiteral("Rechkopf.DB"), 0));
 }
 
 } // namespace
