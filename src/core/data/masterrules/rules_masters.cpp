@@ -16,7 +16,9 @@
 #include "core/messages/messages.h"
 #include "core/values/money.h"
 #include "platform/errors.h"
+#include "platform/table/database.h"
 #include "platform/table/table.h"
+#include "platform/table/values.h"
 #include "platform/table/writeguard.h"
 
 #include <QDate>
@@ -690,6 +692,30 @@ void checkObjectActivity(table::Table& t, bool takeFunction) {
             .setValue(GetFieldIntOrDefault(activities->findField(QStringLiteral("T_Func")), 0));
 }
 
+// The weekdays of an object's activity are digits 1 (Monday) to 7 (Sunday);
+// empty or "*" is every day. Anything else typed would drop the activity
+// from every daily list without a word. A stored row keeps what it holds
+// until its weekdays are changed: other changes are not refused for it.
+void checkActivityWeekdays(table::Table& t) {
+    const QString days = FieldText(t, QStringLiteral("TS_Wtag")).trimmed();
+    if (days.isEmpty() || days == QStringLiteral("*"))
+        return;
+    if (t.state() == table::TableState::Edit) {
+        const QVariant stored = t.database()->selectValue(
+            QStringLiteral("SELECT coalesce(\"TS_Wtag\", '') FROM %1 WHERE \"TS_ID\" = ?")
+                .arg(table::quoted(table::physicalName(t.tableName()))),
+            {t.field(QStringLiteral("TS_ID")).value()});
+        // A row deleted elsewhere meanwhile is told as such by the post.
+        if (!stored.isValid() || stored.toString().trimmed() == days)
+            return;
+    }
+    for (const QChar c : days)
+        if (c < u'1' || c > u'7')
+            throw DbError(QStringLiteral(
+                "Wochentage: Erlaubt sind die Ziffern 1 (Montag) bis 7 (Sonntag), etwa „135“ für "
+                "Montag, Mittwoch und Freitag; leer oder „*“ heißt an jedem Tag."));
+}
+
 NumberedTableRules objectActivities() {
     NumberedTableRules r = keyed("TabObjTaetig", "TS_ID", [](table::Table& t) {
         setFields(t, {{"TS_Modus", 1},
@@ -701,7 +727,10 @@ NumberedTableRules objectActivities() {
     r.focusOnNew = QStringLiteral("TabObjTaetigTS_Taetigkeit");
     r.fieldRules = {
         {QStringLiteral("TS_Taetigkeit"), [](table::Table& t) { checkObjectActivity(t, true); }}};
-    r.postCheck = [](table::Table& t) { checkObjectActivity(t, false); };
+    r.postCheck = [](table::Table& t) {
+        checkObjectActivity(t, false);
+        checkActivityWeekdays(t);
+    };
     belongToStoredObject(r, QStringLiteral("Tätigkeiten"));
     return r;
 }

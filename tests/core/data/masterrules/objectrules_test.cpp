@@ -3,6 +3,7 @@
 #include "core/messages/messagelist.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
+#include "platform/table/values.h"
 
 #include <algorithm>
 
@@ -193,6 +194,38 @@ TEST_F(ObjectRules, ObjectDetailRowsRefuseUnknownOrDuplicateNumbers) {
     EXPECT_EQ(activities.field(QStringLiteral("TS_Modus")).asInteger(), 1);
     activities.field(QStringLiteral("TS_Taetigkeit")).setValue(5);
     EXPECT_EQ(activities.field(QStringLiteral("TS_Func")).asInteger(), 3);
+    // Weekdays are the digits 1 to 7, or empty or "*" for every day: other
+    // text would drop the activity from every list, so it is not stored.
+    for (const char* days : {"9x", "1 3", "0", "8"}) {
+        SCOPED_TRACE(days);
+        activities.field(QStringLiteral("TS_Wtag")).setValue(QString::fromLatin1(days));
+        try {
+            activities.post();
+            ADD_FAILURE() << "stored";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Wochentage: Erlaubt sind")));
+        }
+        EXPECT_TRUE(activities.isEditing()) << "the row stays for correction";
+    }
+    activities.field(QStringLiteral("TS_Wtag")).setValue(QStringLiteral("135"));
+    activities.post();
+    EXPECT_EQ(CountRecordsWithValue(QStringLiteral("LumoDB"), QStringLiteral("ObjTaet.db"),
+                                    QStringLiteral("TS_Wtag"), QStringLiteral("135")),
+              1);
+    // A row stored with other weekdays earlier is not refused another change.
+    const int id = activities.field(QStringLiteral("TS_ID")).asInteger();
+    table::aliases::database(QStringLiteral("LumoDB"))
+        ->execSql(QStringLiteral("UPDATE %1 SET TS_Wtag = '1111100' WHERE TS_ID = %2")
+                      .arg(table::physicalName(QStringLiteral("ObjTaet.db")))
+                      .arg(id));
+    activities.refresh();
+    ASSERT_TRUE(activities.locate({QStringLiteral("TS_ID")}, {id}));
+    activities.edit();
+    activities.field(QStringLiteral("TS_Param")).setValue(QStringLiteral("Keller"));
+    activities.post();
+    activities.edit();
+    activities.field(QStringLiteral("TS_Wtag")).setValue(QStringLiteral("1111101"));
+    EXPECT_THROW(activities.post(), DbError);
     activities.cancel();
 }
 
