@@ -124,8 +124,9 @@ TEST_F(DayRecordsFromLists, LeaderAndStaffOfTwoToursGetsTheObjectsOfBoth) {
     EXPECT_DOUBLE_EQ(t->field(u"Z_EkPreis"_s).asFloat(), 12.00);
     EXPECT_EQ(t->field(u"Z_Kostart"_s).asInteger(), 500);
     EXPECT_NE(t->field(u"Z_KostID"_s).asInteger(), 0);
-    // The sums round each record: 3.56 + 2.31 + 1.06 + 1.06.
-    EXPECT_DOUBLE_EQ(sum(7, kMarch10, "ZS_StdNormal"), 7.99);
+    // The sums add the hours as recorded: the day's eight hours, not the
+    // 7.99 that rounding each record (3.56 + 2.31 + 1.06 + 1.06) would give.
+    EXPECT_DOUBLE_EQ(sum(7, kMarch10, "ZS_StdNormal"), 8.00);
     // The shared daily tours kept their filter and index.
     EXPECT_EQ(dm->TabTglTour().indexName(), u"I_TourDate"_s);
     EXPECT_TRUE(dm->TabTglTour().isFiltered());
@@ -148,7 +149,7 @@ TEST_F(DayRecordsFromLists, RunningTheDayTwiceReplacesTheFirstRunAfterTheQuestio
     EXPECT_EQ(day().CreateDayRecords(7, false, kMarch10), DayRecordOutcome::Written);
     EXPECT_EQ(recordsOf(7).size(), 3);
     EXPECT_EQ(count(u"Kosten.DB"_s), 3);
-    EXPECT_DOUBLE_EQ(sum(7, kMarch10, "ZS_StdNormal"), 3.92 + 2.67 + 1.42);
+    EXPECT_DOUBLE_EQ(sum(7, kMarch10, "ZS_StdNormal"), 8.00); // thirds of 4.25 h added whole
     EXPECT_EQ(presenter.texts(Kind::Question),
               QStringList{u"Möchten Sie vorhandene Datensätze löschen?"_s});
     // No keeps the day; the quiet run for all replaces without asking.
