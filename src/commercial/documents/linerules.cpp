@@ -203,7 +203,7 @@ void newLine(TDataModule1& dm, Table& t, const LineTableRules& r) {
         if (r.positionNumbers && !RunNumbersLines::active()) {
             const int posNr = NextFreePosNr();
             if (posNr < 0) {
-                ShowError(NoFreePosNrInEditorText());
+                ShowError(NoFreePosNrInEditorText(r.posNrDisplay));
                 throw Abort{};
             }
             t.field(kPosNr).setValue(posNr);

@@ -132,13 +132,16 @@ QString NoFreePosNrText() {
         "Für die Einfügeposition stehen keine freien Positionsnummern mehr zur Verfügung!");
 }
 
-QString NoFreePosNrInEditorText() {
-    return NoFreePosNrText() +
-           QStringLiteral("\rEine neue Zeile am Ende beginnen Sie mit der Pfeiltaste nach unten "
-                          "in der letzten Zeile oder mit einem Doppelklick unter die letzte "
-                          "Zeile.\rPlatz zwischen den Zeilen schafft „Neu nummerieren "
-                          "alles“ (rechte Maustaste in der Spalte „Pos“), vor der "
-                          "ersten Zeile mit dem Anfangswert 2.");
+QString NoFreePosNrInEditorText(bool positionColumnShown) {
+    const QString atTheEnd =
+        NoFreePosNrText() +
+        QStringLiteral("\rEine neue Zeile am Ende beginnen Sie mit der Pfeiltaste nach unten "
+                       "in der letzten Zeile oder mit einem Doppelklick unter die letzte Zeile.");
+    if (!positionColumnShown)
+        return atTheEnd;
+    return atTheEnd + QStringLiteral("\rPlatz zwischen den Zeilen schafft „Neu nummerieren "
+                                     "alles“ (rechte Maustaste in der Spalte „Pos“), vor der "
+                                     "ersten Zeile mit dem Anfangswert 2.");
 }
 
 int LastPosNrBase(const std::vector<int>& posNrs) {

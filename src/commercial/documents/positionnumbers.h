@@ -54,8 +54,9 @@ int NextFreePosNr();
 // The message when no number is left for a new line.
 QString NoFreePosNrText();
 // The same in a line editor, with what the user can do instead: start the
-// line at the end, or renumber to make room.
-QString NoFreePosNrInEditorText();
+// line at the end, or, where the lines show their position column, renumber
+// to make room.
+QString NoFreePosNrInEditorText(bool positionColumnShown = true);
 
 // Level-1 base of the last line (3.02 gives 3000000); 0 without lines.
 int LastPosNrBase(const std::vector<int>& posNrs);

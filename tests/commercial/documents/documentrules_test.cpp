@@ -100,6 +100,20 @@ TEST_F(DocumentRulesTest, NoFreePositionNumberRefusesTheInsert) {
     EXPECT_FALSE(dm->IsInitNewRecord());
     EXPECT_FALSE(lines.isEditing());
     EXPECT_EQ(lines.recordCount(), 1);
+
+    // A purchase order's lines show no position column to renumber in: its
+    // message advises only the line at the end.
+    Table& orderLines = dm->TabBestSatz();
+    newHead(dm->TabBestKopf(), orderLines);
+    addLine(orderLines, 1, 5);
+    SetLastLineKey(InsertLineKey);
+    EXPECT_THROW(orderLines.insert(), Abort);
+    ASSERT_EQ(presenter.texts(Kind::Error).size(), 2);
+    const QString orderMessage = presenter.texts(Kind::Error).last();
+    EXPECT_TRUE(orderMessage.contains(QStringLiteral("Pfeiltaste nach unten in der letzten Zeile")))
+        << orderMessage.toStdString();
+    EXPECT_FALSE(orderMessage.contains(QStringLiteral("nummerieren")))
+        << orderMessage.toStdString();
 }
 
 TEST_F(DocumentRulesTest, InsertBeforeASecondLineGoesOneLevelDeeper) {
