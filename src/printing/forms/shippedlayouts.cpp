@@ -307,11 +307,27 @@ bool takeBackPagesAndNames(report::Report& rep) {
     return takeBack(rep, then);
 }
 
+// The version that gave the incoming invoice's cost types and the payments'
+// title the room their texts need ("Reinigungsmittel", "Zahlungseingänge zu
+// Rechnung" beside the number).
+bool takeBackCostTypeAndTitleWidths(report::Report& rep) {
+    static const std::vector<DesignThen> then = {
+        {{u"TQR_ER01"},
+         {at(u"L_Bezeich", 110, 4, 260, 15), at(u"S_Bezeichnung", 110, 2, 260, 15),
+          at(u"S_Kurztext", 110, 2, 260, 15), at(u"QRLabel1", 374, 4, 50, 15),
+          at(u"S_ObjektNr", 374, 2, 50, 15), at(u"QRLabel2", 428, 4, 80, 15),
+          at(u"S_KostartText", 428, 2, 80, 15), at(u"S_Kostenart", 428, 2, 80, 15),
+          at(u"S_LiefArtNr", 428, 2, 80, 15)}},
+        {{u"TQR_OpListe2"}, {at(u"L_Titel", 0, 4, 260, 22), at(u"R_Nr", 264, 4, 140, 22)}},
+    };
+    return takeBack(rep, then);
+}
+
 // Each step takes one version's changes back, the latest first, and says
 // whether that version changed the report.
 constexpr bool (*kVersionsBack[])(report::Report&) = {
-    takeBackPagesAndNames, takeBackDeliveryNoteRates, takeBackRatesTitlesAndNames,
-    takeBackVatRatesAndCostCaptions};
+    takeBackCostTypeAndTitleWidths, takeBackPagesAndNames, takeBackDeliveryNoteRates,
+    takeBackRatesTitlesAndNames, takeBackVatRatesAndCostCaptions};
 
 // The shipped form the file name names ("ORM10001.QFD"); nullptr for a user
 // form of its own or a name of no form.

@@ -41,7 +41,7 @@ TEST_F(EarlierLayouts, UnchangedShippedFormsOfEveryEarlierVersionTakeTheCurrentD
     } cases[] = {
         {10000, "the last"},       {26000, "the last"}, {35000, "the last"},
         {63000, "the last"},       {40000, "the last"}, {58000, "the one before"},
-        {59000, "the one before"},
+        {59000, "the one before"}, {57000, "the last"}, {67000, "the last"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.formType << " of " << c.version << " version");
@@ -69,7 +69,7 @@ TEST_F(EarlierLayouts, UnchangedShippedFormsOfEveryEarlierVersionTakeTheCurrentD
 // form no version changed has no earlier one and is left alone.
 TEST_F(EarlierLayouts, EveryChangedDesignKnowsItsEarlierOne) {
     for (const int formType : {10000, 11000, 12000, 13000, 14000, 40000, 57000, 76000, 26000, 27000,
-                               28000, 35000, 61000, 63000, 50000, 80000}) {
+                               28000, 35000, 61000, 63000, 50000, 80000, 67000}) {
         SCOPED_TRACE(formType);
         const FormTypeInfo* type = FindFormType(formType);
         const std::vector<QByteArray> layouts =
