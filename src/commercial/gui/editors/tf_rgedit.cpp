@@ -178,7 +178,10 @@ TDocEditDecl RgEditDeclaration() {
 
     const QString change = u"Ändern: Doppelclick"_s;
     const QString choose = u"Auswahl: Doppelclick"_s;
+    // The form's name has a line of its own: beside the number the narrow
+    // group would cut it ("Rechnungs…").
     TDocField printName = PrintFormNameField(pickPrintForm);
+    printName.decl.sameLine = false;
     d.head = {
         {ObjectAddressGroup(pickObjekt), 6},
         {Grouped(u"Rechnung"_s,
