@@ -9,6 +9,7 @@
 #include "core/data/rowownership.h"
 #include "dbstructure/costtyperubrics.h"
 #include "operations/labourcosts.h"
+#include "operations/monthsumsrepair.h"
 #include "platform/table/database.h"
 
 using namespace Qt::StringLiterals;
@@ -58,5 +59,8 @@ void InstallClientUpgradeSteps() {
         // list; waits while two articles of a list share one.
         {u"Eindeutige Artikelnummern je Lager"_s,
          [](const Db& db) { return AddUniqueArticleNumbers(*db); }},
+        // Sums added from each record's hours rounded first: the tours'
+        // shares of an hour made too many hours in the payroll file.
+        {u"Monatssummen der Arbeitszeit"_s, once(&RebuildStoredMonthSums)},
     });
 }

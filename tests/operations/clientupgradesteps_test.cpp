@@ -49,7 +49,7 @@ protected:
 // records it; opening it again runs none, so the start-up does no repair
 // work however much data the client holds.
 TEST_F(ClientUpgradeSteps, EveryStepRunsAtTheFirstOpeningOnly) {
-    ASSERT_EQ(stepNames().size(), 11);
+    ASSERT_EQ(stepNames().size(), 12);
     startUp();
     EXPECT_EQ(ClientStepsDone(*table::aliases::database(u"LumoDB"_s)), stepNames());
     EXPECT_EQ(stepLines().size(), stepNames().size()) << stepLines().join(u'|').toStdString();

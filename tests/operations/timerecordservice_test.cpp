@@ -1,6 +1,9 @@
+#include "operations/monthsumsrepair.h"
 #include "operations/timerecordservice.h"
 #include "platform/errors.h"
+#include "platform/table/database.h"
 #include "platform/table/table.h"
+#include "platform/table/values.h"
 #include "timerecordfixture.h"
 
 #include <QDate>
@@ -65,6 +68,25 @@ TEST_F(TimeRecords, OvertimeAddsItsHoursAndCostsToItsColumnsAndTheTotals) {
 
 // The month's sums round their totals, not each record: two eighths of an
 // hour are a quarter, as in the week and in the cost entries.
+// Sums stored when each record's hours were rounded first are added again
+// from the records, once for every employee-month; a second run changes nothing.
+TEST_F(TimeRecords, StoredMonthSumsAreAddedAgainFromTheRecords) {
+    for (int visit = 0; visit < 6; ++visit)
+        post(7, kMarch10, 1.0 / 6, 20.00);
+    post(8, kMarch10.addMonths(1), 2, 10.00);
+    auto db = table::aliases::database(u"LumoDB"_s);
+    db->execSql(
+        u"UPDATE %1 SET ZS_StdGesamt = 1.02, ZS_StdNormal = 1.02, ZS_EkGesamt = 20.40"_s.arg(
+            table::physicalName(u"Zeitsum.DB"_s)));
+    EXPECT_EQ(RebuildStoredMonthSums(db), 2);
+    EXPECT_DOUBLE_EQ(sum(7, kMarch10, "ZS_StdGesamt"), 1.00);
+    EXPECT_DOUBLE_EQ(sum(7, kMarch10, "ZS_StdNormal"), 1.00);
+    EXPECT_DOUBLE_EQ(sum(7, kMarch10, "ZS_EkGesamt"), 20.00);
+    EXPECT_DOUBLE_EQ(sum(8, kMarch10.addMonths(1), "ZS_StdGesamt"), 2.00);
+    EXPECT_EQ(RebuildStoredMonthSums(db), 2);
+    EXPECT_DOUBLE_EQ(sum(7, kMarch10, "ZS_StdGesamt"), 1.00);
+}
+
 TEST_F(TimeRecords, EighthsOfAnHourAddUpWholeInTheSumsAsInTheWeek) {
     post(7, kMarch10, 0.125, 10.00);
     EXPECT_DOUBLE_EQ(sum(7, kMarch10, "ZS_StdNormal"), 0.13);
