@@ -1,7 +1,9 @@
 #include "masterdata/gui/hosts/detailfocus.h"
 
 #include "masterdata/gui/hosts/tf_tableform.h"
+#include "platform/table/table.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/datasource.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -27,6 +29,11 @@ bool DetailFocus::borrows(const QWidget* next) const {
         if (control && (control == next || control->isAncestorOf(next)))
             return true;
     return false;
+}
+
+table::Table* DetailFocus::editedRowInSight() const {
+    table::Table& t = m_source.table();
+    return m_grid.isVisible() && t.isOpen() && t.isEditing() ? &t : nullptr;
 }
 
 void DetailFocus::enter() {

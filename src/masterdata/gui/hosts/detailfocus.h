@@ -9,6 +9,9 @@
 class TF_TableForm;
 class QWidget;
 
+namespace table {
+class Table;
+}
 namespace widgets {
 class DataGrid;
 class DataSource;
@@ -27,6 +30,9 @@ public:
     ~DetailFocus() override;
     void watch(QWidget& control);
     bool bound() const { return m_hold.holding(); }
+    // The row of the grid in front that is being edited, bound or not (a
+    // button that took the focus unbinds it); nullptr when there is none.
+    table::Table* editedRowInSight() const;
     void enter();
     void leave();
 

@@ -10,6 +10,7 @@
 #include "core/gui/rightsgate.h"
 #include "core/messages/manuals.h"
 #include "core/messages/messages.h"
+#include "masterdata/gui/hosts/detailfocus.h"
 #include "masterdata/gui/hosts/rereadonreturn.h"
 #include "masterdata/gui/hosts/tableformactions.h"
 #include "platform/errors.h"
@@ -389,6 +390,14 @@ void TF_TableForm::cancelOutOfSight(widgets::DataGrid* grid) {
     // asks about all of it together with the detail row being edited, then
     // drops both, or on "Nein" neither.
     table::Table* detail = m_bound && &m_bound->table() != &m_table ? &m_bound->table() : nullptr;
+    // A refused row stays in its grid while a button that took the focus
+    // (the close refused with it) unbound the grid: it is the page's input.
+    if (!detail)
+        for (const DetailFocus* focus : findChildren<DetailFocus*>())
+            if (table::Table* row = focus->editedRowInSight(); row && row != &m_table) {
+                detail = row;
+                break;
+            }
     // A cell editor open in the detail's grid holds input of its own.
     const bool cellEditor = grid && QApplication::focusWidget() != grid;
     const bool detailInput =

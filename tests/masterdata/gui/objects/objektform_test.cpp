@@ -957,7 +957,16 @@ TEST_F(ObjektForm, ARefusedDetailRowKeepsTheFormOpenUntilItIsMendedOrCancelled) 
     EXPECT_TRUE(activities.isOpen());
     EXPECT_TRUE(activities.isEditing());
 
-    activities.cancel();
+    // The row refused by the close is the page's input: "Abbrechen" drops
+    // it, also while its grid holds no focus.
+    form->showPage(u"T&ätigkeit"_s);
+    QPushButton* abbrechen = nullptr;
+    for (QPushButton* b : form->findChildren<QPushButton*>())
+        if (b->text() == u"&Abbrechen"_s)
+            abbrechen = b;
+    ASSERT_NE(abbrechen, nullptr);
+    abbrechen->click();
+    EXPECT_FALSE(activities.isEditing());
     form->reject();
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(activities.isOpen()) << "nothing half-edited outlives the form";
