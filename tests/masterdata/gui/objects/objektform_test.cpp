@@ -960,10 +960,7 @@ TEST_F(ObjektForm, ARefusedDetailRowKeepsTheFormOpenUntilItIsMendedOrCancelled) 
     // The row refused by the close is the page's input: "Abbrechen" drops
     // it, also while its grid holds no focus.
     form->showPage(u"T&ätigkeit"_s);
-    QPushButton* abbrechen = nullptr;
-    for (QPushButton* b : form->findChildren<QPushButton*>())
-        if (b->text() == u"&Abbrechen"_s)
-            abbrechen = b;
+    QPushButton* abbrechen = form->button(u"&Abbrechen"_s);
     ASSERT_NE(abbrechen, nullptr);
     abbrechen->click();
     EXPECT_FALSE(activities.isEditing());
