@@ -242,7 +242,8 @@ bool RunMasterExport(const AccountingExport& job) {
     const LogOut logOut(job.logName + u" out"_s);
     const bool written = ui.runExport(DataModule1().table(job.table), job.caption,
                                       job.definitionFile, job.outputFile, filter, QString());
-    if (!leftOut.lines.isEmpty()) {
+    // A failed export has told its failure: it finished nothing.
+    if (written && !leftOut.lines.isEmpty()) {
         for (const QString& line : leftOut.lines)
             WriteLog(line);
         ShowInfo(leftOut.lines.join(u'\r') +

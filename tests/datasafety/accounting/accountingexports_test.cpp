@@ -945,6 +945,14 @@ TEST_F(WageExportsTest, ARenumberedEmployeesHoursGoToEveryWageFileUnderHisNewNum
                                   u"sind nicht in der Datei."_s);
     for (const QString& text : infos)
         EXPECT_FALSE(text.contains(u"erfolgreich"_s));
+
+    // A failed export says it failed, not that it finished.
+    QFile::remove(ImExDir + u"Lohnlex.exp"_s);
+    presenter.boxes.clear();
+    RunAccountingExport(u"Arbeitszeiten -> Lexware Lohn+Gehalt"_s);
+    EXPECT_EQ(statuses.last(), ExportRun::kFailed);
+    for (const QString& text : presenter.texts(Kind::Info))
+        EXPECT_FALSE(text.contains(u"abgeschlossen"_s)) << text.toStdString();
 }
 
 // The payroll office may not have fetched the month's file yet: exported
