@@ -381,12 +381,14 @@ INSTANTIATE_TEST_SUITE_P(ObjectPages, ChosenRecordGone, ::testing::ValuesIn(chos
 
 // A refusal answered in a window that stays open, then the program ended by
 // "Programm beenden" or the main window's close box: a number refused in a
-// window's number field and still pending there, or a change refused to a
+// window's number field and still pending there (a stored record's, or a new
+// record's given a number another record has), or a change refused to a
 // user who may only look (Einfg in a grid, a double-click on a number field
-// for its proposal). The event loop ends with no window left, at most
-// one message comes on the way out, nothing of the refused entry is stored,
-// and the next start finds the session and the lock free.
-enum class Refusal { Number, RightByEinfg, RightByDoubleClick };
+// for its proposal). What the window cannot store is named once, in the
+// question of the way out: "Ja" ends the event loop with no window left,
+// nothing of the refused entry stored, and the next start finds the session
+// and the lock free; "Nein" keeps the window with what was typed.
+enum class Refusal { Number, TakenMeanwhile, RightByEinfg, RightByDoubleClick };
 
 struct RefusalBeforeEnd {
     const char* name;
@@ -399,9 +401,20 @@ struct RefusalBeforeEnd {
     const char16_t* stored = u"";
 };
 
+// The key of the masters whose number another workstation takes meanwhile.
+QString keyOf(const QString& numberField) {
+    return numberField.left(numberField.indexOf(u'_')) + u"_ID"_s;
+}
+
 const RefusalBeforeEnd kRefusalsBeforeEnd[] = {
     {"Kostenarten", Refusal::Number, u"ShowKostartForm", u"A_Nr"},
     {"TourenNeueZeile", Refusal::Number, u"TF_Tour", u"TO_Nr", u"LumoDB:Touren (1 -> 2 Zeilen)"},
+    {"Kunden", Refusal::TakenMeanwhile, u"ShowKundenForm", u"K_Nr"},
+    {"Objekte", Refusal::TakenMeanwhile, u"TF_Objekt", u"O_Nr"},
+    {"Personal", Refusal::TakenMeanwhile, u"ShowPersonalForm", u"P_Nr"},
+    {"Artikel", Refusal::TakenMeanwhile, u"ShowArtikelForm", u"A_ArtNo"},
+    {"Lieferanten", Refusal::TakenMeanwhile, u"ShowLieferantForm", u"K_Nr"},
+    {"Notdienste", Refusal::TakenMeanwhile, u"ShowNotdienstForm", u"ND_Nr"},
     {"ObjekteTaetigkeit", Refusal::RightByEinfg, u"TF_Objekt", u"TS_Taetigkeit"},
     {"OffenePostenERZahlung", Refusal::RightByEinfg, u"ShowOpERForm", u"OZ_Betrag"},
     {"MitarbeiterPersonalNr", Refusal::RightByDoubleClick, u"ShowPersonalForm", u"P_Nr"},
@@ -412,16 +425,25 @@ using EndWay = apptest::ProgramEndWay;
 struct RefusedEndCase {
     RefusalBeforeEnd refusal;
     EndWay way;
+    bool back = false; // "Nein" to the question: back to the window
 };
 
 std::string refusedEndName(const RefusedEndCase& c) {
-    static const char* const refusals[] = {"_Nummer_", "_RechtEinfg_", "_RechtDoppelklick_"};
+    static const char* const refusals[] = {"_Nummer_", "_NummerInzwischenVergeben_", "_RechtEinfg_",
+                                           "_RechtDoppelklick_"};
     return std::string(c.refusal.name) + refusals[int(c.refusal.refusal)] +
-           (c.way == EndWay::Menu ? "ProgrammBeenden" : "Schliessfeld");
+           (c.way == EndWay::Menu ? "ProgrammBeenden" : "Schliessfeld") +
+           (c.back ? "_Zurueck" : "");
 }
 
 void PrintTo(const RefusedEndCase& c, std::ostream* out) {
     *out << refusedEndName(c);
+}
+
+// A number left pending that the end cannot store: the question names it.
+bool refusesANumber(const RefusalBeforeEnd& r) {
+    return (r.refusal == Refusal::Number || r.refusal == Refusal::TakenMeanwhile) &&
+           QString::fromUtf16(r.stored).isEmpty();
 }
 
 std::vector<RefusedEndCase> refusedEndCases() {
@@ -429,6 +451,14 @@ std::vector<RefusedEndCase> refusedEndCases() {
     for (const RefusalBeforeEnd& r : kRefusalsBeforeEnd)
         for (const EndWay way : {EndWay::Menu, EndWay::CloseBox})
             all.push_back({r, way});
+    return all;
+}
+
+std::vector<RefusedEndCase> backCases() {
+    std::vector<RefusedEndCase> all;
+    for (const RefusalBeforeEnd& r : kRefusalsBeforeEnd)
+        if (refusesANumber(r))
+            all.push_back({r, EndWay::Menu, true});
     return all;
 }
 
@@ -446,8 +476,12 @@ protected:
     // a number, the entry is still pending.
     bool refuse(QWidget& window, const RefusalBeforeEnd& r) {
         if (r.refusal == Refusal::Number) {
-            const table::Table* table = typeInto(window, numberWindow(r.name));
-            return table && table->isEditing() && errorCount() > 0;
+            pending = typeInto(window, numberWindow(r.name));
+            return pending && pending->isEditing() && errorCount() > 0;
+        }
+        if (r.refusal == Refusal::TakenMeanwhile) {
+            pending = typeNumberTakenMeanwhile(window, QString::fromUtf16(r.field));
+            return pending && pending->isEditing() && answers.boxes.isEmpty();
         }
         const QString field = QString::fromUtf16(r.field);
         if (r.refusal == Refusal::RightByEinfg) {
@@ -472,23 +506,80 @@ protected:
                           box.text.startsWith(u"Sie haben keine Berechtigung"_s);
                });
     }
+
+    // A new record begun with the navigator's insert and given a free
+    // number, which another workstation then gives a record of its own
+    // (a copy of the record shown before): the new record's store is
+    // refused where its row is stored.
+    table::Table* typeNumberTakenMeanwhile(QWidget& window, const QString& field) {
+        widgets::DbEdit* box = boxOf(window, field);
+        auto* navigator = window.findChild<widgets::DbNavigator*>();
+        if (!box || !navigator)
+            return nullptr;
+        table::Table& t = box->link().source().table();
+        const QString key = keyOf(field);
+        const QVariant shownKey = t.field(key).value();
+        navigator->button(widgets::DbNavigator::Insert)->click();
+        QApplication::processEvents();
+        typedNumber = t.field(field).type() == table::FieldType::String ? u"A4711"_s : u"4711"_s;
+        apptest::Reveal(*box);
+        box->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+        box->selectAll();
+        QTest::keyClicks(box, typedNumber);
+        QTest::keyClick(box, Qt::Key_Tab);
+        QApplication::processEvents();
+        table::Table other(table::aliases::database(u"LumoDB"_s), t.tableName());
+        other.open();
+        if (!other.locate({key}, {shownKey}))
+            return nullptr;
+        QVariantList values;
+        for (int i = 0; i < other.fieldCount(); ++i)
+            values << other.field(i).value();
+        other.append();
+        for (int i = 0; i < other.fieldCount(); ++i)
+            other.field(i).setValue(values[i]);
+        other.field(key).setValue(90000);
+        other.field(field).setValue(typedNumber);
+        other.post();
+        return &t;
+    }
+
+    // The one box of the way out: the question naming the window and the
+    // refusal; empty when there was another box or none.
+    QString wayOutQuestion(const QString& title) const {
+        if (answers.boxes.size() != 1 || answers.boxes[0].kind != MessagePresenter::Kind::Question)
+            return {};
+        const QString& text = answers.boxes[0].text;
+        return text.startsWith(u"Das Fenster „%1“ kann nicht speichern"_s.arg(title)) &&
+                       text.contains(u"Programm beenden und die Eingabe verwerfen?"_s)
+                   ? text
+                   : QString();
+    }
+
+    table::Table* pending = nullptr;
+    QString typedNumber;
 };
 
 TEST_P(RefusedThenProgramEnd, EndsWithNoWindowLeftAndNothingStored) {
     const RefusedEndCase& c = GetParam();
-    if (c.refusal.refusal != Refusal::Number)
+    if (c.refusal.refusal == Refusal::RightByEinfg ||
+        c.refusal.refusal == Refusal::RightByDoubleClick)
         logIn(rbView);
     std::optional<SingleInstanceLock> lock(std::in_place, ProgramDir, VersionText);
     ASSERT_TRUE(lock->tryAcquire());
     apptest::Snapshot before;
     bool refused = false;
     QString refusal;
+    QString title;
     // The window is open inside the program's loop, a modal one in its own
     // loop within it; the end comes while it shows.
     const bool ended = testsupport::ProgramLoopEnds([&] {
         inWindow(QString::fromUtf16(c.refusal.entry), [&](QWidget& window) {
-            before = apptest::TakeSnapshot();
+            title = window.windowTitle();
             refused = refuse(window, c.refusal);
+            // As the refusal left them (another workstation's record among them).
+            before = apptest::TakeSnapshot();
             refusal = boxesText();
             answers.boxes.clear();
             endProgram(c.way);
@@ -498,7 +589,11 @@ TEST_P(RefusedThenProgramEnd, EndsWithNoWindowLeftAndNothingStored) {
     EXPECT_TRUE(ended) << "the event loop kept running";
     EXPECT_TRUE(shownWindows().isEmpty()) << "a window outlived the program's end";
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
-    EXPECT_LE(answers.boxes.size(), 1) << "on the way out: " << boxesText().toStdString();
+    if (refusesANumber(c.refusal))
+        EXPECT_FALSE(wayOutQuestion(title).isEmpty())
+            << "on the way out: " << boxesText().toStdString();
+    else
+        EXPECT_TRUE(answers.boxes.isEmpty()) << "on the way out: " << boxesText().toStdString();
     EXPECT_EQ(apptest::ChangedTables(before, apptest::TakeSnapshot()).join(u", "_s),
               QString::fromUtf16(c.refusal.stored))
         << "changed";
@@ -507,6 +602,65 @@ TEST_P(RefusedThenProgramEnd, EndsWithNoWindowLeftAndNothingStored) {
 
 INSTANTIATE_TEST_SUITE_P(RefusalsBeforeTheEnd, RefusedThenProgramEnd,
                          ::testing::ValuesIn(refusedEndCases()),
+                         [](const auto& info) { return refusedEndName(info.param); });
+
+// "Nein" to the way out's question: the program goes on with the window in
+// front, the entry pending with what was typed, to be mended or cancelled.
+class RefusedThenBack : public RefusedThenProgramEnd {
+protected:
+    // Answers "Nein", recording every box.
+    struct GoingBack : MessagePresenter {
+        bool show(Kind, const QString& text, int, int) override {
+            boxes.append(text);
+            return false;
+        }
+        QStringList boxes;
+    };
+};
+
+TEST_P(RefusedThenBack, KeepsTheWindowWithWhatWasTyped) {
+    const RefusedEndCase& c = GetParam();
+    bool refused = false;
+    QString refusal;
+    inWindow(QString::fromUtf16(c.refusal.entry), [&](QWidget& window) {
+        refused = refuse(window, c.refusal);
+        refusal = boxesText();
+        if (!refused)
+            return;
+        answers.boxes.clear();
+        GoingBack back;
+        MessagePresenter* const previous = SetMessagePresenter(&back);
+        endProgram(c.way);
+        QApplication::processEvents();
+        SetMessagePresenter(previous);
+        ASSERT_EQ(back.boxes.size(), 1) << back.boxes.join(u" | "_s).toStdString();
+        EXPECT_TRUE(back.boxes[0].startsWith(
+            u"Das Fenster „%1“ kann nicht speichern"_s.arg(window.windowTitle())))
+            << back.boxes[0].toStdString();
+        EXPECT_TRUE(answers.boxes.isEmpty())
+            << "besides the question: " << boxesText().toStdString();
+        EXPECT_TRUE(this->window->isVisible());
+        EXPECT_TRUE(window.isVisible());
+        ASSERT_NE(pending, nullptr);
+        EXPECT_TRUE(pending->isEditing());
+        if (c.refusal.refusal == Refusal::TakenMeanwhile) {
+            const widgets::DbEdit* box = boxOf(window, QString::fromUtf16(c.refusal.field));
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->text().trimmed(), typedNumber);
+        }
+        // The user gives the entry up and closes the window.
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &window, Qt::Key_Escape);
+        QApplication::processEvents();
+        if (window.isVisible())
+            apptest::Dismiss(window);
+        QApplication::processEvents();
+    });
+    ASSERT_TRUE(refused) << "not refused: " << refusal.toStdString();
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(RefusalsBeforeTheEnd, RefusedThenBack, ::testing::ValuesIn(backCases()),
                          [](const auto& info) { return refusedEndName(info.param); });
 
 } // namespace

@@ -525,8 +525,8 @@ protected:
     // `pending` left in the window and the window closed by `way`; nullopt
     // when the window has no such place. Afterwards the table holds the text;
     // or the row's rules refused it once, as "Übernehmen" is refused, and the
-    // window stayed open with it (the program's end drops it after that one
-    // message).
+    // window stayed open with it (the program's end names it in its question
+    // and drops it on "Ja").
     std::optional<Typed> leavePending(QWidget& form, Left pending, Way way, const QString& where) {
         const qsizetype boxesBefore = answers.boxes.size();
         std::optional<Typed> typed;
@@ -545,13 +545,20 @@ protected:
         if (rowsHolding(*typed) == 1)
             return typed;
         QStringList errors;
-        for (qsizetype i = boxesBefore; i < answers.boxes.size(); ++i)
-            if (answers.boxes[i].kind == MessagePresenter::Kind::Error)
-                errors << answers.boxes[i].text;
+        QStringList namedOnTheWayOut;
+        for (qsizetype i = boxesBefore; i < answers.boxes.size(); ++i) {
+            const auto& box = answers.boxes[i];
+            if (box.kind == MessagePresenter::Kind::Error)
+                errors << box.text;
+            else if (box.kind == MessagePresenter::Kind::Question &&
+                     box.text.contains(u"Programm beenden und die Eingabe verwerfen?"_s))
+                namedOnTheWayOut << box.text;
+        }
+        // The end names the refusal once, in its question, and ends on "Ja".
         if (way == Way::ProgramEnd) {
-            if (errors.size() != 1)
+            if (!errors.isEmpty() || namedOnTheWayOut.size() != 1)
                 problems << where + u": weder gespeichert noch einmal abgelehnt: "_s +
-                                errors.join(u" | "_s);
+                                (errors + namedOnTheWayOut).join(u" | "_s);
             return std::nullopt;
         }
         if (!form.isVisible()) {

@@ -6,6 +6,7 @@
 #include "core/data/masterrules/rubrikdefaultkostart.h"
 #include "core/files/programdirs.h"
 #include "core/gui/mainform.h"
+#include "core/gui/programend.h"
 #include "core/gui/splashform.h"
 #include "core/messages/messages.h"
 #include "core/rights/functionright.h"
@@ -14,7 +15,6 @@
 #include "platform/table/database.h"
 #include "platform/table/editedrecords.h"
 #include "platform/table/table.h"
-#include "platform/widgets/pendinginputguard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -75,9 +75,12 @@ void chooseClient(TF_LumoMain& window, int mandant) {
     } restore{window};
     try {
         // The switch closes every table of the client: what the open windows
-        // hold unstored is stored first, as closing them would, and a value
-        // or record that cannot be stored keeps the client.
-        if (!widgets::TakeInputOfEveryWindow())
+        // hold unstored is stored first, as closing them would; a value or
+        // record that cannot be stored is named, and the user switches
+        // without it or goes back to it.
+        const WayOut way{false, u"Zum Mandanten %1 wechseln und die Eingabe verwerfen?"_s.arg(
+                                    mandant, 4, 10, QLatin1Char('0'))};
+        if (!SettleEveryOtherWindow(window, way))
             return;
         for (const QString& alias : {u"LumoDB"_s, u"AblageDB"_s})
             if (const auto db = table::aliases::openedDatabase(alias))

@@ -36,6 +36,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -502,10 +503,22 @@ bool TF_LumoMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TF_LumoMain::closeEvent(QCloseEvent* event) {
+    // A second close while the first one asks about a window waits for its
+    // answer.
+    if (m_ending) {
+        event->ignore();
+        return;
+    }
+    const QScopedValueRollback ending(m_ending, true);
     QCoreApplication::processEvents();
     // Closing the main window ends the program: the other windows close
-    // first, as their own close does, and none of them, nor a message on the
-    // way, keeps the process alive.
+    // first, as their own close does. What one of them cannot store is named
+    // with the choice of ending without it or going back to it; after that
+    // none of them, nor a message on the way, keeps the process alive.
+    if (!SettleEveryOtherWindow(*this, ProgramEndWay())) {
+        event->ignore();
+        return;
+    }
     CloseEveryOtherWindow(*this);
     WriteLog(u"LOGOUT PROGEND"_s);
     QMainWindow::closeEvent(event);

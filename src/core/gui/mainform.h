@@ -82,6 +82,7 @@ private:
     ModuleDispatcher& m_dispatcher;
     Clock m_clock;
     ActivationWork m_activationWork;
+    bool m_ending = false; // its close is settling the other windows
     QList<QMenu*> m_menus;
     QHash<QString, QList<QObject*>> m_entryWidgets;
     bool m_firstActivation = true;

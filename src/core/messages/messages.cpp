@@ -76,9 +76,10 @@ bool AskWarningOkCancel(const QString& msg) {
     return present(MessagePresenter::Kind::Warning, msg);
 }
 bool AsksToDelete(const QString& question) {
-    // "löschen", "gelöscht", "Löschung": every question of the program that
-    // deletes says so in these words.
-    return question.contains(QStringLiteral("lösch"), Qt::CaseInsensitive);
+    // "löschen", "gelöscht", "Löschung", "verwerfen": every question of the
+    // program that deletes or throws typed input away says so in these words.
+    return question.contains(QStringLiteral("lösch"), Qt::CaseInsensitive) ||
+           question.contains(QStringLiteral("verwerf"), Qt::CaseInsensitive);
 }
 
 void ShowNoSearchField() {

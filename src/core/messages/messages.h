@@ -52,6 +52,7 @@ void ShowNoSearchField();
 bool RunShowingErrors(const std::function<void()>& command);
 
 // A question whose "Ja" deletes something ("Möchten Sie den Datensatz
-// löschen?"): its box has "Nein" as the default button, so that Enter never
-// deletes. Every other question defaults to "Ja".
+// löschen?") or throws typed input away ("… die Eingabe verwerfen?"): its box
+// has "Nein" as the default button, so that Enter never deletes. Every other
+// question defaults to "Ja".
 bool AsksToDelete(const QString& question);

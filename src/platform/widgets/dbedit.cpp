@@ -14,11 +14,25 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QTimer>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
 namespace widgets {
+
+namespace {
+
+bool leavesWindow(const QWidget& box, const QFocusEvent& event) {
+    if (event.reason() == Qt::ActiveWindowFocusReason)
+        return true;
+    const QWidget* popup = QApplication::activePopupWidget();
+    return event.reason() == Qt::PopupFocusReason && popup && popup->parentWidget() &&
+           popup->parentWidget()->window() != box.window();
+}
+
+} // namespace
 
 QPointer<DbEdit>& DbEdit::lastRefusal() {
     static QPointer<DbEdit> edit;
@@ -99,6 +113,15 @@ void DbEdit::focusInEvent(QFocusEvent* event) {
 
 void DbEdit::focusOutEvent(QFocusEvent* event) {
     m_selectOnRelease = false;
+    // Another window came to the front, or a menu of another window opened:
+    // the value is written, but a refusal waits with the typed text until the
+    // user goes on in this window or leaves it, so that the click that went
+    // elsewhere ("Programm beenden" in the main window's menu) is not lost
+    // under a message that every change of window would bring again.
+    std::optional<HeldPrompts> held;
+    if (leavesWindow(*this, *event))
+        held.emplace();
+    const QScopedValueRollback leaving(m_leavingWindow, held.has_value());
     QLineEdit::focusOutEvent(event);
     // The taken value shows in its display form again.
     if (!isModified() && !m_committing && isNumberField())
@@ -186,15 +209,22 @@ void DbEdit::commit() {
     }
     m_committing = false;
     // A record another holds, or one gone: the box shows the stored value
-    // again, so no typed text waits in it to be stored later.
-    if (taken || m_link->lockedOut() || m_link->recordGone())
+    // again, so no typed text waits in it to be stored later; the user hears
+    // of it at once, whatever window is in front.
+    if (taken || m_link->lockedOut() || m_link->recordGone()) {
+        if (!taken && m_leavingWindow && HeldPrompts::current())
+            HeldPrompts::current()->tell(window());
         return;
-    // Refused (and told): the typed text stays for correcting it.
+    }
+    // Refused: the typed text stays for correcting it; told now, or when the
+    // user goes on in its window.
     lastRefusal() = this;
-    m_justRefused = true;
-    QTimer::singleShot(0, this, [this] { m_justRefused = false; });
     setText(typed);
     setModified(true);
+    if (m_leavingWindow)
+        return;
+    m_justRefused = true;
+    QTimer::singleShot(0, this, [this] { m_justRefused = false; });
     selectAll();
     setFocus();
 }

@@ -58,7 +58,8 @@ private:
     int m_decimals = -1;
     bool m_committing = false;
     bool m_selectOnRelease = false;
-    bool m_justRefused = false; // until the event that ended editing is through
+    bool m_justRefused = false;   // until the event that ended editing is through
+    bool m_leavingWindow = false; // the focus goes with its window to the back
     bool m_inKeyPress = false;
     bool m_inputRefused = false; // by the number check, during the key press
 };

@@ -208,13 +208,6 @@ bool TakeInputBeforeClosing(QWidget& window) {
     return taken;
 }
 
-bool TakeInputOfEveryWindow() {
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible() && !ReadyToClose(*window))
-            return false;
-    return true;
-}
-
 void InstallPendingInputGuard() {
     static QPointer<PendingInputGuard> guard;
     if (!guard && qApp) {

@@ -26,9 +26,6 @@ namespace widgets {
 // follow; false when a value was refused (and told) and stays in its box to
 // be corrected, or an editor it opened was kept open.
 bool TakeInputBeforeClosing(QWidget& window);
-// The closing rule (ReadyToClose) for every window shown, before the tables
-// behind them close (a client switch); false at the first refusal.
-bool TakeInputOfEveryWindow();
 
 // Installs the guard for the whole program, once; every data-aware box and
 // grid installs it when it is made.

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <utility>
 
 namespace widgets {
 
@@ -32,8 +33,17 @@ ErrorLogger& errorLogger() {
     return logger;
 }
 
+HeldPrompts*& innermostHeld() {
+    static HeldPrompts* held = nullptr;
+    return held;
+}
+
 // Kept first: the box waits for the user, who may end the program from it.
 void showAndLog(QWidget* parent, ErrorKind kind, const QString& message) {
+    if (HeldPrompts* held = HeldPrompts::current()) {
+        held->holdError(message, true, kind);
+        return;
+    }
     if (errorLogger())
         errorLogger()(kind, message);
     showError(parent, message);
@@ -41,11 +51,69 @@ void showAndLog(QWidget* parent, ErrorKind kind, const QString& message) {
 
 } // namespace
 
+HeldPrompts::HeldPrompts() : m_outer(innermostHeld()) {
+    innermostHeld() = this;
+}
+
+HeldPrompts::~HeldPrompts() {
+    innermostHeld() = m_outer;
+}
+
+HeldPrompts* HeldPrompts::current() {
+    return innermostHeld();
+}
+
+QStringList HeldPrompts::texts() const {
+    QStringList texts;
+    for (const Held& h : m_held)
+        texts.append(h.text);
+    return texts;
+}
+
+void HeldPrompts::holdError(const QString& text, bool kept, ErrorKind kind) {
+    m_held.append({true, kept, kind, text});
+}
+
+void HeldPrompts::noteQuestion() {
+    ++m_questions;
+}
+
+void HeldPrompts::holdInfo(const QString& text) {
+    m_held.append({false, false, ErrorKind::Database, text});
+}
+
+void HeldPrompts::tell(QWidget* parent) {
+    // Told past this one: an outer hold, if any, takes them.
+    HeldPrompts* const self = innermostHeld();
+    innermostHeld() = m_outer;
+    const QList<Held> held = std::exchange(m_held, {});
+    for (const Held& h : held) {
+        if (!h.error)
+            showInfo(parent, h.text);
+        else if (h.kept)
+            showAndLog(parent, h.kind, h.text);
+        else
+            showError(parent, h.text);
+    }
+    innermostHeld() = self;
+}
+
+void HeldPrompts::keepErrors() {
+    const QList<Held> held = std::exchange(m_held, {});
+    for (const Held& h : held)
+        if (h.error && h.kept && errorLogger())
+            errorLogger()(h.kind, h.text);
+}
+
 void setInfoPresenter(InfoPresenter presenter) {
     infoPresenter() = std::move(presenter);
 }
 
 void showInfo(QWidget* parent, const QString& message) {
+    if (HeldPrompts* held = HeldPrompts::current()) {
+        held->holdInfo(message);
+        return;
+    }
     if (infoPresenter()) {
         infoPresenter()(parent, message);
         return;
@@ -66,6 +134,10 @@ void setQuestionPresenter(QuestionPresenter presenter) {
 }
 
 void showError(QWidget* parent, const QString& message) {
+    if (HeldPrompts* held = HeldPrompts::current()) {
+        held->holdError(message);
+        return;
+    }
     if (errorPresenter()) {
         errorPresenter()(parent, message);
         return;
@@ -75,6 +147,8 @@ void showError(QWidget* parent, const QString& message) {
 }
 
 bool askYesNo(QWidget* parent, const QString& question) {
+    if (HeldPrompts* held = HeldPrompts::current())
+        held->noteQuestion();
     if (questionPresenter())
         return questionPresenter()(parent, question);
     QApplication::beep();

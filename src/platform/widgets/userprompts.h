@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -36,5 +37,46 @@ void setErrorLogger(ErrorLogger logger);
 // information, any other error as an error, and kept by the error logger.
 // True when the action ran through.
 bool guarded(QWidget* parent, const std::function<void()>& action);
+
+// While one is in force, the errors and information the kit would show
+// (showError, showInfo, guarded) are held by the innermost one instead of
+// shown or kept by the error logger: the caller decides whether and how they
+// are told.
+class HeldPrompts {
+public:
+    HeldPrompts();
+    ~HeldPrompts();
+    HeldPrompts(const HeldPrompts&) = delete;
+    HeldPrompts& operator=(const HeldPrompts&) = delete;
+
+    static HeldPrompts* current();
+    // The texts held, in order.
+    QStringList texts() const;
+    // Shows what was held as it would have been shown, and keeps the errors
+    // by the error logger; then nothing is held.
+    void tell(QWidget* parent);
+    // Keeps the errors held by the error logger without showing them (their
+    // texts were shown another way); then nothing is held.
+    void keepErrors();
+
+    // What showError, showInfo and guarded hand it; `kept`: an error the
+    // error logger keeps once it is told.
+    void holdError(const QString& text, bool kept = false, ErrorKind kind = ErrorKind::Database);
+    void holdInfo(const QString& text);
+    // Questions are asked all the same; they are counted.
+    void noteQuestion();
+    int questionsAsked() const { return m_questions; }
+
+private:
+    struct Held {
+        bool error;
+        bool kept;
+        ErrorKind kind;
+        QString text;
+    };
+    QList<Held> m_held;
+    int m_questions = 0;
+    HeldPrompts* m_outer;
+};
 
 } // namespace widgets

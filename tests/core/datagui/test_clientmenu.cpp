@@ -11,13 +11,18 @@
 #include "core/rights/rights.h"
 #include "core/settings/programsettings.h"
 #include "core/startup.h"
+#include "platform/errors.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
+#include "platform/widgets/datasource.h"
+#include "platform/widgets/dbedit.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTest>
 #include <memory>
 
@@ -77,6 +82,18 @@ protected:
         ASSERT_TRUE(entry->isEnabled()) << "client " << mandant;
         entry->trigger();
         QApplication::processEvents();
+    }
+
+    // Back in client 1 after client 2 was made, on its first cost type.
+    table::Table& firstCostTypeWithClientTwoMade() {
+        boxes.answers = {true};
+        choose(2);
+        choose(1);
+        table::Table& kostart = dm->TabKostart();
+        if (!kostart.isOpen())
+            kostart.open();
+        kostart.first();
+        return kostart;
     }
 
     ActivatingPresenter boxes;
@@ -140,13 +157,7 @@ TEST_F(ClientMenuTest, AFailedCreationLeavesNoClientDirectoriesAndKeepsTheClient
 // A switch closes every table of the client: a record being edited in a
 // window is stored first, as closing the window would store it.
 TEST_F(ClientMenuTest, ASwitchStoresTheRecordBeingEditedFirst) {
-    boxes.answers = {true};
-    choose(2);
-    choose(1);
-    table::Table& kostart = dm->TabKostart();
-    if (!kostart.isOpen())
-        kostart.open();
-    kostart.first();
+    table::Table& kostart = firstCostTypeWithClientTwoMade();
     ASSERT_FALSE(kostart.isEmpty());
     const int nr = kostart.field(u"A_Nr"_s).asInteger();
     kostart.edit();
@@ -161,6 +172,59 @@ TEST_F(ClientMenuTest, ASwitchStoresTheRecordBeingEditedFirst) {
     stored.open();
     ASSERT_TRUE(stored.locate({u"A_Nr"_s}, {nr}));
     EXPECT_EQ(stored.field(u"A_Text"_s).asString(), u"getippt, nicht übernommen"_s);
+}
+
+// A switch while a window holds a record its rules refuse to store: the
+// refusal is named once, in the switch's question. "Nein" keeps the client
+// and the window with what was typed; "Ja" switches without it, nothing of
+// it stored.
+TEST_F(ClientMenuTest, ARefusedRecordIsNamedAndTheUserSwitchesWithoutItOrGoesBack) {
+    table::Table& kostart = firstCostTypeWithClientTwoMade();
+    ASSERT_FALSE(kostart.isEmpty());
+    const int nr = kostart.field(u"A_Nr"_s).asInteger();
+    const QString text = kostart.field(u"A_Text"_s).asString();
+    const auto refusing = std::make_shared<bool>(true);
+    kostart.beforePost += [refusing](table::Table&) {
+        if (*refusing)
+            throw DbError(u"Die Kostenart ist gesperrt."_s);
+    };
+    const auto allow = qScopeGuard([refusing] { *refusing = false; });
+    widgets::DataSource source(kostart);
+    QDialog costTypes(window.get());
+    costTypes.setWindowTitle(u"Kostenarten"_s);
+    auto* box = new widgets::DbEdit(source, u"A_Text"_s, &costTypes);
+    costTypes.show();
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, u"getippt"_s);
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_TRUE(kostart.isEditing());
+
+    for (const bool switchWithout : {false, true}) {
+        SCOPED_TRACE(switchWithout ? "Ja" : "Nein");
+        boxes.boxes.clear();
+        boxes.answers = {switchWithout};
+        choose(2);
+        const QStringList questions = boxes.texts(Kind::Question);
+        ASSERT_EQ(questions.size(), 1) << questions.join(u'|').toStdString();
+        EXPECT_EQ(questions[0], u"Das Fenster „Kostenarten“ kann nicht speichern, was Sie "
+                                u"eingegeben haben:\r\rDie Kostenart ist gesperrt.\r\rZum "
+                                u"Mandanten 0002 wechseln und die Eingabe verwerfen?\rNein: "
+                                u"zurück zum Fenster, um die Eingabe zu berichtigen."_s);
+        EXPECT_TRUE(boxes.texts(Kind::Error).isEmpty())
+            << boxes.texts(Kind::Error).join(u'|').toStdString();
+        EXPECT_EQ(MandantNr, switchWithout ? 2 : 1);
+        EXPECT_TRUE(costTypes.isVisible());
+        if (!switchWithout) {
+            EXPECT_TRUE(kostart.isEditing());
+            EXPECT_EQ(box->text(), u"getippt"_s);
+        }
+    }
+    choose(1);
+    table::Table stored(table::aliases::database(u"LumoDB"_s), u"Kostart.DB"_s);
+    stored.open();
+    ASSERT_TRUE(stored.locate({u"A_Nr"_s}, {nr}));
+    EXPECT_EQ(stored.field(u"A_Text"_s).asString(), text);
 }
 
 // A client not made yet is made by its entry: for a user without "erzeugen"

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -211,6 +212,50 @@ TEST_F(ClosingWindow, ARefusedValueKeepsTheWindowOpenWithIt) {
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
     EXPECT_TRUE(storedValue(1, u"Umsatz"_s).isNull());
+}
+
+// The user leaves a box holding a refused value for another window, or opens
+// another window's menu: no message comes in the way of that click, the
+// typing waits in its box and is refused, once, when the user goes on in its
+// window. A value the field takes is written on the way all the same.
+TEST_F(ClosingWindow, ARefusedValueWaitsWhileAnotherWindowIsUsed) {
+    build();
+    QWidget other;
+    auto* menuButton = new QPushButton(u"Sonstiges"_s, &other);
+    auto* menu = new QMenu(menuButton);
+    menu->addAction(u"Programm beenden"_s);
+    other.show();
+
+    auto& name = static_cast<QLineEdit&>(type(u"Name"_s, u"Nord"_s));
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_EQ(kunden->field(u"Name"_s).asString(), u"Nord"_s) << "a taken value is written";
+    EXPECT_FALSE(name.isModified());
+
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto& umsatz = static_cast<QLineEdit&>(type(u"Umsatz"_s, u"1,2,3"_s));
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+    EXPECT_EQ(umsatz.text(), u"1,2,3"_s);
+    EXPECT_TRUE(umsatz.isModified());
+
+    // Back in its window, the box opens another window's menu.
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    umsatz.setFocus();
+    menu->popup(other.mapToGlobal(QPoint(0, 0)));
+    QTRY_VERIFY(menu->isVisible());
+    menu->hide();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+    EXPECT_EQ(umsatz.text(), u"1,2,3"_s);
+
+    // Going on in its window tells the refusal once; the window stays with it.
+    close(Way::Button);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(errors, QStringList{u"'1,2,3' ist kein gültiger Wert für das Feld Umsatz."_s});
+    EXPECT_EQ(umsatz.text(), u"1,2,3"_s);
 }
 
 // Esc in a box holding typing takes the typing back, whatever the box: the
