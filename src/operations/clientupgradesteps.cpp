@@ -59,8 +59,11 @@ void InstallClientUpgradeSteps() {
         // list; waits while two articles of a list share one.
         {u"Eindeutige Artikelnummern je Lager"_s,
          [](const Db& db) { return AddUniqueArticleNumbers(*db); }},
-        // Sums added from each record's hours rounded first: the tours'
-        // shares of an hour made too many hours in the payroll file.
-        {u"Monatssummen der Arbeitszeit"_s, once(&RebuildStoredMonthSums)},
+        // Sums added from each record's hours rounded first (the tours'
+        // shares of an hour made too many hours in the payroll file), then
+        // with costs of hours times rate unrounded (other cents than the
+        // cost entries booked). Replaces the step "Monatssummen der
+        // Arbeitszeit", so that a client that ran it is added once more.
+        {u"Monatssummen der Arbeitszeit und Lohnkosten"_s, once(&RebuildStoredMonthSums)},
     });
 }

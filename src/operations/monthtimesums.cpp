@@ -34,26 +34,18 @@ RecordFigures figuresOf(const table::Statement& s, int first) {
     return r;
 }
 
-// One record into the accumulators; typeColumns: whether a type outside 1
-// to 8 counts as normal time (panel) or adds to the totals only (list).
-// The hours count as recorded: a tour's ten minutes are a sixth of an hour,
-// and six of them make one hour, not 1.02. A record whose hours round to
-// none is left out.
+// One record into the accumulators; otherTypesAsNormal: whether a type
+// outside 1 to 8 counts as normal time (panel) or adds to the totals only
+// (list). The hours count as recorded (six ten-minute tour visits make one
+// hour) and the cost as the record's cost entry books it, so every record
+// counts, also one whose hours round to none.
 void addRecord(ZeitsumValues& sums, const RecordFigures& r, bool withAufschlag,
                bool otherTypesAsNormal) {
-    if (RoundCents(r.stunden) == 0)
-        return;
-    const double h = r.stunden;
-    const double c = RoundCents(withAufschlag ? r.ekPreis * h * r.aufschlag : h * r.ekPreis);
+    const double rate = withAufschlag ? r.ekPreis * r.aufschlag : r.ekPreis;
     int type = r.art;
     if ((type < 1 || type > 8) && otherTypesAsNormal)
         type = 1;
-    if (type >= 1 && type <= 8) {
-        sums.hours[size_t(type - 1)] += h;
-        sums.costs[size_t(type - 1)] += c;
-    }
-    sums.totalHours += h;
-    sums.totalCosts += c;
+    sums.add(type, r.stunden, TimeRecordCost(r.stunden, rate));
 }
 
 QString physical(table::Database& db, const QString& name) {

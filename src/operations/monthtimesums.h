@@ -69,18 +69,18 @@ private:
     QString m_name;
 };
 
-// The sums of the panel for one master in the month: hours rounded to
-// cents, the costs of each record its hours times its rate rounded to
-// cents (an empty rate costs nothing, as in the month list), records
-// without hours left out, a type outside 1 to 8 counted as normal time,
-// the surcharge factor Z_Aufschlag not applied. Number 0 gives zeros.
+// The sums of the panel for one master in the month: the hours as recorded
+// and the costs of each record as its cost entry books them
+// (TimeRecordCost; an empty rate costs nothing, as in the month list), a
+// type outside 1 to 8 counted as normal time, the surcharge factor
+// Z_Aufschlag not applied. Number 0 gives zeros.
 ZeitsumValues PanelMonthSums(table::Database& records, TimeViewMaster master, int nr,
                              const TimeViewMonth& month);
 
 // Empties the table and writes one row per master of the master table, in
 // number order, also for a master without records: the costs of a record
-// are rate (empty 0) times hours times Z_Aufschlag (empty 1.0), rounded to
-// cents; a type outside 1 to 8 adds to the totals only. Reads the month's
+// are TimeRecordCost of its hours at its rate (empty 0) times Z_Aufschlag
+// (empty 1.0); a type outside 1 to 8 adds to the totals only. Reads the month's
 // records once. Returns the number of rows written.
 int BuildMonthList(MonthSumTable& sums, table::Database& records, table::Database& masters,
                    TimeViewMaster master, const TimeViewMonth& month);

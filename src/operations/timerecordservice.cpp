@@ -66,19 +66,9 @@ TimeRecordValues figuresOf(Table& t) {
 
 // One record into the accumulators: the hours as recorded (a tour's share
 // of an hour is not rounded up record by record; the month's total is), the
-// rate rounded to cents, a type outside 1 to 8 counted as normal time, a
-// record without hours and rate left out.
+// cost as its entry books it, a type outside 1 to 8 counted as normal time.
 void addToSums(ZeitsumValues& sums, double stunden, double ekPreis, int art) {
-    const double h = stunden;
-    const double r = RoundCents(ekPreis);
-    if (RoundCents(h) == 0 && r == 0)
-        return;
-    const int type = art >= 1 && art <= 8 ? art : 1;
-    const double c = h * r;
-    sums.hours[size_t(type - 1)] += h;
-    sums.costs[size_t(type - 1)] += c;
-    sums.totalHours += h;
-    sums.totalCosts += c;
+    sums.add(art >= 1 && art <= 8 ? art : 1, stunden, TimeRecordCost(stunden, ekPreis));
 }
 
 bool sameMonth(const QDate& a, const QDate& b) {
@@ -129,6 +119,19 @@ QString ZeitsumCostsField(int type) {
     if (type < 1 || type > 8)
         throw std::out_of_range("ZeitsumCostsField");
     return QString::fromLatin1(kSumCosts[size_t(type - 1)]);
+}
+
+void ZeitsumValues::add(int type, double recordHours, double recordCost) {
+    if (type >= 1 && type <= 8) {
+        hours[size_t(type - 1)] += recordHours;
+        costs[size_t(type - 1)] += recordCost;
+    }
+    totalHours += recordHours;
+    totalCosts += recordCost;
+}
+
+double TimeRecordCost(double stunden, double ekPreis) {
+    return RoundCents(stunden * ekPreis);
 }
 
 QString WeekDayHoursText(double hours) {
@@ -515,7 +518,7 @@ int TimeRecordService::addCostEntry(const TimeRecordValues& v) {
     // Dated on the record's own day, so a record entered for another day
     // than the one shown books its costs into its own month.
     return AddKostenEntry(QString(), 0, objektId, v.datum, v.stunden,
-                          RoundCents(v.ekPreis * v.stunden), bookedKostart(v.kostart), true);
+                          TimeRecordCost(v.stunden, v.ekPreis), bookedKostart(v.kostart), true);
 }
 
 void TimeRecordService::beforeDelete(Table& t) {

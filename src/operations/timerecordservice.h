@@ -37,7 +37,18 @@ struct ZeitsumValues {
     std::array<double, 8> costs{};
     double totalHours = 0;
     double totalCosts = 0;
+
+    // One record's hours and cost into the columns of its type (1 to 8; any
+    // other adds to the totals only) and into the totals, as they are: the
+    // sums are rounded where they are written.
+    void add(int type, double recordHours, double recordCost);
 };
+
+// The wage cost of one time record: its hours times its hourly rate, rounded
+// to the cent once. Its cost entry books this amount, and every sum of time
+// costs (the month sums, the monthly views and their prints) adds these
+// cents, so that each paper shows one amount for the same records.
+double TimeRecordCost(double stunden, double ekPreis);
 
 // The columns of Zeitsum.DB (and of the views' ZeitsumO.DB) for the hours
 // and the costs of time type 1 to 8.

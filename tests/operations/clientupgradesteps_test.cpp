@@ -121,6 +121,61 @@ TEST_F(ClientUpgradeSteps, DataOfAnEarlierVersionIsPutRightOnceAtTheOpening) {
     EXPECT_EQ(stepLines().size(), 2 * stepNames().size());
 }
 
+// A client whose month sums were added again for the hours gets them added
+// once more for the wage costs, each record at the cost its entry books (six
+// ten-minute visits at 20.00: 19.98, not 20.00), and then never again.
+TEST_F(ClientUpgradeSteps, MonthSumsAddedAgainForTheHoursAreAddedOnceMoreForTheCosts) {
+    const QString hoursStep = u"Monatssummen der Arbeitszeit"_s;
+    const QString costsStep = u"Monatssummen der Arbeitszeit und Lohnkosten"_s;
+    startUp();
+    dm->CloseDatabases();
+    const auto storeOldCosts = [](const std::shared_ptr<table::Database>& db) {
+        db->execSql(u"UPDATE \"Zeitsum\" SET \"ZS_EkNormal\" = 20, \"ZS_EkGesamt\" = 20"_s);
+    };
+    {
+        auto db = table::Database::open(DataDir);
+        db->execSql(u"DELETE FROM \"_domvera_steps\" WHERE name = '%1'"_s.arg(costsStep));
+        db->execSql(
+            u"INSERT OR REPLACE INTO \"_domvera_steps\"(name, done) VALUES('%1', '2026-12-01')"_s
+                .arg(hoursStep));
+        add(db, u"Personal.DB"_s, {{u"P_ID"_s, 101}, {u"P_Nr"_s, 101}});
+        for (int visit = 1; visit <= 6; ++visit)
+            add(db, u"Zeiterf.DB"_s,
+                {{u"Z_ID"_s, visit},
+                 {u"Z_Datum"_s, QDate(2026, 12, 7)},
+                 {u"Z_PersNr"_s, 101},
+                 {u"Z_Art"_s, 1},
+                 {u"Z_Stunden"_s, 1.0 / 6},
+                 {u"Z_EkPreis"_s, 20.0}});
+        add(db, u"Zeitsum.DB"_s,
+            {{u"ZS_ID"_s, 1},
+             {u"ZS_PersNo"_s, 101},
+             {u"ZS_Monat"_s, 12},
+             {u"ZS_Jahr"_s, 2026},
+             {u"ZS_StdNormal"_s, 1.0},
+             {u"ZS_StdGesamt"_s, 1.0}});
+        storeOldCosts(db);
+    }
+    ASSERT_TRUE(OpenMandant());
+    const auto costs = [&](const char16_t* field) {
+        return value(u"Zeitsum.DB"_s, u"ZS_ID"_s, 1, QString::fromUtf16(field)).toDouble();
+    };
+    EXPECT_DOUBLE_EQ(costs(u"ZS_EkNormal"), 19.98);
+    EXPECT_DOUBLE_EQ(costs(u"ZS_EkGesamt"), 19.98);
+    EXPECT_DOUBLE_EQ(costs(u"ZS_StdGesamt"), 1.0);
+    const QStringList log = logMessages();
+    EXPECT_TRUE(log.contains(u"Monatssummen der Arbeitszeit: 1 Monat neu addiert"_s))
+        << log.join(u'|').toStdString();
+    EXPECT_EQ(stepLines().filter(costsStep).size(), 2); // the start's and this one
+    EXPECT_EQ(stepLines().size(), stepNames().size() + 1);
+
+    dm->CloseDatabases();
+    storeOldCosts(table::Database::open(DataDir));
+    ASSERT_TRUE(OpenMandant());
+    EXPECT_DOUBLE_EQ(costs(u"ZS_EkGesamt"), 20.0);
+    EXPECT_EQ(stepLines().size(), stepNames().size() + 1);
+}
+
 // Two articles of one list under one number, left by an earlier version:
 // the opening names them once and changes nothing; the list's unique index
 // comes at the first opening after they are told apart, and from then on no

@@ -61,21 +61,21 @@ TEST_F(MonthTimeSums, ThePanelCountsOtherTypesAsNormalEmptyRatesAsZeroAndNoFacto
     record(8, 10, QDate(2026, 3, 4), 3.0, QVariant(), 2); // no rate: no costs
     record(8, 10, QDate(2026, 3, 31), 1.5, 10.0, 2, 1.5); // the factor stays out
     record(7, 10, QDate(2026, 3, 5), 0.0, 10.0, 1);       // no hours
-    record(7, 10, QDate(2026, 3, 6), 0.004, 10.0, 1);     // rounds to no hours
+    record(7, 10, QDate(2026, 3, 6), 0.004, 10.0, 1);     // books 0.04, as its cost entry
     record(7, 10, QDate(2026, 4, 1), 5.0, 10.0, 1);       // next month
     record(7, 10, QDate(), 5.0, 10.0, 1);                 // no date
     record(7, 11, QDate(2026, 3, 2), 7.0, 10.0, 1);       // another object
     const ZeitsumValues s = PanelMonthSums(lumo(), TimeViewMaster::Objekt, 10, kMarch);
-    EXPECT_DOUBLE_EQ(s.hours[0], 3.0);
-    EXPECT_DOUBLE_EQ(s.costs[0], 30.0);
+    EXPECT_DOUBLE_EQ(s.hours[0], 3.004);
+    EXPECT_DOUBLE_EQ(s.costs[0], 30.04);
     EXPECT_DOUBLE_EQ(s.hours[1], 4.5);
     EXPECT_DOUBLE_EQ(s.costs[1], 15.0);
-    EXPECT_DOUBLE_EQ(s.totalHours, 7.5);
-    EXPECT_DOUBLE_EQ(s.totalCosts, 45.0);
+    EXPECT_DOUBLE_EQ(s.totalHours, 7.504);
+    EXPECT_DOUBLE_EQ(s.totalCosts, 45.04);
 
     const ZeitsumValues person = PanelMonthSums(lumo(), TimeViewMaster::Person, 7, kMarch);
-    EXPECT_DOUBLE_EQ(person.totalHours, 10.0);
-    EXPECT_DOUBLE_EQ(person.totalCosts, 100.0);
+    EXPECT_DOUBLE_EQ(person.totalHours, 10.004);
+    EXPECT_DOUBLE_EQ(person.totalCosts, 100.04);
     const ZeitsumValues none = PanelMonthSums(lumo(), TimeViewMaster::Objekt, 0, kMarch);
     EXPECT_DOUBLE_EQ(none.totalHours, 0);
 }

@@ -95,7 +95,8 @@ TEST_F(Batch, DeletesOneEmployeesDayAndRebuildsTheSumsItTouched) {
 }
 
 // A tour's visits are shares of an hour, stored as they are: the month
-// counts six ten-minute visits as one hour, not as six rounded 0.17.
+// counts six ten-minute visits as one hour, not as six rounded 0.17, and
+// their costs as their cost entries book them, 6 x 3.33.
 TEST_F(Batch, SixTenMinuteVisitsMakeOneHourInTheMonthSums) {
     TimeRecordService service;
     TimeRecordBatch batch(service);
@@ -103,7 +104,8 @@ TEST_F(Batch, SixTenMinuteVisitsMakeOneHourInTheMonthSums) {
         batch.append(record(7, kMarch10, 1.0 / 6, 20.00, 10, 500));
     batch.commit();
     EXPECT_DOUBLE_EQ(sum(7, kMarch10, "ZS_StdGesamt"), 1.00);
-    EXPECT_DOUBLE_EQ(sum(7, kMarch10, "ZS_EkGesamt"), 20.00);
+    EXPECT_DOUBLE_EQ(sum(7, kMarch10, "ZS_EkGesamt"), 19.98);
+    EXPECT_DOUBLE_EQ(monthCosts(kMarch10), 19.98);
 }
 
 TEST_F(Batch, NeedsTheCreateRightBeforeItBegins) {

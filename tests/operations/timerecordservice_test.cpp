@@ -1,4 +1,5 @@
 #include "operations/monthsumsrepair.h"
+#include "operations/monthtimesums.h"
 #include "operations/timerecordservice.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
@@ -66,27 +67,71 @@ TEST_F(TimeRecords, OvertimeAddsItsHoursAndCostsToItsColumnsAndTheTotals) {
     EXPECT_EQ(watch.insideTransaction, 0);
 }
 
-// The month's sums round their totals, not each record: two eighths of an
-// hour are a quarter, as in the week and in the cost entries.
-// Sums stored when each record's hours were rounded first are added again
-// from the records, once for every employee-month; a second run changes nothing.
+// One month's wage cost is one figure on every paper: each record costs its
+// hours times its rate rounded to the cent, as its cost entry books it, and
+// the time entry's month sums, the monthly view, its month list, the cost
+// entries and the cost sums all add those cents. Six ten-minute visits at
+// 20.00 are 6 x 3.33; eight hours over six objects are 6 x 26.67.
+TEST_F(TimeRecords, EveryPaperShowsTheMonthsWageCostAsItsCostEntriesBookIt) {
+    const struct {
+        const char* name;
+        QDate day;
+        double hours;
+        double cost;
+    } cases[] = {
+        {"SixTenMinuteVisits", kMarch10, 1.0 / 6, 19.98},
+        {"EightHoursOverSixObjects", QDate(2026, 4, 14), 8.0 / 6, 160.02},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shownDay = c.day;
+        for (int visit = 0; visit < 6; ++visit)
+            post(7, c.day, c.hours, 20.00, 1, 10);
+        const TimeViewMonth month{c.day.year(), c.day.month()};
+        table::Database& lumo = *table::aliases::database(u"LumoDB"_s);
+        double booked = 0;
+        auto entries = open(u"Kosten.DB"_s);
+        for (entries->first(); !entries->eof(); entries->next())
+            if (entries->field(u"K_Datum"_s).asDate().month() == c.day.month())
+                booked += entries->field(u"K_Betrag"_s).asFloat();
+        EXPECT_NEAR(booked, c.cost, 1e-9);
+        EXPECT_DOUBLE_EQ(monthCosts(c.day), c.cost);
+        EXPECT_DOUBLE_EQ(sum(7, c.day, "ZS_EkGesamt"), c.cost);
+        EXPECT_DOUBLE_EQ(sum(7, c.day, "ZS_EkNormal"), c.cost);
+        const ZeitsumValues view = PanelMonthSums(lumo, TimeViewMaster::Person, 7, month);
+        EXPECT_NEAR(view.totalCosts, c.cost, 1e-9);
+        MonthSumTable list;
+        BuildMonthList(list, lumo, lumo, TimeViewMaster::Person, month);
+        ASSERT_TRUE(list.row(7));
+        EXPECT_DOUBLE_EQ(list.row(7)->totalCosts, c.cost);
+        EXPECT_DOUBLE_EQ(list.row(7)->costs[0], c.cost);
+    }
+}
+
+// Sums stored when each record's hours were rounded first, or when the
+// costs were hours times rate added unrounded, are added again from the
+// records, once for every employee-month; a second run changes nothing.
 TEST_F(TimeRecords, StoredMonthSumsAreAddedAgainFromTheRecords) {
     for (int visit = 0; visit < 6; ++visit)
         post(7, kMarch10, 1.0 / 6, 20.00);
     post(8, kMarch10.addMonths(1), 2, 10.00);
     auto db = table::aliases::database(u"LumoDB"_s);
-    db->execSql(
-        u"UPDATE %1 SET ZS_StdGesamt = 1.02, ZS_StdNormal = 1.02, ZS_EkGesamt = 20.40"_s.arg(
-            table::physicalName(u"Zeitsum.DB"_s)));
+    db->execSql(u"UPDATE %1 SET ZS_StdGesamt = 1.02, ZS_StdNormal = 1.02, ZS_EkGesamt = 20.00, "
+                u"ZS_EkNormal = 20.00"_s.arg(table::physicalName(u"Zeitsum.DB"_s)));
     EXPECT_EQ(RebuildStoredMonthSums(db), 2);
     EXPECT_DOUBLE_EQ(sum(7, kMarch10, "ZS_StdGesamt"), 1.00);
     EXPECT_DOUBLE_EQ(sum(7, kMarch10, "ZS_StdNormal"), 1.00);
-    EXPECT_DOUBLE_EQ(sum(7, kMarch10, "ZS_EkGesamt"), 20.00);
+    EXPECT_DOUBLE_EQ(sum(7, kMarch10, "ZS_EkGesamt"), 19.98);
+    EXPECT_DOUBLE_EQ(sum(7, kMarch10, "ZS_EkNormal"), 19.98);
     EXPECT_DOUBLE_EQ(sum(8, kMarch10.addMonths(1), "ZS_StdGesamt"), 2.00);
+    EXPECT_DOUBLE_EQ(sum(8, kMarch10.addMonths(1), "ZS_EkGesamt"), 20.00);
     EXPECT_EQ(RebuildStoredMonthSums(db), 2);
     EXPECT_DOUBLE_EQ(sum(7, kMarch10, "ZS_StdGesamt"), 1.00);
+    EXPECT_DOUBLE_EQ(sum(7, kMarch10, "ZS_EkGesamt"), 19.98);
 }
 
+// The month's sums round their totals, not each record's hours: two eighths
+// of an hour are a quarter, as in the week and in the cost entries.
 TEST_F(TimeRecords, EighthsOfAnHourAddUpWholeInTheSumsAsInTheWeek) {
     post(7, kMarch10, 0.125, 10.00);
     EXPECT_DOUBLE_EQ(sum(7, kMarch10, "ZS_StdNormal"), 0.13);

@@ -128,8 +128,10 @@ TF_ZeiterfO::TF_ZeiterfO(ZeiterfViewDecl decl, bool fromArchive, const QDate& to
         const table::Field& art = r.field(u"Z_Art"_s);
         r.field(kZeitartKurz)
             .setValue(art.isNull() ? QVariant() : QVariant(texts.value(art.asInteger())));
-        // Not rounded, as the grid shows it; an empty rate costs nothing.
-        r.field(kKosten).setValue(FieldFloat(r, u"Z_EkPreis"_s) * FieldFloat(r, u"Z_Stunden"_s));
+        // What the record's cost entry books and the sums below add; an
+        // empty rate costs nothing.
+        r.field(kKosten).setValue(
+            TimeRecordCost(FieldFloat(r, u"Z_Stunden"_s), FieldFloat(r, u"Z_EkPreis"_s)));
     };
     ShowTwoDecimals(t.field(u"Z_Stunden"_s));
     t.setIndexName(m_decl.recordIndex);

@@ -160,6 +160,22 @@ TEST_F(ZeiterfOForm, ThePanelCountsOtherTypesAsNormalAndAnEmptyRateAsNoCosts) {
     EXPECT_FALSE(form->sums().row(10));
 }
 
+// Each row costs what its cost entry books, and the panel adds those cents:
+// six ten-minute visits at 20.00 are 3,33 a row and 19,98 in all.
+TEST_F(ZeiterfOForm, EachRowCostsWhatItsEntryBooksAndThePanelAddsTheseCents) {
+    addRow(u"Personal.DB"_s, {{u"P_ID"_s, 9}, {u"P_Nr"_s, 9}, {u"P_Match"_s, u"LANG"_s}});
+    for (int visit = 0; visit < 6; ++visit)
+        record(9, 12, QDate(2026, 12, 7), 1.0 / 6, 20.0, 1);
+    showForm(ZeiterfPDeclaration());
+    select(9);
+    ASSERT_EQ(timeRows(), 6);
+    table::Table& rows = form->records();
+    for (rows.first(); !rows.eof(); rows.next())
+        EXPECT_DOUBLE_EQ(rows.field(u"Kosten"_s).asFloat(), 3.33);
+    EXPECT_EQ(form->sumPanel().hoursText(9), u"1,00 Std"_s);
+    EXPECT_EQ(form->sumPanel().costsText(9), FormatMoney(0, 19.98));
+}
+
 TEST_F(ZeiterfOForm, TheMonthListPrintsARowPerObjectAndTheSelectionComesBack) {
     showForm();
     select(10);
