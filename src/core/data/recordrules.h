@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class TDataModule1;
@@ -55,6 +56,16 @@ struct CascadeStep {
     // (never stored without it, see rowowners.h); false for rows it only
     // clears away: a work list's, or those another window writes on its own.
     bool heldToMaster = true;
+    // Records that the step's rows leave without purpose once they are
+    // gone (a daily list whose last work goes with an object): found from
+    // the step's values before it runs, removed after the whole cascade in
+    // its transaction, and named in the delete question after the step's rows.
+    struct Emptied {
+        QString one, many;
+        std::function<QList<int>(const QVariantList& values)> find;
+        std::function<void(const QList<int>& found)> drop;
+    };
+    std::optional<Emptied> emptied;
 };
 
 struct NumberedTableRules {

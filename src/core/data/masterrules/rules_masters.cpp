@@ -1,3 +1,4 @@
+#include "core/data/dailyrules/dailylistrules.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/lookups/lookups.h"
@@ -436,6 +437,14 @@ NumberedTableRules objects() {
         r.renumber.push_back(step(file, field, R));
     const QString gone = LinksDeletedText();
     const auto D = CascadeAction::Delete;
+    // A daily list whose only work was the object's goes with it, as it
+    // goes whatever way its last work leaves it.
+    CascadeStep dailyObjects =
+        namedStep("TglObj.DB", "A_ObjektNr", D, "Tageslisteneintrag", "Tageslisteneinträge");
+    dailyObjects.emptied = CascadeStep::Emptied{
+        QStringLiteral("Tagesliste"), QStringLiteral("Tageslisten"),
+        [](const QVariantList& numbers) { return DailyListsOnlyOf(numbers.value(0).toInt()); },
+        DropDailyListsWithoutWork};
     r.onDelete = {
         namedStep("ObjTaet.db", "TS_Objekt", D, "Tätigkeit", "Tätigkeiten",
                   gone + QStringLiteral(":Objekt-Tätigkeiten"), "TabObjTaetig"),
@@ -451,7 +460,7 @@ NumberedTableRules objects() {
                   gone + QStringLiteral(":Fixtermine")),
         namedStep("TermObj.DB", "T_Objekt", D, "Termin", "Termine",
                   fixed + QStringLiteral(":Objekt-Termine")),
-        namedStep("TglObj.DB", "A_ObjektNr", D, "Tageslisteneintrag", "Tageslisteneinträge"),
+        dailyObjects,
         namedStep("TglTaet.DB", "A_ObjNr", D, "Tätigkeit in Tageslisten",
                   "Tätigkeiten in Tageslisten", gone + QStringLiteral(":Tageslisten")),
         // The object's own stock holds its key: the next object given the key
