@@ -7,9 +7,11 @@
 #include "core/data/masterrules/sharednumbers.h"
 #include "core/data/numbers/storednumbers.h"
 #include "core/data/rowownership.h"
+#include "core/messages/syslog.h"
 #include "dbstructure/costtyperubrics.h"
 #include "operations/labourcosts.h"
 #include "operations/monthsumsrepair.h"
+#include "operations/placedjobs.h"
 #include "platform/table/database.h"
 
 using namespace Qt::StringLiterals;
@@ -62,5 +64,12 @@ void InstallClientUpgradeSteps() {
         // Sums added from each record's hours rounded first: the tours'
         // shares of an hour made too many hours in the payroll file.
         {u"Monatssummen der Arbeitszeit"_s, once(&RebuildStoredMonthSums)},
+        // Daily lists that earlier versions left without an object when its
+        // last one was deleted: shown empty, and named by an employee's
+        // delete question, until a generation cleared them.
+        {u"Tageslisten ohne Objekt"_s, once([](const Db& db) {
+             if (const int removed = ClearEmptiedDailyLists(*db); removed > 0)
+                 WriteLog(u"Tageslisten ohne Objekt entfernt: %1"_s.arg(removed));
+         })},
     });
 }
