@@ -750,6 +750,11 @@ void BindNumberedTableRules(TDataModule1& dm, const NumberedTableRules& rules) {
                 handler(t);
         };
     }
+    for (const auto& [fieldName, check] : r.fieldChecks)
+        t.field(fieldName).onValidate += [module, check, &t](table::Field& f) {
+            if (!module->IsInitNewRecord() && t.isEditing())
+                check(f);
+        };
     if (!r.storedMaster.isEmpty()) {
         const auto require = [module, r](Table&) { requireStoredMaster(*module, r); };
         t.beforeInsert += require;

@@ -11,8 +11,9 @@
 class TDataModule1;
 
 namespace table {
+class Field;
 class Table;
-}
+} // namespace table
 
 // The record rules of the data module's shared table objects, described per
 // table as data (key, number, proposal, stamps, dependent tables) and bound
@@ -124,6 +125,9 @@ struct NumberedTableRules {
     // Change rules of single fields, run while editing and not while a new
     // record is being filled.
     std::vector<std::pair<QString, std::function<void(table::Table&)>>> fieldRules;
+    // Checks of single fields, run as a value is set while editing (not
+    // while a new record is being filled): a refusal leaves the former value.
+    std::vector<std::pair<QString, std::function<void(const table::Field&)>>> fieldChecks;
     // Runs after every scroll (the current record as last read).
     std::function<void(table::Table&)> afterScroll;
     // Runs after the table was opened.

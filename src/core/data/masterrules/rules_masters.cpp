@@ -4,6 +4,7 @@
 #include "core/data/lookups/lookups.h"
 #include "core/data/masterrules/articletext.h"
 #include "core/data/masterrules/masterformhooks.h"
+#include "core/data/masterrules/masterreferences.h"
 #include "core/data/masterrules/supplierarticles.h"
 #include "core/data/masterrules/turnover.h"
 #include "core/data/masterrules/unprintedpapers.h"
@@ -974,12 +975,18 @@ NumberedTableRules supplierArticles() {
 NumberedTableRules tourStaff() {
     NumberedTableRules r = keyed("TabTourPers", "TP_ID");
     belongToStored(r, "TabTour", kTourWords, QStringLiteral("Mitarbeiter"));
-    // A row names one of the staff: a row without one is never stored.
-    r.postCheck = [](table::Table& t) {
-        const int nr = GetFieldIntOrDefault(t.findField(QStringLiteral("TP_Pnr")), 0);
-        if (nr == 0 || !IntValueExists(QStringLiteral("LumoDB"), QStringLiteral("Personal.DB"),
-                                       QStringLiteral("P_Nr"), nr))
+    // A row names one of the staff: a row without one is never stored. A
+    // number no employee holds is refused as it is typed and where it is
+    // stored alike, a deleted employee's named as gone.
+    const auto employee = [](const table::Field& nr) {
+        RequireMasterRecord(nr, QStringLiteral("TabPersonal"));
+    };
+    r.fieldChecks = {{QStringLiteral("TP_Pnr"), employee}};
+    r.postCheck = [employee](table::Table& t) {
+        const table::Field& nr = t.field(QStringLiteral("TP_Pnr"));
+        if (nr.asIntegerOr(0) == 0)
             throw DbError(invalidNumber("Tour-Mitarbeiter: "));
+        employee(nr);
     };
     return r;
 }
