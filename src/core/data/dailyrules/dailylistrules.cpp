@@ -366,10 +366,11 @@ QList<int> DailyListsOnlyOf(int objektNr) {
         return table::quoted(table::physicalName(db->tableDef(file).name));
     };
     table::StatementUse lists(db->connection().cached(
-        QStringLiteral("SELECT \"A_TourID\" FROM %1 WHERE \"A_ObjektNr\" = ?1 "
-                       "UNION SELECT \"A_TourID\" FROM %2 WHERE \"A_ObjNr\" = ?1 "
-                       "EXCEPT SELECT \"A_TourID\" FROM %2 WHERE coalesce(\"A_ObjNr\", 0) <> ?1")
-            .arg(name(kObjects), name(kActivities))));
+        QStringLiteral("SELECT \"A_TourID\" FROM %1 WHERE \"A_TourID\" IN ("
+                       "SELECT \"A_TourID\" FROM %2 WHERE \"A_ObjektNr\" = ?1 "
+                       "UNION SELECT \"A_TourID\" FROM %3 WHERE \"A_ObjNr\" = ?1 "
+                       "EXCEPT SELECT \"A_TourID\" FROM %3 WHERE coalesce(\"A_ObjNr\", 0) <> ?1)")
+            .arg(name(kTours), name(kObjects), name(kActivities))));
     lists->bindAll({objektNr});
     QList<int> ids;
     while (lists->step())
