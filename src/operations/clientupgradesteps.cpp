@@ -7,9 +7,11 @@
 #include "core/data/masterrules/sharednumbers.h"
 #include "core/data/numbers/storednumbers.h"
 #include "core/data/rowownership.h"
+#include "core/messages/syslog.h"
 #include "dbstructure/costtyperubrics.h"
 #include "operations/labourcosts.h"
 #include "operations/monthsumsrepair.h"
+#include "operations/placedjobs.h"
 #include "platform/table/database.h"
 
 using namespace Qt::StringLiterals;
@@ -65,5 +67,12 @@ void InstallClientUpgradeSteps() {
         // cost entries booked). Replaces the step "Monatssummen der
         // Arbeitszeit", so that a client that ran it is added once more.
         {u"Monatssummen der Arbeitszeit und Lohnkosten"_s, once(&RebuildStoredMonthSums)},
+        // Daily lists that earlier versions left without an object when its
+        // last one was deleted: shown empty, and named by an employee's
+        // delete question, until a generation cleared them.
+        {u"Tageslisten ohne Objekt"_s, once([](const Db& db) {
+             if (const int removed = ClearEmptiedDailyLists(*db); removed > 0)
+                 WriteLog(u"Tageslisten ohne Objekt entfernt: %1"_s.arg(removed));
+         })},
     });
 }

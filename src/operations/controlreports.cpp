@@ -7,6 +7,7 @@
 #include "core/data/datamodule.h"
 #include "datasafety/documentarchive/archiveconnection.h"
 #include "operations/dailylistedits.h"
+#include "operations/placedjobs.h"
 #include "platform/errors.h"
 #include "platform/table/backend.h"
 #include "platform/table/database.h"
@@ -356,9 +357,7 @@ int DeleteEmptyDailyLists() {
                               u"J.\"A_TourID\" COLLATE DE = %1.\"A_TourID\" "
                               "AND J.\"A_ObjNr\" COLLATE DE = %1.\"A_ObjektNr\")"_s.arg(
                                   names(u"TglObj.DB"_s), names(u"TglTaet.DB"_s)));
-    deleted += db->execSql(u"DELETE FROM %1 WHERE NOT EXISTS (SELECT 1 FROM %2 O WHERE "
-                           "O.\"A_TourID\" COLLATE DE = %1.\"A_TourID\")"_s.arg(
-                               names(u"TglTour.DB"_s), names(u"TglObj.DB"_s)));
+    deleted += ClearEmptiedDailyLists(*db);
     tx.commit();
     return deleted;
 }

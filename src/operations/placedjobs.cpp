@@ -50,13 +50,18 @@ bool IsPlacementNote(Table& functions) {
 }
 
 int ClearEmptiedDailyLists() {
-    auto db = table::aliases::database(kDb);
+    return ClearEmptiedDailyLists(*table::aliases::database(kDb));
+}
+
+int ClearEmptiedDailyLists(table::Database& db) {
+    if (!db.exists(u"TglTour.DB"_s) || !db.exists(u"TglObj.DB"_s))
+        return 0;
     const auto name = [&db](const QString& table) {
-        return table::quoted(table::physicalName(db->tableDef(table).name));
+        return table::quoted(table::physicalName(db.tableDef(table).name));
     };
-    return db->execSql(u"DELETE FROM %1 WHERE NOT EXISTS (SELECT 1 FROM %2 O WHERE "
-                       u"O.\"A_TourID\" COLLATE DE = %1.\"A_TourID\")"_s.arg(name(u"TglTour.DB"_s),
-                                                                             name(u"TglObj.DB"_s)));
+    return db.execSql(u"DELETE FROM %1 WHERE NOT EXISTS (SELECT 1 FROM %2 O WHERE "
+                      u"O.\"A_TourID\" COLLATE DE = %1.\"A_TourID\")"_s.arg(name(u"TglTour.DB"_s),
+                                                                            name(u"TglObj.DB"_s)));
 }
 
 PlacedJobs PlacedJobs::in(const QDate& from, const QDate& to) {

@@ -5,8 +5,9 @@
 #include <QSet>
 
 namespace table {
+class Database;
 class Table;
-}
+} // namespace table
 
 // A job taken off the daily list of its day and placed on another list
 // (transferred to the tour's next date, moved to another tour or day) is
@@ -34,6 +35,8 @@ bool IsPlacementNote(table::Table& functions);
 // printed or counted in the monthly overview; their days are generated as
 // days without a list. Their number.
 int ClearEmptiedDailyLists();
+// The same in the database given (a client's at its opening).
+int ClearEmptiedDailyLists(table::Database& db);
 
 // The notes of a range of days, read once for a generation run.
 class PlacedJobs {

@@ -49,7 +49,7 @@ protected:
 // records it; opening it again runs none, so the start-up does no repair
 // work however much data the client holds.
 TEST_F(ClientUpgradeSteps, EveryStepRunsAtTheFirstOpeningOnly) {
-    ASSERT_EQ(stepNames().size(), 12);
+    ASSERT_EQ(stepNames().size(), 13);
     startUp();
     EXPECT_EQ(ClientStepsDone(*table::aliases::database(u"LumoDB"_s)), stepNames());
     EXPECT_EQ(stepLines().size(), stepNames().size()) << stepLines().join(u'|').toStdString();
@@ -174,6 +174,28 @@ TEST_F(ClientUpgradeSteps, MonthSumsAddedAgainForTheHoursAreAddedOnceMoreForTheC
     ASSERT_TRUE(OpenMandant());
     EXPECT_DOUBLE_EQ(costs(u"ZS_EkGesamt"), 20.0);
     EXPECT_EQ(stepLines().size(), stepNames().size() + 1);
+}
+
+// Daily lists an earlier version left without an object when their last
+// one was deleted go once when the client opens, named in the log; a list
+// with an object stays.
+TEST_F(ClientUpgradeSteps, DailyListsLeftWithoutAnObjectGoOnceAtTheOpening) {
+    startUp();
+    dm->CloseDatabases();
+    {
+        auto db = table::Database::open(DataDir);
+        db->execSql(u"DROP TABLE \"_domvera_steps\""_s);
+        for (const int id : {1, 2, 3})
+            add(db, u"TglTour.DB"_s, {{u"A_TourID"_s, id}, {u"A_TourNr"_s, 1}});
+        add(db, u"TglObj.DB"_s, {{u"A_TOID"_s, 1}, {u"A_TourID"_s, 2}, {u"A_ObjektNr"_s, 0}});
+    }
+    ASSERT_TRUE(OpenMandant());
+    EXPECT_EQ(value(u"TglTour.DB"_s, u"A_TourID"_s, 2, u"A_TourNr"_s).toInt(), 1);
+    for (const int id : {1, 3})
+        EXPECT_EQ(value(u"TglTour.DB"_s, u"A_TourID"_s, id, u"A_TourNr"_s).toString(), u"<fehlt>"_s)
+            << id;
+    EXPECT_TRUE(logMessages().contains(u"Tageslisten ohne Objekt entfernt: 2"_s))
+        << logMessages().join(u'|').toStdString();
 }
 
 // Two articles of one list under one number, left by an earlier version:

@@ -56,9 +56,11 @@ void addRows(QList<CountedRows>& into, const QString& one, const QString& many, 
 }
 
 // The rows the delete removes and those it sets to 0, as their steps name
-// them; rows through other rows (a template's lines) after those.
+// them, each step's rows followed by what they leave without purpose; rows
+// through other rows (a template's lines) after those.
 QStringList goneAndDetached(const NumberedTableRules& r, const std::vector<int>& onDelete,
-                            const std::vector<int>& always, const QVariant& number) {
+                            const std::vector<int>& always, const QVariant& number,
+                            const QVariant& key) {
     std::vector<std::pair<const CascadeStep*, int>> steps;
     for (const bool via : {false, true}) {
         for (size_t i = 0; i < r.onDelete.size(); ++i)
@@ -69,10 +71,14 @@ QStringList goneAndDetached(const NumberedTableRules& r, const std::vector<int>&
                 steps.emplace_back(&r.alwaysOnDelete[i], always[i]);
     }
     QList<CountedRows> gone, detached;
-    for (const auto& [step, count] : steps)
+    for (const auto& [step, count] : steps) {
         if (!step->one.isEmpty())
             addRows(step->action == CascadeAction::SetZero ? detached : gone, step->one, step->many,
                     count);
+        if (step->emptied)
+            addRows(gone, step->emptied->one, step->emptied->many,
+                    int(step->emptied->find(CascadeStepValues(*step, number, key)).size()));
+    }
     QStringList lines;
     if (!gone.isEmpty())
         lines << u"Es %1 mitgelöscht: %2."_s.arg(total(gone) == 1 ? u"wird"_s : u"werden"_s,
@@ -265,8 +271,8 @@ DeleteEffects CountDeleteEffects(const NumberedTableRules& r, Table& t) {
     const QVariant key = recordKey(r, t);
     DeleteEffects effects;
     effects.onDelete = CountCascadeSteps(r.onDelete, number, key);
-    QStringList lines = goneAndDetached(r, effects.onDelete,
-                                        CountCascadeSteps(r.alwaysOnDelete, number, key), number);
+    QStringList lines = goneAndDetached(
+        r, effects.onDelete, CountCascadeSteps(r.alwaysOnDelete, number, key), number, key);
     const QStringList kept = keptLines(r, t, number);
     effects.asks =
         !kept.isEmpty() || std::any_of(effects.onDelete.cbegin(), effects.onDelete.cend(),

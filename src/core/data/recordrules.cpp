@@ -201,11 +201,18 @@ void runCascade(Table& t, const NumberedTableRules& r, const std::vector<Cascade
     }
     // Numbers carried or removed: what a run read of kept numbers is read again.
     ForgetKeptNumbers();
+    std::vector<std::function<void()>> emptiedDrops;
     for (const CascadeStep& step : steps) {
-        runStep(step, CascadeStepValues(step, number, key), newNumber);
+        const QVariantList values = CascadeStepValues(step, number, key);
+        if (step.emptied)
+            emptiedDrops.push_back(
+                [drop = step.emptied->drop, found = step.emptied->find(values)] { drop(found); });
+        runStep(step, values, newNumber);
         if (!step.refresh.isEmpty() && !p.refresh.contains(step.refresh))
             p.refresh.append(step.refresh);
     }
+    for (const auto& drop : emptiedDrops)
+        drop();
 }
 
 void focusField(const QString& fieldObject) {
@@ -743,6 +750,11 @@ void BindNumberedTableRules(TDataModule1& dm, const NumberedTableRules& rules) {
                 handler(t);
         };
     }
+    for (const auto& [fieldName, check] : r.fieldChecks)
+        t.field(fieldName).onValidate += [module, check, &t](table::Field& f) {
+            if (!module->IsInitNewRecord() && t.isEditing())
+                check(f);
+        };
     if (!r.storedMaster.isEmpty()) {
         const auto require = [module, r](Table&) { requireStoredMaster(*module, r); };
         t.beforeInsert += require;

@@ -5,13 +5,15 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class TDataModule1;
 
 namespace table {
+class Field;
 class Table;
-}
+} // namespace table
 
 // The record rules of the data module's shared table objects, described per
 // table as data (key, number, proposal, stamps, dependent tables) and bound
@@ -55,6 +57,16 @@ struct CascadeStep {
     // (never stored without it, see rowowners.h); false for rows it only
     // clears away: a work list's, or those another window writes on its own.
     bool heldToMaster = true;
+    // Records that the step's rows leave without purpose once they are
+    // gone (a daily list whose last work goes with an object): found from
+    // the step's values before it runs, removed after the whole cascade in
+    // its transaction, and named in the delete question after the step's rows.
+    struct Emptied {
+        QString one, many;
+        std::function<QList<int>(const QVariantList& values)> find;
+        std::function<void(const QList<int>& found)> drop;
+    };
+    std::optional<Emptied> emptied;
 };
 
 struct NumberedTableRules {
@@ -113,6 +125,9 @@ struct NumberedTableRules {
     // Change rules of single fields, run while editing and not while a new
     // record is being filled.
     std::vector<std::pair<QString, std::function<void(table::Table&)>>> fieldRules;
+    // Checks of single fields, run as a value is set while editing (not
+    // while a new record is being filled): a refusal leaves the former value.
+    std::vector<std::pair<QString, std::function<void(const table::Field&)>>> fieldChecks;
     // Runs after every scroll (the current record as last read).
     std::function<void(table::Table&)> afterScroll;
     // Runs after the table was opened.

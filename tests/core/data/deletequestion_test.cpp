@@ -122,8 +122,8 @@ TEST_F(DeleteQuestion, NamesWhatGoesWhatIsSetToZeroAndWhatKeepsTheNumberForEvery
          "gelöscht wird."_s},
         {"TabObjekt", "O_Nr", 5,
          u"Es werden mitgelöscht: 1 Tätigkeit, 1 Mieter, 1 Notdienst-Zuordnung, 1 Platz in "
-         "einer Tour, 1 Termin, 1 Tageslisteneintrag, 1 Tätigkeit in Tageslisten und "
-         "1 Lagerartikel.\r"
+         "einer Tour, 1 Termin, 1 Tageslisteneintrag, 1 Tagesliste, 1 Tätigkeit in "
+         "Tageslisten und 1 Lagerartikel.\r"
          "1 gedruckter Beleg, 1 offener Posten über 69,00 €, 1 Arbeitszeit und 1 Schlüssel "
          "behalten die Nummer 5; sie wird nicht neu vergeben."_s},
         {"TabPersonal", "P_Nr", 102,
@@ -191,11 +191,13 @@ TEST_F(DeleteQuestion, TheGuardAsksOnceAndTheRowsFareAsItSaid) {
     EXPECT_TRUE(column(u"TermObj.DB"_s, u"T_ID"_s).isEmpty());
     EXPECT_TRUE(column(u"TglObj.DB"_s, u"A_TOID"_s).isEmpty());
     EXPECT_EQ(column(u"Rechkopf.DB"_s, u"R_KundenNr"_s), QList<int>{1});
+    // The daily list of tour 3 had no other work.
+    EXPECT_EQ(column(u"TglTour.DB"_s, u"A_TourID"_s), (QList<int>{2, 3, 4, 5}));
 
     // The tour's daily lists go with it, after the one question.
     EXPECT_EQ(deletedAnsweringYes(u"TabTour"_s, u"TO_Nr"_s, 8),
               QStringList{guardQuestion(u"Es werden mitgelöscht: 4 Tageslisten."_s)});
-    EXPECT_EQ(column(u"TglTour.DB"_s, u"A_TourID"_s), QList<int>{1});
+    EXPECT_TRUE(column(u"TglTour.DB"_s, u"A_TourID"_s).isEmpty());
 }
 
 // A delete that comes without the window's guard (or finds more than the

@@ -1,3 +1,4 @@
+#include "commercial/gui/gridtyping.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/recordrules.h"
@@ -16,6 +17,7 @@
 #include "operations/gui/zeiterfbuttons.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/datagridmodel.h"
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/dbnavigator.h"
 #include "platform/widgets/screenfit.h"
@@ -125,6 +127,14 @@ protected:
                                  {u"TS_Modus"_s, modus},
                                  {u"TS_Wtag"_s, wtag},
                                  {u"TS_ServiceID"_s, service}});
+    }
+    // A new row of the staff grid, made by Einfg there.
+    void insertStaffRow() {
+        widgets::DataGrid& grid = panel->staff();
+        grid.setFocus();
+        QTRY_VERIFY(grid.hasFocus());
+        QTest::keyClick(&grid, Qt::Key_Insert);
+        ASSERT_EQ(dm->TabTourPers().state(), table::TableState::Insert);
     }
     table::Table& tours() { return dm->TabTour(); }
     table::Table& visits() { return dm->TabTourObj(); }
@@ -572,10 +582,7 @@ TEST_F(TourForm, AStaffRowWithoutAnEmployeeIsNeverStoredAndEntfNamesTheOneItDele
     ASSERT_NE(cancel, nullptr);
     table::Table& staff = dm->TabTourPers();
     widgets::DataGrid& grid = panel->staff();
-    grid.setFocus();
-    QTRY_VERIFY(grid.hasFocus());
-    QTest::keyClick(&grid, Qt::Key_Insert);
-    ASSERT_EQ(staff.state(), table::TableState::Insert);
+    insertStaffRow();
     staff.field(u"TP_Pnr"_s).setValue(9);
     QTest::mouseClick(post, Qt::LeftButton);
     EXPECT_EQ(column(u"TourPers.DB"_s, u"TP_Pnr"_s), (QList<int>{8, 9}));
@@ -587,9 +594,9 @@ TEST_F(TourForm, AStaffRowWithoutAnEmployeeIsNeverStoredAndEntfNamesTheOneItDele
     EXPECT_FALSE(staff.isEditing());
     EXPECT_EQ(column(u"TourPers.DB"_s, u"TP_Pnr"_s), (QList<int>{8, 9}));
 
-    // Stored without an employee, or with one that does not exist: refused.
+    // Stored without an employee: refused.
     const QString refused = u"Tour-Mitarbeiter: Sie müssen eine gültige Nummer eingeben"_s;
-    for (const QVariant& nr : {QVariant(), QVariant(0), QVariant(77)}) {
+    for (const QVariant& nr : {QVariant(), QVariant(0)}) {
         errors.clear();
         form->navigator().click(widgets::DbNavigator::Insert);
         ASSERT_EQ(staff.state(), table::TableState::Insert);
@@ -619,6 +626,47 @@ TEST_F(TourForm, AStaffRowWithoutAnEmployeeIsNeverStoredAndEntfNamesTheOneItDele
     QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(presenter.texts(Kind::Question), QStringList{question});
     EXPECT_EQ(column(u"TourPers.DB"_s, u"TP_Pnr"_s), QList<int>{8});
+}
+
+// A number typed into the staff grid's "P.-Nr." that no employee holds is
+// refused in the cell, named by the column, the row keeping its value; a
+// deleted employee's is named as gone with what keeps his number.
+TEST_F(TourForm, AGoneEmployeeTypedIntoTheStaffGridIsNamedAsGoneByItsColumn) {
+    addRow(u"Personal.DB"_s, {{u"P_ID"_s, 2}, {u"P_Nr"_s, 9}, {u"P_Name1"_s, u"Kranz"_s}});
+    table::aliases::database(u"LumoDB"_s)->emptyTable(u"Zeiterf.DB"_s);
+    addRow(u"Zeiterf.DB"_s, {{u"Z_ID"_s, 1}, {u"Z_PersNr"_s, 12}});
+    QPushButton* post = form->button(u"Überneh&men"_s);
+    ASSERT_NE(post, nullptr);
+    table::Table& staff = dm->TabTourPers();
+    widgets::DataGrid& grid = panel->staff();
+    insertStaffRow();
+    const auto type = [&](const QString& number) {
+        errors.clear();
+        widgets::DataGridModel& model = grid.gridModel();
+        gridtyping::TypeIntoCell(grid, model.index(model.cursorRow(), model.columnOf(u"TP_Pnr"_s)),
+                                 number);
+        gridtyping::PressReturn();
+    };
+    const struct {
+        QString typed, refusal;
+    } refused[] = {
+        {u"77"_s, u"P.-Nr.: Mitarbeiter 77 ist nicht vorhanden."_s},
+        {u"12"_s, u"P.-Nr.: Mitarbeiter 12 ist nicht mehr vorhanden (die Nummer trägt nur noch "
+                  u"1 Arbeitszeit)."_s},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.typed.toStdString());
+        type(r.typed);
+        EXPECT_EQ(errors, QStringList{r.refusal});
+        EXPECT_TRUE(staff.field(u"TP_Pnr"_s).isNull());
+        // The click a refusal interrupts has passed.
+        QTRY_VERIFY(!grid.inputJustRefused());
+    }
+    type(u"9"_s);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+    QTest::mouseClick(post, Qt::LeftButton);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+    EXPECT_EQ(column(u"TourPers.DB"_s, u"TP_Pnr"_s), (QList<int>{8, 9}));
 }
 
 } // namespace

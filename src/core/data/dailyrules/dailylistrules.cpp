@@ -10,7 +10,10 @@
 #include "core/messages/messagecatalog.h"
 #include "core/values/datetimevalue.h"
 #include "platform/errors.h"
+#include "platform/table/backend.h"
+#include "platform/table/database.h"
 #include "platform/table/table.h"
+#include "platform/table/values.h"
 
 #include <QDate>
 #include <QTime>
@@ -34,6 +37,31 @@ std::unique_ptr<table::Transaction> transaction() {
 
 bool hasActivities(int tglTourId, int objektNr) {
     return IntPairExists(kDb, kActivities, QStringLiteral("A_TourID;A_ObjNr"), tglTourId, objektNr);
+}
+
+// A list without work anywhere goes with the objects it still names: no
+// list stands without work, to be shown, printed or refilled by a
+// generation. True when it went.
+bool dropListWithoutWork(int tglTourId) {
+    if (IntValueExists(kDb, kActivities, QStringLiteral("A_TourID"), tglTourId))
+        return false;
+    QList<int> left;
+    {
+        auto objects = OpenTempTable(kDb, kObjects, QStringLiteral("I_TourID"));
+        objects->setRange({tglTourId}, {tglTourId});
+        for (objects->first(); !objects->eof() && !objects->isEmpty(); objects->next())
+            left.append(FieldInt(*objects, "A_TOID"));
+    }
+    auto objects = OpenTempTable(kDb, kObjects);
+    for (const int id : std::as_const(left))
+        if (objects->locate({QStringLiteral("A_TOID")}, {id}))
+            objects->deleteRecord();
+    objects.reset();
+    auto tours = OpenTempTable(kDb, kTours);
+    const bool found = tours->locate({QStringLiteral("A_TourID")}, {tglTourId});
+    if (found)
+        tours->deleteRecord();
+    return found;
 }
 
 // The daily tour's date and number; false when the tour row is gone.
@@ -327,29 +355,35 @@ bool DropEmptiedDailyList(int tglTourId, int objektNr) {
                             {tglTourId, objektNr}))
             objects->deleteRecord();
     }
-    if (IntValueExists(kDb, kActivities, QStringLiteral("A_TourID"), tglTourId)) {
-        tx->commit();
-        return false;
-    }
-    // No work left anywhere in the list: it goes with the objects it still names.
-    QList<int> left;
-    {
-        auto objects = OpenTempTable(kDb, kObjects, QStringLiteral("I_TourID"));
-        objects->setRange({tglTourId}, {tglTourId});
-        for (objects->first(); !objects->eof() && !objects->isEmpty(); objects->next())
-            left.append(FieldInt(*objects, "A_TOID"));
-    }
-    auto objects = OpenTempTable(kDb, kObjects);
-    for (const int id : std::as_const(left))
-        if (objects->locate({QStringLiteral("A_TOID")}, {id}))
-            objects->deleteRecord();
-    objects.reset();
-    auto tours = OpenTempTable(kDb, kTours);
-    const bool found = tours->locate({QStringLiteral("A_TourID")}, {tglTourId});
-    if (found)
-        tours->deleteRecord();
+    const bool dropped = dropListWithoutWork(tglTourId);
     tx->commit();
-    return found;
+    return dropped;
+}
+
+QList<int> DailyListsOnlyOf(int objektNr) {
+    auto db = table::aliases::database(kDb);
+    const auto name = [&db](const QString& file) {
+        return table::quoted(table::physicalName(db->tableDef(file).name));
+    };
+    table::StatementUse lists(db->connection().cached(
+        QStringLiteral("SELECT \"A_TourID\" FROM %1 WHERE \"A_TourID\" IN ("
+                       "SELECT \"A_TourID\" FROM %2 WHERE \"A_ObjektNr\" = ?1 "
+                       "UNION SELECT \"A_TourID\" FROM %3 WHERE \"A_ObjNr\" = ?1 "
+                       "EXCEPT SELECT \"A_TourID\" FROM %3 WHERE coalesce(\"A_ObjNr\", 0) <> ?1)")
+            .arg(name(kTours), name(kObjects), name(kActivities))));
+    lists->bindAll({objektNr});
+    QList<int> ids;
+    while (lists->step())
+        if (!lists->isNull(0))
+            ids.append(int(lists->int64(0)));
+    return ids;
+}
+
+void DropDailyListsWithoutWork(const QList<int>& tglTourIds) {
+    auto tx = transaction();
+    for (const int id : tglTourIds)
+        dropListWithoutWork(id);
+    tx->commit();
 }
 
 void InstallDailyListRules(TDataModule1& dm) {

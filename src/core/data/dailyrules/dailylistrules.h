@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 class QDate;
 class QString;
 class TDataModule1;
@@ -49,6 +51,12 @@ void DeleteTglTaetig(int tglTaetigId);
 // of its objects holds one. No list stands without work, to be shown,
 // printed or refilled by a generation. True when the daily tour went.
 bool DropEmptiedDailyList(int tglTourId, int objektNr);
+// The daily lists that hold the object (its row or its work) and no work
+// of another object: those that its delete leaves without work.
+QList<int> DailyListsOnlyOf(int objektNr);
+// Each of the daily lists that holds no work goes as a whole, as
+// DropEmptiedDailyList lets it go; one with work stays.
+void DropDailyListsWithoutWork(const QList<int>& tglTourIds);
 
 // The text of activity rows entered from an appointment ("Terminauftrag").
 QString AppointmentActivityText();

@@ -75,6 +75,16 @@ std::pair<QString, QString> refusalOf(const QString& masterFile, const MasterRef
                 record, rows == 1 ? u"trägt"_s : u"tragen"_s, CountedRowsText(kept, false))};
 }
 
+table::RowReference rowReferenceOf(TDataModule1& module, const MasterReference& reference) {
+    const NumberedTableRules& rules = TableRulesOf(reference.master);
+    const QString masterFile = module.table(reference.master).tableName();
+    return {reference.file, reference.field, masterFile,
+            reference.byKey ? rules.keyField : rules.numberField,
+            [masterFile, reference](const QVariant& value) {
+                return refusalOf(masterFile, reference, value);
+            }};
+}
+
 // A table object whose own change rule refuses the typed value in its own words.
 bool checkedByChangeRule(TDataModule1& module, const table::Table& t, const QString& field) {
     for (const auto* family : {&MasterTableRules(), &SmallTableRules()})
@@ -96,16 +106,9 @@ const std::vector<MasterReference>& MasterReferences() {
 void InstallMasterReferences(TDataModule1& dm) {
     dm.AddTableSetup([](TDataModule1& module) {
         for (const MasterReference& reference : MasterReferences()) {
-            const NumberedTableRules& rules = TableRulesOf(reference.master);
-            table::Table* master = module.findTable(reference.master);
-            if (!master)
+            if (!module.findTable(reference.master))
                 continue;
-            const QString masterFile = master->tableName();
-            table::RowReference row{reference.file, reference.field, masterFile,
-                                    reference.byKey ? rules.keyField : rules.numberField,
-                                    [masterFile, reference](const QVariant& value) {
-                                        return refusalOf(masterFile, reference, value);
-                                    }};
+            const table::RowReference row = rowReferenceOf(module, reference);
             if (!reference.typedOnly)
                 table::addRowReference(row);
             for (table::Table* t : module.tables()) {
@@ -124,4 +127,10 @@ void InstallMasterReferences(TDataModule1& dm) {
             }
         }
     });
+}
+
+void RequireMasterRecord(const table::Field& field, const QString& masterObject) {
+    const MasterReference reference{field.table().tableName(), field.def().name, masterObject,
+                                    false, true};
+    table::RequireReferencedRecord(rowReferenceOf(DataModule1(), reference), field);
 }

@@ -5,6 +5,10 @@
 
 class TDataModule1;
 
+namespace table {
+class Field;
+}
+
 // The fields of the master tables that name a record of another master: the
 // customer of an object, the cost type of an article, the staff member of a
 // tour. A record's own window, an import and any other writer store such a
@@ -29,3 +33,10 @@ const std::vector<MasterReference>& MasterReferences();
 // (where a change rule of the table checks the field in its own words, only
 // while an import runs).
 void InstallMasterReferences(TDataModule1& dm);
+
+// Raises the refusal a reference gives a value typed into it when the
+// field's value names no record of the master (a table object's name, its
+// records named by number; none passes): "<field>: Mitarbeiter 102 ist
+// nicht mehr vorhanden (die Nummer trägt nur noch 1 Arbeitszeit)." For a
+// field whose rows belong to that master, so that no reference checks it.
+void RequireMasterRecord(const table::Field& field, const QString& masterObject);

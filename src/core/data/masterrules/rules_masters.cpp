@@ -1,8 +1,10 @@
+#include "core/data/dailyrules/dailylistrules.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/lookups/lookups.h"
 #include "core/data/masterrules/articletext.h"
 #include "core/data/masterrules/masterformhooks.h"
+#include "core/data/masterrules/masterreferences.h"
 #include "core/data/masterrules/supplierarticles.h"
 #include "core/data/masterrules/turnover.h"
 #include "core/data/masterrules/unprintedpapers.h"
@@ -436,6 +438,14 @@ NumberedTableRules objects() {
         r.renumber.push_back(step(file, field, R));
     const QString gone = LinksDeletedText();
     const auto D = CascadeAction::Delete;
+    // A daily list whose only work was the object's goes with it, as it
+    // goes whatever way its last work leaves it.
+    CascadeStep dailyObjects =
+        namedStep("TglObj.DB", "A_ObjektNr", D, "Tageslisteneintrag", "Tageslisteneinträge");
+    dailyObjects.emptied = CascadeStep::Emptied{
+        QStringLiteral("Tagesliste"), QStringLiteral("Tageslisten"),
+        [](const QVariantList& numbers) { return DailyListsOnlyOf(numbers.value(0).toInt()); },
+        DropDailyListsWithoutWork};
     r.onDelete = {
         namedStep("ObjTaet.db", "TS_Objekt", D, "Tätigkeit", "Tätigkeiten",
                   gone + QStringLiteral(":Objekt-Tätigkeiten"), "TabObjTaetig"),
@@ -451,7 +461,7 @@ NumberedTableRules objects() {
                   gone + QStringLiteral(":Fixtermine")),
         namedStep("TermObj.DB", "T_Objekt", D, "Termin", "Termine",
                   fixed + QStringLiteral(":Objekt-Termine")),
-        namedStep("TglObj.DB", "A_ObjektNr", D, "Tageslisteneintrag", "Tageslisteneinträge"),
+        dailyObjects,
         namedStep("TglTaet.DB", "A_ObjNr", D, "Tätigkeit in Tageslisten",
                   "Tätigkeiten in Tageslisten", gone + QStringLiteral(":Tageslisten")),
         // The object's own stock holds its key: the next object given the key
@@ -965,12 +975,18 @@ NumberedTableRules supplierArticles() {
 NumberedTableRules tourStaff() {
     NumberedTableRules r = keyed("TabTourPers", "TP_ID");
     belongToStored(r, "TabTour", kTourWords, QStringLiteral("Mitarbeiter"));
-    // A row names one of the staff: a row without one is never stored.
-    r.postCheck = [](table::Table& t) {
-        const int nr = GetFieldIntOrDefault(t.findField(QStringLiteral("TP_Pnr")), 0);
-        if (nr == 0 || !IntValueExists(QStringLiteral("LumoDB"), QStringLiteral("Personal.DB"),
-                                       QStringLiteral("P_Nr"), nr))
+    // A row names one of the staff: a row without one is never stored. A
+    // number no employee holds is refused as it is typed and where it is
+    // stored alike, a deleted employee's named as gone.
+    const auto employee = [](const table::Field& nr) {
+        RequireMasterRecord(nr, QStringLiteral("TabPersonal"));
+    };
+    r.fieldChecks = {{QStringLiteral("TP_Pnr"), employee}};
+    r.postCheck = [employee](table::Table& t) {
+        const table::Field& nr = t.field(QStringLiteral("TP_Pnr"));
+        if (nr.asIntegerOr(0) == 0)
             throw DbError(invalidNumber("Tour-Mitarbeiter: "));
+        employee(nr);
     };
     return r;
 }

@@ -221,6 +221,33 @@ TEST_F(DailyListRules, ATourWhoseDailyListHoldsManualWorkIsNotDeletedAtAll) {
     EXPECT_FALSE(tours.isEditing());
 }
 
+// Object 10 is the only work of lists 1 and 3 (3 also names object 11,
+// without work) and shares list 2 with object 11's work: its delete
+// question names the two lists its delete leaves without work, and they go
+// whole; list 2 stays with object 11.
+TEST_F(DailyListRules, DeletingAnObjectTakesTheDailyListsItLeavesWithoutWork) {
+    for (int id = 1; id <= 3; ++id) {
+        addDailyTour(id, 3, tomorrow.addDays(7 * (id - 1)));
+        addDailyObject(id, id, 10);
+        addActivity(id, id, 10, 1, 4);
+    }
+    addDailyObject(4, 2, 11);
+    addActivity(4, 2, 11, 1, 4);
+    addDailyObject(5, 3, 11);
+    presenter.answers = {true};
+    table::Table& objects = shared(dm->TabObjekt());
+    ASSERT_TRUE(objects.locate({QStringLiteral("O_Nr")}, {10}));
+    objects.deleteRecord();
+    const QStringList asked = presenter.texts(MessagePresenter::Kind::Question);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.first().contains(
+        QStringLiteral("3 Tageslisteneinträge, 2 Tageslisten und 3 Tätigkeiten in Tageslisten")))
+        << asked.first().toStdString();
+    EXPECT_EQ(ids("TglTour.DB", "A_TourID"), QList<int>{2});
+    EXPECT_EQ(ids("TglObj.DB", "A_TOID"), QList<int>{4});
+    EXPECT_EQ(ids("TglTaet.DB", "A_TOTID"), QList<int>{4});
+}
+
 TEST_F(DailyListRules, NewRowsGetTheNextKeyAndSpecialFunctionsTheirDefaults) {
     addDailyTour(4, 3, tomorrow);
     const struct {

@@ -2,6 +2,7 @@
 #include "core/data/recordrulesfixture.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
+#include "platform/table/tableerror.h"
 
 #include <algorithm>
 
@@ -129,6 +130,41 @@ TEST_F(TourRules, ANewTourUnderATakenNumberIsRefusedOnceAndStaysPending) {
     t.post();
     // In key order: the new tour was given its key before the other was stored.
     EXPECT_EQ(column(QStringLiteral("Touren.db"), QStringLiteral("TO_Nr")), (QList<int>{1, 3, 2}));
+}
+
+// A deleted employee's number typed into a tour's staff is refused at once,
+// named as gone with the rows that keep it, and the row keeps its value; one
+// deleted by another workstation after it was typed is named as gone where
+// the row is stored, and the row goes.
+TEST_F(TourRules, AGoneEmployeeInATourStaffIsNamedAsGoneWhereTypedAndWhereStored) {
+    addTourWithDependants(1, 1);
+    addRow(QStringLiteral("Zeiterf.DB"),
+           {{QStringLiteral("Z_ID"), 1}, {QStringLiteral("Z_PersNr"), 9}});
+    addRow(QStringLiteral("Personal.DB"),
+           {{QStringLiteral("P_ID"), 8}, {QStringLiteral("P_Nr"), 8}});
+    tourWithNr(1);
+    table::Table& staff = shared(dm->TabTourPers());
+    staff.append();
+    try {
+        staff.field(QStringLiteral("TP_Pnr")).setValue(9);
+        FAIL() << "a deleted employee taken";
+    } catch (const table::TableError& e) {
+        EXPECT_EQ(e.namingField(QStringLiteral("P.-Nr.")),
+                  QStringLiteral("P.-Nr.: Mitarbeiter 9 ist nicht mehr vorhanden (die Nummer "
+                                 "trägt nur noch 1 Arbeitszeit)."));
+    }
+    EXPECT_TRUE(staff.field(QStringLiteral("TP_Pnr")).isNull());
+    staff.field(QStringLiteral("TP_Pnr")).setValue(8);
+    table::aliases::database(kDb)->execSql(QStringLiteral("DELETE FROM Personal WHERE P_Nr = 8"));
+    try {
+        staff.post();
+        FAIL() << "stored without its employee";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Der Eintrag wurde nicht gespeichert: Der gewählte "
+                                 "Datensatz (Mitarbeiter 8) ist nicht mehr vorhanden."));
+    }
+    EXPECT_EQ(column(QStringLiteral("TourPers.DB"), QStringLiteral("TP_ID")), QList<int>{1});
 }
 
 // Rows of tours that are gone would be taken over by the next tour given
