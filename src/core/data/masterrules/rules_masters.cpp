@@ -515,7 +515,7 @@ std::vector<CascadeStep> costTypeFields() {
 [[noreturn]] void refuseCostTypeField(const char* fieldObject, const char* text) {
     if (const auto& focus = RecordRuleHooksRegistry().focusField)
         focus(QString::fromLatin1(fieldObject));
-    throw DbError(QString::fromUtf8(text));
+    throw RefusedInput(QString::fromUtf8(text));
 }
 
 // Cost types belong to one of the four rubrics.
@@ -686,7 +686,7 @@ void checkObjectActivity(table::Table& t, bool takeFunction) {
         return;
     auto activities = OpenTempTable(QStringLiteral("LumoDB"), QStringLiteral("Taetig.DB"));
     if (!activities->locate({QStringLiteral("T_Nr")}, {f.asIntegerOr(0)}))
-        throw DbError(InvalidObjTaetigText());
+        throw RefusedInput(InvalidObjTaetigText());
     if (takeFunction)
         t.field(QStringLiteral("TS_Func"))
             .setValue(GetFieldIntOrDefault(activities->findField(QStringLiteral("T_Func")), 0));
@@ -711,7 +711,7 @@ void checkActivityWeekdays(table::Table& t) {
     }
     for (const QChar c : days)
         if (c < u'1' || c > u'7')
-            throw DbError(QStringLiteral(
+            throw RefusedInput(QStringLiteral(
                 "Wochentage: Erlaubt sind die Ziffern 1 (Montag) bis 7 (Sonntag), etwa „135“ für "
                 "Montag, Mittwoch und Freitag; leer oder „*“ heißt an jedem Tag."));
 }
@@ -752,7 +752,7 @@ void takeChosenNumber(table::Table& t, const char* targetField, const char* file
             return;
         const int chosen = picker ? picker(typed) : 0;
         if (chosen == 0 || !exists(chosen))
-            throw DbError(invalidNumber(errorPrefix));
+            throw RefusedInput(invalidNumber(errorPrefix));
         target.setValue(chosen);
     });
 }
@@ -769,7 +769,7 @@ NumberedTableRules objectServices() {
                  DataModule1().TabObjekt().findField(QStringLiteral("O_Nr")), 0);
              if (IntPairExists(QStringLiteral("LumoDB"), QStringLiteral("ObjektND.DB"),
                                QStringLiteral("OND_ObjNr;OND_NdNr"), objekt, f.asIntegerOr(0)))
-                 throw DbError(QStringLiteral("Der Eintrag ist bereits vorhanden!"));
+                 throw RefusedInput(QStringLiteral("Der Eintrag ist bereits vorhanden!"));
              takeChosenNumber(t, "OND_NdNr", "Notdnst.DB", "ND_Nr",
                               RecordRuleHooksRegistry().selectNotdienst, "Objekt-Notdienst: ");
          }}};
@@ -780,7 +780,7 @@ NumberedTableRules objectServices() {
         if (!IntValueExists(QStringLiteral("LumoDB"), QStringLiteral("Notdnst.DB"),
                             QStringLiteral("ND_Nr"),
                             GetFieldIntOrDefault(t.findField(QStringLiteral("OND_NdNr")), 0)))
-            throw DbError(invalidNumber("Notdienste: "));
+            throw RefusedInput(invalidNumber("Notdienste: "));
     };
     return r;
 }
@@ -800,7 +800,7 @@ NumberedTableRules tourObjects() {
         const int nr = GetFieldIntOrDefault(t.findField(QStringLiteral("TO_Objekt")), 0);
         if (nr == 0 || !IntValueExists(QStringLiteral("LumoDB"), QStringLiteral("Objekte.DB"),
                                        QStringLiteral("O_Nr"), nr))
-            throw DbError(invalidNumber("Tour-Objekt: "));
+            throw RefusedInput(invalidNumber("Tour-Objekt: "));
     };
     return r;
 }
@@ -866,7 +866,7 @@ void articleNumberRule(table::Table& t) {
             refusal = keptArticleNumberRefusal(artNo);
         if (!refusal.isEmpty()) {
             putArticleNumberBack(t);
-            throw DbError(refusal);
+            throw RefusedInput(refusal);
         }
         RememberArtikelArtNo();
     });
@@ -939,7 +939,7 @@ NumberedTableRules articles() {
         const QString kept = keptArticleNumberRefusal(
             GetFieldStrOrDefault(t.findField(QStringLiteral("A_ArtNo")), QString()));
         if (!kept.isEmpty())
-            throw DbError(kept);
+            throw RefusedInput(kept);
         if (!GetFieldStrOrDefault(t.findField(QStringLiteral("A_Beschreibung")), QString())
                  .isEmpty())
             return;
@@ -970,7 +970,7 @@ NumberedTableRules tourStaff() {
         const int nr = GetFieldIntOrDefault(t.findField(QStringLiteral("TP_Pnr")), 0);
         if (nr == 0 || !IntValueExists(QStringLiteral("LumoDB"), QStringLiteral("Personal.DB"),
                                        QStringLiteral("P_Nr"), nr))
-            throw DbError(invalidNumber("Tour-Mitarbeiter: "));
+            throw RefusedInput(invalidNumber("Tour-Mitarbeiter: "));
     };
     return r;
 }
