@@ -139,8 +139,15 @@ QString cannotCreateText(const QString& archivePath) {
     return u"Datei "_s + archivePath + u" kann nicht erzeugt werden!"_s;
 }
 
-QString cannotWriteText(const QString& archivePath) {
-    return u"In Datei "_s + archivePath + u" kann nicht geschrieben werden!"_s;
+// The second line says which part of the run failed and where, so that the
+// user knows which disk to look at: packing on the local disk or copying to
+// the target.
+QString cannotWriteText(const QString& archivePath, const QString& where) {
+    return u"In Datei "_s + archivePath + u" kann nicht geschrieben werden!\r"_s + where;
+}
+
+QString packingText(const QString& workDir, const QString& what) {
+    return u"Beim Packen im Verzeichnis "_s + workDir + u" ließ sich "_s + what + u"."_s;
 }
 
 // An archive under a hidden working name in dir: no list shows it, and the
@@ -183,7 +190,9 @@ QString placeArchive(QTemporaryFile& packed, const QString& workDir, const QStri
             packed.setAutoRemove(false);
         return failure;
     }
-    const QString cannotWrite = cannotWriteText(archivePath) + u" [Copy]"_s;
+    const QString cannotWrite = cannotWriteText(
+        archivePath, u"Die Sicherungsdatei ließ sich nicht ganz in das Verzeichnis "_s + targetDir +
+                         u" kopieren."_s);
     // The copy beside the name is held against the clean-up of another
     // workstation's backup into the same directory.
     RemoveLeftoverBackupWork(targetDir);
@@ -327,13 +336,14 @@ bool WriteBackupArchive(const QString& mask, const QString& sourceDir, const QSt
         const int error = errno;
         return fail(WithFileFailureReason(cannotCreateText(archivePath), error));
     }
-    const QString writeError = cannotWriteText(archivePath);
     errno = 0;
     if (!WriteArchiveHeader(out, header)) {
         const int error = errno;
-        return fail(WithFileFailureReason(u"Schreibfehler in Datei "_s + archivePath + u"\r"_s +
-                                              writeError + u" [Header]"_s,
-                                          error));
+        return fail(WithFileFailureReason(
+            cannotWriteText(
+                archivePath,
+                packingText(workDir, u"der Anfang der Sicherungsdatei nicht schreiben"_s)),
+            error));
     }
 
     for (qsizetype i = 0; i < sources.size(); ++i) {
@@ -355,7 +365,12 @@ bool WriteBackupArchive(const QString& mask, const QString& sourceDir, const QSt
         if (result == StreamResult::WriteFailed) {
             const int error = errno;
             observer.setCell(row, 3, u"FEHLER"_s);
-            return fail(WithFileFailureReason(writeError + u" [Data]"_s, error));
+            return fail(WithFileFailureReason(
+                cannotWriteText(
+                    archivePath,
+                    packingText(workDir, sources.at(i).ownName +
+                                             u" nicht in die Sicherungsdatei schreiben"_s)),
+                error));
         }
         if (result != StreamResult::Done)
             return fail(u"Bei der Kompression der Daten ist ein Fehler aufgetreten!"_s);
@@ -376,9 +391,12 @@ bool WriteBackupArchive(const QString& mask, const QString& sourceDir, const QSt
     errno = 0;
     if (!WriteArchiveHeader(out, header) || !syncToDisk(out)) {
         const int error = errno;
-        return fail(WithFileFailureReason(u"Schreibfehler in Datei "_s + archivePath + u"\r"_s +
-                                              writeError + u" [LeadIn]"_s,
-                                          error));
+        return fail(WithFileFailureReason(
+            cannotWriteText(
+                archivePath,
+                packingText(workDir,
+                            u"das Inhaltsverzeichnis der Sicherungsdatei nicht schreiben"_s)),
+            error));
     }
     // The copy of the database is packed: it need not wait for the archive's copying.
     snapshot.reset();

@@ -44,7 +44,7 @@ void CheckObjTaetigColumnExit(table::Table& rows, const std::function<void()>& o
     if (openEditor)
         openEditor();
     if (!validTaetigkeit(rows))
-        throw DbError(InvalidObjTaetigText());
+        throw RefusedInput(InvalidObjTaetigText());
 }
 
 bool MoveObjTaetigRow(table::Table& rows, bool up) {

@@ -618,9 +618,9 @@ void TimeRecordBatch::deleteDay(int persNr, const QDate& day) {
 void TimeRecordBatch::append(const TimeRecordValues& v) {
     TimeRecordService& s = m_service;
     if (!s.objektExists(v.objNr))
-        throw DbError(kObjektRefused);
+        throw RefusedInput(kObjektRefused);
     if (!s.kostartExists(v.kostart))
-        throw DbError(kKostartRefused);
+        throw RefusedInput(kKostartRefused);
     TimeRecordService::Batch& b = *m_state;
     if (b.nextId == 0)
         b.nextId = GetNextId(*b.records, kId);

@@ -37,3 +37,12 @@ class Refusal : public DbError {
 public:
     using DbError::DbError;
 };
+
+// A value or change that the rules where the row is stored refuse (a number
+// another record holds, weekdays out of range, a VAT rate still in use):
+// shown as an error like any other, but it asks for other input and is no
+// fault of the database, so the log does not keep it.
+class RefusedInput : public DbError {
+public:
+    using DbError::DbError;
+};

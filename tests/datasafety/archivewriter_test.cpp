@@ -8,6 +8,8 @@
 #include "platform/table/filelock.h"
 
 #include <QFile>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -244,6 +246,82 @@ TEST_F(ArchiveWriterTest, AFileThatShrinksWhileArchivedLeavesNoArchive) {
     EXPECT_EQ(errors(),
               QStringList{u"Datei "_s + shrinking.victim + u" kann nicht gelesen werden!"_s});
     EXPECT_TRUE(backupDirEntries().isEmpty());
+}
+
+// A write that fails names in words which part of the run failed and in
+// which directory, so that the user knows the disk to look at: the packing
+// on the local disk or the copy onto the medium. The file size limit of the
+// process stands in for a full disk from the chosen moment on.
+TEST_F(ArchiveWriterTest, AFailedWriteNamesThePartAndTheDirectoryInWords) {
+    struct FileSizeLimit {
+        rlimit before{};
+        void (*handler)(int) = nullptr;
+        bool set = false;
+        void lower() {
+            ::getrlimit(RLIMIT_FSIZE, &before);
+            handler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit low = before;
+            low.rlim_cur = 4096;
+            set = ::setrlimit(RLIMIT_FSIZE, &low) == 0;
+        }
+        ~FileSizeLimit() {
+            if (set)
+                ::setrlimit(RLIMIT_FSIZE, &before);
+            if (handler)
+                std::signal(SIGXFSZ, handler);
+        }
+    };
+    struct Limiting : RecordingObserver {
+        bool atCopy = false;
+        FileSizeLimit* limit = nullptr;
+        // Packing the file begins.
+        int addRow(const QStringList& cells) override {
+            if (!atCopy && cells.first() == u"Rauschen.bin")
+                limit->lower();
+            return RecordingObserver::addRow(cells);
+        }
+        // The file is packed whole: only the copy onto the medium is left.
+        void setCell(int row, int column, const QString& text) override {
+            if (atCopy && text == u"OK")
+                limit->lower();
+            RecordingObserver::setCell(row, column, text);
+        }
+    };
+    const QString source = dir(u"data"_s);
+    writeFile(source, u"Rauschen.bin"_s, backuptest::MixedFiles().value(u"Rauschen.bin"_s));
+    const QString medium = dir(u"stick"_s);
+    const QString archive = QDir(medium).filePath(kName);
+    const QString first = u"In Datei "_s + archive + u" kann nicht geschrieben werden!\r"_s;
+    const struct {
+        bool atCopy;
+        QString message;
+    } cases[] = {
+        {false, first + u"Beim Packen im Verzeichnis "_s + BackupWorkDir() +
+                    u" ließ sich Rauschen.bin nicht in die Sicherungsdatei schreiben.\r"_s},
+        {true, first + u"Die Sicherungsdatei ließ sich nicht ganz in das Verzeichnis "_s + medium +
+                   u" kopieren.\r"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.atCopy ? "copy" : "packing");
+        presenter.boxes.clear();
+        bool written = true;
+        {
+            FileSizeLimit limit;
+            Limiting limiting;
+            limiting.atCopy = c.atCopy;
+            limiting.limit = &limit;
+            written = WriteBackupArchive(u"*.*"_s, source, kName, {}, medium, 240, limiting);
+            ASSERT_TRUE(limit.set);
+        }
+        EXPECT_FALSE(written);
+        ASSERT_EQ(errors().size(), 1);
+        EXPECT_TRUE(errors().first().startsWith(c.message + u"Grund: "_s))
+            << errors().first().toStdString();
+        EXPECT_FALSE(errors().first().contains(u'[')) << errors().first().toStdString();
+        EXPECT_TRUE(QDir(medium)
+                        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                        .isEmpty());
+    }
 }
 
 TEST_F(ArchiveWriterTest, NeverOverwritesAnExistingArchive) {

@@ -88,7 +88,7 @@ QString PaymentWithoutAmountText() {
 void RefusePaymentWithoutAmount(Table& payment) {
     const table::Field& amount = payment.field(QStringLiteral("OZ_Betrag"));
     if (amount.isNull() || std::abs(RoundCents(amount.asFloat())) < 0.005)
-        throw DbError(PaymentWithoutAmountText());
+        throw RefusedInput(PaymentWithoutAmountText());
 }
 
 void InstallPaymentRules(Table& payments, Table& items) {

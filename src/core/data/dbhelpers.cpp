@@ -799,7 +799,7 @@ void DeleteShownRows(Table& table, const QString& refusedText,
         const int before = table.recordCount();
         table.deleteRecord();
         if (table.recordCount() >= before)
-            throw DbError(refusedText);
+            throw RefusedInput(refusedText);
         // The row that took the deleted one's place is the first one again,
         // unless a rule of the delete moved the cursor elsewhere.
         if (!table.isEmpty() && table.recNo() != 1)

@@ -139,13 +139,13 @@ void deleteThroughShared(const CascadeStep& step, const QVariantList& values) {
             const table::Bookmark before = shared.bookmark();
             shared.deleteRecord();
             if (shared.locate({step.field}, {value}) && shared.bookmark().rowId == before.rowId)
-                throw DbError(refused);
+                throw RefusedInput(refused);
         }
     } catch (const Abort&) {
-        throw DbError(refused);
+        throw RefusedInput(refused);
     }
     if (CountRecordsWithValue(kDb, step.file, step.field, value) > 0)
-        throw DbError(refused);
+        throw RefusedInput(refused);
 }
 
 // One step of a cascade over its own cursor. A row that cannot be written
@@ -245,7 +245,7 @@ void refuseKeptNumber(Table& t, const NumberedTableRules& r, int nr, bool takenC
     if (refusal.isEmpty())
         return;
     focusField(r.focusOnNumberError);
-    throw DbError(refusal);
+    throw RefusedInput(refusal);
 }
 
 // Why the record cannot have its number: none, another record's, or one
@@ -263,7 +263,7 @@ void checkNumber(Table& t, const NumberedTableRules& r) {
     if (refusal.isEmpty())
         return;
     focusField(r.focusOnNumberError);
-    throw DbError(refusal);
+    throw RefusedInput(refusal);
 }
 
 // The field holding the table's number, of integers or of text; empty: none.
@@ -359,7 +359,7 @@ void refuseTypedNumber(Table& t, const NumberedTableRules& r, const QString& ref
         return;
     focusField(r.focusOnNumberError);
     if (t.state() != table::TableState::Edit || r.refusedRenumberStaysTyped)
-        throw DbError(refusal);
+        throw RefusedInput(refusal);
     ShowError(refusal);
     putNumberBack(t, r);
 }
@@ -471,7 +471,7 @@ void beforePost(TDataModule1& dm, Table& t, const NumberedTableRules& r) {
                             pendingCascades().start(t);
                         const QString kept = keptNumberRefusalNow(t, r);
                         if (!kept.isEmpty())
-                            throw DbError(kept);
+                            throw RefusedInput(kept);
                         runCascade(t, r, r.renumber, old, {}, target,
                                    QStringLiteral("Ändere abhängige Einträge"),
                                    LinksCorrectedText());
@@ -527,7 +527,7 @@ table::PostErrorAction onPostError(Table& t, const TableError& e, const Numbered
     }
     if (numberFieldOf(r).isEmpty())
         return table::PostErrorAction::Fail;
-    throw DbError(text);
+    throw RefusedInput(text);
 }
 
 void beforeDelete(Table& t, const NumberedTableRules& r) {

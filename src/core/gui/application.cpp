@@ -63,7 +63,8 @@ void ShowUnhandledError() {
         // The start-up offers its way out of a damaged client instead.
         if (IsDatabaseDamage(error) && KeepDamageForStart(error.message()))
             return;
-        logShownError(widgets::ErrorKind::Database, error.message());
+        if (!widgets::isRefusedInput(error))
+            logShownError(widgets::ErrorKind::Database, error.message());
         ShowError(error.message());
     } catch (const std::exception& error) {
         const QString what = QString::fromLocal8Bit(error.what());

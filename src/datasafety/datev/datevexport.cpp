@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QSet>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -657,9 +658,12 @@ int DatevExport::prepareBookingTable() {
         const int stkz = split ? 0 : b1 != 0 ? 1 : b2 != 0 ? 2 : 0;
         const int kunde = kundenNr.asIntegerOr(0);
         int konto = fKonto.asIntegerOr(0);
-        // Incoming invoices are booked against their supplier.
-        if (konto < 1000)
-            konto = accounts().of(satzart, kunde);
+        // Incoming invoices are booked against their supplier. A partner
+        // deleted since leaves the account the row was booked on.
+        if (konto < 1000) {
+            const int partner = accounts().of(satzart, kunde);
+            konto = partner != 0 ? partner : std::max(konto, 0);
+        }
         ++taken;
         work.appendRecord({taken, satzart, nrField.asStringOr(QString()), nrNum.asIntegerOr(0),
                            kunde, date, konto, fibu2.asIntegerOr(0), kost1.asIntegerOr(0),

@@ -260,7 +260,7 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int
             const QString title = headerData(index.column(), Qt::Horizontal).toString();
             if (e.fieldName().compare(name, Qt::CaseInsensitive) != 0 || title.isEmpty())
                 throw;
-            throw DbError(e.namingField(title));
+            throw RefusedInput(e.namingField(title));
         }
         if (!isInsertRow(index.row()) && index.row() != cursorRow())
             t.setRecNo(index.row() + 1);

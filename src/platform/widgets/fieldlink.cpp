@@ -75,7 +75,7 @@ bool FieldLink::write(const QVariant& typed) {
             const QString caption = FieldCaption(*m_widget);
             if (caption.isEmpty() || e.fieldName().compare(m_fieldName, Qt::CaseInsensitive) != 0)
                 throw;
-            throw DbError(e.namingField(caption));
+            throw RefusedInput(e.namingField(caption));
         }
     });
     if (!ok) {

@@ -49,6 +49,13 @@ void showAndLog(QWidget* parent, ErrorKind kind, const QString& message) {
     showError(parent, message);
 }
 
+void showDatabaseError(QWidget* parent, const DbError& error, const QString& message) {
+    if (isRefusedInput(error))
+        showError(parent, message);
+    else
+        showAndLog(parent, ErrorKind::Database, message);
+}
+
 } // namespace
 
 HeldPrompts::HeldPrompts() : m_outer(innermostHeld()) {
@@ -160,6 +167,13 @@ bool askYesNo(QWidget* parent, const QString& question) {
     return box.exec() == QMessageBox::Yes;
 }
 
+bool isRefusedInput(const DbError& error) {
+    if (dynamic_cast<const RefusedInput*>(&error))
+        return true;
+    const auto* tableError = dynamic_cast<const table::TableError*>(&error);
+    return tableError && !tableError->fieldName().isEmpty();
+}
+
 bool guarded(QWidget* parent, const std::function<void()>& action) {
     try {
         action();
@@ -169,9 +183,9 @@ bool guarded(QWidget* parent, const std::function<void()>& action) {
     } catch (const Refusal& e) {
         showInfo(parent, e.message());
     } catch (const table::TableError& e) {
-        showAndLog(parent, ErrorKind::Database, RefusalNamingField(parent, e));
+        showDatabaseError(parent, e, RefusalNamingField(parent, e));
     } catch (const DbError& e) {
-        showAndLog(parent, ErrorKind::Database, e.message());
+        showDatabaseError(parent, e, e.message());
     } catch (const std::exception& e) {
         showAndLog(parent, ErrorKind::Program, QString::fromUtf8(e.what()));
     }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 
+class DbError;
 class QWidget;
 
 namespace widgets {
@@ -28,13 +29,19 @@ bool askYesNo(QWidget* parent, const QString& question);
 
 // Where the errors a user action ends with are kept besides being shown: a
 // database's (the text the user sees) or a fault of the program. Empty: kept
-// nowhere.
+// nowhere. A refused input is shown and not kept.
 enum class ErrorKind { Database, Program };
 using ErrorLogger = std::function<void(ErrorKind kind, const QString& message)>;
 void setErrorLogger(ErrorLogger logger);
 
+// Whether the error only refuses what was typed or asked: a RefusedInput of
+// the record rules, or a value a field refuses. It asks for other input and
+// is no fault of the database.
+bool isRefusedInput(const DbError& error);
+
 // Runs a user action: a silent Abort ends it quietly, a Refusal is shown as
-// information, any other error as an error, and kept by the error logger.
+// information, any other error as an error, kept by the error logger unless
+// it refuses input.
 // True when the action ran through.
 bool guarded(QWidget* parent, const std::function<void()>& action);
 

@@ -306,11 +306,14 @@ TEST_F(MainFormTest, UnhandledErrorsShowTheirText) {
     LogFileName = ProgramDir + u"Syslog.txt"_s;
     raiseUnhandled(DbError(u"Tabelle ist gesperrt.\rBitte später erneut versuchen."_s));
     raiseUnhandled(Abort{});
+    raiseUnhandled(RefusedInput(u"Die eingegebene Nummmer ist bereits vergeben!"_s));
     raiseUnhandled(std::runtime_error("disk full"));
     EXPECT_EQ(presenter.texts(Kind::Error),
               (QStringList{u"Tabelle ist gesperrt.\rBitte später erneut versuchen."_s,
+                           u"Die eingegebene Nummmer ist bereits vergeben!"_s,
                            u"Unerwarteter Programmfehler:\rdisk full"_s}));
-    // What was shown is kept in the log as well, one line each; the silent abort is not.
+    // What was shown is kept in the log as well, one line each; the silent
+    // abort is not, nor a refused input, which only asks for other input.
     const QStringList log =
         QString::fromLatin1(readBytes(LogFileName)).split(u"\r\n"_s, Qt::SkipEmptyParts);
     ASSERT_EQ(log.size(), 2) << log.join(u'|').toStdString();

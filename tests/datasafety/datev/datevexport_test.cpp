@@ -180,6 +180,18 @@ TEST_F(DatevExportTest, TheDebtorAccountComesFromTheJournalFrom1000On) {
     EXPECT_TRUE(data.contains(QByteArray("b30c190304d503e200"_ba + bytes({0x1E}))));
 }
 
+// A customer deleted since leaves no account to look up: the row's own
+// account, the one it was booked on, is written without a question.
+TEST_F(DatevExportTest, ADeletedCustomersInvoiceKeepsTheAccountItWasBookedOn) {
+    journal(1, 0, u"RE-1"_s, 300, 0, 100.0, 0, {{u"R_FKontoNr"_s, 300}});
+    journal(2, 3, u"ER-2"_s, 80, 0, 10.0, 0, {{u"R_FKontoNr"_s, 80}});
+    ASSERT_TRUE(run());
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join(u'|').toStdString();
+    const QByteArray data = file(u"DE001"_s);
+    EXPECT_TRUE(data.contains(QByteArray("b10c190304d503e300"_ba + bytes({0x1E}))));
+    EXPECT_TRUE(data.contains(QByteArray("b20c190304d503e80"_ba + bytes({0x1E}))));
+}
+
 TEST_F(DatevExportTest, CreditNotesAreNegativeAndSplitRowsGiveOneBookingPerBucket) {
     journal(1, 2, u"GS-1"_s, 100, 0, 119.0, 0);
     journal(2, 0, u"RE-2"_s, 100, 0, 100.0, 50.0);

@@ -1,3 +1,4 @@
+#include "platform/table/tableerror.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/dbcheckbox.h"
@@ -144,6 +145,34 @@ TEST_F(WidgetTest, ErrorsAnActionEndsWithAreKeptByTheLogger) {
     EXPECT_EQ(errors,
               (QStringList{QStringLiteral("Name fehlt!"), QStringLiteral("Index außerhalb")}));
     nav.button(DbNavigator::Cancel)->click();
+}
+
+// A refused input asks for other input and is no fault of the database: it
+// is shown but not kept. A fault (a file that cannot be written) is kept.
+TEST_F(WidgetTest, ARefusedInputIsShownButNotKeptAsADatabaseFault) {
+    using widgets::ErrorKind;
+    QList<std::pair<ErrorKind, QString>> logged;
+    widgets::setErrorLogger([&logged](ErrorKind kind, const QString& m) {
+        logged.append({kind, m});
+    });
+    const QString taken = QStringLiteral("Die eingegebene Nummmer ist bereits vergeben!");
+    const QString readOnly = QStringLiteral("Die Datei \"Kunden\" kann nicht geschrieben werden.");
+    kunden->beforePost += [&taken](table::Table&) { throw RefusedInput(taken); };
+    DataSource ds(*kunden);
+    DbNavigator nav(ds);
+    nav.button(DbNavigator::Insert)->click();
+    nav.button(DbNavigator::Post)->click();
+    nav.button(DbNavigator::Cancel)->click();
+    widgets::guarded(nullptr, [] {
+        throw table::TableError::refusedValue(QStringLiteral("'x' ist kein gültiger Wert für "),
+                                              QStringLiteral("K_Nr"), QString());
+    });
+    widgets::guarded(nullptr,
+                     [&readOnly] { throw table::TableError(table::TableError::Other, readOnly); });
+    widgets::setErrorLogger({});
+    EXPECT_EQ(logged, (QList<std::pair<ErrorKind, QString>>{{ErrorKind::Database, readOnly}}));
+    EXPECT_EQ(errors, (QStringList{taken, QStringLiteral("'x' ist kein gültiger Wert für K_Nr"),
+                                   readOnly}));
 }
 
 // Read-only tables and rights that say no leave the widgets unable to change

@@ -271,9 +271,16 @@ TDocListDecl GutschriftListDeclaration() {
     d.extraButtons = {{u"Testdr&uck"_s, u"btnTestdruck"_s,
                        u"Markierte Gutschriften zur Probe drucken"_s, TDocListRight::Print,
                        testdruck},
-                      {u"&RA-Liste"_s, u"btnRaListe"_s, u"Rechnungsausgangsliste drucken"_s,
-                       TDocListRight::Always,
-                       [](TF_DocList& list) { RunRaListeButton(&list, 1, gsHeads().indexName()); }},
+                      // The journal's rows of the period are marked for the print: it
+                      // needs the journal's right, asked before the period is.
+                      {u"&RA-Liste"_s,
+                       u"btnRaListe"_s,
+                       u"Rechnungsausgangsliste drucken"_s,
+                       TDocListRight::Export,
+                       [](TF_DocList& list) { RunRaListeButton(&list, 1, gsHeads().indexName()); },
+                       {},
+                       {},
+                       true},
                       {u"RGV"_s, u"btnRgv"_s, u"Rechnungsvorlagen einblenden"_s,
                        TDocListRight::Always, [](TF_DocList&) { ShowRgvListForm(); }}};
     d.setMark = [](Table& head, bool on) { return SetGutschriftMark(head, on); };

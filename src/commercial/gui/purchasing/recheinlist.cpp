@@ -101,10 +101,17 @@ TDocListDecl RechEinListDeclaration() {
          u"Gewählte Eingangsrechnung in die Zahlungsüberwachung überstellen"_s,
          TDocListRight::Export,
          [](TF_DocList& list) { TransferIncomingInvoice(DataModule1(), list.headTable()); }},
-        {u"&RA-Liste"_s, u"btnRaListe"_s, u"Rechnungsausgangsliste drucken"_s,
-         TDocListRight::Always, [](TF_DocList& list) {
+        // As in the credit notes: the journal's right, asked before the period.
+        {u"&RA-Liste"_s,
+         u"btnRaListe"_s,
+         u"Rechnungsausgangsliste drucken"_s,
+         TDocListRight::Export,
+         [](TF_DocList& list) {
              RunRaListeButton(&list, kRaListeAllKinds, list.headTable().indexName());
-         }}};
+         },
+         {},
+         {},
+         true}};
     return d;
 }
 

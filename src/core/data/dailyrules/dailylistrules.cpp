@@ -154,16 +154,16 @@ void checkDailyTourNumber(Table& tour) {
             return;
     }
     if (!IntValueExists(kDb, QStringLiteral("Touren.DB"), QStringLiteral("TO_Nr"), tourNr))
-        throw DbError(QStringLiteral("Die Tour %1 gibt es nicht.").arg(tourNr));
+        throw RefusedInput(QStringLiteral("Die Tour %1 gibt es nicht.").arg(tourNr));
     const table::Field& dateField = tour.field(QStringLiteral("A_Date"));
     const QDate date = dateField.isNull() ? QDate() : dateField.asDate();
     auto others = OpenTempTable(kDb, kTours, QStringLiteral("I_DateTour"));
     others->setRange({date, tourNr}, {date, tourNr});
     for (others->first(); !others->eof() && !others->isEmpty(); others->next())
         if (FieldInt(*others, "A_TourID") != id)
-            throw DbError(QStringLiteral("Die Tour %1 hat am %2 bereits eine Tagesliste.")
-                              .arg(tourNr)
-                              .arg(date.toString(QStringLiteral("dd.MM.yyyy"))));
+            throw RefusedInput(QStringLiteral("Die Tour %1 hat am %2 bereits eine Tagesliste.")
+                                   .arg(tourNr)
+                                   .arg(date.toString(QStringLiteral("dd.MM.yyyy"))));
 }
 
 using rulebuilders::keyed;

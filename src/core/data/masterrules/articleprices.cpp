@@ -16,7 +16,7 @@ double price(table::Table& t, const char* field) {
 table::Table& currentArticle() {
     table::Table& t = DataModule1().TabArtikel();
     if (!t.isEditing() && (!t.isOpen() || t.isEmpty()))
-        throw DbError(QStringLiteral("Es ist kein Artikel ausgewählt."));
+        throw RefusedInput(QStringLiteral("Es ist kein Artikel ausgewählt."));
     return t;
 }
 

@@ -525,7 +525,7 @@ std::vector<CascadeStep> costTypeFields() {
 [[noreturn]] void refuseCostTypeField(const char* fieldObject, const char* text) {
     if (const auto& focus = RecordRuleHooksRegistry().focusField)
         focus(QString::fromLatin1(fieldObject));
-    throw DbError(QString::fromUtf8(text));
+    throw RefusedInput(QString::fromUtf8(text));
 }
 
 // Cost types belong to one of the four rubrics.
@@ -696,7 +696,7 @@ void checkObjectActivity(table::Table& t, bool takeFunction) {
         return;
     auto activities = OpenTempTable(QStringLiteral("LumoDB"), QStringLiteral("Taetig.DB"));
     if (!activities->locate({QStringLiteral("T_Nr")}, {f.asIntegerOr(0)}))
-        throw DbError(InvalidObjTaetigText());
+        throw RefusedInput(InvalidObjTaetigText());
     if (takeFunction)
         t.field(QStringLiteral("TS_Func"))
             .setValue(GetFieldIntOrDefault(activities->findField(QStringLiteral("T_Func")), 0));
@@ -721,7 +721,7 @@ void checkActivityWeekdays(table::Table& t) {
     }
     for (const QChar c : days)
         if (c < u'1' || c > u'7')
-            throw DbError(QStringLiteral(
+            throw RefusedInput(QStringLiteral(
                 "Wochentage: Erlaubt sind die Ziffern 1 (Montag) bis 7 (Sonntag), etwa „135“ für "
                 "Montag, Mittwoch und Freitag; leer oder „*“ heißt an jedem Tag."));
 }
@@ -762,7 +762,7 @@ void takeChosenNumber(table::Table& t, const char* targetField, const char* file
             return;
         const int chosen = picker ? picker(typed) : 0;
         if (chosen == 0 || !exists(chosen))
-            throw DbError(invalidNumber(errorPrefix));
+            throw RefusedInput(invalidNumber(errorPrefix));
         target.setValue(chosen);
     });
 }
@@ -779,7 +779,7 @@ NumberedTableRules objectServices() {
                  DataModule1().TabObjekt().findField(QStringLiteral("O_Nr")), 0);
              if (IntPairExists(QStringLiteral("LumoDB"), QStringLiteral("ObjektND.DB"),
                                QStringLiteral("OND_ObjNr;OND_NdNr"), objekt, f.asIntegerOr(0)))
-                 throw DbError(QStringLiteral("Der Eintrag ist bereits vorhanden!"));
+                 throw RefusedInput(QStringLiteral("Der Eintrag ist bereits vorhanden!"));
              takeChosenNumber(t, "OND_NdNr", "Notdnst.DB", "ND_Nr",
                               RecordRuleHooksRegistry().selectNotdienst, "Objekt-Notdienst: ");
          }}};
@@ -790,7 +790,7 @@ NumberedTableRules objectServices() {
         if (!IntValueExists(QStringLiteral("LumoDB"), QStringLiteral("Notdnst.DB"),
                             QStringLiteral("ND_Nr"),
                             GetFieldIntOrDefault(t.findField(QStringLiteral("OND_NdNr")), 0)))
-            throw DbError(invalidNumber("Notdienste: "));
+            throw RefusedInput(invalidNumber("Notdienste: "));
     };
     return r;
 }
@@ -810,7 +810,7 @@ NumberedTableRules tourObjects() {
         const int nr = GetFieldIntOrDefault(t.findField(QStringLiteral("TO_Objekt")), 0);
         if (nr == 0 || !IntValueExists(QStringLiteral("LumoDB"), QStringLiteral("Objekte.DB"),
                                        QStringLiteral("O_Nr"), nr))
-            throw DbError(invalidNumber("Tour-Objekt: "));
+            throw RefusedInput(invalidNumber("Tour-Objekt: "));
     };
     return r;
 }
@@ -876,7 +876,7 @@ void articleNumberRule(table::Table& t) {
             refusal = keptArticleNumberRefusal(artNo);
         if (!refusal.isEmpty()) {
             putArticleNumberBack(t);
-            throw DbError(refusal);
+            throw RefusedInput(refusal);
         }
         RememberArtikelArtNo();
     });
@@ -949,7 +949,7 @@ NumberedTableRules articles() {
         const QString kept = keptArticleNumberRefusal(
             GetFieldStrOrDefault(t.findField(QStringLiteral("A_ArtNo")), QString()));
         if (!kept.isEmpty())
-            throw DbError(kept);
+            throw RefusedInput(kept);
         if (!GetFieldStrOrDefault(t.findField(QStringLiteral("A_Beschreibung")), QString())
                  .isEmpty())
             return;
@@ -985,7 +985,7 @@ NumberedTableRules tourStaff() {
     r.postCheck = [employee](table::Table& t) {
         const table::Field& nr = t.field(QStringLiteral("TP_Pnr"));
         if (nr.asIntegerOr(0) == 0)
-            throw DbError(invalidNumber("Tour-Mitarbeiter: "));
+            throw RefusedInput(invalidNumber("Tour-Mitarbeiter: "));
         employee(nr);
     };
     return r;

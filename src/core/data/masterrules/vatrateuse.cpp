@@ -160,8 +160,9 @@ void CheckVatRateDelete(table::Table& rates) {
     const int id = key && !key->isNull() ? key->asInteger() : 0;
     // The three rates delivered with the database stay.
     if (id < 4)
-        throw DbError(u"Dieser Mehrwertsteuereintrag kann nicht gelöscht werden!\r\rVerwenden Sie "
-                      u"die Datumsfelder, um nicht benötigte\rEinträge zu deaktivieren."_s);
+        throw RefusedInput(
+            u"Dieser Mehrwertsteuereintrag kann nicht gelöscht werden!\r\rVerwenden Sie "
+            u"die Datumsfelder, um nicht benötigte\rEinträge zu deaktivieren."_s);
     // The row as stored decides, not what an edit not yet taken over shows.
     int code = 0;
     QDate from, to;
@@ -182,5 +183,5 @@ void CheckVatRateDelete(table::Table& rates) {
     const QString inUse =
         VatRateInUseText(DocumentsCoveredByVatRate(code, from, to, QDate::currentDate()));
     if (!inUse.isEmpty())
-        throw DbError(inUse);
+        throw RefusedInput(inUse);
 }

@@ -5,20 +5,26 @@
 #include "commercial/gui/lists/doclisthead.h"
 #include "commercial/gui/lists/gutschriftlist.h"
 #include "commercial/gui/lists/tf_doclist.h"
+#include "commercial/gui/rgeditfixture.h"
 #include "commercial/invoicing/creditnotes.h"
+#include "core/gui/rightsgate.h"
 #include "core/rights/rights.h"
 #include "core/rights/rightsfile.h"
 #include "datasafety/documentarchive/archiveconnection.h"
 #include "datasafety/documentarchive/archivewindows.h"
+#include "masterdata/dialogs/tf_raperiod.h"
 #include "platform/report/report.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datagridmodel.h"
 #include "printing/forms/reportentry.h"
 #include "printing/printingsetup.h"
 
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -221,6 +227,46 @@ TEST_F(GutschriftList, ArchivingMovesTheNoteWithItsJournalRow) {
     journal->first();
     EXPECT_EQ(journal->field(u"R_Nr"_s).asString(), u"GS-1"_s);
     EXPECT_EQ(journal->field(u"R_Satzart"_s).asInteger(), 2);
+}
+
+// "RA-Liste" marks the journal's rows of its period for the print: a user
+// without the journal's right ("exportieren") sees it greyed with the right
+// named, and reaching it anyway is refused before the period is asked; with
+// the right the period comes.
+TEST_F(GutschriftList, TheRaListeRefusesBeforeItsPeriodWithoutTheRight) {
+    addRow(u"raliste.db"_s, {{u"R_ID"_s, 1},
+                             {u"R_Nr"_s, u"GS-1"_s},
+                             {u"R_Satzart"_s, 2},
+                             {u"R_DatumDruck"_s, QDate::currentDate()}});
+    const QString refusal = u"Sie haben keine Berechtigung für diese Funktion.\rFunktion 25 "
+                            u"„Gutschriften“, Recht „exportieren“"_s;
+    for (const int rights : {rbAllRights & ~rbExport, rbView | rbExport}) {
+        SCOPED_TRACE(rights);
+        presenter.boxes.clear();
+        openList(rights);
+        const bool may = (rights & rbExport) != 0;
+        QPushButton* button = form->button(u"btnRaListe"_s);
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_EQ(button->isEnabled(), may);
+        if (!may) {
+            EXPECT_EQ(button->toolTip(), QString(refusal).replace(u'\r', u'\n'));
+        }
+        int asked = 0;
+        const QPointer<QTimer> waiter =
+            rgedittest::WhenModal<TF_RaPeriod>([&asked](TF_RaPeriod& period) {
+                ++asked;
+                period.reject();
+            });
+        const auto entries = RightsGate::of(*form).entries();
+        const auto entry = std::find_if(entries.cbegin(), entries.cend(),
+                                        [](const auto& e) { return e.name == u"RA-Liste"_s; });
+        ASSERT_NE(entry, entries.cend());
+        entry->reach();
+        EXPECT_EQ(asked, may ? 1 : 0);
+        EXPECT_EQ(presenter.texts(Kind::Info), may ? QStringList() : QStringList{refusal});
+        delete waiter.data();
+        form.reset();
+    }
 }
 
 TEST_F(GutschriftList, BruttoGivesWayToWahlWhileMarkingAndRowsShowTheirState) {

@@ -91,6 +91,8 @@ TEST_F(RechEinList, TheRightsOf27DecideWhichCommandsShowAndNothingMarks) {
                 << name.toStdString() << " with rights " << c.rights;
         for (const QString& name : {u"btnVorschau"_s, u"btnRaListe"_s, u"btnListe"_s, u"btnInfo"_s})
             EXPECT_TRUE(f.button(name)->isVisible()) << name.toStdString();
+        // The journal's list marks its rows: greyed without the journal's right.
+        EXPECT_EQ(f.button(u"btnRaListe"_s)->isEnabled(), (c.rights & rbExport) != 0);
         for (const QString& name : {u"btnWaehlen"_s, u"btnDrucken"_s})
             EXPECT_EQ(f.button(name), nullptr) << name.toStdString();
         EXPECT_EQ(f.pages().count(), 1);
