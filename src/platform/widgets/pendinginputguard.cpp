@@ -23,17 +23,20 @@ namespace widgets {
 
 namespace {
 
-// Sees every press and shortcut of a button, every close of a window and
-// every Esc before they do anything.
+// Sees every press and shortcut of a button, every click, every close of a
+// window and every Esc before they do anything.
 //
-// A button: while the focused box of its window holds a value not yet
-// written, the value is written first, and a refused one swallows the press
-// (with its release) or the shortcut, so the button never acts on the value
-// stored before. A click on a button that takes the focus has written the
-// value already when the focus left the box; its press arrives after the
-// refusal's message, before the window has its focus back, so the box that
-// last refused is asked as well, and a grid's cell that refused its value
-// as the focus left it keeps the press from acting too.
+// A button, or a click that leaves the focus where it is (the long text of
+// a document's line, which opens its editor and stores the line): while the
+// focused box of its window holds a value not yet written, the value is
+// written first, and a refused one swallows the press (with its release) or
+// the shortcut, so that nothing acts on the value stored before. A click
+// that moves the focus has the value written as the box loses it. A click on
+// a button that takes the focus has written the value already when the
+// focus left the box; its press arrives after the refusal's message, before
+// the window has its focus back, so the box that last refused is asked as
+// well, and a grid's cell that refused its value as the focus left it keeps
+// the press from acting too.
 //
 // A window's close (its close box, close(), a dialog's done() behind
 // "Schließen", OK or "Abbrechen", the program's end closing it) and an Esc
@@ -59,7 +62,7 @@ protected:
             m_swallowed = nullptr;
             [[fallthrough]];
         case QEvent::Shortcut:
-            return buttonHeld(watched, event);
+            return actionHeld(watched, event);
         case QEvent::Close:
             return closeHeld(watched, event);
         case QEvent::KeyPress:
@@ -71,31 +74,54 @@ protected:
     }
 
 private:
-    bool buttonHeld(QObject* watched, QEvent* event) {
+    bool actionHeld(QObject* watched, QEvent* event) {
+        auto* target = qobject_cast<QWidget*>(watched);
         auto* button = qobject_cast<QAbstractButton*>(watched);
-        if (!button || discardsEdits(*button))
+        if (!target || (button ? discardsEdits(*button) : event->type() == QEvent::Shortcut))
             return false;
-        QWidget& window = *button->window();
+        QWidget& window = *target->window();
         QWidget* focus = window.focusWidget();
-        // A button of the focus box itself (not the button a press just gave
-        // the focus to).
-        if (focus && focus != button && focus->isAncestorOf(button))
+        // A click into the focus box, or on a button of its own (not the
+        // button a press just gave the focus to).
+        if (focus && focus != button && (focus == target || focus->isAncestorOf(target)))
             return false;
         const QPointer<DbEdit>& refused = DbEdit::lastRefusal();
-        bool taken = !qobject_cast<DbEdit*>(focus) && refused && refused->window() == &window
-                         ? refused->commitPending()
-                         : TakeTypedInput(window) && !cellJustRefused(window);
-        // A click that takes no focus leaves a grid's cell as one that does.
-        if (DataGrid* grid = taken ? editingGrid(focus, window) : nullptr) {
-            const int refusedInputs = grid->gridModel().refusedInputs();
-            grid->commitEdit();
-            taken = grid->gridModel().refusedInputs() == refusedInputs;
+        const bool refusedHere = refused && refused->window() == &window;
+        bool taken = false;
+        if (!button && clickTakesFocus(*target)) {
+            // The box has written its value as the click took the focus from
+            // it: one refused on the way keeps the click from acting (a grid
+            // moving to another row would show that row in the box).
+            taken = !refusedHere || refused->commitPending();
+        } else {
+            taken = !qobject_cast<DbEdit*>(focus) && refusedHere
+                        ? refused->commitPending()
+                        : TakeTypedInput(window) && !cellJustRefused(window);
+            // A click that takes no focus leaves a grid's cell as one that does.
+            if (DataGrid* grid = taken ? editingGrid(focus, window) : nullptr) {
+                const int refusedInputs = grid->gridModel().refusedInputs();
+                grid->commitEdit();
+                taken = grid->gridModel().refusedInputs() == refusedInputs;
+            }
         }
         if (taken)
             return false;
         if (event->type() != QEvent::Shortcut)
-            m_swallowed = button;
+            m_swallowed = target;
         return true;
+    }
+
+    // Whether the application gives the focus to a widget before a click on
+    // `target` arrives: the first one from it up to its window that takes
+    // the focus by a click.
+    static bool clickTakesFocus(const QWidget& target) {
+        for (const QWidget* w = &target; w; w = w->parentWidget()) {
+            if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus)
+                return true;
+            if (w->isWindow())
+                return false;
+        }
+        return false;
     }
 
     static bool closeHeld(QObject* watched, QEvent* event) {

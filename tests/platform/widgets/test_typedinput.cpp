@@ -367,31 +367,50 @@ TEST_F(WidgetTest, GridRefusalsNameTheColumnTitle) {
 
 namespace {
 
+// The customers' box "Jahresumsatz" on a form with the widgets a test puts
+// below it, shown and active; `act` records the stored value that whatever
+// acts finds.
+class RevenueBox : public WidgetTest {
+protected:
+    void SetUp() override {
+        WidgetTest::SetUp();
+        source = std::make_unique<widgets::DataSource>(*kunden);
+        layout = new QVBoxLayout(&form);
+        fields =
+            new widgets::FieldForm(*source, {{QStringLiteral("Jahres&umsatz"), "Umsatz"}}, &form);
+        layout->addWidget(fields);
+    }
+    void show(const QList<QWidget*>& below) {
+        for (QWidget* w : below)
+            layout->addWidget(w);
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        umsatz = fields->editorAs<QLineEdit>(QStringLiteral("Umsatz"));
+        ASSERT_TRUE(umsatz);
+    }
+    void act() { actedOn.append((*kunden)["Umsatz"].asFloat()); }
+
+    std::unique_ptr<widgets::DataSource> source;
+    QWidget form;
+    QVBoxLayout* layout = nullptr;
+    widgets::FieldForm* fields = nullptr;
+    QLineEdit* umsatz = nullptr;
+    QList<double> actedOn;
+    const QString refused =
+        QStringLiteral("'1,2,3' ist kein gültiger Wert für das Feld Jahresumsatz.");
+};
+
 // A button pressed while a money box holds a value not yet written acts on
 // the written value, or, when the value is refused, not at all: by a click
 // on a button that takes the focus, on one that does not, or by its shortcut.
-TEST_F(WidgetTest, AButtonDoesNotActOnTheOldValueWhileABoxHoldsARefusedOne) {
-    widgets::DataSource ds(*kunden);
-    QWidget form;
-    auto* layout = new QVBoxLayout(&form);
-    auto* fields = new widgets::FieldForm(ds, {{QStringLiteral("Jahres&umsatz"), "Umsatz"}}, &form);
-    layout->addWidget(fields);
-    auto* go = new QPushButton(QStringLiteral("&Los"), &form);
-    auto* tool = new QToolButton(&form);
+TEST_F(RevenueBox, AButtonDoesNotActOnTheOldValueWhileABoxHoldsARefusedOne) {
+    auto* go = new QPushButton(QStringLiteral("&Los"));
+    auto* tool = new QToolButton;
     tool->setFocusPolicy(Qt::NoFocus);
-    layout->addWidget(go);
-    layout->addWidget(tool);
-    QList<double> actedOn;
-    const auto act = [&] { actedOn.append((*kunden)["Umsatz"].asFloat()); };
-    QObject::connect(go, &QPushButton::clicked, act);
-    QObject::connect(tool, &QToolButton::clicked, act);
-    form.show();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    auto* umsatz = fields->editorAs<QLineEdit>(QStringLiteral("Umsatz"));
-    ASSERT_TRUE(umsatz);
-    const QString refused =
-        QStringLiteral("'1,2,3' ist kein gültiger Wert für das Feld Jahresumsatz.");
+    QObject::connect(go, &QPushButton::clicked, [this] { act(); });
+    QObject::connect(tool, &QToolButton::clicked, [this] { act(); });
+    show({go, tool});
 
     umsatz->setFocus();
     QTest::keyClicks(umsatz, QStringLiteral("1,2,3"));
@@ -425,7 +444,7 @@ TEST_F(WidgetTest, AButtonDoesNotActOnTheOldValueWhileABoxHoldsARefusedOne) {
     auto* cancel = new QPushButton(QStringLiteral("&Abbrechen"), &form);
     QObject::connect(cancel, &QPushButton::clicked, [&] {
         umsatz->setModified(false);
-        ds.notifyRecordChanged();
+        source->notifyRecordChanged();
     });
     layout->addWidget(cancel);
     cancel->show();
@@ -440,6 +459,53 @@ TEST_F(WidgetTest, AButtonDoesNotActOnTheOldValueWhileABoxHoldsARefusedOne) {
     QTest::mouseClick(tool, Qt::LeftButton);
     EXPECT_EQ(actedOn, QList<double>{12.5}) << "written before the button acts";
     EXPECT_EQ(errors.size(), 6);
+}
+
+// A widget that acts when clicked and takes no focus, as the long text of a
+// document's line opens its editor.
+class ClickArea : public QWidget {
+public:
+    explicit ClickArea(std::function<void()> act) : m_act(std::move(act)) {
+        setMinimumSize(40, 20);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent*) override {}
+    void mouseReleaseEvent(QMouseEvent*) override { m_act(); }
+
+private:
+    std::function<void()> m_act;
+};
+
+// A click that leaves the focus in a box holding a value not yet written
+// acts on the value written, or, when it is refused, not at all: the refused
+// text stays in its box after one message. So does a click that takes the
+// focus, on a grid of the same records, which would show another row.
+TEST_F(RevenueBox, AClickActsOnlyOnTheWrittenValueAndARefusedOneStays) {
+    auto* area = new ClickArea([this] { act(); });
+    auto* grid = new DataGrid(*source);
+    grid->setColumns({{QStringLiteral("Name"), QStringLiteral("Name"), 10}});
+    show({area, grid});
+
+    umsatz->setFocus();
+    QTest::keyClicks(umsatz, QStringLiteral("1,2,3"));
+    QTest::mouseClick(area, Qt::LeftButton);
+    EXPECT_EQ(errors, QStringList{refused});
+    EXPECT_TRUE(actedOn.isEmpty()) << "the stored value was " << actedOn.value(0);
+    QApplication::processEvents();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->gridModel().index(2, 0)).center());
+    EXPECT_EQ(errors, (QStringList{refused, refused}));
+    EXPECT_EQ((*kunden)["Nr"].asInteger(), 1) << "the grid stays on the row";
+    EXPECT_EQ(umsatz->text(), QStringLiteral("1,2,3"));
+    EXPECT_TRUE(umsatz->hasFocus());
+    QApplication::processEvents();
+
+    umsatz->selectAll();
+    QTest::keyClicks(umsatz, QStringLiteral("12,5"));
+    QTest::mouseClick(area, Qt::LeftButton);
+    EXPECT_EQ(actedOn, QList<double>{12.5}) << "written before the click acts";
+    EXPECT_EQ(errors.size(), 2);
 }
 
 } // namespace

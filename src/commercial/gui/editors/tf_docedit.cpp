@@ -29,6 +29,7 @@
 #include "platform/widgets/refusedentry.h"
 #include "platform/widgets/rowreader.h"
 #include "platform/widgets/screenfit.h"
+#include "platform/widgets/typedinput.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
@@ -774,6 +775,11 @@ bool TF_DocEdit::belowLastLine(const QPoint& viewportPoint) const {
 }
 
 void TF_DocEdit::postAll() {
+    // F10 passes no button: what a field under the lines or of the head
+    // holds typed goes into its record first, and a refused value (told)
+    // stays in its box, nothing stored.
+    if (!widgets::TakeTypedInput(*this))
+        return;
     run([&] {
         m_grid->commitEdit();
         if (dropUntouchedNewLine())
