@@ -156,7 +156,7 @@ TF_Taglist::TF_Taglist(QWidget* parent) : QDialog(parent) {
     // An object and an activity row go with the list they leave without
     // work; the navigator's own delete is not wanted.
     m_objectSource->setDeleteGuard([this] {
-        if (!AsksToDelete(u"Datensatz löschen?"_s))
+        if (!AskYesNo(u"Datensatz löschen?"_s))
             throw Abort{};
         const int tourId = currentTourId();
         DeleteDailyObject(tourId, currentObjektNr());
@@ -164,7 +164,7 @@ TF_Taglist::TF_Taglist(QWidget* parent) : QDialog(parent) {
         throw Abort{};
     });
     m_activitySource->setDeleteGuard([this] {
-        if (!AsksToDelete(u"Datensatz löschen?"_s))
+        if (!AskYesNo(u"Datensatz löschen?"_s))
             throw Abort{};
         const int tourId = currentTourId();
         const int objektNr = currentObjektNr();

@@ -438,6 +438,11 @@ TEST_F(Taglist, TheNavigatorDeletesTheLastRowWithItsObjectAndDailyTour) {
     auto* navigator = form->findChild<widgets::DbNavigator*>();
     ASSERT_NE(navigator, nullptr);
     navigator->setDataSource(form->activityGrid().source());
+    // Asked first; "Nein" keeps the row.
+    presenter.answers = {false};
+    navigator->click(widgets::DbNavigator::Delete);
+    EXPECT_EQ(presenter.texts(Kind::Question), QStringList{u"Datensatz löschen?"_s});
+    EXPECT_FALSE(valueOf(u"TglTaet.DB"_s, u"A_TOTID"_s, 3, u"A_TOTID"_s).isNull());
     presenter.answers = {true};
     navigator->click(widgets::DbNavigator::Delete);
     EXPECT_TRUE(valueOf(u"TglTaet.DB"_s, u"A_TOTID"_s, 3, u"A_TOTID"_s).isNull());
