@@ -1,6 +1,7 @@
 #include "core/gui/programend.h"
 
 #include "core/messages/messages.h"
+#include "platform/widgets/dbedit.h"
 #include "platform/widgets/pendingrows.h"
 #include "platform/widgets/refusedentry.h"
 #include "platform/widgets/userprompts.h"
@@ -9,6 +10,7 @@
 #include <QList>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <utility>
 
@@ -137,6 +139,25 @@ bool goOnWithout(const QWidget& window, const Settling& settling, const WayOut& 
                     QStringLiteral("\rNein: zurück zum Fenster, um die Eingabe zu berichtigen."));
 }
 
+// The window comes to the front with the box that holds what was refused,
+// or else the one that had the focus; once the way out has given back what
+// it held (a client switch disables the windows while it asks).
+void backTo(QWidget& window) {
+    const QPointer<QWidget> refused = widgets::DbEdit::lastRefusal().data();
+    QPointer<QWidget> box = refused && refused->window() == &window
+                                ? refused
+                                : QPointer<QWidget>(window.focusWidget());
+    window.raise();
+    window.activateWindow();
+    QTimer::singleShot(0, &window, [w = QPointer<QWidget>(&window), box] {
+        if (!w || !w->isVisible())
+            return;
+        w->activateWindow();
+        if (box && box->isEnabled())
+            box->setFocus(Qt::OtherFocusReason);
+    });
+}
+
 } // namespace
 
 WayOut ProgramEndWay() {
@@ -158,8 +179,7 @@ bool SettleEveryOtherWindow(const QWidget& mainWindow, const WayOut& way) {
         if (!alive)
             continue;
         if (!goOn) {
-            alive->raise();
-            alive->activateWindow();
+            backTo(*alive);
             return false;
         }
         widgets::guarded(alive, [&] {
