@@ -41,9 +41,18 @@ public:
     QString namingField(const QString& label) const {
         return m_field.isEmpty() ? message() : m_before + label + m_after;
     }
+    // The refused value never entered the record, which keeps the field's
+    // value as stored: a window shows that again instead of keeping the typed
+    // text to be stored later (a typed reference to a record not there).
+    TableError& keepingValue() {
+        m_keepsValue = true;
+        return *this;
+    }
+    bool keepsValue() const noexcept { return m_keepsValue; }
 
 private:
     Kind m_kind;
+    bool m_keepsValue = false;
     QString m_field;
     QString m_before;
     QString m_after;

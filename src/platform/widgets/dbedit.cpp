@@ -165,8 +165,9 @@ bool DbEdit::commitPending() {
     if (m_justRefused)
         return false;
     commit();
-    // A record gone takes no action after its one message.
-    return !isModified() && !m_link->recordGone();
+    // A record gone takes no action after its one message, nor a value its
+    // rules refused and put back: the user sees the value kept first.
+    return !isModified() && !m_link->recordGone() && !m_link->valueKept();
 }
 
 void DbEdit::commit() {
@@ -187,12 +188,17 @@ void DbEdit::commit() {
     m_committing = false;
     // A record another holds, or one gone: the box shows the stored value
     // again, so no typed text waits in it to be stored later.
-    if (taken || m_link->lockedOut() || m_link->recordGone())
+    if ((taken && !m_link->valueKept()) || m_link->lockedOut() || m_link->recordGone())
         return;
-    // Refused (and told): the typed text stays for correcting it.
-    lastRefusal() = this;
+    // Refused (and told).
     m_justRefused = true;
     QTimer::singleShot(0, this, [this] { m_justRefused = false; });
+    // The record's rules kept the field's value, which the box shows again:
+    // nothing typed waits in it.
+    if (m_link->valueKept())
+        return;
+    // The typed text stays for correcting it.
+    lastRefusal() = this;
     setText(typed);
     setModified(true);
     selectAll();

@@ -866,7 +866,7 @@ void articleNumberRule(table::Table& t) {
             refusal = keptArticleNumberRefusal(artNo);
         if (!refusal.isEmpty()) {
             putArticleNumberBack(t);
-            throw DbError(refusal);
+            throw table::TableError(table::TableError::Other, refusal).keepingValue();
         }
         RememberArtikelArtNo();
     });
@@ -938,8 +938,11 @@ NumberedTableRules articles() {
     r.postCheck = [](table::Table& t) {
         const QString kept = keptArticleNumberRefusal(
             GetFieldStrOrDefault(t.findField(QStringLiteral("A_ArtNo")), QString()));
-        if (!kept.isEmpty())
+        if (!kept.isEmpty()) {
+            if (!DataModule1().IsImportRunning())
+                putArticleNumberBack(t);
             throw DbError(kept);
+        }
         if (!GetFieldStrOrDefault(t.findField(QStringLiteral("A_Beschreibung")), QString())
                  .isEmpty())
             return;

@@ -2,7 +2,7 @@
 // another record holds, no number at all, and a number that only the rows of
 // a deleted record carry; also when another workstation stored the number
 // after this one's checks and before its write. Nothing is stored then, and
-// the new record stays open with the proposal or the number typed.
+// the new record stays open with the proposal.
 #include "core/data/masterrules/sharednumbers.h"
 #include "core/data/numbers/numberproposals.h"
 #include "core/data/numbers/storednumbers.h"
@@ -219,10 +219,9 @@ TEST_F(StoredNumbers, EveryMasterRefusesATakenAMissingAndAKeptNumberAtTheStore) 
             EXPECT_EQ(t.state(), table::TableState::Insert);
             EXPECT_EQ(rowCount(m), before) << "nothing stored";
             EXPECT_EQ(rowsWith(m, m.stored), 1);
-            // Kept to be corrected, or the proposal: never the number of the
-            // record shown before.
-            const QVariant left = t.field(name(m.numberField)).value();
-            EXPECT_TRUE(left == typed || left == proposal(m)) << left.toString().toStdString();
+            // The proposal: never the number refused, nor that of the record
+            // shown before.
+            EXPECT_EQ(t.field(name(m.numberField)).value(), proposal(m));
             setNumber(t, m, proposal(m));
             EXPECT_EQ(posted(t), QString());
             EXPECT_EQ(rowCount(m), before + 1);
@@ -295,8 +294,8 @@ TEST_F(StoredNumbers, ANumberStoredElsewhereMeanwhileIsRefusedUnderTheWriteLock)
 
 // A number only a deleted record's rows carry is refused as soon as it is
 // typed, by every master that keeps numbers, staff included. A stored record
-// keeps its own number (a grid's row keeps the typed one to correct it); a
-// new record keeps the typed number to correct it, or takes the proposal.
+// keeps its own number, a new record takes the proposal (a grid's row keeps
+// the typed one to correct it).
 TEST_F(StoredNumbers, AKeptNumberIsRefusedAsItIsTyped) {
     forEveryMaster([this](const Master& m, int, table::Table& t) {
         if (!m.keptFile)
@@ -321,10 +320,10 @@ TEST_F(StoredNumbers, AKeptNumberIsRefusedAsItIsTyped) {
             refusals << presenter.texts(Kind::Error);
             EXPECT_EQ(refusals, QStringList{kept});
             const QVariant left = t.field(name(m.numberField)).value();
-            if (stored && !rules.refusedRenumberStaysTyped)
-                EXPECT_EQ(left, m.stored);
+            if (rules.refusedRenumberStaysTyped)
+                EXPECT_EQ(left, m.kept);
             else
-                EXPECT_TRUE(left == m.kept || left == proposal(m)) << left.toString().toStdString();
+                EXPECT_EQ(left, stored ? m.stored : proposal(m));
             t.cancel();
         }
     });
