@@ -428,10 +428,12 @@ void stamp(Table& t, const NumberedTableRules& r) {
         t.field(r.stampUserField).setValue(CurrentUserText);
 }
 
-// The number the record is to be stored with, judged before the post. A
-// refused number goes back as a refused typed one does.
+// The number a new or renumbered record is to be stored with, judged before
+// the post. A record stored before keeps a number it shares with another (a
+// file of an earlier version) through a change of its other fields. A refused
+// number goes back as a refused typed one does.
 void checkNumberBeforePost(TDataModule1& dm, Table& t, const NumberedTableRules& r) {
-    if (r.numberField.isEmpty())
+    if (r.numberField.isEmpty() || !numberIsNew(t, r.numberField))
         return;
     // An import writes every record it reads: the check where the row is
     // written makes the same refusals, once per record.

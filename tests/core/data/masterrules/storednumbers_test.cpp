@@ -8,6 +8,7 @@
 #include "core/data/numbers/storednumbers.h"
 #include "core/data/recordrulesfixture.h"
 #include "dbstructure/tableschemas.h"
+#include "platform/table/values.h"
 
 namespace {
 
@@ -326,6 +327,36 @@ TEST_F(StoredNumbers, AKeptNumberIsRefusedAsItIsTyped) {
                 EXPECT_EQ(left, stored ? m.stored : proposal(m));
             t.cancel();
         }
+    });
+}
+
+// A record that shares its number with another, in a file of an earlier
+// version (whose number index was not unique), is stored with its other
+// fields changed, by every master: only a number new to it is judged.
+TEST_F(StoredNumbers, ARecordSharingItsNumberFromEarlierIsStoredWithItsOtherChanges) {
+    auto db = table::aliases::database(u"LumoDB"_s);
+    forEveryMaster([&](const Master& m, int i, table::Table& t) {
+        const QString physical = table::physicalName(name(m.file));
+        for (;;) {
+            const QString unique =
+                db->selectValue(u"SELECT name FROM sqlite_master WHERE type = 'index' "
+                                u"AND tbl_name = ? AND sql LIKE 'CREATE UNIQUE%' AND "
+                                u"sql LIKE ?"_s,
+                                {physical, u"%\"%1\"%"_s.arg(name(m.numberField))})
+                    .toString();
+            if (unique.isEmpty())
+                break;
+            db->execSql(u"DROP INDEX \"%1\""_s.arg(unique));
+        }
+        FieldValues twin{{name(m.keyField), 200000 + i}, {name(m.numberField), m.stored}};
+        twin.append(m.needed);
+        addRow(name(m.file), twin);
+        t.refresh();
+        ASSERT_TRUE(t.locate({name(m.keyField)}, {200000 + i}));
+        t.edit();
+        EXPECT_EQ(posted(t), QString());
+        EXPECT_EQ(t.state(), table::TableState::Browse);
+        EXPECT_EQ(rowsWith(m, m.stored), 2) << "left as they are";
     });
 }
 
