@@ -643,10 +643,14 @@ TEST_P(RefusedThenBack, KeepsTheWindowWithWhatWasTyped) {
         EXPECT_TRUE(window.isVisible());
         ASSERT_NE(pending, nullptr);
         EXPECT_TRUE(pending->isEditing());
+        // The number the other workstation took went back to the proposal,
+        // which the box shows; the rest of the record is as typed.
         if (c.refusal.refusal == Refusal::TakenMeanwhile) {
-            const widgets::DbEdit* box = boxOf(window, QString::fromUtf16(c.refusal.field));
+            const QString field = QString::fromUtf16(c.refusal.field);
+            const widgets::DbEdit* box = boxOf(window, field);
             ASSERT_NE(box, nullptr);
-            EXPECT_EQ(box->text().trimmed(), typedNumber);
+            EXPECT_NE(pending->field(field).asString(), typedNumber);
+            EXPECT_EQ(box->text().trimmed(), pending->field(field).asString());
         }
         // The user gives the entry up and closes the window.
         QWidget* focus = QApplication::focusWidget();

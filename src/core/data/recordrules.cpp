@@ -24,9 +24,11 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QScopeGuard>
 #include <algorithm>
 #include <memory>
 #include <numeric>
+#include <utility>
 
 using table::Table;
 using table::TableError;
@@ -52,6 +54,10 @@ struct PuttingNumberBack {
     PuttingNumberBack& operator=(const PuttingNumberBack&) = delete;
     bool previous;
 };
+
+// While a proposal is written the number rules judge it, but none stores the
+// record for it: the user has not chosen it yet.
+bool numberProposed = false;
 
 // A cascade's transaction, opened before the record's own write or delete and
 // committed after it, so that both land together or not at all.
@@ -240,14 +246,6 @@ QString keptNumberRefusal(Table& t, const NumberedTableRules& r, int nr, bool ta
     return NumberKeptText(r.kept, nr);
 }
 
-void refuseKeptNumber(Table& t, const NumberedTableRules& r, int nr, bool takenChecked) {
-    const QString refusal = keptNumberRefusal(t, r, nr, takenChecked);
-    if (refusal.isEmpty())
-        return;
-    focusField(r.focusOnNumberError);
-    throw RefusedInput(refusal);
-}
-
 // Why the record cannot have its number: none, another record's, or one
 // that only a deleted record's rows carry; empty when it can.
 QString numberRefusal(Table& t, const NumberedTableRules& r) {
@@ -256,14 +254,6 @@ QString numberRefusal(Table& t, const NumberedTableRules& r) {
         NrUsedByOtherRecord(t, r.numberField, r.keyField, nr, numberOf(t, r.keyField)))
         return NumberTakenText();
     return keptNumberRefusal(t, r, nr, true);
-}
-
-void checkNumber(Table& t, const NumberedTableRules& r) {
-    const QString refusal = numberRefusal(t, r);
-    if (refusal.isEmpty())
-        return;
-    focusField(r.focusOnNumberError);
-    throw RefusedInput(refusal);
 }
 
 // The field holding the table's number, of integers or of text; empty: none.
@@ -350,18 +340,38 @@ void checkStoredNumber(Table& t, const NumberedTableRules& r) {
         throw NumberRefused(kept);
 }
 
-// A typed number refused as soon as it is typed. A stored record keeps its
-// number: the refusal is told and the stored number put back, so that its
-// window shows the number its list shows. In a new record the typed number
-// stays to be corrected.
+// A typed number refused as soon as it is typed goes back to the record's
+// own stored number, in a new record to the proposal: its window shows what
+// the record holds, and nothing refused waits in it to be stored later. A
+// stored record's refusal is told and its edit goes on with its own number;
+// a new record's ends what the number was typed for, so that nothing stores
+// it with a proposal the user has not seen.
 void refuseTypedNumber(Table& t, const NumberedTableRules& r, const QString& refusal) {
     if (refusal.isEmpty())
         return;
     focusField(r.focusOnNumberError);
-    if (t.state() != table::TableState::Edit || r.refusedRenumberStaysTyped)
+    if (r.refusedRenumberStaysTyped)
         throw RefusedInput(refusal);
-    ShowError(refusal);
     putNumberBack(t, r);
+    if (t.state() != table::TableState::Edit)
+        throw TableError(TableError::Other, refusal).keepingValue();
+    ShowError(refusal);
+}
+
+// Stores a record renumbered as it is typed. A number the store refuses (the
+// other workstation stored it first) was put back and is told as a refusal
+// typed: the record stays in edit with its own number.
+void postRenumbered(Table& t, const NumberedTableRules& r, int typed) {
+    try {
+        t.post();
+    } catch (const Abort&) {
+        if (numberOf(t, r.numberField) == typed)
+            throw;
+    } catch (const DbError& e) {
+        if (numberOf(t, r.numberField) == typed)
+            throw;
+        ShowError(e.message());
+    }
 }
 
 // The number change rule of tables that post a renumbered record at once.
@@ -383,8 +393,10 @@ void numberChangeRule(TDataModule1& dm, Table& t, table::Field& f, const Numbere
         putNumberBack(t, r);
         return;
     }
-    if (t.state() == table::TableState::Edit && old.isValid() && nr != old.toInt())
-        t.post();
+    // A proposal waits in the record until the user stores it.
+    if (!numberProposed && t.state() == table::TableState::Edit && old.isValid() &&
+        nr != old.toInt())
+        postRenumbered(t, r, nr);
 }
 
 void onNewRecord(TDataModule1& dm, Table& t, const NumberedTableRules& r) {
@@ -423,22 +435,38 @@ void stamp(Table& t, const NumberedTableRules& r) {
         t.field(r.stampUserField).setValue(CurrentUserText);
 }
 
+// The number a new or renumbered record is to be stored with, judged before
+// the post. A record stored before keeps a number it shares with another (a
+// file of an earlier version) through a change of its other fields. A refused
+// number goes back as a refused typed one does.
+void checkNumberBeforePost(TDataModule1& dm, Table& t, const NumberedTableRules& r) {
+    if (r.numberField.isEmpty() || !numberIsNew(t, r.numberField))
+        return;
+    // An import writes every record it reads: the check where the row is
+    // written makes the same refusals, once per record.
+    const bool importing = dm.IsImportRunning();
+    const int nr = numberOf(t, r.numberField);
+    if (r.refuseZeroNumberBeforePost && nr == 0) {
+        ShowError(NumberTakenText());
+        if (!importing)
+            putNumberBack(t, r);
+        throw Abort{};
+    }
+    if (importing)
+        return;
+    // Also where the number is typed without a check of its own.
+    const QString refusal =
+        r.checkNumberBeforePost ? numberRefusal(t, r) : keptNumberRefusal(t, r, nr, false);
+    if (refusal.isEmpty())
+        return;
+    focusField(r.focusOnNumberError);
+    putNumberBack(t, r);
+    throw RefusedInput(refusal);
+}
+
 void beforePost(TDataModule1& dm, Table& t, const NumberedTableRules& r) {
     closePending(t, false); // a cascade left over from a failed operation
-    if (!r.numberField.isEmpty()) {
-        // An import writes every record it reads: the check where the row is
-        // written makes the same refusals, once per record.
-        const bool checkedAtWrite = dm.IsImportRunning();
-        if (r.checkNumberBeforePost && !checkedAtWrite)
-            checkNumber(t, r);
-        if (r.refuseZeroNumberBeforePost && numberOf(t, r.numberField) == 0) {
-            ShowError(NumberTakenText());
-            throw Abort{};
-        }
-        // Also where the number is typed without a check of its own.
-        if (!r.checkNumberBeforePost && !checkedAtWrite)
-            refuseKeptNumber(t, r, numberOf(t, r.numberField), false);
-    }
+    checkNumberBeforePost(dm, t, r);
     if (r.postCheck)
         r.postCheck(t);
     if (!r.numberField.isEmpty()) {
@@ -470,8 +498,10 @@ void beforePost(TDataModule1& dm, Table& t, const NumberedTableRules& r) {
                         if (!pendingCascades().find(t))
                             pendingCascades().start(t);
                         const QString kept = keptNumberRefusalNow(t, r);
-                        if (!kept.isEmpty())
+                        if (!kept.isEmpty()) {
+                            putNumberBack(t, r);
                             throw RefusedInput(kept);
+                        }
                         runCascade(t, r, r.renumber, old, {}, target,
                                    QStringLiteral("Ändere abhängige Einträge"),
                                    LinksCorrectedText());
@@ -632,6 +662,20 @@ const NumberedTableRules& TableRulesOf(const QString& tableObject) {
             if (r.tableObject == tableObject)
                 return r;
     throw DbError(QStringLiteral("Für %1 gibt es keine Regeln.").arg(tableObject));
+}
+
+bool AsksBeforeProposingNumber(table::Table& t, const QString& field) {
+    // An empty list's double-click starts a new record.
+    if (t.state() == table::TableState::Insert || (!t.isEditing() && t.isEmpty()))
+        return false;
+    const table::Field& number = t.field(field);
+    return !number.isNull() && number.asIntegerOr(0) != 0;
+}
+
+void WriteProposedNumber(table::Table& t, const QString& field, const QVariant& proposal) {
+    const bool previous = std::exchange(numberProposed, true);
+    const auto reset = qScopeGuard([previous] { numberProposed = previous; });
+    t.field(field).setValue(proposal);
 }
 
 QVariant RememberedNr(const QString& tableObject) {

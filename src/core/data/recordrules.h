@@ -83,10 +83,10 @@ struct NumberedTableRules {
     bool checkNumberOnChange = false;
     // The change rule's text for 0; empty: the same as for a taken number.
     QString zeroOnChangeText;
-    // A number refused as it is typed into a stored record stays typed, the
-    // record in edit to be corrected (a grid's row, whose Esc brings the
-    // stored number back); false: the refusal is told and the stored number
-    // put back, so that a form shows what its list shows.
+    // A number refused as it is typed stays typed, the record in edit to be
+    // corrected (a grid's row, whose Esc brings the stored number back);
+    // false: the record's own stored number goes back, in a new record the
+    // proposal, so that a form shows what its list shows.
     bool refusedRenumberStaysTyped = false;
     bool askBeforeRenumber = true; // false: dependants are carried without a question
     bool skipQuestionWhileImport = true;
@@ -216,6 +216,17 @@ const std::vector<NumberedTableRules>& MasterTableRules();
 const std::vector<NumberedTableRules>& SmallTableRules();
 // The rules of one table object among them; raises for one without rules.
 const NumberedTableRules& TableRulesOf(const QString& tableObject);
+
+// The number proposal of a double-click. Only a stored record's number
+// (not 0) is replaced after its window's question: a new record's number
+// names nothing yet, no paper or link to lose.
+bool AsksBeforeProposingNumber(table::Table& t, const QString& field);
+// Writes the proposal into the record in edit. The number rules judge it as
+// a typed number, but none stores the record for it (the object's and the
+// tour's rules store a typed number at once): it is stored with the record,
+// when the user chooses to, and a number typed over it that is refused goes
+// back to the record's own stored number.
+void WriteProposedNumber(table::Table& t, const QString& field, const QVariant& proposal);
 
 // Remembered numbers: the number the current record had when last read or posted.
 QVariant RememberedNr(const QString& tableObject);

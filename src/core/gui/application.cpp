@@ -4,6 +4,7 @@
 #include "core/messages/messages.h"
 #include "core/messages/syslog.h"
 #include "platform/errors.h"
+#include "platform/table/tableerror.h"
 #include "platform/widgets/scrollbarstyle.h"
 #include "platform/widgets/userprompts.h"
 #include "platform/widgets/wheelguard.h"
@@ -63,7 +64,7 @@ void ShowUnhandledError() {
         // The start-up offers its way out of a damaged client instead.
         if (IsDatabaseDamage(error) && KeepDamageForStart(error.message()))
             return;
-        if (!widgets::isRefusedInput(error))
+        if (!table::IsRefusedInput(error))
             logShownError(widgets::ErrorKind::Database, error.message());
         ShowError(error.message());
     } catch (const std::exception& error) {

@@ -80,15 +80,8 @@ private:
 } // namespace
 
 void ProposeKostartNumber(TF_TableForm& form) {
-    table::Table& t = form.table();
-    if (!t.isOpen())
-        return;
-    RequireRowEdit(form);
-    if (FieldInt(t, kNr) != 0 && !AskYesNo(u"Möchten Sie die Kostenartennummer wirklich ändern?"_s))
-        return;
-    EnsureEditOrInsert(t);
-    t[kNr] = ProposeKostartNr();
-    form.source().notifyRecordChanged();
+    ProposeNumber(form, kNr, u"Möchten Sie die Kostenartennummer wirklich ändern?"_s,
+                  &ProposeKostartNr);
 }
 
 void ChooseKostartRubrik(TF_TableForm& form) {

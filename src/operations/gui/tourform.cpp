@@ -178,18 +178,7 @@ private:
 };
 
 void renumber(TF_TableForm& form) {
-    table::Table& t = form.table();
-    if (!t.isOpen())
-        return;
-    RequireRowEdit(form);
-    const table::Field& nr = t.field(kNr);
-    if (!nr.isNull() && nr.asIntegerOr(0) != 0 &&
-        !AskYesNo(u"Möchten Sie die Touren-Nummer wirklich ändern?"_s))
-        return;
-    const int proposal = NextFreeTourNr();
-    form.source().startEdit();
-    t.field(kNr).setValue(proposal);
-    form.source().notifyRecordChanged();
+    ProposeNumber(form, kNr, u"Möchten Sie die Touren-Nummer wirklich ändern?"_s, &NextFreeTourNr);
 }
 
 void chooseDate(TF_TableForm& form) {

@@ -38,7 +38,9 @@ quint64 rowReferencesGeneration();
 
 // Raises the reference's refusal when the field's value names a record the
 // master lacks: for a value as it is typed, whether or not the reference is
-// one of those every store checks.
+// one of those every store checks. Called as the value is validated
+// (Field::onValidate): the record keeps the value it had, as the refusal
+// says (TableError::keepsValue).
 void RequireReferencedRecord(const RowReference& reference, const Field& field);
 
 } // namespace table

@@ -41,12 +41,31 @@ public:
     QString namingField(const QString& label) const {
         return m_field.isEmpty() ? message() : m_before + label + m_after;
     }
+    // The refused value never entered the record, which keeps the field's
+    // value as stored: a window shows that again instead of keeping the typed
+    // text to be stored later (a typed reference to a record not there).
+    TableError& keepingValue() {
+        m_keepsValue = true;
+        return *this;
+    }
+    bool keepsValue() const noexcept { return m_keepsValue; }
 
 private:
     Kind m_kind;
+    bool m_keepsValue = false;
     QString m_field;
     QString m_before;
     QString m_after;
 };
+
+// Whether the error only refuses what was typed or asked: a RefusedInput of
+// the record rules, a value a field refuses, or one the rules refused and put
+// back. It asks for other input and is no fault of the database.
+inline bool IsRefusedInput(const DbError& error) {
+    if (dynamic_cast<const RefusedInput*>(&error))
+        return true;
+    const auto* tableError = dynamic_cast<const TableError*>(&error);
+    return tableError && (!tableError->fieldName().isEmpty() || tableError->keepsValue());
+}
 
 } // namespace table

@@ -395,15 +395,15 @@ QString referenceSql(Database& db, const RowReference& reference) {
              equalityTest(db.tableDef(reference.master), reference.masterField));
 }
 
-[[noreturn]] void refuseReference(const RowReference& reference, const QString& field,
-                                  const QVariant& value) {
+TableError referenceRefusal(const RowReference& reference, const QString& field,
+                            const QVariant& value) {
     const auto [before, after] =
         reference.refusal
             ? reference.refusal(value)
             : std::pair<QString, QString>{
                   QString(),
                   QStringLiteral(": Der Datensatz %1 ist nicht vorhanden.").arg(value.toString())};
-    throw TableError::refusedValue(before, field, after);
+    return TableError::refusedValue(before, field, after);
 }
 
 } // namespace
@@ -432,7 +432,7 @@ void Table::requireReferences(bool inserting) {
         if (m_db->selectValue(link.sql, {*v}).isValid() ||
             beingPosted(link.reference.master, link.reference.masterField, link.field, value))
             continue;
-        refuseReference(link.reference, m_def.fields.at(link.field).name, value);
+        throw referenceRefusal(link.reference, m_def.fields.at(link.field).name, value);
     }
 }
 
@@ -443,7 +443,7 @@ void RequireReferencedRecord(const RowReference& reference, const Field& field) 
     if (db.exists(reference.master) &&
         !db.selectValue(referenceSql(db, reference), {toStored(field.def(), field.value())})
              .isValid())
-        refuseReference(reference, field.def().name, field.value());
+        throw referenceRefusal(reference, field.def().name, field.value()).keepingValue();
 }
 
 } // namespace table

@@ -75,6 +75,9 @@ std::shared_ptr<DataSource::Hub> DataSource::hubOf(table::Table& t) {
     // Another workstation's changes, read by a refresh of the table alone
     // (the data module's timer): the rows shown are read again.
     t.afterRefresh += on(whole);
+    // A refused post leaves the record in edit with what its rules put back
+    // (a number another workstation took goes back to the record's own).
+    t.postFailed += on(&DataSource::notifyRecordChanged);
     t.afterEdit += on(state);
     t.afterInsert += on(state);
     t.afterScroll += on(scroll);

@@ -188,8 +188,9 @@ bool DbEdit::commitPending() {
     if (m_justRefused)
         return false;
     commit();
-    // A record gone takes no action after its one message.
-    return !isModified() && !m_link->recordGone();
+    // A record gone takes no action after its one message, nor a value its
+    // rules refused and put back: the user sees the value kept first.
+    return !isModified() && !m_link->recordGone() && !m_link->valueKept();
 }
 
 void DbEdit::commit() {
@@ -211,9 +212,16 @@ void DbEdit::commit() {
     // A record another holds, or one gone: the box shows the stored value
     // again, so no typed text waits in it to be stored later; the user hears
     // of it at once, whatever window is in front.
-    if (taken || m_link->lockedOut() || m_link->recordGone()) {
-        if (!taken && m_leavingWindow && HeldPrompts::current())
-            HeldPrompts::current()->tell(window());
+    if ((taken && !m_link->valueKept()) || m_link->lockedOut() || m_link->recordGone()) {
+        if (!taken)
+            tellHeldRefusal();
+        return;
+    }
+    // The record's rules kept the field's value, which the box shows again:
+    // nothing typed waits in it, and the refusal is told at once.
+    if (m_link->valueKept()) {
+        tellHeldRefusal();
+        noteTold();
         return;
     }
     // Refused: the typed text stays for correcting it; told now, or when the
@@ -223,10 +231,19 @@ void DbEdit::commit() {
     setModified(true);
     if (m_leavingWindow)
         return;
-    m_justRefused = true;
-    QTimer::singleShot(0, this, [this] { m_justRefused = false; });
+    noteTold();
     selectAll();
     setFocus();
+}
+
+void DbEdit::noteTold() {
+    m_justRefused = true;
+    QTimer::singleShot(0, this, [this] { m_justRefused = false; });
+}
+
+void DbEdit::tellHeldRefusal() {
+    if (m_leavingWindow && HeldPrompts::current())
+        HeldPrompts::current()->tell(window());
 }
 
 } // namespace widgets

@@ -50,6 +50,12 @@ protected:
 
 private:
     void commit();
+    // The refusal has been told: the event that ended editing takes no
+    // action on it.
+    void noteTold();
+    // A refusal held while the box went with its window to the back is told
+    // now (its typed text is not kept to be told later).
+    void tellHeldRefusal();
     bool isNumberField() const;
     // Tells that the box refused `refused` (empty: what was pasted or dropped).
     void tellRefusedInput(const QString& refused);

@@ -57,10 +57,12 @@ void FieldLink::refresh() {
 bool FieldLink::write(const QVariant& typed) {
     m_lockedOut = false;
     m_recordGone = false;
+    m_valueKept = false;
     const bool ok = guarded(m_widget, [&] {
         try {
             writeChecked(typed);
         } catch (const table::TableError& e) {
+            m_valueKept = e.keepsValue();
             if (e.kind() == table::TableError::RecordLocked) {
                 // The holder may change the record meanwhile: what was typed
                 // over the value shown is not kept to be stored later.
@@ -114,6 +116,7 @@ void FieldLink::writeChecked(const QVariant& typed) {
     // A rule that told its refusal itself and set the value back: the entry
     // was refused all the same, and an edit begun for it holds nothing.
     if (fresh != current && !f->isNull() && table::toStored(f->def(), f->value()) == current) {
+        m_valueKept = true;
         if (started && t.isEditing())
             t.cancel();
         else

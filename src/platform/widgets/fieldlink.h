@@ -43,6 +43,11 @@ public:
     // and nothing is to act on the record after the one message; the data
     // source has told its window (DataSource::recordGone).
     bool recordGone() const { return m_recordGone; }
+    // The last write was refused and the record kept the field's value (a
+    // number or a reference its rules refused, told and put back): the widget
+    // shows the field again rather than keep the typed text, and the action
+    // the input was taken for stops.
+    bool valueKept() const { return m_valueKept; }
 
     // Called whenever the widget should show the field again; `loading()` is
     // true meanwhile so change signals of the widget can be told apart.
@@ -60,6 +65,7 @@ private:
     bool m_loading = false;
     bool m_lockedOut = false;
     bool m_recordGone = false;
+    bool m_valueKept = false;
 };
 
 } // namespace widgets

@@ -50,7 +50,7 @@ void showAndLog(QWidget* parent, ErrorKind kind, const QString& message) {
 }
 
 void showDatabaseError(QWidget* parent, const DbError& error, const QString& message) {
-    if (isRefusedInput(error))
+    if (table::IsRefusedInput(error))
         showError(parent, message);
     else
         showAndLog(parent, ErrorKind::Database, message);
@@ -165,13 +165,6 @@ bool askYesNo(QWidget* parent, const QString& question) {
     box.button(QMessageBox::No)->setText(QStringLiteral("&Nein"));
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
-}
-
-bool isRefusedInput(const DbError& error) {
-    if (dynamic_cast<const RefusedInput*>(&error))
-        return true;
-    const auto* tableError = dynamic_cast<const table::TableError*>(&error);
-    return tableError && !tableError->fieldName().isEmpty();
 }
 
 bool guarded(QWidget* parent, const std::function<void()>& action) {

@@ -4,7 +4,6 @@
 #include <QString>
 #include <functional>
 
-class DbError;
 class QWidget;
 
 namespace widgets {
@@ -33,11 +32,6 @@ bool askYesNo(QWidget* parent, const QString& question);
 enum class ErrorKind { Database, Program };
 using ErrorLogger = std::function<void(ErrorKind kind, const QString& message)>;
 void setErrorLogger(ErrorLogger logger);
-
-// Whether the error only refuses what was typed or asked: a RefusedInput of
-// the record rules, or a value a field refuses. It asks for other input and
-// is no fault of the database.
-bool isRefusedInput(const DbError& error);
 
 // Runs a user action: a silent Abort ends it quietly, a Refusal is shown as
 // information, any other error as an error, kept by the error logger unless

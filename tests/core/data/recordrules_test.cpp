@@ -135,11 +135,14 @@ TEST_F(RecordRules, NewRecordWithoutCreateRightIsRefusedSilently) {
     EXPECT_TRUE(column(QStringLiteral("Kunden.DB"), QStringLiteral("K_Nr")).isEmpty());
 }
 
+// A new record's refused number goes back to the proposal: nothing refused
+// waits in the record to be stored later.
 TEST_F(RecordRules, InvalidCustomerNumbersAreRefusedAsSoonAsTyped) {
     addCustomer(1, 10);
     const QVariant typed[] = {0, QVariant(), 10};
     table::Table& t = kunden();
     t.append();
+    const int proposal = t.field(QStringLiteral("K_Nr")).asInteger();
     for (const QVariant& value : typed) {
         SCOPED_TRACE(value.toString().toStdString());
         try {
@@ -148,7 +151,7 @@ TEST_F(RecordRules, InvalidCustomerNumbersAreRefusedAsSoonAsTyped) {
         } catch (const DbError& e) {
             EXPECT_EQ(e.message(), NumberTakenText());
         }
-        EXPECT_EQ(t.field(QStringLiteral("K_Nr")).asIntegerOr(0), value.toInt());
+        EXPECT_EQ(t.field(QStringLiteral("K_Nr")).asIntegerOr(0), proposal);
         EXPECT_EQ(t.state(), table::TableState::Insert);
     }
     t.cancel();
@@ -157,7 +160,7 @@ TEST_F(RecordRules, InvalidCustomerNumbersAreRefusedAsSoonAsTyped) {
                              "um sich einen Nummern-Vorschlag anzeigen zu lassen."));
 }
 
-TEST_F(RecordRules, ANumberTakenMeanwhileIsRefusedAtPostAndStaysTyped) {
+TEST_F(RecordRules, ANumberTakenMeanwhileIsRefusedAtPostAndGoesBackToTheProposal) {
     addCustomer(1, 10);
     table::Table& t = kunden();
     t.append();
@@ -170,7 +173,7 @@ TEST_F(RecordRules, ANumberTakenMeanwhileIsRefusedAtPostAndStaysTyped) {
         EXPECT_EQ(e.message(), NumberTakenText());
     }
     EXPECT_EQ(t.state(), table::TableState::Insert);
-    EXPECT_EQ(t.field(QStringLiteral("K_Nr")).asInteger(), 11);
+    EXPECT_EQ(t.field(QStringLiteral("K_Nr")).asInteger(), NextFreeKundenNr());
     t.field(QStringLiteral("K_Nr")).setValue(12);
     t.post();
     EXPECT_EQ(column(QStringLiteral("Kunden.DB"), QStringLiteral("K_Nr")),

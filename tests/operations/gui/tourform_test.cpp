@@ -228,12 +228,44 @@ TEST_F(TourForm, RenumberingFromTheGridAsksAndCarriesTheNumberIntoTheDependants)
     presenter.boxes.clear();
     presenter.answers = {true, true};
     form->runColumnAction(u"TO_Nr"_s);
+    EXPECT_EQ(tours().field(u"TO_Nr"_s).asInteger(), 1);
+    // The proposal is stored when the user stores the tour.
+    EXPECT_EQ(column(u"Touren.db"_s, u"TO_Nr"_s), (QList<int>{4, 5}));
+    QTest::keyClick(form.get(), Qt::Key_F10);
     EXPECT_EQ(column(u"Touren.db"_s, u"TO_Nr"_s), (QList<int>{1, 5}));
     EXPECT_EQ(column(u"TourObj.db"_s, u"TO_TourNr"_s), (QList<int>{1, 1}));
     EXPECT_EQ(column(u"TourPers.DB"_s, u"TP_TourNr"_s), QList<int>{1});
     EXPECT_EQ(presenter.texts(Kind::Question).value(1), RenumberQuestionText());
     EXPECT_TRUE(messageLines.lines.contains(LinksCorrectedText() + u":Objekte"_s))
         << messageLines.lines.join(u'|').toStdString();
+}
+
+// A number typed over the proposal that another tour holds is refused, and
+// the tour keeps its stored number: in the list, in the file, and after
+// "Übernehmen".
+TEST_F(TourForm, ARefusedRenumberKeepsTheStoredNumber) {
+    presenter.answers = {true};
+    form->runColumnAction(u"TO_Nr"_s);
+    ASSERT_EQ(tours().field(u"TO_Nr"_s).asInteger(), 1);
+    presenter.boxes.clear();
+    widgets::DataGrid& grid = form->grid();
+    const QModelIndex cell =
+        grid.gridModel().index(grid.gridModel().cursorRow(), grid.gridModel().columnOf(u"TO_Nr"_s));
+    grid.setFocus();
+    grid.setCurrentIndex(cell);
+    grid.edit(cell);
+    QWidget* editor = grid.indexWidget(cell);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, u"5"_s);
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(presenter.texts(Kind::Error), QStringList{InvalidNumberText()});
+    EXPECT_EQ(cell.data().toString(), u"4"_s);
+    EXPECT_EQ(column(u"Touren.db"_s, u"TO_Nr"_s), (QList<int>{4, 5}));
+    QTest::keyClick(form.get(), Qt::Key_F10);
+    EXPECT_FALSE(tours().isEditing());
+    EXPECT_EQ(column(u"Touren.db"_s, u"TO_Nr"_s), (QList<int>{4, 5}));
+    EXPECT_EQ(column(u"TourObj.db"_s, u"TO_TourNr"_s), (QList<int>{4, 4}));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
 }
 
 TEST_F(TourForm, DeletingFromTheNavigatorAsksAndTakesTheDependantsAlong) {

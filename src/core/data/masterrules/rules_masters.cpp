@@ -876,7 +876,7 @@ void articleNumberRule(table::Table& t) {
             refusal = keptArticleNumberRefusal(artNo);
         if (!refusal.isEmpty()) {
             putArticleNumberBack(t);
-            throw RefusedInput(refusal);
+            throw table::TableError(table::TableError::Other, refusal).keepingValue();
         }
         RememberArtikelArtNo();
     });
@@ -948,8 +948,11 @@ NumberedTableRules articles() {
     r.postCheck = [](table::Table& t) {
         const QString kept = keptArticleNumberRefusal(
             GetFieldStrOrDefault(t.findField(QStringLiteral("A_ArtNo")), QString()));
-        if (!kept.isEmpty())
+        if (!kept.isEmpty()) {
+            if (!DataModule1().IsImportRunning())
+                putArticleNumberBack(t);
             throw RefusedInput(kept);
+        }
         if (!GetFieldStrOrDefault(t.findField(QStringLiteral("A_Beschreibung")), QString())
                  .isEmpty())
             return;

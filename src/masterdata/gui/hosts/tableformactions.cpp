@@ -1,7 +1,9 @@
 #include "masterdata/gui/hosts/tableformactions.h"
 
 #include "core/data/dbhelpers.h"
+#include "core/data/recordrules.h"
 #include "core/gui/rightsgate.h"
+#include "core/messages/messages.h"
 #include "masterdata/dialogs/datepickers.h"
 #include "masterdata/gui/hosts/tf_tableform.h"
 #include "platform/errors.h"
@@ -28,6 +30,21 @@ void RequireRowEdit(TF_TableForm& form) {
         return;
     source.startEdit(); // refuses
     throw Abort{};
+}
+
+void ProposeNumber(TF_TableForm& form, const QString& field, const QString& question,
+                   const std::function<int()>& propose) {
+    table::Table& t = form.table();
+    if (!t.isOpen())
+        return;
+    // A user who may only look learns why before being asked.
+    RequireRowEdit(form);
+    if (!question.isEmpty() && AsksBeforeProposingNumber(t, field) && !AskYesNo(question))
+        return;
+    const int proposal = propose();
+    form.source().startEdit();
+    WriteProposedNumber(t, field, proposal);
+    form.source().notifyRecordChanged();
 }
 
 ColumnAction CalendarColumn(const QString& field, int dx, int dy, bool todayWhenEmpty,

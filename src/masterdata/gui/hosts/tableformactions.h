@@ -26,6 +26,12 @@ void DeclareTableRights(TableFormDecl& d, int function);
 // dialog or question.
 void RequireRowEdit(TF_TableForm& form);
 
+// A double-click's number proposal: a stored record's number is replaced
+// only after `question` (empty: none) is answered "Ja"; the proposal is
+// written into the record in edit, not stored.
+void ProposeNumber(TF_TableForm& form, const QString& field, const QString& question,
+                   const std::function<int()>& propose);
+
 // How a date column's calendar treats a cancelled choice.
 enum class CalendarCancel {
     Nothing,    // the row stays as it was

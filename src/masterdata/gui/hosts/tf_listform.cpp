@@ -355,17 +355,7 @@ void TF_ListForm::guardDelete(table::Table& rows, const QString& question) {
 void TF_ListForm::proposeNumber() {
     guarded(this, [this] {
         const NumberProposalDecl& p = m_list.numberProposal;
-        table::Table& t = table();
-        // A user who may only look learns why before being asked.
-        RequireRowEdit(*this);
-        const table::Field& number = t.field(p.field);
-        if (!p.question.isEmpty() && !number.isNull() && number.asIntegerOr(0) != 0 &&
-            !AskYesNo(p.question))
-            return;
-        const int proposal = p.propose();
-        EnsureEditOrInsert(t);
-        t[p.field] = proposal;
-        source().notifyRecordChanged();
+        ProposeNumber(*this, p.field, p.question, p.propose);
     });
 }
 

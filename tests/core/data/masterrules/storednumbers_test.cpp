@@ -2,12 +2,13 @@
 // another record holds, no number at all, and a number that only the rows of
 // a deleted record carry; also when another workstation stored the number
 // after this one's checks and before its write. Nothing is stored then, and
-// the new record stays open with the proposal or the number typed.
+// the new record stays open with the proposal.
 #include "core/data/masterrules/sharednumbers.h"
 #include "core/data/numbers/numberproposals.h"
 #include "core/data/numbers/storednumbers.h"
 #include "core/data/recordrulesfixture.h"
 #include "dbstructure/tableschemas.h"
+#include "platform/table/values.h"
 
 namespace {
 
@@ -219,10 +220,9 @@ TEST_F(StoredNumbers, EveryMasterRefusesATakenAMissingAndAKeptNumberAtTheStore) 
             EXPECT_EQ(t.state(), table::TableState::Insert);
             EXPECT_EQ(rowCount(m), before) << "nothing stored";
             EXPECT_EQ(rowsWith(m, m.stored), 1);
-            // Kept to be corrected, or the proposal: never the number of the
-            // record shown before.
-            const QVariant left = t.field(name(m.numberField)).value();
-            EXPECT_TRUE(left == typed || left == proposal(m)) << left.toString().toStdString();
+            // The proposal: never the number refused, nor that of the record
+            // shown before.
+            EXPECT_EQ(t.field(name(m.numberField)).value(), proposal(m));
             setNumber(t, m, proposal(m));
             EXPECT_EQ(posted(t), QString());
             EXPECT_EQ(rowCount(m), before + 1);
@@ -295,8 +295,8 @@ TEST_F(StoredNumbers, ANumberStoredElsewhereMeanwhileIsRefusedUnderTheWriteLock)
 
 // A number only a deleted record's rows carry is refused as soon as it is
 // typed, by every master that keeps numbers, staff included. A stored record
-// keeps its own number (a grid's row keeps the typed one to correct it); a
-// new record keeps the typed number to correct it, or takes the proposal.
+// keeps its own number, a new record takes the proposal (a grid's row keeps
+// the typed one to correct it).
 TEST_F(StoredNumbers, AKeptNumberIsRefusedAsItIsTyped) {
     forEveryMaster([this](const Master& m, int, table::Table& t) {
         if (!m.keptFile)
@@ -321,12 +321,42 @@ TEST_F(StoredNumbers, AKeptNumberIsRefusedAsItIsTyped) {
             refusals << presenter.texts(Kind::Error);
             EXPECT_EQ(refusals, QStringList{kept});
             const QVariant left = t.field(name(m.numberField)).value();
-            if (stored && !rules.refusedRenumberStaysTyped)
-                EXPECT_EQ(left, m.stored);
+            if (rules.refusedRenumberStaysTyped)
+                EXPECT_EQ(left, m.kept);
             else
-                EXPECT_TRUE(left == m.kept || left == proposal(m)) << left.toString().toStdString();
+                EXPECT_EQ(left, stored ? m.stored : proposal(m));
             t.cancel();
         }
+    });
+}
+
+// A record that shares its number with another, in a file of an earlier
+// version (whose number index was not unique), is stored with its other
+// fields changed, by every master: only a number new to it is judged.
+TEST_F(StoredNumbers, ARecordSharingItsNumberFromEarlierIsStoredWithItsOtherChanges) {
+    auto db = table::aliases::database(u"LumoDB"_s);
+    forEveryMaster([&](const Master& m, int i, table::Table& t) {
+        const QString physical = table::physicalName(name(m.file));
+        for (;;) {
+            const QString unique =
+                db->selectValue(u"SELECT name FROM sqlite_master WHERE type = 'index' "
+                                u"AND tbl_name = ? AND sql LIKE 'CREATE UNIQUE%' AND "
+                                u"sql LIKE ?"_s,
+                                {physical, u"%\"%1\"%"_s.arg(name(m.numberField))})
+                    .toString();
+            if (unique.isEmpty())
+                break;
+            db->execSql(u"DROP INDEX \"%1\""_s.arg(unique));
+        }
+        FieldValues twin{{name(m.keyField), 200000 + i}, {name(m.numberField), m.stored}};
+        twin.append(m.needed);
+        addRow(name(m.file), twin);
+        t.refresh();
+        ASSERT_TRUE(t.locate({name(m.keyField)}, {200000 + i}));
+        t.edit();
+        EXPECT_EQ(posted(t), QString());
+        EXPECT_EQ(t.state(), table::TableState::Browse);
+        EXPECT_EQ(rowsWith(m, m.stored), 2) << "left as they are";
     });
 }
 

@@ -66,7 +66,7 @@ TEST_F(KeptNumbersTest, ADeletedCustomersPapersKeepItsNumberUntilTheLastOneIsGon
     EXPECT_EQ(t.field(u"K_Nr"_s).asInteger(), 3);
     EXPECT_EQ(typed(t, 1), kept);
     EXPECT_EQ(t.state(), table::TableState::Insert);
-    EXPECT_EQ(t.field(u"K_Nr"_s).asInteger(), 1) << "the typed number stays to be corrected";
+    EXPECT_EQ(t.field(u"K_Nr"_s).asInteger(), 3) << "the proposal goes back";
     t.cancel();
     // Nor is another customer renumbered onto it: he keeps his number, told.
     table::Table& other = customerWithNr(2);

@@ -440,6 +440,8 @@ TEST_F(ObjektForm, ATypedCustomerNumberNamesACustomerWhenTypedAndWhenStored) {
         type(r.typed);
         EXPECT_EQ(shown, QStringList{r.refusal});
         EXPECT_EQ(FieldInt(t, u"O_Kunde"_s), 100);
+        EXPECT_EQ(number->text(), u"100"_s) << "the stored customer shown again";
+        EXPECT_FALSE(number->isModified());
     }
     type(u"200"_s);
     EXPECT_TRUE(shown.isEmpty());
