@@ -388,7 +388,7 @@ INSTANTIATE_TEST_SUITE_P(ObjectPages, ChosenRecordGone, ::testing::ValuesIn(chos
 // question of the way out: "Ja" ends the event loop with no window left,
 // nothing of the refused entry stored, and the next start finds the session
 // and the lock free; "Nein" keeps the window with what was typed.
-enum class Refusal { Number, TakenMeanwhile, RightByEinfg, RightByDoubleClick };
+enum class Refusal { Number, TakenMeanwhile, TakenTypedNotLeft, RightByEinfg, RightByDoubleClick };
 
 struct RefusalBeforeEnd {
     const char* name;
@@ -415,6 +415,12 @@ const RefusalBeforeEnd kRefusalsBeforeEnd[] = {
     {"Artikel", Refusal::TakenMeanwhile, u"ShowArtikelForm", u"A_ArtNo"},
     {"Lieferanten", Refusal::TakenMeanwhile, u"ShowLieferantForm", u"K_Nr"},
     {"Notdienste", Refusal::TakenMeanwhile, u"ShowNotdienstForm", u"ND_Nr"},
+    {"Kunden", Refusal::TakenTypedNotLeft, u"ShowKundenForm", u"K_Nr"},
+    {"Objekte", Refusal::TakenTypedNotLeft, u"TF_Objekt", u"O_Nr"},
+    {"Personal", Refusal::TakenTypedNotLeft, u"ShowPersonalForm", u"P_Nr"},
+    {"Artikel", Refusal::TakenTypedNotLeft, u"ShowArtikelForm", u"A_ArtNo"},
+    {"Lieferanten", Refusal::TakenTypedNotLeft, u"ShowLieferantForm", u"K_Nr"},
+    {"Notdienste", Refusal::TakenTypedNotLeft, u"ShowNotdienstForm", u"ND_Nr"},
     {"ObjekteTaetigkeit", Refusal::RightByEinfg, u"TF_Objekt", u"TS_Taetigkeit"},
     {"OffenePostenERZahlung", Refusal::RightByEinfg, u"ShowOpERForm", u"OZ_Betrag"},
     {"MitarbeiterPersonalNr", Refusal::RightByDoubleClick, u"ShowPersonalForm", u"P_Nr"},
@@ -429,7 +435,8 @@ struct RefusedEndCase {
 };
 
 std::string refusedEndName(const RefusedEndCase& c) {
-    static const char* const refusals[] = {"_Nummer_", "_NummerInzwischenVergeben_", "_RechtEinfg_",
+    static const char* const refusals[] = {"_Nummer_", "_NummerInzwischenVergeben_",
+                                           "_VergebeneNummerImFeld_", "_RechtEinfg_",
                                            "_RechtDoppelklick_"};
     return std::string(c.refusal.name) + refusals[int(c.refusal.refusal)] +
            (c.way == EndWay::Menu ? "ProgrammBeenden" : "Schliessfeld") +
@@ -442,7 +449,8 @@ void PrintTo(const RefusedEndCase& c, std::ostream* out) {
 
 // A number left pending that the end cannot store: the question names it.
 bool refusesANumber(const RefusalBeforeEnd& r) {
-    return (r.refusal == Refusal::Number || r.refusal == Refusal::TakenMeanwhile) &&
+    return (r.refusal == Refusal::Number || r.refusal == Refusal::TakenMeanwhile ||
+            r.refusal == Refusal::TakenTypedNotLeft) &&
            QString::fromUtf16(r.stored).isEmpty();
 }
 
@@ -483,6 +491,10 @@ protected:
             pending = typeNumberTakenMeanwhile(window, QString::fromUtf16(r.field));
             return pending && pending->isEditing() && answers.boxes.isEmpty();
         }
+        if (r.refusal == Refusal::TakenTypedNotLeft) {
+            pending = typeTakenNumberLeftInItsBox(window, QString::fromUtf16(r.field));
+            return pending && pending->isEditing() && answers.boxes.isEmpty();
+        }
         const QString field = QString::fromUtf16(r.field);
         if (r.refusal == Refusal::RightByEinfg) {
             widgets::DataGrid* grid = gridOf(window, field);
@@ -505,6 +517,25 @@ protected:
                    return box.kind == MessagePresenter::Kind::Info &&
                           box.text.startsWith(u"Sie haben keine Berechtigung"_s);
                });
+    }
+
+    // A new record begun with the navigator's insert, the number of the
+    // record shown before typed into its box and the box not left.
+    table::Table* typeTakenNumberLeftInItsBox(QWidget& window, const QString& field) {
+        widgets::DbEdit* box = boxOf(window, field);
+        auto* navigator = window.findChild<widgets::DbNavigator*>();
+        if (!box || !navigator)
+            return nullptr;
+        table::Table& t = box->link().source().table();
+        typedNumber = t.field(field).asString();
+        navigator->button(widgets::DbNavigator::Insert)->click();
+        QApplication::processEvents();
+        apptest::Reveal(*box);
+        box->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+        box->selectAll();
+        QTest::keyClicks(box, typedNumber);
+        return &t;
     }
 
     // A new record begun with the navigator's insert and given a free
@@ -643,9 +674,11 @@ TEST_P(RefusedThenBack, KeepsTheWindowWithWhatWasTyped) {
         EXPECT_TRUE(window.isVisible());
         ASSERT_NE(pending, nullptr);
         EXPECT_TRUE(pending->isEditing());
-        // The number the other workstation took went back to the proposal,
-        // which the box shows; the rest of the record is as typed.
-        if (c.refusal.refusal == Refusal::TakenMeanwhile) {
+        // The number the other workstation took, or the taken one typed, went
+        // back to the proposal, which the box shows; the rest of the record
+        // is as typed.
+        if (c.refusal.refusal == Refusal::TakenMeanwhile ||
+            c.refusal.refusal == Refusal::TakenTypedNotLeft) {
             const QString field = QString::fromUtf16(c.refusal.field);
             const widgets::DbEdit* box = boxOf(window, field);
             ASSERT_NE(box, nullptr);

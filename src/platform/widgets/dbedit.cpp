@@ -218,9 +218,10 @@ void DbEdit::commit() {
         return;
     }
     // The record's rules kept the field's value, which the box shows again:
-    // nothing typed waits in it, and the refusal is told at once.
-    if (m_link->valueKept()) {
-        tellHeldRefusal();
+    // nothing typed waits in it. Left for another window, the box keeps the
+    // typed text untold all the same, to be refused again when the user goes
+    // on in its window or leaves it.
+    if (m_link->valueKept() && !m_leavingWindow) {
         noteTold();
         return;
     }

@@ -218,10 +218,11 @@ bool TakeInputBeforeClosing(QWidget& window) {
             if (editor && editor->isVisible())
                 return false;
         }
-    // A refused value its box keeps is to be corrected there; one the box
-    // dropped (its record gone, or held elsewhere) has been told, and the
-    // window may go.
-    if (!TakeTypedInput(window) && HoldsUntakenInput(window))
+    // A refused value its box keeps is to be corrected there, and so is one
+    // its rules put back (the user sees what the record holds now first); one
+    // the box dropped (its record gone, or held elsewhere) has been told, and
+    // the window may go.
+    if (!TakeTypedInput(window) && (HoldsUntakenInput(window) || InputPutBack(window)))
         return false;
     // So does a grid cell's: its refusal has been told, and the record
     // would only be refused again by the window's close.

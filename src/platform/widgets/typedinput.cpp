@@ -8,6 +8,7 @@
 #include "platform/widgets/dbmemo.h"
 #include "platform/widgets/dbrichedit.h"
 #include "platform/widgets/dbspinedit.h"
+#include "platform/widgets/fieldlink.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -253,6 +254,20 @@ bool TakeTypedInput(QWidget& window) {
         if (auto* spin = qobject_cast<DbSpinEdit*>(w))
             return spin->commitPending();
     return true;
+}
+
+bool InputPutBack(const QWidget& window) {
+    QWidget* focus = window.focusWidget();
+    if (!focus || (focus != &window && !window.isAncestorOf(focus)))
+        return false;
+    if (auto* edit = qobject_cast<DbEdit*>(focus))
+        return edit->link().valueKept();
+    if (auto* date = qobject_cast<DbDateEdit*>(focus))
+        return date->link().valueKept();
+    for (QWidget* w = focus; w && w != &window; w = w->parentWidget())
+        if (auto* spin = qobject_cast<DbSpinEdit*>(w))
+            return spin->link().valueKept();
+    return false;
 }
 
 QString FieldCaption(const QWidget& editor) {

@@ -73,6 +73,12 @@ bool HoldsUntakenInput(const QWidget& window);
 // the key's action does not go on without it.
 bool TakeTypedInput(QWidget& window);
 
+// Whether the focus box of `window` last had its value refused by its
+// record's rules, which kept the field's own value (a number put back to the
+// stored one or the proposal): the box shows that value now, which the user
+// sees before anything acts on it.
+bool InputPutBack(const QWidget& window);
+
 // Lets a one-line editor hold no more of a text field than the field keeps:
 // it stops at the field's size, and a key or a paste that does not fit any
 // more is answered with a beep and the tip LengthLimitText beside the editor,
