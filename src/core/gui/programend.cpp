@@ -93,7 +93,7 @@ struct Settling {
     bool asked = false;   // it asked the user something on the way
 };
 
-Settling settle(QWidget& window, const WayOut& way, const QWidget& mainWindow) {
+Settling settle(QWidget& window, const WayOut& way) {
     HeldBoxes boxes;
     widgets::HeldPrompts prompts;
     Settling result;
@@ -111,9 +111,9 @@ Settling settle(QWidget& window, const WayOut& way, const QWidget& mainWindow) {
     result.asked = boxes.questionsAsked() + prompts.questionsAsked() > 0;
     if (result.settled) {
         // What the window said on its way (a row dropped with its master,
-        // say) is shown as ever, over the main window.
+        // say) is shown as ever.
         boxes.tell();
-        prompts.tell(const_cast<QWidget*>(&mainWindow));
+        prompts.tell(nullptr);
         return result;
     }
     result.refusals = prompts.texts() + boxes.texts();
@@ -144,9 +144,8 @@ bool goOnWithout(const QWidget& window, const Settling& settling, const WayOut& 
 // it held (a client switch disables the windows while it asks).
 void backTo(QWidget& window) {
     const QPointer<QWidget> refused = widgets::DbEdit::lastRefusal().data();
-    QPointer<QWidget> box = refused && refused->window() == &window
-                                ? refused
-                                : QPointer<QWidget>(window.focusWidget());
+    QPointer<QWidget> box =
+        refused && refused->window() == &window ? refused : QPointer<QWidget>(window.focusWidget());
     window.raise();
     window.activateWindow();
     QTimer::singleShot(0, &window, [w = QPointer<QWidget>(&window), box] {
@@ -169,19 +168,18 @@ bool SettleEveryOtherWindow(const QWidget& mainWindow, const WayOut& way) {
     while (QWidget* window = nextWindow(mainWindow, tried)) {
         tried.append(window);
         const QPointer<QWidget> alive(window);
-        const Settling settling = settle(*window, way, mainWindow);
+        const Settling settling = settle(*window, way);
         if (settling.settled || !alive)
             continue;
         // The user called the window's own question off: back to it.
-        const bool goOn = (settling.asked && settling.refusals.isEmpty())
-                              ? false
-                              : goOnWithout(*alive, settling, way);
-        if (!alive)
-            continue;
-        if (!goOn) {
-            backTo(*alive);
+        const bool calledOff = settling.asked && settling.refusals.isEmpty();
+        if (calledOff || !goOnWithout(*alive, settling, way)) {
+            if (alive)
+                backTo(*alive);
             return false;
         }
+        if (!alive)
+            continue;
         widgets::guarded(alive, [&] {
             widgets::DiscardTypedInput(*alive);
             widgets::DropPendingRows(widgets::ShownPendingRows(*alive));
