@@ -27,6 +27,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 
@@ -96,6 +97,12 @@ protected:
         TableFormTest::SetUp();
         // The client database's directories are client 1's in this program directory.
         m_dirs = std::make_unique<ClientDirectories>(m_root.path());
+        // The workstation's own settings (window placement; "Formulare
+        // Grundeinstellung" leaves its marker there) stay with the test, apart
+        // from the program directory whose files the tests compare.
+        ASSERT_TRUE(m_workstation.isValid());
+        m_savedWindowsDir = WindowsDir;
+        WindowsDir = m_workstation.path() + u"/"_s;
         m_savedUser = CurrentUser;
         // The master, who reaches every window, the rights editors included.
         TUserRec chef = rightstest::User(u"Chef"_s, u"Geheim1"_s, ukMaster);
@@ -136,6 +143,7 @@ protected:
         RemoveRightsClosure();
         ProgramRights().unlock();
         CurrentUser = m_savedUser;
+        WindowsDir = m_savedWindowsDir;
         m_dirs.reset();
         TableFormTest::TearDown();
     }
@@ -228,6 +236,8 @@ protected:
 
 private:
     TUserRec m_savedUser;
+    QString m_savedWindowsDir;
+    QTemporaryDir m_workstation;
     std::unique_ptr<ClientDirectories> m_dirs;
 };
 
