@@ -1,5 +1,6 @@
 #include "datasafety/autobackup.h"
 
+#include "core/doorgate.h"
 #include "core/messages/messages.h"
 #include "core/messages/syslog.h"
 #include "datasafety/backupdialog.h"
@@ -37,6 +38,11 @@ QString AutoBackupStoppedText(const QString& comment, int result, bool afterRun)
 
 AutoBackupOutcome OfferAutomaticBackupAsking(AutoBackupSwitch sw, const QString& question,
                                              const QString& comment, bool afterRun) {
+    // The run that offers the backup works on the client's data: what the
+    // windows hold is settled first, the backup question or not. Back in a
+    // window, the run does not begin; the user knows why.
+    if (!PassDoor(Door::StartsRun, {}))
+        return AutoBackupOutcome::Stopped;
     const AutoBackupService& service = AutoBackupServiceRegistry();
     if (sw == AutoBackupSwitch::Skip || !service.available || !service.available())
         return AutoBackupOutcome::NotOffered;

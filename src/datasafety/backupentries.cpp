@@ -4,6 +4,7 @@
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/timerworkpause.h"
+#include "core/doorgate.h"
 #include "core/files/programdirs.h"
 #include "core/messages/messages.h"
 #include "core/messages/syslog.h"
@@ -245,6 +246,10 @@ bool CheckBackupRights(BackupKind kind, int mode) {
 
 void RunBackupDialog(const BackupDialogArgs& args) {
     SetBackupResult(1);
+    // Every table of the client closes while the dialog works: what the
+    // windows hold is settled first, or the backup does not begin.
+    if (!PassDoor(Door::StartsRun, u"Datensicherung"_s))
+        return;
     const TimerWorkPause pause;
     TOpenList openList;
     try {

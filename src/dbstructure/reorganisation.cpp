@@ -1,5 +1,6 @@
 #include "dbstructure/reorganisation.h"
 
+#include "core/doorgate.h"
 #include "core/messages/messages.h"
 #include "dbstructure/tableschemas.h"
 #include "platform/errors.h"
@@ -180,8 +181,11 @@ ReorgScope::ReorgScope(ReorgDataModule* module) : m_module(module) {
     if (!m_module)
         return;
     // What the open windows hold unstored is stored first, as closing them
-    // would: closing the tables would drop it. A record that cannot be
-    // stored stops here, before anything is paused or closed.
+    // would: closing the tables would drop it. What cannot be stored is
+    // named, and the user goes on without it or back to it; a record still
+    // in the way stops here, before anything is paused or closed.
+    if (!PassDoor(Door::StartsRun, u"Datenreorganisation"_s))
+        throw Abort{};
     table::PostEditedRecords(*m_db);
     m_timerWasEnabled = m_module->isTimerWorkEnabled();
     m_module->setTimerWorkEnabled(false);

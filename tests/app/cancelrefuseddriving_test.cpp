@@ -51,21 +51,21 @@ const NumberWindow kNumberWindows[] = {
     {"Mehrwertsteuer", u"ShowMwstForm", u"Mwst_Nr", u"7", false},
 };
 
-enum class WayOut { Esc, Abbrechen };
+enum class DropBy { Esc, Abbrechen };
 
 struct RefusedCase {
     NumberWindow window;
-    WayOut way;
+    DropBy way;
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* out) {
-    *out << c.window.name << (c.way == WayOut::Esc ? "_Esc" : "_Abbrechen");
+    *out << c.window.name << (c.way == DropBy::Esc ? "_Esc" : "_Abbrechen");
 }
 
 std::vector<RefusedCase> refusedCases() {
     std::vector<RefusedCase> all;
     for (const NumberWindow& w : kNumberWindows)
-        for (const WayOut way : {WayOut::Esc, WayOut::Abbrechen})
+        for (const DropBy way : {DropBy::Esc, DropBy::Abbrechen})
             all.push_back({w, way});
     return all;
 }
@@ -213,7 +213,7 @@ TEST_P(RefusedNumber, EscAndAbbrechenDropTheEntryAndTheWindowCloses) {
         ASSERT_GT(errorCount(), 0) << "not refused: " << boxesText().toStdString();
         typed = true;
         answers.boxes.clear();
-        if (c.way == WayOut::Esc) {
+        if (c.way == DropBy::Esc) {
             QWidget* focus = QApplication::focusWidget();
             QTest::keyClick(focus ? focus : &window, Qt::Key_Escape);
         } else {
@@ -245,7 +245,7 @@ TEST_P(RefusedNumber, EscAndAbbrechenDropTheEntryAndTheWindowCloses) {
 INSTANTIATE_TEST_SUITE_P(NumberWindows, RefusedNumber, ::testing::ValuesIn(refusedCases()),
                          [](const auto& info) {
                              return std::string(info.param.window.name) +
-                                    (info.param.way == WayOut::Esc ? "_Esc" : "_Abbrechen");
+                                    (info.param.way == DropBy::Esc ? "_Esc" : "_Abbrechen");
                          });
 
 // A row of an object's page names a record chosen for it; that record is

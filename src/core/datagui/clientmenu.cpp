@@ -62,13 +62,11 @@ void chooseClient(TF_LumoMain& window, int mandant) {
     if (running)
         return;
     running = true;
-    window.setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    DbUpgraded = false;
     struct Restore {
         TF_LumoMain& window;
         ~Restore() {
-            QApplication::restoreOverrideCursor();
+            if (QApplication::overrideCursor())
+                QApplication::restoreOverrideCursor();
             window.setEnabled(true);
             running = false;
         }
@@ -77,11 +75,16 @@ void chooseClient(TF_LumoMain& window, int mandant) {
         // The switch closes every table of the client: what the open windows
         // hold unstored is stored first, as closing them would; a value or
         // record that cannot be stored is named, and the user switches
-        // without it or goes back to it.
+        // without it or goes back to it. Before the windows are disabled for
+        // the switch: a disabled window's box gives up the focus, and with
+        // it what it holds typed.
         const WayOut way{false, u"Zum Mandanten %1 wechseln und die Eingabe verwerfen?"_s.arg(
                                     mandant, 4, 10, QLatin1Char('0'))};
         if (!SettleEveryOtherWindow(window, way))
             return;
+        window.setEnabled(false);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        DbUpgraded = false;
         for (const QString& alias : {u"LumoDB"_s, u"AblageDB"_s})
             if (const auto db = table::aliases::openedDatabase(alias))
                 table::PostEditedRecords(*db);

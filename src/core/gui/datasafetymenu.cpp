@@ -217,6 +217,8 @@ void runCustomerExport(QWidget* owner, const InterchangeEntry& e) {
 struct EntryWork {
     std::function<void()> run;
     QString waiting;
+    // Editing a definition or choosing a folder leaves the windows as they are.
+    Door door = Door::StartsRun;
 };
 
 EntryWork workOf(const InterchangeEntry& e, QWidget* owner) {
@@ -228,10 +230,11 @@ EntryWork workOf(const InterchangeEntry& e, QWidget* owner) {
     case Kind::ImportFile:
         return {
             withDefinitions([def = ImportDefinitionOf(e), owner] { chooseImportFile(def, owner); }),
-            {}};
+            {},
+            Door::OpensWindow};
     case Kind::Definition:
         return {withDefinitions([owner, file = e.definitionFile] { editDefinition(owner, file); }),
-                waiting(Service::ImportExport)};
+                waiting(Service::ImportExport), Door::OpensWindow};
     case Kind::CustomerExport:
         return {withDefinitions([owner, e] { runCustomerExport(owner, e); }),
                 waiting(Service::ImportExport)};
@@ -239,7 +242,8 @@ EntryWork workOf(const InterchangeEntry& e, QWidget* owner) {
         return {withDefinitions([owner, e] {
                     SetExportPath(e.definitionFile, e.outputFile, directoryChooser(owner));
                 }),
-                {}};
+                {},
+                Door::OpensWindow};
     case Kind::AccountingExport:
         return {withDefinitions([caption = e.caption] { RunAccountingExport(caption); }),
                 IsAccountingExportInstalled() ? QString() : u"die Fibu- und Lohnexporte"_s};
@@ -348,17 +352,18 @@ void FillDatensicherungMenu(QMenu* menu, QWidget* owner) {
     for (const GroupEntry& g : deletes)
         addBackupEntry(deleting, owner, g.caption, Service::FileGroupBackup, g.kind, g.mode,
                        g.action);
+    // The vault's archives are files on the server: the client's tables stay open.
     AddGatedEntry(deleting, owner, u"Tresor aufräumen"_s, {DeleteRightOf(kBackupMenuFunction)},
-                  &CleanUpVault, waiting(Service::Vault));
+                  &CleanUpVault, waiting(Service::Vault), Door::OpensWindow);
     FinishMenu(deleting);
 
     menu->addSeparator();
     // The two forms open with "ansehen" of their function and change their
     // settings only with its "ändern".
     AddGatedEntry(menu, owner, u"Pfade einstellen"_s, {{kBackupPathsFunction, rbView}},
-                  &ShowPathForm, waiting(Service::PathForm));
+                  &ShowPathForm, waiting(Service::PathForm), Door::OpensWindow);
     AddGatedEntry(menu, owner, u"Ftp-Zugang einrichten"_s, {{kFtpAccessFunction, rbView}},
-                  &ShowFtpSettings, waiting(Service::FtpForm));
+                  &ShowFtpSettings, waiting(Service::FtpForm), Door::OpensWindow);
     // The reorganisation form lives with the database maintenance, which
     // installs its opener; without one the entry stays disabled.
     AddGatedEntry(
@@ -381,7 +386,8 @@ void FillImportExportMenu(QMenu* menu, QWidget* owner) {
             target = sub;
         }
         EntryWork work = workOf(e, owner);
-        AddGatedEntry(target, owner, e.caption, e.needs, std::move(work.run), work.waiting);
+        AddGatedEntry(target, owner, e.caption, e.needs, std::move(work.run), work.waiting,
+                      work.door);
         if (e.separatorAfter)
             target->addSeparator();
     }

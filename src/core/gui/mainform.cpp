@@ -1,5 +1,6 @@
 #include "core/gui/mainform.h"
 
+#include "core/doorgate.h"
 #include "core/gui/aboutbox.h"
 #include "core/gui/datasafetymenu.h"
 #include "core/gui/f_editugroups.h"
@@ -165,12 +166,17 @@ TF_LumoMain::TF_LumoMain(ModuleDispatcher& dispatcher, QWidget* parent)
     FormCreate();
     F_LumoMain = this;
     SetMainForm(this);
+    // A run settles the other windows as the program's end does, leaving them open.
+    SetWindowSettling([this](const QString& goOn) {
+        return SettleEveryOtherWindow(*this, WayOut{false, goOn});
+    });
 }
 
 TF_LumoMain::~TF_LumoMain() {
     if (m_soundPlayer)
         SetSoundPlayer(nullptr);
     if (F_LumoMain == this) {
+        SetWindowSettling({});
         F_LumoMain = nullptr;
         if (MainForm() == this)
             SetMainForm(nullptr);

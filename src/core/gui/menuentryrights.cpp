@@ -49,13 +49,13 @@ QList<FunctionRight> EntryNeeds(const QAction* entry) {
 
 QAction* AddGatedEntry(QMenu* menu, QWidget* window, const QString& caption,
                        const QList<FunctionRight>& needs, std::function<void()> action,
-                       const QString& waiting) {
+                       const QString& waiting, Door door) {
     QAction* entry = menu->addAction(caption);
     entry->setProperty(kNeeds, packed(needs));
     entry->setProperty(kWaiting, waiting);
     menu->setToolTipsVisible(true);
-    auto run = [needs, action = std::move(action)] {
-        if (!CheckRights(needs))
+    auto run = [needs, action = std::move(action), caption, door] {
+        if (!CheckRights(needs) || !PassDoor(door, caption))
             return;
         try {
             action();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/doorgate.h"
 #include "core/rights/functionright.h"
 
 #include <QList>
@@ -16,12 +17,14 @@ class QWidget;
 // the entry runs. Each need is declared in the gate of `window` (when given),
 // so that everything the gate lists holds these entries too.
 
-// An entry whose trigger runs `action` when the user holds every need; the
+// An entry whose trigger runs `action` when the user holds every need and
+// the door lets it (a run settles the other windows first, naming what
+// cannot be stored, an entry that only opens a window leaves them); the
 // action's errors are shown, a silent abort ends it. A non-empty `waiting`
 // keeps the entry greyed: its service is not part of this build.
 QAction* AddGatedEntry(QMenu* menu, QWidget* window, const QString& caption,
                        const QList<FunctionRight>& needs, std::function<void()> action,
-                       const QString& waiting = {});
+                       const QString& waiting = {}, Door door = Door::StartsRun);
 
 // Greys and shows again the gated entries of the menu and its submenus by the
 // current user's rights (also done each time a menu opens).

@@ -34,6 +34,7 @@
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/dbnavigator.h"
 #include "platform/widgets/dbrichedit.h"
+#include "platform/widgets/refusedentry.h"
 #include "platform/widgets/screenfit.h"
 #include "platform/widgets/userprompts.h"
 #include "printing/forms/defaultprintforms.h"
@@ -700,6 +701,8 @@ void TF_Bericht::postLine() {
 void TF_Bericht::cancelLine() {
     if (m_lineTable->isEditing())
         m_lineTable->cancel();
+    // What the text box holds typed and not written goes too.
+    widgets::DiscardTypedInput(*this);
     m_lineSource->notifyRecordChanged();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/table/field.h"
 #include "platform/widgets/fieldlink.h"
 #include "platform/widgets/readonlylook.h"
+#include "platform/widgets/userprompts.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -29,13 +30,17 @@ bool hasDatePicker() {
 
 DbDateEdit::DbDateEdit(DataSource& source, const QString& field, QWidget* parent)
     : QLineEdit(parent), m_link(new FieldLink(source, field, this)) {
+    m_link->setTypingHeld([this] { return isModified() && !isReadOnly(); });
     setPlaceholderText(QStringLiteral("TT.MM.JJJJ"));
     setMaxLength(10);
     m_calendarAction = addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
                                  QLineEdit::TrailingPosition);
     m_calendarAction->setToolTip(QStringLiteral("Kalender (Alt+K)"));
     connect(m_calendarAction, &QAction::triggered, this, &DbDateEdit::showCalendar);
-    connect(this, &QLineEdit::editingFinished, this, &DbDateEdit::commit);
+    // A refusal is told once the focus change or the key that ended the
+    // editing is through, and the box then takes the focus back.
+    connect(this, &QLineEdit::editingFinished, this,
+            [this] { FinishEditing(*this, [this] { return !commit(); }); });
     m_link->setRefresh([this] {
         const table::Field* f = m_link->field();
         setText(f && !f->isNull() ? f->asDate().toString(QStringLiteral("dd.MM.yyyy")) : QString());

@@ -41,8 +41,20 @@ QPointer<DbEdit>& DbEdit::lastRefusal() {
 
 DbEdit::DbEdit(DataSource& source, const QString& field, QWidget* parent)
     : QLineEdit(parent), m_link(new FieldLink(source, field, this)) {
-    connect(this, &QLineEdit::editingFinished, this, &DbEdit::commit);
+    // A refusal is told once the focus change or the key that ended the
+    // editing is through, and the box then takes the focus back.
+    connect(this, &QLineEdit::editingFinished, this, [this] {
+        FinishEditing(*this, [this] {
+            const QScopedValueRollback finishing(m_finishing, true);
+            return commit();
+        });
+    });
+    m_link->setTypingHeld([this] { return isModified() && !isReadOnly(); });
     connect(this, &QLineEdit::inputRejected, this, [this] {
+        // What the box puts in itself (the field's value, the typed text
+        // kept after a refusal) is no input of the user's.
+        if (m_settingText)
+            return;
         // A key is told once its press is through; a paste by the menu or
         // a drop right after it.
         if (m_inKeyPress) {
@@ -57,10 +69,21 @@ DbEdit::DbEdit(DataSource& source, const QString& field, QWidget* parent)
         // While the user is in the box a number shows as it is typed.
         const bool editing =
             f && hasFocus() && !m_alwaysReadOnly && m_link->editable() && isNumberField();
-        setText(!f        ? QString()
-                : editing ? FieldEditText(*f, m_decimals)
-                          : FieldShownText(*f, m_decimals));
-        setCursorPosition(0);
+        const QString shown = !f        ? QString()
+                              : editing ? FieldEditText(*f, m_decimals)
+                                        : FieldShownText(*f, m_decimals);
+        // The box the user is in keeps its caret and selection over a value
+        // shown again unchanged (a rule of the record ran after Tab brought
+        // him here); a new value there is selected, so that typing replaces
+        // it, as on entering the box.
+        if (!hasFocus() || shown != text()) {
+            const QScopedValueRollback own(m_settingText, true);
+            setText(shown);
+            if (hasFocus())
+                selectAll();
+            else
+                setCursorPosition(0);
+        }
         setReadOnly(m_alwaysReadOnly || !m_link->editable());
         if (!m_alwaysReadOnly)
             ShowReadOnlyState(*this, f && isReadOnly());
@@ -193,11 +216,11 @@ bool DbEdit::commitPending() {
     return !isModified() && !m_link->recordGone() && !m_link->valueKept();
 }
 
-void DbEdit::commit() {
+bool DbEdit::commit() {
     // The message about a refused value takes the focus, which ends editing
     // once more: that is the same value, refused already.
     if (m_committing || !isModified() || isReadOnly())
-        return;
+        return false;
     const QString typed = text();
     m_committing = true;
     setModified(false);
@@ -215,7 +238,7 @@ void DbEdit::commit() {
     if ((taken && !m_link->valueKept()) || m_link->lockedOut() || m_link->recordGone()) {
         if (!taken)
             tellHeldRefusal();
-        return;
+        return false;
     }
     // The record's rules kept the field's value, which the box shows again:
     // nothing typed waits in it. Left for another window with the refusal
@@ -224,18 +247,25 @@ void DbEdit::commit() {
     // told it with a box of its own has been heard.
     if (m_link->valueKept() && (taken || !m_leavingWindow)) {
         noteTold();
-        return;
+        return true;
     }
     // Refused: the typed text stays for correcting it; told now, or when the
     // user goes on in its window.
     lastRefusal() = this;
-    setText(typed);
+    {
+        const QScopedValueRollback own(m_settingText, true);
+        setText(typed);
+    }
     setModified(true);
     if (m_leavingWindow)
-        return;
+        return true;
     noteTold();
-    selectAll();
-    setFocus();
+    // Editing that ended takes the focus back once the refusal is told.
+    if (!m_finishing) {
+        selectAll();
+        setFocus();
+    }
+    return true;
 }
 
 void DbEdit::noteTold() {
@@ -245,7 +275,7 @@ void DbEdit::noteTold() {
 
 void DbEdit::tellHeldRefusal() {
     if (m_leavingWindow && HeldPrompts::current())
-        HeldPrompts::current()->tell(window());
+        HeldPrompts::current()->tellLater(window());
 }
 
 } // namespace widgets

@@ -41,6 +41,9 @@ public:
     bool commitPending();
     // The box whose value was refused last (it may have been corrected since).
     static QPointer<DbEdit>& lastRefusal();
+    // Its value was refused within the event running now (the focus left
+    // it for a click, Enter ended its editing): that event acts on nothing.
+    bool justRefused() const { return m_justRefused; }
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
@@ -49,12 +52,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void commit();
+    // Writes what the box holds; true when it was refused (told, held or
+    // left to be told when the user goes on in the window).
+    bool commit();
     // The refusal has been told: the event that ended editing takes no
     // action on it.
     void noteTold();
     // A refusal held while the box went with its window to the back is told
-    // now (its typed text is not kept to be told later).
+    // once the window change is through (its typed text is not kept to be
+    // told later).
     void tellHeldRefusal();
     bool isNumberField() const;
     // Tells that the box refused `refused` (empty: what was pasted or dropped).
@@ -63,11 +69,13 @@ private:
     bool m_alwaysReadOnly = false;
     int m_decimals = -1;
     bool m_committing = false;
+    bool m_finishing = false; // editing ended by the focus or a key: told afterwards
     bool m_selectOnRelease = false;
     bool m_justRefused = false;   // until the event that ended editing is through
     bool m_leavingWindow = false; // the focus goes with its window to the back
     bool m_inKeyPress = false;
     bool m_inputRefused = false; // by the number check, during the key press
+    bool m_settingText = false;  // the box sets its text itself
 };
 
 } // namespace widgets

@@ -8,6 +8,7 @@ namespace widgets {
 
 DbMemo::DbMemo(DataSource& source, const QString& field, QWidget* parent)
     : QPlainTextEdit(parent), m_link(new FieldLink(source, field, this)) {
+    m_link->setTypingHeld([this] { return document()->isModified() && !isReadOnly(); });
     setTabChangesFocus(true);
     m_link->setRefresh([this] {
         const table::Field* f = m_link->field();

@@ -27,6 +27,7 @@ RichEditOpener SetRichEditOpener(RichEditOpener newOpener) {
 
 DbRichEdit::DbRichEdit(DataSource& source, const QString& field, QWidget* parent)
     : QTextEdit(parent), m_link(new FieldLink(source, field, this)) {
+    m_link->setTypingHeld([this] { return document()->isModified() && !isReadOnly(); });
     setTabChangesFocus(true);
     setAcceptRichText(true);
     m_link->setRefresh([this] {

@@ -3,6 +3,7 @@
 #include "platform/table/field.h"
 #include "platform/widgets/fieldlink.h"
 #include "platform/widgets/readonlylook.h"
+#include "platform/widgets/userprompts.h"
 
 #include <QLineEdit>
 #include <limits>
@@ -11,6 +12,7 @@ namespace widgets {
 
 DbSpinEdit::DbSpinEdit(DataSource& source, const QString& field, QWidget* parent)
     : QDoubleSpinBox(parent), m_link(new FieldLink(source, field, this)) {
+    m_link->setTypingHeld([this] { return holdsTyping(); });
     setLocale(QLocale(QLocale::German, QLocale::Germany));
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setKeyboardTracking(false);
@@ -18,7 +20,10 @@ DbSpinEdit::DbSpinEdit(DataSource& source, const QString& field, QWidget* parent
         if (!m_link->loading())
             m_changed = true;
     });
-    connect(this, &QDoubleSpinBox::editingFinished, this, &DbSpinEdit::commit);
+    // A refusal is told once the focus change or the key that ended the
+    // editing is through, and the box then takes the focus back.
+    connect(this, &QDoubleSpinBox::editingFinished, this,
+            [this] { FinishEditing(*this, [this] { return !commit(); }); });
     m_link->setRefresh([this] {
         const table::Field* f = m_link->field();
         int places = 2;

@@ -17,8 +17,8 @@ FieldLink::FieldLink(DataSource& source, const QString& fieldName, QWidget* widg
     : QObject(widget), m_source(source), m_fieldName(fieldName), m_widget(widget) {
     InstallPendingInputGuard();
     source.bindWidget(widget);
-    connect(&source, &DataSource::recordChanged, this, &FieldLink::refresh);
-    connect(&source, &DataSource::stateChanged, this, &FieldLink::refresh);
+    connect(&source, &DataSource::recordChanged, this, &FieldLink::sourceChanged);
+    connect(&source, &DataSource::stateChanged, this, &FieldLink::sourceChanged);
 }
 
 table::Field* FieldLink::field() const {
@@ -41,9 +41,29 @@ void FieldLink::setRefresh(std::function<void()> refresh) {
     this->refresh();
 }
 
+void FieldLink::setTypingHeld(std::function<bool()> holdsTyping) {
+    m_holdsTyping = std::move(holdsTyping);
+}
+
+FieldLink::Shown FieldLink::shownNow() const {
+    const table::Table& t = m_source.table();
+    const table::Field* f = field();
+    if (!f)
+        return {};
+    return {true, int(t.state()), t.bookmark().rowId,
+            f->isNull() ? QVariant() : table::toStored(f->def(), f->value())};
+}
+
+void FieldLink::sourceChanged() {
+    if (m_holdsTyping && m_holdsTyping() && editable() && shownNow() == m_shown)
+        return;
+    refresh();
+}
+
 void FieldLink::refresh() {
     if (!m_refresh)
         return;
+    m_shown = shownNow();
     m_loading = true;
     try {
         m_refresh();

@@ -53,15 +53,35 @@ public:
     // true meanwhile so change signals of the widget can be told apart.
     void setRefresh(std::function<void()> refresh);
     bool loading() const { return m_loading; }
+    // Shows the field again, dropping what the widget holds typed.
     void refresh();
+    // Whether the widget holds typing its field has not taken yet. While it
+    // does, a notice of its data source that leaves the record, its state
+    // and the field's value as the widget showed them (another window
+    // opening, which may change what the user may do, or a rule reading
+    // another record) keeps the typing: it waits in the widget for the user.
+    void setTypingHeld(std::function<bool()> holdsTyping);
 
 private:
+    // What the widget shows: the record, its state and the field's value.
+    struct Shown {
+        bool open = false;
+        int state = 0;
+        qint64 rowId = 0;
+        QVariant value;
+        bool operator==(const Shown& other) const = default;
+    };
+    Shown shownNow() const;
+    // A notice of the data source.
+    void sourceChanged();
     void writeChecked(const QVariant& typed);
 
     DataSource& m_source;
     QString m_fieldName;
     QWidget* m_widget;
     std::function<void()> m_refresh;
+    std::function<bool()> m_holdsTyping;
+    Shown m_shown;
     bool m_loading = false;
     bool m_lockedOut = false;
     bool m_recordGone = false;

@@ -81,12 +81,21 @@ private:
             return false;
         QWidget& window = *target->window();
         QWidget* focus = window.focusWidget();
+        const QPointer<DbEdit>& refused = DbEdit::lastRefusal();
+        const bool refusedHere = refused && refused->window() == &window;
+        // The click took the focus from a box whose value was refused on the
+        // way (told once the click is through, the box then takes the focus
+        // back): it does not act on the record the refused value was for.
+        if (refusedHere && refused->justRefused() && refused != target &&
+            !refused->isAncestorOf(target)) {
+            if (event->type() != QEvent::Shortcut)
+                m_swallowed = target;
+            return true;
+        }
         // A click into the focus box, or on a button of its own (not the
         // button a press just gave the focus to).
         if (focus && focus != button && (focus == target || focus->isAncestorOf(target)))
             return false;
-        const QPointer<DbEdit>& refused = DbEdit::lastRefusal();
-        const bool refusedHere = refused && refused->window() == &window;
         bool taken = false;
         if (!button && clickTakesFocus(*target)) {
             // The box has written its value as the click took the focus from

@@ -4,6 +4,8 @@
 #include "platform/widgets/dbdateedit.h"
 #include "platform/widgets/dbedit.h"
 #include "platform/widgets/dbmemo.h"
+#include "platform/widgets/dbrichedit.h"
+#include "platform/widgets/dbspinedit.h"
 #include "platform/widgets/fieldlink.h"
 
 #include <QTextDocument>
@@ -62,6 +64,12 @@ void DiscardTypedInput(QWidget& window) {
     for (DbMemo* memo : window.findChildren<DbMemo*>())
         if (memo->document()->isModified())
             memo->link().refresh();
+    for (DbRichEdit* rich : window.findChildren<DbRichEdit*>())
+        if (rich->document()->isModified())
+            rich->link().refresh();
+    for (DbSpinEdit* spin : window.findChildren<DbSpinEdit*>())
+        if (spin->holdsTyping())
+            spin->link().refresh();
 }
 
 } // namespace widgets

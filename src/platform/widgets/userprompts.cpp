@@ -4,9 +4,13 @@
 #include "platform/table/tableerror.h"
 #include "platform/widgets/refusalcaption.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <utility>
 
 namespace widgets {
@@ -89,11 +93,7 @@ void HeldPrompts::holdInfo(const QString& text) {
     m_held.append({false, false, ErrorKind::Database, text});
 }
 
-void HeldPrompts::tell(QWidget* parent) {
-    // Told past this one: an outer hold, if any, takes them.
-    HeldPrompts* const self = innermostHeld();
-    innermostHeld() = m_outer;
-    const QList<Held> held = std::exchange(m_held, {});
+void HeldPrompts::show(QWidget* parent, const QList<Held>& held) {
     for (const Held& h : held) {
         if (!h.error)
             showInfo(parent, h.text);
@@ -102,7 +102,53 @@ void HeldPrompts::tell(QWidget* parent) {
         else
             showError(parent, h.text);
     }
+}
+
+void HeldPrompts::tell(QWidget* parent) {
+    // Told past this one: an outer hold, if any, takes them.
+    HeldPrompts* const self = innermostHeld();
+    innermostHeld() = m_outer;
+    show(parent, std::exchange(m_held, {}));
     innermostHeld() = self;
+}
+
+void HeldPrompts::tellLater(QWidget* parent, std::function<void()> then) {
+    const QList<Held> held = std::exchange(m_held, {});
+    if (!parent)
+        return;
+    QTimer::singleShot(0, parent, [parent = QPointer<QWidget>(parent), held, then] {
+        show(parent, held);
+        if (then && parent)
+            then();
+    });
+}
+
+void FinishEditing(QWidget& box, const std::function<bool()>& commitRefused) {
+    if (HeldPrompts::current()) {
+        commitRefused();
+        return;
+    }
+    HeldPrompts held;
+    const bool refused = commitRefused();
+    const QPointer<QWidget> self(&box);
+    auto backToBox = [self] {
+        if (!self || !self->isVisible() || !self->isEnabled())
+            return;
+        self->setFocus(Qt::OtherFocusReason);
+        if (auto* line = qobject_cast<QLineEdit*>(self.data()))
+            line->selectAll();
+        else if (auto* spin = qobject_cast<QAbstractSpinBox*>(self.data()))
+            spin->selectAll();
+    };
+    // A rule that told the refusal with a box of its own has been heard.
+    if (held.texts().isEmpty()) {
+        if (refused)
+            backToBox();
+        return;
+    }
+    // A value taken, or dropped with its record (gone, or held by another
+    // workstation), leaves the focus where the user put it.
+    held.tellLater(box.window(), refused ? std::function<void()>(backToBox) : nullptr);
 }
 
 void HeldPrompts::keepErrors() {

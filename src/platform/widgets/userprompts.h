@@ -39,6 +39,15 @@ void setErrorLogger(ErrorLogger logger);
 // True when the action ran through.
 bool guarded(QWidget* parent, const std::function<void()>& action);
 
+// Ends the editing of a box as the focus leaves it or Enter is pressed:
+// `commitRefused` writes what it holds and says whether it was refused. What
+// the write says is told once that event is through (not from inside the
+// focus change); after a refusal the box then takes the focus back with its
+// text selected, to be corrected or left with Esc. Under a hold of the caller's (the program's
+// end settling the windows, a window going to the back) the hold decides
+// when it is told.
+void FinishEditing(QWidget& box, const std::function<bool()>& commitRefused);
+
 // While one is in force, the errors and information the kit would show
 // (showError, showInfo, guarded) are held by the innermost one instead of
 // shown or kept by the error logger: the caller decides whether and how they
@@ -59,6 +68,12 @@ public:
     // Keeps the errors held by the error logger without showing them (their
     // texts were shown another way); then nothing is held.
     void keepErrors();
+    // Shows what was held once the event running now is through, as tell()
+    // would, and runs `then` afterwards: a box shown from inside a focus
+    // change or a commit runs an event loop of its own while they are half
+    // done, and what they go on with may be gone when it returns. Nothing is
+    // held here any more; without `parent` (gone meanwhile) nothing is shown.
+    void tellLater(QWidget* parent, std::function<void()> then = {});
 
     // What showError, showInfo and guarded hand it; `kept`: an error the
     // error logger keeps once it is told.
@@ -75,6 +90,7 @@ private:
         ErrorKind kind;
         QString text;
     };
+    static void show(QWidget* parent, const QList<Held>& held);
     QList<Held> m_held;
     int m_questions = 0;
     HeldPrompts* m_outer;

@@ -29,10 +29,17 @@ int column(DataGrid& grid, const QString& field) {
     return -1;
 }
 
+// The text is put in past the box's check of typed keys, which the field's
+// own check stands behind; what the box says is told once the editing it
+// ended is through.
 void type(QLineEdit& edit, const QString& text) {
-    edit.setText(text);
+    {
+        const QSignalBlocker unchecked(edit);
+        edit.setText(text);
+    }
     edit.setModified(true);
     Q_EMIT edit.editingFinished();
+    QApplication::processEvents();
 }
 
 // Counts the table events a change runs through.
@@ -208,6 +215,7 @@ TEST_F(WidgetTest, TextTypedIntoARecordAnotherWorkstationHoldsIsNotKept) {
     // Once the lock is gone, leaving the box stores nothing typed before.
     held.cancel();
     Q_EMIT name.editingFinished();
+    QApplication::processEvents();
     EXPECT_EQ(mine.state(), table::TableState::Browse);
     EXPECT_EQ(storedValue(1, "Name").toString(), QStringLiteral("Albers"));
     // What is typed now is taken.

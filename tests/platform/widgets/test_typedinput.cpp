@@ -27,10 +27,17 @@ using widgets::FieldKind;
 
 namespace {
 
+// What the box says is told once the editing it ended is through. The text
+// is put in past the box's check of typed keys, which the field's own check
+// stands behind.
 void typeAndLeave(QLineEdit& edit, const QString& text) {
-    edit.setText(text);
+    {
+        const QSignalBlocker unchecked(edit);
+        edit.setText(text);
+    }
     edit.setModified(true);
     Q_EMIT edit.editingFinished();
+    QApplication::processEvents();
 }
 
 } // namespace
@@ -343,6 +350,7 @@ TEST_F(WidgetTest, TypingIntoAMoneyFieldReplacesItsValueARefusalKeepsTheText) {
     EXPECT_EQ(umsatz->selectedText(), QStringLiteral("5000,00"));
     QTest::keyClicks(umsatz, QStringLiteral("4,000,00"));
     name->setFocus();
+    QApplication::processEvents();
     EXPECT_EQ(errors, QStringList{QStringLiteral(
                           "'4,000,00' ist kein gültiger Wert für das Feld Jahresumsatz.")});
     EXPECT_EQ(umsatz->text(), QStringLiteral("4,000,00")) << "kept for correcting";
@@ -351,6 +359,7 @@ TEST_F(WidgetTest, TypingIntoAMoneyFieldReplacesItsValueARefusalKeepsTheText) {
     QTest::keyClick(umsatz, Qt::Key_Escape);
     EXPECT_EQ(umsatz->text(), QStringLiteral("5000,00")) << "Escape brings the value back";
     name->setFocus();
+    QApplication::processEvents();
     EXPECT_EQ(errors.size(), 1);
     EXPECT_EQ(umsatz->text(), QStringLiteral("5.000,00"));
 }
@@ -415,20 +424,21 @@ TEST_F(RevenueBox, AButtonDoesNotActOnTheOldValueWhileABoxHoldsARefusedOne) {
     umsatz->setFocus();
     QTest::keyClicks(umsatz, QStringLiteral("1,2,3"));
     QTest::mouseClick(go, Qt::LeftButton);
+    QApplication::processEvents();
     EXPECT_EQ(errors, QStringList{refused}) << "one message for the click";
     EXPECT_TRUE(umsatz->hasFocus());
-    QApplication::processEvents();
     QTest::mouseClick(tool, Qt::LeftButton);
     EXPECT_EQ(errors.size(), 2);
     QApplication::processEvents();
     QTest::keyClick(umsatz, Qt::Key_L, Qt::AltModifier);
     EXPECT_EQ(errors.size(), 3);
     QApplication::processEvents();
-    // Leaving the box names it again and keeps the focus there.
+    // Leaving the box names it again, once that is through, and gives the
+    // focus back to it.
     go->setFocus();
+    QApplication::processEvents();
     EXPECT_EQ(errors.size(), 4);
     EXPECT_TRUE(umsatz->hasFocus());
-    QApplication::processEvents();
     // After a message the press on a button comes before the window has its
     // focus back: the box that refused is asked all the same.
     umsatz->blockSignals(true);
@@ -449,9 +459,9 @@ TEST_F(RevenueBox, AButtonDoesNotActOnTheOldValueWhileABoxHoldsARefusedOne) {
     layout->addWidget(cancel);
     cancel->show();
     QTest::mouseClick(cancel, Qt::LeftButton);
+    QApplication::processEvents();
     EXPECT_TRUE(umsatz->text().isEmpty()) << "cancelling needs no valid value";
     EXPECT_EQ(errors.size(), 6) << "leaving the box named the value once more";
-    QApplication::processEvents();
 
     umsatz->setFocus();
     umsatz->selectAll();
@@ -495,6 +505,7 @@ TEST_F(RevenueBox, AClickActsOnlyOnTheWrittenValueAndARefusedOneStays) {
     QApplication::processEvents();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                       grid->visualRect(grid->gridModel().index(2, 0)).center());
+    QApplication::processEvents();
     EXPECT_EQ(errors, (QStringList{refused, refused}));
     EXPECT_EQ((*kunden)["Nr"].asInteger(), 1) << "the grid stays on the row";
     EXPECT_EQ(umsatz->text(), QStringLiteral("1,2,3"));

@@ -38,7 +38,17 @@ QVariant LocateFieldValue(table::Table& t, const QStringList& keyFields, const Q
     std::optional<OpenForCall> scope;
     if (openForCall)
         scope.emplace(t);
-    if (!t.isOpen() || !t.locate(keyFields, keys))
+    if (!t.isOpen())
+        return {};
+    // A record being added or changed in a window stays where it is: moving
+    // off it would store it unseen (or, refused, leave the window's edit
+    // half done), as when a field shown in another window is looked up
+    // while the user types in this one.
+    if (t.isEditing()) {
+        const QVariant found = t.lookup(keyFields, keys, resultField);
+        return found.isNull() ? QVariant() : found;
+    }
+    if (!t.locate(keyFields, keys))
         return {};
     const table::Field& f = t.field(resultField);
     return f.isNull() ? QVariant() : f.value();

@@ -10,7 +10,8 @@ class Table;
 
 // One field of one record found by its key or number on a shared table
 // object of the data module, with a fixed default when nothing is found or
-// the field is null. The found record becomes the object's current record.
+// the field is null. The found record becomes the object's current record,
+// unless the object holds a record being added or changed: that one stays.
 
 // The field's value, invalid when no record matches or the field is null.
 // openForCall: a closed object is opened for the call and closed again.

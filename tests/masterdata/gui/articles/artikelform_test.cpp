@@ -343,6 +343,8 @@ TEST_F(ArtikelForm, ARefusedNumberOfANewArticleIsNeitherStoredNorGivenToIt) {
         number->selectAll();
         QTest::keyClicks(number, c.typed);
         QTest::keyClick(number, Qt::Key_Tab);
+        // A refusal is told once the Tab is through.
+        QApplication::processEvents();
         EXPECT_EQ(refusals, QStringList{c.refusal});
         EXPECT_EQ(FieldText(t, u"A_ArtNo"_s), proposal);
         // Back to the front after the message, as the window comes.

@@ -109,6 +109,8 @@ protected:
             line->selectAll();
         QTest::keyClicks(into, QString::number(number));
         QTest::keyClick(into, Qt::Key_Tab);
+        // A refusal is told once the Tab is through.
+        QApplication::processEvents();
     }
     // The number the list shows in the current record's row.
     QString listed() const {

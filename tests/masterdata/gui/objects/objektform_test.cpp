@@ -426,6 +426,8 @@ TEST_F(ObjektForm, ATypedCustomerNumberNamesACustomerWhenTypedAndWhenStored) {
         number->selectAll();
         QTest::keyClicks(number, typed);
         QTest::keyClick(number, Qt::Key_Tab);
+        // A refusal is told once the Tab is through.
+        QApplication::processEvents();
     };
     const struct {
         QString typed;
