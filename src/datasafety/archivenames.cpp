@@ -2,7 +2,9 @@
 
 #include "core/messages/messages.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -44,6 +46,15 @@ bool NextArchiveName(const QString& targetDir, const QString& prefix, const QStr
     name = base + u'.' + ext;
     companion = ext2.isEmpty() ? QString() : base + u'.' + ext2;
     return true;
+}
+
+QDate BackupArchiveDate(const QString& archivePath) {
+    const QFileInfo archive(archivePath);
+    if (IsBackupArchiveName(archive.fileName()))
+        if (const QDate named = QDate::fromString(archive.fileName().mid(2, 10), u"dd.MM.yyyy"_s);
+            named.isValid())
+            return named;
+    return archive.lastModified().date();
 }
 
 QString BackupRowKey(const QString& archiveName) {

@@ -14,6 +14,10 @@ bool NextArchiveName(const QString& targetDir, const QString& prefix, const QStr
                      const QString& ext2, QString& name, QString& companion,
                      const QDate& today = QDate::currentDate());
 
+// The day a backup archive was written: the date its name carries, or for
+// a name of another form (a file renamed by hand) the day of its last change.
+QDate BackupArchiveDate(const QString& archivePath);
+
 // Sort key of a row: year, month, day, "v" and sequence taken from the name.
 QString BackupRowKey(const QString& archiveName);
 

@@ -3,6 +3,7 @@
 #include "core/files/databasefile.h"
 #include "core/files/filehelpers.h"
 #include "core/messages/messages.h"
+#include "datasafety/archivenames.h"
 #include "datasafety/archivestreams.h"
 #include "datasafety/backupobserver.h"
 #include "datasafety/cutoffruns.h"
@@ -313,8 +314,22 @@ void endChecks(std::vector<PreparedRestore>& restores) {
 
 } // namespace
 
+std::unique_ptr<RunNote> NoteRestoreRun(const QList<RestoreItem>& items) {
+    QStringList archives;
+    QStringList targets;
+    QList<QDate> dates;
+    for (const RestoreItem& item : items) {
+        archives.append(QFileInfo(item.archivePath).fileName());
+        targets.append(item.targetDir);
+        dates.append(BackupArchiveDate(item.archivePath));
+    }
+    auto note = std::make_unique<RunNote>(CutOffRunKind::Restore, archives.join(u", "_s), targets);
+    note->addDetails(RestoredBackupDetails(dates));
+    return note;
+}
+
 bool RestoreBackupArchives(const QList<RestoreItem>& items, BackupObserver& observer,
-                           QList<RestoreResult>* resultsOut) {
+                           QList<RestoreResult>* resultsOut, RunNote* callersNote) {
     std::vector<PreparedRestore> restores(size_t(items.size()));
     const auto finish = [&](bool ok) {
         if (resultsOut) {
@@ -340,13 +355,8 @@ bool RestoreBackupArchives(const QList<RestoreItem>& items, BackupObserver& obse
                 throw DbError(u"Das Verzeichnis "_s + group.at(i).target +
                               u" kann nicht zweimal in einem Zug wiederhergestellt werden."_s);
     // A restore cut off is told at the next start, with what the start did.
-    QStringList archives;
-    QStringList targets;
-    for (const RestoreItem& item : items) {
-        archives.append(QFileInfo(item.archivePath).fileName());
-        targets.append(item.targetDir);
-    }
-    RunNote note(CutOffRunKind::Restore, archives.join(u", "_s), targets);
+    const std::unique_ptr<RunNote> ownNote = callersNote ? nullptr : NoteRestoreRun(items);
+    RunNote& note = callersNote ? *callersNote : *ownNote;
     try {
         RestoreLockSet locks;
         for (PreparedRestore& p : restores)

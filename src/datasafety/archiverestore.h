@@ -4,9 +4,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class BackupObserver;
 class QFile;
+class RunNote;
 
 struct RestoreOptions {
     // When set, the archive must hold a database of this program that has
@@ -60,12 +62,19 @@ struct RestoreItem {
     QString archivePath;
     RestoreOptions options;
 };
+// The note that names a restore of the items at the next start, should it be
+// cut off (cutoffruns.h): the archives, the directories and the day each
+// backup was written.
+std::unique_ptr<RunNote> NoteRestoreRun(const QList<RestoreItem>& items);
 // Restores every archive into its directory as one: all are checked and
 // staged before the first directory changes, and one journal covers the
 // swap, so that a failure or a kill leaves every directory old or every one
-// new. The results come in the order of the items.
+// new. The results come in the order of the items. note: the run the restore
+// is part of, noted with NoteRestoreRun before the caller's first step and
+// kept past its last (the databases opened again, the outcome shown);
+// without one the restore notes itself for its own steps.
 bool RestoreBackupArchives(const QList<RestoreItem>& items, BackupObserver& observer,
-                           QList<RestoreResult>* results = nullptr);
+                           QList<RestoreResult>* results = nullptr, RunNote* note = nullptr);
 
 // Inflates the streams of an open archive, positioned after its header, into
 // targetDir (the restore's staging directory: a failure leaves the data as

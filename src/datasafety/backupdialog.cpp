@@ -425,12 +425,16 @@ bool BackupDialog::restore(const QString& name, const QString& companion) {
     QStringList names;
     for (const RestoreItem& item : items)
         names.append(QFileInfo(item.archivePath).fileName());
+    // From before the databases are let go until the user has seen the
+    // outcome: a kill after the swap, while the databases open again or the
+    // rows still wait for their "OK", is named with the data then in place.
+    m_restoreNote = NoteRestoreRun(items);
     RunFailureLog log(u"Rücksicherung "_s + names.join(u", "_s));
     bool ok = false;
     try {
         if (release)
             m_args.releaseDatabases();
-        ok = RestoreBackupArchives(items, *this);
+        ok = RestoreBackupArchives(items, *this, nullptr, m_restoreNote.get());
         if (!ok)
             log.fail(u"Die Daten wurden nicht wiederhergestellt."_s);
     } catch (...) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 // The backup dialog "Datensicherung" without its window: every backup,
 // restore and deletion of archives runs through it. The window shows what it
@@ -189,6 +190,9 @@ private:
     BackupView m_view = BackupView::List;
     QList<QStringList> m_rows;
     int m_current = -1;
+    // The restore's note: it names a cut-off restore at the next start until
+    // the window that shows the outcome has closed.
+    std::unique_ptr<RunNote> m_restoreNote;
 
     bool m_progressVisible = false;
     qint64 m_progressMin = 0;

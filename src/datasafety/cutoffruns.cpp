@@ -37,6 +37,9 @@ const QString kPlace = u"ort="_s;
 const QString kToken = u"kennung="_s;
 const QString kDatabase = u"datenbank="_s;
 const QString kDone = u"fertig"_s;
+// A restore's detail: the day a backup it brings back was written.
+const QString kBackupDate = u"sicherungsdatum"_s;
+const QString kDateFormat = u"dd.MM.yyyy"_s;
 
 QString kindText(CutOffRunKind kind) {
     switch (kind) {
@@ -113,7 +116,7 @@ Note readNote(const QString& file) {
 }
 
 QString whenText(const QDateTime& begun) {
-    return begun.toString(u"dd.MM.yyyy"_s) + u" um "_s + begun.toString(u"hh:mm"_s) + u" Uhr"_s;
+    return begun.toString(kDateFormat) + u" um "_s + begun.toString(u"hh:mm"_s) + u" Uhr"_s;
 }
 
 bool hasTable(table::Database& db, const QString& name) {
@@ -213,23 +216,35 @@ QString backupSentence(const Note& note, const QString& when) {
                      missing.join(u", "_s));
 }
 
+// "jetzt gelten die Daten der Sicherung vom 01.12.2026.": the backup a
+// restore brought back, by the day it was written.
+QString backupInPlace(const Note& note) {
+    QStringList dates;
+    for (const auto& [key, value] : note.details)
+        if (key == kBackupDate && !dates.contains(value))
+            dates.append(value);
+    if (dates.isEmpty())
+        return u"jetzt gelten die Daten dieser Sicherung."_s;
+    return u"jetzt gelten die Daten der Sicherung vom %1."_s.arg(dates.join(u" und "_s));
+}
+
 QString sentenceOf(const Note& note, const QList<FinishedRestore>& finished) {
     const QString when = whenText(note.begun);
     if (note.kind == kindText(CutOffRunKind::Backup) ||
         note.kind == kindText(CutOffRunKind::TransportExport))
         return backupSentence(note, when);
     if (note.kind == kindText(CutOffRunKind::Restore)) {
+        // Whose data are in place: the backup's once its files went in,
+        // else the earlier ones.
         const FinishedRestore* restore = finishedOf(note, finished);
+        const QString run = u"Die Rücksicherung vom %1 (%2)"_s.arg(when, note.what);
         if (restore && restore->completed)
-            return u"Die Rücksicherung vom %1 (%2) wurde beim Start abgeschlossen."_s.arg(
-                when, note.what);
+            return run + u" wurde beim Start abgeschlossen; "_s + backupInPlace(note);
         if (note.done)
-            return u"Die Rücksicherung vom %1 (%2) wurde abgeschlossen."_s.arg(when, note.what);
+            return run + u" wurde abgeschlossen; "_s + backupInPlace(note);
         if (restore)
-            return u"Die Rücksicherung vom %1 (%2) wurde nicht übernommen; die bisherigen Daten "
-                   u"sind unverändert."_s.arg(when, note.what);
-        return u"Die Rücksicherung vom %1 (%2) wurde nicht beendet; die bisherigen Daten sind "
-               u"unverändert."_s.arg(when, note.what);
+            return run + u" wurde nicht übernommen; die bisherigen Daten sind unverändert."_s;
+        return run + u" wurde nicht beendet; die bisherigen Daten sind unverändert."_s;
     }
     if (note.kind == kindText(CutOffRunKind::Import)) {
         if (importCommitted(note))
@@ -426,6 +441,14 @@ void RunNote::addDetails(const RunDetails& details) {
         !out.flush() || ::fsync(out.handle()) != 0)
         WriteLog(u"Die Laufnotiz "_s + QDir::toNativeSeparators(m_file) +
                  u" kann nicht ergänzt werden."_s);
+}
+
+RunDetails RestoredBackupDetails(const QList<QDate>& backupDates) {
+    RunDetails details;
+    for (const QDate& date : backupDates)
+        if (date.isValid())
+            details.append({kBackupDate, date.toString(kDateFormat)});
+    return details;
 }
 
 QString TakeCutOffRunsMessage(const QList<FinishedRestore>& finished) {

@@ -2,6 +2,7 @@
 
 #include "datasafety/restoreswap.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -109,6 +110,10 @@ private:
 
 // Inside the transaction that answers the marking question.
 void RecordHeldRunNotes(const std::shared_ptr<table::Database>& db);
+
+// What a restore notes of its own: the day each backup it brings back was
+// written, so that a start after a kill names whose data are in place.
+RunDetails RestoredBackupDetails(const QList<QDate>& backupDates);
 
 // At the start, once interrupted restores were finished and a killed
 // backup's leftovers removed: the message on the runs of this program

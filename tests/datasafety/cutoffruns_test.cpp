@@ -1,12 +1,17 @@
 // A backup and a restore of client 1's databases killed with -9 at each of
 // their steps: the next start tells in one message what it found, and the
 // message says what the files then hold.
+#include "core/files/filehelpers.h"
+#include "core/startup.h"
 #include "cutoffkill.h"
 #include "datasafety/archiveformat.h"
 #include "datasafety/archivenames.h"
+#include "datasafety/archivestreams.h"
 #include "datasafety/backupdialog.h"
 #include "datasafety/datasafety.h"
 
+#include <QBuffer>
+#include <QCryptographicHash>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -15,10 +20,47 @@ namespace {
 
 const char* const kChild = "CutOffRunChild.DISABLED_Run";
 
-// "Datenbanken sichern" as the backup before a run writes it, or
-// "Datenbanken exportieren" onto the transport medium: both archives of the
-// pair at once.
-bool backUpThePair(int mode = LocalBackup) {
+// How the next start names the data of the golden state's archives, once
+// a restore brought them back.
+const QString kBackupInPlace = u"; jetzt gelten die Daten der Sicherung vom 01.12.2026."_s;
+const QString kEarlierInPlace = u"; die bisherigen Daten sind unverändert."_s;
+
+// The SHA-256 digest of each file by its name: the files of a directory, or
+// those an archive holds, inflated.
+using Digests = QMap<QString, QByteArray>;
+
+Digests digestsIn(const QString& dir) {
+    Digests digests;
+    for (const QString& name : QDir(dir).entryList(QDir::Files | QDir::Hidden))
+        digests.insert(name, Sha256OfFile(QDir(dir).filePath(name)).value_or(QByteArray()));
+    return digests;
+}
+
+Digests digestsOfArchive(const QString& path) {
+    Digests digests;
+    QFile archive(path);
+    TheaderArray header;
+    if (!archive.open(QIODevice::ReadOnly) || ReadArchiveHeader(archive, header) < 0)
+        return digests;
+    for (qsizetype i = 1; i < header.size(); ++i) {
+        QBuffer file;
+        file.open(QIODevice::WriteOnly);
+        if (InflateStream(archive, header.at(i).packedSize, header.at(i).fileSize, file) ==
+            StreamResult::Done)
+            digests.insert(
+                header.at(i).fileName,
+                QCryptographicHash::hash(file.data(), QCryptographicHash::Sha256).toHex());
+    }
+    return digests;
+}
+
+// Client 1's working and archive data below a program directory.
+QList<Digests> clientDataIn(const QString& prog) {
+    return {digestsIn(prog + u"Data0001"_s), digestsIn(prog + u"Ablg0001"_s)};
+}
+
+// The dialog of client 1's databases in the mode.
+BackupDialogArgs databasesDialog(int mode) {
     BackupDialogArgs args;
     args.mode = mode;
     args.dbVersion = 240;
@@ -26,10 +68,18 @@ bool backUpThePair(int mode = LocalBackup) {
     args.targetPath = mode == TransportBackup ? TransportDir : BackupDir;
     args.sourceDir = DataDir;
     args.sourceDir2 = AblageDir;
-    args.comment = u"Getötet"_s;
     args.ext = u"CCB"_s;
     args.ext2 = u"CCA"_s;
     args.mask = u"*.*"_s;
+    return args;
+}
+
+// "Datenbanken sichern" as the backup before a run writes it, or
+// "Datenbanken exportieren" onto the transport medium: both archives of the
+// pair at once.
+bool backUpThePair(int mode = LocalBackup) {
+    BackupDialogArgs args = databasesDialog(mode);
+    args.comment = u"Getötet"_s;
     args.atOnce = true;
     BackupDialogView view;
     BackupDialog dialog(args, view);
@@ -43,6 +93,34 @@ QStringList nextPair(const QString& backupDir) {
     QString companion;
     NextArchiveName(backupDir, u"FB"_s, u"CCB"_s, u"CCA"_s, name, companion);
     return {name, companion};
+}
+
+// "Datenbanken wiederherstellen" as the user runs it: no backup before, the
+// archive listed, "Starten", "Ja" to both directories. The program holds the
+// client database open: the dialog lets it go for the restore and opens it
+// again after, logging that, as the program's hooks do.
+bool restoreThroughTheDialog() {
+    BuildStartDirs();
+    std::shared_ptr<table::Database> client = table::Database::open(DataDir);
+    BackupDialogArgs args = databasesDialog(LocalRestore);
+    args.releaseDatabases = [&client] { client.reset(); };
+    args.reopenDatabases = [&client] {
+        client = table::Database::open(DataDir);
+        WriteLog(u"OpenDataFiles OK"_s);
+    };
+    frametest::RecordingPresenter presenter;
+    presenter.answers = {false, true, true};
+    MessagePresenter* const outer = SetMessagePresenter(&presenter);
+    BackupDialogView view;
+    {
+        BackupDialog dialog(args, view);
+        dialog.open();
+        dialog.start();
+    }
+    SetMessagePresenter(outer);
+    for (const QString& text : presenter.texts(MessagePresenter::Kind::Error))
+        std::fprintf(stderr, "box: %s\n", qPrintable(QString(text).replace(u'\r', u' ')));
+    return GetBackupResult() == 0;
 }
 
 TEST(CutOffRunChild, DISABLED_Run) {
@@ -63,12 +141,7 @@ TEST(CutOffRunChild, DISABLED_Run) {
             return RestoreBackupArchive(QrfdDir,
                                         QDir(BackupDir).filePath(cutofftest::ArchiveName(u"CCL"_s)),
                                         observer, RestoreOptionsForKind(u"CCL"_s));
-        return RestoreBackupArchives(
-            {{DataDir, QDir(BackupDir).filePath(cutofftest::ArchiveName(u"CCB"_s)),
-              RestoreOptionsForKind(u"CCB"_s)},
-             {AblageDir, QDir(BackupDir).filePath(cutofftest::ArchiveName(u"CCA"_s)),
-              RestoreOptionsForKind(u"CCA"_s)}},
-            observer);
+        return restoreThroughTheDialog();
     });
 }
 
@@ -221,39 +294,56 @@ TEST_F(CutOffRuns, ATransportExportCutOffLeavesOnlyFinishedArchivesOnTheMedium) 
     EXPECT_EQ(told.size(), 3) << QStringList(told.values()).join(u" / "_s).toStdString();
 }
 
-// A restore cut off: completed or undone by the next start, or never begun
-// on the files, and the message says which; the files hold exactly what it
-// says, in both directories.
+// "Datenbanken wiederherstellen" killed at each of its steps, from before the
+// databases are let go to the end of its window, also while they open again
+// after the swap: completed or undone by the next start, or never begun on
+// the files, and the message says which whenever the data may have changed:
+// whose data are in place, the backup's with its date or the earlier ones,
+// as the checksums of both directories show.
 TEST_F(CutOffRuns, ARestoreCutOffIsToldWithWhatTheStartDid) {
+    const QString prog = cutofftest::ProgOf(golden());
+    // The archive data changed since the backup too: a directory left out shows.
+    table::Database::open(prog + u"Ablg0001"_s)->execSql(u"CREATE TABLE spaeter(nr INTEGER)"_s);
+    const QList<Digests> earlier = clientDataIn(prog);
+    const QList<Digests> backup{
+        digestsOfArchive(prog + u"DTBU0001/"_s + cutofftest::ArchiveName(u"CCB"_s)),
+        digestsOfArchive(prog + u"DTBU0001/"_s + cutofftest::ArchiveName(u"CCA"_s))};
+    ASSERT_NE(backup.at(0), earlier.at(0));
+    ASSERT_NE(backup.at(1), earlier.at(1));
+    bool reopening = false;
+    int killedReopening = 0;
     QSet<QString> told;
     killAtEveryStep(
-        kChild, u"restore"_s, [&told](const QString& base, const QString& message, bool noted) {
-            const QList<int> customers =
-                cutofftest::CustomersIn(cutofftest::ProgOf(base) + u"Data0001"_s);
-            const bool restored = customers == QList<int>{1};
-            EXPECT_TRUE(restored || customers == (QList<int>{1, 2}));
+        kChild, u"restore"_s,
+        [&](const QString& base, const QString& message, bool noted) {
+            const QList<Digests> now = clientDataIn(cutofftest::ProgOf(base));
+            const bool restored = now == backup;
+            ASSERT_TRUE(restored || now == earlier) << "a mix of the backup and the earlier data";
             if (!noted) {
                 EXPECT_EQ(message, QString());
+                EXPECT_FALSE(restored) << "the data changed while no note named the restore";
                 return;
             }
             ASSERT_TRUE(message.startsWith(u"Die Rücksicherung vom "_s)) << message.toStdString();
-            told.insert(message.section(u')', -1));
             EXPECT_TRUE(cutofftest::When().match(message).hasMatch());
             EXPECT_TRUE(message.contains(u"(%1, %2)"_s.arg(cutofftest::ArchiveName(u"CCB"_s),
-                                                           cutofftest::ArchiveName(u"CCA"_s))))
+                                                           cutofftest::ArchiveName(u"CCA"_s))));
+            EXPECT_FALSE(message.contains(u" | "_s)) << "one run, one sentence";
+            EXPECT_TRUE(message.endsWith(restored ? kBackupInPlace : kEarlierInPlace))
                 << message.toStdString();
-            const bool toldRestored = message.endsWith(u") wurde beim Start abgeschlossen."_s) ||
-                                      message.endsWith(u") wurde abgeschlossen."_s);
-            EXPECT_EQ(toldRestored, restored) << message.toStdString();
-            if (!restored) {
-                EXPECT_TRUE(message.endsWith(u"; die bisherigen Daten sind unverändert."_s))
-                    << message.toStdString();
+            told.insert(message.section(u')', -1));
+            if (reopening) {
+                ++killedReopening;
+                EXPECT_TRUE(restored);
             }
+        },
+        [&reopening](const QString&, const killpoint::Call& call) {
+            reopening = call.path.endsWith(u"/Syslog.txt"_s);
         });
-    // Killed before the swap began, during it and after it.
-    EXPECT_TRUE(told.contains(u" wurde nicht beendet; die bisherigen Daten sind unverändert."_s));
-    EXPECT_TRUE(told.contains(u" wurde beim Start abgeschlossen."_s));
-    EXPECT_TRUE(told.contains(u" wurde abgeschlossen."_s));
+    EXPECT_GT(killedReopening, 0) << "never killed while the databases opened again";
+    EXPECT_TRUE(told.contains(u" wurde nicht beendet"_s + kEarlierInPlace));
+    EXPECT_TRUE(told.contains(u" wurde beim Start abgeschlossen"_s + kBackupInPlace));
+    EXPECT_TRUE(told.contains(u" wurde abgeschlossen"_s + kBackupInPlace));
 }
 
 // A restore of the print-form layouts cut off: the next start completes or
@@ -272,10 +362,11 @@ TEST_F(CutOffRuns, ALayoutRestoreCutOffIsBroughtToAnEndAtTheStart) {
             }
             ASSERT_TRUE(message.startsWith(u"Die Rücksicherung vom "_s)) << message.toStdString();
             EXPECT_TRUE(message.contains(u"("_s + cutofftest::ArchiveName(u"CCL"_s) + u")"_s));
-            EXPECT_EQ(message.endsWith(u"abgeschlossen."_s), restored) << message.toStdString();
+            EXPECT_EQ(message.endsWith(u"abgeschlossen"_s + kBackupInPlace), restored)
+                << message.toStdString();
             told.insert(message.section(u')', -1));
         });
-    EXPECT_TRUE(told.contains(u" wurde beim Start abgeschlossen."_s));
+    EXPECT_TRUE(told.contains(u" wurde beim Start abgeschlossen"_s + kBackupInPlace));
 }
 
 } // namespace
