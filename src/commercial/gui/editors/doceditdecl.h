@@ -37,7 +37,9 @@
 //   line text, opens the rich-text editor on textField with priceField as
 //   the target of its "Berechnen"; afterwards the grid goes on to priceField
 //   (last Tab forward) or back to unitField. Deleting a line asks
-//   "Möchten Sie den Datensatz löschen?".
+//   "Möchten Sie den Datensatz löschen?". An Esc that the box with the focus
+//   kept nothing of drops a line begun or changed; only an Esc without such
+//   a line closes the editor.
 // - pop-ups: on positionField the renumbering ("Neu nummerieren ab hier",
 //   "Neu nummerieren alles") and "Satz kopieren"/"Satz einfügen"
 //   (PasteDocumentLine); elsewhere in the grid lineMenu while lineMenuWhen

@@ -857,6 +857,25 @@ void TF_DocEdit::done(int result) {
     QDialog::done(result);
 }
 
+// Esc that the box with the focus kept nothing of (its typing taken back, or
+// none): a line begun or changed goes whole, as "Abbrechen" drops it, and a
+// stored line shows its stored values again; the editor stays, wherever the
+// focus is, so that Esc never stores a line half typed. Only an Esc with no
+// such line closes the editor, which stores what else was changed as
+// "Schließen" does.
+void TF_DocEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && plainModifiers(event) == Qt::NoModifier &&
+        m_lines.isOpen() && m_lines.isEditing()) {
+        event->accept();
+        run([&] {
+            m_grid->cancelEdit();
+            m_lines.cancel();
+        });
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 bool TF_DocEdit::eventFilter(QObject* watched, QEvent* event) {
     // A widget deleted with the editor still tells its parent, which may be
     // watched, while the grid or the line text beside it is already gone.

@@ -3,10 +3,7 @@
 // line, takes the typing along, in every editor with fields there; and what
 // a grid cell holds goes into the line when the field under the lines is
 // clicked.
-#include "commercial/gui/billing/tf_rgvedit.h"
-#include "commercial/gui/editors/tf_angedit.h"
-#include "commercial/gui/editors/tf_auftedit.h"
-#include "commercial/gui/purchasing/tf_bestedit.h"
+#include "commercial/gui/documenteditors.h"
 #include "commercial/gui/rgeditfixture.h"
 #include "masterdata/dialogs/tf_dbrtf.h"
 #include "platform/widgets/dbrichedit.h"
@@ -18,60 +15,10 @@ using namespace Qt::StringLiterals;
 
 namespace linepaneltest {
 
-using Values = QList<std::pair<QString, QVariant>>;
+using Values = documenteditors::Values;
 
-struct PanelCase {
-    const char* editor;
-    QString headFile;
-    QString lineFile;
-    Values head; // beyond R_ID and R_Nr
-    QString field;
-    QString storedTyped; // over the stored line's value
-    QString newTyped;    // into a line begun in the grid
-    std::function<void(int id, const QString& nr)> open;
-};
-
-const Values kObjectHead{{u"R_ObjektNr"_s, 500},
-                         {u"R_KundenNr"_s, 100},
-                         {u"R_DatumDruck"_s, QDate(2006, 12, 15)},
-                         {u"R_DatumErstell"_s, QDate(2006, 12, 15)}};
-
-// The editors whose fields under the lines take typing: those of delivery
-// notes and credit notes change only through their pickers, and incoming
-// invoices have none.
-std::vector<PanelCase> panelCases() {
-    const auto byNr = [](void (*show)(const QString&)) {
-        return [show](int, const QString& nr) { show(nr); };
-    };
-    const QString kurz = u"S_Kurztext"_s;
-    return {
-        {"Rechnung", u"Rechkopf.DB"_s, u"Rechsatz.db"_s, kObjectHead + Values{{u"R_Creator"_s, 1}},
-         kurz, u"Glasreinigung"_s, u"Fensterreinigung"_s, byNr(ShowRgEditForm)},
-        {"Angebot", u"Angkopf.DB"_s, u"AngSatz.DB"_s, kObjectHead + Values{{u"R_Creator"_s, 1}},
-         kurz, u"Glasreinigung"_s, u"Fensterreinigung"_s, byNr(ShowAngEditForm)},
-        {"Auftrag", u"Auftkopf.DB"_s, u"Auftsatz.DB"_s, kObjectHead + Values{{u"R_Creator"_s, 1}},
-         kurz, u"Glasreinigung"_s, u"Fensterreinigung"_s, byNr(ShowAuftEditForm)},
-        {"Rechnungsvorlage", u"Rgvkopf.db"_s, u"RgvSatz.DB"_s,
-         kObjectHead + Values{{u"R_Intervall"_s, 0}}, kurz, u"Glasreinigung"_s,
-         u"Fensterreinigung"_s, [](int id, const QString&) { ShowRgvEditForm(id); }},
-        {"Bestellung",
-         u"bestkopf.db"_s,
-         u"bestsatz.db"_s,
-         {{u"R_LiefNr"_s, 70001}},
-         u"S_KostenKonto"_s,
-         u"4400"_s,
-         u"4500"_s,
-         byNr(ShowBestEditForm)},
-    };
-}
-
-class LinePanel : public rgedittest::RgEdit {
+class LinePanel : public documenteditors::EditorsClient {
 protected:
-    void SetUp() override {
-        RgEdit::SetUp();
-        addRow(u"Liefrnt.db"_s, {{u"K_ID"_s, 1}, {u"K_Nr"_s, 70001}, {u"K_Match"_s, u"NORD"_s}});
-    }
-
     // A click into the field under the lines, its text typed over.
     static void typeUnderTheLines(TF_DocEdit& form, const QString& field, const QString& text) {
         auto* box = form.fieldEditorAs<QLineEdit>(field);
@@ -110,17 +57,20 @@ protected:
 
 TEST_F(LinePanel, WhatIsTypedUnderTheLinesIsStoredWithTheLineWhenTheLongTextIsClicked) {
     int id = 0;
-    for (const PanelCase& c : panelCases()) {
-        SCOPED_TRACE(c.editor);
+    // The editors whose fields under the lines take typing: those of
+    // delivery notes and credit notes change only through their pickers, and
+    // incoming invoices have none.
+    for (const documenteditors::Editor& c : documenteditors::EditorsTypedUnderTheLines()) {
+        SCOPED_TRACE(c.name);
         ++id;
         const QString nr = u"P-%1"_s.arg(id);
         addRow(c.headFile, Values{{u"R_ID"_s, id}, {u"R_Nr"_s, nr}} + c.head);
-        addRow(c.lineFile,
-               {{u"S_ID"_s, 10 * id},
-                {u"S_Ref"_s, id},
-                {u"S_PosNr"_s, 1000000},
-                {u"S_Menge"_s, 1.0},
-                {c.field, c.field == u"S_Kurztext"_s ? QVariant(u"Alt"_s) : QVariant(1000)}});
+        addRow(c.lineFile, {{u"S_ID"_s, 10 * id},
+                            {u"S_Ref"_s, id},
+                            {u"S_PosNr"_s, 1000000},
+                            {u"S_Menge"_s, 1.0},
+                            {c.panelField, c.panelField == u"S_Kurztext"_s ? QVariant(u"Alt"_s)
+                                                                           : QVariant(1000)}});
         for (table::Table* t : dm->tables())
             RefreshIfActive(*t);
         bool ran = false;
@@ -132,7 +82,7 @@ TEST_F(LinePanel, WhatIsTypedUnderTheLinesIsStoredWithTheLineWhenTheLongTextIsCl
             form.focusGrid();
             form.selectColumn(u"S_Menge"_s);
             ASSERT_EQ(grid.currentIndex().row(), 0);
-            typeUnderTheLines(form, c.field, c.storedTyped);
+            typeUnderTheLines(form, c.panelField, c.panelTexts[0]);
             clickTheLongText(form);
 
             // A line begun in the grid, its quantity typed into the cell.
@@ -140,14 +90,14 @@ TEST_F(LinePanel, WhatIsTypedUnderTheLinesIsStoredWithTheLineWhenTheLongTextIsCl
             QTest::keyClick(&grid, Qt::Key_Down);
             ASSERT_EQ(form.lines().state(), table::TableState::Insert);
             QTest::keyClick(&grid, '3');
-            typeUnderTheLines(form, c.field, c.newTyped);
+            typeUnderTheLines(form, c.panelField, c.panelTexts[1]);
             clickTheLongText(form);
             form.accept();
         });
         c.open(id, nr);
         EXPECT_TRUE(ran);
-        EXPECT_EQ(storedLines(c.lineFile, id, c.field).join(u" | "_s).toStdString(),
-                  QString(c.storedTyped + u" 1 | "_s + c.newTyped + u" 3"_s).toStdString());
+        EXPECT_EQ(storedLines(c.lineFile, id, c.panelField).join(u" | "_s).toStdString(),
+                  QString(c.panelTexts[0] + u" 1 | "_s + c.panelTexts[1] + u" 3"_s).toStdString());
         EXPECT_TRUE(errors().isEmpty()) << errors().join(u'|').toStdString();
         EXPECT_TRUE(kitErrors.isEmpty()) << kitErrors.join(u'|').toStdString();
     }
@@ -192,8 +142,8 @@ TEST_F(LinePanel, TheTypingGoesWithTheLineOrStaysRefusedHoweverTheUserMovesOn) {
         SCOPED_TRACE(w.way);
         ++id;
         const QString nr = u"P-%1"_s.arg(id);
-        addRow(u"Rechkopf.DB"_s,
-               Values{{u"R_ID"_s, id}, {u"R_Nr"_s, nr}, {u"R_Creator"_s, 1}} + kObjectHead);
+        addRow(u"Rechkopf.DB"_s, Values{{u"R_ID"_s, id}, {u"R_Nr"_s, nr}} +
+                                     documenteditors::EditorNamed("Rechnung").head);
         for (int line : {0, 1})
             addRow(u"Rechsatz.db"_s, {{u"S_ID"_s, 10 * id + line},
                                       {u"S_Ref"_s, id},
