@@ -228,7 +228,7 @@ void BackupDialog::prepareBackup(const QString& comment) {
     m_title = m_args.mode == TransportBackup ? u"Datensicherung [exportieren]"_s
                                              : u"Datensicherung [sichern]"_s;
     const bool second = !m_args.sourceDir2.isEmpty();
-    RunFailureLog log(u"Datensicherung"_s);
+    RunFailureLog log(backupRunName());
     if (!NextArchiveName(m_currentDir, m_args.prefix, m_args.ext, second ? m_args.ext2 : QString(),
                          m_archiveName, m_companionName)) {
         log.fail();
@@ -259,7 +259,7 @@ void BackupDialog::runBackup() {
     const bool second = !m_args.sourceDir2.isEmpty();
     if (QFileInfo::exists(QDir(m_currentDir).filePath(m_archiveName)) ||
         (second && QFileInfo::exists(QDir(m_currentDir).filePath(m_companionName)))) {
-        RunFailureLog log(u"Datensicherung"_s);
+        RunFailureLog log(backupRunName());
         if (!NextArchiveName(m_currentDir, m_args.prefix, m_args.ext,
                              second ? m_args.ext2 : QString(), m_archiveName, m_companionName)) {
             log.fail();
@@ -314,7 +314,7 @@ void BackupDialog::runBackup() {
 bool BackupDialog::writeArchive(const QString& sourceDir, const QString& name, BackupTotals& totals,
                                 bool noteRun) {
     // A refused backup (a damaged database) is in the log as a failed one.
-    RunFailureLog log(u"Datensicherung "_s + name);
+    RunFailureLog log(backupRunName() + u' ' + name);
     if (WriteBackupArchive(m_args.mask, sourceDir, name, m_comment, m_currentDir, m_args.dbVersion,
                            *this, &totals, noteRun ? std::optional(runKind()) : std::nullopt))
         return true;
@@ -324,6 +324,10 @@ bool BackupDialog::writeArchive(const QString& sourceDir, const QString& name, B
 
 CutOffRunKind BackupDialog::runKind() const {
     return m_args.mode == TransportBackup ? CutOffRunKind::TransportExport : CutOffRunKind::Backup;
+}
+
+QString BackupDialog::backupRunName() const {
+    return m_args.mode == TransportBackup ? u"Transport-Export"_s : u"Datensicherung"_s;
 }
 
 // Restore ---------------------------------------------------------------------------

@@ -126,6 +126,8 @@ private:
                       bool noteRun);
     // How a cut-off run is named at the next start.
     CutOffRunKind runKind() const;
+    // What the log calls a backup of this dialog's kind.
+    QString backupRunName() const;
     void prepareRestore();
     void listRestore();
     void runRestore();

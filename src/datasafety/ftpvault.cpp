@@ -390,6 +390,13 @@ bool FtpVaultTransfer::runUpload() {
     }
     closeConnection();
     ok = ok && !aborted();
+    // The log names what is still to be sent, whatever stopped the run.
+    QStringList unsent;
+    for (const FtpRow& row : m_rows)
+        if (row.choice != kOk && row.choice != kNo)
+            unsent << row.name;
+    if (!unsent.isEmpty())
+        log.setUndone(u"Nicht versandt: "_s + unsent.join(u", "_s) + u'.');
     finishRun(u"Upload"_s, ok, u"Datentransfer beendet"_s,
               u"Beim DatenTransfer ist ein Fehler aufgetreten!"_s, log);
     return ok;

@@ -22,7 +22,8 @@ void RunFailureLog::fail(const QString& reason) {
     if (m_written)
         return;
     m_written = true;
-    LogRunLine(m_what, m_firstError.isEmpty() ? reason : m_firstError);
+    const QString message = m_firstError.isEmpty() ? reason : m_firstError;
+    LogRunLine(m_what, m_undone.isEmpty() ? message : message + u' ' + m_undone);
 }
 
 void LogRunLine(const QString& what, const QString& text) {

@@ -20,12 +20,15 @@ public:
 
     // The run has learnt its name since (the file an export definition names).
     void setWhat(QString what) { m_what = std::move(what); }
-    // Writes "<what>: <first error shown>" as one line, once; without an
-    // error box the reason given stands in for it.
+    // What the run leaves undone, named after the message ("Nicht versandt: …").
+    void setUndone(QString undone) { m_undone = std::move(undone); }
+    // Writes "<what>: <first error shown> <undone>" as one line, once;
+    // without an error box the reason given stands in for it.
     void fail(const QString& reason = {});
 
 private:
     QString m_what;
+    QString m_undone;
     QString m_firstError;
     bool m_written = false;
     MessagePresenter* m_previous = nullptr;

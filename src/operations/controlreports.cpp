@@ -237,7 +237,7 @@ public:
         if (termId != 0)
             LinkTermObjToTaglist(termId, 0, 0, date);
         if (m_deleteRow.run(m_db, {totId}) != 1)
-            throw DbError(u"Der Eintrag der Tagesliste wurde inzwischen gelöscht."_s);
+            throw RefusedInput(u"Der Eintrag der Tagesliste wurde inzwischen gelöscht."_s);
     }
 
 private:

@@ -290,7 +290,8 @@ void DailyListWriter::raiseBacklog(int objektNr, int taetigNr, int rueckstand) {
     m_tourActivities->setRange({m_tourId}, {m_tourId});
     if (!m_tourActivities->locate({QStringLiteral("A_ObjNr"), QStringLiteral("A_TaetigNr")},
                                   {objektNr, taetigNr}))
-        throw DbError(QStringLiteral("Der Datensatz wurde von einem anderen Benutzer gelöscht."));
+        throw RefusedInput(
+            QStringLiteral("Der Datensatz wurde von einem anderen Benutzer gelöscht."));
     CancelEditOnError(*m_tourActivities, [&] {
         m_tourActivities->edit();
         table::Field& backlog = m_tourActivities->field(QStringLiteral("A_Rueckstand"));

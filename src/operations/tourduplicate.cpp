@@ -20,6 +20,14 @@ const QString kTours = u"Touren.db"_s;
 const QString kTourObjects = u"TourObj.db"_s;
 constexpr int kTourRight = 14;
 
+// The refusal of the copy keeps its kind: a refused input is no fault of the database.
+[[noreturn]] void notDuplicated(const DbError& error, const QString& text) {
+    const QString message = u"Die Tour wurde nicht dupliziert:\r"_s + text;
+    if (table::IsRefusedInput(error))
+        throw RefusedInput(message);
+    throw DbError(message);
+}
+
 } // namespace
 
 QString NewTourNumberProblem(int nr) {
@@ -36,10 +44,10 @@ int DuplicateTour(int oldNr, int newNr) {
         throw Abort{};
     try {
         if (const QString problem = NewTourNumberProblem(newNr); !problem.isEmpty())
-            throw DbError(problem);
+            throw RefusedInput(problem);
         auto tours = OpenTempTable(kDb, kTours, u"T_I_Nr"_s);
         if (!tours->findKey({oldNr}))
-            throw DbError(u"Die Tour %1 ist nicht mehr vorhanden."_s.arg(oldNr));
+            throw RefusedInput(u"Die Tour %1 ist nicht mehr vorhanden."_s.arg(oldNr));
         const QVariant description = tours->field(u"TO_Beschreibung"_s).value();
         const QVariant weekday = tours->field(u"TO_Wochentag"_s).value();
         const QVariant person = tours->field(u"TO_Person"_s).value();
@@ -92,8 +100,8 @@ int DuplicateTour(int oldNr, int newNr) {
         const QString text = e.fieldName().compare(u"TO_Person"_s, Qt::CaseInsensitive) == 0
                                  ? e.namingField(u"Mitarbeiter"_s)
                                  : e.message();
-        throw DbError(u"Die Tour wurde nicht dupliziert:\r"_s + text);
+        notDuplicated(e, text);
     } catch (const DbError& e) {
-        throw DbError(u"Die Tour wurde nicht dupliziert:\r"_s + e.message());
+        notDuplicated(e, e.message());
     }
 }

@@ -45,7 +45,7 @@ void checkObjectsExist(const QList<QVariantList>& contents, int objektColumn) {
     for (const QVariantList& c : contents) {
         const int nr = c.at(objektColumn).toInt();
         if (!IntValueExists(u"LumoDB"_s, u"Objekte.DB"_s, u"O_Nr"_s, nr))
-            throw DbError(u"Das Objekt %1 ist nicht mehr vorhanden."_s.arg(nr));
+            throw RefusedInput(u"Das Objekt %1 ist nicht mehr vorhanden."_s.arg(nr));
     }
 }
 
@@ -94,7 +94,7 @@ bool SortTourObjectsByTime(table::Table& rows) {
             if (sorted[i] == contents[i])
                 continue;
             if (!rows.locate({kKey}, {keys[i]}))
-                throw DbError(u"Eine Zeile der Tour wurde inzwischen gelöscht."_s);
+                throw RefusedInput(u"Eine Zeile der Tour wurde inzwischen gelöscht."_s);
             ReplaceRowContent(rows, kFirstMoved, sorted[i]);
         }
         tx.commit();
@@ -130,7 +130,7 @@ bool TakeTourObject(table::Table& rows, int chosen) {
         return false;
     if (IntPairExists(u"LumoDB"_s, rows.tableName(), u"TO_Objekt;TO_TourNr"_s, chosen,
                       FieldInt(rows, u"TO_TourNr"_s)))
-        throw DbError(u"Dieses Objekt ist in der Tour bereits vorhanden!"_s);
+        throw RefusedInput(u"Dieses Objekt ist in der Tour bereits vorhanden!"_s);
     EnsureEditOrInsert(rows);
     rows.field(kObjekt).setValue(chosen);
     rows.post();

@@ -89,7 +89,8 @@ TEST_F(ReadOnlyWindows, OpenIncomingInvoicesOpenWithNothingEditedAndPostAndCance
 }
 
 // Einfg and Strg+Entf in the payments of the open incoming invoices, opened
-// from the main window: each names the missing right, as in the open items.
+// from the main window: each names the missing right ("ändern" to record a
+// payment, "löschen" to delete one), as in the open items.
 TEST_F(ReadOnlyWindows, EinfgAndStrgEntfInTheIncomingPaymentsNameTheMissingRight) {
     logIn(rbView);
     const apptest::Snapshot before = apptest::TakeSnapshot();
@@ -102,14 +103,19 @@ TEST_F(ReadOnlyWindows, EinfgAndStrgEntfInTheIncomingPaymentsNameTheMissingRight
         ASSERT_TRUE(payments);
         payments->setFocus();
         QApplication::processEvents();
-        for (const auto& [key, modifiers] :
-             {std::pair{Qt::Key_Insert, Qt::KeyboardModifiers{}},
-              std::pair{Qt::Key_Delete, Qt::KeyboardModifiers{Qt::ControlModifier}}}) {
-            SCOPED_TRACE(int(key));
+        const struct {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            QString right;
+        } keys[] = {{Qt::Key_Insert, {}, u"ändern"_s},
+                    {Qt::Key_Delete, Qt::ControlModifier, u"löschen"_s}};
+        for (const auto& k : keys) {
+            SCOPED_TRACE(int(k.key));
             answers.boxes.clear();
-            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+            QTest::keyClick(QApplication::focusWidget(), k.key, k.modifiers);
             EXPECT_EQ(infos(), QStringList{u"Sie haben keine Berechtigung für diese Funktion.\r"
-                                           u"Funktion 28 „Offene Posten ER“, Recht „ändern“"_s})
+                                           u"Funktion 28 „Offene Posten ER“, Recht „"_s +
+                                           k.right + u"“"_s})
                 << infos().join(u" | "_s).toStdString();
         }
     });

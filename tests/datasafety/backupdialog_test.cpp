@@ -1100,6 +1100,27 @@ TEST_F(BackupEntriesTest, AFailedBackupNamesItsReasonAndShowsNoFileAsSaved) {
     }
 }
 
+// A transport export that cannot write its archive is in the log as what it
+// is, with the box's text.
+TEST_F(BackupEntriesTest, AFailedTransportExportIsLoggedAsOne) {
+    addCustomer(1);
+    // The kernel's own directory refuses a new file to every user.
+    const QString medium = u"/sys/kernel/"_s;
+    const QString saved = TransportDir;
+    TransportDir = medium;
+    QString name, companion;
+    ASSERT_TRUE(NextArchiveName(medium, u"FB"_s, u"CCB"_s, u"CCA"_s, name, companion));
+    const qsizetype before = logText().split(u"\r\n"_s, Qt::SkipEmptyParts).size();
+    startWith({true});
+    BackupDatabases(TransportBackup, kBackupComment);
+    TransportDir = saved;
+    ASSERT_EQ(errors().size(), 1);
+    const QStringList added = logText().split(u"\r\n"_s, Qt::SkipEmptyParts).mid(before);
+    ASSERT_EQ(added.size(), 1) << added.join(u'|').toStdString();
+    EXPECT_EQ(added.first().section(u'>', 1), u"Transport-Export "_s + name + u": "_s +
+                                                  QString(errors().first()).replace(u'\r', u' '));
+}
+
 // What a failed, refused or declined backup, restore or vault run tells: the
 // box says what happened to which archive (and that the data stay as they
 // were, where they do), and the log gets exactly that in one line.

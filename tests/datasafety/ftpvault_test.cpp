@@ -311,6 +311,47 @@ TEST_F(FtpVaultTest, AWrongPasswordIsNamedAsARefusedLogin) {
     }
 }
 
+// The log line of an upload that failed names the archives still to be sent:
+// both after a refused login, the second when the vault had room for the
+// first only.
+TEST_F(FtpVaultTest, TheLogLineOfAFailedUploadNamesTheArchivesLeftUnsent) {
+    const QString archive = archivePair(200000);
+    const QString ccb = QFileInfo(archive).fileName();
+    const QString cca = QFileInfo(archive).completeBaseName() + u".CCA"_s;
+    const qint64 ccbSize = QFileInfo(archive).size();
+    const qint64 ccaSize = QFileInfo(BackupDir + cca).size();
+    const struct {
+        const char* what;
+        std::function<void(FtpPeer&)> setUp;
+        QString message;
+        QString unsent;
+    } cases[] = {
+        {"a refused login", [this](FtpPeer&) { settings.ftpPassword = u"falsch-geraten"_s; },
+         u"Der FTP-Server hat die Anmeldung abgelehnt! Bitte prüfen Sie Benutzername und "
+         u"Passwort unter \"Ftp-Zugang einrichten\"."_s,
+         ccb + u", "_s + cca},
+        {"room for the first archive only",
+         [&](FtpPeer& peer) {
+             settings.maxMB = 1;
+             QDir().mkpath(peer.path(u"tresor"_s));
+             writeFile(peer.path(u"tresor"_s), u"FB01.12.2026v000.CCT"_s,
+                       QByteArray(1000000 - ccbSize - ccaSize / 2, 'v'));
+         },
+         u"Nicht genügend Speicherplatz auf dem Server!"_s, cca},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto peer = startPeer();
+        c.setUp(*peer);
+        const qsizetype before = logMessages().size();
+        FtpVaultTransfer transfer(observer, settings);
+        ASSERT_TRUE(transfer.prepareUpload(archive));
+        EXPECT_FALSE(transfer.runUpload());
+        EXPECT_EQ(logMessages().mid(before), QStringList{u"Tresor-Versand: "_s + c.message +
+                                                         u" Nicht versandt: "_s + c.unsent + u'.'});
+    }
+}
+
 // With the server down the printed protocol says that nothing was sent:
 // why, and that the upload failed, never that it ended.
 TEST_F(FtpVaultTest, AnUploadToAServerThatIsDownSaysSoInTheProtocol) {

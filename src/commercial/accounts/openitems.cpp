@@ -165,6 +165,18 @@ QString ItemOpenAgainText(const QString& nr, double open, bool deleted,
                .arg(nr, FormatMoney(0, open), settledCaption.trimmed());
 }
 
+QString PaymentDeleteQuestion(Table& payment) {
+    const QDate date = payment.field(QStringLiteral("OZ_Datum")).asDateOr(QDate());
+    QString what = QStringLiteral("die Zahlung");
+    if (date.isValid())
+        what += QStringLiteral(" vom ") + date.toString(QStringLiteral("dd.MM.yyyy"));
+    what +=
+        QStringLiteral(" über ") + FormatMoney(0, FieldFloat(payment, QStringLiteral("OZ_Betrag")));
+    return QStringLiteral("Möchten Sie %1 zur Rechnung %2 löschen?\rGelöscht wird nur die Zahlung, "
+                          "die Rechnung bleibt.")
+        .arg(what, FieldText(payment, QStringLiteral("OZ_RgNo")).trimmed());
+}
+
 void RecalcCustomerOpen(int kundenNr) {
     writeCustomerOpen(kundenNr);
 }

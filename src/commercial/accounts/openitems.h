@@ -55,6 +55,11 @@ bool RecalcOpItemAfterPayment(table::Table& item, double paidBefore);
 QString ItemOpenAgainText(const QString& nr, double open, bool deleted,
                           const QString& settledCaption);
 
+// The question before the current payment is deleted: it names the payment
+// by date and amount and the invoice it belongs to, and says that only the
+// payment goes, not the invoice.
+QString PaymentDeleteQuestion(table::Table& payment);
+
 // The customer's open amount K_Rechoffen from the customer's items and
 // booked documents as they are stored (CustomerOpenAmount); a customer not
 // found is left.

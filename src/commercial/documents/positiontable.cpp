@@ -25,7 +25,8 @@ const QString kPosArt = QStringLiteral("S_PosArt");
 
 void moveToLine(table::Table& lines, int id) {
     if (!lines.locate({kId}, {id}))
-        throw DbError(QStringLiteral("Die Position wurde von einem anderen Benutzer gelöscht."));
+        throw RefusedInput(
+            QStringLiteral("Die Position wurde von einem anderen Benutzer gelöscht."));
 }
 
 } // namespace

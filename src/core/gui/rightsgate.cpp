@@ -1,7 +1,6 @@
 #include "core/gui/rightsgate.h"
 
 #include "core/gui/rightsclosure.h"
-#include "platform/errors.h"
 #include "platform/table/table.h"
 #include "platform/table/values.h"
 #include "platform/widgets/datasource.h"
@@ -133,10 +132,7 @@ void RightsGate::dataSource(widgets::DataSource& source, const SourceRights& rig
     source.setRightsRefusal([needOf](EditAction action) {
         const FunctionRight need = needOf(action);
         if (need == NotHere)
-            throw DbError(u"In dieser Liste werden keine Datensätze %1."_s.arg(
-                action == EditAction::Insert   ? u"angelegt"_s
-                : action == EditAction::Delete ? u"gelöscht"_s
-                                               : u"geändert"_s));
+            widgets::RefuseInThisList(action);
         RequireRight(need);
     });
     struct Step {

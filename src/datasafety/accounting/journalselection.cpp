@@ -1,11 +1,13 @@
 #include "datasafety/accounting/journalselection.h"
 
+#include "core/data/numbers/keptnumbers.h"
 #include "datasafety/cutoffruns.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
 #include "platform/table/tabledef.h"
 
 #include <QVariant>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +26,33 @@ table::TableDef exportRecordDef() {
                   {u"FE_Datum"_s, table::FieldType::Date},
                   {u"FE_Export"_s, table::FieldType::String, kExportNameSize}};
     return def;
+}
+
+QString dayText(const QDate& date) {
+    return date.toString(u"dd.MM.yyyy"_s);
+}
+
+// When the bookings went out: each day with its export, the days of one
+// export under its name; of more days than a sentence holds, the first and
+// the last.
+QString exportDaysText(const QList<ExportDay>& days) {
+    constexpr qsizetype kNamedDays = 3;
+    QStringList names;
+    for (const ExportDay& d : days)
+        if (!names.contains(d.exportName))
+            names << d.exportName;
+    if (days.size() > kNamedDays)
+        return u"an %1 Tagen vom %2 bis %3 (%4)"_s.arg(days.size())
+            .arg(dayText(days.first().date), dayText(days.last().date), names.join(u", "_s));
+    QStringList parts;
+    if (names.size() == 1) {
+        for (const ExportDay& d : days)
+            parts << dayText(d.date);
+        return u"am "_s + ListedText(parts) + u" ("_s + names.first() + u')';
+    }
+    for (const ExportDay& d : days)
+        parts << u"am "_s + dayText(d.date) + u" ("_s + d.exportName + u')';
+    return ListedText(parts);
 }
 
 } // namespace
@@ -133,22 +162,23 @@ EarlierExport ExportedInPeriod(const std::shared_ptr<table::Database>& db, const
     for (const QVariant& key : ids) {
         if (key.isNull() || !record.findKey({key}))
             continue;
-        const QDate date = record.field(u"FE_Datum"_s).asDateOr(QDate());
-        if (date.isValid() && (!earlier.date.isValid() || earlier.date < date)) {
-            earlier.date = date;
-            earlier.exportName = record.field(u"FE_Export"_s).asStringOr(QString());
-        }
+        const ExportDay day{record.field(u"FE_Datum"_s).asDateOr(QDate()),
+                            record.field(u"FE_Export"_s).asStringOr(QString())};
+        if (day.date.isValid() && !earlier.days.contains(day))
+            earlier.days.append(day);
     }
+    std::sort(earlier.days.begin(), earlier.days.end(), [](const ExportDay& a, const ExportDay& b) {
+        return a.date != b.date ? a.date < b.date : a.exportName < b.exportName;
+    });
     return earlier;
 }
 
 QString NothingNewText(const EarlierExport& earlier, const QDate& from, const QDate& to) {
     if (earlier.count == 0)
         return u"Für den angegebenen Zeitraum sind keine exportierbaren Daten vorhanden!"_s;
-    const QString period =
-        from.toString(u"dd.MM.yyyy"_s) + u" bis "_s + to.toString(u"dd.MM.yyyy"_s);
-    if (!earlier.date.isValid())
+    const QString period = dayText(from) + u" bis "_s + dayText(to);
+    if (earlier.days.isEmpty())
         return u"Die Buchungen vom %1 wurden bereits exportiert."_s.arg(period);
-    return u"Die Buchungen vom %1 wurden bereits exportiert: am %2 (%3)."_s.arg(
-        period, earlier.date.toString(u"dd.MM.yyyy"_s), earlier.exportName);
+    return u"Die Buchungen vom %1 wurden bereits exportiert: %2."_s.arg(
+        period, exportDaysText(earlier.days));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -46,12 +47,17 @@ void ClearJournalSelection(const std::shared_ptr<table::Database>& db, bool expo
                            const QString& exportName);
 
 // The bookings of a period that an earlier transfer marked exported: how
-// many, and the latest day with its export's name of those the export record
-// knows (an invalid day when it knows none: marked before it was kept).
-struct EarlierExport {
-    int count = 0;
+// many, and the days with their export's name of those the export record
+// knows, in the order of the days (none when it knows none: marked before it
+// was kept).
+struct ExportDay {
     QDate date;
     QString exportName;
+    friend bool operator==(const ExportDay&, const ExportDay&) = default;
+};
+struct EarlierExport {
+    int count = 0;
+    QList<ExportDay> days;
 };
 // Rows whose print date lies in [from, to]; undatedBelong: rows without a
 // print date belong to every period, as the KHK and Lexware exports take them.
@@ -59,6 +65,7 @@ EarlierExport ExportedInPeriod(const std::shared_ptr<table::Database>& db, const
                                const QDate& to, bool undatedBelong);
 
 // The message of a transfer that found nothing to hand over in the period:
-// "bereits exportiert" with the day and name of the transfer that took the
-// bookings, else that the period holds no exportable data.
+// "bereits exportiert" with each day and name of the transfers that took the
+// bookings (the first and the last of many days), else that the period holds
+// no exportable data.
 QString NothingNewText(const EarlierExport& earlier, const QDate& from, const QDate& to);

@@ -60,12 +60,16 @@ private:
 
 // Whether the error only refuses what was typed or asked: a RefusedInput of
 // the record rules, a value a field refuses, or one the rules refused and put
-// back. It asks for other input and is no fault of the database.
+// back; and what another workstation's delete left behind (a row naming a
+// record gone meanwhile, a record deleted there). It asks for other input and
+// is no fault of the database.
 inline bool IsRefusedInput(const DbError& error) {
     if (dynamic_cast<const RefusedInput*>(&error))
         return true;
     const auto* tableError = dynamic_cast<const TableError*>(&error);
-    return tableError && (!tableError->fieldName().isEmpty() || tableError->keepsValue());
+    return tableError && (!tableError->fieldName().isEmpty() || tableError->keepsValue() ||
+                          tableError->kind() == TableError::NoMaster ||
+                          tableError->kind() == TableError::RecordDeleted);
 }
 
 } // namespace table

@@ -1,5 +1,6 @@
 #include "platform/widgets/datasource.h"
 
+#include "platform/errors.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/pendingrows.h"
@@ -238,6 +239,11 @@ QString actionWords(EditAction action) {
 
 } // namespace
 
+void RefuseInThisList(EditAction action) {
+    throw RefusedInput(
+        QStringLiteral("In dieser Liste werden keine Datensätze %1.").arg(actionWords(action)));
+}
+
 void DataSource::refuse(EditAction action) const {
     // A user without the window's right learns that first, whatever else
     // keeps the records as they are.
@@ -246,12 +252,12 @@ void DataSource::refuse(EditAction action) const {
         d.refuse(*this, action);
     if (m_rights && !m_rights(action) && m_refusal)
         m_refusal(action);
+    // What the window keeps as it is (for want of a right, or a list that
+    // only shows its records) is refused input, no fault of the database.
     if (m_table.isReadOnly())
-        throw DbError(
+        throw RefusedInput(
             QStringLiteral("Die Tabelle %1 ist schreibgeschützt.").arg(m_table.tableName()));
-    // A list that only shows its records.
-    throw DbError(
-        QStringLiteral("In dieser Liste werden keine Datensätze %1.").arg(actionWords(action)));
+    RefuseInThisList(action);
 }
 
 void DataSource::requireAllowed(EditAction action) const {
@@ -283,7 +289,7 @@ void DataSource::requireMarking() const {
         return;
     if (m_marking.refuse)
         m_marking.refuse();
-    throw DbError(QStringLiteral("In dieser Liste wird nicht markiert."));
+    throw RefusedInput(QStringLiteral("In dieser Liste wird nicht markiert."));
 }
 
 void DataSource::writeMarks(const std::function<void()>& write) {
@@ -326,7 +332,7 @@ void DataSource::startEdit() {
     if (inserting ? !mayInsert() : !mayEdit())
         refuse(inserting ? EditAction::Insert : EditAction::Edit);
     if (inserting && !masterHasRecord())
-        throw DbError(m_noMasterText);
+        throw RefusedInput(m_noMasterText);
     m_table.edit();
 }
 
@@ -334,7 +340,7 @@ void DataSource::insert() {
     if (!mayInsert())
         refuse(EditAction::Insert);
     if (!masterHasRecord())
-        throw DbError(m_noMasterText);
+        throw RefusedInput(m_noMasterText);
     m_table.insert();
 }
 

@@ -23,6 +23,11 @@ enum class EditAction { Edit, Insert, Delete };
 // installs one that consults the user's rights for the form's function.
 using RightsCheck = std::function<bool(EditAction)>;
 
+// The refusal of a list that never takes the action ("In dieser Liste werden
+// keine Datensätze gelöscht."): it asks for nothing but another action, so it
+// is no fault of the database and the log does not keep it.
+[[noreturn]] void RefuseInThisList(EditAction action);
+
 class DataSource;
 
 // The rights of every data source that has no check of its own: the program

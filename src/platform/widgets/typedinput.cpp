@@ -82,7 +82,7 @@ QVariant TypedFieldValue(const table::Field& field, const QVariant& typed) {
         return typed;
     const std::optional<QDate> date = ParseTypedDate(text);
     if (!date)
-        throw DbError(NotADateMessage(ShownValue(text)));
+        throw RefusedInput(NotADateMessage(ShownValue(text)));
     return *date;
 }
 

@@ -8,7 +8,9 @@
 #include "platform/errors.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
+#include "platform/widgets/datagrid.h"
 #include "platform/widgets/datasource.h"
+#include "platform/widgets/userprompts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,6 +46,22 @@ protected:
         CurrentUser.rights.set(function, quint8(CurrentUser.rights.at(function) | bits));
     }
     QStringList infos() const { return presenter.texts(Kind::Info); }
+    // A table of one row (Nr 1) in a database of its own.
+    std::unique_ptr<table::Table> tableOfOneRow(const QString& file) {
+        table::Database::Options options;
+        options.syncToDisk = false;
+        auto db = table::Database::open(root(u"db"_s), options);
+        table::TableDef def;
+        def.name = file;
+        def.fields = {{"Nr", table::FieldType::Integer, 0}};
+        db->createTable(def);
+        auto t = std::make_unique<table::Table>(db, file);
+        t->open();
+        t->append();
+        (*t)[u"Nr"_s] = 1;
+        t->post();
+        return t;
+    }
 
 private:
     TUserRec m_saved;
@@ -211,18 +229,8 @@ TEST_F(Gate, ADeclaredPathChecksItselfAndIsListedWithEveryGateAlive) {
 // may only look: the refusal names the right he lacks, not the table's state,
 // and the table keeps its rows.
 TEST_F(Gate, ADataSourcesChangesNeedTheirRightsAndSaySo) {
-    table::Database::Options options;
-    options.syncToDisk = false;
-    auto db = table::Database::open(root(u"db"_s), options);
-    table::TableDef def;
-    def.name = u"Mwst.DB"_s;
-    def.fields = {{"Nr", table::FieldType::Integer, 0}};
-    db->createTable(def);
-    table::Table t(db, u"Mwst.DB"_s);
-    t.open();
-    t.append();
-    t[u"Nr"_s] = 1;
-    t.post();
+    const std::unique_ptr<table::Table> rows = tableOfOneRow(u"Mwst.DB"_s);
+    table::Table& t = *rows;
     t.setReadOnly(true);
     QWidget window;
     widgets::DataSource source(t);
@@ -243,6 +251,30 @@ TEST_F(Gate, ADataSourcesChangesNeedTheirRightsAndSaySo) {
     EXPECT_EQ(t.recordCount(), 1);
     EXPECT_EQ(t.state(), table::TableState::Browse);
     EXPECT_FALSE(source.mayInsert());
+}
+
+// A list that never deletes says so at Strg+Entf, whatever the user's
+// rights; it is no fault of the database, so the log does not keep it.
+TEST_F(Gate, AListThatDeletesNothingSaysSoAndTheLogKeepsNothing) {
+    grant(11, rbDelete);
+    const std::unique_ptr<table::Table> rows = tableOfOneRow(u"Taet.DB"_s);
+    table::Table& t = *rows;
+    QStringList errors;
+    QStringList logged;
+    widgets::setErrorPresenter([&errors](QWidget*, const QString& m) { errors << m; });
+    widgets::setErrorLogger([&logged](widgets::ErrorKind, const QString& m) { logged << m; });
+    QWidget window;
+    widgets::DataSource source(t);
+    widgets::DataGrid grid(source, &window);
+    RightsGate::of(window).dataSource(source,
+                                      {EditRightOf(11), RightsGate::NotHere, RightsGate::NotHere});
+    QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
+    widgets::setErrorPresenter({});
+    widgets::setErrorLogger({});
+    EXPECT_EQ(errors, QStringList{u"In dieser Liste werden keine Datensätze gelöscht."_s});
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(u'|').toStdString();
+    EXPECT_TRUE(infos().isEmpty());
+    EXPECT_EQ(t.recordCount(), 1);
 }
 
 TEST_F(Gate, TheRefusalNamesFunctionsWithoutNameByNumber) {

@@ -1,4 +1,5 @@
 #include "core/data/tablechecksum.h"
+#include "datasafety/accounting/journalselection.h"
 #include "datasafety/datev/bytes.h"
 #include "datasafety/datev/datevfixture.h"
 
@@ -494,6 +495,62 @@ TEST_F(DatevExportTest, AnUnwritableTargetNamesTheFile) {
     EXPECT_TRUE(errors().contains(u"Datei %1 kann nicht erzeugt werden!"_s.arg(name)))
         << errors().join(u'\n').toStdString();
     EXPECT_TRUE(tmpprTables().isEmpty());
+}
+
+// A quarter whose months went out on different days: the message names each
+// day (the days of one export under its name), and of many days the first
+// and the last.
+TEST_F(DatevExportTest, NothingNewNamesEveryDayTheBookingsWentOut) {
+    const auto db = table::aliases::database(u"LumoDB"_s);
+    const struct {
+        const char* what;
+        QList<ExportDay> days;
+        QString said;
+    } cases[] = {
+        {"two days of one export",
+         {{QDate(2027, 1, 4), u"Datev-Export"_s}, {QDate(2027, 2, 22), u"Datev-Export"_s}},
+         u"am 04.01.2027 und 22.02.2027 (Datev-Export)"_s},
+        {"two exports",
+         {{QDate(2027, 1, 4), u"Datev-Export"_s},
+          {QDate(2027, 2, 22), u"Rechnungsexport an Lexware-Fibu"_s}},
+         u"am 04.01.2027 (Datev-Export) und am 22.02.2027 (Rechnungsexport an Lexware-Fibu)"_s},
+        {"many days",
+         {{QDate(2027, 1, 4), u"Datev-Export"_s},
+          {QDate(2027, 1, 18), u"Datev-Export"_s},
+          {QDate(2027, 2, 22), u"Datev-Export"_s},
+          {QDate(2027, 3, 29), u"Datev-Export"_s}},
+         u"an 4 Tagen vom 04.01.2027 bis 29.03.2027 (Datev-Export)"_s},
+    };
+    int id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each case a year of its own, its bookings exported on its days.
+        const int year = 2020 + id;
+        QList<int> ids;
+        for (qsizetype i = c.days.size() - 1; i >= 0; --i) {
+            ids.prepend(++id);
+            journal(id, 0, u"RE-%1"_s.arg(id), 100, 0, 100.0, 0,
+                    {{u"R_DatumDruck"_s, QDate(year, 3, 1 + int(i))}, {u"R_Selected"_s, true}});
+        }
+        ClearJournalSelection(db, true, u"Datev-Export"_s);
+        auto record = open(u"FibuExp.db"_s);
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            ASSERT_TRUE(record->findKey({ids[i]}));
+            record->edit();
+            record->field(u"FE_Datum"_s).setValue(c.days[i].date);
+            record->field(u"FE_Export"_s).setValue(c.days[i].exportName);
+            record->post();
+        }
+        setting(u"E_DatevDatumVon"_s, QDate(year, 1, 1));
+        setting(u"E_DatevDatumBis"_s, QDate(year, 3, 31));
+        presenter.boxes.clear();
+        ASSERT_TRUE(run());
+        const QString note =
+            u"Buchungen: Die Buchungen vom 01.01.%1 bis 31.03.%1 wurden bereits "
+            u"exportiert: %2. Die Buchungsdatei enthält keine Buchungen."_s.arg(year)
+                .arg(c.said);
+        EXPECT_TRUE(protocol.contains(note)) << protocol.join(u'\n').toStdString();
+    }
 }
 
 } // namespace

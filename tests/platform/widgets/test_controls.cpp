@@ -1,3 +1,4 @@
+#include "platform/table/rowowners.h"
 #include "platform/table/tableerror.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datasource.h"
@@ -14,6 +15,7 @@
 #include "platform/widgets/userprompts.h"
 #include "widgetfixture.h"
 
+#include <QTest>
 #include <QToolButton>
 #include <stdexcept>
 
@@ -173,6 +175,64 @@ TEST_F(WidgetTest, ARefusedInputIsShownButNotKeptAsADatabaseFault) {
     EXPECT_EQ(logged, (QList<std::pair<ErrorKind, QString>>{{ErrorKind::Database, readOnly}}));
     EXPECT_EQ(errors, (QStringList{taken, QStringLiteral("'x' ist kein gültiger Wert für K_Nr"),
                                    readOnly}));
+}
+
+// What a list never does, and what another workstation's delete left behind
+// (a customer's place deleted there meanwhile, the customer himself deleted
+// there), is refused and shown, but it is no fault of the database: the log
+// keeps none of it.
+TEST_F(WidgetTest, RefusalsOfAListAndOfAnotherWorkstationsDeleteAreNotKeptAsFaults) {
+    using widgets::ErrorKind;
+    QList<std::pair<ErrorKind, QString>> logged;
+    widgets::setErrorLogger([&logged](ErrorKind kind, const QString& m) {
+        logged.append({kind, m});
+    });
+    const QString placeGone = QStringLiteral(
+        "Der Eintrag wurde nicht gespeichert: Der gewählte Datensatz (Ort 2) ist nicht mehr "
+        "vorhanden.");
+    table::addRowOwner({QStringLiteral("Kunden"),
+                        QStringLiteral("Ort"),
+                        QStringLiteral("Orte"),
+                        QStringLiteral("ONr"),
+                        [](const QVariant& v) {
+                            return QStringLiteral("Der Eintrag wurde nicht gespeichert: Der "
+                                                  "gewählte Datensatz (Ort %1) ist nicht mehr "
+                                                  "vorhanden.")
+                                .arg(v.toInt());
+                        },
+                        {}});
+    struct Owners {
+        ~Owners() { table::clearRowOwners(); }
+    } owners;
+    DataSource ds(*kunden);
+    ds.setRightsCheck([](EditAction a) { return a != EditAction::Delete; });
+    widgets::DataGrid grid(ds);
+    DbNavigator nav(ds);
+    table::Table elsewhere(db, QStringLiteral("Orte.DB"));
+    elsewhere.open();
+    table::Table customersElsewhere(db, QStringLiteral("Kunden.DB"));
+    customersElsewhere.open();
+
+    QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
+    kunden->edit();
+    (*kunden)["Ort"] = 2;
+    ASSERT_TRUE(elsewhere.locate({QStringLiteral("ONr")}, {2}));
+    elsewhere.deleteRecord();
+    nav.button(DbNavigator::Post)->click();
+    kunden->edit();
+    (*kunden)["Name"] = QStringLiteral("Alberts");
+    ASSERT_TRUE(customersElsewhere.locate({QStringLiteral("Nr")}, {1}));
+    customersElsewhere.deleteRecord();
+    nav.button(DbNavigator::Post)->click();
+    widgets::setErrorLogger({});
+
+    ASSERT_EQ(errors.size(), 3) << errors.join('|').toStdString();
+    EXPECT_EQ(errors[0], QStringLiteral("In dieser Liste werden keine Datensätze gelöscht."));
+    EXPECT_EQ(errors[1], placeGone);
+    EXPECT_EQ(errors[2],
+              QStringLiteral("Der Datensatz wurde von einem anderen Benutzer gelöscht."));
+    EXPECT_TRUE(logged.isEmpty()) << logged.first().second.toStdString();
+    EXPECT_EQ(kunden->recordCount(), 2);
 }
 
 // Read-only tables and rights that say no leave the widgets unable to change

@@ -202,6 +202,10 @@ TF_Oposten::TF_Oposten(const OpenItemWindowDecl& decl, Table& items, QWidget* pa
     m_paymentSource = std::make_unique<widgets::DataSource>(*m_payments);
     m_paymentSource->setNoMasterText(
         u"Es ist keine Rechnung ausgewählt. Eine Zahlung wird immer zu einer Rechnung erfasst."_s);
+    m_paymentSource->setDeleteGuard([this] {
+        if (!AskYesNo(PaymentDeleteQuestion(*m_payments)))
+            throw Abort{};
+    });
     // The grids read rows on cursors of their own: the filter and the link as the tables have them.
     if (decl.readerSetup)
         m_itemSource->rows().setSetup(decl.readerSetup);
@@ -595,14 +599,15 @@ void TF_Oposten::applyRights() {
         m_sourcesGated = true;
         // The items change by the settled check box and the navigator's
         // delete; they come from the invoices, never added here. Payments
-        // are recorded with the edit right.
+        // are recorded with the edit right and deleted with the delete right.
         gate.dataSource(*m_itemSource,
                         {EditRightOf(right), RightsGate::NotHere, DeleteRightOf(right)});
         gate.dataSource(*m_paymentSource,
-                        {EditRightOf(right), EditRightOf(right), EditRightOf(right)});
+                        {EditRightOf(right), EditRightOf(right), DeleteRightOf(right)});
     }
-    if (!HasEditRight(right)) {
+    if (!HasEditRight(right) && !HasDeleteRight(right))
         DataModule1().SetTableReadOnly(*m_payments, true);
+    if (!HasEditRight(right)) {
         m_settled->setEnabled(false);
         // Greyed like the gate's controls: the tooltip names the missing right.
         m_settled->setToolTip(RefusalText(EditRightOf(right)).replace(u'\r', u'\n'));

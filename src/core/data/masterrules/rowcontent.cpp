@@ -49,7 +49,7 @@ bool ExchangeRowWithNeighbour(table::Table& rows, int first, bool up) {
         const QVariantList other = StoredRowContent(rows, first);
         ReplaceRowContent(rows, first, own);
         if (!rows.locate({keyField}, {ownKey}))
-            throw DbError(u"Die Zeile wurde inzwischen gelöscht."_s);
+            throw RefusedInput(u"Die Zeile wurde inzwischen gelöscht."_s);
         ReplaceRowContent(rows, first, other);
         tx.commit();
     } catch (...) {

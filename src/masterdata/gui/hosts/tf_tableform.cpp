@@ -700,9 +700,9 @@ void InstallTableRules(const TableFormDecl& decl, table::Table& own) {
         own.beforeDelete += [guard, key = decl.keyField](table::Table& t) {
             const QString filter = guard.filter.arg(FieldInt(t, key));
             if (CountRecordsFiltered(u"LumoDB"_s, guard.table, filter) > 0)
-                throw DbError(u"Datensatz wird von der %1 verwendet!\r\rSie können diesen "
-                              u"Datensatz erst löschen,\rnachdem Sie alle Referenzen in der "
-                              u"%1\rgelöscht haben"_s.arg(guard.fileWord));
+                throw RefusedInput(u"Datensatz wird von der %1 verwendet!\r\rSie können diesen "
+                                   u"Datensatz erst löschen,\rnachdem Sie alle Referenzen in der "
+                                   u"%1\rgelöscht haben"_s.arg(guard.fileWord));
         };
 }
 

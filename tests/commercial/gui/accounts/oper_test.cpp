@@ -201,8 +201,9 @@ TEST_F(OpErForm, WithoutTheRightsAnItemIsOnlyShown) {
 }
 
 // Einfg and Strg+Entf in the payments of a user who may only look and
-// print: each says which right is missing, asks nothing, and no payment
-// comes or goes.
+// print: each says which right is missing (a payment is recorded with
+// "ändern" and deleted with "löschen"), asks nothing, and no payment comes
+// or goes.
 TEST_F(OpErForm, EinfgAndStrgEntfInThePaymentsNameTheMissingRight) {
     form.reset();
     CurrentUser.rights.set(28, rbView | rbPrint);
@@ -213,8 +214,9 @@ TEST_F(OpErForm, EinfgAndStrgEntfInThePaymentsNameTheMissingRight) {
         const char* key;
         Qt::Key code;
         Qt::KeyboardModifiers modifiers;
-    } keys[] = {{"Einfg", Qt::Key_Insert, Qt::NoModifier},
-                {"Strg+Entf", Qt::Key_Delete, Qt::ControlModifier}};
+        const char* right;
+    } keys[] = {{"Einfg", Qt::Key_Insert, Qt::NoModifier, "ändern"},
+                {"Strg+Entf", Qt::Key_Delete, Qt::ControlModifier, "löschen"}};
     // ER-3 has a payment, ER-1 none.
     for (const auto& [invoice, k] : {std::pair{3, keys[0]}, std::pair{3, keys[1]},
                                      std::pair{1, keys[0]}, std::pair{1, keys[1]}}) {
@@ -228,7 +230,8 @@ TEST_F(OpErForm, EinfgAndStrgEntfInThePaymentsNameTheMissingRight) {
         EXPECT_TRUE(presenter.texts(Kind::Question).isEmpty());
         EXPECT_EQ(presenter.texts(Kind::Info),
                   QStringList{u"Sie haben keine Berechtigung für diese Funktion.\rFunktion 28 "
-                              u"„Offene Posten ER“, Recht „ändern“"_s});
+                              u"„Offene Posten ER“, Recht „"_s +
+                              QString::fromUtf8(k.right) + u"“"_s});
         EXPECT_FALSE(form->payments().isEditing());
         EXPECT_EQ(CountRecordsFiltered(datatest::kDb, u"ERZahl.db"_s, u"OZ_ID>0"_s), 2);
     }

@@ -12,6 +12,7 @@
 #include "core/files/programdirs.h"
 #include "core/gui/modaldriver.h"
 #include "core/gui/rightsgate.h"
+#include "core/messages/messages.h"
 #include "core/regionalguard.h"
 #include "core/rights/rights.h"
 #include "datasafety/documentarchive/archiveconnection.h"
@@ -147,6 +148,16 @@ protected:
         if (amount.isValid())
             form->payments().field(u"OZ_Betrag"_s).setValue(amount);
         form->navigator().click(widgets::DbNavigator::Post);
+    }
+    // The window opened anew for a user with these rights of function 26.
+    void reopen(quint8 rights, int filter = 0) {
+        form.reset();
+        CurrentUser.rights.set(26, rights);
+        form = std::make_unique<TF_Oposten>(OpostenDeclaration(), dm->TabOposten());
+        form->applyRights();
+        form->applyFilter(filter);
+        form->show();
+        QApplication::processEvents();
     }
     QString labelText(const char* name) { return form->label(QString::fromLatin1(name))->text(); }
     QAction* action(QMenu& menu, const QString& text) {
@@ -509,16 +520,12 @@ TEST_F(OpostenForm, TheControlsFollowTheRightsOfFunction26) {
         {"print", rbView | rbPrint, true, false, false, false, false},
         {"edit", rbView | rbEdit, false, true, true, true, false},
         {"export", rbView | rbExport, false, false, false, false, true},
+        // A payment may go without the right to record one.
+        {"delete", rbView | rbDelete, false, false, false, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        form.reset();
-        CurrentUser.rights.set(26, c.rights);
-        form = std::make_unique<TF_Oposten>(OpostenDeclaration(), dm->TabOposten());
-        form->applyRights();
-        form->applyFilter(2);
-        form->show();
-        QApplication::processEvents();
+        reopen(c.rights, 2);
         for (const char* name :
              {"sbtnPrintRg", "sbtnPrint", "sbtnPrintZahlung", "sbtnPrintKtoAusz"})
             EXPECT_EQ(!form->button(QString::fromLatin1(name))->isHidden(), c.print) << name;
@@ -585,6 +592,54 @@ TEST_F(OpostenForm, WithoutTheRightsNoItemChangesHoweverItIsReached) {
         EXPECT_EQ(item(1, "O_Mahnungen").toInt(), 0);
         EXPECT_EQ(CountRecordsFiltered(datatest::kDb, u"OpKopf.DB"_s, u"R_ID>0"_s), 4);
     }
+}
+
+// Strg+Entf on a payment needs "löschen" and says so to a user who may only
+// look; the question names the payment and its invoice and says that only
+// the payment goes, with "Nein" preset. "Nein" keeps it, "Ja" deletes only it.
+TEST_F(OpostenForm, APaymentsDeleteNeedsTheDeleteRightAndNamesThePayment) {
+    const QString question = u"Möchten Sie die Zahlung vom 25.03.2026 über 100,00 € zur Rechnung "
+                             u"RE-00002 löschen?\rGelöscht wird nur die Zahlung, die Rechnung "
+                             u"bleibt."_s;
+    const struct {
+        const char* what;
+        quint8 rights;
+        QList<bool> answers;
+        QStringList infos;
+        QStringList questions;
+        bool kept;
+    } cases[] = {
+        {"view only",
+         rbView | rbPrint,
+         {true},
+         {u"Sie haben keine Berechtigung für diese Funktion.\rFunktion 26 „Offene Posten AR“, "
+          u"Recht „löschen“"_s},
+         {},
+         true},
+        {"delete, answered Nein", rbView | rbDelete, {false}, {}, {question}, true},
+        {"delete, answered Ja", rbView | rbDelete, {true}, {}, {question}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reopen(c.rights);
+        go(2);
+        ASSERT_TRUE(form->payments().locate({u"OZ_ID"_s}, {1}));
+        form->paymentGrid().setFocus();
+        QApplication::processEvents();
+        presenter.boxes.clear();
+        presenter.answers = c.answers;
+        QTest::keyClick(&form->paymentGrid(), Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(presenter.texts(Kind::Info), c.infos);
+        EXPECT_EQ(presenter.texts(Kind::Question), c.questions);
+        EXPECT_TRUE(presenter.texts(Kind::Error).isEmpty());
+        EXPECT_EQ(exists(u"OPZahl.db"_s, u"OZ_ID"_s, 1), c.kept);
+        EXPECT_TRUE(exists(u"OPZahl.db"_s, u"OZ_ID"_s, 2));
+        EXPECT_TRUE(exists(u"OpKopf.DB"_s, u"R_ID"_s, 2));
+        if (!c.kept) {
+            EXPECT_DOUBLE_EQ(item(2, "O_ZahlSumme").toDouble(), 38.0) << "the rest is paid";
+        }
+    }
+    EXPECT_TRUE(AsksToDelete(question)) << "Nein is preset";
 }
 
 TEST_F(OpostenForm, ASecondDeclarationLeavesOutWhatItDoesNotDeclare) {

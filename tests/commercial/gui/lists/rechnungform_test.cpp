@@ -327,6 +327,31 @@ TEST_F(RechnungForm, TheMarkingKeysMarkForEveryRightThatMarks) {
     }
 }
 
+// An invoice the window has printed is marked by "J" only after the question
+// the manual names: "Nein" leaves it unmarked, "Ja" marks it for a reprint.
+TEST_F(RechnungForm, MarkingAPrintedInvoiceWithJAsksFirst) {
+    addInvoice({.id = 1, .kunde = 100});
+    addInvoice({.id = 2, .objekt = 600, .kunde = 200});
+    dm->TabRechKopf().setIndexName(u"R_IObjektNr"_s);
+    setCompanyField(u"F_Printwait"_s, 0);
+    TF_Rechnung& f = open();
+    presenter.answers = {true, false};
+    f.btnBuchen->click();
+    ASSERT_EQ(invoice(1, "R_Drucke").toInt(), 1) << errors().join(u'|').toStdString();
+    ASSERT_EQ(invoice(2, "R_Drucke").toInt(), 1);
+    f.btnWaehlen->click();
+    dm->TabRechKopf().first();
+    presenter.boxes.clear();
+    presenter.answers = {false, true};
+    QTest::keyClick(&f.headGrid(), 'j');
+    QTest::keyClick(&f.headGrid(), 'J');
+    EXPECT_EQ(
+        presenter.texts(Kind::Question),
+        QStringList(2, u"Diese Rechnung wurde bereits abgeschlossen!\rTrotzdem markieren?"_s));
+    EXPECT_FALSE(invoice(1, "R_Selected").toBool()) << "Nein";
+    EXPECT_TRUE(invoice(2, "R_Selected").toBool()) << "Ja";
+}
+
 TEST_F(RechnungForm, MarkModeBringsTheMarkColumnIntoViewInANarrowWindow) {
     addInvoice({.id = 1, .marked = false});
     addInvoice({.id = 2, .objekt = 600, .marked = false});
