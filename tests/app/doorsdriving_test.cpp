@@ -37,6 +37,9 @@ const MasterCase kMasters[] = {
     {"Kunden", u"ShowKundenForm", u"K_Match", u"K_Nr", u"Kunden", u"1001"},
     {"Lieferanten", u"ShowLieferantForm", u"K_Match", u"K_Nr", u"Liefrnt", u"2001"},
     {"Notdienste", u"ShowNotdienstForm", u"ND_Match", u"ND_Nr", u"Notdnst", u"1"},
+    {"Objekte", u"TF_Objekt", u"O_Match", u"O_Nr", u"Objekte", u"3001"},
+    {"Mitarbeiter", u"ShowPersonalForm", u"P_Match", u"P_Nr", u"Personal", u"1"},
+    {"Artikel", u"ShowArtikelForm", u"A_Bezeich1", u"A_ArtNo", u"Artikel", u"100"},
 };
 
 void PrintTo(const MasterCase& c, std::ostream* out) {
@@ -84,6 +87,18 @@ protected:
         DrivingFixture::SetUp();
         // The client menu's entries are doors too.
         InstallClientSwitching(*window, {});
+        // The address shown in the address book names a record of each
+        // master: the master's own entry goes to it as it opens the window.
+        addRow(u"Adress.DB"_s, {{u"A_ID"_s, 1},
+                                {u"A_KundenNr"_s, 1001},
+                                {u"A_LieferantNr"_s, 2001},
+                                {u"A_NotdienstNr"_s, 1},
+                                {u"A_ObjektNr"_s, 3001}});
+        table::Table& adress = dm->TabAdress();
+        if (!adress.isOpen())
+            adress.open();
+        adress.refresh();
+        adress.first();
         m_previous = SetMessagePresenter(&no);
         widgets::setErrorPresenter([this](QWidget*, const QString& m) { no.boxes.append(m); });
         widgets::setQuestionPresenter([this](QWidget*, const QString& q) {
@@ -135,7 +150,9 @@ protected:
             QTest::keyClicks(match, u"KRAUSE"_s);
         }
         ASSERT_NE(number, nullptr);
+        apptest::Reveal(*number);
         number->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(master->focusWidget(), number) << "typed into the box the user is in";
         number->selectAll();
         QTest::keyClicks(number, QString::fromUtf16(GetParam().taken));
         QApplication::processEvents();
@@ -205,7 +222,7 @@ private:
 TEST_P(Doors, LeaveATakenNumberWaitingOrNameItInTheRunsQuestion) {
     openMaster();
     const QString taken = QString::fromUtf16(GetParam().taken);
-    const QByteArray stored = masterRows();
+    QByteArray stored = masterRows();
     QStringList problems;
     int asked = 0;
     const QList<DoorOf> all = doors();
@@ -244,8 +261,11 @@ TEST_P(Doors, LeaveATakenNumberWaitingOrNameItInTheRunsQuestion) {
                 return u"verwirft die Eingabe (Feld: „%1“)"_s.arg(number->text());
             return {};
         }();
-        if (!fault.isEmpty())
+        if (!fault.isEmpty()) {
             problems << door.path + u": "_s + fault;
+            // The next door is judged on its own.
+            stored = masterRows();
+        }
     }
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
     // The runs asked: the backups, the imports and exports, the client

@@ -111,9 +111,10 @@ Settling settle(QWidget& window, const WayOut& way) {
     result.asked = boxes.questionsAsked() + prompts.questionsAsked() > 0;
     if (result.settled) {
         // What the window said on its way (a row dropped with its master,
-        // say) is shown as ever.
-        boxes.tell();
+        // say) is shown as ever; the program's own messages the kit held go
+        // to the boxes held here first.
         prompts.tell(nullptr);
+        boxes.tell();
         return result;
     }
     result.refusals = prompts.texts() + boxes.texts();

@@ -2,6 +2,7 @@
 
 #include "core/messages/messagecatalog.h"
 #include "platform/errors.h"
+#include "platform/messagehold.h"
 
 #include <QStringList>
 
@@ -39,17 +40,29 @@ MessagePresenter* SetMessagePresenter(MessagePresenter* presenter) {
     return previous;
 }
 
+namespace {
+
+// An error or a note given while the widget kit holds its own messages (a
+// box's value being committed, a window going to the back) waits with them.
+void presentOrHold(MessagePresenter::Kind kind, const QString& msg, int x = -1, int y = -1) {
+    const bool error = kind == MessagePresenter::Kind::Error;
+    if (!platform::HoldMessage(msg, error, [kind, msg, x, y] { present(kind, msg, x, y); }))
+        present(kind, msg, x, y);
+}
+
+} // namespace
+
 void ShowError(const QString& msg) {
-    present(MessagePresenter::Kind::Error, msg);
+    presentOrHold(MessagePresenter::Kind::Error, msg);
 }
 void ShowErrorAt(const QString& msg, int x, int y) {
-    present(MessagePresenter::Kind::Error, msg, x, y);
+    presentOrHold(MessagePresenter::Kind::Error, msg, x, y);
 }
 void ShowInfo(const QString& msg) {
-    present(MessagePresenter::Kind::Info, msg);
+    presentOrHold(MessagePresenter::Kind::Info, msg);
 }
 void ShowInfoQuiet(const QString& msg) {
-    present(MessagePresenter::Kind::InfoQuiet, msg);
+    presentOrHold(MessagePresenter::Kind::InfoQuiet, msg);
 }
 bool AskYesNo(const QString& msg) {
     return present(MessagePresenter::Kind::Question, msg);

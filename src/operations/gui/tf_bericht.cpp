@@ -1070,9 +1070,11 @@ void ShowBerichtForm() {
     WriteLog(u"Berichte IN"_s);
     form.objectGrid()->setFocus();
     form.exec();
+    // The objects window reads what the reports changed; an object being
+    // added or changed there stays as it is, to be read once it is stored.
     if (HasDataModule1())
         for (table::Table* t : {&DataModule1().TabObjekt()})
-            if (t->isOpen())
+            if (t->isOpen() && !t->isEditing())
                 t->refresh();
 }
 

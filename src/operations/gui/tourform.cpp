@@ -406,7 +406,9 @@ void DuplicateCurrentTour(TF_ListForm& form) {
 void ShowTourForm() {
     table::Table& t = DataModule1().TabTour();
     const QVariant nr = RememberedNr(u"TabTour"_s);
-    if (t.isOpen() && nr.isValid())
+    // A tour being added or changed stays in front: moving off it would
+    // store it unseen.
+    if (t.isOpen() && nr.isValid() && !t.isEditing())
         t.locate({kNr}, {nr});
     ShowListForm(kFormClass);
 }

@@ -18,6 +18,10 @@ namespace widgets {
 // events, so a new table object at the same address gets a hub of its own.
 struct DataSource::Hub {
     QList<DataSource*> sources;
+    // The source through which the record being added or changed was begun
+    // (a box or a grid of one window); none while no edit is pending or when
+    // the program began it itself.
+    DataSource* entryBegunBy = nullptr;
 
     // A source may die while another one's widgets react.
     template <typename Action> void each(Action action) {
@@ -69,6 +73,9 @@ std::shared_ptr<DataSource::Hub> DataSource::hubOf(table::Table& t) {
     const Member whole = &DataSource::notifyViewChanged;
     const Member state = &DataSource::stateChanged;
     const Member scroll = &DataSource::scrolled;
+    const auto entryEnded = [hub](table::Table&) { hub->entryBegunBy = nullptr; };
+    for (auto* ended : {&t.afterPost, &t.afterCancel, &t.afterClose})
+        *ended += entryEnded;
     t.afterOpen += on(whole);
     t.afterPost += on(whole);
     t.afterDelete += on(whole);
@@ -104,8 +111,11 @@ DataSource::DataSource(table::Table& table, QObject* parent)
 }
 
 DataSource::~DataSource() {
-    if (const auto hub = m_hub.lock())
+    if (const auto hub = m_hub.lock()) {
         hub->sources.removeAll(this);
+        if (hub->entryBegunBy == this)
+            hub->entryBegunBy = nullptr;
+    }
     for (const QPointer<QWidget>& w : m_widgets)
         if (auto* grid = qobject_cast<DataGrid*>(w.data()); grid && &grid->source() == this)
             grid->sourceGone();
@@ -334,6 +344,7 @@ void DataSource::startEdit() {
     if (inserting && !masterHasRecord())
         throw RefusedInput(m_noMasterText);
     m_table.edit();
+    noteEntryBegun();
 }
 
 void DataSource::insert() {
@@ -342,6 +353,18 @@ void DataSource::insert() {
     if (!masterHasRecord())
         throw RefusedInput(m_noMasterText);
     m_table.insert();
+    noteEntryBegun();
+}
+
+void DataSource::noteEntryBegun() {
+    if (const auto hub = m_hub.lock(); hub && m_table.isEditing())
+        hub->entryBegunBy = this;
+}
+
+const QWidget* DataSource::entryWindow(table::Table& t) {
+    const auto hub = hubs().value(&t).lock();
+    const QWidget* shown = hub && hub->entryBegunBy ? hub->entryBegunBy->boundWidget() : nullptr;
+    return shown ? shown->window() : nullptr;
 }
 
 void DataSource::deleteRecord() {

@@ -60,6 +60,9 @@ public:
     static void rightsChanged();
     // The data sources alive: all of them, or those of one table object.
     static QList<DataSource*> all();
+    // The window whose box or grid began the record the table holds being
+    // added or changed; nullptr when the program began it, or none is.
+    static const QWidget* entryWindow(table::Table& t);
     static QList<DataSource*> sourcesOf(table::Table& table);
 
     // A widget that shows this source's records; the first one still alive
@@ -160,6 +163,7 @@ private:
     static std::shared_ptr<Hub> hubOf(table::Table& table);
     static QHash<table::Table*, std::weak_ptr<Hub>>& hubs();
     void scrolled();
+    void noteEntryBegun();
     [[noreturn]] void refuse(EditAction action) const;
     void deliver(void (DataSource::*member)());
 

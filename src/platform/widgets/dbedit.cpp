@@ -242,10 +242,10 @@ bool DbEdit::commit() {
     }
     // The record's rules kept the field's value, which the box shows again:
     // nothing typed waits in it. Left for another window with the refusal
-    // held untold, the box keeps the typed text all the same, to be refused
-    // again when the user goes on in its window or leaves it; a rule that
-    // told it with a box of its own has been heard.
-    if (m_link->valueKept() && (taken || !m_leavingWindow)) {
+    // held untold (a rule's own box among it), the box keeps the typed text
+    // all the same, to be refused again when the user goes on in its window
+    // or leaves it.
+    if (m_link->valueKept() && !m_leavingWindow) {
         noteTold();
         return true;
     }

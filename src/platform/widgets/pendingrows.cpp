@@ -73,6 +73,15 @@ QList<table::Table*> deepestFirst(const QList<table::Table*>& tables) {
     return sorted;
 }
 
+// Whether the table's record being added or changed is the window's: begun
+// through one of its boxes or grids, or by the program. A record another
+// window began on a table this one shows too (the staff shown in the time
+// recording, say) is that window's to store or drop.
+bool entryOf(table::Table& t, const QWidget& window) {
+    const QWidget* begun = DataSource::entryWindow(t);
+    return !begun || begun == &window;
+}
+
 // What the window's grids hold pending is stored as their "Übernehmen"
 // stores it: a new row before the rows typed for it, a stored one after
 // them. A row begun and left untouched goes instead.
@@ -82,7 +91,8 @@ void storeGridRows(const QWidget& window) {
         // A grid whose source has gone shows nothing (it has no model).
         if (grid->window() != &window || !grid->model())
             continue;
-        if (table::Table& t = grid->source().table(); t.isOpen() && t.isEditing())
+        if (table::Table& t = grid->source().table();
+            t.isOpen() && t.isEditing() && entryOf(t, window))
             shown.append(&t);
     }
     const QList<table::Table*> rows = deepestFirst(shown);
@@ -108,7 +118,8 @@ QList<table::Table*> PendingDetailRows(QWidget& window, const table::Table* own)
         if (!shown || shown->window() != &window)
             continue;
         table::Table& t = source->table();
-        if (&t != own && t.master() && t.isOpen() && t.isEditing() && !pending.contains(&t))
+        if (&t != own && t.master() && t.isOpen() && t.isEditing() && !pending.contains(&t) &&
+            entryOf(t, window))
             pending.append(&t);
     }
     return pending;
@@ -134,7 +145,8 @@ QList<table::Table*> ShownPendingRows(const QWidget& window) {
     for (DataSource* source : DataSource::all()) {
         const QWidget* shown = source->boundWidget();
         table::Table& t = source->table();
-        if (shown && shown->window() == &window && t.isOpen() && t.isEditing())
+        if (shown && shown->window() == &window && t.isOpen() && t.isEditing() &&
+            entryOf(t, window))
             found.append(&t);
     }
     // A master's cancel must not find its rows still pending.

@@ -1,6 +1,7 @@
 #include "platform/widgets/userprompts.h"
 
 #include "platform/errors.h"
+#include "platform/messagehold.h"
 #include "platform/table/tableerror.h"
 #include "platform/widgets/refusalcaption.h"
 
@@ -64,6 +65,18 @@ void showDatabaseError(QWidget* parent, const DbError& error, const QString& mes
 
 HeldPrompts::HeldPrompts() : m_outer(innermostHeld()) {
     innermostHeld() = this;
+    // The program's own messages wait with the kit's.
+    static const bool programsHeld = [] {
+        platform::InstalledMessageHold() = [](const QString& text, bool error,
+                                              std::function<void()> tell) {
+            HeldPrompts* held = HeldPrompts::current();
+            if (held)
+                held->holdTelling(text, error, std::move(tell));
+            return held != nullptr;
+        };
+        return true;
+    }();
+    Q_UNUSED(programsHeld);
 }
 
 HeldPrompts::~HeldPrompts() {
@@ -93,9 +106,15 @@ void HeldPrompts::holdInfo(const QString& text) {
     m_held.append({false, false, ErrorKind::Database, text});
 }
 
+void HeldPrompts::holdTelling(const QString& text, bool error, std::function<void()> tell) {
+    m_held.append({error, false, ErrorKind::Database, text, std::move(tell)});
+}
+
 void HeldPrompts::show(QWidget* parent, const QList<Held>& held) {
     for (const Held& h : held) {
-        if (!h.error)
+        if (h.tell)
+            h.tell();
+        else if (!h.error)
             showInfo(parent, h.text);
         else if (h.kept)
             showAndLog(parent, h.kind, h.text);

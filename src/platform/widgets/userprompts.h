@@ -79,6 +79,8 @@ public:
     // error logger keeps once it is told.
     void holdError(const QString& text, bool kept = false, ErrorKind kind = ErrorKind::Database);
     void holdInfo(const QString& text);
+    // A message of the program's own, shown by `tell` when it is told.
+    void holdTelling(const QString& text, bool error, std::function<void()> tell);
     // Questions are asked all the same; they are counted.
     void noteQuestion();
     int questionsAsked() const { return m_questions; }
@@ -89,6 +91,7 @@ private:
         bool kept;
         ErrorKind kind;
         QString text;
+        std::function<void()> tell; // the program's own way of showing it
     };
     static void show(QWidget* parent, const QList<Held>& held);
     QList<Held> m_held;

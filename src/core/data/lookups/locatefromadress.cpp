@@ -27,7 +27,10 @@ void LocateFromAdress(char kind) {
             continue;
         table::Table& adress = dm.TabAdress();
         table::Table& target = (dm.*link.table)();
-        if (!adress.isOpen() || adress.isEmpty() || !target.isOpen())
+        // A record being added or changed stays in front in its window:
+        // moving off it would store it unseen (under a number refused as
+        // typed, the proposal the user typed over).
+        if (!adress.isOpen() || adress.isEmpty() || !target.isOpen() || target.isEditing())
             return;
         const int nr = adress.field(link.linkField).asIntegerOr(0);
         target.locate({link.keyField}, {nr});

@@ -490,6 +490,8 @@ TEST_F(KundenForm, ARefusedRenumberShowsTheStoredNumberInFormAndList) {
         box->selectAll();
         QTest::keyClicks(box, QString::number(typed));
         QTest::keyClick(box, Qt::Key_Tab);
+        // The refusal is told once the Tab is through.
+        QApplication::processEvents();
         EXPECT_EQ(presenter.texts(Kind::Error).size() + raised.size(), 1);
         EXPECT_EQ(box->text(), u"20"_s);
         EXPECT_EQ(listed(), (QStringList{u"10"_s, u"20"_s}));
