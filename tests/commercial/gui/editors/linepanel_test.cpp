@@ -31,10 +31,7 @@ struct PanelCase {
     std::function<void(int id, const QString& nr)> open;
 };
 
-const Values kObjectHead{{u"R_ObjektNr"_s, 500},
-                         {u"R_KundenNr"_s, 100},
-                         {u"R_DatumDruck"_s, QDate(2006, 12, 15)},
-                         {u"R_DatumErstell"_s, QDate(2006, 12, 15)}};
+using rgedittest::kObjectHead;
 
 // The editors whose fields under the lines take typing: those of delivery
 // notes and credit notes change only through their pickers, and incoming
@@ -70,6 +67,9 @@ protected:
     void SetUp() override {
         RgEdit::SetUp();
         addRow(u"Liefrnt.db"_s, {{u"K_ID"_s, 1}, {u"K_Nr"_s, 70001}, {u"K_Match"_s, u"NORD"_s}});
+        // The cost types typed under an order's lines: a line names one that exists.
+        for (const int nr : {4400, 4500})
+            addRow(u"Kostart.DB"_s, {{u"A_ID"_s, nr}, {u"A_Nr"_s, nr}, {u"A_RubrikNr"_s, 2}});
     }
 
     // A click into the field under the lines, its text typed over.
@@ -113,16 +113,9 @@ TEST_F(LinePanel, WhatIsTypedUnderTheLinesIsStoredWithTheLineWhenTheLongTextIsCl
     for (const PanelCase& c : panelCases()) {
         SCOPED_TRACE(c.editor);
         ++id;
-        const QString nr = u"P-%1"_s.arg(id);
-        addRow(c.headFile, Values{{u"R_ID"_s, id}, {u"R_Nr"_s, nr}} + c.head);
-        addRow(c.lineFile,
-               {{u"S_ID"_s, 10 * id},
-                {u"S_Ref"_s, id},
-                {u"S_PosNr"_s, 1000000},
-                {u"S_Menge"_s, 1.0},
-                {c.field, c.field == u"S_Kurztext"_s ? QVariant(u"Alt"_s) : QVariant(1000)}});
-        for (table::Table* t : dm->tables())
-            RefreshIfActive(*t);
+        const QString nr = addDocumentWithLine(
+            id, c.headFile, c.lineFile, c.head,
+            {{c.field, c.field == u"S_Kurztext"_s ? QVariant(u"Alt"_s) : QVariant(1000)}});
         bool ran = false;
         rgedittest::WhenModal<TF_DocEdit>([&](TF_DocEdit& form) {
             ran = true;
