@@ -4,6 +4,7 @@
 #include "core/data/clientsteps.h"
 #include "core/data/documentrules/deliverynotelinkrepair.h"
 #include "core/data/masterrules/customeropen.h"
+#include "core/data/masterrules/missingcosttypes.h"
 #include "core/data/masterrules/sharednumbers.h"
 #include "core/data/numbers/storednumbers.h"
 #include "core/data/rowownership.h"
@@ -73,6 +74,16 @@ void InstallClientUpgradeSteps() {
         {u"Tageslisten ohne Objekt"_s, once([](const Db& db) {
              if (const int removed = ClearEmptiedDailyLists(*db); removed > 0)
                  WriteLog(u"Tageslisten ohne Objekt entfernt: %1"_s.arg(removed));
+         })},
+        // Lines and cost entries booked on a cost type that does not exist,
+        // from before every cost type of a line was checked: named once, in
+        // the log and for the user, and left as booked.
+        {u"Einträge mit einer Kostenart, die es nicht gibt"_s, once([](const Db& db) {
+             const QStringList rows = RowsOfMissingCostTypes(*db);
+             if (rows.isEmpty())
+                 return;
+             WriteLog(u"Einträge mit einer Kostenart, die es nicht gibt: "_s + rows.join(u"; "_s));
+             TellAfterClientStep(MissingCostTypesText(rows));
          })},
     });
 }

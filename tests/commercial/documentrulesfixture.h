@@ -80,9 +80,18 @@ protected:
         CommercialRules::TearDown();
     }
 
+    // Cost types of these numbers (and keys), unless the client has them: a
+    // line names only a cost type that exists.
+    void ensureCostTypes(std::initializer_list<int> numbers) {
+        for (const int nr : numbers)
+            if (!IntValueExists(QStringLiteral("LumoDB"), QStringLiteral("Kostart.DB"),
+                                QStringLiteral("A_Nr"), nr))
+                addCostType(nr, nr);
+    }
+
     // Where a line's revenue account comes from, with 41, 42 and 43 as the
     // first cost types of the sections: activity 1 names cost type 50,
-    // activity 2 none; article 8 names 11, article 7 none.
+    // activity 2 none; article 8 names 11, article 7 none. The cost types exist.
     struct AccountSource {
         const char* what;
         int posTyp;
@@ -91,6 +100,7 @@ protected:
     };
     std::vector<AccountSource> addAccountSources() {
         RubrikDefaultKostart = {41, 42, 43};
+        ensureCostTypes({11, 41, 42, 43, 50});
         addRow(QStringLiteral("Taetig.DB"),
                {{QStringLiteral("T_ID"), 1},
                 {QStringLiteral("T_Nr"), 1},

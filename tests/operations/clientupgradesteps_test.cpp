@@ -1,3 +1,4 @@
+#include "core/data/clientdbfixture.h"
 #include "core/data/clientsteps.h"
 #include "core/data/clientswitchfixture.h"
 #include "operations/clientupgradesteps.h"
@@ -49,7 +50,7 @@ protected:
 // records it; opening it again runs none, so the start-up does no repair
 // work however much data the client holds.
 TEST_F(ClientUpgradeSteps, EveryStepRunsAtTheFirstOpeningOnly) {
-    ASSERT_EQ(stepNames().size(), 13);
+    ASSERT_EQ(stepNames().size(), 14);
     startUp();
     EXPECT_EQ(ClientStepsDone(*table::aliases::database(u"LumoDB"_s)), stepNames());
     EXPECT_EQ(stepLines().size(), stepNames().size()) << stepLines().join(u'|').toStdString();
@@ -235,6 +236,46 @@ TEST_F(ClientUpgradeSteps, NumbersSharedFromAnEarlierVersionAreNamedOnceAndWaite
     EXPECT_THROW(add(table::aliases::database(u"LumoDB"_s), u"Artikel.DB"_s,
                      {{u"A_ID"_s, 3}, {u"A_ObjID"_s, 0}, {u"A_ArtNo"_s, u"b201"_s}}),
                  table::TableError);
+    EXPECT_TRUE(presenter.texts(Kind::Error).isEmpty());
+}
+
+// Lines and cost entries on a cost type that does not exist, left by an
+// earlier version that took any number typed under an order's lines, are
+// named once when the client opens, in the log and in one message, and stay
+// as booked; the sums over all cost types and a cost type that exists are
+// not named.
+TEST_F(ClientUpgradeSteps, EntriesOnACostTypeThatDoesNotExistAreNamedOnceAndLeftAsBooked) {
+    startUp();
+    dm->CloseDatabases();
+    {
+        auto db = table::Database::open(DataDir);
+        db->execSql(u"DROP TABLE \"_domvera_steps\""_s);
+        const datatest::RowOwnersSuspended asStored;
+        add(db, u"bestsatz.db"_s, {{u"S_ID"_s, 1}, {u"S_KostenKonto"_s, 99}});
+        add(db, u"ERsatz.db"_s, {{u"S_ID"_s, 1}, {u"S_KostArt"_s, 99}});
+        add(db, u"Rechsatz.db"_s, {{u"S_ID"_s, 1}, {u"S_ErloesKonto"_s, 40}});
+        add(db, u"RgvSatz.DB"_s, {{u"S_ID"_s, 1}, {u"S_ErloesKonto"_s, 12345}});
+        add(db, u"Kosten.DB"_s, {{u"K_ID"_s, 1}, {u"K_KostArt"_s, 99}, {u"K_Betrag"_s, 30.0}});
+        add(db, u"KostSumH.db"_s, {{u"K_ID"_s, 1}, {u"K_Kostart"_s, -1}, {u"K_Zugang"_s, 30.0}});
+        add(db, u"KostSumD.db"_s, {{u"K_ID"_s, 1}, {u"K_Kostart"_s, 99}, {u"K_Zugang"_s, 30.0}});
+    }
+    presenter.boxes.clear();
+    ASSERT_TRUE(OpenMandant());
+    const QString named = u"Kostenart 99: 1 Kostenbuchung, 1 Kostensumme und 2 Belegzeilen"_s;
+    const QStringList told = presenter.texts(Kind::Info);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(
+        told.first().startsWith(u"Diese Einträge tragen eine Kostenart, die es nicht gibt:\r"_s +
+                                named + u"\rKostenart 12345: 1 Vorlagenzeile\r\r"_s))
+        << told.first().toStdString();
+    EXPECT_TRUE(logMessages().contains(u"Einträge mit einer Kostenart, die es nicht gibt: "_s +
+                                       named + u"; Kostenart 12345: 1 Vorlagenzeile"_s))
+        << logMessages().join(u'|').toStdString();
+    EXPECT_EQ(value(u"Kosten.DB"_s, u"K_ID"_s, 1, u"K_KostArt"_s).toInt(), 99);
+    EXPECT_EQ(value(u"bestsatz.db"_s, u"S_ID"_s, 1, u"S_KostenKonto"_s).toInt(), 99);
+
+    ASSERT_TRUE(OpenMandant());
+    EXPECT_EQ(presenter.texts(Kind::Info).size(), 1) << "named once";
     EXPECT_TRUE(presenter.texts(Kind::Error).isEmpty());
 }
 

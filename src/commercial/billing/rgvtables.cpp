@@ -9,6 +9,7 @@
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/lookups/lookups.h"
+#include "core/data/masterrules/masterreferences.h"
 #include "core/messages/messages.h"
 #include "core/values/datetimevalue.h"
 #include "platform/errors.h"
@@ -158,6 +159,10 @@ void BindRgvTableRules(TDataModule1& dm, Table& head, Table& lines, const TRgvTa
                 UpdateRgvPlanDatum(t);
         });
     BindDocumentHeadRules(dm, head, lines, h);
+    // A customer, cost type or employee typed into the window's own objects
+    // is refused as it is into the data module's.
+    BindMasterReferences(dm, head);
+    BindMasterReferences(dm, lines);
     head.onPostError = headPostError;
     if (!rules.headInsert)
         head.beforeInsert += [](Table&) {

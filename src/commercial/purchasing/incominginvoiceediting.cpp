@@ -220,7 +220,7 @@ void ClearIncomingLineKostart(Table& lines) {
     clearLineField(lines, "S_KostArt");
 }
 
-int TakeOverPurchaseOrder(Table& head, Table& lines, int bestKopfId) {
+int TakeOverPurchaseOrder(Table& head, Table& lines, int bestKopfId, QStringList* withoutCostType) {
     auto order = OpenTempTableWhere(kLumo, QStringLiteral("bestkopf.db"),
                                     QStringLiteral("R_ID=%1").arg(bestKopfId));
     if (bestKopfId == 0 || order->isEmpty())
@@ -237,10 +237,19 @@ int TakeOverPurchaseOrder(Table& head, Table& lines, int bestKopfId) {
                 set(head, "R_FibuKonto2", fibuKonto2);
                 head.post();
             }
-            for (const PlannedLine& p : openQuantitiesOf(bestKopfId)) {
+            QStringList dropped;
+            for (PlannedLine& p : openQuantitiesOf(bestKopfId)) {
+                if (p.artNo.isEmpty() && p.kostart != 0 &&
+                    !IntValueExists(kLumo, QStringLiteral("Kostart.DB"), QStringLiteral("A_Nr"),
+                                    p.kostart)) {
+                    dropped << QStringLiteral("„%1“ (Kostenart %2)").arg(p.kurztext).arg(p.kostart);
+                    p.kostart = 0;
+                }
                 appendPlannedLine(lines, p, bestKopfId);
                 ++added;
             }
+            if (withoutCostType)
+                *withoutCostType = dropped;
             if (added > 0) {
                 RecalcDocumentSums(lines, head);
                 if (head.isEditing())
@@ -248,4 +257,11 @@ int TakeOverPurchaseOrder(Table& head, Table& lines, int bestKopfId) {
             }
         });
     return added;
+}
+
+QString TakenOverWithoutCostTypeText(const QStringList& withoutCostType) {
+    return QStringLiteral("Diese Positionen der Bestellung nennen eine Kostenart, die es nicht "
+                          "mehr gibt, und wurden ohne Kostenart übernommen:\r") +
+           withoutCostType.join(u'\r') +
+           QStringLiteral("\rBitte wählen Sie ihre Kostenart mit „Kostartw. (F5)“.");
 }

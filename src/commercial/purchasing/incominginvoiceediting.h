@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QDate;
 
@@ -65,4 +66,11 @@ void ClearIncomingLineKostart(table::Table& lines);
 // are recalculated. All of it is one transaction: when one line fails
 // nothing of the take-over stays (DbError with the reason). The number of
 // lines added; -1 when the order is not there (nothing changed).
-int TakeOverPurchaseOrder(table::Table& head, table::Table& lines, int bestKopfId);
+// A cost line whose order line names a cost type that does not exist
+// (deleted since the order was printed) comes over without one, to be chosen
+// in the invoice: neither the number nor a booking on it goes on. Such lines
+// are added to withoutCostType as their short text and the number.
+int TakeOverPurchaseOrder(table::Table& head, table::Table& lines, int bestKopfId,
+                          QStringList* withoutCostType = nullptr);
+// The note naming those lines: "Diese Positionen der Bestellung nennen …".
+QString TakenOverWithoutCostTypeText(const QStringList& withoutCostType);

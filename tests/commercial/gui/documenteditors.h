@@ -104,7 +104,8 @@ inline std::vector<Editor> EditorsTypedUnderTheLines() {
     return typed;
 }
 
-// The invoice editor's client with the supplier the purchase documents name.
+// The invoice editor's client with the supplier the purchase documents name
+// and the cost types typed under an order's lines.
 class EditorsClient : public rgedittest::RgEdit {
 protected:
     void SetUp() override {
@@ -112,6 +113,11 @@ protected:
         addRow(QStringLiteral("Liefrnt.db"), {{QStringLiteral("K_ID"), 1},
                                               {QStringLiteral("K_Nr"), kSupplierNr},
                                               {QStringLiteral("K_Match"), QStringLiteral("NORD")}});
+        // The cost types typed under an order's lines: a line names one that exists.
+        for (const int nr : {4400, 4500})
+            addRow(QStringLiteral("Kostart.DB"), {{QStringLiteral("A_ID"), nr},
+                                                  {QStringLiteral("A_Nr"), nr},
+                                                  {QStringLiteral("A_RubrikNr"), 2}});
     }
 };
 

@@ -10,6 +10,7 @@
 #include "platform/widgets/userprompts.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
@@ -48,6 +49,14 @@ inline bool PickerShown(const std::function<void()>& action) {
         delete waiter;
     return shown;
 }
+
+// The head of a document of object 500 and customer 100 of 15.12.2006,
+// beyond its key and number.
+inline const datatest::FieldValues kObjectHead{
+    {QStringLiteral("R_ObjektNr"), 500},
+    {QStringLiteral("R_KundenNr"), 100},
+    {QStringLiteral("R_DatumDruck"), QDate(2006, 12, 15)},
+    {QStringLiteral("R_DatumErstell"), QDate(2006, 12, 15)}};
 
 // The invoice editor on a client with the document rules: object 500 of
 // customer 100 with a payment term of 14 days net, the calendar, and the
@@ -101,6 +110,26 @@ protected:
     }
 
     QStringList errors() const { return presenter.texts(MessagePresenter::Kind::Error); }
+
+    // The document "P-<id>" of headFile (head beyond its key and number) with
+    // one line of lineFile (key 10 * id, first position, quantity 1, line
+    // beyond that), shown by the data module's objects. Its number.
+    QString addDocumentWithLine(int id, const QString& headFile, const QString& lineFile,
+                                const datatest::FieldValues& head,
+                                const datatest::FieldValues& line) {
+        const QString nr = QStringLiteral("P-%1").arg(id);
+        addRow(headFile,
+               datatest::FieldValues{{QStringLiteral("R_ID"), id}, {QStringLiteral("R_Nr"), nr}} +
+                   head);
+        addRow(lineFile, datatest::FieldValues{{QStringLiteral("S_ID"), 10 * id},
+                                               {QStringLiteral("S_Ref"), id},
+                                               {QStringLiteral("S_PosNr"), 1000000},
+                                               {QStringLiteral("S_Menge"), 1.0}} +
+                             line);
+        for (table::Table* t : dm->tables())
+            RefreshIfActive(*t);
+        return nr;
+    }
 
     std::optional<KalenderForm> calendar;
     QStringList kitErrors;

@@ -20,6 +20,8 @@ protected:
         InvoiceEditing::SetUp();
         m_savedDefaults = RubrikDefaultKostart;
         RubrikDefaultKostart = {41, 42, 43};
+        // The first cost types of the sections, and one of a line's own.
+        ensureCostTypes({41, 42, 43, 77});
     }
     void TearDown() override {
         RubrikDefaultKostart = m_savedDefaults;

@@ -3,7 +3,9 @@
 #include "commercial/purchasing/incominginvoiceediting.h"
 #include "core/data/numbers/counters.h"
 #include "platform/errors.h"
+#include "platform/table/database.h"
 #include "platform/table/table.h"
+#include "platform/table/values.h"
 
 #include <QDate>
 
@@ -200,6 +202,31 @@ TEST_F(IncomingInvoiceEditing, ATakeOverThatFailsOnOneLineLeavesNothingBehind) {
     EXPECT_TRUE(invoiceLines().isEmpty());
     // Afterwards the take-over goes through.
     EXPECT_EQ(TakeOverPurchaseOrder(head(), lines(), 3), 3);
+}
+
+// An order line naming a cost type that does not exist (deleted since the
+// order was printed, or typed into an earlier version) comes over without a
+// cost type, and the take-over names it: neither the number nor a booking
+// on it goes on. Its quantity is delivered as any other line's.
+TEST_F(IncomingInvoiceEditing, AnOrderLinesCostTypeThatDoesNotExistIsNeitherTakenOverNorBooked) {
+    auto db = table::aliases::database(kLumo);
+    db->execSql(QStringLiteral("UPDATE %1 SET S_KostenKonto = 99 WHERE S_ID = 31")
+                    .arg(table::quoted(table::physicalName(QStringLiteral("bestsatz.db")))));
+    QStringList withoutCostType;
+    EXPECT_EQ(TakeOverPurchaseOrder(head(), lines(), 3, &withoutCostType), 3);
+    EXPECT_EQ(withoutCostType, QStringList{QStringLiteral("„Pos 31“ (Kostenart 99)")});
+    EXPECT_EQ(invoiceLines().join(u' ').toStdString(),
+              "0/P1/40/4/10/1 5/P1/40/6/15/1 0//0/2/100/2");
+    EXPECT_DOUBLE_EQ(delivered(31), 2);
+    const auto costs = [&](const QString& where) {
+        return db
+            ->selectValue(
+                QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
+                    .arg(table::quoted(table::physicalName(QStringLiteral("Kosten.DB"))), where))
+            .toInt();
+    };
+    EXPECT_EQ(costs(QStringLiteral("K_KostArt = 0 AND K_Betrag = 100")), 1);
+    EXPECT_EQ(costs(QStringLiteral("K_KostArt = 99")), 0);
 }
 
 TEST_F(IncomingInvoiceEditing, AReturnOfAnObjectArticleSetToZeroGoesBackToTheObjectOnly) {

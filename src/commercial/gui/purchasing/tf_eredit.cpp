@@ -111,8 +111,11 @@ void takeOverOrder(TF_DocEdit& form) {
     form.state().insert(kOrderSort, sort);
     if (id == 0)
         return;
-    if (TakeOverPurchaseOrder(head, form.lines(), id) < 0)
+    QStringList withoutCostType;
+    if (TakeOverPurchaseOrder(head, form.lines(), id, &withoutCostType) < 0)
         ShowError(DbEntryNotFoundText);
+    else if (!withoutCostType.isEmpty())
+        ShowInfo(TakenOverWithoutCostTypeText(withoutCostType));
 }
 
 // Lines.

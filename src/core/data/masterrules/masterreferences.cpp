@@ -17,8 +17,8 @@ MasterReference ref(const char* file, const char* field, const char* master, boo
             byKey, false};
 }
 
-MasterReference typed(const char* file, const char* field, const char* master) {
-    MasterReference r = ref(file, field, master);
+MasterReference typed(const char* file, const char* field, const char* master, bool byKey = false) {
+    MasterReference r = ref(file, field, master, byKey);
     r.typedOnly = true;
     return r;
 }
@@ -49,6 +49,17 @@ std::vector<MasterReference> declared() {
         typed("Angkopf.DB", "R_KundenNr", "TabKunden"),
         typed("Auftkopf.DB", "R_KundenNr", "TabKunden"),
         typed("Rgvkopf.DB", "R_KundenNr", "TabKunden"),
+        // The cost type typed under an invoice's or a template's lines and
+        // the template line's commission: the runs copy the lines of papers
+        // and of earlier versions' standard invoices as they were written.
+        typed("RechSatz.DB", "S_ErloesKonto", "TabKostart"),
+        typed("RgvSatz.DB", "S_ErloesKonto", "TabKostart"),
+        typed("RgvSatz.DB", "S_ProvisID", "TabPersonal", true),
+        // The cost type of an order's line and of an incoming invoice's line,
+        // which books it: a number no record holds is never stored, taken
+        // over from the order or booked, whoever writes the line.
+        ref("BestSatz.DB", "S_KostenKonto", "TabKostart"),
+        ref("ERSatz.DB", "S_KostArt", "TabKostart"),
     };
     // The cost type of each kind of working time.
     for (const char* slot : {"P_Kostart1", "P_Kostart2", "P_Kostart3", "P_Kostart4", "P_Kostart5",
@@ -105,28 +116,30 @@ const std::vector<MasterReference>& MasterReferences() {
 
 void InstallMasterReferences(TDataModule1& dm) {
     dm.AddTableSetup([](TDataModule1& module) {
-        for (const MasterReference& reference : MasterReferences()) {
-            if (!module.findTable(reference.master))
-                continue;
-            const table::RowReference row = rowReferenceOf(module, reference);
-            if (!reference.typedOnly)
-                table::addRowReference(row);
-            for (table::Table* t : module.tables()) {
-                table::Field* f = table::samePhysicalTable(t->tableName(), reference.file)
-                                      ? t->findField(reference.field)
-                                      : nullptr;
-                if (!f)
-                    continue;
-                // A window keeps the change rule's words; an import lists
-                // every line's reason alike.
-                const bool ownWords = checkedByChangeRule(module, *t, reference.field);
-                f->onValidate += [row, ownWords, m = &module](table::Field& value) {
-                    if (!ownWords || m->IsImportRunning())
-                        table::RequireReferencedRecord(row, value);
-                };
-            }
-        }
+        for (const MasterReference& reference : MasterReferences())
+            if (!reference.typedOnly && module.findTable(reference.master))
+                table::addRowReference(rowReferenceOf(module, reference));
+        for (table::Table* t : module.tables())
+            BindMasterReferences(module, *t);
     });
+}
+
+void BindMasterReferences(TDataModule1& dm, table::Table& t) {
+    for (const MasterReference& reference : MasterReferences()) {
+        table::Field* f = table::samePhysicalTable(t.tableName(), reference.file)
+                              ? t.findField(reference.field)
+                              : nullptr;
+        if (!f || !dm.findTable(reference.master))
+            continue;
+        // A window keeps the change rule's words; an import lists every
+        // line's reason alike.
+        const bool ownWords = checkedByChangeRule(dm, t, reference.field);
+        f->onValidate +=
+            [row = rowReferenceOf(dm, reference), ownWords, m = &dm](table::Field& value) {
+                if (!ownWords || m->IsImportRunning())
+                    table::RequireReferencedRecord(row, value);
+            };
+    }
 }
 
 void RequireMasterRecord(const table::Field& field, const QString& masterObject) {

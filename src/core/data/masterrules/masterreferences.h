@@ -7,14 +7,16 @@ class TDataModule1;
 
 namespace table {
 class Field;
-}
+class Table;
+} // namespace table
 
-// The fields of the master tables that name a record of another master: the
-// customer of an object, the cost type of an article, the staff member of a
-// tour. A record's own window, an import and any other writer store such a
-// value only while the record it names exists; a number that only rows kept
-// after a delete still carry (papers, bookings) names no record and is
-// refused too. 0 and an empty value name none and stay allowed.
+// The fields of the master tables and of the documents that name a record of
+// a master: the customer of an object, the cost type of an article or of an
+// order's line, the staff member of a tour. A record's own window, an import
+// and any other writer store such a value only while the record it names
+// exists; a number that only rows kept after a delete still carry (papers,
+// bookings) names no record and is refused too. 0 and an empty value name
+// none and stay allowed.
 struct MasterReference {
     QString file;       // "Objekte.DB"
     QString field;      // "O_Kunde"
@@ -33,6 +35,9 @@ const std::vector<MasterReference>& MasterReferences();
 // (where a change rule of the table checks the field in its own words, only
 // while an import runs).
 void InstallMasterReferences(TDataModule1& dm);
+// Lets the fields of a table object of a window's own refuse a value as it
+// is typed, as the data module's do (the invoice templates' editor and list).
+void BindMasterReferences(TDataModule1& dm, table::Table& t);
 
 // Raises the refusal a reference gives a value typed into it when the
 // field's value names no record of the master (a table object's name, its

@@ -313,6 +313,9 @@ NumberedTableRules staff() {
                   "TabTourPers"),
         namedStep("Schluess.DB", "S_PersNo", CascadeAction::SetZero, "Schlüssel", "Schlüsseln",
                   LinksCorrectedText() + QStringLiteral(":Schlüssel"), "TabSchluessel"),
+        // The commission of an invoice template's line, by the employee's key.
+        namedKeyStep("RgvSatz.DB", "S_ProvisID", CascadeAction::SetZero, "Vorlagenzeile",
+                     "Vorlagenzeilen"),
     };
     r.alwaysOnDelete = {ownedRows("PersDV.DB", "OD_PersID", "TabPersDV", "Dokument", "Dokumente"),
                         addressLink("A_PersonalNr")};

@@ -53,12 +53,9 @@ const LeftAsWritten kLeftAsWritten[] = {
     {"ERKopf.DB", "R_KundenNr", kPaper},
     {"Bestkopf.DB", "R_LiefNr", kPaper},
     {"Rgvkopf.DB", "R_ObjektNr", kPaper},
-    {"RechSatz.DB", "S_ErloesKonto", kPaper},
+    // Chosen, never typed: a credit note books back what its invoice booked.
     {"GsSatz.DB", "S_ErloesKonto", kPaper},
-    {"RgvSatz.DB", "S_ErloesKonto", kPaper},
-    {"ERSatz.DB", "S_KostArt", kPaper},
     {"BestSatz.DB", "S_ArtNr", kPaper},
-    {"BestSatz.DB", "S_KostenKonto", kPaper},
     {"Fremdlst.DB", "S_KostArt", kPaper},
     // The line's own rule refuses an article number no article of its object has.
     {"ERSatz.DB", "S_ArtNo", "checked by the line's article rule"},
