@@ -141,6 +141,19 @@ DataGrid::DataGrid(DataSource& source, QWidget* parent)
     followCursor();
 }
 
+DataGrid::~DataGrid() {
+    // What a cell's commit raised is told even when the grid goes before its
+    // turn came (its window closed after storing the rest).
+    if (!m_held.boxes.empty())
+        QMetaObject::invokeMethod(
+            qApp,
+            [boxes = std::move(m_held.boxes)] {
+                for (const auto& box : boxes)
+                    box();
+            },
+            Qt::QueuedConnection);
+}
+
 void DataGrid::setColumns(const QList<GridColumn>& columns) {
     for (int c = 0; c < m_model->columns().size(); ++c)
         if (QAbstractItemDelegate* old = itemDelegateForColumn(c)) {

@@ -27,6 +27,7 @@ class DataGrid : public QTableView {
     Q_OBJECT
 public:
     explicit DataGrid(DataSource& source, QWidget* parent = nullptr);
+    ~DataGrid() override;
 
     using QTableView::edit;
 

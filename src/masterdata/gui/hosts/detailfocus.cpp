@@ -52,6 +52,10 @@ void DetailFocus::leave() {
 }
 
 void DetailFocus::focusMovedTo(QWidget* now) {
+    // A form closing (or gone to the back hidden) moves the focus as it
+    // takes its widgets down: nothing is bound then.
+    if (!m_form.isVisible())
+        return;
     // Also a cell editor its grid opened while the window was in the back
     // (the refused cell after its box) binds when the window comes back.
     if (holds(now)) {
