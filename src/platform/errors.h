@@ -9,6 +9,13 @@ struct Abort : std::exception {
     const char* what() const noexcept override { return "Abort"; }
 };
 
+// The silent abort of a typed value whose rules offered the user a choice
+// (a picker for a number no record holds) that he called off: a row begun
+// for the value and left as it started goes with it.
+struct CalledOff : Abort {
+    const char* what() const noexcept override { return "CalledOff"; }
+};
+
 // A value quoted in a message, cut to a readable length: whatever was typed
 // or read, the message stays a message.
 inline QString ShownValue(const QString& value, qsizetype limit = 60) {

@@ -7,6 +7,7 @@
 // new record given the freed number does not take it. The program ended
 // while a window still holds a refused number, or after a rights refusal,
 // ends all the same, with nothing of the refused entry stored.
+#include "core/data/recordrules.h"
 #include "datasnapshot.h"
 #include "drivingfixture.h"
 #include "platform/table/values.h"
@@ -20,6 +21,8 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
@@ -699,5 +702,175 @@ TEST_P(RefusedThenBack, KeepsTheWindowWithWhatWasTyped) {
 
 INSTANTIATE_TEST_SUITE_P(RefusalsBeforeTheEnd, RefusedThenBack, ::testing::ValuesIn(backCases()),
                          [](const auto& info) { return refusedEndName(info.param); });
+
+// A number typed into a grid's cell that its rules refuse as it is typed: an
+// employee no one is (or a deleted one whose rows keep his number) in a
+// tour's staff, a number another tour or cost type holds.
+struct CheckedCell {
+    const char* name;
+    const char16_t* entry;
+    const char16_t* field;
+    int stored; // the record typed over; 0: a new row made by Einfg
+    const char16_t* typed;
+    QString (*refusal)();
+    const char16_t* shownAfter; // the cell's text after the refusal, selected
+    bool modeless;              // the main window stays usable beside the window
+};
+
+QString unknownEmployee() {
+    return u"P.-Nr.: Mitarbeiter 99 ist nicht vorhanden."_s;
+}
+QString goneEmployee() {
+    return u"P.-Nr.: Mitarbeiter 12 ist nicht mehr vorhanden (die Nummer trägt nur noch 1 "
+           u"Arbeitszeit)."_s;
+}
+
+const CheckedCell kCheckedCells[] = {
+    {"TourMitarbeiterUnbekannt", u"TF_Tour", u"TP_Pnr", 0, u"99", &unknownEmployee, u"", true},
+    {"TourMitarbeiterGeloescht", u"TF_Tour", u"TP_Pnr", 0, u"12", &goneEmployee, u"", true},
+    {"TourNummer", u"TF_Tour", u"TO_Nr", 1, u"2", &InvalidNumberText, u"1", true},
+    {"Kostenart", u"ShowKostartForm", u"A_Nr", 900, u"901", &NumberTakenText, u"900", false},
+};
+
+enum class CellLeave { Enter, Tab, OtherRow, OtherWindow };
+
+struct CellCase {
+    CheckedCell cell;
+    CellLeave leave;
+};
+
+std::string cellCaseName(const CellCase& c) {
+    static const char* const leaves[] = {"Enter", "Tab", "AndereZeile", "AnderesFenster"};
+    return std::string(c.cell.name) + "_" + leaves[int(c.leave)];
+}
+
+void PrintTo(const CellCase& c, std::ostream* out) {
+    *out << cellCaseName(c);
+}
+
+std::vector<CellCase> cellCases() {
+    std::vector<CellCase> all;
+    for (const CheckedCell& cell : kCheckedCells)
+        for (const CellLeave leave :
+             {CellLeave::Enter, CellLeave::Tab, CellLeave::OtherRow, CellLeave::OtherWindow})
+            if (cell.modeless || leave != CellLeave::OtherWindow)
+                all.push_back({cell, leave});
+    return all;
+}
+
+class RefusedCell : public WaysOut, public ::testing::WithParamInterface<CellCase> {
+protected:
+    void SetUp() override {
+        WaysOut::SetUp();
+        addRow(u"Touren.DB"_s,
+               {{u"TO_ID"_s, 2}, {u"TO_Nr"_s, 2}, {u"TO_Beschreibung"_s, u"ZWEI"_s}});
+        addRow(u"TourPers.DB"_s, {{u"TP_ID"_s, 1}, {u"TP_TourNr"_s, 1}, {u"TP_Pnr"_s, 1}});
+        addRow(u"Kostart.DB"_s, {{u"A_ID"_s, 901}, {u"A_Nr"_s, 901}, {u"A_RubrikNr"_s, 1}});
+        // Employee 12 is gone; his working time keeps his number.
+        addRow(u"Zeiterf.DB"_s, {{u"Z_ID"_s, 1}, {u"Z_PersNr"_s, 12}});
+        for (table::Table* t : dm->tables())
+            if (t->isOpen())
+                t->refresh();
+    }
+
+    // A click on the main window's menu "Einstellungen": the menu opens.
+    void openSettingsMenu() {
+        window->activateWindow();
+        QTRY_VERIFY(window->isActiveWindow());
+        QMenuBar* bar = window->menuBar();
+        QAction* settings = nullptr;
+        for (QAction* a : bar->actions())
+            if (QString(a->text()).remove(u'&') == u"Einstellungen"_s)
+                settings = a;
+        ASSERT_NE(settings, nullptr);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(settings).center());
+        QTRY_VERIFY(settings->menu()->isVisible());
+        settings->menu()->hide();
+    }
+};
+
+// The refusal is told once, after the cell's commit, however the user left
+// the cell (Enter, Tab, a click into another row); left for another window
+// (a click on the main window's menu), the cell keeps its typing untold and
+// the click works, and the refusal comes when the user goes on in the cell's
+// window. Then the focus is in the refused cell, its text selected, and Esc
+// drops the entry: the window closes without another word, nothing stored.
+TEST_P(RefusedCell, IsToldOnceAfterTheCommitAndTheFocusReturnsToTheCell) {
+    const CellCase& c = GetParam();
+    const QString field = QString::fromUtf16(c.cell.field);
+    apptest::Snapshot before;
+    bool typed = false;
+    inWindow(QString::fromUtf16(c.cell.entry), [&](QWidget& shown) {
+        before = apptest::TakeSnapshot();
+        widgets::DataGrid* grid = gridOf(shown, field);
+        ASSERT_NE(grid, nullptr);
+        table::Table& t = grid->source().table();
+        widgets::DataGridModel& model = grid->gridModel();
+        apptest::Reveal(*grid);
+        grid->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(grid->hasFocus());
+        if (c.cell.stored == 0) {
+            QTest::keyClick(grid, Qt::Key_Insert);
+        } else {
+            ASSERT_TRUE(t.locate({field}, {c.cell.stored}));
+            grid->followCursor();
+        }
+        const int row = model.cursorRow();
+        const QModelIndex cell = model.index(row, model.columnOf(field));
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(cell));
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, QString::fromUtf16(c.cell.typed));
+        answers.boxes.clear();
+        switch (c.leave) {
+        case CellLeave::Enter:
+            QTest::keyClick(editor, Qt::Key_Return);
+            break;
+        case CellLeave::Tab:
+            QTest::keyClick(editor, Qt::Key_Tab);
+            break;
+        case CellLeave::OtherRow:
+            QTest::mouseClick(
+                grid->viewport(), Qt::LeftButton, {},
+                grid->visualRect(model.index(row == 0 ? 1 : 0, cell.column())).center());
+            break;
+        case CellLeave::OtherWindow:
+            openSettingsMenu();
+            EXPECT_TRUE(answers.boxes.isEmpty()) << boxesText().toStdString();
+            EXPECT_EQ(editor->text(), QString::fromUtf16(c.cell.typed));
+            shown.activateWindow();
+            QTRY_COMPARE(QApplication::focusWidget(), editor);
+            QTest::keyClick(editor, Qt::Key_Tab);
+            break;
+        }
+        QTRY_COMPARE(errorCount(), 1);
+        EXPECT_EQ(answers.boxes.first().text, c.cell.refusal());
+        QLineEdit* back = nullptr;
+        QTRY_VERIFY((back = qobject_cast<QLineEdit*>(QApplication::focusWidget())) &&
+                    grid->indexWidget(grid->currentIndex()) == back);
+        EXPECT_EQ(grid->currentIndex().column(), cell.column());
+        EXPECT_EQ(back->text(), QString::fromUtf16(c.cell.shownAfter));
+        EXPECT_EQ(back->selectedText(), back->text());
+        typed = true;
+        QTest::keyClick(back, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(t.isEditing());
+        EXPECT_EQ(errorCount(), 1) << boxesText().toStdString();
+        answers.boxes.clear();
+        apptest::Dismiss(shown);
+        QApplication::processEvents();
+        EXPECT_FALSE(shown.isVisible());
+        EXPECT_TRUE(answers.boxes.isEmpty()) << "closing: " << boxesText().toStdString();
+    });
+    ASSERT_TRUE(typed);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    EXPECT_EQ(apptest::ChangedTables(before, apptest::TakeSnapshot()).join(u", "_s), QString())
+        << "changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(CheckedCells, RefusedCell, ::testing::ValuesIn(cellCases()),
+                         [](const auto& info) { return cellCaseName(info.param); });
 
 } // namespace

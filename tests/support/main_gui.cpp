@@ -1,3 +1,4 @@
+#include "support/modalboxframe.h"
 #include "support/testdirs.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const testsupport::PrivateWindowDirectory windowDirectory;
+    testsupport::InstallModalBoxFrame();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -350,8 +350,6 @@ void refuseTypedNumber(Table& t, const NumberedTableRules& r, const QString& ref
     if (refusal.isEmpty())
         return;
     focusField(r.focusOnNumberError);
-    if (r.refusedRenumberStaysTyped)
-        throw RefusedInput(refusal);
     putNumberBack(t, r);
     if (t.state() != table::TableState::Edit)
         throw TableError(TableError::Other, refusal).keepingValue();

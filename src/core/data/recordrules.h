@@ -83,11 +83,6 @@ struct NumberedTableRules {
     bool checkNumberOnChange = false;
     // The change rule's text for 0; empty: the same as for a taken number.
     QString zeroOnChangeText;
-    // A number refused as it is typed stays typed, the record in edit to be
-    // corrected (a grid's row, whose Esc brings the stored number back);
-    // false: the record's own stored number goes back, in a new record the
-    // proposal, so that a form shows what its list shows.
-    bool refusedRenumberStaysTyped = false;
     bool askBeforeRenumber = true; // false: dependants are carried without a question
     bool skipQuestionWhileImport = true;
     bool skipCascadeWhileImport = false;

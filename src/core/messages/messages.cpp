@@ -1,6 +1,8 @@
 #include "core/messages/messages.h"
 
 #include "core/messages/messagecatalog.h"
+#include "platform/boxframe.h"
+#include "platform/deferredboxes.h"
 #include "platform/errors.h"
 #include "platform/messagehold.h"
 
@@ -30,7 +32,17 @@ QString readable(const QString& text) {
 }
 
 bool present(MessagePresenter::Kind kind, const QString& text, int x = -1, int y = -1) {
-    return g_presenter ? g_presenter->show(kind, readable(text), x, y) : false;
+    const bool tells = kind == MessagePresenter::Kind::Error ||
+                       kind == MessagePresenter::Kind::Info ||
+                       kind == MessagePresenter::Kind::InfoQuiet;
+    if (DeferredBoxes* later = DeferredBoxes::current(); later && tells) {
+        later->keep([kind, text, x, y] { present(kind, text, x, y); });
+        return false;
+    }
+    bool answer = false;
+    boxframe::Answer(
+        [&] { answer = g_presenter ? g_presenter->show(kind, readable(text), x, y) : false; });
+    return answer;
 }
 } // namespace
 
@@ -71,7 +83,12 @@ bool AskYesNoAt(const QString& msg, int x, int y) {
     return present(MessagePresenter::Kind::Question, msg, x, y);
 }
 MessagePresenter::Answer AskYesNoCancel(const QString& msg) {
-    return g_presenter ? g_presenter->askYesNoCancel(readable(msg)) : MessagePresenter::Answer::No;
+    MessagePresenter::Answer answer = MessagePresenter::Answer::No;
+    boxframe::Answer([&] {
+        if (g_presenter)
+            answer = g_presenter->askYesNoCancel(readable(msg));
+    });
+    return answer;
 }
 bool AskSaveOnClose(const std::function<bool()>& store, const std::function<void()>& drop) {
     switch (AskYesNoCancel(SaveChangesQuestion)) {

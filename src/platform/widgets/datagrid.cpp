@@ -1,5 +1,6 @@
 #include "platform/widgets/datagrid.h"
 
+#include "platform/deferredboxes.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/pendinginputguard.h"
@@ -7,13 +8,16 @@
 #include "platform/widgets/rowreader.h"
 #include "platform/widgets/typedinput.h"
 #include "platform/widgets/userprompts.h"
+#include "platform/widgets/windowleave.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
@@ -23,12 +27,29 @@ namespace widgets {
 
 namespace {
 
+// A cell editor left for another window (a click into the main window's
+// menu, a box of the program) keeps what it holds, open and unwritten: the
+// click works, and the value is written, or refused, when the user goes on in
+// the grid's window or closes it.
+class GridDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut && object->isWidgetType() &&
+            FocusLeavesWindow(*static_cast<QWidget*>(object), *static_cast<QFocusEvent*>(event)))
+            return false;
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+};
+
 // Edits a choice column with a drop-down list of its texts; choosing an
 // entry writes its value at once.
-class ChoiceDelegate : public QStyledItemDelegate {
+class ChoiceDelegate : public GridDelegate {
 public:
     ChoiceDelegate(const GridColumn& column, QObject* parent)
-        : QStyledItemDelegate(parent), m_items(column.items), m_values(column.values) {}
+        : GridDelegate(parent), m_items(column.items), m_values(column.values) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
                           const QModelIndex&) const override {
@@ -68,13 +89,13 @@ private:
 
 // Cell editors of number columns refuse letters as they are typed; those of
 // text columns stop at the field's size, visibly.
-class CellDelegate : public QStyledItemDelegate {
+class CellDelegate : public GridDelegate {
 public:
-    CellDelegate(DataGrid& grid) : QStyledItemDelegate(&grid), m_grid(grid) {}
+    CellDelegate(DataGrid& grid) : GridDelegate(&grid), m_grid(grid) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
-        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        QWidget* editor = GridDelegate::createEditor(parent, option, index);
         if (auto* line = qobject_cast<QLineEdit*>(editor)) {
             const table::Field* field =
                 m_grid.source().table().findField(m_grid.gridModel().fieldAt(index.column()));
@@ -118,6 +139,19 @@ DataGrid::DataGrid(DataSource& source, QWidget* parent)
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &DataGrid::takeFocusFromDroppedEditor);
     applyWidths();
     followCursor();
+}
+
+DataGrid::~DataGrid() {
+    // What a cell's commit raised is told even when the grid goes before its
+    // turn came (its window closed after storing the rest).
+    if (!m_held.boxes.empty())
+        QMetaObject::invokeMethod(
+            qApp,
+            [boxes = std::move(m_held.boxes)] {
+                for (const auto& box : boxes)
+                    box();
+            },
+            Qt::QueuedConnection);
 }
 
 void DataGrid::setColumns(const QList<GridColumn>& columns) {
@@ -177,22 +211,134 @@ void DataGrid::commitData(QWidget* editor) {
     // An editor dropped with its row (the rows read again after a post, the
     // new row gone) still tells its delegate when it loses the focus; what it
     // holds belongs to no row any more.
-    if (!holdsEditor(editor))
+    if (!holdsEditor(editor) || editor == m_committing)
         return;
+    const QPointer<QWidget> written(editor);
+    // Where the editor stands, before the commit may read the rows again.
+    QModelIndex cell;
+    for (const OpenedEditor& e : std::as_const(m_editors))
+        if (e.editor == editor)
+            cell = e.cell;
+    const bool newRow = m_model->isInsertRow(cell.row());
     const int refused = m_model->refusedInputs();
-    QTableView::commitData(editor);
-    if (m_model->refusedInputs() == refused)
+    // The boxes the value brings up wait until the commit has returned: their
+    // event loop would run while the view still works on the editor, which
+    // closing editors and moving focus may delete meanwhile. Under a hold of
+    // the caller's (the program's end settling its windows) they go there.
+    std::vector<std::function<void()>> boxes;
+    {
+        std::optional<DeferredBoxes> later;
+        if (!HeldPrompts::current())
+            later.emplace();
+        const QScopedValueRollback committing(m_committing, written);
+        QTableView::commitData(editor);
+        if (later)
+            boxes = later->take();
+    }
+    const bool refusedNow = m_model->refusedInputs() != refused;
+    for (auto& box : boxes)
+        m_held.boxes.push_back(std::move(box));
+    if (refusedNow) {
+        m_held.refused = true;
+        m_held.row = cell.row();
+        m_held.newRow = newRow;
+        m_held.field = m_model->fieldAt(cell.column());
+        m_held.typed.reset();
+        if (const auto* line = qobject_cast<const QLineEdit*>(written.data());
+            line && !m_model->refusalKeptValue())
+            m_held.typed = line->text();
+        // The click that left the editor comes next in the same event, a
+        // later one after the queue has run.
+        m_inputJustRefused = true;
+        QMetaObject::invokeMethod(
+            this, [this] { m_inputJustRefused = false; }, Qt::QueuedConnection);
+    }
+    if ((refusedNow || !boxes.empty()) && !std::exchange(m_tellQueued, true))
+        QMetaObject::invokeMethod(this, &DataGrid::tellHeldBoxes, Qt::QueuedConnection);
+    // A close asked for while the value was written (Enter's own, queued
+    // before a picker of the rules ran) comes now.
+    if (const auto hint = std::exchange(m_closeAfterCommit, std::nullopt); hint && written)
+        closeEditor(written, *hint);
+}
+
+void DataGrid::tellHeldBoxes() {
+    m_tellQueued = false;
+    HeldBoxes held = std::exchange(m_held, {});
+    const QPointer<DataGrid> self(this);
+    for (const auto& box : held.boxes) {
+        box();
+        // The window may have gone while a box waited for the user.
+        if (!self)
+            return;
+    }
+    if (!held.refused)
         return;
-    // Its refusal has been told; the click that left the editor comes next
-    // in the same event, a later one after the queue has run.
-    m_inputJustRefused = true;
-    QMetaObject::invokeMethod(
-        this, [this] { m_inputJustRefused = false; }, Qt::QueuedConnection);
+    held.boxes.clear();
+    m_returnTo = std::move(held);
+    returnWhenActive();
+}
+
+void DataGrid::returnWhenActive() {
+    if (!m_returnTo)
+        return;
+    // The window comes to the front again after the box, and what it does
+    // then (its rows read again) comes first.
+    QWidget* shown = window();
+    if (!shown->isActiveWindow()) {
+        shown->installEventFilter(this);
+        return;
+    }
+    const HeldBoxes held = *std::exchange(m_returnTo, std::nullopt);
+    returnToRefusedCell(held);
+}
+
+bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window() && event->type() == QEvent::WindowActivate) {
+        watched->removeEventFilter(this);
+        QMetaObject::invokeMethod(this, &DataGrid::returnWhenActive, Qt::QueuedConnection);
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+void DataGrid::returnToRefusedCell(const HeldBoxes& held) {
+    // The refused cell's row is the cursor's still, unless it went meanwhile
+    // (a new row dropped, the cursor moved by another way out).
+    table::Table& t = m_source.table();
+    const int column = m_model->columnOf(held.field);
+    const int row = m_model->cursorRow();
+    const bool newRow = t.isOpen() && t.state() == table::TableState::Insert;
+    if (!isVisible() || !isEnabled() || !t.isOpen() || column < 0 || row < 0 ||
+        row >= m_model->rowCount() || newRow != held.newRow || (!newRow && row != held.row))
+        return;
+    const QModelIndex cell = m_model->index(row, column);
+    // An editor that the way out of the refused cell opened in the next one
+    // holds nothing typed yet.
+    const QList<OpenedEditor> opened = m_editors;
+    for (const OpenedEditor& e : opened)
+        if (e.editor && e.cell != cell && holdsEditor(e.editor))
+            QTableView::closeEditor(e.editor, QAbstractItemDelegate::NoHint);
+    setFocus();
+    m_following = true;
+    setCurrentIndex(cell);
+    m_following = false;
+    if (!(m_model->flags(cell) & Qt::ItemIsEditable))
+        return;
+    if (!indexWidget(cell))
+        edit(cell, QAbstractItemView::AllEditTriggers, nullptr);
+    if (auto* line = qobject_cast<QLineEdit*>(indexWidget(cell))) {
+        if (held.typed)
+            line->setText(*held.typed);
+        line->selectAll();
+    }
 }
 
 void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
     if (!holdsEditor(editor))
         return;
+    if (editor == m_committing) {
+        m_closeAfterCommit = hint;
+        return;
+    }
     QTableView::closeEditor(editor, hint);
     // Esc in a cell after a refused entry drops the entry, as Esc in the grid
     // would: the record shows its stored values again at the first Esc.
@@ -270,7 +416,7 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
         return;
     // The value the click refused as it left its cell was told: the record
     // is not stored again, the selection goes back to it.
-    if (t.isEditing() && std::exchange(m_inputJustRefused, false)) {
+    if (std::exchange(m_inputJustRefused, false)) {
         followCursor();
         return;
     }

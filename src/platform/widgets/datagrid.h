@@ -6,6 +6,9 @@
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QTableView>
+#include <functional>
+#include <optional>
+#include <vector>
 
 namespace widgets {
 
@@ -17,10 +20,14 @@ class DataSource;
 // deletes one, Escape cancels. A title click is offered to the sorting hook.
 // A cell editor writes its text only while it edits a cell of the grid: once
 // its record has been written or dropped, what it holds goes into no record.
+// What a cell's value brings up (its refusal) is shown once the commit has
+// returned, and the focus then goes back to the refused cell with its text
+// selected; a cell left for another window keeps its editor and its typing.
 class DataGrid : public QTableView {
     Q_OBJECT
 public:
     explicit DataGrid(DataSource& source, QWidget* parent = nullptr);
+    ~DataGrid() override;
 
     using QTableView::edit;
 
@@ -62,6 +69,7 @@ protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void commitData(QWidget* editor) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // A cell that takes input, though not from this user: what he types or
@@ -75,6 +83,13 @@ private:
     void readOutOfDateRows();
     // Whether the editor still edits a cell of this grid.
     bool holdsEditor(QWidget* editor) const;
+    // Shows what the commits of cells kept to tell, then takes the user back
+    // to the cell whose value was refused, if its entry still waits.
+    void tellHeldBoxes();
+    struct HeldBoxes;
+    // Once the window is active again.
+    void returnWhenActive();
+    void returnToRefusedCell(const HeldBoxes& held);
 
     DataSource& m_source;
     DataGridModel* m_model;
@@ -90,6 +105,26 @@ private:
         QPersistentModelIndex cell;
     };
     QList<OpenedEditor> m_editors;
+    // What the commits of cells brought up, to be told after them.
+    struct HeldBoxes {
+        std::vector<std::function<void()>> boxes;
+        bool refused = false;
+        // The refused cell: its row (or the new row) and its field.
+        int row = -1;
+        bool newRow = false;
+        QString field;
+        // The refused text, when the field did not keep its value instead.
+        std::optional<QString> typed;
+    };
+    HeldBoxes m_held;
+    bool m_tellQueued = false;
+    // The refused cell the focus goes back to when the window is active again.
+    std::optional<HeldBoxes> m_returnTo;
+    // The editor whose value is being written, and how it is to close once
+    // that has returned: a window its rules open meanwhile (a picker) runs an
+    // event loop, in which nothing may take the editor from under the write.
+    QPointer<QWidget> m_committing;
+    std::optional<QAbstractItemDelegate::EndEditHint> m_closeAfterCommit;
 };
 
 } // namespace widgets

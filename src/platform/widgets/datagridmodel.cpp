@@ -5,6 +5,7 @@
 #include "platform/table/tableerror.h"
 #include "platform/table/values.h"
 #include "platform/widgets/datasource.h"
+#include "platform/widgets/pendingrows.h"
 #include "platform/widgets/refusedentry.h"
 #include "platform/widgets/rowreader.h"
 #include "platform/widgets/typedinput.h"
@@ -249,12 +250,16 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int
     // hears of it): the row may now be another record's.
     if (isStale())
         return false;
+    m_refusalKeptValue = false;
+    bool kept = false;
+    bool calledOff = false;
     const bool taken = guarded(m_messageParent, [&] {
         table::Field& field = t.field(name);
+        QVariant fresh;
         try {
             stored = TypedFieldValue(field, stored);
             // Refused before the record is touched, so a bad value leaves no edit behind.
-            table::toStored(field.def(), stored);
+            fresh = table::toStored(field.def(), stored);
         } catch (const table::TableError& e) {
             // The user knows the field by its column title.
             const QString title = headerData(index.column(), Qt::Horizontal).toString();
@@ -269,15 +274,49 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int
             m_source.writeMark(stored);
             return;
         }
+        // A cell left as it showed writes nothing: its rules are not asked
+        // again about the value they kept (a refused cell the focus came back to).
+        const QVariant current =
+            field.isNull() ? QVariant() : table::toStored(field.def(), field.value());
+        if (fresh == current && fresh.isNull() == current.isNull())
+            return;
+        const bool started = !t.isEditing();
         m_source.startEdit();
-        field.setValue(stored);
+        try {
+            field.setValue(stored);
+        } catch (const table::TableError& e) {
+            m_refusalKeptValue = e.keepsValue();
+            throw;
+        } catch (const CalledOff&) {
+            calledOff = true;
+            throw;
+        } catch (const Abort&) {
+            // Told by the rule itself: the cell shows what the field holds.
+            m_refusalKeptValue = true;
+            throw;
+        }
+        // A rule that told its refusal itself and set the value back: the
+        // entry was refused all the same, and an edit begun for it holds nothing.
+        if (!field.isNull() && table::toStored(field.def(), field.value()) == current) {
+            kept = true;
+            if (started && t.isEditing())
+                t.cancel();
+        }
         m_source.notifyRecordChanged();
     });
-    if (!taken) {
+    // The user called off what the value asked of him (the picker its rules
+    // offered for an unknown number): a row he began with it and left as it
+    // started goes; another keeps what it held.
+    if (calledOff && UntouchedNewRow(t)) {
+        guarded(m_messageParent, [&] { t.cancel(); });
+        return false;
+    }
+    if (!taken || kept) {
+        m_refusalKeptValue = m_refusalKeptValue || kept || calledOff;
         NoteEntryRefused(t);
         ++m_refusedInputs;
     }
-    return taken;
+    return taken && !kept;
 }
 
 bool DataGridModel::isStale() const {

@@ -72,6 +72,10 @@ public:
     void setMessageParent(QWidget* parent) { m_messageParent = parent; }
     // How many values typed into the cells were refused so far (each told).
     int refusedInputs() const { return m_refusedInputs; }
+    // Whether the last value refused never entered the record, which kept
+    // the field's value (a number put back to the stored one): the cell shows
+    // that value instead of the typed text.
+    bool refusalKeptValue() const { return m_refusalKeptValue; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -109,6 +113,7 @@ private:
     bool m_editingShown = false;
     QWidget* m_messageParent = nullptr;
     int m_refusedInputs = 0;
+    bool m_refusalKeptValue = false;
 };
 
 } // namespace widgets

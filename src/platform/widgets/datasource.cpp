@@ -352,6 +352,10 @@ void DataSource::insert() {
         refuse(EditAction::Insert);
     if (!masterHasRecord())
         throw RefusedInput(m_noMasterText);
+    // A new row nothing was typed into (or whose input was refused) is no row
+    // the user means to store: it makes way for the new one, unasked.
+    if (UntouchedNewRow(m_table))
+        m_table.cancel();
     m_table.insert();
     noteEntryBegun();
 }

@@ -1,5 +1,7 @@
 #include "platform/widgets/userprompts.h"
 
+#include "platform/boxframe.h"
+#include "platform/deferredboxes.h"
 #include "platform/errors.h"
 #include "platform/messagehold.h"
 #include "platform/table/tableerror.h"
@@ -186,11 +188,17 @@ void showInfo(QWidget* parent, const QString& message) {
         held->holdInfo(message);
         return;
     }
-    if (infoPresenter()) {
-        infoPresenter()(parent, message);
+    if (DeferredBoxes* later = DeferredBoxes::current()) {
+        later->keep(
+            [shownOver = QPointer<QWidget>(parent), message] { showInfo(shownOver, message); });
         return;
     }
-    QMessageBox::information(parent, QStringLiteral("Information"), message);
+    boxframe::Answer([&] {
+        if (infoPresenter())
+            infoPresenter()(parent, message);
+        else
+            QMessageBox::information(parent, QStringLiteral("Information"), message);
+    });
 }
 
 void setErrorPresenter(ErrorPresenter presenter) {
@@ -210,26 +218,39 @@ void showError(QWidget* parent, const QString& message) {
         held->holdError(message);
         return;
     }
-    if (errorPresenter()) {
-        errorPresenter()(parent, message);
+    if (DeferredBoxes* later = DeferredBoxes::current()) {
+        later->keep(
+            [shownOver = QPointer<QWidget>(parent), message] { showError(shownOver, message); });
         return;
     }
-    QApplication::beep();
-    QMessageBox::critical(parent, QStringLiteral("Fehler"), message);
+    boxframe::Answer([&] {
+        if (errorPresenter()) {
+            errorPresenter()(parent, message);
+            return;
+        }
+        QApplication::beep();
+        QMessageBox::critical(parent, QStringLiteral("Fehler"), message);
+    });
 }
 
 bool askYesNo(QWidget* parent, const QString& question) {
     if (HeldPrompts* held = HeldPrompts::current())
         held->noteQuestion();
-    if (questionPresenter())
-        return questionPresenter()(parent, question);
-    QApplication::beep();
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Bestätigung"), question,
-                    QMessageBox::Yes | QMessageBox::No, parent);
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Ja"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("&Nein"));
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    bool yes = false;
+    boxframe::Answer([&] {
+        if (questionPresenter()) {
+            yes = questionPresenter()(parent, question);
+            return;
+        }
+        QApplication::beep();
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Bestätigung"), question,
+                        QMessageBox::Yes | QMessageBox::No, parent);
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("&Ja"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("&Nein"));
+        box.setDefaultButton(QMessageBox::No);
+        yes = box.exec() == QMessageBox::Yes;
+    });
+    return yes;
 }
 
 bool guarded(QWidget* parent, const std::function<void()>& action) {

@@ -235,79 +235,125 @@ TEST_F(KostartForm, EachRefusalLandsInItsColumn) {
 }
 
 // A number another cost type holds, typed into the grid, is refused once,
-// whether the user leaves it by clicking another row or by Tab; the first
-// Esc then brings the stored number back.
-TEST_F(KostartForm, ARefusedNumberIsToldOnceAndOneEscBringsTheStoredNumberBack) {
-    QStringList errors;
-    widgets::setErrorPresenter([&errors](QWidget*, const QString& m) { errors << m; });
+// whether the user leaves it by clicking another row or by Tab: the cell
+// shows the stored number again at once, the focus is back in it with the
+// number selected, and neither "Übernehmen" nor the window's close repeats
+// the refusal. A new record's number goes back to its proposal, which one
+// "Übernehmen" stores.
+TEST_F(KostartForm, ARefusedNumberIsToldOnceAndTheCellShowsTheStoredNumberOrTheProposal) {
+    // The kit's boxes (a new row's refusal) are recorded with the program's.
+    widgets::setErrorPresenter(
+        [this](QWidget*, const QString& m) { presenter.boxes.append({Kind::Error, m}); });
     const auto restore = qScopeGuard([] { widgets::setErrorPresenter({}); });
+    QPushButton* post = form->button(u"Überneh&men"_s);
+    ASSERT_NE(post, nullptr);
     enum class Leave { OtherRow, Tab };
-    for (const Leave leave : {Leave::OtherRow, Leave::Tab}) {
-        SCOPED_TRACE(leave == Leave::OtherRow ? "other row" : "Tab");
-        errors.clear();
-        QLineEdit* editor = typeOverTen(u"20"_s);
-        ASSERT_TRUE(editor);
-        widgets::DataGrid& grid = form->grid();
-        widgets::DataGridModel& model = grid.gridModel();
-        const QModelIndex cell = grid.currentIndex();
-        if (leave == Leave::OtherRow) {
-            const QModelIndex other =
-                model.index(cell.row() == 0 ? 1 : 0, model.columnOf(u"A_Text"_s));
-            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(other).center());
-        } else {
-            QTest::keyClick(editor, Qt::Key_Tab);
-        }
-        QApplication::processEvents();
-        EXPECT_EQ(errors, QStringList{NumberTakenText()});
-        EXPECT_EQ(FieldInt(table(), u"A_ID"_s), 10) << "still on the refused record";
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        QApplication::processEvents();
-        EXPECT_FALSE(table().isEditing());
-        EXPECT_EQ(FieldInt(table(), u"A_Nr"_s), 10);
-        EXPECT_EQ(model.index(model.cursorRow(), model.columnOf(u"A_Nr"_s)).data().toInt(), 10);
-        EXPECT_EQ(errors.size(), 1);
-        EXPECT_TRUE(form->isVisible()) << "Esc dropped the entry, not the window";
-    }
-}
-
-// A number another cost type holds, still in its cell or left by Tab (and
-// refused there), is refused once by the window's close box or "Schließen":
-// the window stays open with it, and Esc brings the stored number back.
-TEST_F(KostartForm, ARefusedNumberIsToldOnceWhenTheWindowIsClosed) {
-    QStringList errors;
-    widgets::setErrorPresenter([&errors](QWidget*, const QString& m) { errors << m; });
-    const auto restore = qScopeGuard([] { widgets::setErrorPresenter({}); });
-    enum class Close { CloseBox, Schliessen };
-    for (const bool tab : {false, true})
-        for (const Close close : {Close::CloseBox, Close::Schliessen}) {
-            SCOPED_TRACE((tab ? "Tab, " : "in its cell, ") +
-                         std::string(close == Close::CloseBox ? "close box" : "Schließen"));
-            QLineEdit* editor = typeOverTen(u"20"_s);
-            ASSERT_TRUE(editor);
-            if (tab)
-                QTest::keyClick(editor, Qt::Key_Tab);
-            QApplication::processEvents();
-            errors.clear();
-            if (close == Close::CloseBox) {
-                // The window system's close, as the title bar's cross gives it.
-                QCloseEvent event;
-                QCoreApplication::sendEvent(form->windowHandle(), &event);
+    for (const bool newRow : {false, true})
+        for (const Leave leave : {Leave::OtherRow, Leave::Tab}) {
+            SCOPED_TRACE(std::string(newRow ? "new row, " : "stored row, ") +
+                         (leave == Leave::OtherRow ? "other row" : "Tab"));
+            presenter.boxes.clear();
+            widgets::DataGrid& grid = form->grid();
+            widgets::DataGridModel& model = grid.gridModel();
+            int shown = 10;
+            QLineEdit* editor = nullptr;
+            if (newRow) {
+                grid.setFocus();
+                form->source().insert();
+                shown = FieldInt(table(), u"A_Nr"_s);
+                const QModelIndex cell = model.index(model.cursorRow(), model.columnOf(u"A_Nr"_s));
+                grid.setCurrentIndex(cell);
+                grid.edit(cell);
+                editor = qobject_cast<QLineEdit*>(grid.indexWidget(cell));
+                ASSERT_NE(editor, nullptr);
+                editor->selectAll();
+                QTest::keyClicks(editor, u"20"_s);
             } else {
-                QPushButton* schliessen = nullptr;
-                for (QPushButton* b : form->findChildren<QPushButton*>())
-                    if (b->isVisible() && b->text().remove(u'&') == u"Schließen"_s)
-                        schliessen = b;
-                ASSERT_NE(schliessen, nullptr);
-                QTest::mouseClick(schliessen, Qt::LeftButton);
+                editor = typeOverTen(u"20"_s);
             }
-            QApplication::processEvents();
-            EXPECT_EQ(errors.join(u" | "_s).toStdString(), NumberTakenText().toStdString());
-            EXPECT_TRUE(form->isVisible()) << "the refused number keeps the window open";
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            ASSERT_TRUE(editor);
+            const QModelIndex cell = grid.currentIndex();
+            if (leave == Leave::OtherRow) {
+                const QModelIndex other =
+                    model.index(cell.row() == 0 ? 1 : 0, model.columnOf(u"A_Text"_s));
+                QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                                  grid.visualRect(other).center());
+            } else {
+                QTest::keyClick(editor, Qt::Key_Tab);
+            }
+            QTRY_COMPARE(presenter.texts(Kind::Error).size(), 1);
+            EXPECT_EQ(presenter.texts(Kind::Error).value(0), NumberTakenText());
+            EXPECT_EQ(FieldInt(table(), u"A_Nr"_s), shown);
+            EXPECT_EQ(model.index(model.cursorRow(), model.columnOf(u"A_Nr"_s)).data().toInt(),
+                      shown);
+            QLineEdit* back = nullptr;
+            QTRY_VERIFY((back = qobject_cast<QLineEdit*>(QApplication::focusWidget())) &&
+                        grid.indexWidget(grid.currentIndex()) == back);
+            EXPECT_EQ(back->selectedText(), QString::number(shown));
+            // A new cost type is stored with its rubric.
+            if (newRow)
+                table().field(u"A_RubrikNr"_s).setValue(1);
+            QTest::mouseClick(post, Qt::LeftButton);
             QApplication::processEvents();
             EXPECT_FALSE(table().isEditing());
+            EXPECT_EQ(presenter.texts(Kind::Error).size(), 1);
+            auto stored = open(u"Kostart.DB"_s);
+            EXPECT_TRUE(stored->locate({u"A_ID"_s}, {10}));
+            EXPECT_EQ(FieldInt(*stored, u"A_Nr"_s), 10);
+            EXPECT_TRUE(stored->locate({u"A_Nr"_s}, {shown})) << "stored under what it showed";
+        }
+}
+
+// A number another cost type holds, still typed in its cell, is refused once
+// by the window's close box or "Schließen": the window stays open showing the
+// stored number, and the next close closes it without another message. Left
+// by Tab before, the refusal has been told and the close closes at once.
+TEST_F(KostartForm, ARefusedNumberIsToldOnceWhenTheWindowIsClosed) {
+    widgets::setErrorPresenter(
+        [this](QWidget*, const QString& m) { presenter.boxes.append({Kind::Error, m}); });
+    const auto restore = qScopeGuard([] { widgets::setErrorPresenter({}); });
+    enum class Close { CloseBox, Schliessen };
+    const auto close = [this](Close way) {
+        if (way == Close::CloseBox) {
+            // The window system's close, as the title bar's cross gives it.
+            QCloseEvent event;
+            QCoreApplication::sendEvent(form->windowHandle(), &event);
+        } else {
+            QPushButton* schliessen = nullptr;
+            for (QPushButton* b : form->findChildren<QPushButton*>())
+                if (b->isVisible() && b->text().remove(u'&') == u"Schließen"_s)
+                    schliessen = b;
+            ASSERT_NE(schliessen, nullptr);
+            QTest::mouseClick(schliessen, Qt::LeftButton);
+        }
+        QApplication::processEvents();
+    };
+    for (const bool tab : {false, true})
+        for (const Close way : {Close::CloseBox, Close::Schliessen}) {
+            SCOPED_TRACE((tab ? "Tab, " : "in its cell, ") +
+                         std::string(way == Close::CloseBox ? "close box" : "Schließen"));
+            if (!form->isVisible())
+                formtest::ShowActive(*form);
+            presenter.boxes.clear();
+            QLineEdit* editor = typeOverTen(u"20"_s);
+            ASSERT_TRUE(editor);
+            if (tab) {
+                QTest::keyClick(editor, Qt::Key_Tab);
+                QTRY_COMPARE(presenter.texts(Kind::Error).size(), 1);
+            } else {
+                close(way);
+                QTRY_COMPARE(presenter.texts(Kind::Error).size(), 1);
+                EXPECT_TRUE(form->isVisible()) << "the refused number keeps the window open";
+            }
+            EXPECT_EQ(presenter.texts(Kind::Error).value(0), NumberTakenText());
             EXPECT_EQ(FieldInt(table(), u"A_Nr"_s), 10);
-            EXPECT_EQ(errors.size(), 1);
+            close(way);
+            EXPECT_FALSE(form->isVisible());
+            EXPECT_EQ(presenter.texts(Kind::Error).size(), 1);
+            EXPECT_FALSE(table().isEditing());
+            auto stored = open(u"Kostart.DB"_s);
+            EXPECT_TRUE(stored->locate({u"A_ID"_s}, {10}));
+            EXPECT_EQ(FieldInt(*stored, u"A_Nr"_s), 10);
         }
 }
 

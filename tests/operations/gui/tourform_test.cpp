@@ -258,7 +258,8 @@ TEST_F(TourForm, ARefusedRenumberKeepsTheStoredNumber) {
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, u"5"_s);
     QTest::keyClick(editor, Qt::Key_Tab);
-    EXPECT_EQ(presenter.texts(Kind::Error), QStringList{InvalidNumberText()});
+    // Told once the cell's commit has returned.
+    QTRY_COMPARE(presenter.texts(Kind::Error), QStringList{InvalidNumberText()});
     EXPECT_EQ(cell.data().toString(), u"4"_s);
     EXPECT_EQ(column(u"Touren.db"_s, u"TO_Nr"_s), (QList<int>{4, 5}));
     QTest::keyClick(form.get(), Qt::Key_F10);
@@ -699,6 +700,112 @@ TEST_F(TourForm, AGoneEmployeeTypedIntoTheStaffGridIsNamedAsGoneByItsColumn) {
     QTest::mouseClick(post, Qt::LeftButton);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
     EXPECT_EQ(column(u"TourPers.DB"_s, u"TP_Pnr"_s), (QList<int>{8, 9}));
+}
+
+// A staff row begun and left, empty or with a refused number, goes with
+// "Abbrechen" or Esc in the tour list the user went to, or with Entf in its
+// own list, with no more than the refusal's one message; a second "Einfügen"
+// on a row nothing was typed into makes way for the new row without a box.
+TEST_F(TourForm, AStaffRowLeftEmptyOrRefusedGoesWithAbbrechenEscOrEntf) {
+    table::Table& staff = dm->TabTourPers();
+    enum class Way { Abbrechen, Esc, Entf };
+    for (const bool refused : {false, true})
+        for (const Way way : {Way::Abbrechen, Way::Esc, Way::Entf}) {
+            SCOPED_TRACE(std::string(refused ? "refused, " : "empty, ") +
+                         (way == Way::Abbrechen ? "Abbrechen"
+                          : way == Way::Esc     ? "Esc"
+                                                : "Entf"));
+            errors.clear();
+            presenter.boxes.clear();
+            insertStaffRow();
+            QTest::keyClick(&panel->staff(), Qt::Key_Insert);
+            EXPECT_TRUE(errors.isEmpty())
+                << "a second Einfügen: " << errors.join(u'|').toStdString();
+            ASSERT_EQ(staff.state(), table::TableState::Insert);
+            if (refused) {
+                widgets::DataGridModel& model = panel->staff().gridModel();
+                gridtyping::TypeIntoCell(
+                    panel->staff(), model.index(model.cursorRow(), model.columnOf(u"TP_Pnr"_s)),
+                    u"77"_s);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QTRY_COMPARE(errors.size(), 1);
+            }
+            if (way == Way::Entf) {
+                panel->staff().setFocus();
+                QTest::keyClick(&panel->staff(), Qt::Key_Delete);
+            } else {
+                QTest::mouseClick(form->grid().viewport(), Qt::LeftButton, {},
+                                  form->grid().visualRect(form->grid().currentIndex()).center());
+                QTRY_VERIFY(form->grid().hasFocus());
+                if (way == Way::Esc)
+                    QTest::keyClick(&form->grid(), Qt::Key_Escape);
+                else
+                    QTest::mouseClick(form->button(u"&Abbrechen"_s), Qt::LeftButton);
+            }
+            QTRY_VERIFY(!staff.isEditing());
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_EQ(errors.size(), refused ? 1 : 0) << errors.join(u'|').toStdString();
+            EXPECT_TRUE(presenter.boxes.isEmpty()) << presenter.boxes.size();
+            EXPECT_EQ(column(u"TourPers.DB"_s, u"TP_Pnr"_s), QList<int>{8});
+        }
+}
+
+// The toolbar's buttons act on the list the user went to last, also after a
+// refusal's box brought the focus back to the refused cell, and are greyed
+// or not after that list.
+TEST_F(TourForm, TheToolbarActsOnTheListTheUserWentToLast) {
+    table::Table& staff = dm->TabTourPers();
+    widgets::DbNavigator& navigator = form->navigator();
+    widgets::DataGrid& tourList = form->grid();
+    const auto clickTourList = [&] {
+        QTest::mouseClick(tourList.viewport(), Qt::LeftButton, {},
+                          tourList.visualRect(tourList.currentIndex()).center());
+    };
+    insertStaffRow();
+    widgets::DataGridModel& model = panel->staff().gridModel();
+    gridtyping::TypeIntoCell(panel->staff(),
+                             model.index(model.cursorRow(), model.columnOf(u"TP_Pnr"_s)), u"77"_s);
+    clickTourList();
+    QTRY_COMPARE(errors.size(), 1);
+    QTRY_VERIFY(panel->staff().isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(&navigator.dataSource().table(), &staff) << "back in the refused cell";
+    clickTourList();
+    QTRY_VERIFY(tourList.hasFocus());
+    EXPECT_EQ(&navigator.dataSource().table(), &tours());
+    EXPECT_TRUE(navigator.button(widgets::DbNavigator::Delete)->isEnabled());
+    presenter.answers = {false};
+    navigator.click(widgets::DbNavigator::Delete);
+    EXPECT_TRUE(presenter.texts(Kind::Question)
+                    .value(0)
+                    .startsWith(u"Möchten Sie den Datensatz löschen?"_s))
+        << presenter.texts(Kind::Question).join(u'|').toStdString();
+    EXPECT_EQ(column(u"Touren.db"_s, u"TO_Nr"_s), (QList<int>{4, 5}));
+    EXPECT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
+}
+
+// An object number that no object holds offers the object picker; its
+// "Abbrechen" calls the new row off without a word.
+TEST_F(TourForm, ANewObjectRowWhosePickerIsCalledOffGoesWithoutAMessage) {
+    widgets::DataGrid& grid = panel->objects();
+    grid.setFocus();
+    QTRY_VERIFY(grid.hasFocus());
+    QTest::keyClick(&grid, Qt::Key_Insert);
+    ASSERT_EQ(visits().state(), table::TableState::Insert);
+    int offered = 0;
+    WhenModalShown([&](QWidget* modal) {
+        ++offered;
+        qobject_cast<QDialog*>(modal)->reject();
+    });
+    widgets::DataGridModel& model = grid.gridModel();
+    gridtyping::TypeIntoCell(grid, model.index(model.cursorRow(), model.columnOf(u"TO_Objekt"_s)),
+                             u"99"_s);
+    gridtyping::PressReturn();
+    QTRY_VERIFY(!visits().isEditing());
+    EXPECT_EQ(offered, 1);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+    EXPECT_TRUE(presenter.texts(Kind::Error).isEmpty())
+        << presenter.texts(Kind::Error).join(u'|').toStdString();
+    EXPECT_EQ(column(u"TourObj.db"_s, u"TO_Objekt"_s), (QList<int>{21, 22}));
 }
 
 } // namespace

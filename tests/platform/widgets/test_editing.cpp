@@ -250,6 +250,8 @@ TEST_P(BadInputTest, IsRefusedWithAMessageAndNothingPosted) {
 
     widgets::DbEdit edit(ds, field);
     if (edit.maxLength() >= int(strlen(c.text))) {
+        // Past what the box lets through as it is typed, to the field's own check.
+        edit.setValidator(nullptr);
         type(edit, QString::fromUtf8(c.text));
         ASSERT_EQ(errors.size(), 2);
         EXPECT_EQ(errors[1], errors[0]);

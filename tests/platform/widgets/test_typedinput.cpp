@@ -287,7 +287,9 @@ TEST_F(WidgetTest, RefusalsOfTypedValuesNameTheCaption) {
         errors.clear();
         QLineEdit* editor = edit(c.field);
         ASSERT_NE(editor, nullptr);
+        // Past what the box lets through as it is typed, to the field's own check.
         editor->setMaxLength(32767);
+        editor->setValidator(nullptr);
         typeAndLeave(*editor, QString::fromUtf8(c.typed));
         EXPECT_EQ(errors, QStringList{QString::fromUtf8(c.message)});
     }

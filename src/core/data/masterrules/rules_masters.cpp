@@ -553,8 +553,6 @@ NumberedTableRules costTypes() {
     };
     r.checkNumberBeforePost = true;
     r.checkNumberOnChange = true;
-    // Edited in a grid: a refused number stays in its cell to be corrected.
-    r.refusedRenumberStaysTyped = true;
     r.focusOnNew = QStringLiteral("TabKostartA_Nr");
     r.focusOnNumberError = QStringLiteral("TabKostartA_Nr");
     r.fieldRules = {
@@ -751,7 +749,9 @@ NumberedTableRules objectActivities() {
 bool chosenNumberRunning = false;
 
 // A typed number that the master file lacks is replaced by the number the
-// form's picker offers for it; without a valid one the value is refused.
+// form's picker offers for it; without a valid one the value is refused. A
+// picker the user called off ("Abbrechen") calls off the typed number too:
+// the field holds what it held when its edit began, and nothing is said.
 void takeChosenNumber(table::Table& t, const char* targetField, const char* file, const char* field,
                       const std::function<int(int)>& picker, const char* errorPrefix) {
     guarded<chosenNumberRunning>([&] {
@@ -764,6 +764,11 @@ void takeChosenNumber(table::Table& t, const char* targetField, const char* file
         if (exists(typed))
             return;
         const int chosen = picker ? picker(typed) : 0;
+        if (picker && (chosen == 0 || chosen == typed)) {
+            target.setValue(t.state() == table::TableState::Insert ? QVariant()
+                                                                   : target.valueAtEdit());
+            throw CalledOff{};
+        }
         if (chosen == 0 || !exists(chosen))
             throw RefusedInput(invalidNumber(errorPrefix));
         target.setValue(chosen);

@@ -6,27 +6,26 @@
 #include "platform/widgets/datasource.h"
 
 #include <QApplication>
-#include <QEvent>
-#include <QFocusEvent>
 #include <QPalette>
 
 DetailFocus::DetailFocus(TF_TableForm& form, widgets::DataSource& source, widgets::DataGrid& grid)
     : QObject(&form), m_form(form), m_source(source), m_grid(grid) {
     watch(grid);
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { focusMovedTo(now); });
 }
 
 DetailFocus::~DetailFocus() = default;
 
 void DetailFocus::watch(QWidget& control) {
-    control.installEventFilter(this);
     m_controls.append(&control);
 }
 
-bool DetailFocus::borrows(const QWidget* next) const {
-    if (!next)
+bool DetailFocus::holds(const QWidget* widget) const {
+    if (!widget)
         return false;
     for (const QPointer<QWidget>& control : m_controls)
-        if (control && (control == next || control->isAncestorOf(next)))
+        if (control && (control == widget || control->isAncestorOf(widget)))
             return true;
     return false;
 }
@@ -45,33 +44,25 @@ void DetailFocus::enter() {
 void DetailFocus::leave() {
     if (!m_hold.holding())
         return;
-    m_form.bindActions(nullptr);
+    // Another detail the focus went to may have taken the actions already.
+    if (m_form.boundSource() == &m_source)
+        m_form.bindActions(nullptr);
     m_grid.setGridColor(QApplication::palette().color(QPalette::Base));
     m_hold.leave();
 }
 
-bool DetailFocus::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn) {
-        if (!m_borrowers.contains(watched))
+void DetailFocus::focusMovedTo(QWidget* now) {
+    // A form closing (or gone to the back hidden) moves the focus as it
+    // takes its widgets down: nothing is bound then.
+    if (!m_form.isVisible())
+        return;
+    // Also a cell editor its grid opened while the window was in the back
+    // (the refused cell after its box) binds when the window comes back.
+    if (holds(now)) {
+        if (!m_hold.holding())
             enter();
-    } else if (event->type() == QEvent::FocusOut) {
-        // A modal editor, a menu or another window only borrows the focus; the
-        // hold ends when the focus moves on within the form. The focus widget
-        // is already the one that gets the focus.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
-            return QObject::eventFilter(watched, event);
-        QWidget* next = QApplication::focusWidget();
-        if (m_hold.holding() && borrows(next)) {
-            if (!m_controls.contains(next) && !m_borrowers.contains(next)) {
-                m_borrowers.insert(next);
-                next->installEventFilter(this);
-                connect(next, &QObject::destroyed, this,
-                        [this](QObject* gone) { m_borrowers.remove(gone); });
-            }
-        } else {
-            leave();
-        }
+        return;
     }
-    return QObject::eventFilter(watched, event);
+    if (m_hold.holding() && now && now->window() == m_form.window())
+        leave();
 }

@@ -2,9 +2,9 @@
 
 #include "core/data/timerworkpause.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 
 class TF_TableForm;
 class QWidget;
@@ -18,10 +18,12 @@ class DataSource;
 } // namespace widgets
 
 // A detail table of a list form with its own grid and fields: while one of
-// its controls has the focus, the form's navigator, "Überneh&men" and
-// "&Abbrechen" work on it, its grid is drawn in the tooltip colour and the
-// data module's timer work is held off; leaving gives all of it back. The
-// focus going on to the grid's own cell editor does not leave: the row is
+// its controls (or a cell editor of its grid) has the focus, the form's
+// navigator, "Überneh&men" and "&Abbrechen" work on it, its grid is drawn in
+// the tooltip colour and the data module's timer work is held off; the focus
+// moving on within the form gives all of it back, so that the buttons act on
+// the list the user went to last. A box, a menu or another window only
+// borrows the focus; the grid's own cell editor keeps the hold: the row is
 // still being edited here, and "Überneh&men" (which takes no focus) posts it.
 class DetailFocus : public QObject {
     Q_OBJECT
@@ -36,18 +38,13 @@ public:
     void enter();
     void leave();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    // Whether the focus going to that widget keeps the hold.
-    bool borrows(const QWidget* next) const;
+    void focusMovedTo(QWidget* now);
+    // Whether the widget is one of the controls or inside one (a cell editor).
+    bool holds(const QWidget* widget) const;
     TF_TableForm& m_form;
     widgets::DataSource& m_source;
     widgets::DataGrid& m_grid;
     TimerWorkHold m_hold;
     QList<QPointer<QWidget>> m_controls;
-    // Cell editors the focus went to while holding: their leaving is
-    // watched, their getting the focus binds nothing.
-    QSet<QObject*> m_borrowers;
 };

@@ -379,9 +379,22 @@ void TF_TableForm::cancel() {
                 return;
             t.cancel();
         }
+        // The record's own list is selected: what was typed for it goes,
+        // the rows begun in its detail grids with it.
+        if (&t == &m_table)
+            widgets::DropPendingRows(detailRows(false));
         // A value refused leaves its text typed in the box: it goes as well.
         widgets::DiscardTypedInput(*this);
     });
+}
+
+QList<table::Table*> TF_TableForm::detailRows(bool onlyLeft) const {
+    QList<table::Table*> rows;
+    for (table::Table* t : widgets::ShownPendingRows(*this))
+        if (t != &m_table && t->master() &&
+            (!onlyLeft || widgets::EntryRefused(*t) || widgets::UntouchedNewRow(*t)))
+            rows.append(t);
+    return rows;
 }
 
 void TF_TableForm::cancelOutOfSight(widgets::DataGrid* grid) {
@@ -602,8 +615,11 @@ void TF_TableForm::firstShow() {
 
 bool TF_TableForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == this && isKey(event, Qt::Key_Escape, Qt::NoModifier)) {
+        // Esc drops a refused entry, also a row of a detail grid that was
+        // refused or left empty while the record's own list is selected.
         table::Table& t = m_bound ? m_bound->table() : m_table;
-        if (!widgets::EntryRefused(t) && !widgets::EntryRefused(m_table))
+        if (!widgets::EntryRefused(t) && !widgets::EntryRefused(m_table) &&
+            (&t != &m_table || detailRows(true).isEmpty()))
             return false;
         cancel();
         return true;

@@ -63,6 +63,7 @@ public:
     // while one of its controls has the focus (a detail grid); nullptr: the
     // form's own again.
     void bindActions(widgets::DataSource* source);
+    widgets::DataSource* boundSource() const { return m_bound; }
     // The actions behind the standard buttons and keys.
     void post();
     // Stores the pending edits of the bound and the form's own record, as a
@@ -114,6 +115,9 @@ private:
     bool discardConfirmed(QStringList pages);
     // "&Abbrechen" while a page without the record's fields is in front.
     void cancelOutOfSight(widgets::DataGrid* grid);
+    // The rows of the window's detail grids being added or changed; with
+    // onlyLeft, only those begun and left with nothing typed or refused.
+    QList<table::Table*> detailRows(bool onlyLeft) const;
     // The title (without "&") of the page in front; empty without pages.
     QString shownPage() const;
     // Whether the page in front shows fields of the record (true without pages).

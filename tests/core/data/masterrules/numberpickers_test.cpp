@@ -30,7 +30,8 @@ protected:
 };
 
 // A number the master file lacks goes to the form's picker; its choice is
-// taken when it exists, and anything else is refused.
+// taken when it exists, a picker called off calls the number off without a
+// word, and anything else is refused.
 TEST_F(NumberPickers, AnUnknownNumberIsReplacedByTheChosenOne) {
     const struct {
         const char* table;
@@ -43,16 +44,18 @@ TEST_F(NumberPickers, AnUnknownNumberIsReplacedByTheChosenOne) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.table);
+        enum Outcome { Refused, PickerCalledOff, Taken };
         const struct {
             const char* name;
             bool picker;
             int chosen;
-            bool taken;
+            Outcome outcome;
         } cases[] = {
-            {"form closed", false, 0, false},
-            {"nothing chosen", true, 0, false},
-            {"chosen number unknown too", true, 77, false},
-            {"valid choice", true, row.chosenValid, true},
+            {"form closed", false, 0, Refused},
+            {"nothing chosen", true, 0, PickerCalledOff},
+            {"the typed number given back", true, 99, PickerCalledOff},
+            {"chosen number unknown too", true, 77, Refused},
+            {"valid choice", true, row.chosenValid, Taken},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
@@ -70,9 +73,12 @@ TEST_F(NumberPickers, AnUnknownNumberIsReplacedByTheChosenOne) {
                 t.open();
             t.append();
             table::Field& f = t.field(QString::fromLatin1(row.field));
-            if (c.taken) {
+            if (c.outcome == Taken) {
                 f.setValue(99);
                 EXPECT_EQ(f.asInteger(), row.chosenValid);
+            } else if (c.outcome == PickerCalledOff) {
+                EXPECT_THROW(f.setValue(99), ::CalledOff);
+                EXPECT_TRUE(f.isNull());
             } else {
                 try {
                     f.setValue(99);

@@ -295,8 +295,7 @@ TEST_F(StoredNumbers, ANumberStoredElsewhereMeanwhileIsRefusedUnderTheWriteLock)
 
 // A number only a deleted record's rows carry is refused as soon as it is
 // typed, by every master that keeps numbers, staff included. A stored record
-// keeps its own number, a new record takes the proposal (a grid's row keeps
-// the typed one to correct it).
+// keeps its own number, a new record takes the proposal.
 TEST_F(StoredNumbers, AKeptNumberIsRefusedAsItIsTyped) {
     forEveryMaster([this](const Master& m, int, table::Table& t) {
         if (!m.keptFile)
@@ -320,11 +319,7 @@ TEST_F(StoredNumbers, AKeptNumberIsRefusedAsItIsTyped) {
             }
             refusals << presenter.texts(Kind::Error);
             EXPECT_EQ(refusals, QStringList{kept});
-            const QVariant left = t.field(name(m.numberField)).value();
-            if (rules.refusedRenumberStaysTyped)
-                EXPECT_EQ(left, m.kept);
-            else
-                EXPECT_EQ(left, stored ? m.stored : proposal(m));
+            EXPECT_EQ(t.field(name(m.numberField)).value(), stored ? m.stored : proposal(m));
             t.cancel();
         }
     });
