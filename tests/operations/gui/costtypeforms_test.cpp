@@ -242,8 +242,9 @@ TEST_F(KostartForm, EachRefusalLandsInItsColumn) {
 // "Übernehmen" stores.
 TEST_F(KostartForm, ARefusedNumberIsToldOnceAndTheCellShowsTheStoredNumberOrTheProposal) {
     // The kit's boxes (a new row's refusal) are recorded with the program's.
-    widgets::setErrorPresenter(
-        [this](QWidget*, const QString& m) { presenter.boxes.append({Kind::Error, m}); });
+    widgets::setErrorPresenter([this](QWidget*, const QString& m) {
+        presenter.boxes.append({Kind::Error, m});
+    });
     const auto restore = qScopeGuard([] { widgets::setErrorPresenter({}); });
     QPushButton* post = form->button(u"Überneh&men"_s);
     ASSERT_NE(post, nullptr);
@@ -309,8 +310,9 @@ TEST_F(KostartForm, ARefusedNumberIsToldOnceAndTheCellShowsTheStoredNumberOrTheP
 // stored number, and the next close closes it without another message. Left
 // by Tab before, the refusal has been told and the close closes at once.
 TEST_F(KostartForm, ARefusedNumberIsToldOnceWhenTheWindowIsClosed) {
-    widgets::setErrorPresenter(
-        [this](QWidget*, const QString& m) { presenter.boxes.append({Kind::Error, m}); });
+    widgets::setErrorPresenter([this](QWidget*, const QString& m) {
+        presenter.boxes.append({Kind::Error, m});
+    });
     const auto restore = qScopeGuard([] { widgets::setErrorPresenter({}); });
     enum class Close { CloseBox, Schliessen };
     const auto close = [this](Close way) {
