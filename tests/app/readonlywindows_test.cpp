@@ -112,7 +112,10 @@ TEST_F(ReadOnlyWindows, EinfgAndStrgEntfInTheIncomingPaymentsNameTheMissingRight
         for (const auto& k : keys) {
             SCOPED_TRACE(int(k.key));
             answers.boxes.clear();
-            QTest::keyClick(QApplication::focusWidget(), k.key, k.modifiers);
+            // The box before it took the focus; the window gets it back as
+            // the window manager gives it.
+            QTRY_VERIFY(payments->hasFocus());
+            QTest::keyClick(payments, k.key, k.modifiers);
             EXPECT_EQ(infos(), QStringList{u"Sie haben keine Berechtigung für diese Funktion.\r"
                                            u"Funktion 28 „Offene Posten ER“, Recht „"_s +
                                            k.right + u"“"_s})

@@ -29,6 +29,7 @@
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using widgets::DataGrid;
@@ -214,10 +215,17 @@ TourPanel::TourPanel(TF_ListForm& form) : QWidget(&form), m_form(form) {
 }
 
 TourPanel::~TourPanel() {
-    // The grids are bound to the data sources: they go first.
-    delete m_objects;
-    delete m_activities;
-    delete m_staff;
+    // The grids are bound to the data sources: they go first, each out of
+    // this panel's watch before it goes, so that nothing a going grid sends
+    // (its focus leaving) reaches one already gone.
+    const auto drop = [this](auto*& grid) {
+        grid->removeEventFilter(this);
+        grid->viewport()->removeEventFilter(this);
+        delete std::exchange(grid, nullptr);
+    };
+    drop(m_objects);
+    drop(m_activities);
+    drop(m_staff);
 }
 
 void TourPanel::setStoredHeight(int height) {
@@ -414,7 +422,7 @@ void TourPanel::objectColumnLeft(int previous, int current) {
 bool TourPanel::eventFilter(QObject* watched, QEvent* event) {
     DataGrid* grid = nullptr;
     for (DataGrid* g : {static_cast<DataGrid*>(m_objects), m_activities, m_staff})
-        if (watched == g || watched == g->viewport())
+        if (g && (watched == g || watched == g->viewport()))
             grid = g;
     if (!grid)
         return QWidget::eventFilter(watched, event);

@@ -112,7 +112,7 @@ protected:
     void applyExpression(const QString& text) {
         expressions().setFocus();
         expressions().setEditText(text);
-        Q_EMIT expressions().lineEdit()->editingFinished();
+        QTest::keyClick(expressions().lineEdit(), Qt::Key_Return);
     }
     table::Table& adress() const { return dm->TabAdress(); }
     void locate(int nr) { ASSERT_TRUE(adress().locate({u"A_Nr"_s}, {nr})); }
