@@ -22,8 +22,19 @@ int g_answering = 0;
 // focus back as the window manager gives it, once the events that follow
 // have run. It is no modal window, so that the tests' watchers of modal
 // windows take no notice of it.
+// The window a box hands the focus back to. A box that comes before the
+// window manager has given it back (a second question right after the first)
+// hands it back to the same window.
+QPointer<QWidget>& focusGoesBackTo() {
+    static QPointer<QWidget> window;
+    return window;
+}
+
 void RunAsModalBox() {
-    const QPointer<QWidget> before = QApplication::activeWindow();
+    QPointer<QWidget> before = QApplication::activeWindow();
+    if (!before)
+        before = focusGoesBackTo();
+    focusGoesBackTo() = before;
     QWidget box(nullptr, Qt::Dialog);
     box.setWindowTitle(QStringLiteral("Meldung"));
     box.resize(160, 60);

@@ -685,7 +685,11 @@ void RememberNr(const QString& tableObject) {
         for (const NumberedTableRules& r : *family)
             if (r.tableObject == tableObject && !r.numberField.isEmpty()) {
                 Table& t = DataModule1().table(tableObject);
-                remembered().insert(tableObject, numberOf(t, r.numberField));
+                // A record being edited keeps the number it had when the
+                // edit began: its dependants still carry that one (the
+                // window coming back after a box would take the typed one).
+                if (!t.isEditing())
+                    remembered().insert(tableObject, numberOf(t, r.numberField));
                 return;
             }
     throw DbError(QStringLiteral("Für %1 wird keine Nummer gemerkt.").arg(tableObject));

@@ -153,6 +153,13 @@ protected:
         return nullptr;
     }
     QAction* tourAction(const QString& caption) { return action(*form->contextMenu(), caption); }
+    // A box hands the window its focus back as the window manager does:
+    // later, and the focus and keys go to it only then.
+    void backInTheWindow() { QTRY_VERIFY(form->isActiveWindow()); }
+    void pressF10() {
+        backInTheWindow();
+        QTest::keyClick(form.get(), Qt::Key_F10);
+    }
     static void type(QWidget* modal, const QString& text) {
         auto* box = qobject_cast<QInputDialog*>(modal);
         ASSERT_NE(box, nullptr);
@@ -231,7 +238,7 @@ TEST_F(TourForm, RenumberingFromTheGridAsksAndCarriesTheNumberIntoTheDependants)
     EXPECT_EQ(tours().field(u"TO_Nr"_s).asInteger(), 1);
     // The proposal is stored when the user stores the tour.
     EXPECT_EQ(column(u"Touren.db"_s, u"TO_Nr"_s), (QList<int>{4, 5}));
-    QTest::keyClick(form.get(), Qt::Key_F10);
+    pressF10();
     EXPECT_EQ(column(u"Touren.db"_s, u"TO_Nr"_s), (QList<int>{1, 5}));
     EXPECT_EQ(column(u"TourObj.db"_s, u"TO_TourNr"_s), (QList<int>{1, 1}));
     EXPECT_EQ(column(u"TourPers.DB"_s, u"TP_TourNr"_s), QList<int>{1});
@@ -262,7 +269,7 @@ TEST_F(TourForm, ARefusedRenumberKeepsTheStoredNumber) {
     QTRY_COMPARE(presenter.texts(Kind::Error), QStringList{InvalidNumberText()});
     EXPECT_EQ(cell.data().toString(), u"4"_s);
     EXPECT_EQ(column(u"Touren.db"_s, u"TO_Nr"_s), (QList<int>{4, 5}));
-    QTest::keyClick(form.get(), Qt::Key_F10);
+    pressF10();
     EXPECT_FALSE(tours().isEditing());
     EXPECT_EQ(column(u"Touren.db"_s, u"TO_Nr"_s), (QList<int>{4, 5}));
     EXPECT_EQ(column(u"TourObj.db"_s, u"TO_TourNr"_s), (QList<int>{4, 4}));
@@ -544,6 +551,7 @@ TEST_F(TourForm, TheFirstRowOfANewTourStoresTheTourOrIsNotAddedAndCancellingLeav
                u"gespeicherten Tour zuordnen.\r\rMöchten Sie die Tour jetzt speichern?"_s.arg(rows);
     };
     const auto newTour = [&] {
+        backInTheWindow();
         form->grid().setFocus();
         tourAction(u"Neue Tour anlegen"_s)->trigger();
         EXPECT_EQ(tours().state(), table::TableState::Insert);
@@ -554,6 +562,7 @@ TEST_F(TourForm, TheFirstRowOfANewTourStoresTheTourOrIsNotAddedAndCancellingLeav
     const int nr = newTour();
     presenter.answers = {false, false};
     for (widgets::DataGrid* grid : {&panel->objects(), &panel->staff()}) {
+        backInTheWindow();
         grid->setFocus();
         form->navigator().click(widgets::DbNavigator::Insert);
     }
@@ -562,6 +571,7 @@ TEST_F(TourForm, TheFirstRowOfANewTourStoresTheTourOrIsNotAddedAndCancellingLeav
     EXPECT_FALSE(visits().isEditing());
     EXPECT_FALSE(dm->TabTourPers().isEditing());
     EXPECT_EQ(tours().state(), table::TableState::Insert);
+    backInTheWindow();
     form->grid().setFocus();
     QTest::mouseClick(cancel, Qt::LeftButton);
     EXPECT_FALSE(tours().isEditing());
@@ -573,6 +583,7 @@ TEST_F(TourForm, TheFirstRowOfANewTourStoresTheTourOrIsNotAddedAndCancellingLeav
     EXPECT_EQ(newTour(), nr) << "the number of the tour given up";
     presenter.boxes.clear();
     presenter.answers = {true};
+    backInTheWindow();
     panel->objects().setFocus();
     WhenModalShown([this](QWidget* modal) {
         // The form comes back active after the question: it shows the
@@ -591,6 +602,7 @@ TEST_F(TourForm, TheFirstRowOfANewTourStoresTheTourOrIsNotAddedAndCancellingLeav
     ShowTourRecord(*form);
     EXPECT_EQ(tours().field(u"TO_NextDate"_s).asDateOr(QDate()), QDate::currentDate())
         << "the date follows once the row is done";
+    backInTheWindow();
     form->grid().setFocus();
     QTest::mouseClick(cancel, Qt::LeftButton);
     EXPECT_EQ(column(u"Touren.db"_s, u"TO_Nr"_s), (QList<int>{4, 5, nr}));

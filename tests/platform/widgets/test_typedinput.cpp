@@ -352,11 +352,12 @@ TEST_F(WidgetTest, TypingIntoAMoneyFieldReplacesItsValueARefusalKeepsTheText) {
     EXPECT_EQ(umsatz->selectedText(), QStringLiteral("5000,00"));
     QTest::keyClicks(umsatz, QStringLiteral("4,000,00"));
     name->setFocus();
-    QApplication::processEvents();
+    QTRY_COMPARE(errors.size(), 1);
     EXPECT_EQ(errors, QStringList{QStringLiteral(
                           "'4,000,00' ist kein gültiger Wert für das Feld Jahresumsatz.")});
     EXPECT_EQ(umsatz->text(), QStringLiteral("4,000,00")) << "kept for correcting";
-    EXPECT_TRUE(umsatz->hasFocus());
+    // The box hands the focus back as the window manager does.
+    QTRY_VERIFY(umsatz->hasFocus());
     EXPECT_DOUBLE_EQ((*kunden)["Umsatz"].asFloat(), 5000.0);
     QTest::keyClick(umsatz, Qt::Key_Escape);
     EXPECT_EQ(umsatz->text(), QStringLiteral("5000,00")) << "Escape brings the value back";
@@ -426,21 +427,21 @@ TEST_F(RevenueBox, AButtonDoesNotActOnTheOldValueWhileABoxHoldsARefusedOne) {
     umsatz->setFocus();
     QTest::keyClicks(umsatz, QStringLiteral("1,2,3"));
     QTest::mouseClick(go, Qt::LeftButton);
-    QApplication::processEvents();
+    QTRY_COMPARE(errors.size(), 1);
     EXPECT_EQ(errors, QStringList{refused}) << "one message for the click";
-    EXPECT_TRUE(umsatz->hasFocus());
+    // Each box hands the focus back as the window manager does.
+    QTRY_VERIFY(umsatz->hasFocus());
     QTest::mouseClick(tool, Qt::LeftButton);
     EXPECT_EQ(errors.size(), 2);
-    QApplication::processEvents();
+    QTRY_VERIFY(umsatz->hasFocus());
     QTest::keyClick(umsatz, Qt::Key_L, Qt::AltModifier);
     EXPECT_EQ(errors.size(), 3);
-    QApplication::processEvents();
+    QTRY_VERIFY(umsatz->hasFocus());
     // Leaving the box names it again, once that is through, and gives the
     // focus back to it.
     go->setFocus();
-    QApplication::processEvents();
-    EXPECT_EQ(errors.size(), 4);
-    EXPECT_TRUE(umsatz->hasFocus());
+    QTRY_COMPARE(errors.size(), 4);
+    QTRY_VERIFY(umsatz->hasFocus());
     // After a message the press on a button comes before the window has its
     // focus back: the box that refused is asked all the same.
     umsatz->blockSignals(true);
@@ -449,8 +450,7 @@ TEST_F(RevenueBox, AButtonDoesNotActOnTheOldValueWhileABoxHoldsARefusedOne) {
     ASSERT_EQ(QApplication::focusWidget(), nullptr);
     QTest::mouseClick(tool, Qt::LeftButton);
     EXPECT_EQ(errors.size(), 5);
-    EXPECT_TRUE(umsatz->hasFocus());
-    QApplication::processEvents();
+    QTRY_VERIFY(umsatz->hasFocus());
     EXPECT_TRUE(actedOn.isEmpty()) << "the stored value was " << actedOn.value(0);
 
     auto* cancel = new QPushButton(QStringLiteral("&Abbrechen"), &form);
@@ -461,9 +461,9 @@ TEST_F(RevenueBox, AButtonDoesNotActOnTheOldValueWhileABoxHoldsARefusedOne) {
     layout->addWidget(cancel);
     cancel->show();
     QTest::mouseClick(cancel, Qt::LeftButton);
-    QApplication::processEvents();
+    QTRY_COMPARE(errors.size(), 6);
     EXPECT_TRUE(umsatz->text().isEmpty()) << "cancelling needs no valid value";
-    EXPECT_EQ(errors.size(), 6) << "leaving the box named the value once more";
+    QTRY_VERIFY(form.isActiveWindow());
 
     umsatz->setFocus();
     umsatz->selectAll();
@@ -504,15 +504,15 @@ TEST_F(RevenueBox, AClickActsOnlyOnTheWrittenValueAndARefusedOneStays) {
     QTest::mouseClick(area, Qt::LeftButton);
     EXPECT_EQ(errors, QStringList{refused});
     EXPECT_TRUE(actedOn.isEmpty()) << "the stored value was " << actedOn.value(0);
-    QApplication::processEvents();
+    // The box hands the focus back as the window manager does.
+    QTRY_VERIFY(umsatz->hasFocus());
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                       grid->visualRect(grid->gridModel().index(2, 0)).center());
-    QApplication::processEvents();
+    QTRY_COMPARE(errors.size(), 2);
     EXPECT_EQ(errors, (QStringList{refused, refused}));
     EXPECT_EQ((*kunden)["Nr"].asInteger(), 1) << "the grid stays on the row";
     EXPECT_EQ(umsatz->text(), QStringLiteral("1,2,3"));
-    EXPECT_TRUE(umsatz->hasFocus());
-    QApplication::processEvents();
+    QTRY_VERIFY(umsatz->hasFocus());
 
     umsatz->selectAll();
     QTest::keyClicks(umsatz, QStringLiteral("12,5"));

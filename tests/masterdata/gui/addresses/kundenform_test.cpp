@@ -485,17 +485,20 @@ TEST_F(KundenForm, ARefusedRenumberShowsTheStoredNumberInFormAndList) {
         raised.clear();
         ASSERT_TRUE(kunden().locate({u"K_Nr"_s}, {20}));
         auto* box = form.fields()->editorAs<widgets::DbEdit>(u"K_Nr"_s);
+        // A box before hands the window its focus back as the window manager
+        // does: later.
+        QTRY_VERIFY(form.isActiveWindow());
         box->setFocus();
         ASSERT_TRUE(box->hasFocus());
         box->selectAll();
         QTest::keyClicks(box, QString::number(typed));
         QTest::keyClick(box, Qt::Key_Tab);
         // The refusal is told once the Tab is through.
-        QApplication::processEvents();
-        EXPECT_EQ(presenter.texts(Kind::Error).size() + raised.size(), 1);
+        QTRY_COMPARE(presenter.texts(Kind::Error).size() + raised.size(), 1);
         EXPECT_EQ(box->text(), u"20"_s);
         EXPECT_EQ(listed(), (QStringList{u"10"_s, u"20"_s}));
         EXPECT_FALSE(kunden().isEditing());
+        QTRY_VERIFY(form.isActiveWindow());
         QTest::keyClick(&form, Qt::Key_F10);
         auto stored = open(u"Kunden.DB"_s);
         EXPECT_TRUE(stored->locate({u"K_Nr"_s}, {20}));

@@ -339,18 +339,22 @@ TEST_F(ArtikelForm, ARefusedNumberOfANewArticleIsNeitherStoredNorGivenToIt) {
         ASSERT_EQ(t.state(), table::TableState::Insert);
         const QString proposal = FieldText(t, u"A_ArtNo"_s);
         auto* number = form->fields()->editorAs<widgets::DbEdit>(u"A_ArtNo"_s);
+        // A box before hands the window its focus back as the window manager
+        // does: later, and keys go to it only then.
+        QTRY_VERIFY(form->isActiveWindow());
         number->setFocus();
         number->selectAll();
         QTest::keyClicks(number, c.typed);
         QTest::keyClick(number, Qt::Key_Tab);
         // A refusal is told once the Tab is through.
-        QApplication::processEvents();
+        QTRY_COMPARE(refusals.size(), 1);
         EXPECT_EQ(refusals, QStringList{c.refusal});
         EXPECT_EQ(FieldText(t, u"A_ArtNo"_s), proposal);
         // Back to the front after the message, as the window comes.
         ShowArtikelStock(*form);
         EXPECT_EQ(t.state(), table::TableState::Insert) << "stored by coming to the front";
         EXPECT_EQ(numbers(), expected);
+        QTRY_VERIFY(form->isActiveWindow());
         form->fields()->editor(u"A_Bezeich1"_s)->setFocus();
         QTest::keyClick(form.get(), Qt::Key_F10);
         EXPECT_EQ(t.state(), table::TableState::Browse);

@@ -91,7 +91,11 @@ protected:
     }
     QString shown() const { return box() ? box()->text() : listed(); }
     // Typed into the number field, or into the list's cell, and left.
+    // A box hands the window its focus back as the window manager does:
+    // later, and keys go to it only then.
+    void backInTheWindow() { QTRY_VERIFY(form->isActiveWindow()); }
     void typeNumber(int number) {
+        backInTheWindow();
         QWidget* into = box();
         if (!into) {
             widgets::DataGrid& grid = form->grid();
@@ -104,7 +108,7 @@ protected:
             ASSERT_NE(into, nullptr);
         }
         into->setFocus();
-        ASSERT_TRUE(into->hasFocus());
+        QTRY_VERIFY(into->hasFocus());
         if (auto* line = qobject_cast<QLineEdit*>(into))
             line->selectAll();
         QTest::keyClicks(into, QString::number(number));
@@ -132,7 +136,10 @@ protected:
         form->proposeNumber();
         return FieldInt(form->table(), name(m().numberField));
     }
-    void storeWithF10() { QTest::keyClick(form, Qt::Key_F10); }
+    void storeWithF10() {
+        backInTheWindow();
+        QTest::keyClick(form, Qt::Key_F10);
+    }
     // After one refusal: the stored number in the field and the list, and a
     // later "Übernehmen" stores it as it was, saying nothing more.
     void expectStoredNumberKept() {
