@@ -176,7 +176,10 @@ protected:
         else
             QTest::keyClicks(input, text);
         QTest::keyClick(input, Qt::Key_Return);
-        QApplication::processEvents();
+        // A cell commits after its key has been handled, and tells a refusal
+        // once its commit has returned: queued work, a few rounds deep.
+        for (int round = 0; round < 5; ++round)
+            QApplication::processEvents();
         // A value refused only when stored: the user stores it.
         if (table->isEditing() && answers.boxes.isEmpty())
             if (QAbstractButton* post = shownButton(window, u"Übernehmen"_s)) {
@@ -409,8 +412,9 @@ QString keyOf(const QString& numberField) {
     return numberField.left(numberField.indexOf(u'_')) + u"_ID"_s;
 }
 
+// A number refused over a stored cost type or tour leaves nothing pending:
+// the cell shows the stored number again.
 const RefusalBeforeEnd kRefusalsBeforeEnd[] = {
-    {"Kostenarten", Refusal::Number, u"ShowKostartForm", u"A_Nr"},
     {"TourenNeueZeile", Refusal::Number, u"TF_Tour", u"TO_Nr", u"LumoDB:Touren (1 -> 2 Zeilen)"},
     {"Kunden", Refusal::TakenMeanwhile, u"ShowKundenForm", u"K_Nr"},
     {"Objekte", Refusal::TakenMeanwhile, u"TF_Objekt", u"O_Nr"},

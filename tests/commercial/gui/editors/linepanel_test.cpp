@@ -23,6 +23,9 @@ protected:
     static void typeUnderTheLines(TF_DocEdit& form, const QString& field, const QString& text) {
         auto* box = form.fieldEditorAs<QLineEdit>(field);
         ASSERT_NE(box, nullptr);
+        // A box before hands the window its focus back as the window manager
+        // does: later.
+        QTRY_VERIFY(form.isActiveWindow());
         QTest::mouseClick(box, Qt::LeftButton);
         ASSERT_EQ(QApplication::focusWidget(), box);
         box->selectAll();
@@ -161,8 +164,7 @@ TEST_F(LinePanel, TheTypingGoesWithTheLineOrStaysRefusedHoweverTheUserMovesOn) {
             form.selectColumn(u"S_Menge"_s);
             typeUnderTheLines(form, u"S_ErloesKonto"_s, u"99999999999"_s);
             w.moveOn(form);
-            QApplication::processEvents();
-            EXPECT_EQ(kitErrors, QStringList{refused});
+            QTRY_COMPARE(kitErrors, QStringList{refused});
             EXPECT_EQ(form.fieldEditorAs<QLineEdit>(u"S_ErloesKonto"_s)->text(), u"99999999999"_s);
             EXPECT_EQ(FieldInt(form.lines(), u"S_ID"_s), 10 * id) << "the same line";
             EXPECT_EQ(textOpened, 0);
