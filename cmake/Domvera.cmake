@@ -54,6 +54,11 @@ function(domvera_tests name)
         endif()
     endif()
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    if(ARG_GUI)
+        # QTest's checks fail the GoogleTest test they stand in.
+        target_compile_options(${name} PRIVATE
+            -include ${PROJECT_SOURCE_DIR}/tests/support/qtestchecks.h)
+    endif()
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support ${qtlibs} GTest::gtest GTest::gmock)
     # PLATFORM: the offscreen platform with options, e.g. a screen of its own.
     if(NOT ARG_PLATFORM)

@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTime>
 #include <QToolButton>
@@ -803,6 +804,10 @@ TEST_F(TourForm, ANewObjectRowWhosePickerIsCalledOffGoesWithoutAMessage) {
     QTRY_VERIFY(grid.hasFocus());
     QTest::keyClick(&grid, Qt::Key_Insert);
     ASSERT_EQ(visits().state(), table::TableState::Insert);
+    // The picker the program offers for an object number no object holds.
+    auto& picker = RecordRuleHooksRegistry().selectTourObjekt;
+    const auto restorePicker = qScopeGuard([&picker, saved = picker] { picker = saved; });
+    picker = &SelectTourObjekt;
     int offered = 0;
     WhenModalShown([&](QWidget* modal) {
         ++offered;

@@ -47,6 +47,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTime>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using widgets::FieldDecl;
@@ -400,13 +401,21 @@ void buildFilters(TF_ListForm& form) {
     exprLabel->setBuddy(expr);
     expr->addItems(LoadAdrSucheHistory());
     expr->setEditText(QString());
-    const auto apply = [&form, expr] {
+    // Enter and the box's message taking the focus both end the editing:
+    // an expression refused once is not named again until it is changed.
+    const auto refused = std::make_shared<QString>();
+    QObject::connect(expr->lineEdit(), &QLineEdit::textEdited, &form,
+                     [refused] { refused->clear(); });
+    const auto apply = [&form, expr, refused] {
         const QString text = expr->currentText().trimmed();
         if (text == form.table().filter() && form.table().isFiltered() == !text.isEmpty())
+            return;
+        if (!refused->isEmpty() && text == *refused)
             return;
         try {
             SetAdressFilterExpression(form.table(), text);
         } catch (const DbError& e) {
+            *refused = text;
             ShowError(u"Der Filterausdruck ist ungültig:\r"_s + e.message());
             return;
         }
