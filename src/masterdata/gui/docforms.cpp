@@ -90,15 +90,17 @@ void chooseDocFile(TF_TableForm& form) {
     t[u"OD_Filename"_s] = file.fileName();
 }
 
-// The label of the last target; "....." while the list has the focus.
+// The label of the last target; "....." once the user goes into the list
+// from another control of the window. The focus coming back with the window
+// (after the box that named a missing target) leaves the target standing.
 void addTargetLabel(TF_TableForm& form) {
     auto* label = new QLabel(kNoTarget, &form);
     label->setObjectName(kTargetLabel);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     form.bottomRow().insertWidget(form.bottomRow().count() - 2, label, 1);
     QObject::connect(qApp, &QApplication::focusChanged, label,
-                     [label, grid = &form.grid()](QWidget*, QWidget* now) {
-                         if (now == grid)
+                     [label, grid = &form.grid()](QWidget* old, QWidget* now) {
+                         if (now == grid && old && old->window() == grid->window())
                              label->setText(kNoTarget);
                      });
 }

@@ -195,6 +195,8 @@ TEST_F(Gate, AKeyStaysLiveAndSaysWhyNothingHappens) {
     EXPECT_EQ(gate.entries().first().kind, RightsGate::Kind::Key);
 
     grant(11, rbDelete);
+    // The key is pressed once the box has handed the window back.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(&window, Qt::Key_Delete);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(infos().size(), 1);

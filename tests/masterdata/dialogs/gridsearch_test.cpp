@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -53,14 +54,20 @@ protected:
         auto* line = qobject_cast<QLineEdit*>(editor);
         return line ? line->text() : u"?"_s;
     }
+    // Types key by key as the user does, each key (and what follows) once
+    // the box the key before brought up has handed the window back.
+    void typeKeys(const std::function<QWidget*()>& target, const QString& keys) {
+        for (const QChar c : keys) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            QTest::keyClick(target(), c.toLatin1());
+        }
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
     // Types into the grid, standing on the name of the first row.
     void typeIntoGrid(const QString& keys) {
         grid->setFocus();
         grid->setCurrentIndex(grid->gridModel().index(0, kName));
-        for (const QChar c : keys) {
-            QWidget* target = cellEditor() ? cellEditor() : grid;
-            QTest::keyClick(target, c.toLatin1());
-        }
+        typeKeys([this] { return cellEditor() ? cellEditor() : grid; }, keys);
     }
     void closeEditor() {
         if (QWidget* editor = cellEditor())
@@ -105,13 +112,13 @@ TEST_F(GridKeyFilter, TheSortColumnDecidesWhatTheSearchLineAndTheCellsTake) {
         search->setText(c.searchBefore);
         search->setFocus();
         search->end(false);
-        QTest::keyClicks(search, c.typed);
+        ASSERT_NO_FATAL_FAILURE(typeKeys([this] { return search; }, c.typed));
         EXPECT_EQ(search->text(), c.searchTyped);
         EXPECT_EQ(presenter.shown, QStringList(c.noSearchFieldBoxes, noSearchField));
 
         presenter.shown.clear();
         search->setText(c.searchBefore);
-        typeIntoGrid(c.typed);
+        ASSERT_NO_FATAL_FAILURE(typeIntoGrid(c.typed));
         EXPECT_EQ(editorText(), c.cellTyped);
         EXPECT_EQ(search->text(), c.searchAfter);
         EXPECT_EQ(presenter.shown, QStringList(c.noSearchFieldBoxes, noSearchField));

@@ -119,12 +119,29 @@ TEST_F(DocForms, CaptionListAndSortOfTheOwnersDocuments) {
 
 TEST_F(DocForms, ShortTextOpensTheTargetAndReportsWhatIsMissing) {
     onRow(1, [&](TF_TableForm& form) {
+        formtest::ShowActive(form);
+        form.grid().setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.grid().hasFocus(); }));
         form.runColumnAction(u"OD_Kurztext"_s);
         const QString target = u"File://"_s + root + u"/alt/angebot.doc"_s;
-        EXPECT_EQ(form.findChild<QLabel*>(u"lbTarget"_s)->text(), target);
+        QLabel* label = form.findChild<QLabel*>(u"lbTarget"_s);
         EXPECT_EQ(presenter.texts(Kind::Error),
                   QStringList{u"Datei "_s + target + u"\rist nicht vorhanden!"_s});
+        // The box hands the focus back to the list: the target stays named.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.grid().hasFocus(); }));
+        EXPECT_EQ(label->text(), target);
         EXPECT_TRUE(opened.isEmpty());
+        // The user goes into the list from another control: it is cleared.
+        QWidget* other = form.grid().nextInFocusChain();
+        while (other != &form.grid() &&
+               !(other->isVisible() && other->isEnabled() && (other->focusPolicy() & Qt::TabFocus)))
+            other = other->nextInFocusChain();
+        ASSERT_NE(other, &form.grid());
+        other->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return other->hasFocus(); }));
+        form.grid().setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.grid().hasFocus(); }));
+        EXPECT_EQ(label->text(), u"....."_s);
     });
     onRow(2, [&](TF_TableForm& form) { form.runColumnAction(u"OD_Kurztext"_s); });
     EXPECT_EQ(opened, QStringList{u"Http://www.example.com"_s});

@@ -401,6 +401,8 @@ TEST_F(RgvList, TheEditorsTemplateBecomesCurrentAlsoAfterAnError) {
 
 TEST_F(RgvList, TheListMakesNoTemplatesAndItsNavigatorFollowsTheFocus) {
     showList([&](TF_ListForm& form) {
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
         form.grid().setFocus();
         QTest::keyClick(&form.grid(), Qt::Key_Insert);
         EXPECT_EQ(errors() + kitErrors, QStringList{RgvHeadInListText});
@@ -410,12 +412,13 @@ TEST_F(RgvList, TheListMakesNoTemplatesAndItsNavigatorFollowsTheFocus) {
         auto* lines = form.findChild<widgets::DataGrid*>(u"GridPos"_s);
         ASSERT_NE(lines, nullptr);
         EXPECT_EQ(lines->gridModel().rowCount(), 3);
+        // The refusal's box hands the window back before the focus moves.
         lines->setFocus();
-        QApplication::processEvents();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return lines->hasFocus(); }));
         EXPECT_EQ(&form.navigator().dataSource(), &lines->source());
         EXPECT_TRUE(form.navigator().button(DbNavigator::Delete)->isHidden());
         form.grid().setFocus();
-        QApplication::processEvents();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.grid().hasFocus(); }));
         EXPECT_EQ(&form.navigator().dataSource(), &form.source());
         EXPECT_FALSE(form.navigator().button(DbNavigator::Delete)->isHidden());
     });

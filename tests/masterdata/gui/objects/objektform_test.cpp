@@ -36,7 +36,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
-#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -125,9 +124,12 @@ protected:
                 pages << tabs->tabText(i);
         return pages;
     }
-    void focus(QWidget& w, QEvent::Type type) {
-        QFocusEvent event(type, Qt::OtherFocusReason);
-        QApplication::sendEvent(&w, &event);
+    // The user clicks into a control: the form comes to the front and the
+    // real focus moves.
+    void focusOn(QWidget& w) {
+        formtest::ShowActive(*form);
+        w.setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.hasFocus(); }));
     }
     // What a print button handed to the printer.
     struct Print {
@@ -179,22 +181,24 @@ TEST_F(ObjektForm, OnlyActiveObjectsAreListedWhileTheBoxIsTicked) {
 
 TEST_F(ObjektForm, EachDetailGridHoldsTheNavigatorAndTheTimerWorkWhileFocused) {
     const struct {
+        const char* page;
         const char* grid;
         const char* table;
-    } grids[] = {{"GridOTaetig", "TabObjTaetig"},
-                 {"GridNotdienst", "TabObjND"},
-                 {"GridMieter", "TabMieter"}};
+    } grids[] = {{"T&ätigkeit", "GridOTaetig", "TabObjTaetig"},
+                 {"Notdi&enste", "GridNotdienst", "TabObjND"},
+                 {"Mieter", "GridMieter", "TabMieter"}};
     for (bool timerWasOn : {true, false}) {
         timerWasOn ? dm->EnableTimerWork() : dm->DisableTimerWork();
         for (const auto& g : grids) {
             SCOPED_TRACE(g.grid);
+            form->showPage(QString::fromUtf8(g.page));
             auto* grid = form->findChild<widgets::DataGrid*>(QString::fromLatin1(g.grid));
             ASSERT_NE(grid, nullptr);
-            focus(*grid, QEvent::FocusIn);
+            focusOn(*grid);
             EXPECT_EQ(&form->navigator().dataSource().table(),
                       &dm->table(QString::fromLatin1(g.table)));
             EXPECT_FALSE(dm->IsTimerWorkEnabled());
-            focus(*grid, QEvent::FocusOut);
+            focusOn(form->grid());
             EXPECT_EQ(&form->navigator().dataSource().table(), &dm->TabObjekt());
             EXPECT_EQ(dm->IsTimerWorkEnabled(), timerWasOn);
         }
@@ -422,7 +426,9 @@ TEST_F(ObjektForm, ATypedCustomerNumberNamesACustomerWhenTypedAndWhenStored) {
     ASSERT_NE(number, nullptr);
     const auto type = [&](const QString& typed) {
         shown.clear();
+        // The user types once the refusal's box before has given the focus back.
         number->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return number->hasFocus(); }));
         number->selectAll();
         QTest::keyClicks(number, typed);
         QTest::keyClick(number, Qt::Key_Tab);
@@ -439,13 +445,14 @@ TEST_F(ObjektForm, ATypedCustomerNumberNamesACustomerWhenTypedAndWhenStored) {
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(r.typed.toStdString());
-        type(r.typed);
+        ASSERT_NO_FATAL_FAILURE(type(r.typed));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }));
         EXPECT_EQ(shown, QStringList{r.refusal});
         EXPECT_EQ(FieldInt(t, u"O_Kunde"_s), 100);
         EXPECT_EQ(number->text(), u"100"_s) << "the stored customer shown again";
         EXPECT_FALSE(number->isModified());
     }
-    type(u"200"_s);
+    ASSERT_NO_FATAL_FAILURE(type(u"200"_s));
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_EQ(FieldInt(t, u"O_Kunde"_s), 200);
     // Another workstation deletes customer 200 before "Übernehmen".
@@ -933,8 +940,9 @@ TEST_F(ObjektForm, TheFormShowsItsNinePagesAndOpensTheDetailTablesOnlyWhileShown
         for (table::Table* t : details)
             EXPECT_TRUE(t->isOpen());
         timerWasOn ? dm->EnableTimerWork() : dm->DisableTimerWork();
+        form->showPage(u"Mieter"_s);
         auto* grid = form->findChild<widgets::DataGrid*>(u"GridMieter"_s);
-        focus(*grid, QEvent::FocusIn);
+        focusOn(*grid);
         EXPECT_FALSE(dm->IsTimerWorkEnabled());
         form->hide();
         for (table::Table* t : details)
@@ -1209,7 +1217,7 @@ TEST_F(ObjektForm, TheDeleteQuestionOfADetailGridNamesTheRowThatGoes) {
         auto* grid = form->findChild<widgets::DataGrid*>(QString::fromLatin1(c.grid));
         ASSERT_NE(grid, nullptr);
         ASSERT_EQ(grid->model()->rowCount(), 1);
-        focus(*grid, QEvent::FocusIn);
+        focusOn(*grid);
         for (const bool yes : {false, true}) {
             presenter.boxes.clear();
             presenter.answers = {yes};
@@ -1217,7 +1225,7 @@ TEST_F(ObjektForm, TheDeleteQuestionOfADetailGridNamesTheRowThatGoes) {
             EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Question), QStringList{c.question});
             EXPECT_EQ(open(QString::fromLatin1(c.file))->recordCount(), yes ? 0 : 1);
         }
-        focus(*grid, QEvent::FocusOut);
+        focusOn(form->grid());
         EXPECT_EQ(listed(), (QList<int>{0, 10})) << "the object stays";
     }
 }
@@ -1245,7 +1253,7 @@ TEST_F(ObjektForm, TheEmergencyServicePickerRefusesOneTheObjectHasAndWritesAnoth
     table::Table& t = dm->TabObjND();
     ASSERT_TRUE(t.locate({u"OND_NdNr"_s}, {8}));
     grid->followCursor();
-    grid->setFocus();
+    focusOn(*grid);
     const struct {
         int answer;
         QStringList errors;
@@ -1262,6 +1270,8 @@ TEST_F(ObjektForm, TheEmergencyServicePickerRefusesOneTheObjectHasAndWritesAnoth
         presenter.boxes.clear();
         offered.clear();
         answer = c.answer;
+        // The box of the case before hands the focus back.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grid->hasFocus(); }));
         QTest::keyClick(grid, Qt::Key_W, Qt::AltModifier);
         EXPECT_EQ(offered, QList<int>{8}) << "opened on the row's number";
         EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Error), c.errors);
@@ -1343,6 +1353,9 @@ QPushButton* postButton(QWidget& form) {
 
 // Types over the first row's cell of that column; Enter closes the editor.
 void typeWeekdays(widgets::DataGrid& grid, int column, const QString& typed, bool enter) {
+    // A box before may still be handing the focus back to the grid.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return grid.hasFocus() || grid.isAncestorOf(QApplication::focusWidget()); }));
     const QModelIndex cell = grid.model()->index(0, column);
     grid.setCurrentIndex(cell);
     grid.edit(cell);
@@ -1546,6 +1559,12 @@ QPushButton* cancelButton(QWidget& form) {
     return nullptr;
 }
 
+// The user clicks once the box before has given the window back.
+void clickInFront(QWidget& window, QWidget* button) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
 // "Übernehmen" with the activities in front stores the object's own input
 // with the activity row, as "Abbrechen" there asks about both: a new object
 // typed on its first pages does not stay unsaved without a word.
@@ -1672,19 +1691,19 @@ TEST_F(ObjektForm, AbbrechenCountsTheTextStillInTheBoxWithTheFocus) {
         auto* box = qobject_cast<QLineEdit*>(form->fields()->editor(c.field));
         ASSERT_NE(box, nullptr);
         box->setFocus();
-        QApplication::processEvents();
-        ASSERT_EQ(QApplication::focusWidget(), box);
+        // The box of the case before hands the window back first.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == box; }));
         QTest::keyClicks(box, u"Frau Berg"_s);
         presenter.boxes.clear();
         presenter.answers = {false};
-        QTest::mouseClick(cancel, Qt::LeftButton);
+        ASSERT_NO_FATAL_FAILURE(clickInFront(*form, cancel));
         if (!c.question.isEmpty()) {
             EXPECT_EQ(presenter.texts(Kind::Question), QStringList{c.question});
             ASSERT_TRUE(t.isEditing()) << "Nein keeps the input";
             EXPECT_EQ(box->text(), u"Frau Berg"_s);
             presenter.boxes.clear();
             presenter.answers = {true};
-            QTest::mouseClick(cancel, Qt::LeftButton);
+            ASSERT_NO_FATAL_FAILURE(clickInFront(*form, cancel));
             EXPECT_EQ(presenter.texts(Kind::Question).size(), 1);
         } else {
             EXPECT_TRUE(presenter.texts(Kind::Question).isEmpty());
@@ -1736,14 +1755,15 @@ TEST_F(ObjektForm, AbbrechenOnTheActivityPageAsksAboutAllTheObjectsUnsavedInput)
         t.field(u"O_Name2"_s).setValue(u"Haus B"_s);
         t.field(u"O_RgName1"_s).setValue(u"Meier"_s);
         grid.setFocus(Qt::MouseFocusReason);
-        QTRY_VERIFY(&shown->navigator().dataSource().table() == &activities);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return &shown->navigator().dataSource().table() == &activities; }));
         if (c.activityRow) {
             ASSERT_NO_FATAL_FAILURE(typeWeekdays(grid, column, u"3"_s, c.entered));
             ASSERT_TRUE(activities.isEditing() || !c.entered);
         }
         presenter.boxes.clear();
         presenter.answers = {false};
-        QTest::mouseClick(cancel, Qt::LeftButton);
+        ASSERT_NO_FATAL_FAILURE(clickInFront(*shown, cancel));
         EXPECT_EQ(presenter.texts(Kind::Question), QStringList{c.question});
         ASSERT_TRUE(t.isEditing()) << "Nein keeps the object's input";
         EXPECT_EQ(t.field(u"O_RgName1"_s).asString(), u"Meier"_s);
@@ -1753,7 +1773,7 @@ TEST_F(ObjektForm, AbbrechenOnTheActivityPageAsksAboutAllTheObjectsUnsavedInput)
 
         presenter.boxes.clear();
         presenter.answers = {true};
-        QTest::mouseClick(cancel, Qt::LeftButton);
+        ASSERT_NO_FATAL_FAILURE(clickInFront(*shown, cancel));
         EXPECT_EQ(presenter.texts(Kind::Question), QStringList{c.question});
         EXPECT_FALSE(t.isEditing());
         EXPECT_FALSE(activities.isEditing());
@@ -1768,7 +1788,7 @@ TEST_F(ObjektForm, AbbrechenOnTheActivityPageAsksAboutAllTheObjectsUnsavedInput)
     grid.setFocus(Qt::MouseFocusReason);
     ASSERT_NO_FATAL_FAILURE(typeWeekdays(grid, column, u"3"_s, true));
     presenter.boxes.clear();
-    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(clickInFront(*shown, cancel));
     EXPECT_TRUE(presenter.texts(Kind::Question).isEmpty());
     EXPECT_FALSE(activities.isEditing());
     EXPECT_EQ(grid.model()->index(0, column).data().toString(), u"12345"_s);
