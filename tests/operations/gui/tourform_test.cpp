@@ -156,7 +156,12 @@ protected:
     QAction* tourAction(const QString& caption) { return action(*form->contextMenu(), caption); }
     // A box hands the window its focus back as the window manager does:
     // later, and the focus and keys go to it only then.
-    void backInTheWindow() { QTRY_VERIFY(form->isActiveWindow()); }
+    void backInTheWindow() {
+        // A dialog of the program's own gives it back as the user clicks it.
+        if (!QApplication::activeWindow())
+            form->activateWindow();
+        QTRY_VERIFY(form->isActiveWindow());
+    }
     void pressF10() {
         backInTheWindow();
         QTest::keyClick(form.get(), Qt::Key_F10);
@@ -742,6 +747,8 @@ TEST_F(TourForm, AStaffRowLeftEmptyOrRefusedGoesWithAbbrechenEscOrEntf) {
                     u"77"_s);
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
                 QTRY_COMPARE(errors.size(), 1);
+                // The box hands the focus back to the refused cell.
+                QTRY_VERIFY(panel->staff().isAncestorOf(QApplication::focusWidget()));
             }
             if (way == Way::Entf) {
                 panel->staff().setFocus();
