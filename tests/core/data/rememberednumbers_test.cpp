@@ -7,10 +7,12 @@ namespace {
 
 using datatest::RecordRules;
 
-// A number changed in code (no change rule) becomes the remembered one only
-// through the table's remember operation, so that the next post does not
-// take it for a renumbering.
-TEST_F(RecordRules, RememberOperationsTakeTheCurrentNumber) {
+// A number changed in code (no change rule) while the record is being edited
+// does not become the remembered one, not even through the table's remember
+// operation (its window coming back to the front after a box): the number
+// the edit began with is the one its dependants carry, and the post carries
+// them over.
+TEST_F(RecordRules, RememberOperationsKeepTheNumberAnEditBeganWith) {
     const struct {
         const char* tableObject;
         const char* file;
@@ -46,8 +48,10 @@ TEST_F(RecordRules, RememberOperationsTakeTheCurrentNumber) {
         t.field(QString::fromLatin1(c.number)).setValue(902);
         dm->SetInitNewRecord(false);
         EXPECT_EQ(RememberedNr(name).toInt(), 901);
+        // A record being edited keeps the number its edit began with: its
+        // dependants carry that one until the new one is stored.
         c.remember();
-        EXPECT_EQ(RememberedNr(name).toInt(), 902);
+        EXPECT_EQ(RememberedNr(name).toInt(), 901);
         t.cancel();
     }
 }
