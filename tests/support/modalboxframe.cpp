@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QList>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -15,6 +16,9 @@ namespace {
 // Answers given inside another box's answer (the kit's information handed
 // on to the program's boxes) belong to that one box.
 int g_answering = 0;
+
+// The modal windows under the boxes up now, the innermost box's last.
+QList<QPointer<QWidget>> g_under;
 
 // Stands for the box on screen: it takes the focus as a real box does and
 // runs an event loop of its own until it has it and what that set off has
@@ -35,6 +39,10 @@ void RunAsModalBox() {
     if (!before)
         before = focusGoesBackTo();
     focusGoesBackTo() = before;
+    g_under.append(QApplication::activeModalWidget());
+    const struct Gone {
+        ~Gone() { g_under.removeLast(); }
+    } gone;
     QWidget box(nullptr, Qt::Dialog);
     box.setWindowTitle(QStringLiteral("Meldung"));
     box.resize(160, 60);
@@ -60,6 +68,10 @@ void RunAsModalBox() {
 }
 
 } // namespace
+
+bool BoxOver(const QWidget* window) {
+    return window && g_under.contains(window);
+}
 
 void InstallModalBoxFrame() {
     boxframe::installed() = [](const std::function<void()>& answer) {

@@ -1,5 +1,7 @@
 #pragma once
 
+class QWidget;
+
 namespace testsupport {
 
 // Every box the program shows, to whatever presenter a test installed, runs a
@@ -7,5 +9,9 @@ namespace testsupport {
 // lets posted events and deferred deletes run, and gives the focus back when
 // it is answered. Installed once by the GUI tests' main.
 void InstallModalBoxFrame();
+
+// Whether a box stands over `window` now. The user cannot reach a window under
+// a box, so a test that drives windows waits until it has gone.
+bool BoxOver(const QWidget* window);
 
 } // namespace testsupport

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/modalboxframe.h"
+
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
@@ -7,13 +9,14 @@
 
 // Runs `action` on the next modal window as soon as it is shown: schedule it
 // before the call that opens the window. Polls on the event loop that the
-// modal window runs, so it waits only as long as the window takes to appear.
+// modal window runs, so it waits only as long as the window takes to appear,
+// and for a box over it to go: the user could not reach it before.
 inline void WhenModalShown(std::function<void(QWidget*)> action) {
     auto* timer = new QTimer;
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [timer, action = std::move(action)] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
+        if (!modal || !modal->isVisible() || testsupport::BoxOver(modal))
             return;
         timer->stop();
         timer->deleteLater();
