@@ -2,7 +2,6 @@
 
 #include "core/messages/messagecatalog.h"
 #include "platform/boxframe.h"
-#include "platform/deferredboxes.h"
 #include "platform/errors.h"
 #include "platform/messagehold.h"
 
@@ -32,27 +31,11 @@ QString readable(const QString& text) {
 }
 
 bool present(MessagePresenter::Kind kind, const QString& text, int x = -1, int y = -1) {
-    const bool tells = kind == MessagePresenter::Kind::Error ||
-                       kind == MessagePresenter::Kind::Info ||
-                       kind == MessagePresenter::Kind::InfoQuiet;
-    if (DeferredBoxes* later = DeferredBoxes::current(); later && tells) {
-        later->keep([kind, text, x, y] { present(kind, text, x, y); });
-        return false;
-    }
     bool answer = false;
     boxframe::Answer(
         [&] { answer = g_presenter ? g_presenter->show(kind, readable(text), x, y) : false; });
     return answer;
 }
-} // namespace
-
-MessagePresenter* SetMessagePresenter(MessagePresenter* presenter) {
-    MessagePresenter* previous = g_presenter;
-    g_presenter = presenter;
-    return previous;
-}
-
-namespace {
 
 // An error or a note given while the widget kit holds its own messages (a
 // box's value being committed, a window going to the back) waits with them.
@@ -61,8 +44,13 @@ void presentOrHold(MessagePresenter::Kind kind, const QString& msg, int x = -1, 
     if (!platform::HoldMessage(msg, error, [kind, msg, x, y] { present(kind, msg, x, y); }))
         present(kind, msg, x, y);
 }
-
 } // namespace
+
+MessagePresenter* SetMessagePresenter(MessagePresenter* presenter) {
+    MessagePresenter* previous = g_presenter;
+    g_presenter = presenter;
+    return previous;
+}
 
 void ShowError(const QString& msg) {
     presentOrHold(MessagePresenter::Kind::Error, msg);

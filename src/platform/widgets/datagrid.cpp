@@ -1,6 +1,5 @@
 #include "platform/widgets/datagrid.h"
 
-#include "platform/deferredboxes.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/pendinginputguard.h"
@@ -227,13 +226,14 @@ void DataGrid::commitData(QWidget* editor) {
     // the caller's (the program's end settling its windows) they go there.
     std::vector<std::function<void()>> boxes;
     {
-        std::optional<DeferredBoxes> later;
+        std::optional<HeldPrompts> later;
         if (!HeldPrompts::current())
             later.emplace();
         const QScopedValueRollback committing(m_committing, written);
         QTableView::commitData(editor);
         if (later)
-            boxes = later->take();
+            if (std::function<void()> told = later->take(this))
+                boxes.push_back(std::move(told));
     }
     const bool refusedNow = m_model->refusedInputs() != refused;
     for (auto& box : boxes)

@@ -1,7 +1,6 @@
 #include "platform/widgets/userprompts.h"
 
 #include "platform/boxframe.h"
-#include "platform/deferredboxes.h"
 #include "platform/errors.h"
 #include "platform/messagehold.h"
 #include "platform/table/tableerror.h"
@@ -133,6 +132,13 @@ void HeldPrompts::tell(QWidget* parent) {
     innermostHeld() = self;
 }
 
+std::function<void()> HeldPrompts::take(QWidget* parent) {
+    QList<Held> held = std::exchange(m_held, {});
+    if (held.isEmpty())
+        return {};
+    return [parent = QPointer<QWidget>(parent), held = std::move(held)] { show(parent, held); };
+}
+
 void HeldPrompts::tellLater(QWidget* parent, std::function<void()> then) {
     const QList<Held> held = std::exchange(m_held, {});
     if (!parent)
@@ -188,11 +194,6 @@ void showInfo(QWidget* parent, const QString& message) {
         held->holdInfo(message);
         return;
     }
-    if (DeferredBoxes* later = DeferredBoxes::current()) {
-        later->keep(
-            [shownOver = QPointer<QWidget>(parent), message] { showInfo(shownOver, message); });
-        return;
-    }
     boxframe::Answer([&] {
         if (infoPresenter())
             infoPresenter()(parent, message);
@@ -216,11 +217,6 @@ void setQuestionPresenter(QuestionPresenter presenter) {
 void showError(QWidget* parent, const QString& message) {
     if (HeldPrompts* held = HeldPrompts::current()) {
         held->holdError(message);
-        return;
-    }
-    if (DeferredBoxes* later = DeferredBoxes::current()) {
-        later->keep(
-            [shownOver = QPointer<QWidget>(parent), message] { showError(shownOver, message); });
         return;
     }
     boxframe::Answer([&] {

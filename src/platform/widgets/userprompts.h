@@ -74,6 +74,9 @@ public:
     // done, and what they go on with may be gone when it returns. Nothing is
     // held here any more; without `parent` (gone meanwhile) nothing is shown.
     void tellLater(QWidget* parent, std::function<void()> then = {});
+    // What was held, to be shown over `parent` when the caller calls it (an
+    // empty function when nothing was held); nothing is held here any more.
+    std::function<void()> take(QWidget* parent);
 
     // What showError, showInfo and guarded hand it; `kept`: an error the
     // error logger keeps once it is told.
