@@ -109,32 +109,50 @@ void RightsGate::declare(const QString& name, FunctionRight need, QObject* contr
 
 void RightsGate::dataSource(widgets::DataSource& source, int function,
                             widgets::DbNavigator* navigator) {
-    dataSource(source, {EditRightOf(function), CreateRightOf(function), DeleteRightOf(function)},
-               navigator);
+    dataSource(source, rightsOf(function), navigator);
+}
+
+RightsGate::SourceRights RightsGate::rightsOf(int function) {
+    return {EditRightOf(function), CreateRightOf(function), DeleteRightOf(function)};
+}
+
+void RightsGate::guardSource(widgets::DataSource& source, int function) {
+    guardSource(source, rightsOf(function));
+}
+
+namespace {
+
+// The right an action on a source's records needs.
+FunctionRight needOf(const RightsGate::SourceRights& rights, widgets::EditAction action) {
+    switch (action) {
+    case widgets::EditAction::Insert:
+        return rights.insert;
+    case widgets::EditAction::Delete:
+        return rights.remove;
+    case widgets::EditAction::Edit:
+        break;
+    }
+    return rights.edit;
+}
+
+} // namespace
+
+void RightsGate::guardSource(widgets::DataSource& source, const SourceRights& rights) {
+    using widgets::EditAction;
+    source.setRightsCheck([rights](EditAction action) { return Holds(needOf(rights, action)); });
+    source.setRightsRefusal([rights](EditAction action) {
+        const FunctionRight need = needOf(rights, action);
+        if (need == NotHere)
+            widgets::RefuseInThisList(action);
+        RequireRight(need);
+    });
 }
 
 void RightsGate::dataSource(widgets::DataSource& source, const SourceRights& rights,
                             widgets::DbNavigator* navigator) {
     using widgets::DbNavigator;
     using widgets::EditAction;
-    const auto needOf = [rights](EditAction action) {
-        switch (action) {
-        case EditAction::Insert:
-            return rights.insert;
-        case EditAction::Delete:
-            return rights.remove;
-        case EditAction::Edit:
-            break;
-        }
-        return rights.edit;
-    };
-    source.setRightsCheck([needOf](EditAction action) { return Holds(needOf(action)); });
-    source.setRightsRefusal([needOf](EditAction action) {
-        const FunctionRight need = needOf(action);
-        if (need == NotHere)
-            widgets::RefuseInThisList(action);
-        RequireRight(need);
-    });
+    guardSource(source, rights);
     struct Step {
         EditAction action;
         const char* name;
@@ -161,7 +179,7 @@ void RightsGate::dataSource(widgets::DataSource& source, const SourceRights& rig
             control = navigator->button(step.button);
             control->installEventFilter(this);
         }
-        add({u"%1 (%2)"_s.arg(QString::fromUtf8(step.name), table), needOf(step.action),
+        add({u"%1 (%2)"_s.arg(QString::fromUtf8(step.name), table), needOf(rights, step.action),
              Kind::Declared, Absent::Grey, control, reach});
     }
 }

@@ -87,6 +87,13 @@ public:
     static constexpr FunctionRight NotHere{0, 0};
     void dataSource(widgets::DataSource& source, const SourceRights& rights,
                     widgets::DbNavigator* navigator = nullptr);
+    // Only the source's check of the function's rights and its refusal naming
+    // the right missing, for a list whose keys and buttons the window's own
+    // code reaches (a detail list of a panel).
+    static void guardSource(widgets::DataSource& source, int function);
+    static void guardSource(widgets::DataSource& source, const SourceRights& rights);
+    // A function's edit, create and delete rights.
+    static SourceRights rightsOf(int function);
 
     // A list's marks: the field of a stored table that holds them, and the
     // rights of the commands they serve ("drucken", "löschen", ...: any bit

@@ -404,13 +404,7 @@ void DuplicateCurrentTour(TF_ListForm& form) {
 }
 
 void ShowTourForm() {
-    table::Table& t = DataModule1().TabTour();
-    const QVariant nr = RememberedNr(u"TabTour"_s);
-    // A tour being added or changed stays in front: moving off it would
-    // store it unseen.
-    if (t.isOpen() && nr.isValid() && !t.isEditing())
-        t.locate({kNr}, {nr});
-    ShowListForm(kFormClass);
+    ShowListFormOnRemembered(kFormClass, u"TabTour"_s, kNr);
 }
 
 int SelectTourObjekt(int objektNr) {

@@ -2,6 +2,7 @@
 
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
+#include "core/gui/rightsgate.h"
 #include "core/messages/messages.h"
 #include "core/rights/rights.h"
 #include "masterdata/dialogs/pickers.h"
@@ -78,20 +79,6 @@ QWidget* captioned(const QString& caption, DataGrid& grid, QWidget* parent) {
     return box;
 }
 
-widgets::RightsCheck tourRights() {
-    return [](EditAction action) {
-        switch (action) {
-        case EditAction::Edit:
-            return HasEditRight(kRight);
-        case EditAction::Insert:
-            return HasCreateRight(kRight);
-        case EditAction::Delete:
-            return HasDeleteRight(kRight);
-        }
-        return false;
-    };
-}
-
 } // namespace
 
 void SetSplitterShare(QWidget& pane, int size) {
@@ -141,8 +128,9 @@ TourPanel::TourPanel(TF_ListForm& form) : QWidget(&form), m_form(form) {
     FollowSharedMasterRows(*m_objectSource, u"TabTourObj"_s);
     FollowSharedMasterRows(*m_activitySource, u"TabTourTaetig"_s);
     FollowSharedMasterRows(*m_staffSource, u"TabTourPers"_s);
+    // A user without the right learns which one he lacks.
     for (widgets::DataSource* s : {m_objectSource.get(), m_staffSource.get()})
-        s->setRightsCheck(tourRights());
+        RightsGate::guardSource(*s, kRight);
     GuardDetailDeletes(form, *m_objectSource, {u"das Objekt"_s, {kObjektName}, u"aus der Tour"_s});
     m_staffSource->setDeleteGuard([this] { confirmStaffDelete(); });
     m_activitySource->setRightsCheck([](EditAction) { return false; });
@@ -275,8 +263,9 @@ void TourPanel::applyRights() {
     m_objects->setContextMenuPolicy(HasEditRight(kRight) ? Qt::CustomContextMenu
                                                          : Qt::NoContextMenu);
     m_addObject->setEnabled(HasCreateRight(kRight));
+    // The lists show the user's rights as they are now.
     for (widgets::DataSource* s : {m_objectSource.get(), m_staffSource.get()})
-        s->setRightsCheck(tourRights());
+        RightsGate::guardSource(*s, kRight);
 }
 
 void TourPanel::move(bool up) {
@@ -310,6 +299,7 @@ void TourPanel::chooseObject() {
     table::Table& rows = m_objectSource->table();
     if (!rows.isOpen() || (rows.isEmpty() && !rows.isEditing()))
         return;
+    m_objectSource->requireEditStart();
     QString sort = objectSort();
     const QRect at = m_form.frameGeometry();
     const int chosen = SelectObjekt(FieldInt(rows, kObjekt), 240, at.left(), at.top(), sort);
@@ -322,6 +312,8 @@ void TourPanel::chooseStaff() {
     table::Table& rows = m_staffSource->table();
     if (!rows.isOpen() || !dm().TabTour().isOpen() || dm().TabTour().isEmpty())
         return;
+    // A user who may not change the staff learns it before the picker.
+    m_staffSource->requireEditStart();
     const int start = FieldInt(rows, u"TP_Pnr"_s);
     const QRect at = m_form.frameGeometry();
     const int chosen = SelectPersonal(start, 400, at.left() + 170, at.top() + 70, QString());

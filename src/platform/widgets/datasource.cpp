@@ -334,6 +334,14 @@ void DataSource::writeMark(const QVariant& value) {
 void DataSource::startEdit() {
     if (m_table.isEditing())
         return;
+    requireEditStart();
+    m_table.edit();
+    noteEntryBegun();
+}
+
+void DataSource::requireEditStart() const {
+    if (m_table.isEditing())
+        return;
     if (!m_table.isOpen())
         throw DbError(
             QStringLiteral("Die Tabelle %1 ist nicht geöffnet.").arg(m_table.tableName()));
@@ -343,8 +351,6 @@ void DataSource::startEdit() {
         refuse(inserting ? EditAction::Insert : EditAction::Edit);
     if (inserting && !masterHasRecord())
         throw RefusedInput(m_noMasterText);
-    m_table.edit();
-    noteEntryBegun();
 }
 
 void DataSource::insert() {

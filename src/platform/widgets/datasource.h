@@ -121,6 +121,9 @@ public:
     // Puts the table into edit mode for a widget's change; raises with a German
     // message when the table is read-only or the rights deny it.
     void startEdit();
+    // Refuses now what startEdit would refuse (a missing right, a list that
+    // takes nothing, no master record), before a picker asks for the value.
+    void requireEditStart() const;
     void insert();
     void deleteRecord(); // asks for confirmation first; false answers abort silently
     // Replaces the question before a delete (grid, navigator) with the

@@ -833,3 +833,47 @@ TEST_F(TourForm, ANewObjectRowWhosePickerIsCalledOffGoesWithoutAMessage) {
 }
 
 } // namespace
+
+namespace {
+
+// A user who may only look at tours is told, when he presses Einfg, Entf or
+// Alt+W in the tour's objects or staff, which right he lacks, not that the
+// list takes no records, and before any picker; nothing is stored.
+TEST_F(TourForm, TheDetailListsOfAViewOnlyUserNameTheMissingRight) {
+    grant(14, rbView);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString right;
+    } keys[] = {{Qt::Key_Insert, {}, u"erzeugen"_s},
+                {Qt::Key_Delete, Qt::ControlModifier, u"löschen"_s},
+                {Qt::Key_W, Qt::AltModifier, u"ändern"_s}};
+    // Alt+W names the right before its picker would open.
+    int pickers = 0;
+    WhenModalShown([&pickers](QWidget* modal) {
+        ++pickers;
+        qobject_cast<QDialog*>(modal)->reject();
+    });
+    panel->objects().selectField(u"TO_Objekt"_s);
+    for (widgets::DataGrid* grid : {&panel->objects(), &panel->staff()})
+        for (const auto& k : keys) {
+            SCOPED_TRACE(k.right.toStdString());
+            presenter.boxes.clear();
+            errors.clear();
+            QTRY_VERIFY(form->isActiveWindow());
+            grid->setFocus();
+            QTRY_VERIFY(grid->hasFocus());
+            QTest::keyClick(grid, k.key, k.modifiers);
+            QTRY_COMPARE(presenter.boxes.size() + errors.size(), 1);
+            const QString told =
+                presenter.boxes.isEmpty() ? errors.value(0) : presenter.boxes.first().text;
+            EXPECT_TRUE(told.contains(u"Recht „"_s + k.right + u"“"_s)) << told.toStdString();
+        }
+    EXPECT_EQ(pickers, 0);
+    EXPECT_FALSE(visits().isEditing());
+    EXPECT_FALSE(dm->TabTourPers().isEditing());
+    EXPECT_EQ(column(u"TourObj.db"_s, u"TO_Objekt"_s), (QList<int>{21, 22}));
+    EXPECT_EQ(column(u"TourPers.DB"_s, u"TP_Pnr"_s), QList<int>{8});
+}
+
+} // namespace

@@ -17,6 +17,7 @@
 #include "masterdata/gui/objects/taetigform.h"
 #include "masterdata/gui/staff/personalform.h"
 #include "platform/errors.h"
+#include "platform/table/table.h"
 #include "platform/widgets/typedinput.h"
 
 #include <QHash>
@@ -219,4 +220,13 @@ TF_ListForm& ShowListForm(const QString& formClass) {
     form->raise();
     form->activateWindow();
     return *form;
+}
+
+TF_ListForm& ShowListFormOnRemembered(const QString& formClass, const QString& tableObject,
+                                      const QString& numberField) {
+    table::Table& t = DataModule1().table(tableObject);
+    const QVariant nr = RememberedNr(tableObject);
+    if (t.isOpen() && nr.isValid() && !t.isEditing())
+        t.locate({numberField}, {nr});
+    return ShowListForm(formClass);
 }

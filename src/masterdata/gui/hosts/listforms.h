@@ -44,3 +44,8 @@ TF_ListForm* FindListForm(const QString& formClass);
 // it first when it does not exist (after a client switch). Raises for a
 // form class that no entry declares.
 TF_ListForm& ShowListForm(const QString& formClass);
+// The same on the record whose number the table object remembers (the one
+// shown last), unless a record is being added or changed there: moving off
+// it would store it unseen.
+TF_ListForm& ShowListFormOnRemembered(const QString& formClass, const QString& tableObject,
+                                      const QString& numberField);

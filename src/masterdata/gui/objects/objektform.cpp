@@ -817,11 +817,5 @@ ObjektTaetigPage* ObjektTaetigPageOf(TF_ListForm& form) {
 }
 
 void ShowObjektForm() {
-    table::Table& t = objekte();
-    const QVariant nr = RememberedNr(u"TabObjekt"_s);
-    // An object being added or changed stays in front: moving off it would
-    // store it unseen.
-    if (t.isOpen() && nr.isValid() && !t.isEditing())
-        t.locate({u"O_Nr"_s}, {nr});
-    ShowListForm(u"TF_Objekt"_s);
+    ShowListFormOnRemembered(u"TF_Objekt"_s, u"TabObjekt"_s, u"O_Nr"_s);
 }
