@@ -53,7 +53,9 @@ int ProcessRecurringBilling(TDataModule1& dm, int mode, const QDate& from, const
     const RunKeepsVatRates rates;
     TRecurringRun run(dm, mode == RecurringFillPlan, today, hooks);
     auto summary = [&] {
-        ShowInfo(RecurringSummaryText(run.CreatedCount()));
+        const QString skipped = RecurringWithoutCustomerText(run.WithoutCustomer());
+        ShowInfo(RecurringSummaryText(run.CreatedCount()) +
+                 (skipped.isEmpty() ? QString() : QStringLiteral("\r\r") + skipped));
         call(hooks.showCount, QString());
     };
     call(hooks.setRunning, true);

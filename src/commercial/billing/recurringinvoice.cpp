@@ -158,8 +158,7 @@ void TRecurringRun::fillHead(int objektNr, int ivNr, const QString& rgvNr,
               "R_KStrasse"});
         // The bookkeeping exports take the account from the invoice, as they
         // do from one typed by hand.
-        set(head, "R_FKontoNr",
-            PartnerBookingAccount(*m_db, 0, FieldInt(head, QStringLiteral("R_KundenNr"))));
+        set(head, "R_FKontoNr", m_accounts->customer(FieldInt(head, QStringLiteral("R_KundenNr"))));
         set(head, "R_FormNr", 0);
         set(head, "R_ZeitraumTxt", period.Text());
         set(head, "R_Anzpos", 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QDate;
 
@@ -21,6 +22,14 @@ QString RecurringMemoAmount(double amount);
 QString RecurringMemoMade(double gross, const QString& periodText);
 QString RecurringMemoExists(double existingGross);
 QString RecurringMemoEmpty(double gross);
+// The end of a line whose template bills to a customer no record holds.
+QString RecurringMemoNoCustomer(int kundenNr);
+// Such a template as the closing box names it: "Objekt 4, Vorlage 4-1: Kunde 4".
+QString RecurringTemplateWithoutCustomer(int objektNr, const QString& rgvNr, int kundenNr);
+// The closing box's paragraph naming them; empty for none.
+QString RecurringWithoutCustomerText(const QStringList& templates);
+// The single invoice's refusal for such a template.
+QString RecurringNoCustomerText(const QString& rgvNr, int kundenNr);
 // The plan's total line: the money text right-aligned in 53 and " (Gesamt-Bruttosumme)".
 QString RecurringMemoPlanTotal(double total);
 // The count right-aligned in 3, a blank and "Rechnungen erstellt.".

@@ -7,6 +7,7 @@
 #include "commercial/documents/positionnumbers.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
+#include "core/data/lookups/bookingaccounts.h"
 #include "core/data/lookups/lookups.h"
 #include "core/data/runtablelocks.h"
 #include "core/messages/messages.h"
@@ -74,6 +75,7 @@ void TRecurringRun::Begin() {
                                                                      QStringLiteral("LSsatz.DB")});
 
     m_db = table::aliases::database(kLumo);
+    m_accounts = std::make_unique<BookingAccounts>(m_db);
     m_objects = OpenTempTable(kLumo, QStringLiteral("Objekte.DB"), QStringLiteral("O_INr"));
     m_templates = OpenTempTable(kLumo, QStringLiteral("Rgvkopf.db"), QStringLiteral("R_IObjektNr"));
     m_templateLines = OpenTempTable(kLumo, QStringLiteral("RgvSatz.DB"), QStringLiteral("S_IRef"));
@@ -110,6 +112,7 @@ void TRecurringRun::Finish() {
     m_templateLines.reset();
     m_templates.reset();
     m_objects.reset();
+    m_accounts.reset();
     // A cursor opened later may take the address of one closed here.
     m_fieldIndexes.clear();
     if (!m_tablesTaken)
@@ -128,6 +131,17 @@ void TRecurringRun::Finish() {
 void TRecurringRun::count() {
     if (qAddOverflow(m_created, 1, &m_created))
         RaiseOverflowError();
+}
+
+int TRecurringRun::templateCustomerAccount(int objektNr, const QString& rgvNr) {
+    const int kundenNr = FieldInt(*m_templates, QStringLiteral("R_KundenNr"));
+    const int account = m_accounts->customer(kundenNr);
+    if (account == 0) {
+        const QString named = RecurringTemplateWithoutCustomer(objektNr, rgvNr, kundenNr);
+        if (!m_withoutCustomer.contains(named))
+            m_withoutCustomer.append(named);
+    }
+    return account;
 }
 
 void TRecurringRun::ProcessAllObjects(const QDate& from, const QDate& to) {
@@ -211,6 +225,10 @@ void TRecurringRun::processPeriod(int objektNr, const QDate& contractStart,
     QString line = RecurringMemoLineStart(objektNr, rgvNr, period.BillDate, period.PlanDate);
     if (invoiceExists(objektNr, rgvNr, period.PlanDate)) {
         line += RecurringMemoExists(m_existingGross);
+    } else if (templateCustomerAccount(objektNr, rgvNr) == 0) {
+        // Neither made nor planned: it would go to the open items and the
+        // bookkeeping on a customer that does not exist, with account 0.
+        line += RecurringMemoNoCustomer(FieldInt(*m_templates, QStringLiteral("R_KundenNr")));
     } else if (m_planMode) {
         writePlanRow(objektNr, rgvNr, period, hasLines, hasNotes);
         count();
@@ -323,6 +341,9 @@ TRecurringRun::OneInvoiceReport TRecurringRun::CreateOneInvoice(int objektNr, co
         return {true, QStringLiteral("Keine Rechnungspositionen gefunden!")};
     if (invoiceExists(objektNr, rgvNr, period->PlanDate))
         return {true, QStringLiteral("Die gewählte Rechnung existiert bereits!")};
+    if (templateCustomerAccount(objektNr, rgvNr) == 0)
+        return {true, RecurringNoCustomerText(
+                          rgvNr, FieldInt(*m_templates, QStringLiteral("R_KundenNr")))};
     switch (createInvoice(objektNr, rgvNr, *period, hasLines, hasNotes)) {
     case Outcome::Made:
         count();

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <initializer_list>
 #include <map>
@@ -18,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+class BookingAccounts;
 class RunTableLocks;
 class TDataModule1;
 class TGeneratedPosNrs;
@@ -58,6 +60,9 @@ public:
     OneInvoiceReport CreateOneInvoice(int objektNr, const QString& rgvNr, const QDate& planDate);
 
     int CreatedCount() const { return m_created; }
+    // The templates that made nothing because no customer holds the number
+    // they bill to ("Objekt 4, Vorlage 4-1: Kunde 4"), each named once.
+    const QStringList& WithoutCustomer() const { return m_withoutCustomer; }
 
 private:
     enum class Outcome { Made, Empty, NoPosNr };
@@ -103,6 +108,9 @@ private:
     bool hasBillableContent(int objektNr, const QDate& billDate, bool& hasNotes, bool& hasLines);
     bool invoiceExists(int objektNr, const QString& rgvNr, const QDate& planDate);
     void count();
+    // The account of the current template's customer; 0 (and the template
+    // noted) when no customer holds its number: no invoice is booked to it.
+    int templateCustomerAccount(int objektNr, const QString& rgvNr);
     // The run's unit of work: the reads past an invoice up to the next one
     // and that invoice, under one write lock, given back before the hooks.
     void holdUnit();
@@ -157,7 +165,8 @@ private:
     std::unique_ptr<table::Table> m_heads; // invoice heads, written before they are booked
     std::unique_ptr<table::Table> m_lines; // and their lines
     std::unique_ptr<table::Table> m_plan;
-    std::unique_ptr<RunTableLocks> m_locks;   // the tables each invoice writes besides its own
+    std::unique_ptr<RunTableLocks> m_locks; // the tables each invoice writes besides its own
+    std::unique_ptr<BookingAccounts> m_accounts;
     std::optional<table::Transaction> m_unit; // see holdUnit
 
     bool m_begun = false;
@@ -187,6 +196,7 @@ private:
     bool m_emptyAllowed = false;
     double m_lastGross = 0.0;
     int m_created = 0;
+    QStringList m_withoutCustomer;
     double m_planBilled = 0.0;
     double m_planDelivery = 0.0;
     double m_planTemplate = 0.0;

@@ -157,7 +157,10 @@ void deleteThroughShared(const CascadeStep& step, const QVariantList& values) {
 // One step of a cascade over its own cursor. A row that cannot be written
 // raises with the table and the row named; the caller's transaction undoes
 // everything done so far.
-void runStep(const CascadeStep& step, const QVariantList& oldValues, const QVariant& newValue) {
+// accountFollows: the master has no account of its own, so that a row's
+// account that is its old number follows the number (see accountField).
+void runStep(const CascadeStep& step, const QVariantList& oldValues, const QVariant& newValue,
+             bool accountFollows) {
     if (step.action == CascadeAction::DeleteThroughShared) {
         deleteThroughShared(step, oldValues);
         if (!step.line.isEmpty())
@@ -166,6 +169,11 @@ void runStep(const CascadeStep& step, const QVariantList& oldValues, const QVari
     }
     auto cursor = OpenTempTable(kDb, step.file);
     table::Field& f = cursor->field(step.field);
+    // Offers, orders and delivery notes carry no account.
+    table::Field* account = accountFollows && step.action == CascadeAction::Replace &&
+                                    !step.accountField.isEmpty() && oldValues.size() == 1
+                                ? cursor->findField(step.accountField)
+                                : nullptr;
     const QList<table::Bookmark> rows = CascadeStepRows(step, *cursor, oldValues);
     for (const table::Bookmark& mark : rows) {
         cursor->gotoBookmark(mark);
@@ -175,6 +183,8 @@ void runStep(const CascadeStep& step, const QVariantList& oldValues, const QVari
             } else {
                 cursor->edit();
                 f.setValue(step.action == CascadeAction::Replace ? newValue : QVariant(0));
+                if (account && FieldEquals(*account, oldValues.first()))
+                    account->setValue(newValue);
                 cursor->post();
             }
         } catch (const TableError& e) {
@@ -213,7 +223,10 @@ void runCascade(Table& t, const NumberedTableRules& r, const std::vector<Cascade
         if (step.emptied)
             emptiedDrops.push_back(
                 [drop = step.emptied->drop, found = step.emptied->find(values)] { drop(found); });
-        runStep(step, values, newNumber);
+        const bool accountFollows =
+            !step.masterAccountField.isEmpty() &&
+            GetFieldFloatOrDefault(t.findField(step.masterAccountField), 0) == 0;
+        runStep(step, values, newNumber, accountFollows);
         if (!step.refresh.isEmpty() && !p.refresh.contains(step.refresh))
             p.refresh.append(step.refresh);
     }

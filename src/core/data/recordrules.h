@@ -67,6 +67,11 @@ struct CascadeStep {
         std::function<void(const QList<int>& found)> drop;
     };
     std::optional<Emptied> emptied;
+    // A field of the step's rows that holds the master's number as the
+    // bookkeeping account where the master has none of its own (its
+    // masterAccountField is 0): a renumber carries it along where it holds
+    // the old number, so that the row is booked to the renumbered master.
+    QString accountField, masterAccountField;
 };
 
 struct NumberedTableRules {

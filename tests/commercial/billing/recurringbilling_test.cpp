@@ -117,6 +117,83 @@ TEST_F(RecurringBilling, AGeneratedInvoiceCarriesItsCustomersAccount) {
     }
 }
 
+// A template whose customer no record holds (deleted, or never given) would
+// bill a customer that does not exist, with account 0, into the open items
+// and the bookkeeping: neither made nor planned, and named.
+TEST_F(RecurringBilling, ATemplateWhoseCustomerIsGoneMakesNothingAndIsNamed) {
+    addObject(6, 501, 0);
+    addTemplate(1, 500, {{QStringLiteral("R_KundenNr"), 4}});
+    addTemplateLine(1, 1, 1000000, 1, 10.0);
+    addTemplate(2, 501, {{QStringLiteral("R_KundenNr"), 0}});
+    addTemplateLine(2, 2, 1000000, 1, 10.0);
+    addTemplate(3, 500);
+    addTemplateLine(3, 3, 1000000, 1, 10.0);
+    const QStringList memoLines{
+        RecurringMemoLineStart(500, QStringLiteral("RV500_1"), d(31, 3), d(25, 3)) +
+            QStringLiteral("(nicht erstellt: Kunde 4 ist nicht vorhanden)"),
+        made(500, QStringLiteral("RV500_3"), d(31, 3), d(25, 3), 11.9,
+             QStringLiteral("01.03.2025 - 31.03.2025")),
+        RecurringMemoLineStart(501, QStringLiteral("RV501_2"), d(31, 3), d(25, 3)) +
+            QStringLiteral("(nicht erstellt: die Vorlage nennt keinen Kunden)"),
+    };
+    const QString named =
+        QStringLiteral("Für diese Rechnungsvorlagen wurde keine Rechnung erstellt, weil ihr Kunde "
+                       "nicht vorhanden ist:\rObjekt 500, Vorlage RV500_1: Kunde 4\rObjekt 501, "
+                       "Vorlage RV501_2: kein Kunde\rTragen Sie in der Vorlage im Feld „Kunde“ "
+                       "einen vorhandenen Kunden ein.");
+
+    EXPECT_EQ(runMarch(RecurringFillPlan), 1);
+    EXPECT_EQ(open(QStringLiteral("Rechplan.db"))->recordCount(), 2) << "one row and the total";
+    EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Info),
+              QStringList{QStringLiteral("1 Rechnung erstellt.\r\r") + named});
+
+    EXPECT_EQ(runMarch(), 1);
+    EXPECT_EQ(memo, memoLines);
+    EXPECT_EQ(invoiceKeys(), QStringList{QStringLiteral("500 RV500_3 25.03.2025")});
+    EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Info),
+              QStringList{QStringLiteral("1 Rechnung erstellt.\r\r") + named});
+    EXPECT_EQ(templateField(1, "R_DatumErstell"), QVariant()) << "waits for its customer";
+}
+
+// A customer's renumber takes his template and his unprinted invoice along:
+// the next invoice names him and books on his account; the printed invoice
+// keeps the number printed on it.
+TEST_F(RecurringBilling, ARenumberedCustomersNextInvoiceNamesHisNewNumberAndAccount) {
+    addTemplate(1, 500);
+    addTemplateLine(1, 1, 1000000, 1, 10.0);
+    const struct {
+        int id;
+        const char* nr;
+        int booked, prints, customerAfter;
+    } invoices[] = {{50, "*000050", 0, 0, 108}, {51, "2025-0007", 1, 1, 100}};
+    for (const auto& i : invoices)
+        addRow(QStringLiteral("Rechkopf.DB"), {{QStringLiteral("R_ID"), i.id},
+                                               {QStringLiteral("R_Nr"), QString::fromLatin1(i.nr)},
+                                               {QStringLiteral("R_ObjektNr"), 500},
+                                               {QStringLiteral("R_KundenNr"), 100},
+                                               {QStringLiteral("R_FKontoNr"), 100},
+                                               {QStringLiteral("R_Buchung"), i.booked},
+                                               {QStringLiteral("R_Drucke"), i.prints}});
+    presenter.answers = {true};
+    table::Table& customer = customerWithNr(100);
+    customer.edit();
+    customer.field(QStringLiteral("K_Nr")).setValue(108);
+    customer.post();
+    ASSERT_EQ(presenter.texts(MessagePresenter::Kind::Question),
+              QStringList{RenumberQuestionText()});
+    EXPECT_EQ(templateField(1, "R_KundenNr").toInt(), 108);
+    for (const auto& i : invoices) {
+        EXPECT_EQ(invoiceField(i.id, "R_KundenNr").toInt(), i.customerAfter) << i.nr;
+        EXPECT_EQ(invoiceField(i.id, "R_FKontoNr").toInt(), i.customerAfter) << i.nr;
+    }
+
+    ASSERT_EQ(runMarch(), 1);
+    const int made = invoiceIdOf(500, d(25, 3));
+    EXPECT_EQ(invoiceField(made, "R_KundenNr").toInt(), 108);
+    EXPECT_EQ(invoiceField(made, "R_FKontoNr").toInt(), 108);
+    EXPECT_TRUE(memo.filter(QStringLiteral("nicht erstellt")).isEmpty());
+}
+
 TEST_F(RecurringBilling, ARepeatedRunFindsThePeriodBilledAlsoAfterTheTransfer) {
     addTemplate(1, 500);
     addTemplateLine(1, 1, 1000000, 1, 100.0);
@@ -578,6 +655,8 @@ TEST_F(RecurringBilling, TheSingleInvoiceReportsWhyItIsNotMade) {
     addTemplate(2, 500, {{QStringLiteral("R_Nr"), QStringLiteral("LEER")}});
     addTemplate(6, 500, {{QStringLiteral("R_Nr"), QStringLiteral("TEXT")}});
     addTemplateLine(16, 6, 1000000, 0, 0.0, {{QStringLiteral("S_Posart"), 3}});
+    addTemplate(7, 500, {{QStringLiteral("R_KundenNr"), 4}});
+    addTemplateLine(17, 7, 1000000, 1, 10.0);
     for (int id : {3, 4, 5}) {
         addTemplate(id, 498 + id);
         addTemplateLine(id + 10, id, 1000000, 1, 10.0);
@@ -604,6 +683,9 @@ TEST_F(RecurringBilling, TheSingleInvoiceReportsWhyItIsNotMade) {
          QStringLiteral("Plandatum liegt vor Vertragsbeginn!")},
         {"nothing to bill", 500, QStringLiteral("LEER"), d(25, 3), error,
          QStringLiteral("Keine Rechnungspositionen gefunden!")},
+        {"customer gone", 500, QStringLiteral("RV500_7"), d(25, 3), error,
+         QStringLiteral("Die Rechnungsvorlage RV500_7 nennt den Kunden 4, der nicht vorhanden "
+                        "ist!\rDie Rechnung wurde nicht erstellt.")},
         {"sums to nothing", 500, QStringLiteral("TEXT"), d(25, 3), MessagePresenter::Kind::Info,
          QStringLiteral("Die Rechnung ergibt keinen Betrag und wurde nicht erstellt.")},
         {"made", 500, QStringLiteral("RV500_1"), d(25, 3), MessagePresenter::Kind::Info,
@@ -631,7 +713,7 @@ TEST_F(RecurringBilling, TheSingleInvoiceReportsWhyItIsNotMade) {
     }
     EXPECT_EQ(invoiceKeys(), QStringList{QStringLiteral("500 RV500_1 25.03.2025")});
     EXPECT_EQ(templateField(1, "R_DatumErstell").toDate(), d(25, 3));
-    EXPECT_EQ(heldAtBox, QList<bool>(8, false));
+    EXPECT_EQ(heldAtBox, QList<bool>(9, false));
 }
 
 TEST_F(RecurringBilling, TheRunAsksForRangeAndBackupFirst) {

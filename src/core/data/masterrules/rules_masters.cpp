@@ -5,6 +5,7 @@
 #include "core/data/masterrules/articletext.h"
 #include "core/data/masterrules/masterformhooks.h"
 #include "core/data/masterrules/masterreferences.h"
+#include "core/data/masterrules/openpurchases.h"
 #include "core/data/masterrules/supplierarticles.h"
 #include "core/data/masterrules/turnover.h"
 #include "core/data/masterrules/unprintedpapers.h"
@@ -150,7 +151,22 @@ NumberedTableRules customers() {
     r.checkNumberOnChange = true;
     r.skipQuestionWhileImport = true;
     r.skipCascadeWhileImport = false;
-    r.renumber = {step("Objekte.DB", "O_Kunde", CascadeAction::Replace, {}, "TabKundObj")};
+    // What is still to be billed or printed in the customer's name follows
+    // him: the recurring invoices to come are made from his templates, and
+    // papers not yet printed go out under the number they carry, booked to
+    // his account. Printed papers, open items, bookings and turnover keep
+    // the number they went out with.
+    const QString fixed = LinksCorrectedText();
+    const auto R = CascadeAction::Replace;
+    r.renumber = {step("Objekte.DB", "O_Kunde", R, {}, "TabKundObj"),
+                  step("Rgvkopf.DB", "R_KundenNr", R, fixed + QStringLiteral(":Rechnungsvorlagen"),
+                       "TabRgvKopf")};
+    for (const CascadeStep& paper : UnprintedPaperSteps("R_KundenNr", R, fixed))
+        r.renumber.push_back(paper);
+    for (size_t i = 1; i < r.renumber.size(); ++i) {
+        r.renumber[i].accountField = QStringLiteral("R_FKontoNr");
+        r.renumber[i].masterAccountField = QStringLiteral("K_FibuKonto");
+    }
     r.onDelete = {namedStep("Objekte.DB", "O_Kunde", CascadeAction::SetZero, "Objekt", "Objekten",
                             {}, "TabKundObj")};
     r.alwaysOnDelete = {ownedRows("KundDV.DB", "OD_KundID", "TabKdDV", "Dokument", "Dokumente"),
@@ -186,6 +202,7 @@ NumberedTableRules suppliers() {
                      LinksCorrectedText() + QStringLiteral(":Artikel"), "TabArtikel"),
     };
     r.alwaysOnDelete = {addressLink("A_LieferantNr")};
+    r.renumber = OpenPurchaseSteps(LinksCorrectedText());
     r.kept = supplierKeptRows();
     r.words = {QStringLiteral("Lieferant"), QStringLiteral("Lieferanten"),
                QStringLiteral("Lieferanten"), QStringLiteral("der Lieferant")};
@@ -431,7 +448,7 @@ NumberedTableRules objects() {
         step("Rgvkopf.DB", "R_ObjektNr", R, fixed + QStringLiteral(":Rechnungsvorlagen"),
              "TabRgvKopf"),
     };
-    const std::vector<CascadeStep> papers = UnprintedPaperSteps(R, fixed);
+    const std::vector<CascadeStep> papers = UnprintedPaperSteps("R_ObjektNr", R, fixed);
     r.renumber.insert(r.renumber.end(), papers.begin(), papers.end());
     const std::pair<const char*, const char*> withoutLine[] = {{"TglObj.DB", "A_ObjektNr"},
                                                                {"TglTaet.DB", "A_ObjNr"},

@@ -42,11 +42,12 @@ bool unprintedDeliveryNote(table::Table& note) {
     return !invoiceNr.isEmpty() && invoiceUnbooked(intOf(note, "R_ObjektNr"), invoiceNr);
 }
 
-CascadeStep paperStep(const char* file, const char* shownIn, CascadeAction action,
-                      const QString& line, std::function<bool(table::Table&)> only) {
+CascadeStep paperStep(const char* file, const char* field, const char* shownIn,
+                      CascadeAction action, const QString& line,
+                      std::function<bool(table::Table&)> only) {
     CascadeStep s;
     s.file = QString::fromLatin1(file);
-    s.field = QStringLiteral("R_ObjektNr");
+    s.field = QString::fromLatin1(field);
     s.action = action;
     s.line = line;
     s.refresh = QString::fromLatin1(shownIn);
@@ -56,22 +57,26 @@ CascadeStep paperStep(const char* file, const char* shownIn, CascadeAction actio
 
 } // namespace
 
-std::vector<CascadeStep> UnprintedPaperSteps(CascadeAction action, const QString& linePrefix) {
+std::vector<CascadeStep> UnprintedPaperSteps(const char* numberField, CascadeAction action,
+                                             const QString& linePrefix) {
     const auto line = [&linePrefix](const char* what) {
         return linePrefix.isEmpty() ? QString() : linePrefix + QString::fromUtf8(what);
     };
+    const char* f = numberField;
     return {
-        paperStep("LSkopf.DB", "TabLSKopf", action, line(":Lieferscheine"), unprintedDeliveryNote),
-        paperStep("Rechkopf.DB", "TabRechKopf", action, line(":Rechnungen"), unbookedInvoice),
-        paperStep("GSkopf.DB", "TabGsKopf", action, line(":Gutschriften"), unbookedInvoice),
-        paperStep("Angkopf.DB", "TabAngKopf", action, line(":Angebote"), neverPrinted),
-        paperStep("Auftkopf.DB", "TabAuftKopf", action, line(":Aufträge"), neverPrinted),
+        paperStep("LSkopf.DB", f, "TabLSKopf", action, line(":Lieferscheine"),
+                  unprintedDeliveryNote),
+        paperStep("Rechkopf.DB", f, "TabRechKopf", action, line(":Rechnungen"), unbookedInvoice),
+        paperStep("GSkopf.DB", f, "TabGsKopf", action, line(":Gutschriften"), unbookedInvoice),
+        paperStep("Angkopf.DB", f, "TabAngKopf", action, line(":Angebote"), neverPrinted),
+        paperStep("Auftkopf.DB", f, "TabAuftKopf", action, line(":Aufträge"), neverPrinted),
     };
 }
 
 std::vector<KeptRows> ObjectPaperKinds() {
     std::vector<KeptRows> kinds;
-    for (const CascadeStep& unprinted : UnprintedPaperSteps(CascadeAction::Replace, {})) {
+    for (const CascadeStep& unprinted :
+         UnprintedPaperSteps("R_ObjektNr", CascadeAction::Replace, {})) {
         KeptRows k{unprinted.file,
                    unprinted.field,
                    QStringLiteral("ungedruckter Beleg"),

@@ -1,4 +1,5 @@
 #include "core/data/masterrules/orphanrows.h"
+#include "core/data/masterrules/paperrows.h"
 #include "core/data/recordrulesfixture.h"
 #include "core/messages/messagelist.h"
 #include "platform/errors.h"
@@ -247,57 +248,12 @@ TEST_F(ObjectRules, AnObjectWithoutDependantsGoesWithoutQuestionButTakesItsDocum
     EXPECT_EQ(column(QStringLiteral("ObjDV.db"), QStringLiteral("OD_ObjID")), QList<int>{2});
 }
 
-// The heads of an object's papers and whether each follows a new object
-// number: a paper not printed yet does, one printed or booked does not, a
-// delivery note billed by an invoice goes where its invoice goes.
-const struct {
-    const char* file;
-    int id;
-    QList<std::pair<const char*, QVariant>> values;
-    bool follows;
-} kPapers[] = {
-    {"Rechkopf.DB", 1, {{"R_Nr", QStringLiteral("E-%1")}, {"R_Buchung", 0}, {"R_Drucke", 0}}, true},
-    {"Rechkopf.DB",
-     2,
-     {{"R_Nr", QStringLiteral("RE-%1")}, {"R_Buchung", 1}, {"R_Drucke", 0}},
-     false},
-    {"Rechkopf.DB",
-     4,
-     {{"R_Nr", QStringLiteral("RE-%1-2")}, {"R_Buchung", 9}, {"R_Drucke", 2}},
-     false},
-    {"GSkopf.DB", 1, {{"R_Buchung", 0}, {"R_Drucke", 0}}, true},
-    {"GSkopf.DB", 2, {{"R_Buchung", 1}, {"R_Drucke", 1}}, false},
-    {"Angkopf.DB", 1, {{"R_Drucke", 0}}, true},
-    {"Angkopf.DB", 2, {{"R_Drucke", 1}}, false},
-    {"Auftkopf.DB", 1, {{"R_Drucke", 0}}, true},
-    {"Auftkopf.DB", 2, {{"R_Drucke", 3}}, false},
-    {"LSkopf.DB", 1, {{"R_Drucke", 0}}, true},
-    {"LSkopf.DB", 2, {{"R_Drucke", 1}}, false},
-    {"LSkopf.DB",
-     3,
-     {{"R_Drucke", 1}, {"R_Buchung", 1}, {"R_RechNr", QStringLiteral(" E-%1")}},
-     true},
-    {"LSkopf.DB",
-     4,
-     {{"R_Drucke", 0}, {"R_Buchung", 2}, {"R_RechNr", QStringLiteral("RE-%1")}},
-     false},
-};
-
 class ObjectPapers : public ObjectRules {
 protected:
     void addPapers(int objektNr, int idOffset) {
-        for (const auto& paper : kPapers) {
-            QList<std::pair<QString, QVariant>> values{
-                {QStringLiteral("R_ID"), paper.id + idOffset},
-                {QStringLiteral("R_ObjektNr"), objektNr}};
-            // Invoice numbers are unique: each object's name its number.
-            for (const auto& [field, value] : paper.values)
-                values.append(
-                    {QString::fromLatin1(field), value.typeId() == QMetaType::QString
-                                                     ? QVariant(value.toString().arg(objektNr))
-                                                     : value});
-            addRow(QString::fromLatin1(paper.file), values);
-        }
+        for (const auto& paper : datatest::Papers())
+            addRow(QString::fromLatin1(paper.file),
+                   datatest::PaperValues(paper, "R_ObjektNr", objektNr, idOffset));
     }
     // The object number of a paper.
     int objectOf(const char* file, int id) {
@@ -319,7 +275,7 @@ TEST_F(ObjectPapers, ARenumberedObjectTakesItsUnprintedPapersAndLeavesThePrinted
     t.field(QStringLiteral("O_Nr")).setValue(11);
     EXPECT_FALSE(t.isEditing());
     EXPECT_EQ(presenter.texts(Kind::Question), QStringList{RenumberQuestionText()});
-    for (const auto& paper : kPapers) {
+    for (const auto& paper : datatest::Papers()) {
         EXPECT_EQ(objectOf(paper.file, paper.id), paper.follows ? 11 : 10)
             << paper.file << " " << paper.id;
         EXPECT_EQ(objectOf(paper.file, paper.id + 100), 20) << paper.file << " " << paper.id;
@@ -334,16 +290,16 @@ TEST_F(ObjectPapers, TheDeleteQuestionNamesThePapersUnprintedOrNotWhichKeepItsNu
     presenter.answers = {true};
     objectWithNr(10).deleteRecord();
     int unprinted = 0;
-    for (const auto& paper : kPapers)
+    for (const auto& paper : datatest::Papers())
         unprinted += paper.follows ? 1 : 0;
     EXPECT_EQ(presenter.texts(Kind::Question),
               QStringList{DeleteQuestionText(
                   QStringLiteral("%1 ungedruckte Belege und %2 gedruckte Belege behalten die "
                                  "Nummer 10; sie wird nicht neu vergeben.")
                       .arg(unprinted)
-                      .arg(int(std::size(kPapers)) - unprinted))});
+                      .arg(int(datatest::Papers().size()) - unprinted))});
     EXPECT_TRUE(column(QStringLiteral("Objekte.DB"), QStringLiteral("O_Nr")).isEmpty());
-    for (const auto& paper : kPapers)
+    for (const auto& paper : datatest::Papers())
         EXPECT_EQ(objectOf(paper.file, paper.id), 10) << paper.file << " " << paper.id;
 }
 

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/data/recordrules.h"
+
+#include <QString>
+#include <vector>
+
+// A supplier's papers still to be worked under his number: purchase orders
+// not yet received in full, which an incoming invoice of the supplier takes
+// over by his number, and incoming invoices not yet handed to payment
+// monitoring, which book his turnover and journal row by it. They follow
+// the supplier when he is renumbered; received orders keep the number
+// printed on them.
+
+// The steps over both, each with its message line (prefix + ":Bestellungen",
+// ":Eingangsrechnungen"), carrying the account that is the supplier's number.
+std::vector<CascadeStep> OpenPurchaseSteps(const QString& linePrefix);
