@@ -1,11 +1,11 @@
 #include "core/gui/rightsgate.h"
 #include "masterdata/dialogs/tf_dbrtf.h"
 #include "masterdata/dialogs/tf_rtfdlg.h"
+#include "pdftextprinter.h"
 #include "rtfeditorfixture.h"
 
 #include <QAction>
 #include <QFileInfo>
-#include <QPrinter>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -21,20 +21,13 @@ class RtfEditorPrint : public RtfEditorTest {
 protected:
     void SetUp() override {
         RtfEditorTest::SetUp();
-        pdf = root(QStringLiteral("text.pdf"));
-        m_previousPrinter = SetRtfPrinterChooser([this](QWidget*) {
-            ++printersAsked;
-            auto printer = std::make_unique<QPrinter>();
-            printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setOutputFileName(pdf);
-            return printer;
-        });
+        printer = std::make_unique<rtftest::PdfTextPrinter>(root(QStringLiteral("text.pdf")));
         positions->edit();
         (*positions)["Text"] = QStringLiteral("Schlüssel beim Hausmeister");
         positions->post();
     }
     void TearDown() override {
-        SetRtfPrinterChooser(m_previousPrinter);
+        printer.reset();
         RtfEditorTest::TearDown();
     }
     // What the window's rights gate leads to, as a key or a stale menu would.
@@ -45,23 +38,12 @@ protected:
         ADD_FAILURE() << "the print is not declared with the window's rights gate";
     }
 
-    QString pdf;
-    int printersAsked = 0;
-
-private:
-    RtfPrinterChooser m_previousPrinter;
+    std::unique_ptr<rtftest::PdfTextPrinter> printer;
 };
 
 TEST_F(RtfEditorPrint, TextDruckenNeedsThePrintRightOfTheWindowItBelongsTo) {
     const QString refusal = RefusalText(PrintRightOf(kHostFunction));
     ASSERT_TRUE(refusal.endsWith(QStringLiteral("Recht „drucken“"))) << refusal.toStdString();
-    const struct {
-        const char* user;
-        quint8 rights;
-        bool prints;
-    } users[] = {{"ansehen", rbView, false},
-                 {"ansehen und ändern", rbView | rbEdit, false},
-                 {"ansehen und drucken", rbView | rbPrint, true}};
     const struct {
         const char* editor;
         std::function<std::unique_ptr<TRtfEditorBase>()> open;
@@ -75,12 +57,12 @@ TEST_F(RtfEditorPrint, TextDruckenNeedsThePrintRightOfTheWindowItBelongsTo) {
                  QRect(20, 30, 600, 400), QRect(0, 0, 900, 700), host.get());
          }},
     };
-    for (const auto& u : users) {
+    for (const auto& u : rtftest::kTextPrintUsers) {
         for (const auto& e : editors) {
             SCOPED_TRACE(std::string(u.user) + ", " + e.editor);
             CurrentUser.rights.set(kHostFunction, u.rights);
-            QFile::remove(pdf);
-            printersAsked = 0;
+            QFile::remove(printer->pdf);
+            printer->asked = 0;
             presenter.boxes.clear();
             const std::unique_ptr<TRtfEditorBase> editor = e.open();
             if (editor->editor().toPlainText().isEmpty())
@@ -101,12 +83,12 @@ TEST_F(RtfEditorPrint, TextDruckenNeedsThePrintRightOfTheWindowItBelongsTo) {
             reachPrint(*editor);
             if (u.prints) {
                 EXPECT_TRUE(presenter.boxes.isEmpty());
-                EXPECT_EQ(printersAsked, 2);
-                EXPECT_GT(QFileInfo(pdf).size(), 0);
+                EXPECT_EQ(printer->asked, 2);
+                EXPECT_GT(QFileInfo(printer->pdf).size(), 0);
             } else {
                 EXPECT_EQ(presenter.texts(Kind::Info), QStringList{refusal});
-                EXPECT_EQ(printersAsked, 0);
-                EXPECT_FALSE(QFileInfo::exists(pdf));
+                EXPECT_EQ(printer->asked, 0);
+                EXPECT_FALSE(QFileInfo::exists(printer->pdf));
             }
             editor->hide();
         }
@@ -128,8 +110,8 @@ TEST_F(RtfEditorPrint, AnEditorOfNoFunctionsWindowPrintsNothing) {
     editor.btnPrintClick();
     EXPECT_EQ(presenter.texts(Kind::Info),
               QStringList{QStringLiteral("Sie haben keine Berechtigung für diese Funktion.")});
-    EXPECT_EQ(printersAsked, 0);
-    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_EQ(printer->asked, 0);
+    EXPECT_FALSE(QFileInfo::exists(printer->pdf));
     editor.hide();
 }
 
