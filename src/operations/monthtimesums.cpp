@@ -141,9 +141,12 @@ public:
         s.bindInt64(i++, nr);
         s.bindInt64(i++, month.month);
         s.bindInt64(i++, month.year);
+        // The hours as summed: whatever adds rows of this table (the month
+        // list's totals) rounds once, where it shows the sum; rounded rows
+        // would add six ten-minute objects up to 1,02 hours.
         for (size_t t = 0; t < 8; ++t)
-            s.bindDouble(i++, RoundCents(sums.hours[t]));
-        s.bindDouble(i++, RoundCents(sums.totalHours));
+            s.bindDouble(i++, sums.hours[t]);
+        s.bindDouble(i++, sums.totalHours);
         for (size_t t = 0; t < 8; ++t)
             s.bindDouble(i++, RoundCents(sums.costs[t]));
         s.bindDouble(i++, RoundCents(sums.totalCosts));

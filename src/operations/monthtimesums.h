@@ -45,7 +45,10 @@ TimeViewMonth TimeViewMonthAt(const TimeViewMonth& shown, int position);
 
 // A work table in the layout of "ZeitsumO.DB": a temporary table of the
 // connection of the client database, under a name of its own, dropped with
-// the object. ZS_ObjektNo holds the object or the employee number.
+// the object. ZS_ObjektNo holds the object or the employee number. Its
+// costs are in cents (sums of the records' cents); its hours are kept as
+// summed from the records, not rounded, so that a sum over its rows is
+// rounded once, where it is shown, as every other monthly figure is.
 class MonthSumTable {
 public:
     MonthSumTable(); // on "LumoDB"

@@ -3,15 +3,13 @@
 #include "core/data/dailylistfixture.h"
 #include "datasafety/autobackup.h"
 #include "operations/dailylistgeneration.h"
+#include "platform/sql/qtprinters.h"
 
 #include <QDate>
 #include <QStringList>
 
-// Readable failures of texts.
+// Readable failures of text lists (of texts: qtprinters.h).
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 inline void PrintTo(const QStringList& list, std::ostream* os) {
     *os << list.join(QStringLiteral(" | ")).toStdString();
 }

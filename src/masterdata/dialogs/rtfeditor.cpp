@@ -2,7 +2,12 @@
 
 #include "core/datagui/rtfclipboardfiles.h"
 #include "core/files/filedialogfilter.h"
+#include "core/gui/previewrights.h"
+#include "core/gui/rightsclosure.h"
+#include "core/gui/rightsgate.h"
+#include "core/messages/messagecatalog.h"
 #include "core/messages/messages.h"
+#include "core/rights/rightstexts.h"
 #include "core/settings/settingsfiles.h"
 #include "masterdata/dialogs/rtfeditoricons.h"
 #include "platform/errors.h"
@@ -39,6 +44,26 @@ namespace {
 RtfFileChooser& installedChooser() {
     static RtfFileChooser chooser;
     return chooser;
+}
+
+RtfPrinterChooser& installedPrinterChooser() {
+    static RtfPrinterChooser chooser;
+    return chooser;
+}
+
+// The text belongs to the window the editor is opened from: printing it is
+// that window's print, as its previews' "Drucken" is; a window that names no
+// print right prints with its function's.
+std::optional<FunctionRight> printRightFrom(const QWidget* opener) {
+    if (std::optional<FunctionRight> need = PreviewPrintRightOf(opener))
+        return need;
+    if (!opener)
+        opener = CurrentModuleWindow();
+    for (const QWidget* w = opener ? opener->window() : nullptr; w;
+         w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+        if (const int function = WindowFunction(w); function > 0)
+            return PrintRightOf(function);
+    return std::nullopt;
 }
 
 constexpr auto kLargeFlags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -168,7 +193,19 @@ TRtfEditorBase::TRtfEditorBase(QWidget* parent, Qt::WindowFlags smallFlags)
               &TRtfEditorBase::Textbausteinladen1Click);
     addButton("btnSave", u"Datei/Block speichern"_s, int(Icon::Save),
               &TRtfEditorBase::Textbausteinspeichern1Click);
-    addButton("btnPrint", u"Text drucken"_s, int(Icon::Print), &TRtfEditorBase::btnPrintClick);
+    QAction* print =
+        addButton("btnPrint", u"Text drucken"_s, int(Icon::Print), &TRtfEditorBase::btnPrintClick);
+    // The window's rights gate greys the button without the right (its
+    // tooltip says which); the click checks it itself.
+    m_printRight = printRightFrom(parent);
+    if (m_printRight) {
+        RightsGate::of(*this).declare(
+            u"Text drucken"_s, *m_printRight, print, [this] { btnPrintClick(); },
+            RightsGate::Absent::Grey);
+    } else {
+        print->setEnabled(false);
+        print->setToolTip(LoadMessage(MsgNoFunctionRight));
+    }
     m_toolBar->addSeparator();
     addButton("btnSelectfont", u"Schrift auswählen"_s, int(Icon::Font),
               &TRtfEditorBase::btnSelectfontClick);
@@ -612,16 +649,36 @@ void TRtfEditorBase::UndoButtonClick() {
 }
 
 void TRtfEditorBase::btnPrintClick() {
-    if (QPrinterInfo::availablePrinters().isEmpty())
-        ShowInfo(u"Es ist kein Drucker eingerichtet.\r"
-                 u"Der Text kann nur in eine PDF-Datei gedruckt werden."_s);
-    QPrinter printer;
-    printer.setDocName(QString());
-    QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(u"Text drucken"_s);
-    if (dialog.exec() == QDialog::Accepted)
-        m_editor->print(&printer);
+    if (!m_printRight) {
+        ShowInfo(LoadMessage(MsgNoFunctionRight));
+        return;
+    }
+    RightsGate::checked(*m_printRight, [this] {
+        std::unique_ptr<QPrinter> printer;
+        if (const RtfPrinterChooser& chooser = installedPrinterChooser()) {
+            printer = chooser(this);
+        } else {
+            if (QPrinterInfo::availablePrinters().isEmpty())
+                ShowInfo(u"Es ist kein Drucker eingerichtet.\r"
+                         u"Der Text kann nur in eine PDF-Datei gedruckt werden."_s);
+            printer = std::make_unique<QPrinter>();
+            QPrintDialog dialog(printer.get(), this);
+            dialog.setWindowTitle(u"Text drucken"_s);
+            if (dialog.exec() != QDialog::Accepted)
+                printer.reset();
+        }
+        if (!printer)
+            return;
+        printer->setDocName(QString());
+        m_editor->print(printer.get());
+    });
     m_editor->setFocus();
+}
+
+RtfPrinterChooser SetRtfPrinterChooser(RtfPrinterChooser chooser) {
+    RtfPrinterChooser previous = std::move(installedPrinterChooser());
+    installedPrinterChooser() = std::move(chooser);
+    return previous;
 }
 
 QString ChooseRtfFile(QWidget* parent, bool save, const QString& directory) {

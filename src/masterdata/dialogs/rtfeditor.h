@@ -1,13 +1,18 @@
 #pragma once
 
+#include "core/rights/functionright.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QRect>
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QAction;
 class QActionGroup;
 class QMenu;
+class QPrinter;
 class QTextEdit;
 class QToolBar;
 
@@ -19,6 +24,12 @@ RtfFileChooser SetRtfFileChooser(RtfFileChooser chooser);
 // A file to load ("Textdateien", "Rich-Text-Dateien") or to save an RTF block
 // as, through the installed chooser or the standard dialogs.
 QString ChooseRtfFile(QWidget* parent, bool save, const QString& directory);
+
+// The printer "Text drucken" prints on; tests install one that writes a PDF
+// file. Returns nullptr when the user cancelled.
+using RtfPrinterChooser = std::function<std::unique_ptr<QPrinter>(QWidget* parent)>;
+// Installs a chooser (nullptr: the print dialog); returns the previous one.
+RtfPrinterChooser SetRtfPrinterChooser(RtfPrinterChooser chooser);
 
 // Text modules and letters are RTF files: a name whose extension is not
 // ".rtf" (in any case) gets ".rtf" in place of its extension.
@@ -62,7 +73,14 @@ public:
     void CopyButtonClick();
     void PasteButtonClick();
     void UndoButtonClick();
+    // "Text drucken": needs the print right of the window the text belongs
+    // to (printRight); without it the refusal names that right and nothing
+    // is printed.
     void btnPrintClick();
+    // The print right of the window the editor was opened from: the one its
+    // previews print with, else that of its module window's function;
+    // nullopt when the editor belongs to no such window (then nobody prints).
+    const std::optional<FunctionRight>& printRight() const { return m_printRight; }
     void EditorSelectionChange();
     // "Datei/Block laden" and "Textbaustein laden"; "... speichern".
     virtual void Textbausteinladen1Click() = 0;
@@ -140,6 +158,7 @@ private:
     bool m_finished = false;
     bool m_overField = false;
     bool m_guarding = false;
+    std::optional<FunctionRight> m_printRight;
     QPointer<QWidget> m_clickTarget;
     QPoint m_clickAt;
     Qt::MouseButton m_clickButton = Qt::NoButton;

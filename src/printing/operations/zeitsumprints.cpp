@@ -1,9 +1,9 @@
 #include "printing/operations/zeitsumprints.h"
 
 #include "core/data/dbhelpers.h"
-#include "core/values/conversions.h"
 #include "core/values/datetext.h"
 #include "core/values/money.h"
+#include "platform/report/displaymask.h"
 #include "platform/report/report.h"
 #include "platform/report/runcontext.h"
 #include "platform/table/table.h"
@@ -79,13 +79,15 @@ void prepareOverview(report::Report& rep, const QString& workTable, const QStrin
         }
         return true;
     });
-    // The sums keep the decimal point of the time sums ("     14.75 Std"),
-    // unlike the rows above them, which take the system's comma.
+    // The rows hold the hours as summed from the records; each column's sum
+    // is rounded once, here, and written as the rows are ("     14,75 Std",
+    // the regional decimal separator, right-aligned in ten characters).
     hooks.onPrint(u"ZeitSumTotal"_s, [sums](report::RunContext&, report::ControlPrint& p) {
         for (size_t c = 0; c < kColumns.size(); ++c) {
             const QString name = u"L_Summe"_s + QString::fromUtf16(kColumns[c].key);
             if (p.control.name.compare(name, Qt::CaseInsensitive) == 0) {
-                p.text = FloatToStrFix(10, 2, sums->hours[c]) + u" Std"_s;
+                p.text = report::formatFloat(sums->hours[c], u"###0.00"_s).rightJustified(10) +
+                         u" Std"_s;
                 return;
             }
             if (p.control.name.compare(name + u"W"_s, Qt::CaseInsensitive) == 0) {

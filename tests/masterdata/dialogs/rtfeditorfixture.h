@@ -2,6 +2,8 @@
 
 #include "core/files/programdirs.h"
 #include "core/framefixture.h"
+#include "core/gui/rightsclosure.h"
+#include "core/rights/rights.h"
 #include "core/settings/settingsfiles.h"
 #include "masterdata/dialogs/rtfeditor.h"
 #include "platform/richtext/rtf.h"
@@ -17,11 +19,17 @@
 
 // A form with one rich-text field over a position table (Nr, Text rich
 // text, Preis money), a text-module directory and scripted file dialogs
-// that answer from `answers` and record what they were asked.
+// that answer from `answers` and record what they were asked. The form is a
+// window of function kHostFunction, of which the user holds every right.
 class RtfEditorTest : public frametest::ProgramDirFixture {
 protected:
+    static constexpr int kHostFunction = 10;
+
     void SetUp() override {
         ProgramDirFixture::SetUp();
+        m_savedUser = CurrentUser;
+        CurrentUser = TUserRec();
+        CurrentUser.rights.set(kHostFunction, rbAllRights);
         m_savedTextbst = TextbstDir;
         m_savedFont = PrintFont;
         m_savedTabs = TabstopList;
@@ -47,6 +55,7 @@ protected:
         positions->post();
         source = std::make_unique<widgets::DataSource>(*positions);
         host = std::make_unique<QWidget>();
+        SetWindowFunction(*host, kHostFunction);
         host->setGeometry(50, 60, 500, 300);
         auto* layout = new QVBoxLayout(host.get());
         layout->setContentsMargins(40, 80, 40, 40);
@@ -67,6 +76,7 @@ protected:
         TextbstDir = m_savedTextbst;
         PrintFont = m_savedFont;
         TabstopList = m_savedTabs;
+        CurrentUser = m_savedUser;
         ProgramDirFixture::TearDown();
     }
 
@@ -105,6 +115,7 @@ protected:
     QStringList asked;
 
 private:
+    TUserRec m_savedUser;
     QString m_savedTextbst;
     PrintFontSpec m_savedFont;
     QList<int> m_savedTabs;

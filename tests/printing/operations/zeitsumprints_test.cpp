@@ -63,15 +63,15 @@ protected:
     int m_id = 0;
 };
 
-TEST_F(ZeitSumPrints, TheMonthListPrintsRowsWithACommaAndSumsWithAPointPaddedToTen) {
+TEST_F(ZeitSumPrints, TheMonthListPrintsRowsAndSumsWithTheRegionalCommaSumsPaddedToTen) {
     sumRow(10, 10.25, 123.0);
     sumRow(11, 4.5, 54.0, 1.0);
     PrintZeitSumObjMonat(work, u"Monat 3/2026"_s, false, {});
     ASSERT_EQ(outputs, 1);
     EXPECT_EQ(printed.of(u"ZS_StdNormal"_s), (QStringList{u"10,25 Std"_s, u"4,50 Std"_s}));
     EXPECT_EQ(printed.of(u"K_Bezeichnung"_s), (QStringList{u"HAUS A"_s, u"HAUS B"_s}));
-    EXPECT_EQ(printed.of(u"L_SummeNormal"_s), QStringList{u"     14.75 Std"_s});
-    EXPECT_EQ(printed.of(u"L_SummeGesamt"_s), QStringList{u"     15.75 Std"_s});
+    EXPECT_EQ(printed.of(u"L_SummeNormal"_s), QStringList{u"     14,75 Std"_s});
+    EXPECT_EQ(printed.of(u"L_SummeGesamt"_s), QStringList{u"     15,75 Std"_s});
     EXPECT_EQ(printed.of(u"L_SummeNormalW"_s), QStringList{money(177.0)});
     EXPECT_EQ(printed.of(u"L_Titel2"_s), QStringList{u"Monat 3/2026"_s});
     EXPECT_EQ(printed.of(u"L_Titel"_s), QStringList{u"Objekt-Zeiten"_s});
@@ -100,7 +100,7 @@ TEST_F(ZeitSumPrints, APrintFromThePreviewSumsOnceAndColumnsSwitchedOffKeepTheTo
         writeLayoutOf(60001, u"TQRZeitSumOM"_s,
                       enable({u"ZS_StdNormal"_s, u"ZS_EkNormal"_s, u"ZS_StdGesamt"_s}, false));
     PrintZeitSumObjMonat(work, u"Monat 3/2026"_s, true, layout);
-    EXPECT_EQ(sums, (QStringList{u"     14.75 Std"_s, u"     14.75 Std"_s}));
+    EXPECT_EQ(sums, (QStringList{u"     14,75 Std"_s, u"     14,75 Std"_s}));
 }
 
 // A list names the firm it comes from: its heading when the company data
@@ -129,7 +129,7 @@ TEST_F(ZeitSumPrints, AnEmptyMonthListPrintsHeadersAndZeroSums) {
     PrintZeitSumObjMonat(work, u"Monat 3/2026"_s, false, {});
     ASSERT_EQ(outputs, 1);
     EXPECT_EQ(printed.of(u"L_Summen"_s), QStringList{u"Gesamtsummen"_s});
-    EXPECT_EQ(printed.of(u"L_SummeGesamt"_s), QStringList{u"      0.00 Std"_s});
+    EXPECT_EQ(printed.of(u"L_SummeGesamt"_s), QStringList{u"      0,00 Std"_s});
     EXPECT_EQ(printed.of(u"L_SummeGesamtW"_s), QStringList{money(0)});
     EXPECT_TRUE(printed.of(u"ZS_StdNormal"_s).isEmpty());
 }

@@ -192,6 +192,14 @@ TF_Oposten::TF_Oposten(const OpenItemWindowDecl& decl, Table& items, QWidget* pa
     // The balances follow every payment written (after its recalculation).
     m_payments->afterPost += [this](Table&) { updateSaldo(true); };
     m_payments->afterDelete += [this](Table&) { updateSaldo(true); };
+    // The payments follow every move to another item, however it is made:
+    // the balances then show that item's own, recomputed only when its key
+    // (the supplier, the object and customer) differs from the one shown.
+    // Before the window is first shown it has no balances to show.
+    m_payments->afterScroll += [this](Table&) {
+        if (m_shown && !m_closing)
+            updateSaldo();
+    };
     m_payments->open();
     m_itemSource = std::make_unique<widgets::DataSource>(m_items);
     // An item written (its settled flag ticked or cleared) changes the balances.

@@ -286,6 +286,53 @@ TEST_F(OpErForm, RechnenRecountsTheShownInvoicesAndShowsTheBalancesOnce) {
     EXPECT_EQ(labelText("lbRecCount"), u"Datensätze:    3"_s);
 }
 
+// "Saldo Lieferant" is the balance of the supplier number the current
+// invoice carries, whichever way the user gets there, also for a supplier
+// whose record is gone (99: no row in Liefrnt.db any more). The total stays.
+TEST_F(OpErForm, TheSupplierBalanceFollowsTheCurrentInvoiceAlsoOfADeletedSupplier) {
+    form.reset();
+    addSupplier(40, u"BAUER"_s);
+    addInvoice({.id = 4, .nr = u"ER-4"_s, .brutto = 773.50, .supplier = 99});
+    addInvoice({.id = 5, .nr = u"ER-5"_s, .brutto = 90.40, .supplier = 40});
+    ASSERT_EQ(CountRecordsFiltered(datatest::kDb, u"Liefrnt.db"_s, u"K_Nr=99"_s), 0);
+    openForm();
+    form->sortByField(u"R_Nr"_s);
+    form->grid().setFocus();
+    QApplication::processEvents();
+    const double total = -238.0 - 19.0 - 773.50 - 90.40;
+    // Rows in number order: ER-1 and ER-2 of supplier 20, ER-3 of 30, ER-4
+    // of the deleted 99, ER-5 of 40.
+    const double byRow[] = {-238.0, -238.0, -19.0, -773.50, -90.40};
+    const auto expectRow = [&](int row) {
+        SCOPED_TRACE(row);
+        ASSERT_EQ(form->grid().currentIndex().row(), row);
+        EXPECT_EQ(labelText("lbLieferantSaldo"), OpSaldoText(byRow[row]));
+        EXPECT_EQ(labelText("lbGesamtSaldo"), OpSaldoText(total));
+    };
+    {
+        SCOPED_TRACE("down the grid with the arrow key, and back up");
+        form->grid().setCurrentIndex(form->grid().gridModel().index(0, 0));
+        QApplication::processEvents();
+        expectRow(0);
+        for (int row = 1; row <= 4; ++row) {
+            QTest::keyClick(&form->grid(), Qt::Key_Down);
+            expectRow(row);
+        }
+        for (const int row : {3, 2}) {
+            QTest::keyClick(&form->grid(), Qt::Key_Up);
+            expectRow(row);
+        }
+    }
+    {
+        SCOPED_TRACE("from the deleted supplier's invoice straight to another's and back");
+        for (const auto& [id, saldo] : {std::pair{5, -90.40}, std::pair{4, -773.50},
+                                        std::pair{1, -238.0}, std::pair{4, -773.50}}) {
+            go(id);
+            EXPECT_EQ(labelText("lbLieferantSaldo"), OpSaldoText(saldo)) << "ER-" << id;
+        }
+    }
+}
+
 // The only invoice the filter shows is deleted: no supplier is shown any
 // more, and the total counts the invoices that remain, also after "Rechnen".
 TEST_F(OpErForm, TheBalancesFollowWhenTheLastShownInvoiceGoes) {

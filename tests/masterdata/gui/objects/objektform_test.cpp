@@ -12,7 +12,9 @@
 #include "core/rights/rightsfile.h"
 #include "core/settings/formplacement.h"
 #include "masterdata/activities.h"
+#include "masterdata/dialogs/pdftextprinter.h"
 #include "masterdata/dialogs/pickerfilters.h"
+#include "masterdata/dialogs/rtfeditor.h"
 #include "masterdata/dialogs/tf_dbrtf.h"
 #include "masterdata/dialogs/tf_dbselect.h"
 #include "masterdata/gui/hosts/listformdecl.h"
@@ -36,6 +38,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -852,6 +855,56 @@ TEST_F(ObjektForm, NotesAreEditedUnderTheObjectsCaptionWhichComesBackAfterwards)
     EXPECT_EQ(captionWhileOpen, u"Notizen bearbeiten [Objekt 10]"_s);
     EXPECT_EQ(form->windowTitle(), caption);
     EXPECT_FALSE(dm->TabObjekt().isEditing());
+}
+
+// The notes' editor prints with the objects' print right, as every print of
+// the objects window does: a user who may only look (or also change) finds
+// its printer icon grey, is told which right he lacks when he reaches the
+// print anyway, and no file is written; with "drucken" the note prints.
+TEST_F(ObjektForm, TheNotesPrintNeedsThePrintRightOfTheObjects) {
+    rtftest::PdfTextPrinter printer(path(u"notizen.pdf"_s));
+    const QString refusal = u"Sie haben keine Berechtigung für diese Funktion.\rFunktion 10 "
+                            u"„Objektverwaltung“, Recht „drucken“"_s;
+    for (const auto& u : rtftest::kTextPrintUsers) {
+        SCOPED_TRACE(u.user);
+        CurrentUser.rights.set(10, u.rights);
+        form.reset();
+        form = std::make_unique<TF_ListForm>(ObjektListFormDecl(), dm->TabObjekt());
+        formtest::ShowActive(*form);
+        goTo(*form, 10);
+        QFile::remove(printer.pdf);
+        printer.asked = 0;
+        presenter.boxes.clear();
+        bool iconEnabled = !u.prints;
+        QString iconTip;
+        WhenModalShown([&](QWidget* modal) {
+            auto* editor = qobject_cast<TRtfEditorBase*>(modal);
+            ASSERT_NE(editor, nullptr);
+            QAction* print = editor->action(u"btnPrint"_s);
+            ASSERT_NE(print, nullptr);
+            iconEnabled = print->isEnabled();
+            iconTip = print->toolTip();
+            if (iconEnabled)
+                print->trigger();
+            else
+                editor->btnPrintClick(); // reached anyway
+            modal->close();
+        });
+        QPushButton* notes = form->button(u"Notizen"_s);
+        ASSERT_NE(notes, nullptr);
+        notes->click();
+        EXPECT_EQ(iconEnabled, u.prints);
+        if (u.prints) {
+            EXPECT_EQ(printer.asked, 1);
+            EXPECT_GT(QFileInfo(printer.pdf).size(), 0);
+            EXPECT_TRUE(presenter.texts(MessagePresenter::Kind::Info).isEmpty());
+        } else {
+            EXPECT_EQ(iconTip, QString(refusal).replace(u'\r', u'\n'));
+            EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Info), QStringList{refusal});
+            EXPECT_EQ(printer.asked, 0);
+            EXPECT_FALSE(QFileInfo::exists(printer.pdf));
+        }
+    }
 }
 
 TEST_F(ObjektForm, StockAndDocumentsWriteTheirLogLinesAroundTheirForms) {
