@@ -204,6 +204,11 @@ InvoiceExportOutcome RunInvoiceExport(const AccountingExport& job, const QString
         return InvoiceExportOutcome::NothingFound;
     }
 
+    // A booking without account gets one before anything is printed or
+    // written; without it nothing is handed over.
+    if (!AskMissingAccounts(databaseName, work, ui.askAccountNumber))
+        return InvoiceExportOutcome::ExportFailed;
+
     ui.printJournal(
         {job.caption + u" Monat "_s + QString::number(month) + u'/' + QString::number(year),
          u"R_INr"_s, from.toString(u"dd.MM.yyyy"_s), to.toString(u"dd.MM.yyyy"_s)});

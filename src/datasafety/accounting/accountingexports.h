@@ -1,5 +1,7 @@
 #pragma once
 
+#include "datasafety/accounting/missingaccount.h"
+
 #include <QList>
 #include <QString>
 #include <functional>
@@ -62,6 +64,9 @@ struct AccountingExportUi {
     // window and the list previewed with it; a cancelled choice prints
     // nothing and the export goes on.
     std::function<void(const JournalProtocol& protocol)> printJournal;
+    // The question for the account of a booking that has none (DATEV's);
+    // without it such a booking stops the export.
+    AccountQuestion askAccountNumber;
 
     bool installed() const { return selectMonth && runExport && printJournal; }
 };
@@ -72,7 +77,8 @@ enum class InvoiceExportOutcome {
     Cancelled,    // the month was not chosen
     NotCreated,   // the work table could not be created
     NothingFound, // no unexported booking in the month
-    ExportFailed, // the export failed or was cancelled: nothing marked exported
+    ExportFailed, // the export failed or was cancelled, also at the question for a
+                  // missing account: nothing marked exported
     Exported,     // written; the marking question was asked
 };
 

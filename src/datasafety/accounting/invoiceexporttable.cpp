@@ -98,7 +98,8 @@ InvoiceExportTable BuildInvoiceExportTable(const QString& databaseName, const QD
                      &kost2 = f("KKostenstelle2"), &brutto1 = f("Brutto1"), &brutto2 = f("Brutto2"),
                      &tage1 = f("ZahlbedTage"), &skonto1 = f("ZahlbedSkonto"),
                      &tage2 = f("ZahlbedTage2"), &skonto2 = f("ZahlbedSkonto2"),
-                     &nettoTage = f("ZahlbedNettoTage"), &faellig = f("FaelligDatum");
+                     &nettoTage = f("ZahlbedNettoTage"), &faellig = f("FaelligDatum"),
+                     &buchtext = f("Buchtext");
         table::Field* amounts[kAmountCount];
         for (int i = 0; i < kAmountCount; ++i)
             amounts[i] = &f(kAmounts[i]);
@@ -126,10 +127,17 @@ InvoiceExportTable BuildInvoiceExportTable(const QString& databaseName, const QD
             for (double value : values)
                 row << value;
             // A row booked to no account goes to its customer's (or
-            // supplier's), as DATEV takes it: never to account 0.
+            // supplier's), as DATEV takes it; without one either the user
+            // gives it before the export: never account 0.
             int account = konto.asIntegerOr(0);
-            if (account == 0)
+            if (account <= 0)
                 account = accounts.of(kind, kunde.asIntegerOr(0));
+            if (account <= 0) {
+                account = 0;
+                result.withoutAccount.append(
+                    {id, kind,
+                     BookingName(kind, buchtext.asStringOr(QString()), nr.asStringOr(QString()))});
+            }
             row << account << kost1.asIntegerOr(0) << kost2.asIntegerOr(0) << int(split)
                 << int(stkz) << tage1.asIntegerOr(0) << rate1 << hundredths(rate1)
                 << tage2.asIntegerOr(0) << rate2 << hundredths(rate2) << nettoTage.asIntegerOr(0)
@@ -143,6 +151,40 @@ InvoiceExportTable BuildInvoiceExportTable(const QString& databaseName, const QD
     if (result.count == 0)
         result.table.reset();
     return result;
+}
+
+bool AskMissingAccounts(const QString& databaseName, const InvoiceExportTable& work,
+                        const AccountQuestion& ask) {
+    QList<int> given;
+    // Every answer before the transaction: no box while it is open.
+    for (const BookingWithoutAccount& booking : work.withoutAccount) {
+        const int account =
+            AccountOrAsk(0, ask, PartnerAccountPrompt(booking.satzart, booking.name));
+        if (account == 0) {
+            ShowError(MissingAccountText(booking.name) +
+                      u"\rDer Rechnungsexport wurde abgebrochen: Es wurde nichts übergeben und "
+                      u"keine Buchung als exportiert markiert."_s);
+            return false;
+        }
+        given << account;
+    }
+    if (given.isEmpty())
+        return true;
+    const std::shared_ptr<table::Database> db = table::aliases::database(databaseName);
+    table::Table table(db, work.table->name());
+    table.open();
+    table.lockTable();
+    table::Transaction tx(*db);
+    for (qsizetype i = 0; i < given.size(); ++i) {
+        if (!table.findKey({work.withoutAccount[i].id}))
+            throw DbError(
+                u"Die Buchung %1 fehlt in der Exporttabelle."_s.arg(work.withoutAccount[i].name));
+        table.edit();
+        table.field(u"X_KontoNr"_s).setValue(given[i]);
+        table.post();
+    }
+    tx.commit();
+    return true;
 }
 
 void MarkExportedInvoices(const QString& databaseName, const QString& exportName) {

@@ -9,6 +9,7 @@
 #include "core/values/datetext.h"
 #include "core/values/money.h"
 #include "datasafety/accounting/journalselection.h"
+#include "datasafety/accounting/missingaccount.h"
 #include "datasafety/autobackup.h"
 #include "datasafety/cutoffruns.h"
 #include "datasafety/datasafety.h"
@@ -210,8 +211,33 @@ struct DatevExport::Output {
         return true;
     }
 
-    // The staged path of a file of the set; empty when it cannot be made.
-    QString add(const QString& final) { return replacement.stage(QFileInfo(final).fileName()); }
+    // Opens the staged file of `final`, a file of the set; false after the
+    // message that names it and the reason the system gave.
+    bool open(QFile& file, const QString& final, FileFailure& failure) {
+        if (failure.check([&] {
+                file.setFileName(replacement.stage(QFileInfo(final).fileName()));
+                return !file.fileName().isEmpty() &&
+                       file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            }))
+            return true;
+        ShowError(
+            failure.withReason(u"Datei %1 kann nicht erzeugt werden!"_s.arg(nativeName(final))));
+        return false;
+    }
+    // Brings the buffered bytes out and closes the file; false after the
+    // message when any write was refused (a full disk shows here at the
+    // latest), with the file and the reason: the earlier set stays in place.
+    bool close(QFile& file, const QString& final, FileFailure& failure) {
+        failure.check([&] { return file.flush(); });
+        file.close();
+        if (file.error() != QFileDevice::NoError)
+            failure.refused(0);
+        if (!failure.failed())
+            return true;
+        ShowError(failure.withReason(
+            u"In Datei %1 kann nicht geschrieben werden!"_s.arg(nativeName(final))));
+        return false;
+    }
 
     // kindsWithData: the kinds of data file of the new set that hold records;
     // bookings: the keys of its bookings.
@@ -549,12 +575,10 @@ bool DatevExport::exportKind(Kind kind) {
         v.datumBis = QDate(periodFrom.year(), periodFrom.month(), periodFrom.daysInMonth());
     }
     const QString finalName = GetDatevFileName(v);
-    QFile file(m_output->add(finalName));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        ShowError(u"Datei %1 kann nicht erzeugt werden!"_s.arg(nativeName(finalName)));
-        return false;
-    }
+    QFile file;
     DataFileWriter writer(file);
+    if (!m_output->open(file, finalName, writer.failure()))
+        return false;
     m_records = 0;
     bool ok = false;
     double total = 0;
@@ -572,10 +596,10 @@ bool DatevExport::exportKind(Kind kind) {
         ok = exportPayroll(writer, total, periodFrom, periodTo);
         break;
     }
-    file.close();
+    // A refused write has not been told yet: the closing names the file
+    // and the reason.
+    ok = m_output->close(file, finalName, writer.failure()) && ok;
     m_work.reset();
-    if (ok && file.error() != QFileDevice::NoError)
-        ok = false;
     if (ok) {
         m_control.store(v, writer.blocks(), writer.lastPos());
         m_written.append({finalName, kind, m_records});
@@ -583,8 +607,8 @@ bool DatevExport::exportKind(Kind kind) {
     return ok;
 }
 
-// A refused record names what it belongs to; a refused write fails silently
-// here and makes the run fail.
+// A refused record names what it belongs to; a refused write makes the run
+// fail here and is told with its file and reason when the file is closed.
 bool DatevExport::reportWrite(WriteResult result, const QString& what) {
     switch (result) {
     case WriteResult::Ok:
@@ -758,31 +782,18 @@ bool DatevExport::writeBooking(DataFileWriter& file, table::Table& row, double a
     b.beleg2 = QString::fromLatin1(DateToDMMYY(due));
     b.kost1 = intOf(row, u"X_Kostenstelle1"_s);
     b.kost2 = intOf(row, u"X_Kostenstelle2"_s);
-    b.buchtext = textOf(row, u"X_Buchtext"_s);
-    if (b.buchtext.isEmpty()) {
-        const QString prefix = v.satzart == kSatzartRechnung     ? u"AR "_s
-                               : v.satzart == kSatzartGutschrift ? u"GS "_s
-                                                                 : u"ER "_s;
-        b.buchtext = prefix + textOf(row, u"X_Nr"_s);
-    }
-    const auto ask = [&](const QString& prompt) {
-        return m_ui.askAccountNumber ? m_ui.askAccountNumber(prompt + b.buchtext) : 0;
-    };
+    b.buchtext = BookingName(v.satzart, textOf(row, u"X_Buchtext"_s), textOf(row, u"X_Nr"_s));
+    v.gegenkonto =
+        AccountOrAsk(v.gegenkonto, m_ui.askAccountNumber, u"Erlöskonto zu "_s + b.buchtext);
     if (v.gegenkonto == 0) {
-        v.gegenkonto = ask(u"Erlöskonto zu "_s);
-        if (v.gegenkonto == 0) {
-            ShowError(u"Ungültige oder fehlende Kontonummer!"_s + u" : "_s + b.buchtext);
-            return false;
-        }
+        ShowError(MissingAccountText(b.buchtext));
+        return false;
     }
-    b.konto = intOf(row, u"X_KontoNr"_s);
+    b.konto = AccountOrAsk(intOf(row, u"X_KontoNr"_s), m_ui.askAccountNumber,
+                           PartnerAccountPrompt(v.satzart, b.buchtext));
     if (b.konto == 0) {
-        b.konto =
-            ask(IsIncomingBooking(v.satzart) ? u"Kreditorenkonto zu "_s : u"Debitorenkonto zu "_s);
-        if (b.konto == 0) {
-            ShowError(u"Ungültige oder fehlende Kontonummer!"_s + u" : "_s + b.buchtext);
-            return false;
-        }
+        ShowError(MissingAccountText(b.buchtext));
+        return false;
     }
     b.amount = amount;
     b.currency = 1;
@@ -952,19 +963,13 @@ void DatevExport::noteLaterMonths(const QDate& periodFrom, const QDate& periodTo
 
 bool DatevExport::writeControlFile() {
     const QString finalName = GetControlFileName(m_vorlauf);
-    QFile file(m_output->add(finalName));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        ShowError(u"Datei %1 kann nicht erzeugt werden!"_s.arg(nativeName(finalName)));
+    QFile file;
+    FileFailure failure;
+    if (!m_output->open(file, finalName, failure))
         return false;
-    }
     const QByteArray bytes = m_control.controlFile(m_vorlauf);
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
-        ShowError(u"In Datei %1 kann nicht geschrieben werden!"_s.arg(nativeName(finalName)));
-        return false;
-    }
-    return true;
+    failure.check([&] { return file.write(bytes) == bytes.size(); });
+    return m_output->close(file, finalName, failure);
 }
 
 void DatevExport::saveCounters(table::Table& s) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "datasafety/accounting/missingaccount.h"
 #include "datasafety/datev/datevformat.h"
 #include "datasafety/datev/datevwriter.h"
 
@@ -25,9 +26,8 @@ struct ExportUi {
     std::function<void()> clearProtocol;
     // One line of the protocol (the window puts ten blanks in front).
     std::function<void(const QString&)> protocol;
-    // "Bitte fehlende Kontonummer ergänzen": the number typed, 0 when the
-    // box is cancelled or the answer is no number.
-    std::function<int(const QString& prompt)> askAccountNumber;
+    // The question for a missing account (missingaccount.h).
+    AccountQuestion askAccountNumber;
     // Lets the window paint between the steps of a run.
     std::function<void()> processEvents;
 };

@@ -28,7 +28,7 @@ QByteArray selfIdAndBlanks(const Vorlauf& v) {
 } // namespace
 
 bool DataFileWriter::writeBytes(const QByteArray& bytes) {
-    return m_device.write(bytes) == bytes.size();
+    return m_failure.check([&] { return m_device.write(bytes) == bytes.size(); });
 }
 
 bool DataFileWriter::writeHeader(const QByteArray& header, const Vorlauf& v, char versionByte) {

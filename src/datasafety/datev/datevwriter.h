@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/files/filefailure.h"
 #include "datasafety/datev/datevformat.h"
 
 #include <QByteArray>
@@ -23,7 +24,8 @@ inline constexpr int kMaxBlocks = 32768;
 
 // One data file in 256-byte blocks: a record never crosses a block, the last
 // six bytes of every block stay zero, and the file ends on a block boundary.
-// The counter lags one byte behind the bytes written.
+// The counter lags one byte behind the bytes written. A refused write keeps
+// the reason the system gave in failure().
 class DataFileWriter {
 public:
     explicit DataFileWriter(QIODevice& device) : m_device(device) {}
@@ -40,6 +42,7 @@ public:
     qint64 counter() const { return m_counter; }
     int blocks() const { return int(m_counter / kBlockSize + 1); }
     int lastPos() const { return int(m_counter % kBlockSize); }
+    FileFailure& failure() { return m_failure; }
 
 private:
     bool writeHeader(const QByteArray& header, const Vorlauf& vorlauf, char versionByte);
@@ -48,6 +51,7 @@ private:
 
     QIODevice& m_device;
     qint64 m_counter = 0;
+    FileFailure m_failure;
 };
 
 // The control records of the data files of one run and the control file

@@ -3,6 +3,7 @@
 #include "core/gui/placement.h"
 #include "core/gui/previewrights.h"
 #include "datasafety/accounting/accountingexports.h"
+#include "datasafety/gui/accountquestion.h"
 #include "datasafety/gui/interchangewindows.h"
 #include "datasafety/gui/tf_selectmonat.h"
 #include "datasafety/interchangeentries.h"
@@ -28,6 +29,9 @@ void InstallAccountingExportWindows() {
         const int top = main ? main->y() + 200 : 0;
         return RunExport(table, caption, definitionFile, outputFile, filter, left, top,
                          nothingMessage);
+    };
+    ui.askAccountNumber = [](const QString& prompt) {
+        return AskAccountNumber(MainForm(), prompt);
     };
     ui.printJournal = [](const JournalProtocol& protocol) {
         RaListRangeFrom = protocol.rangeFrom;

@@ -9,12 +9,12 @@
 #include "datasafety/datev/datevexport.h"
 #include "datasafety/datev/datevservice.h"
 #include "datasafety/filesetreplacement.h"
+#include "datasafety/gui/accountquestion.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/fieldform.h"
-#include "platform/widgets/screenfit.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -24,7 +24,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
@@ -251,19 +250,6 @@ void TF_Datev::AddDatevProtocolLine(const QString& text) {
     sbtnPrint->setEnabled(true);
 }
 
-int TF_Datev::askAccountNumber(const QString& prompt) {
-    QInputDialog dialog(this);
-    dialog.setWindowTitle(u"Bitte fehlende Kontonummer ergänzen"_s);
-    dialog.setLabelText(prompt);
-    dialog.setTextValue(u"0"_s);
-    widgets::FitCaption(dialog);
-    if (dialog.exec() != QDialog::Accepted)
-        return 0;
-    bool ok = false;
-    const int value = dialog.textValue().trimmed().toInt(&ok);
-    return ok ? value : 0;
-}
-
 void TF_Datev::sbtnExecuteClick() {
     postPending();
     datev::ExportUi ui;
@@ -273,7 +259,7 @@ void TF_Datev::sbtnExecuteClick() {
         sbtnPrint->setEnabled(false);
     };
     ui.protocol = [this](const QString& line) { AddDatevProtocolLine(line); };
-    ui.askAccountNumber = [this](const QString& prompt) { return askAccountNumber(prompt); };
+    ui.askAccountNumber = [this](const QString& prompt) { return AskAccountNumber(this, prompt); };
     ui.processEvents = [] { QApplication::processEvents(); };
     datev::DatevExport exporter(ui);
     QApplication::setOverrideCursor(Qt::WaitCursor);

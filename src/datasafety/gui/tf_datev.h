@@ -50,7 +50,6 @@ public:
 private:
     void postPending();
     void setFormat(int format);
-    int askAccountNumber(const QString& prompt);
 
     std::unique_ptr<table::Table> m_settings;
     std::unique_ptr<widgets::DataSource> m_source;

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -76,18 +75,17 @@ bool TextFileWriter::open() {
     m_replacement.noteRunAs(FileExportName(m_path));
     // A folder that refuses the export's lock has said why.
     m_failureReported = !m_replacement.begin();
-    errno = 0;
-    const QString staged =
-        m_failureReported ? QString() : m_replacement.stage(QFileInfo(m_path).fileName());
-    m_file.setFileName(staged);
-    m_ok = !staged.isEmpty() && m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    if (!m_ok)
-        m_error = errno;
+    m_ok = m_failure.check([this] {
+        const QString staged =
+            m_failureReported ? QString() : m_replacement.stage(QFileInfo(m_path).fileName());
+        m_file.setFileName(staged);
+        return !staged.isEmpty() && m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    });
     return m_ok;
 }
 
 QString TextFileWriter::withFailureReason(const QString& message) const {
-    return WithFileFailureReason(message, m_error);
+    return m_failure.withReason(message);
 }
 
 bool TextFileWriter::writeHeaderLine(const QString& line) {
@@ -104,23 +102,16 @@ bool TextFileWriter::writeLine(const QString& line) {
 }
 
 bool TextFileWriter::flush() {
-    errno = 0;
-    if (!m_buffer.isEmpty() && m_file.write(m_buffer) != m_buffer.size()) {
-        m_error = errno;
+    if (!m_buffer.isEmpty() &&
+        !m_failure.check([this] { return m_file.write(m_buffer) == m_buffer.size(); }))
         m_ok = false;
-    }
     m_buffer.clear();
     return m_ok;
 }
 
 bool TextFileWriter::commit(bool withoutRecords) {
-    if (flush()) {
-        errno = 0;
-        if (!m_file.flush()) {
-            m_error = errno;
-            m_ok = false;
-        }
-    }
+    if (flush() && !m_failure.check([this] { return m_file.flush(); }))
+        m_ok = false;
     m_file.close();
     m_ok = m_ok && m_file.error() == QFileDevice::NoError;
     // The previous file may be the only one with the records an earlier
@@ -153,7 +144,7 @@ bool TextFileWriter::commit(bool withoutRecords) {
     }
     const bool earlier = previous.exists();
     if (m_ok && !m_replacement.commit()) {
-        m_error = m_replacement.failedError();
+        m_failure.refused(m_replacement.failedError());
         m_ok = false;
     }
     m_replaced = m_ok && earlier;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/files/filefailure.h"
 #include "datasafety/filesetreplacement.h"
 
 #include <QByteArray>
@@ -60,5 +61,5 @@ private:
     bool m_replaced = false;
     int m_headerLines = 0;
     bool m_failureReported = false;
-    int m_error = 0; // errno of the step that failed
+    FileFailure m_failure;
 };

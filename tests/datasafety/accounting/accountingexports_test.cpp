@@ -83,6 +83,10 @@ protected:
             statuses << run.status();
             return run.succeeded();
         };
+        ui.askAccountNumber = [this](const QString& prompt) {
+            prompts << prompt;
+            return accountAnswers.isEmpty() ? 0 : accountAnswers.takeFirst();
+        };
         ui.printJournal = [this](const JournalProtocol& request) {
             protocols.append({request, journalWith(u"R_Selected"_s),
                               table::aliases::database(u"LumoDB"_s)->transactionDepth()});
@@ -117,7 +121,11 @@ protected:
             messages << line.mid(41);
         return messages;
     }
+    // The credit note's customer and the incoming invoice's supplier have no
+    // account of their own: their numbers are their accounts.
     void marchBookings() {
+        addRow(u"Kunden.DB"_s, {{u"K_ID"_s, 102}, {u"K_Nr"_s, 102}});
+        addRow(u"Liefrnt.DB"_s, {{u"K_ID"_s, 104}, {u"K_Nr"_s, 104}});
         booking(1, 0, u"RE-1"_s, QDate(2024, 3, 5), {{u"R_FKontoNr"_s, 10100}});
         booking(2, 2, u"GS-1"_s, QDate(2024, 3, 6));
         booking(3, 0, u"RE-APR"_s, QDate(2024, 4, 2));
@@ -146,7 +154,8 @@ protected:
     }
 
     std::optional<QDate> chosenMonth = QDate(2024, 3, 1);
-    QStringList pickers, exports, statuses;
+    QStringList pickers, exports, statuses, prompts;
+    QList<int> accountAnswers; // to the question for a missing account; none left: 0
     QList<QStringList> markedAtExport;
     QList<int> depthAtExport;
     QList<Protocol> protocols;
@@ -194,9 +203,9 @@ TEST_F(AccountingExportsTest, TheLexwareInvoiceExportWritesTheMonthsBookingsAndM
                      u"\"Kostenstelle1\";\"Kostenstelle2\";"_s,
                      u"\"0\";\"RE-1\";\"05.03.2024\";\"101\";\"10100\";\"119.00\";\"100.00\";"
                      u"\"19.00\";\"1\";\"30.12.1899\";\"0\";\"0\""_s,
-                     u"\"2\";\"GS-1\";\"06.03.2024\";\"102\";\"0\";\"-119.00\";\"-100.00\";"
+                     u"\"2\";\"GS-1\";\"06.03.2024\";\"102\";\"102\";\"-119.00\";\"-100.00\";"
                      u"\"-19.00\";\"1\";\"30.12.1899\";\"0\";\"0\""_s,
-                     u"\"1\";\"ER-OHNE\";\"30.12.1899\";\"104\";\"0\";\"-119.00\";\"-100.00\";"
+                     u"\"1\";\"ER-OHNE\";\"30.12.1899\";\"104\";\"104\";\"-119.00\";\"-100.00\";"
                      u"\"-19.00\";\"1\";\"30.12.1899\";\"0\";\"0\""_s}));
     EXPECT_EQ(presenter.texts(Kind::Question), (QStringList{kBackupQuestion, kMarkQuestion}));
     // No box while a write transaction was open.
@@ -224,7 +233,7 @@ TEST_F(AccountingExportsTest, TheCountOfHandedOverBookingsReadsRightForOne) {
         const QString entry = QString::fromUtf16(c.entry);
         SCOPED_TRACE(entry.toStdString());
         for (const QString& nr : c.numbers)
-            booking(++id, 0, nr, QDate(2024, 3, 5));
+            booking(++id, 0, nr, QDate(2024, 3, 5), {{u"R_FKontoNr"_s, 10100}});
         presenter.boxes.clear();
         presenter.answers = {true, true};
         EXPECT_EQ(exportInvoices(entry), InvoiceExportOutcome::Exported);
@@ -362,7 +371,7 @@ TEST_F(AccountingExportsTest, ALateBookingsExportKeepsTheFileOfTheMarkedOnes) {
     ASSERT_EQ(exportInvoices(u"Rechnungsexport -> Lexware-Fibu"_s), InvoiceExportOutcome::Exported);
     const QByteArray first = readFile(u"RechLex.txt"_s);
 
-    booking(5, 0, u"RE-SPAET"_s, QDate(2024, 3, 28));
+    booking(5, 0, u"RE-SPAET"_s, QDate(2024, 3, 28), {{u"R_FKontoNr"_s, 10100}});
     presenter.boxes.clear();
     presenter.answers = {false, true};
     ASSERT_EQ(exportInvoices(u"Rechnungsexport -> Lexware-Fibu"_s), InvoiceExportOutcome::Exported);
@@ -399,6 +408,74 @@ TEST_F(AccountingExportsTest, ARowWithoutAccountIsExportedWithItsPartnersAccount
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(l[i + 1].split(u';').value(4), u'"' + expected[i] + u'"')
             << l[i + 1].toStdString();
+}
+
+// A booking whose account cannot be found - a deleted customer's invoice
+// (its customer is 0), an incoming invoice of no supplier - is handed over
+// only with the account the user gives, asked as DATEV asks. A cancel hands
+// nothing over: the previous file stays byte for byte, nothing is marked
+// exported, and the message names the booking.
+TEST_F(AccountingExportsTest, ABookingWithoutAccountIsHandedOverOnlyWithTheAccountGiven) {
+    addRow(u"Kunden.DB"_s, {{u"K_ID"_s, 1}, {u"K_Nr"_s, 101}, {u"K_FibuKonto"_s, 10001.0}});
+    booking(1, 0, u"RE-1"_s, QDate(2024, 2, 5));
+    booking(6, 0, u"AR0006"_s, QDate(2024, 2, 20),
+            {{u"R_KundenNr"_s, 0},
+             {u"R_Netto"_s, 80.0},
+             {u"R_Netto1"_s, 80.0},
+             {u"R_Brutto"_s, 95.2},
+             {u"R_Brutto1"_s, 95.2},
+             {u"R_Mwst"_s, 15.2},
+             {u"R_Mwst1"_s, 15.2}});
+    booking(7, 3, u"ER-7"_s, QDate(2024, 2, 21), {{u"R_KundenNr"_s, 77}});
+    chosenMonth = QDate(2024, 2, 1);
+    const QStringList taken = {u"RE-1"_s, u"AR0006"_s, u"ER-7"_s};
+    const QString debtorQuestion = u"Debitorenkonto zu AR AR0006"_s;
+    for (const auto& [entry, file] :
+         {std::pair{u"Rechnungsexport -> KHK-Fibu"_s, u"Export.dif"_s},
+          std::pair{u"Rechnungsexport -> Lexware-Fibu"_s, u"RechLex.txt"_s}}) {
+        SCOPED_TRACE(entry.toStdString());
+        writeFile(file, "\"0\";\"RE-JAN\";\"10001\"\r\n");
+        const QByteArray before = readFile(file);
+        presenter.boxes.clear();
+        prompts.clear();
+        exports.clear();
+        protocols.clear();
+        presenter.answers = {false};
+        accountAnswers = {0};
+        EXPECT_EQ(exportInvoices(entry), InvoiceExportOutcome::ExportFailed);
+        EXPECT_EQ(prompts, QStringList{debtorQuestion});
+        EXPECT_EQ(errors(), QStringList{u"Ungültige oder fehlende Kontonummer! : AR AR0006\rDer "
+                                        u"Rechnungsexport wurde abgebrochen: Es wurde nichts "
+                                        u"übergeben und keine Buchung als exportiert markiert."_s});
+        EXPECT_TRUE(exports.isEmpty());
+        EXPECT_TRUE(protocols.isEmpty()) << "no protocol of an export that did not happen";
+        EXPECT_EQ(readFile(file), before);
+        EXPECT_EQ(QDir(ImExDir).entryList(QDir::Files).filter(u" vom "_s), QStringList{});
+        EXPECT_TRUE(journalWith(u"R_Exported"_s).isEmpty());
+        EXPECT_EQ(journalWith(u"R_Selected"_s), taken) << "as after any cancelled export";
+        EXPECT_TRUE(tmpprTables().isEmpty());
+
+        presenter.boxes.clear();
+        prompts.clear();
+        presenter.answers = {false, false};
+        accountAnswers = {10600, 70700};
+        EXPECT_EQ(exportInvoices(entry), InvoiceExportOutcome::Exported);
+        EXPECT_EQ(prompts, (QStringList{debtorQuestion, u"Kreditorenkonto zu ER ER-7"_s}));
+        EXPECT_TRUE(errors().isEmpty()) << errors().join(u'\n').toStdString();
+        const QStringList l = lines(file);
+        ASSERT_EQ(l.size(), 4);
+        // The shipped definitions write the account fifth.
+        EXPECT_TRUE(l[1].startsWith(u"\"0\";\"RE-1\";\"05.02.2024\";\"101\";\"10001\";"_s))
+            << l[1].toStdString();
+        EXPECT_TRUE(
+            l[2].startsWith(u"\"0\";\"AR0006\";\"20.02.2024\";\"0\";\"10600\";\"95.20\";"_s))
+            << l[2].toStdString();
+        EXPECT_TRUE(l[3].startsWith(u"\"3\";\"ER-7\";\"21.02.2024\";\"77\";\"70700\";"_s))
+            << l[3].toStdString();
+        EXPECT_TRUE(journalWith(u"R_Exported"_s).isEmpty()) << "answered No";
+        QFile::remove(ImExDir + QFileInfo(file).completeBaseName() + u" vom "_s + TodayStr() +
+                      u'.' + QFileInfo(file).suffix());
+    }
 }
 
 TEST_F(AccountingExportsTest, CancelInThePickerEndsBeforeTheBackupQuestion) {

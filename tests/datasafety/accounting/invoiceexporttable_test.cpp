@@ -209,6 +209,57 @@ TEST_F(InvoiceExportTableTest, DiscountRatesBecomeHundredthsRoundedToTheNearest)
     }
 }
 
+// A journal account above 0 stands; a row without one takes its partner's
+// (his number when he has none). Where that finds none - the partner is gone
+// (a deleted customer's invoice carries customer 0), or his account is 0 or
+// below - the row is listed for the question, named as DATEV names it.
+TEST_F(InvoiceExportTableTest, ARowWhoseAccountCannotBeFoundIsListedForTheQuestion) {
+    addRow(u"Kunden.DB"_s, {{u"K_ID"_s, 1}, {u"K_Nr"_s, 101}, {u"K_FibuKonto"_s, 10001.0}});
+    addRow(u"Kunden.DB"_s, {{u"K_ID"_s, 2}, {u"K_Nr"_s, 102}});
+    addRow(u"Kunden.DB"_s, {{u"K_ID"_s, 3}, {u"K_Nr"_s, 0}});
+    addRow(u"Kunden.DB"_s, {{u"K_ID"_s, 4}, {u"K_Nr"_s, 104}, {u"K_FibuKonto"_s, -5.0}});
+    const struct {
+        int satzart;
+        QString nr;
+        int kunde;
+        QVariant journalAccount;
+        QString buchtext;
+        int account;
+        QString listedAs; // empty: not listed
+    } cases[] = {
+        {0, u"RE-OWN"_s, 101, 12000, {}, 12000, {}},
+        {0, u"RE-KUNDE"_s, 101, 0, {}, 10001, {}},
+        {0, u"RE-NEG"_s, 101, -3, {}, 10001, {}},
+        {2, u"GS-NR"_s, 102, QVariant(), {}, 102, {}},
+        {0, u"AR0006"_s, 0, 0, {}, 0, u"AR AR0006"_s},
+        {0, u"RE-WEG"_s, 99, 0, {}, 0, u"AR RE-WEG"_s},
+        {2, u"GS-NEG"_s, 104, 0, {}, 0, u"GS GS-NEG"_s},
+        {3, u"ER-7"_s, 77, 0, u"Eingang Kraus"_s, 0, u"Eingang Kraus"_s},
+    };
+    int id = 0;
+    for (const auto& c : cases)
+        booking(++id, c.satzart, c.nr, QDate(2024, 3, 5),
+                {{u"R_KundenNr"_s, c.kunde},
+                 {u"R_FKontoNr"_s, c.journalAccount},
+                 {u"R_Buchtext"_s, c.buchtext}});
+    const InvoiceExportTable work = build();
+    const QList<QVariantMap> r = rows(work);
+    ASSERT_EQ(r.size(), qsizetype(std::size(cases)));
+    QList<BookingWithoutAccount> expected;
+    for (int i = 0; i < r.size(); ++i) {
+        EXPECT_EQ(r[i].value(u"X_KontoNr"_s).toInt(), cases[i].account)
+            << cases[i].nr.toStdString();
+        if (!cases[i].listedAs.isEmpty())
+            expected.append({i + 1, cases[i].satzart, cases[i].listedAs});
+    }
+    ASSERT_EQ(work.withoutAccount.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(work.withoutAccount[i].id, expected[i].id);
+        EXPECT_EQ(work.withoutAccount[i].satzart, expected[i].satzart);
+        EXPECT_EQ(work.withoutAccount[i].name, expected[i].name);
+    }
+}
+
 TEST_F(InvoiceExportTableTest, TheMonthsUnexportedBookingsAreTakenAndMarked) {
     booking(1, 0, u"RE-FEB"_s, QDate(2024, 2, 29));
     booking(2, 0, u"RE-FIRST"_s, kMarch1);

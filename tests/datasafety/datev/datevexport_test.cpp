@@ -4,6 +4,8 @@
 #include "datasafety/datev/datevfixture.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -495,6 +497,56 @@ TEST_F(DatevExportTest, AnUnwritableTargetNamesTheFile) {
     EXPECT_TRUE(errors().contains(u"Datei %1 kann nicht erzeugt werden!"_s.arg(name)))
         << errors().join(u'\n').toStdString();
     EXPECT_TRUE(tmpprTables().isEmpty());
+}
+
+// A write the target refuses names the file and the reason the system gave,
+// as the text exports do, before the run's closing message; the earlier set
+// in the folder stays byte for byte, nothing is marked exported and the
+// counters stay.
+TEST_F(DatevExportTest, ARefusedWriteNamesTheFileAndTheReason) {
+    journal(1, 0, u"RE-1"_s, 100, 0, 100.0, 0);
+    ASSERT_TRUE(run());
+    QMap<QString, QByteArray> before;
+    for (const QString& name : files())
+        before.insert(name, file(name));
+    journal(2, 0, u"RE-2"_s, 100, 0, 30.0, 0);
+    const QString bookings = QDir::toNativeSeparators(target + u"DE001"_s);
+    const struct {
+        const char* what;
+        QString leadsTo; // where the staged bookings file leads
+        QString message;
+    } cases[] = {
+        {"a full disk", u"/dev/full"_s,
+         u"In Datei %1 kann nicht geschrieben werden!\rGrund: Der Datenträger ist voll."_s},
+        // The kernel's own directory refuses a new file to every user.
+        {"no right to create the file", u"/sys/kernel/DE001"_s,
+         u"Datei %1 kann nicht erzeugt werden!\rGrund: Sie haben keine Berechtigung, in diesem "
+         u"Verzeichnis zu schreiben."_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        onProtocol = [this, &c](const QString& line) {
+            if (line != u"Export Buchungen"_s)
+                return;
+            QDir().mkpath(target + u".export-neu"_s);
+            ASSERT_TRUE(QFile::link(c.leadsTo, target + u".export-neu/DE001"_s));
+        };
+        presenter.boxes.clear();
+        EXPECT_FALSE(run());
+        EXPECT_EQ(errors(), (QStringList{c.message.arg(bookings),
+                                         u"Beim Datev-Datenexport ist ein Fehler aufgetreten!"_s}));
+        QMap<QString, QByteArray> now;
+        for (const QString& name : files())
+            now.insert(name, file(name));
+        EXPECT_EQ(now, before);
+        EXPECT_FALSE(QFileInfo::exists(target + u".export-neu"_s));
+        EXPECT_TRUE(journalValue(u"RE-2"_s, u"R_Selected"_s).toBool());
+        EXPECT_FALSE(journalValue(u"RE-2"_s, u"R_Exported"_s).toBool());
+        EXPECT_EQ(settingValue(u"E_DatevLastAbrechNr"_s).toInt(), 7);
+        EXPECT_TRUE(tmpprTables().isEmpty());
+    }
+    onProtocol = nullptr;
+    EXPECT_TRUE(QFileInfo(u"/dev/full"_s).exists());
 }
 
 // A quarter whose months went out on different days: the message names each

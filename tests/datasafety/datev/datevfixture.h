@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <functional>
 
 namespace datevtest {
 
@@ -102,7 +103,11 @@ protected:
     bool run(bool markExported = true) {
         presenter.answers = {false, markExported};
         datev::ExportUi ui;
-        ui.protocol = [this](const QString& line) { protocol << line; };
+        ui.protocol = [this](const QString& line) {
+            protocol << line;
+            if (onProtocol)
+                onProtocol(line);
+        };
         ui.clearProtocol = [this] { protocol.clear(); };
         ui.askAccountNumber = [this](const QString& prompt) {
             prompts << prompt;
@@ -128,6 +133,8 @@ protected:
 
     QString target;
     QStringList protocol;
+    // Called with each protocol line as the run writes it.
+    std::function<void(const QString&)> onProtocol;
     QStringList prompts;
     QList<int> accounts;
     int stkz0 = 0;

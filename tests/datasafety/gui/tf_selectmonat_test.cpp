@@ -9,6 +9,7 @@
 #include "printing/printingsetup.h"
 
 #include <QComboBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -131,19 +132,30 @@ TEST_F(AccountingWindowsTest, TheInvoiceExportRunsThroughItsWindows) {
     booking(1, 0, u"RE-1"_s, QDate(year, 3, 5));
     booking(2, 0, u"RE-2"_s, QDate(year, 4, 5));
 
-    QString step, runCaption;
-    WhenModalShown([&step, &runCaption](QWidget* modal) {
+    // RE-1's customer has no record: the question for the account comes
+    // before the protocol.
+    QString step, runCaption, asked;
+    WhenModalShown([&](QWidget* modal) {
         auto* picker = qobject_cast<TF_SelectMonat*>(modal);
         ASSERT_NE(picker, nullptr);
         EXPECT_EQ(picker->Label1->text(), u"Fibudaten übergeben für Monat:"_s);
         picker->CbMonth->setCurrentIndex(2);
-        WhenModalShown([&step, &runCaption](QWidget* modal) {
-            auto* window = qobject_cast<TF_RunWindow*>(modal);
-            ASSERT_NE(window, nullptr);
-            runCaption = window->windowTitle();
-            ASSERT_TRUE(QTest::qWaitFor([window] { return window->finished(); }, 20000));
-            step = window->Label1->text();
-            window->btnClose->click();
+        WhenModalShown([&](QWidget* modal) {
+            auto* question = qobject_cast<QInputDialog*>(modal);
+            ASSERT_NE(question, nullptr);
+            EXPECT_TRUE(previews.isEmpty());
+            asked = question->windowTitle() + u'|' + question->labelText() + u'|' +
+                    question->textValue();
+            question->setTextValue(u"10600"_s);
+            WhenModalShown([&step, &runCaption](QWidget* modal) {
+                auto* window = qobject_cast<TF_RunWindow*>(modal);
+                ASSERT_NE(window, nullptr);
+                runCaption = window->windowTitle();
+                ASSERT_TRUE(QTest::qWaitFor([window] { return window->finished(); }, 20000));
+                step = window->Label1->text();
+                window->btnClose->click();
+            });
+            question->accept();
         });
         picker->BitBtn1->click();
     });
@@ -157,7 +169,10 @@ TEST_F(AccountingWindowsTest, TheInvoiceExportRunsThroughItsWindows) {
     EXPECT_EQ(runCaption, u"Rechnungsexport an Lexware-Fibu"_s);
     EXPECT_EQ(step, u"Datenexport beendet"_s);
     EXPECT_EQ(journalWith(u"R_Exported"_s), QStringList{u"RE-1"_s});
-    EXPECT_EQ(readFile(u"RechLex.txt"_s).count("\r\n"), 2);
+    EXPECT_EQ(asked, u"Bitte fehlende Kontonummer ergänzen|Debitorenkonto zu AR RE-1|0"_s);
+    const QList<QByteArray> lines = readFile(u"RechLex.txt"_s).split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[1].split(';').value(4), "\"10600\"");
 }
 
 } // namespace
