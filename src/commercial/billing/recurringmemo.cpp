@@ -51,35 +51,34 @@ QString RecurringMemoEmpty(double gross) {
 }
 
 QString RecurringMemoNoCustomer(int kundenNr) {
-    return kundenNr == 0
-               ? QStringLiteral("(nicht erstellt: die Vorlage nennt keinen Kunden)")
-               : QStringLiteral("(nicht erstellt: Kunde %1 ist nicht vorhanden)").arg(kundenNr);
+    return QStringLiteral("(nicht erstellt: Kunde %1 ist nicht vorhanden)").arg(kundenNr);
 }
 
 QString RecurringTemplateWithoutCustomer(int objektNr, const QString& rgvNr, int kundenNr) {
-    return QStringLiteral("Objekt %1, Vorlage %2: %3")
-        .arg(QString::number(objektNr), rgvNr.trimmed(),
-             kundenNr == 0 ? QStringLiteral("kein Kunde")
-                           : QStringLiteral("Kunde %1").arg(kundenNr));
+    return QStringLiteral("Objekt %1, Vorlage %2: Kunde %3")
+        .arg(QString::number(objektNr), rgvNr.trimmed(), QString::number(kundenNr));
 }
+
+namespace {
+// The picker fills the customer's name, address and account into the
+// template along with his number.
+const QString kChooseCustomer =
+    QStringLiteral("Wählen Sie in der Vorlage im Feld „Kunde“ (Doppelklick) einen vorhandenen "
+                   "Kunden.");
+} // namespace
 
 QString RecurringWithoutCustomerText(const QStringList& templates) {
     if (templates.isEmpty())
         return {};
     return QStringLiteral("Für diese Rechnungsvorlagen wurde keine Rechnung erstellt, weil ihr "
                           "Kunde nicht vorhanden ist:\r") +
-           templates.join(u'\r') +
-           QStringLiteral(
-               "\rTragen Sie in der Vorlage im Feld „Kunde“ einen vorhandenen Kunden ein.");
+           templates.join(u'\r') + u'\r' + kChooseCustomer;
 }
 
 QString RecurringNoCustomerText(const QString& rgvNr, int kundenNr) {
-    const QString customer = kundenNr == 0 ? QStringLiteral("nennt keinen Kunden")
-                                           : QStringLiteral("nennt den Kunden %1, der nicht "
-                                                            "vorhanden ist")
-                                                 .arg(kundenNr);
-    return QStringLiteral("Die Rechnungsvorlage %1 %2!\rDie Rechnung wurde nicht erstellt.")
-        .arg(rgvNr.trimmed(), customer);
+    return QStringLiteral("Die Rechnungsvorlage %1 nennt den Kunden %2, der nicht vorhanden ist!\r")
+               .arg(rgvNr.trimmed(), QString::number(kundenNr)) +
+           kChooseCustomer + QStringLiteral("\rDie Rechnung wurde nicht erstellt.");
 }
 
 QString RecurringMemoPlanTotal(double total) {

@@ -133,15 +133,15 @@ void TRecurringRun::count() {
         RaiseOverflowError();
 }
 
-int TRecurringRun::templateCustomerAccount(int objektNr, const QString& rgvNr) {
+bool TRecurringRun::templateCustomerGone(int objektNr, const QString& rgvNr) {
     const int kundenNr = FieldInt(*m_templates, QStringLiteral("R_KundenNr"));
-    const int account = m_accounts->customer(kundenNr);
-    if (account == 0) {
-        const QString named = RecurringTemplateWithoutCustomer(objektNr, rgvNr, kundenNr);
-        if (!m_withoutCustomer.contains(named))
-            m_withoutCustomer.append(named);
-    }
-    return account;
+    // 0: the object bills without a customer, to its own address.
+    if (kundenNr == 0 || m_accounts->customer(kundenNr) != 0)
+        return false;
+    const QString named = RecurringTemplateWithoutCustomer(objektNr, rgvNr, kundenNr);
+    if (!m_withoutCustomer.contains(named))
+        m_withoutCustomer.append(named);
+    return true;
 }
 
 void TRecurringRun::ProcessAllObjects(const QDate& from, const QDate& to) {
@@ -225,7 +225,7 @@ void TRecurringRun::processPeriod(int objektNr, const QDate& contractStart,
     QString line = RecurringMemoLineStart(objektNr, rgvNr, period.BillDate, period.PlanDate);
     if (invoiceExists(objektNr, rgvNr, period.PlanDate)) {
         line += RecurringMemoExists(m_existingGross);
-    } else if (templateCustomerAccount(objektNr, rgvNr) == 0) {
+    } else if (templateCustomerGone(objektNr, rgvNr)) {
         // Neither made nor planned: it would go to the open items and the
         // bookkeeping on a customer that does not exist, with account 0.
         line += RecurringMemoNoCustomer(FieldInt(*m_templates, QStringLiteral("R_KundenNr")));
@@ -341,7 +341,7 @@ TRecurringRun::OneInvoiceReport TRecurringRun::CreateOneInvoice(int objektNr, co
         return {true, QStringLiteral("Keine Rechnungspositionen gefunden!")};
     if (invoiceExists(objektNr, rgvNr, period->PlanDate))
         return {true, QStringLiteral("Die gewählte Rechnung existiert bereits!")};
-    if (templateCustomerAccount(objektNr, rgvNr) == 0)
+    if (templateCustomerGone(objektNr, rgvNr))
         return {true, RecurringNoCustomerText(
                           rgvNr, FieldInt(*m_templates, QStringLiteral("R_KundenNr")))};
     switch (createInvoice(objektNr, rgvNr, *period, hasLines, hasNotes)) {

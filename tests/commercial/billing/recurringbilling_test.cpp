@@ -117,9 +117,10 @@ TEST_F(RecurringBilling, AGeneratedInvoiceCarriesItsCustomersAccount) {
     }
 }
 
-// A template whose customer no record holds (deleted, or never given) would
-// bill a customer that does not exist, with account 0, into the open items
-// and the bookkeeping: neither made nor planned, and named.
+// A template whose customer no record holds (deleted or renumbered away
+// since) would bill a customer that does not exist, with account 0, into the
+// open items and the bookkeeping: neither made nor planned, and named. A
+// template without customer (0) bills its object, which needs none.
 TEST_F(RecurringBilling, ATemplateWhoseCustomerIsGoneMakesNothingAndIsNamed) {
     addObject(6, 501, 0);
     addTemplate(1, 500, {{QStringLiteral("R_KundenNr"), 4}});
@@ -128,31 +129,29 @@ TEST_F(RecurringBilling, ATemplateWhoseCustomerIsGoneMakesNothingAndIsNamed) {
     addTemplateLine(2, 2, 1000000, 1, 10.0);
     addTemplate(3, 500);
     addTemplateLine(3, 3, 1000000, 1, 10.0);
+    const QString period = QStringLiteral("01.03.2025 - 31.03.2025");
     const QStringList memoLines{
         RecurringMemoLineStart(500, QStringLiteral("RV500_1"), d(31, 3), d(25, 3)) +
             QStringLiteral("(nicht erstellt: Kunde 4 ist nicht vorhanden)"),
-        made(500, QStringLiteral("RV500_3"), d(31, 3), d(25, 3), 11.9,
-             QStringLiteral("01.03.2025 - 31.03.2025")),
-        RecurringMemoLineStart(501, QStringLiteral("RV501_2"), d(31, 3), d(25, 3)) +
-            QStringLiteral("(nicht erstellt: die Vorlage nennt keinen Kunden)"),
+        made(500, QStringLiteral("RV500_3"), d(31, 3), d(25, 3), 11.9, period),
+        made(501, QStringLiteral("RV501_2"), d(31, 3), d(25, 3), 11.9, period),
     };
-    const QString named =
-        QStringLiteral("Für diese Rechnungsvorlagen wurde keine Rechnung erstellt, weil ihr Kunde "
-                       "nicht vorhanden ist:\rObjekt 500, Vorlage RV500_1: Kunde 4\rObjekt 501, "
-                       "Vorlage RV501_2: kein Kunde\rTragen Sie in der Vorlage im Feld „Kunde“ "
-                       "einen vorhandenen Kunden ein.");
+    const QString named = QStringLiteral(
+        "2 Rechnungen erstellt.\r\rFür diese Rechnungsvorlagen wurde keine Rechnung erstellt, "
+        "weil ihr Kunde nicht vorhanden ist:\rObjekt 500, Vorlage RV500_1: Kunde 4\rWählen Sie in "
+        "der Vorlage im Feld „Kunde“ (Doppelklick) einen vorhandenen Kunden.");
 
-    EXPECT_EQ(runMarch(RecurringFillPlan), 1);
-    EXPECT_EQ(open(QStringLiteral("Rechplan.db"))->recordCount(), 2) << "one row and the total";
-    EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Info),
-              QStringList{QStringLiteral("1 Rechnung erstellt.\r\r") + named});
+    EXPECT_EQ(runMarch(RecurringFillPlan), 2);
+    EXPECT_EQ(open(QStringLiteral("Rechplan.db"))->recordCount(), 3) << "two rows and the total";
+    EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Info), QStringList{named});
 
-    EXPECT_EQ(runMarch(), 1);
+    EXPECT_EQ(runMarch(), 2);
     EXPECT_EQ(memo, memoLines);
-    EXPECT_EQ(invoiceKeys(), QStringList{QStringLiteral("500 RV500_3 25.03.2025")});
-    EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Info),
-              QStringList{QStringLiteral("1 Rechnung erstellt.\r\r") + named});
+    EXPECT_EQ(invoiceKeys(), (QStringList{QStringLiteral("500 RV500_3 25.03.2025"),
+                                          QStringLiteral("501 RV501_2 25.03.2025")}));
+    EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Info), QStringList{named});
     EXPECT_EQ(templateField(1, "R_DatumErstell"), QVariant()) << "waits for its customer";
+    EXPECT_EQ(invoiceField(invoiceIdOf(501, d(25, 3)), "R_KundenNr").toInt(), 0);
 }
 
 // A customer's renumber takes his template and his unprinted invoice along:
@@ -685,7 +684,8 @@ TEST_F(RecurringBilling, TheSingleInvoiceReportsWhyItIsNotMade) {
          QStringLiteral("Keine Rechnungspositionen gefunden!")},
         {"customer gone", 500, QStringLiteral("RV500_7"), d(25, 3), error,
          QStringLiteral("Die Rechnungsvorlage RV500_7 nennt den Kunden 4, der nicht vorhanden "
-                        "ist!\rDie Rechnung wurde nicht erstellt.")},
+                        "ist!\rWählen Sie in der Vorlage im Feld „Kunde“ (Doppelklick) einen "
+                        "vorhandenen Kunden.\rDie Rechnung wurde nicht erstellt.")},
         {"sums to nothing", 500, QStringLiteral("TEXT"), d(25, 3), MessagePresenter::Kind::Info,
          QStringLiteral("Die Rechnung ergibt keinen Betrag und wurde nicht erstellt.")},
         {"made", 500, QStringLiteral("RV500_1"), d(25, 3), MessagePresenter::Kind::Info,

@@ -418,8 +418,8 @@ void TF_Oposten::buildPanels(QVBoxLayout& layout) {
     listLayout->addWidget(m_listText, 1);
     auto* listButtons = new QHBoxLayout;
     listButtons->addStretch();
-    listButtons->addWidget(
-        addButton(u"btnListDruck"_s, u"Drucken"_s, [this] { printPaymentList(); }));
+    listButtons->addWidget(addButton(
+        u"btnListDruck"_s, u"Drucken"_s, [this] { printPaymentList(); }, rbPrint));
     listButtons->addWidget(
         addButton(u"btnListSpeichern"_s, u"Speichern"_s, [this] { savePaymentList(); }));
     listButtons->addWidget(

@@ -527,7 +527,7 @@ TEST_F(OpostenForm, TheControlsFollowTheRightsOfFunction26) {
         SCOPED_TRACE(c.name);
         reopen(c.rights, 2);
         for (const char* name :
-             {"sbtnPrintRg", "sbtnPrint", "sbtnPrintZahlung", "sbtnPrintKtoAusz"})
+             {"sbtnPrintRg", "sbtnPrint", "sbtnPrintZahlung", "sbtnPrintKtoAusz", "btnListDruck"})
             EXPECT_EQ(!form->button(QString::fromLatin1(name))->isHidden(), c.print) << name;
         for (const char* name :
              {"sbtnRgPreview", "sbtnPreview", "sbtnPreviewZahlung", "sbtnPreviewKtoAusz"})
@@ -570,7 +570,12 @@ TEST_F(OpostenForm, WithoutTheRightsNoItemChangesHoweverItIsReached) {
          [&] { form->button(u"btnMahnung"_s)->click(); }, "ändern"},
         {"Mahnstatus erhöhen",
          [&] { return !action(form->itemMenu(), u"Mahnstatus erhöhen"_s)->isEnabled(); },
-         [&] { RightsGate::of(*form).entries()[0].reach(); }, "ändern"},
+         [&] {
+             for (const RightsGate::Entry& e : RightsGate::of(*form).entries())
+                 if (e.name == u"Mahnstatus erhöhen"_s)
+                     e.reach();
+         },
+         "ändern"},
         {"Rechnen", [&] { return form->button(u"BitBtnRecalc"_s)->isHidden(); },
          [&] { form->button(u"BitBtnRecalc"_s)->click(); }, "ändern"},
         {"navigator delete",
