@@ -595,6 +595,11 @@ bool TF_Zeiterf::eventFilter(QObject* watched, QEvent* event) {
         if (time && event->type() == QEvent::FocusIn)
             enterTimeGrid();
     }
+    // A click into the empty list begins a record also when the list kept
+    // the focus (Esc took the record begun there back).
+    if (watched == m_timeGrid->viewport() && event->type() == QEvent::MouseButtonPress &&
+        m_timeGrid->hasFocus())
+        enterTimeGrid();
     if (time && IsKeyPress(event, Qt::Key_W, Qt::AltModifier))
         return runColumnAction(m_timeGrid->selectedField());
     // Einfg is the menu's "Neuer Eintrag": a new record not yet typed into

@@ -6,8 +6,11 @@
 #include "masterdata/lookupfields.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/windowleave.h"
 
+#include <QApplication>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPushButton>
@@ -75,8 +78,17 @@ QList<widgets::GridColumn> DayRecordColumns() {
 bool ShowGridFocus(widgets::DataGrid& grid, const QEvent* event) {
     if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)
         return false;
-    SetGridColor(grid, grid.palette().color(event->type() == QEvent::FocusIn ? QPalette::ToolTipBase
-                                                                             : QPalette::Base));
+    // The focus going into a cell's editor, or to a box or another window for
+    // a while, does not leave the list.
+    if (event->type() == QEvent::FocusOut &&
+        (grid.isAncestorOf(QApplication::focusWidget()) ||
+         widgets::FocusLeavesWindow(grid, *static_cast<const QFocusEvent*>(event))))
+        return true;
+    // The grid's own palette holds the colour it was given last: the colours
+    // come from the window around it, which keeps them.
+    const QPalette& colours = grid.parentWidget() ? grid.parentWidget()->palette() : grid.palette();
+    SetGridColor(grid, colours.color(event->type() == QEvent::FocusIn ? QPalette::ToolTipBase
+                                                                      : QPalette::Base));
     return true;
 }
 

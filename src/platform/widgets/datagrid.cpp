@@ -3,6 +3,7 @@
 #include "platform/table/table.h"
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/pendinginputguard.h"
+#include "platform/widgets/pendingrows.h"
 #include "platform/widgets/refusedentry.h"
 #include "platform/widgets/rowreader.h"
 #include "platform/widgets/typedinput.h"
@@ -293,6 +294,8 @@ void DataGrid::returnWhenActive() {
 }
 
 bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (givesUpRefusedRow(watched, event))
+        return true;
     if (watched == window() && event->type() == QEvent::WindowActivate) {
         watched->removeEventFilter(this);
         QMetaObject::invokeMethod(this, &DataGrid::returnWhenActive, Qt::QueuedConnection);
@@ -328,8 +331,35 @@ void DataGrid::returnToRefusedCell(const HeldBoxes& held) {
     if (auto* line = qobject_cast<QLineEdit*>(indexWidget(cell))) {
         if (held.typed)
             line->setText(*held.typed);
+        line->setModified(false);
         line->selectAll();
+        m_refusedEditor = line;
+        line->installEventFilter(this);
     }
+}
+
+bool DataGrid::givesUpRefusedRow(QObject* editor, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || editor != m_refusedEditor)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Delete ||
+        (key->modifiers() != Qt::NoModifier && key->modifiers() != Qt::ControlModifier))
+        return false;
+    // Once the user types into the cell again the keys edit his text, and
+    // so they do in a row holding something else he typed.
+    auto* line = static_cast<QLineEdit*>(m_refusedEditor.data());
+    table::Table& t = m_source.table();
+    if (line->isModified() || !holdsEditor(line) || !t.isOpen() || !UntouchedNewRow(t))
+        return false;
+    m_refusedEditor = nullptr;
+    QTableView::closeEditor(line, QAbstractItemDelegate::RevertModelCache);
+    guarded(this, [&] {
+        if (t.isOpen() && t.state() == table::TableState::Insert)
+            t.cancel();
+    });
+    m_source.notifyViewChanged();
+    setFocus();
+    return true;
 }
 
 void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {

@@ -23,6 +23,8 @@ class DataSource;
 // What a cell's value brings up (its refusal) is shown once the commit has
 // returned, and the focus then goes back to the refused cell with its text
 // selected; a cell left for another window keeps its editor and its typing.
+// There, in a new row holding nothing else and before anything is typed
+// again, Entf and Ctrl+Entf let the row go, as Esc does.
 class DataGrid : public QTableView {
     Q_OBJECT
 public:
@@ -90,6 +92,10 @@ private:
     // Once the window is active again.
     void returnWhenActive();
     void returnToRefusedCell(const HeldBoxes& held);
+    // Entf or Ctrl+Entf in the editor the grid put back on a refused cell of
+    // a new row that holds nothing else typed, before anything is typed there
+    // again: the row goes, as the Entf of a row begun and left.
+    bool givesUpRefusedRow(QObject* editor, QEvent* event);
 
     DataSource& m_source;
     DataGridModel* m_model;
@@ -120,6 +126,8 @@ private:
     bool m_tellQueued = false;
     // The refused cell the focus goes back to when the window is active again.
     std::optional<HeldBoxes> m_returnTo;
+    // The editor opened again on the refused cell.
+    QPointer<QWidget> m_refusedEditor;
     // The editor whose value is being written, and how it is to close once
     // that has returned: a window its rules open meanwhile (a picker) runs an
     // event loop, in which nothing may take the editor from under the write.

@@ -45,6 +45,9 @@ namespace {
 // a refusal keeps the window open.
 //
 // Esc in a box holding typing not yet written takes the typing back.
+//
+// A click into a field that only shows a value takes the focus, out of the
+// list it was in.
 class PendingInputGuard : public QObject {
 public:
     using QObject::QObject;
@@ -60,7 +63,10 @@ protected:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
             m_swallowed = nullptr;
-            [[fallthrough]];
+            if (actionHeld(watched, event))
+                return true;
+            takeFocusIntoShownField(watched);
+            return false;
         case QEvent::Shortcut:
             return actionHeld(watched, event);
         case QEvent::Close:
@@ -178,6 +184,20 @@ private:
             return false;
         link->refresh();
         return true;
+    }
+
+    // A field that only shows a value (a sum, a name beside a number) is
+    // left out of the Tab chain, and Qt gives it no focus by a click either:
+    // the focus would stay in the list the user clicked out of, where Esc
+    // takes the row back. A click into the field takes the focus as a click
+    // into any other field does, so that Esc there closes the window as
+    // "Schließen" does.
+    static void takeFocusIntoShownField(QObject* watched) {
+        auto* line = qobject_cast<QLineEdit*>(watched);
+        if (!line || !line->isReadOnly() || line->focusPolicy() != Qt::NoFocus ||
+            line->focusProxy() || !line->isEnabled() || !line->isVisible() || line->hasFocus())
+            return;
+        line->setFocus(Qt::MouseFocusReason);
     }
 
     // The button's press took the focus from a grid's cell, whose value was

@@ -13,7 +13,10 @@
 // Esc means the same in every window: in a box holding typing not yet
 // written it takes that typing back (the box shows its field again), in a
 // grid's cell the cell's typing, in a grid's row being added or changed the
-// row; otherwise it closes the window as "Schließen" does.
+// row; otherwise it closes the window as "Schließen" does. A click into a
+// field that only shows a value (read-only, out of the Tab chain) puts the
+// focus there, as a click into any field does: the user has left the list,
+// and Esc there closes the window instead of taking the list's row back.
 
 class QWidget;
 

@@ -96,9 +96,7 @@ void storeGridRows(const QWidget& window) {
             shown.append(&t);
     }
     const QList<table::Table*> rows = deepestFirst(shown);
-    for (table::Table* t : rows)
-        if (t->isOpen() && UntouchedNewRow(*t) && !holdsPendingDetail(*t, rows))
-            t->cancel();
+    DropUntouchedRows(rows);
     for (auto it = rows.crbegin(); it != rows.crend(); ++it)
         if ((*it)->isOpen() && (*it)->state() == table::TableState::Insert)
             (*it)->post();
@@ -132,6 +130,18 @@ void StorePendingRows(const QList<table::Table*>& tables) {
             top = top->master();
         top->settle();
     }
+}
+
+QList<table::Table*> DropUntouchedRows(const QList<table::Table*>& tables) {
+    const QList<table::Table*> rows = deepestFirst(tables);
+    for (table::Table* t : rows)
+        if (t->isOpen() && UntouchedNewRow(*t) && !holdsPendingDetail(*t, rows))
+            t->cancel();
+    QList<table::Table*> pending;
+    for (table::Table* t : tables)
+        if (t->isOpen() && t->isEditing())
+            pending.append(t);
+    return pending;
 }
 
 void DropPendingRows(const QList<table::Table*>& tables) {

@@ -20,6 +20,10 @@ QList<table::Table*> PendingDetailRows(QWidget& window, const table::Table* own 
 // because its master is gone has been dropped.
 void StorePendingRows(const QList<table::Table*>& tables);
 void DropPendingRows(const QList<table::Table*>& tables);
+// A new row nothing was typed into, or whose only input was refused and put
+// back, holds nothing of the user's: it goes, unless rows begun under it are
+// pending. Returns the tables still holding a row being added or changed.
+QList<table::Table*> DropUntouchedRows(const QList<table::Table*>& tables);
 
 // Every table shown in the window that holds a record being added or
 // changed, its own and its detail grids' alike, the deepest detail first;

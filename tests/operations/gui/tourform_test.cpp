@@ -137,6 +137,24 @@ protected:
         QTest::keyClick(&grid, Qt::Key_Insert);
         ASSERT_EQ(dm->TabTourPers().state(), table::TableState::Insert);
     }
+    // A new staff row whose number no employee holds: the refusal is told,
+    // and the focus is back in the refused cell.
+    void refusedStaffRow(const QString& number) {
+        widgets::DataGrid& grid = panel->staff();
+        const qsizetype told = errors.size();
+        insertStaffRow();
+        widgets::DataGridModel& model = grid.gridModel();
+        gridtyping::TypeIntoCell(grid, model.index(model.cursorRow(), model.columnOf(u"TP_Pnr"_s)),
+                                 number);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(errors.size(), told + 1);
+        backInTheRefusedStaffCell();
+    }
+    // The refusal's box gave the window back, the focus in the refused cell.
+    void backInTheRefusedStaffCell() {
+        backInTheWindow();
+        QTRY_VERIFY(panel->staff().isAncestorOf(QApplication::focusWidget()));
+    }
     table::Table& tours() { return dm->TabTour(); }
     table::Table& visits() { return dm->TabTourObj(); }
     QList<int> column(const QString& file, const QString& field) {
@@ -768,6 +786,69 @@ TEST_F(TourForm, AStaffRowLeftEmptyOrRefusedGoesWithAbbrechenEscOrEntf) {
             EXPECT_TRUE(presenter.boxes.isEmpty()) << presenter.boxes.size();
             EXPECT_EQ(column(u"TourPers.DB"_s, u"TP_Pnr"_s), QList<int>{8});
         }
+}
+
+// A number typed into "P.-Nr." that no employee holds is named once for
+// each time it is typed. Typed again and not left, "Schließen" names it once
+// and keeps the form open for it to be corrected or dropped. Refused again
+// as the cell is left, the row holds nothing to store: "Schließen" closes
+// the form without another word. Nothing is stored either way.
+TEST_F(TourForm, ARefusedStaffNumberIsNamedOnceAlsoWhenTheFormIsClosed) {
+    table::Table& staff = dm->TabTourPers();
+    const auto refusal = [](int nr) {
+        return u"P.-Nr.: Mitarbeiter %1 ist nicht vorhanden."_s.arg(nr);
+    };
+    for (const bool leftAgain : {false, true}) {
+        SCOPED_TRACE(leftAgain ? "left again" : "still in the cell");
+        errors.clear();
+        presenter.boxes.clear();
+        refusedStaffRow(u"77"_s);
+        EXPECT_EQ(errors, QStringList{refusal(77)});
+        QTest::keyClicks(QApplication::focusWidget(), u"78"_s);
+        if (leftAgain) {
+            gridtyping::PressReturn();
+            QTRY_COMPARE(errors, (QStringList{refusal(77), refusal(78)}));
+            backInTheRefusedStaffCell();
+        }
+        QTest::mouseClick(form->button(u"S&chließen"_s), Qt::LeftButton);
+        if (leftAgain) {
+            QTRY_VERIFY(!form->isVisible());
+            QApplication::processEvents();
+            EXPECT_FALSE(staff.isEditing());
+        } else {
+            QTRY_COMPARE(errors, (QStringList{refusal(77), refusal(78)}));
+            backInTheRefusedStaffCell();
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_EQ(staff.state(), table::TableState::Insert);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QTRY_VERIFY(!staff.isEditing());
+        }
+        EXPECT_EQ(errors, (QStringList{refusal(77), refusal(78)}));
+        EXPECT_TRUE(presenter.boxes.isEmpty()) << presenter.boxes.size();
+        EXPECT_EQ(column(u"TourPers.DB"_s, u"TP_Pnr"_s), QList<int>{8});
+    }
+}
+
+// Entf and Ctrl+Entf in the refused "P.-Nr." cell, where the refusal put the
+// cursor back, let the row begun there go, as they do from the list itself:
+// no question, no message beyond the refusal's, nothing stored.
+TEST_F(TourForm, EntfInTheRefusedStaffCellLetsTheBegunRowGo) {
+    table::Table& staff = dm->TabTourPers();
+    widgets::DataGrid& grid = panel->staff();
+    for (const Qt::KeyboardModifiers modifiers :
+         {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+        SCOPED_TRACE(modifiers == Qt::ControlModifier ? "Strg+Entf" : "Entf");
+        errors.clear();
+        presenter.boxes.clear();
+        refusedStaffRow(u"77"_s);
+        ASSERT_NE(QApplication::focusWidget(), &grid) << "the cell's editor has the focus";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete, modifiers);
+        QTRY_VERIFY(!staff.isEditing());
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
+        EXPECT_TRUE(presenter.boxes.isEmpty()) << presenter.boxes.size();
+        EXPECT_EQ(column(u"TourPers.DB"_s, u"TP_Pnr"_s), QList<int>{8});
+    }
 }
 
 // The toolbar's buttons act on the list the user went to last, also after a

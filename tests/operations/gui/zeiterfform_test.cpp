@@ -13,9 +13,11 @@
 #include "operations/gui/zeiterfformfixture.h"
 #include "operations/timerecordservice.h"
 #include "operations/unpricedtime.h"
+#include "platform/errors.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datasource.h"
+#include "platform/widgets/userprompts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,8 +26,10 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWindow>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using Kind = MessagePresenter::Kind;
@@ -230,30 +234,11 @@ TEST_F(ZeiterfForm, WhatWasTypedInTheGridIsKeptByEveryWayOfClosing) {
         EXPECT_FALSE(form->isVisible());
         form.reset();
     };
-    const auto typeInto = [this](const QString& field, const QString& text) {
-        widgets::DataGrid& grid = form->timeGrid();
-        const QModelIndex cell =
-            grid.gridModel().index(grid.gridModel().cursorRow(), grid.gridModel().columnOf(field));
-        if (!grid.indexWidget(cell)) {
-            grid.setCurrentIndex(cell);
-            grid.edit(cell);
-        }
-        auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(cell));
-        ASSERT_NE(editor, nullptr) << field.toStdString();
-        editor->selectAll();
-        QTest::keyClicks(editor, text);
-    };
     int lastId = 0;
     for (const Close close : {Close::CloseBox, Close::Esc, Close::Schliessen}) {
         SCOPED_TRACE(int(close));
         const QDate day = kDay.addDays(7 * int(close));
-        const auto stored = [this, day] {
-            auto t = open(u"Zeiterf.DB"_s);
-            t->setFilter(u"Z_Datum="_s + day.toString(u"dd.MM.yyyy"_s));
-            t->setFiltered(true);
-            t->first();
-            return t;
-        };
+        const auto stored = [this, day] { return storedOn(day); };
         // Entering the empty day begins a record; nothing typed, none stored.
         showForm();
         form->SetDayFilter(day);
@@ -293,6 +278,146 @@ TEST_F(ZeiterfForm, WhatWasTypedInTheGridIsKeptByEveryWayOfClosing) {
         EXPECT_TRUE(presenter.texts(Kind::Error).isEmpty());
         EXPECT_TRUE(presenter.texts(Kind::Question).isEmpty());
     }
+}
+
+// Esc from any control outside the entry list closes the window as
+// "Schließen" does, storing the record typed in the list (Stunden 3 Tab,
+// Objekt 10 Tab), wherever the user put the focus: a click into a field that
+// only shows a value (the hours of the week and the day, a monthly sum), into
+// the staff list or the day, Tab onto a button. The record is never taken
+// back as Esc in the list itself would.
+TEST_F(ZeiterfForm, EscOutsideTheEntryListStoresTheTypedRecordAndClosesTheWindow) {
+    grant(kZeiterfRight);
+    enum class Reach { Click, Tab };
+    const auto named = [](const char16_t* name) {
+        return [name](TF_Zeiterf& f) -> QWidget* {
+            return f.findChild<QWidget*>(QString::fromUtf16(name));
+        };
+    };
+    const struct {
+        const char* control;
+        std::function<QWidget*(TF_Zeiterf&)> widget;
+        Reach reach;
+    } controls[] = {
+        {"Woche", [](TF_Zeiterf& f) -> QWidget* { return &f.weekText(); }, Reach::Click},
+        {"Tag", [](TF_Zeiterf& f) -> QWidget* { return &f.dayText(); }, Reach::Click},
+        {"Monatssumme",
+         [](TF_Zeiterf& f) -> QWidget* {
+             return f.findChild<QWidget*>(u"pnlSummen"_s)->findChild<QLineEdit*>();
+         },
+         Reach::Click},
+        {"Mitarbeiter-Liste", [](TF_Zeiterf& f) -> QWidget* { return &f.staffGrid(); },
+         Reach::Click},
+        {"Zeiterfassung für", [](TF_Zeiterf& f) -> QWidget* { return &f.datePicker(); },
+         Reach::Click},
+        {"Zeit Pers. (F4)", named(u"BitBtn1"), Reach::Tab},
+        {"Zeit alle (F5)", named(u"BitBtn2"), Reach::Tab},
+        {"Übernehmen", named(u"SpeedButton1"), Reach::Tab},
+        {"Abbrechen", named(u"SpeedButton2"), Reach::Tab},
+        {"?Info?", named(u"sbtnInfo"), Reach::Tab},
+        {"Schließen", named(u"btnClose"), Reach::Tab},
+    };
+    for (size_t i = 0; i < std::size(controls); ++i) {
+        const auto& c = controls[i];
+        SCOPED_TRACE(c.control);
+        const QDate day = kDay.addDays(7 * qint64(i));
+        showForm();
+        form->SetDayFilter(day);
+        form->timeGrid().setFocus();
+        typeRecord(u"3"_s, u"10"_s);
+        ASSERT_EQ(time().state(), table::TableState::Insert);
+
+        QWidget* control = c.widget(*form);
+        ASSERT_NE(control, nullptr);
+        if (c.reach == Reach::Tab) {
+            control->setFocus(Qt::TabFocusReason);
+        } else if (auto* list = qobject_cast<widgets::DataGrid*>(control)) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualRect(list->currentIndex()).center());
+        } else {
+            QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+        }
+        QTRY_VERIFY(control->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(form->isVisible());
+        auto record = storedOn(day);
+        ASSERT_EQ(record->recordCount(), 1);
+        EXPECT_DOUBLE_EQ(FieldFloat(*record, u"Z_Stunden"_s), 3.0);
+        EXPECT_EQ(FieldInt(*record, u"Z_ObjNr"_s), 10);
+        form.reset();
+    }
+    EXPECT_TRUE(presenter.boxes.isEmpty()) << presenter.boxes.size();
+}
+
+// A record that its rules refuse as Esc stores it is named once, as
+// "Schließen" names it: the window stays open with the record, which the
+// user corrects or drops ("Abbrechen") before Esc closes the window.
+TEST_F(ZeiterfForm, EscOutsideTheEntryListNamesARefusedRecordOnceAndKeepsTheWindowOpen) {
+    grant(kZeiterfRight);
+    showForm();
+    form->timeGrid().setFocus();
+    typeRecord(u"3"_s, u"10"_s);
+    const QString refusal = u"Der Tag ist an einem anderen Arbeitsplatz gesperrt."_s;
+    time().beforePost += [refusal](table::Table&) { throw RefusedInput(refusal); };
+    QStringList errors;
+    widgets::setErrorPresenter([&errors](QWidget*, const QString& text) { errors << text; });
+    const auto restore = qScopeGuard([] { widgets::setErrorPresenter({}); });
+    const auto escFromTheWeek = [this] {
+        QTest::mouseClick(&form->weekText(), Qt::LeftButton);
+        QTRY_VERIFY(form->weekText().hasFocus());
+        QTest::keyClick(&form->weekText(), Qt::Key_Escape);
+        QApplication::processEvents();
+    };
+    escFromTheWeek();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(errors, QStringList{refusal});
+    EXPECT_EQ(time().state(), table::TableState::Insert);
+    EXPECT_DOUBLE_EQ(FieldFloat(time(), u"Z_Stunden"_s), 3.0);
+
+    errors.clear();
+    QTest::mouseClick(form->button(u"SpeedButton2"_s), Qt::LeftButton);
+    EXPECT_FALSE(time().isEditing());
+    escFromTheWeek();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+    EXPECT_TRUE(presenter.boxes.isEmpty()) << presenter.boxes.size();
+    EXPECT_EQ(records(), 0);
+}
+
+// The list with the focus has the colour of tool tips and gets the window's
+// colour back once it is left, so that the user sees where Esc acts. A
+// record begun in the empty day and taken back by Esc in the list begins
+// again with a click into the list.
+TEST_F(ZeiterfForm, TheListWithTheFocusIsMarkedAndAClickIntoTheEmptyListBeginsARecord) {
+    grant(kZeiterfRight);
+    showForm();
+    const QColor marked = form->palette().color(QPalette::ToolTipBase);
+    const QColor plain = form->palette().color(QPalette::Base);
+    ASSERT_NE(marked, plain);
+    widgets::DataGrid& staff = form->staffGrid();
+    widgets::DataGrid& list = form->timeGrid();
+    QTRY_VERIFY(staff.hasFocus());
+    EXPECT_EQ(staff.palette().color(QPalette::Base), marked);
+    list.setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(list.hasFocus());
+    EXPECT_EQ(list.palette().color(QPalette::Base), marked);
+    EXPECT_EQ(staff.palette().color(QPalette::Base), plain);
+    ASSERT_EQ(time().state(), table::TableState::Insert);
+    typeInto(u"Z_Stunden"_s, u"2"_s);
+    EXPECT_EQ(list.palette().color(QPalette::Base), marked) << "its cell is in the list";
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::keyClick(&list, Qt::Key_Escape);
+    EXPECT_FALSE(time().isEditing());
+    EXPECT_TRUE(form->isVisible());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.viewport()->rect().center());
+    EXPECT_EQ(time().state(), table::TableState::Insert);
+
+    QTest::mouseClick(&form->weekText(), Qt::LeftButton);
+    QTRY_VERIFY(form->weekText().hasFocus());
+    EXPECT_EQ(list.palette().color(QPalette::Base), plain);
+    time().cancel();
 }
 
 TEST_F(ZeiterfForm, F4WritesTheSelectedEmployeesDayFromTheDailyLists) {

@@ -8,8 +8,13 @@
 #include "operations/gui/zeiterfbuttons.h"
 #include "operations/timerecordservice.h"
 #include "platform/table/table.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/datagridmodel.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QLineEdit>
+#include <QTest>
 #include <QTime>
 #include <memory>
 
@@ -79,6 +84,36 @@ protected:
         form->ApplyRights(kZeiterfRight);
         form->SetDayFilter(kDay);
         formtest::ShowActive(*form);
+    }
+    // Types into the cell of the field in the current row, as the keyboard
+    // sends it; the cell's editor stays open.
+    void typeInto(const QString& field, const QString& text) {
+        widgets::DataGrid& grid = form->timeGrid();
+        const QModelIndex cell =
+            grid.gridModel().index(grid.gridModel().cursorRow(), grid.gridModel().columnOf(field));
+        if (!grid.indexWidget(cell)) {
+            grid.setCurrentIndex(cell);
+            grid.edit(cell);
+        }
+        auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(cell));
+        ASSERT_NE(editor, nullptr) << field.toStdString();
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+    }
+    // A record typed into the list: its hours, Tab, its object, Tab.
+    void typeRecord(const QString& hours, const QString& objekt) {
+        typeInto(u"Z_Stunden"_s, hours);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        typeInto(u"Z_ObjNr"_s, objekt);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    // The records stored for the day, on the first of them.
+    std::unique_ptr<table::Table> storedOn(const QDate& day) {
+        auto t = open(u"Zeiterf.DB"_s);
+        t->setFilter(u"Z_Datum="_s + day.toString(u"dd.MM.yyyy"_s));
+        t->setFiltered(true);
+        t->first();
+        return t;
     }
     int records() { return open(u"Zeiterf.DB"_s)->recordCount(); }
     table::Table& time() { return form->records().table(); }

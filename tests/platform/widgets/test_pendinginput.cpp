@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -290,7 +291,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A window with a grid of the customers and no close of its own for its
-// rows: the closing rule stores them. Its "Schließen" takes the focus.
+// rows: the closing rule stores them. Its "Schließen" takes the focus; the
+// field below the grid only shows a sum, out of the Tab chain.
 class GridWindow : public WidgetTest {
 protected:
     void SetUp() override {
@@ -301,6 +303,10 @@ protected:
         grid = new widgets::DataGrid(*source, window.get());
         grid->setColumns({{u"Name"_s, u"Name"_s, 20}, {u"Nr"_s, u"Nr"_s, 4}});
         layout->addWidget(grid);
+        sum = new QLineEdit(u"3 Kunden"_s, window.get());
+        sum->setReadOnly(true);
+        sum->setFocusPolicy(Qt::NoFocus);
+        layout->addWidget(sum);
         closeButton = new QPushButton(u"S&chließen"_s, window.get());
         QObject::connect(closeButton, &QPushButton::clicked, window.get(), &QDialog::reject);
         layout->addWidget(closeButton);
@@ -345,6 +351,7 @@ protected:
     std::unique_ptr<widgets::DataSource> source;
     std::unique_ptr<QDialog> window;
     widgets::DataGrid* grid = nullptr;
+    QLineEdit* sum = nullptr;
     QPushButton* closeButton = nullptr;
 };
 
@@ -402,6 +409,44 @@ TEST_F(GridWindow, ARefusedRowKeepsTheWindowOpenAfterOneMessage) {
         EXPECT_EQ(kunden->state(), table::TableState::Insert);
     }
     EXPECT_EQ(customers(), 3);
+}
+
+// A click into the field that only shows a sum leaves the grid, with a row
+// begun there (left by Tab, or its cell still open): Esc then closes the
+// window as "Schließen" does, storing the row instead of taking it back. A
+// row the table refuses keeps the window open after one message.
+TEST_F(GridWindow, EscAfterAClickIntoAShownFieldClosesTheWindowAsSchliessenDoes) {
+    const struct {
+        int nr;
+        bool tab;
+        bool stored;
+    } cases[] = {{4, true, true}, {5, false, true}, {1, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nr);
+        errors.clear();
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Insert);
+        ASSERT_EQ(kunden->state(), table::TableState::Insert);
+        (*kunden)["Nr"] = c.nr;
+        typeName(u"Dorn"_s, c.tab);
+        QTest::mouseClick(sum, Qt::LeftButton);
+        EXPECT_TRUE(sum->hasFocus()) << "the click leaves the grid";
+        QTest::keyClick(sum, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_EQ(window->isVisible(), !c.stored);
+        if (c.stored) {
+            EXPECT_EQ(storedValue(c.nr, u"Name"_s).toString(), u"Dorn"_s);
+            EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+        } else {
+            EXPECT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
+            EXPECT_EQ(kunden->state(), table::TableState::Insert);
+            kunden->cancel();
+        }
+    }
+    EXPECT_EQ(customers(), 5);
 }
 
 // An editor the window opened modal to itself alone (the text editor laid

@@ -150,4 +150,75 @@ TEST_F(RefusedCell, IsToldAfterItsCommitAndTheFocusReturnsToTheCellWithItsTextSe
         }
 }
 
+// In a new row holding nothing else, Entf and Ctrl+Entf in the refused cell
+// the focus came back to let the row go, as Esc does, with no message beyond
+// the refusal's; once something is typed there again they edit the text. In
+// a new row with a name typed, and in a stored row, Entf edits the cell's
+// text as ever: nothing typed goes by it.
+TEST_F(RefusedCell, EntfInTheRefusedCellOfANewRowLetsTheRowGo) {
+    const qint64 stored =
+        db->selectValue(QStringLiteral("SELECT COUNT(*) FROM \"Kunden\"")).toLongLong();
+    const struct {
+        bool newRow;
+        bool kept;
+        Qt::KeyboardModifiers modifiers;
+        bool typedAgain;
+        bool named;
+        bool goes;
+    } cases[] = {
+        {true, true, Qt::NoModifier, false, false, true},
+        {true, false, Qt::NoModifier, false, false, true},
+        {true, true, Qt::ControlModifier, false, false, true},
+        {true, false, Qt::ControlModifier, false, false, true},
+        {true, false, Qt::NoModifier, true, false, false},
+        {true, false, Qt::NoModifier, false, true, false},
+        {false, false, Qt::NoModifier, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.newRow ? "new row" : "stored row") +
+                     (c.kept ? ", value kept" : ", typed text kept") +
+                     (c.modifiers == Qt::ControlModifier ? ", Ctrl+Entf" : ", Entf") +
+                     (c.typedAgain ? ", typed again" : "") + (c.named ? ", a name typed" : ""));
+        keepsValue = c.kept;
+        errors.clear();
+        kunden->first();
+        grid->followCursor();
+        if (c.newRow) {
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_Insert);
+            ASSERT_EQ(kunden->state(), table::TableState::Insert);
+            if (c.named)
+                (*kunden)["Name"] = QStringLiteral("Dorn");
+        }
+        QLineEdit* editor = typeIntoPlace(QStringLiteral("99"));
+        ASSERT_NE(editor, nullptr);
+        const QModelIndex cell = grid->currentIndex();
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QTRY_COMPARE(errors.size(), 1);
+        QLineEdit* back = nullptr;
+        QTRY_VERIFY((back = qobject_cast<QLineEdit*>(QApplication::focusWidget())) &&
+                    grid->indexWidget(cell) == back);
+        if (c.typedAgain) {
+            QTest::keyClick(back, Qt::Key_7);
+            QTest::keyClick(back, Qt::Key_Left);
+        }
+        const QString before = back->text();
+        QTest::keyClick(back, Qt::Key_Delete, c.modifiers);
+        QApplication::processEvents();
+        if (c.goes) {
+            EXPECT_FALSE(kunden->isEditing());
+            EXPECT_TRUE(grid->hasFocus());
+        } else {
+            EXPECT_TRUE(kunden->isEditing());
+            EXPECT_EQ(grid->indexWidget(cell), back) << "the cell goes on being edited";
+            EXPECT_NE(back->text(), before) << "Entf edits the text";
+            QTest::keyClick(back, Qt::Key_Escape);
+            QTRY_VERIFY(!kunden->isEditing());
+        }
+        EXPECT_EQ(errors.size(), 1) << errors.join(QStringLiteral("; ")).toStdString();
+        EXPECT_EQ(db->selectValue(QStringLiteral("SELECT COUNT(*) FROM \"Kunden\"")).toLongLong(),
+                  stored);
+    }
+}
+
 } // namespace

@@ -669,7 +669,10 @@ void TF_TableForm::done(int result) {
     const bool ended = widgets::SettledForClose(*this, [&] {
         // The rows typed in the detail grids go with the record: stored or
         // dropped now, never later under a record that may be gone by then.
-        const QList<table::Table*> details = widgets::PendingDetailRows(*this, &m_table);
+        // A row begun and left with nothing in it (its number refused and
+        // told) is nothing to store or ask about: it goes without a word.
+        const QList<table::Table*> details =
+            widgets::DropUntouchedRows(widgets::PendingDetailRows(*this, &m_table));
         if (m_table.isOpen() && (m_table.isEditing() || !details.isEmpty())) {
             if (m_decl.askSaveOnClose) {
                 const bool settled = AskSaveOnClose(

@@ -1009,7 +1009,9 @@ TEST_F(ObjektForm, TheFormShowsItsNinePagesAndOpensTheDetailTablesOnlyWhileShown
 TEST_F(ObjektForm, ARefusedDetailRowKeepsTheFormOpenUntilItIsMendedOrCancelled) {
     goTo(*form, 10);
     table::Table& activities = dm->TabObjTaetig();
-    activities.append(); // no activity: the rules refuse the row
+    activities.append();
+    // Typed into, but without an activity: the rules refuse the row.
+    activities.field(u"TS_Param"_s).setValue(u"Treppenhaus"_s);
     QString shown;
     WhenModalShown([&shown](QWidget* modal) {
         if (auto* box = qobject_cast<QMessageBox*>(modal))
@@ -1036,6 +1038,15 @@ TEST_F(ObjektForm, ARefusedDetailRowKeepsTheFormOpenUntilItIsMendedOrCancelled) 
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(activities.isOpen());
     EXPECT_FALSE(activities.isEditing());
+
+    // A row begun and left with nothing in it holds nothing to store or to
+    // refuse: the close lets it go without a word.
+    shown.clear();
+    activities.append();
+    form->reject();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
+    EXPECT_EQ(open(u"ObjTaet.db"_s)->recordCount(), 0);
 }
 
 TEST_F(ObjektForm, SettledOpenItemsAreLightGreenTheOthersWhite) {
@@ -1337,6 +1348,43 @@ TEST_F(ObjektForm, TheEmergencyServicePickerRefusesOneTheObjectHasAndWritesAnoth
 } // namespace
 
 namespace {
+
+// The fields beside the emergency services only show the chosen service: a
+// click into one leaves the list, and Esc there closes the form as
+// "Schließen" does, storing the row changed in the list instead of taking
+// it back.
+TEST_F(ObjektForm, EscAfterAClickBesideTheEmergencyServicesStoresTheChangedRow) {
+    addRow(u"Notdnst.DB"_s, {{u"ND_ID"_s, 7}, {u"ND_Nr"_s, 7}, {u"ND_Name1"_s, u"Elektro"_s}});
+    addRow(u"Notdnst.DB"_s, {{u"ND_ID"_s, 9}, {u"ND_Nr"_s, 9}, {u"ND_Name1"_s, u"Sanitär"_s}});
+    addRow(u"ObjektND.db"_s, {{u"OND_ID"_s, 1}, {u"OND_ObjNr"_s, 10}, {u"OND_NdNr"_s, 7}});
+    struct Restore {
+        std::function<int(int)> previous = RecordRuleHooksRegistry().selectNotdienst;
+        ~Restore() { RecordRuleHooksRegistry().selectNotdienst = previous; }
+    } restore;
+    RecordRuleHooksRegistry().selectNotdienst = [](int) { return 9; };
+    goTo(*form, 10);
+    form->showPage(u"Notdi&enste"_s);
+    auto* grid = form->findChild<widgets::DataGrid*>(u"GridNotdienst"_s);
+    ASSERT_NE(grid, nullptr);
+    QWidget* name = nullptr;
+    for (widgets::FieldForm* fields : form->findChildren<widgets::FieldForm*>())
+        if (fields->editor(u"ND_Name1"_s))
+            name = fields->editor(u"ND_Name1"_s);
+    ASSERT_NE(name, nullptr);
+    focusOn(*grid);
+    QTest::keyClick(grid, Qt::Key_W, Qt::AltModifier);
+    table::Table& t = dm->TabObjND();
+    ASSERT_TRUE(t.isEditing());
+    ASSERT_EQ(FieldInt(t, u"OND_NdNr"_s), 9);
+
+    QTest::mouseClick(name, Qt::LeftButton, {}, name->rect().center());
+    EXPECT_TRUE(name->hasFocus()) << "the click leaves the list";
+    QTest::keyClick(name, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(open(u"ObjektND.db"_s)->lookup({u"OND_ID"_s}, {1}, u"OND_NdNr"_s).toInt(), 9);
+    EXPECT_TRUE(presenter.boxes.isEmpty()) << presenter.boxes.size();
+}
 
 TEST_F(ObjektForm, TheEmergencyServiceNoteIsEditedWithTheTimerWorkPausedAsFound) {
     addRow(u"Notdnst.DB"_s, {{u"ND_ID"_s, 7}, {u"ND_Nr"_s, 7}});
