@@ -32,15 +32,20 @@
 #include "platform/widgets/typedinput.h"
 
 #include <QAbstractItemDelegate>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QShortcut>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -857,15 +862,38 @@ void TF_DocEdit::done(int result) {
     QDialog::done(result);
 }
 
-// Esc that the box with the focus kept nothing of (its typing taken back, or
-// none): a line begun or changed goes whole, as "Abbrechen" drops it, and a
-// stored line shows its stored values again; the editor stays, wherever the
-// focus is, so that Esc never stores a line half typed. Only an Esc with no
-// such line closes the editor, which stores what else was changed as
-// "Schließen" does.
+namespace {
+
+// A box the user types into, or the lines with their cells: where Esc takes
+// back what is being typed, a line included.
+bool typingControl(const QWidget* focus, const QWidget* grid) {
+    if (!focus)
+        return false;
+    if (focus == grid || grid->isAncestorOf(focus))
+        return true;
+    if (const auto* line = qobject_cast<const QLineEdit*>(focus))
+        return !line->isReadOnly();
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(focus))
+        return !spin->isReadOnly();
+    if (const auto* text = qobject_cast<const QTextEdit*>(focus))
+        return !text->isReadOnly();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(focus))
+        return !plain->isReadOnly();
+    return qobject_cast<const QComboBox*>(focus) != nullptr;
+}
+
+} // namespace
+
+// Esc in a box or the lines that the box kept nothing of (its typing taken
+// back, or none): a line begun or changed goes whole, as "Abbrechen" drops
+// it, and a stored line shows its stored values again; the editor stays, so
+// that Esc there never stores a line half typed. Esc with no such line, or
+// from a control that is neither (a button, a field that only shows a
+// value), closes the editor as "Schließen" does, which stores the line.
 void TF_DocEdit::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && plainModifiers(event) == Qt::NoModifier &&
-        m_lines.isOpen() && m_lines.isEditing()) {
+        m_lines.isOpen() && m_lines.isEditing() &&
+        typingControl(QApplication::focusWidget(), m_grid)) {
         event->accept();
         run([&] {
             m_grid->cancelEdit();

@@ -1,8 +1,9 @@
-// Esc in a document editor takes back first what the user is typing, then
-// the line he began or changed, and only then closes the editor: the line is
-// not stored by the Esc. In every document editor, with the focus in a field
-// under the lines where the editor has one that takes typing, else in a cell
-// of the line or in a field of the head.
+// Esc in a document editor's box or lines takes back first what the user is
+// typing, then the line he began or changed, and only then closes the
+// editor: the line is not stored by the Esc. In every document editor, with
+// the focus in a field under the lines where the editor has one that takes
+// typing, else in a cell of the line or in a field of the head. From a
+// control that takes no typing Esc closes the editor as "Schließen" does.
 #include "commercial/gui/documenteditors.h"
 #include "commercial/gui/gridtyping.h"
 #include "commercial/gui/rgeditfixture.h"
@@ -129,6 +130,51 @@ TEST_F(EscInEditors, EscTakesBackTheTypingThenTheLineAndOnlyThenClosesTheEditor)
         c.open(id, nr);
         EXPECT_TRUE(closedByThirdEsc);
         EXPECT_EQ(storedLines(c, id), stored);
+        EXPECT_TRUE(errors().isEmpty()) << errors().join(u'|').toStdString();
+        EXPECT_TRUE(kitErrors.isEmpty()) << kitErrors.join(u'|').toStdString();
+    }
+}
+
+// Esc from a control that takes no typing (here a sum the editor only
+// shows, clicked into) closes the editor as "Schließen" does: the line
+// changed in the lines is stored, not dropped.
+TEST_F(EscInEditors, EscFromAFieldThatOnlyShowsAValueClosesAndStoresTheLine) {
+    int id = 100;
+    for (const Editor& c : documenteditors::AllEditors()) {
+        SCOPED_TRACE(c.name);
+        ++id;
+        const QString nr = u"S-%1"_s.arg(id);
+        addRow(c.headFile, Values{{u"R_ID"_s, id}, {u"R_Nr"_s, nr}} + c.head);
+        Values line{{u"S_ID"_s, 10 * id},
+                    {u"S_Ref"_s, id},
+                    {u"S_Menge"_s, 1.0},
+                    {c.priceField, 10.0},
+                    {u"S_Kurztext"_s, u"Alt"_s}};
+        if (open(c.lineFile)->findField(u"S_PosNr"_s))
+            line.append({u"S_PosNr"_s, 1000000});
+        addRow(c.lineFile, line);
+        for (table::Table* t : dm->tables())
+            RefreshIfActive(*t);
+        bool closed = false;
+        rgedittest::WhenModal<TF_DocEdit>([&](TF_DocEdit& form) {
+            form.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+            form.focusGrid();
+            form.selectColumn(u"S_Menge"_s);
+            typeLine(form, u"3"_s, u"7"_s, {}, {});
+            auto* sum = form.fieldEditorAs<QLineEdit>(u"R_Netto"_s);
+            ASSERT_NE(sum, nullptr);
+            ASSERT_TRUE(sum->isReadOnly());
+            QTest::mouseClick(sum, Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([sum] { return QApplication::focusWidget() == sum; }));
+            esc();
+            closed = !form.isVisible();
+            if (!closed)
+                form.reject(); // fails below rather than waiting for the editor
+        });
+        c.open(id, nr);
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(storedLines(c, id), "3 x 7");
         EXPECT_TRUE(errors().isEmpty()) << errors().join(u'|').toStdString();
         EXPECT_TRUE(kitErrors.isEmpty()) << kitErrors.join(u'|').toStdString();
     }
