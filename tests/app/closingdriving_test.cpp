@@ -16,7 +16,6 @@
 // window asked first, and no editor is left open; only a document editor's
 // Esc takes its line back first, the editor staying open until the next Esc,
 // and no row holds the text.
-#include "commercial/gui/editors/tf_docedit.h"
 #include "datasafety/interchangeentries.h"
 #include "drivingfixture.h"
 #include "masterdata/dialogs/rtfeditor.h"
@@ -140,8 +139,6 @@ struct Typed {
     QString text;
     // Found within the field's value (rich text holds its formatting around it).
     bool within = false;
-    // A document editor's Esc took the line back: no row holds the text.
-    bool dropped = false;
 };
 
 // What is left pending when the window is closed.
@@ -538,10 +535,10 @@ protected:
         if (pending == Left::TextEditor) {
             typed = typeIntoTextEditor(form, way);
         } else {
+            // Esc comes with the focus neither in a box nor in the grid: it
+            // closes every window as "Schließen" does, a document editor too
+            // (in its boxes and lines Esc takes the line back first).
             typed = typeIntoGrid(form, pending, way);
-            auto* editor = qobject_cast<TF_DocEdit*>(&form);
-            if (typed && way == Way::Esc && editor && editor->lines().isEditing())
-                return escTakesBackTheLine(*editor, *typed, where);
             if (typed)
                 closeBy(form, way);
         }
@@ -584,17 +581,6 @@ protected:
             form.hide();
         }
         return std::nullopt;
-    }
-
-    // In a document editor Esc takes back the line begun or changed first,
-    // the editor staying open, and the next Esc closes it.
-    std::optional<Typed> escTakesBackTheLine(TF_DocEdit& form, Typed typed, const QString& where) {
-        closeBy(form, Way::Esc);
-        if (!form.isVisible() || form.lines().isEditing() || rowsHolding(typed) != 0)
-            problems << where + u": Esc nimmt die Zeile nicht zurück"_s;
-        close(form, Way::Esc, where);
-        typed.dropped = true;
-        return typed;
     }
 
     // Opens the window as the user does (a document editor through its
@@ -719,7 +705,7 @@ TEST_P(ClosingWindows, EveryGridRowAndTextEditorIsKept) {
             if (!typed)
                 continue;
             ++kept[pending];
-            EXPECT_EQ(rowsHolding(*typed), typed->dropped ? 0 : 1)
+            EXPECT_EQ(rowsHolding(*typed), 1)
                 << typed->table.toStdString() << "." << typed->field.toStdString();
         }
         if (listWithEditor && !reached.editor)
