@@ -31,6 +31,22 @@ protected:
         return shown.join(u" | "_s).toStdString();
     }
 
+    // A document of the editor's kind with one stored line, 1 x 10.00.
+    void addDocument(const Editor& c, int id, const QString& nr) {
+        addRow(c.headFile, Values{{u"R_ID"_s, id}, {u"R_Nr"_s, nr}} + c.head);
+        Values line{{u"S_ID"_s, 10 * id},
+                    {u"S_Ref"_s, id},
+                    {u"S_Menge"_s, 1.0},
+                    {c.priceField, 10.0},
+                    {u"S_Kurztext"_s, u"Alt"_s}};
+        // Incoming invoices number no lines.
+        if (open(c.lineFile)->findField(u"S_PosNr"_s))
+            line.append({u"S_PosNr"_s, 1000000});
+        addRow(c.lineFile, line);
+        for (table::Table* t : dm->tables())
+            RefreshIfActive(*t);
+    }
+
     // Types into the quantity's and the price's cells of the current line;
     // then into the box of that field, left with the typing (none: the
     // price's cell is left with it).
@@ -72,18 +88,7 @@ TEST_F(EscInEditors, EscTakesBackTheTypingThenTheLineAndOnlyThenClosesTheEditor)
         SCOPED_TRACE(c.name);
         ++id;
         const QString nr = u"E-%1"_s.arg(id);
-        addRow(c.headFile, Values{{u"R_ID"_s, id}, {u"R_Nr"_s, nr}} + c.head);
-        Values line{{u"S_ID"_s, 10 * id},
-                    {u"S_Ref"_s, id},
-                    {u"S_Menge"_s, 1.0},
-                    {c.priceField, 10.0},
-                    {u"S_Kurztext"_s, u"Alt"_s}};
-        // Incoming invoices number no lines.
-        if (open(c.lineFile)->findField(u"S_PosNr"_s))
-            line.append({u"S_PosNr"_s, 1000000});
-        addRow(c.lineFile, line);
-        for (table::Table* t : dm->tables())
-            RefreshIfActive(*t);
+        addDocument(c, id, nr);
         const std::string stored = storedLines(c, id);
         ASSERT_EQ(stored, "1 x 10");
         bool closedByThirdEsc = false;
@@ -144,17 +149,7 @@ TEST_F(EscInEditors, EscFromAFieldThatOnlyShowsAValueClosesAndStoresTheLine) {
         SCOPED_TRACE(c.name);
         ++id;
         const QString nr = u"S-%1"_s.arg(id);
-        addRow(c.headFile, Values{{u"R_ID"_s, id}, {u"R_Nr"_s, nr}} + c.head);
-        Values line{{u"S_ID"_s, 10 * id},
-                    {u"S_Ref"_s, id},
-                    {u"S_Menge"_s, 1.0},
-                    {c.priceField, 10.0},
-                    {u"S_Kurztext"_s, u"Alt"_s}};
-        if (open(c.lineFile)->findField(u"S_PosNr"_s))
-            line.append({u"S_PosNr"_s, 1000000});
-        addRow(c.lineFile, line);
-        for (table::Table* t : dm->tables())
-            RefreshIfActive(*t);
+        addDocument(c, id, nr);
         bool closed = false;
         rgedittest::WhenModal<TF_DocEdit>([&](TF_DocEdit& form) {
             form.activateWindow();
