@@ -369,11 +369,16 @@ void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
         m_closeAfterCommit = hint;
         return;
     }
+    // Typed into again after the refusal: the first Esc takes back only that
+    // typing, as in any cell, and the next one the entry.
+    const auto* line = qobject_cast<QLineEdit*>(editor);
+    const bool typedAgain = editor == m_refusedEditor && line && line->isModified();
     QTableView::closeEditor(editor, hint);
     // Esc in a cell after a refused entry drops the entry, as Esc in the grid
     // would: the record shows its stored values again at the first Esc.
     table::Table& t = m_source.table();
-    if (hint == QAbstractItemDelegate::RevertModelCache && t.isOpen() && EntryRefused(t))
+    if (hint == QAbstractItemDelegate::RevertModelCache && !typedAgain && t.isOpen() &&
+        EntryRefused(t))
         guarded(this, [&] {
             t.cancel();
             m_source.notifyRecordChanged();

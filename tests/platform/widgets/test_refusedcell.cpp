@@ -154,7 +154,8 @@ TEST_F(RefusedCell, IsToldAfterItsCommitAndTheFocusReturnsToTheCellWithItsTextSe
 // the focus came back to let the row go, as Esc does, with no message beyond
 // the refusal's; once something is typed there again they edit the text. In
 // a new row with a name typed, and in a stored row, Entf edits the cell's
-// text as ever: nothing typed goes by it.
+// text as ever: nothing typed goes by it. A cell edited again after its
+// refusal loses that editing at the first Esc and the entry at the next.
 TEST_F(RefusedCell, EntfInTheRefusedCellOfANewRowLetsTheRowGo) {
     const qint64 stored =
         db->selectValue(QStringLiteral("SELECT COUNT(*) FROM \"Kunden\"")).toLongLong();
@@ -212,7 +213,11 @@ TEST_F(RefusedCell, EntfInTheRefusedCellOfANewRowLetsTheRowGo) {
             EXPECT_TRUE(kunden->isEditing());
             EXPECT_EQ(grid->indexWidget(cell), back) << "the cell goes on being edited";
             EXPECT_NE(back->text(), before) << "Entf edits the text";
+            // The first Esc takes back the cell's editing, the next the entry.
             QTest::keyClick(back, Qt::Key_Escape);
+            QApplication::processEvents();
+            EXPECT_TRUE(kunden->isEditing()) << "the row goes with the typing";
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             QTRY_VERIFY(!kunden->isEditing());
         }
         EXPECT_EQ(errors.size(), 1) << errors.join(QStringLiteral("; ")).toStdString();
