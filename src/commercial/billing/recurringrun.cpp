@@ -133,15 +133,15 @@ void TRecurringRun::count() {
         RaiseOverflowError();
 }
 
-bool TRecurringRun::templateCustomerGone(int objektNr, const QString& rgvNr) {
+int TRecurringRun::goneCustomer(int objektNr, const QString& rgvNr) {
     const int kundenNr = FieldInt(*m_templates, QStringLiteral("R_KundenNr"));
     // 0: the object bills without a customer, to its own address.
     if (kundenNr == 0 || m_accounts->customer(kundenNr) != 0)
-        return false;
+        return 0;
     const QString named = RecurringTemplateWithoutCustomer(objektNr, rgvNr, kundenNr);
     if (!m_withoutCustomer.contains(named))
         m_withoutCustomer.append(named);
-    return true;
+    return kundenNr;
 }
 
 void TRecurringRun::ProcessAllObjects(const QDate& from, const QDate& to) {
@@ -225,10 +225,10 @@ void TRecurringRun::processPeriod(int objektNr, const QDate& contractStart,
     QString line = RecurringMemoLineStart(objektNr, rgvNr, period.BillDate, period.PlanDate);
     if (invoiceExists(objektNr, rgvNr, period.PlanDate)) {
         line += RecurringMemoExists(m_existingGross);
-    } else if (templateCustomerGone(objektNr, rgvNr)) {
+    } else if (const int gone = goneCustomer(objektNr, rgvNr)) {
         // Neither made nor planned: it would go to the open items and the
         // bookkeeping on a customer that does not exist, with account 0.
-        line += RecurringMemoNoCustomer(FieldInt(*m_templates, QStringLiteral("R_KundenNr")));
+        line += RecurringMemoNoCustomer(gone);
     } else if (m_planMode) {
         writePlanRow(objektNr, rgvNr, period, hasLines, hasNotes);
         count();
@@ -341,9 +341,8 @@ TRecurringRun::OneInvoiceReport TRecurringRun::CreateOneInvoice(int objektNr, co
         return {true, QStringLiteral("Keine Rechnungspositionen gefunden!")};
     if (invoiceExists(objektNr, rgvNr, period->PlanDate))
         return {true, QStringLiteral("Die gewählte Rechnung existiert bereits!")};
-    if (templateCustomerGone(objektNr, rgvNr))
-        return {true, RecurringNoCustomerText(
-                          rgvNr, FieldInt(*m_templates, QStringLiteral("R_KundenNr")))};
+    if (const int gone = goneCustomer(objektNr, rgvNr))
+        return {true, RecurringNoCustomerText(rgvNr, gone)};
     switch (createInvoice(objektNr, rgvNr, *period, hasLines, hasNotes)) {
     case Outcome::Made:
         count();

@@ -108,10 +108,10 @@ private:
     bool hasBillableContent(int objektNr, const QDate& billDate, bool& hasNotes, bool& hasLines);
     bool invoiceExists(int objektNr, const QString& rgvNr, const QDate& planDate);
     void count();
-    // Whether the current template bills to a customer number that no
-    // customer holds (deleted or renumbered away since); such a template is
+    // The customer number the current template bills to when no customer
+    // holds it (deleted or renumbered away since), else 0; such a template is
     // noted, and no invoice is made or planned from it.
-    bool templateCustomerGone(int objektNr, const QString& rgvNr);
+    int goneCustomer(int objektNr, const QString& rgvNr);
     // The run's unit of work: the reads past an invoice up to the next one
     // and that invoice, under one write lock, given back before the hooks.
     void holdUnit();

@@ -80,6 +80,15 @@ inline CascadeStep namedKeyStep(const char* file, const char* field, CascadeActi
     return s;
 }
 
+// The step's rows are papers booked to the master's account (R_FKontoNr),
+// which is his number where his masterAccountField is 0: it follows a
+// renumber there.
+inline CascadeStep bookedTo(CascadeStep s, const char* masterAccountField) {
+    s.accountField = QStringLiteral("R_FKontoNr");
+    s.masterAccountField = text(masterAccountField);
+    return s;
+}
+
 // The address book's link to the record (its number in the field): cleared
 // after every delete, so that the next record given the number is not linked
 // to the address, and the address stays.

@@ -11,8 +11,10 @@
 #include "platform/widgets/fieldlink.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -235,6 +237,23 @@ bool HoldsUntakenInput(const QWidget& window) {
     if (const auto* rich = qobject_cast<const QTextEdit*>(focus))
         return rich->document()->isModified() && !rich->isReadOnly();
     return false;
+}
+
+bool TakesTyping(const QWidget* control) {
+    if (!control)
+        return false;
+    for (const QWidget* w = control; w && !w->isWindow(); w = w->parentWidget())
+        if (qobject_cast<const DataGrid*>(w))
+            return true;
+    if (const auto* line = qobject_cast<const QLineEdit*>(control))
+        return !line->isReadOnly();
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(control))
+        return !spin->isReadOnly();
+    if (const auto* text = qobject_cast<const QTextEdit*>(control))
+        return !text->isReadOnly();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(control))
+        return !plain->isReadOnly();
+    return qobject_cast<const QComboBox*>(control) != nullptr;
 }
 
 bool TakeTypedInput(QWidget& window) {

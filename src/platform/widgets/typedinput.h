@@ -67,6 +67,11 @@ void ValidateAsNumber(QLineEdit& editor, const table::Field* field);
 // field (a search line) holds none.
 bool HoldsUntakenInput(const QWidget& window);
 
+// Whether the user types into the control: a line, spin, text or combo box
+// that is not read-only, or a grid with its cell editors. A button or a
+// field that only shows a value takes no typing.
+bool TakesTyping(const QWidget* control);
+
 // Writes what the focus box of `window` holds typed, not yet written, into
 // its field, as a click on a button does before the button acts (a key such
 // as F10 passes no button); false when the field refused it (told), so that

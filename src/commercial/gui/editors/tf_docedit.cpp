@@ -32,20 +32,15 @@
 #include "platform/widgets/typedinput.h"
 
 #include <QAbstractItemDelegate>
-#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QShortcut>
-#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -862,28 +857,6 @@ void TF_DocEdit::done(int result) {
     QDialog::done(result);
 }
 
-namespace {
-
-// A box the user types into, or the lines with their cells: where Esc takes
-// back what is being typed, a line included.
-bool typingControl(const QWidget* focus, const QWidget* grid) {
-    if (!focus)
-        return false;
-    if (focus == grid || grid->isAncestorOf(focus))
-        return true;
-    if (const auto* line = qobject_cast<const QLineEdit*>(focus))
-        return !line->isReadOnly();
-    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(focus))
-        return !spin->isReadOnly();
-    if (const auto* text = qobject_cast<const QTextEdit*>(focus))
-        return !text->isReadOnly();
-    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(focus))
-        return !plain->isReadOnly();
-    return qobject_cast<const QComboBox*>(focus) != nullptr;
-}
-
-} // namespace
-
 // Esc in a box or the lines that the box kept nothing of (its typing taken
 // back, or none): a line begun or changed goes whole, as "Abbrechen" drops
 // it, and a stored line shows its stored values again; the editor stays, so
@@ -893,7 +866,7 @@ bool typingControl(const QWidget* focus, const QWidget* grid) {
 void TF_DocEdit::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && plainModifiers(event) == Qt::NoModifier &&
         m_lines.isOpen() && m_lines.isEditing() &&
-        typingControl(QApplication::focusWidget(), m_grid)) {
+        widgets::TakesTyping(QApplication::focusWidget())) {
         event->accept();
         run([&] {
             m_grid->cancelEdit();

@@ -1,6 +1,7 @@
 #include "core/data/masterrules/openpurchases.h"
 
 #include "core/data/dbhelpers.h"
+#include "core/data/rulebuilders.h"
 #include "platform/table/table.h"
 
 namespace {
@@ -23,25 +24,16 @@ bool notReceived(table::Table& head) {
     return false;
 }
 
-CascadeStep supplierStep(const char* file, const char* field, const char* shownIn,
-                         const QString& line) {
-    CascadeStep s;
-    s.file = QString::fromLatin1(file);
-    s.field = QString::fromLatin1(field);
-    s.action = CascadeAction::Replace;
-    s.line = line;
-    s.refresh = QString::fromLatin1(shownIn);
-    s.accountField = QStringLiteral("R_FKontoNr");
-    s.masterAccountField = QStringLiteral("K_Fibukonto");
-    return s;
-}
-
 } // namespace
 
 std::vector<CascadeStep> OpenPurchaseSteps(const QString& linePrefix) {
-    CascadeStep orders = supplierStep("Bestkopf.DB", "R_LiefNr", "TabBestKopf",
-                                      linePrefix + QStringLiteral(":Bestellungen"));
+    using namespace rulebuilders;
+    const auto R = CascadeAction::Replace;
+    CascadeStep orders = step("Bestkopf.DB", "R_LiefNr", R,
+                              linePrefix + QStringLiteral(":Bestellungen"), "TabBestKopf");
     orders.only = notReceived;
-    return {orders, supplierStep("ERKopf.DB", "R_KundenNr", "TabERKopf",
-                                 linePrefix + QStringLiteral(":Eingangsrechnungen"))};
+    return {bookedTo(orders, "K_Fibukonto"),
+            bookedTo(step("ERKopf.DB", "R_KundenNr", R,
+                          linePrefix + QStringLiteral(":Eingangsrechnungen"), "TabERKopf"),
+                     "K_Fibukonto")};
 }

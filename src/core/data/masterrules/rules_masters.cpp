@@ -159,14 +159,11 @@ NumberedTableRules customers() {
     const QString fixed = LinksCorrectedText();
     const auto R = CascadeAction::Replace;
     r.renumber = {step("Objekte.DB", "O_Kunde", R, {}, "TabKundObj"),
-                  step("Rgvkopf.DB", "R_KundenNr", R, fixed + QStringLiteral(":Rechnungsvorlagen"),
-                       "TabRgvKopf")};
+                  bookedTo(step("Rgvkopf.DB", "R_KundenNr", R,
+                                fixed + QStringLiteral(":Rechnungsvorlagen"), "TabRgvKopf"),
+                           "K_FibuKonto")};
     for (const CascadeStep& paper : UnprintedPaperSteps("R_KundenNr", R, fixed))
-        r.renumber.push_back(paper);
-    for (size_t i = 1; i < r.renumber.size(); ++i) {
-        r.renumber[i].accountField = QStringLiteral("R_FKontoNr");
-        r.renumber[i].masterAccountField = QStringLiteral("K_FibuKonto");
-    }
+        r.renumber.push_back(bookedTo(paper, "K_FibuKonto"));
     r.onDelete = {namedStep("Objekte.DB", "O_Kunde", CascadeAction::SetZero, "Objekt", "Objekten",
                             {}, "TabKundObj")};
     r.alwaysOnDelete = {ownedRows("KundDV.DB", "OD_KundID", "TabKdDV", "Dokument", "Dokumente"),

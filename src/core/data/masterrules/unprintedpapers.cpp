@@ -1,6 +1,7 @@
 #include "core/data/masterrules/unprintedpapers.h"
 
 #include "core/data/dbhelpers.h"
+#include "core/data/rulebuilders.h"
 #include "platform/table/table.h"
 
 namespace {
@@ -45,12 +46,7 @@ bool unprintedDeliveryNote(table::Table& note) {
 CascadeStep paperStep(const char* file, const char* field, const char* shownIn,
                       CascadeAction action, const QString& line,
                       std::function<bool(table::Table&)> only) {
-    CascadeStep s;
-    s.file = QString::fromLatin1(file);
-    s.field = QString::fromLatin1(field);
-    s.action = action;
-    s.line = line;
-    s.refresh = QString::fromLatin1(shownIn);
+    CascadeStep s = rulebuilders::step(file, field, action, line, shownIn);
     s.only = std::move(only);
     return s;
 }
