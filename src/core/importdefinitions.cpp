@@ -93,3 +93,8 @@ QString MissingExportDefinitionMessage(const QString& fullName) {
     return u"Datei %1\rist nicht vorhanden!\rDer Datenexport muss neu konfiguriert werden."_s.arg(
         fullName);
 }
+
+QString ExportDefinitionWithoutFieldsMessage(const QString& fullName) {
+    return u"Die Exportdefinition %1\rnennt kein Feld, das übergeben werden kann; es wurde nichts "
+           u"übergeben.\rDer Datenexport muss neu konfiguriert werden."_s.arg(fullName);
+}

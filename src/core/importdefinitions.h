@@ -42,3 +42,6 @@ QString ImportFileDialogStart(const QString& current, const QString& imExDir);
 // The message for a missing or empty definition file (full path for %s).
 QString MissingImportDefinitionMessage(const QString& fullName);
 QString MissingExportDefinitionMessage(const QString& fullName);
+// The message for an export definition that names no field of the table (an
+// empty or damaged file): it would hand over lines without data.
+QString ExportDefinitionWithoutFieldsMessage(const QString& fullName);

@@ -70,7 +70,9 @@ void ExportRun::run() {
         cursor.open();
         setStep(u"Erzeuge Feldliste"_s);
         QStringList lines;
-        if (!ReadTextDataFile(m_definitionPath, lines)) {
+        // A definition typed in another editor may be UTF-8, as the
+        // definition editor and the imports read it.
+        if (!ReadImportTextFile(m_definitionPath, lines)) {
             ShowError(MissingExportDefinitionMessage(m_definitionPath));
             m_status = kFailed;
         } else if (m_cancelled) {
@@ -78,6 +80,10 @@ void ExportRun::run() {
             reportCancel();
         } else {
             const ExportDefinitionText def = ParseExportDefinition(lines);
+            // An empty or damaged definition would write lines without data
+            // and report them handed over: nothing is written, nothing marked.
+            if (ExportLineBuilder(def, cursor).fieldNames().isEmpty())
+                throw DbError(ExportDefinitionWithoutFieldsMessage(m_definitionPath));
             if (!def.outputFile.isEmpty()) {
                 m_outputPath = def.outputFile;
                 failureLog.setWhat(FileExportName(m_outputPath));

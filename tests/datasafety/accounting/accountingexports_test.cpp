@@ -1,6 +1,7 @@
 #include "accountingfixture.h"
 #include "core/data/tablechecksum.h"
 #include "core/files/programdirs.h"
+#include "core/importdefinitions.h"
 #include "core/values/datetext.h"
 #include "datasafety/accounting/invoiceexporttable.h"
 #include "datasafety/datev/datevexport.h"
@@ -489,15 +490,16 @@ TEST_F(AccountingExportsTest, CancelInThePickerEndsBeforeTheBackupQuestion) {
 
 TEST_F(AccountingExportsTest, AFailedOrCancelledExportKeepsTheFileAndMarksNothingExported) {
     // A failure writes its line between the export's own; a cancel is no failure.
+    enum class Definition { Shipped, Missing, Empty };
     const struct {
         const char* name;
-        bool removeDefinition;
+        Definition definition;
         bool cancel;
         QString status;
         QStringList log;
     } cases[] = {
         {"missing definition",
-         true,
+         Definition::Missing,
          false,
          ExportRun::kFailed,
          {u"Fibuexport KHK in"_s,
@@ -505,17 +507,27 @@ TEST_F(AccountingExportsTest, AFailedOrCancelledExportKeepsTheFileAndMarksNothin
           u"konfiguriert werden."_s.arg(ImExDir + u"RechKHK.exp"_s),
           u"Fibuexport KHK out"_s}},
         {"cancelled",
-         false,
+         Definition::Shipped,
          true,
          ExportRun::kCancelled,
          {u"Fibuexport KHK in"_s, u"Fibuexport KHK out"_s}},
+        {"empty definition",
+         Definition::Empty,
+         false,
+         ExportRun::kFailed,
+         {u"Fibuexport KHK in"_s,
+          u"Fibuexport KHK fehlgeschlagen: "_s +
+              ExportDefinitionWithoutFieldsMessage(ImExDir + u"RechKHK.exp"_s).replace(u'\r', u' '),
+          u"Fibuexport KHK out"_s}},
     };
     marchBookings();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EnsureShippedDefinitions(ImExDir);
-        if (c.removeDefinition)
+        if (c.definition == Definition::Missing)
             QFile::remove(ImExDir + u"RechKHK.exp"_s);
+        if (c.definition == Definition::Empty)
+            writeFile(u"RechKHK.exp"_s, QByteArray());
         cancelExport = c.cancel;
         writeFile(u"Export.dif"_s, "vorher\r\n");
         presenter.boxes.clear();

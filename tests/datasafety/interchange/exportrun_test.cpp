@@ -1,3 +1,4 @@
+#include "core/importdefinitions.h"
 #include "core/values/datetext.h"
 #include "datasafety/interchange/exportrun.h"
 #include "interchangefixture.h"
@@ -129,6 +130,55 @@ TEST_F(ExportRunTest, NoRecordReplacesThePreviousFileAndNoDefinitionKeepsIt) {
                           u"konfiguriert werden."_s});
     EXPECT_TRUE(presenter.texts(Kind::Info).isEmpty());
     EXPECT_EQ(readFile(u"Kunden.out"_s), QByteArray("vorher\r\n"));
+}
+
+// A definition typed in another editor is read as that editor wrote it:
+// UTF-8 as well as Windows-1252 gives the same Windows-1252 output.
+TEST_F(ExportRunTest, ADefinitionInUtf8OrWindows1252WritesTheSameFile) {
+    const QString heading = u"Kundenübergabe"_s;
+    const QByteArray expected = QByteArray("\"Kunden\xFC" "bergabe\";\r\n\"1001\"\r\n");
+    const struct {
+        const char* name;
+        QByteArray definition;
+    } cases[] = {
+        {"Windows-1252", QByteArray("1:K_Nr=Kunden\xFC" "bergabe>\r\n")},
+        {"UTF-8", (u"1:K_Nr="_s + heading + u">\r\n"_s).toUtf8()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(u"Kunden.exp"_s, c.definition);
+        EXPECT_TRUE(exportCustomers(u"K_Nr=1001"_s).succeeded());
+        EXPECT_EQ(readFile(u"Kunden.out"_s), expected);
+    }
+}
+
+// An empty or damaged definition names no field of the table: it would hand
+// over lines without data, reported as handed over. It fails, naming the
+// file, and the file of the earlier export stays as it was.
+TEST_F(ExportRunTest, ADefinitionWithoutAFieldOfTheTableWritesNothing) {
+    const struct {
+        const char* name;
+        QByteArray definition;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"garbage", QByteArray("\x01\x02\xFF\r\n9:Unsinn=Spalte>\r\nkein Eintrag\r\n")},
+        {"settings only", QByteArray("SEPAR=;\r\nDELIM=\"\r\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        presenter.boxes.clear();
+        writeFile(u"Kunden.exp"_s, c.definition);
+        writeFile(u"Kunden.out"_s, "vorher\r\n");
+        ExportRun& r = exportCustomers();
+        EXPECT_EQ(r.status(), u"fehlgeschlagen"_s);
+        EXPECT_FALSE(r.succeeded());
+        EXPECT_EQ(presenter.texts(Kind::Error),
+                  QStringList{ExportDefinitionWithoutFieldsMessage(ImExDir + u"Kunden.exp"_s)});
+        EXPECT_TRUE(presenter.texts(Kind::Info).isEmpty());
+        EXPECT_EQ(readFile(u"Kunden.out"_s), QByteArray("vorher\r\n"));
+        // Nothing was moved aside or left behind.
+        EXPECT_EQ(QDir(ImExDir).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
 }
 
 TEST_F(ExportRunTest, AFilterThatDoesNotParseFailsWithTheLayersMessage) {

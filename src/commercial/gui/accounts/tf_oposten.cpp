@@ -36,6 +36,7 @@
 #include "masterdata/dialogs/tf_daterange.h"
 #include "masterdata/dialogs/tf_daterangedlg.h"
 #include "platform/errors.h"
+#include "platform/report/plaintextprint.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datagrid.h"
@@ -420,8 +421,8 @@ void TF_Oposten::buildPanels(QVBoxLayout& layout) {
     listButtons->addStretch();
     listButtons->addWidget(addButton(
         u"btnListDruck"_s, u"Drucken"_s, [this] { printPaymentList(); }, rbPrint));
-    listButtons->addWidget(
-        addButton(u"btnListSpeichern"_s, u"Speichern"_s, [this] { savePaymentList(); }));
+    listButtons->addWidget(addButton(
+        u"btnListSpeichern"_s, u"Speichern"_s, [this] { savePaymentList(); }, rbExport));
     listButtons->addWidget(
         addButton(u"btnListSchliessen"_s, u"Schließen"_s, [this] { closePaymentList(); }));
     listLayout->addLayout(listButtons);
@@ -925,7 +926,8 @@ void TF_Oposten::printPaymentList() {
     if (!printer)
         return;
     printer->setDocName(u"Zahlungsliste"_s);
-    m_listText->print(printer.get());
+    // The list's columns are wider than a page in the window's font.
+    report::PrintColumnText(m_listText->toPlainText(), m_listText->font(), *printer);
 }
 
 void TF_Oposten::savePaymentList() {

@@ -38,8 +38,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPrinter>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
@@ -401,6 +405,40 @@ TEST_F(OpostenForm, ThePaymentListIsShownSavedInWindows1252AndClosed) {
     EXPECT_TRUE(bytes.contains("30.04.2026\r\n          \r\n"));
     EXPECT_FALSE(bytes.contains("\xC3\xA4"));
 
+    // On paper every column stands within the page, the payments' and the
+    // state's last.
+    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty()) {
+        if (qEnvironmentVariableIsSet("CI"))
+            FAIL() << "pdftotext is missing";
+    } else {
+        const QString pdf = path(u"zahlungen.pdf"_s);
+        const auto savedPrinter = TF_Oposten::setPrinterChooser([&pdf](QWidget*) {
+            auto printer = std::make_unique<QPrinter>();
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(pdf);
+            return printer;
+        });
+        form->button(u"btnListDruck"_s)->click();
+        TF_Oposten::setPrinterChooser(savedPrinter);
+        QProcess p;
+        p.start(u"pdftotext"_s, {u"-bbox"_s, pdf, u"-"_s});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const QString page = QString::fromUtf8(p.readAllStandardOutput());
+        const QRegularExpression pageWidth(uR"x(<page width="([0-9.]+)")x"_s);
+        const QRegularExpression word(
+            uR"x(<word xMin="[0-9.]+" yMin="[0-9.]+" xMax="([0-9.]+)"[^>]*>([^<]*)</word>)x"_s);
+        const double width = pageWidth.match(page).captured(1).toDouble();
+        ASSERT_GT(width, 0) << page.toStdString();
+        QStringList words;
+        for (auto it = word.globalMatch(page); it.hasNext();) {
+            const auto m = it.next();
+            words << m.captured(2);
+            EXPECT_LE(m.captured(1).toDouble(), width) << m.captured(2).toStdString();
+        }
+        for (const QString& heading : {u"Zahlung"_s, u"St"_s, u"RE-00002"_s})
+            EXPECT_TRUE(words.contains(heading)) << heading.toStdString();
+    }
+
     form->button(u"btnListSchliessen"_s)->click();
     EXPECT_FALSE(form->paymentListPanel().isVisible());
     EXPECT_TRUE(form->paymentList().toPlainText().isEmpty());
@@ -532,6 +570,8 @@ TEST_F(OpostenForm, TheControlsFollowTheRightsOfFunction26) {
         for (const char* name :
              {"sbtnRgPreview", "sbtnPreview", "sbtnPreviewZahlung", "sbtnPreviewKtoAusz"})
             EXPECT_FALSE(form->button(QString::fromLatin1(name))->isHidden()) << name;
+        // The payments list goes into a file only with "exportieren".
+        EXPECT_EQ(!form->button(u"btnListSpeichern"_s)->isHidden(), (c.rights & rbExport) != 0);
         EXPECT_EQ(form->button(u"BitBtnRecalc"_s)->isVisible(), c.recalc);
         EXPECT_EQ(!form->payments().isReadOnly(), c.paymentsWritable);
         EXPECT_EQ(form->button(u"sbtnAuslag"_s)->isEnabled(), c.archive);
