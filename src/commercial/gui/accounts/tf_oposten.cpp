@@ -406,7 +406,12 @@ void TF_Oposten::buildPanels(QVBoxLayout& layout) {
 
     m_listPanel = new QWidget(lower);
     m_listPanel->setObjectName(u"PanelZahlungen"_s);
-    m_listPanel->setFixedWidth(840);
+    // 840 pixels wide where the window has the room; on a small screen it
+    // takes what the payments and balances leave, its lines scrolling, so
+    // that the window stays on the screen.
+    m_listPanel->setMinimumWidth(400);
+    m_listPanel->setMaximumWidth(840);
+    m_listPanel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* listLayout = new QVBoxLayout(m_listPanel);
     listLayout->setContentsMargins(0, 0, 0, 0);
     m_listText = new QPlainTextEdit(m_listPanel);
@@ -427,7 +432,7 @@ void TF_Oposten::buildPanels(QVBoxLayout& layout) {
         addButton(u"btnListSchliessen"_s, u"Schließen"_s, [this] { closePaymentList(); }));
     listLayout->addLayout(listButtons);
     m_listPanel->hide();
-    lowerRow->addWidget(m_listPanel);
+    lowerRow->addWidget(m_listPanel, 4);
 
     m_splitter->addWidget(m_grid);
     m_splitter->addWidget(lower);

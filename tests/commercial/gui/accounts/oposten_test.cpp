@@ -24,6 +24,7 @@
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/dbnavigator.h"
 #include "platform/widgets/dbrichedit.h"
+#include "platform/widgets/screenfit.h"
 #include "platform/widgets/userprompts.h"
 #include "printing/gui/captiondialog.h"
 
@@ -388,7 +389,11 @@ TEST_F(OpostenForm, ThePaymentListIsShownSavedInWindows1252AndClosed) {
         << form->paymentList().toPlainText().toStdString();
     EXPECT_TRUE(form->paymentList().toPlainText().contains(u"RE-00002"_s));
     EXPECT_TRUE(form->paymentListPanel().isVisible());
-    EXPECT_EQ(form->paymentListPanel().width(), 840);
+    EXPECT_LE(form->paymentListPanel().width(), 840);
+    EXPECT_GE(form->paymentListPanel().width(), 400);
+    QApplication::processEvents();
+    EXPECT_TRUE(widgets::OffScreenParts(*form).isEmpty())
+        << widgets::OffScreenParts(*form).join(u", "_s).toStdString();
     EXPECT_TRUE(form->button(u"btnListSpeichern"_s)->isEnabled());
 
     const QString file = path(u"liste.txt"_s);
