@@ -10,13 +10,19 @@ namespace {
 
 const QString kDb = QStringLiteral("LumoDB");
 
-bool holdsOneOf(const table::Field& f, const QVariantList& values) {
+bool holdsOneOf(const CascadeStep& step, const table::Field& f, const QVariantList& values) {
+    if (step.numberLeadsText) {
+        const std::optional<int> leading = LeadingNumberOf(f.asStringOr(QString()));
+        return leading &&
+               std::any_of(values.cbegin(), values.cend(),
+                           [&leading](const QVariant& v) { return v.toInt() == *leading; });
+    }
     return std::any_of(values.cbegin(), values.cend(),
                        [&f](const QVariant& v) { return FieldEquals(f, v); });
 }
 
 int countRows(const CascadeStep& step, const QVariantList& values) {
-    if (!step.only && values.size() == 1)
+    if (!step.only && !step.numberLeadsText && values.size() == 1)
         return CountRecordsWithValue(kDb, step.file, step.field, values.first());
     if (values.isEmpty())
         return 0;
@@ -48,9 +54,29 @@ QList<table::Bookmark> CascadeStepRows(const CascadeStep& step, table::Table& cu
     if (values.isEmpty())
         return rows;
     for (cursor.first(); !cursor.eof() && !cursor.isEmpty(); cursor.next())
-        if (holdsOneOf(f, values) && (!step.only || step.only(cursor)))
+        if (holdsOneOf(step, f, values) && (!step.only || step.only(cursor)))
             rows.append(cursor.bookmark());
     return rows;
+}
+
+std::optional<int> LeadingNumberOf(const QString& text) {
+    const QString trimmed = text.trimmed();
+    qsizetype digits = 0;
+    while (digits < trimmed.size() && trimmed.at(digits).isDigit())
+        ++digits;
+    bool ok = false;
+    const int number = trimmed.left(digits).toInt(&ok);
+    if (!ok || (digits < trimmed.size() && !trimmed.at(digits).isSpace()))
+        return std::nullopt;
+    return number;
+}
+
+QString WithLeadingNumber(const QString& text, int number) {
+    const QString trimmed = text.trimmed();
+    qsizetype digits = 0;
+    while (digits < trimmed.size() && trimmed.at(digits).isDigit())
+        ++digits;
+    return QString::number(number) + trimmed.mid(digits);
 }
 
 std::vector<int> CountCascadeSteps(const std::vector<CascadeStep>& steps, const QVariant& number,

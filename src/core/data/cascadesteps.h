@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QVariant>
+#include <optional>
 #include <vector>
 
 struct CascadeStep;
@@ -26,3 +27,9 @@ QList<table::Bookmark> CascadeStepRows(const CascadeStep& step, table::Table& cu
 // that does not count.
 std::vector<int> CountCascadeSteps(const std::vector<CascadeStep>& steps, const QVariant& number,
                                    const QVariant& key);
+
+// The number a text starts with, followed by a blank or nothing ("12 HAUS1");
+// none for any other text.
+std::optional<int> LeadingNumberOf(const QString& text);
+// The text with its leading number replaced.
+QString WithLeadingNumber(const QString& text, int number);

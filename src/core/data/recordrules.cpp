@@ -182,7 +182,10 @@ void runStep(const CascadeStep& step, const QVariantList& oldValues, const QVari
                 cursor->deleteRecord();
             } else {
                 cursor->edit();
-                f.setValue(step.action == CascadeAction::Replace ? newValue : QVariant(0));
+                if (step.numberLeadsText && step.action == CascadeAction::Replace)
+                    f.setValue(WithLeadingNumber(f.asStringOr(QString()), newValue.toInt()));
+                else
+                    f.setValue(step.action == CascadeAction::Replace ? newValue : QVariant(0));
                 if (account && FieldEquals(*account, oldValues.first()))
                     account->setValue(newValue);
                 cursor->post();
@@ -480,27 +483,33 @@ void beforePost(TDataModule1& dm, Table& t, const NumberedTableRules& r) {
     checkNumberBeforePost(dm, t, r);
     if (r.postCheck)
         r.postCheck(t);
-    if (!r.numberField.isEmpty()) {
-        const QVariant old = remembered().value(r.tableObject);
-        const int nr = numberOf(t, r.numberField);
+    const QString& nrField = numberFieldOf(r);
+    if (!nrField.isEmpty() && t.state() == table::TableState::Edit && !r.renumber.empty()) {
+        table::Field& number = t.field(nrField);
+        // A text number (the articles') is the one the edit began with: its
+        // change rule remembers every number typed.
+        const QVariant old =
+            r.numberField.isEmpty() ? number.valueAtEdit() : remembered().value(r.tableObject);
+        const bool renumbered = r.numberField.isEmpty()
+                                    ? !IsNoNumber(old) && !FieldEquals(number, old)
+                                    : old.isValid() && numberOf(t, r.numberField) != old.toInt();
         // A new record has no dependants: the remembered number is another record's.
-        if (t.state() == table::TableState::Edit && !r.renumber.empty() && old.isValid() &&
-            nr != old.toInt()) {
+        if (renumbered) {
             const bool importing = dm.IsImportRunning();
             // While another record still holds the old number its dependants stay with it.
-            const bool oldStillUsed = NrUsedByOtherRecord(kDb, t.tableName(), r.numberField,
-                                                          r.keyField, old, numberOf(t, r.keyField));
+            const bool oldStillUsed = NrUsedByOtherRecord(kDb, t.tableName(), nrField, r.keyField,
+                                                          old, numberOf(t, r.keyField));
             if (!oldStillUsed && countDependants(r.renumber, old, {}) > 0) {
-                int target = nr;
+                QVariant target = number.value();
                 if (r.askBeforeRenumber && !(importing && r.skipQuestionWhileImport) &&
                     !AskYesNo(RenumberQuestionText())) {
-                    t.field(r.numberField).setValue(old);
-                    target = old.toInt();
+                    number.setValue(old);
+                    target = old;
                 }
-                if (target != old.toInt() && !(importing && r.skipCascadeWhileImport)) {
+                if (!FieldEquals(number, old) && !(importing && r.skipCascadeWhileImport)) {
                     if (!r.renumberLogPrefix.isEmpty())
-                        WriteLog(r.renumberLogPrefix + QString::number(old.toInt()) +
-                                 QStringLiteral("->") + QString::number(target));
+                        WriteLog(r.renumberLogPrefix + old.toString() + QStringLiteral("->") +
+                                 target.toString());
                     try {
                         // The lock is taken before the cascade carries the
                         // record's rows onto the number: the rows a deleted

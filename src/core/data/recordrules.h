@@ -72,6 +72,10 @@ struct CascadeStep {
     // masterAccountField is 0): a renumber carries it along where it holds
     // the old number, so that the row is booked to the renumbered master.
     QString accountField, masterAccountField;
+    // The field is a text that starts with the master's number ("<number>
+    // <search word>"): rows match by that number, and a renumber replaces it
+    // and keeps the rest of the text.
+    bool numberLeadsText = false;
 };
 
 struct NumberedTableRules {

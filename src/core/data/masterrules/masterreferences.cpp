@@ -1,6 +1,7 @@
 #include "core/data/masterrules/masterreferences.h"
 
 #include "core/data/datamodule.h"
+#include "core/data/masterrules/masterfields.h"
 #include "core/data/numbers/keptnumbers.h"
 #include "core/data/recordrules.h"
 #include "core/data/rowownership.h"
@@ -12,59 +13,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-MasterReference ref(const char* file, const char* field, const char* master, bool byKey = false) {
-    return {QString::fromLatin1(file), QString::fromLatin1(field), QString::fromLatin1(master),
-            byKey, false};
-}
-
-MasterReference typed(const char* file, const char* field, const char* master, bool byKey = false) {
-    MasterReference r = ref(file, field, master, byKey);
-    r.typedOnly = true;
-    return r;
-}
-
+// The fields the map of master fields declares as checked where they are stored.
 std::vector<MasterReference> declared() {
-    std::vector<MasterReference> refs = {
-        ref("Objekte.DB", "O_Kunde", "TabKunden"),
-        ref("Artikel.DB", "A_Kostart", "TabKostart"),
-        // The main supplier, chosen from the article's assortment.
-        ref("Artikel.DB", "A_HauptLiefID", "TabLieferant", true),
-        ref("Taetig.DB", "T_KostArt", "TabKostart"),
-        ref("Touren.DB", "TO_Person", "TabPersonal"),
-        ref("Zeitart.DB", "ZA_Kostart", "TabKostart"),
-        // The address book's links to the records made from its addresses.
-        ref("Adress.DB", "A_KundenNr", "TabKunden"),
-        ref("Adress.DB", "A_LieferantNr", "TabLieferant"),
-        ref("Adress.DB", "A_ObjektNr", "TabObjekt"),
-        ref("Adress.DB", "A_PersonalNr", "TabPersonal"),
-        ref("Adress.DB", "A_NotdienstNr", "TabNotdienst"),
-        // The holder of a key.
-        ref("Schluess.DB", "S_PersNo", "TabPersonal"),
-        // The employee of an appointment and of a daily list, typed in their windows.
-        typed("TermObj.DB", "T_PersNo", "TabPersonal"),
-        typed("TglTour.DB", "A_PersNr", "TabPersonal"),
-        // The customer typed into a paper written by hand or a template: the
-        // papers copied and billed keep the number of a customer deleted since.
-        typed("Rechkopf.DB", "R_KundenNr", "TabKunden"),
-        typed("Angkopf.DB", "R_KundenNr", "TabKunden"),
-        typed("Auftkopf.DB", "R_KundenNr", "TabKunden"),
-        typed("Rgvkopf.DB", "R_KundenNr", "TabKunden"),
-        // The cost type typed under an invoice's or a template's lines and
-        // the template line's commission: the runs copy the lines of papers
-        // and of earlier versions' standard invoices as they were written.
-        typed("RechSatz.DB", "S_ErloesKonto", "TabKostart"),
-        typed("RgvSatz.DB", "S_ErloesKonto", "TabKostart"),
-        typed("RgvSatz.DB", "S_ProvisID", "TabPersonal", true),
-        // The cost type of an order's line and of an incoming invoice's line,
-        // which books it: a number no record holds is never stored, taken
-        // over from the order or booked, whoever writes the line.
-        ref("BestSatz.DB", "S_KostenKonto", "TabKostart"),
-        ref("ERSatz.DB", "S_KostArt", "TabKostart"),
-    };
-    // The cost type of each kind of working time.
-    for (const char* slot : {"P_Kostart1", "P_Kostart2", "P_Kostart3", "P_Kostart4", "P_Kostart5",
-                             "P_Kostart6", "P_Kostart7", "P_Kostart8"})
-        refs.push_back(ref("Personal.DB", slot, "TabKostart"));
+    std::vector<MasterReference> refs;
+    for (const MasterField& f : MasterFields())
+        if (f.check != StoreCheck::None)
+            refs.push_back({f.file, f.field, f.master, f.naming == MasterNaming::Key,
+                            f.check == StoreCheck::Typed});
     return refs;
 }
 

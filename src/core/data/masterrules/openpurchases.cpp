@@ -26,6 +26,17 @@ bool notReceived(table::Table& head) {
 
 } // namespace
 
+bool PurchaseOrderOpen(int headId) {
+    auto heads = OpenTempTable(kDb, QStringLiteral("Bestkopf.DB"));
+    return heads->locate({QStringLiteral("R_ID")}, {headId}) && notReceived(*heads);
+}
+
+bool PurchaseLineOfOpenOrder(int lineId) {
+    auto lines = OpenTempTable(kDb, QStringLiteral("Bestsatz.DB"));
+    return lines->locate({QStringLiteral("S_ID")}, {lineId}) &&
+           PurchaseOrderOpen(GetFieldIntOrDefault(lines->findField(QStringLiteral("S_Ref")), 0));
+}
+
 std::vector<CascadeStep> OpenPurchaseSteps(const QString& linePrefix) {
     using namespace rulebuilders;
     const auto R = CascadeAction::Replace;

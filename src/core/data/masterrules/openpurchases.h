@@ -15,3 +15,8 @@
 // The steps over both, each with its message line (prefix + ":Bestellungen",
 // ":Eingangsrechnungen"), carrying the account that is the supplier's number.
 std::vector<CascadeStep> OpenPurchaseSteps(const QString& linePrefix);
+
+// Whether the purchase order (its key) is not yet received in full; the
+// same of the order a line (its key) belongs to.
+bool PurchaseOrderOpen(int headId);
+bool PurchaseLineOfOpenOrder(int lineId);

@@ -3,6 +3,7 @@
 #include "core/data/dbhelpers.h"
 #include "core/data/lookups/lookups.h"
 #include "core/data/masterrules/articletext.h"
+#include "core/data/masterrules/masterfields.h"
 #include "core/data/masterrules/masterformhooks.h"
 #include "core/data/masterrules/masterreferences.h"
 #include "core/data/masterrules/openpurchases.h"
@@ -64,83 +65,14 @@ void redrawTurnoverChart(const MasterFormHooks& form) {
         form.redrawTurnoverChart();
 }
 
-// Papers, open items and bookings that name a customer or supplier by its
-// number in `field`; journal: the booking journal's record kinds.
-std::vector<KeptRows> papersOf(std::initializer_list<const char*> heads, const char* field) {
-    std::vector<KeptRows> kinds;
-    for (const char* head : heads)
-        kinds.push_back(keptRows(head, field, "Beleg", "Belege"));
-    return kinds;
-}
-
-// Open items settled or not: the open ones with their open sum.
-void addOpenItems(std::vector<KeptRows>& kinds, const char* file, const char* field) {
-    kinds.push_back(keptRows(file, field, "offener Posten", "offene Posten",
-                             "coalesce(O_Erledigt, 0) = 0", "O_OffenSumme"));
-    kinds.push_back(
-        keptRows(file, field, "erledigter Posten", "erledigte Posten", "O_Erledigt <> 0"));
-}
-
-KeptNumbers customerKeptRows() {
-    KeptNumbers k;
-    k.former = QStringLiteral("einem früheren Kunden");
-    k.rows = papersOf({"Rechkopf.DB", "Gskopf.DB", "Angkopf.DB", "Auftkopf.DB", "LSkopf.DB"},
-                      "R_KundenNr");
-    addOpenItems(k.rows, "OpKopf.DB", "R_KundenNr");
-    for (const KeptRows& more :
-         {keptRows("RAListe.db", "R_KundenNr", "Buchung", "Buchungen", "R_Satzart IN (0, 2)"),
-          keptRows("KUmsatz.DB", "U_Kunde", "Umsatzzeile", "Umsatzzeilen"),
-          keptRows("Rgvkopf.DB", "R_KundenNr", "Rechnungsvorlage", "Rechnungsvorlagen"),
-          keptRows("TermObj.DB", "T_Kunde", "Termin", "Termine"),
-          keptRows("TglObj.DB", "A_Kunde", "Tageslisteneintrag", "Tageslisteneinträge"),
-          keptRows("BerSatz.db", "B_Kunde", "Kontrollberichtszeile", "Kontrollberichtszeilen")})
-        k.rows.push_back(more);
-    return k;
-}
-
-KeptNumbers supplierKeptRows() {
-    KeptNumbers k;
-    k.former = QStringLiteral("einem früheren Lieferanten");
-    k.rows = {keptRows("ERKopf.DB", "R_KundenNr", "Eingangsrechnung", "Eingangsrechnungen")};
-    addOpenItems(k.rows, "OERkopf.DB", "R_KundenNr");
-    for (const KeptRows& more :
-         {keptRows("Bestkopf.DB", "R_LiefNr", "Bestellung", "Bestellungen"),
-          keptRows("RAListe.db", "R_KundenNr", "Buchung", "Buchungen", "R_Satzart IN (1, 3)"),
-          keptRows("LUmsatz.DB", "U_Kunde", "Umsatzzeile", "Umsatzzeilen"),
-          keptRows("BVListe.DB", "BV_LiefNr", "Bestellvorschlag", "Bestellvorschläge")})
-        k.rows.push_back(more);
-    return k;
-}
-
-KeptNumbers staffKeptRows() {
-    return {
-        QStringLiteral("einem früheren Mitarbeiter"),
-        {keptRows("Zeiterf.DB", "Z_PersNr", "Arbeitszeit", "Arbeitszeiten"),
-         keptRows("Zeitsum.DB", "ZS_PersNo", "Monatssumme", "Monatssummen"),
-         keptRows("TglTour.DB", "A_PersNr", "Tagesliste", "Tageslisten"),
-         keptRows("TermObj.DB", "T_PersNo", "Termin", "Termine"),
-         keptRows("BerSatz.db", "B_PersNr", "Kontrollberichtszeile", "Kontrollberichtszeilen")}};
-}
-
-KeptNumbers objectKeptRows() {
-    KeptNumbers k;
-    k.former = QStringLiteral("einem früheren Objekt");
-    k.rows = ObjectPaperKinds();
-    addOpenItems(k.rows, "OpKopf.DB", "R_ObjektNr");
-    KeptRows key = keptRows("Schluess.DB", "S_Objekt", "Schlüssel", "Schlüssel");
-    // The key register names the object as "<number> <search word>".
-    key.number = QStringLiteral("CAST(trim(S_Objekt) AS INTEGER)");
-    for (const KeptRows& more :
-         {keptRows("RAListe.db", "R_ObjektNr", "Buchung", "Buchungen"),
-          keptRows("KostSumH.db", "K_ObjektNr", "Kostensumme", "Kostensummen"),
-          keptRows("KostSumD.db", "K_ObjektNr", "Kostensumme", "Kostensummen"),
-          keptRows("Zeiterf.DB", "Z_ObjNr", "Arbeitszeit", "Arbeitszeiten"),
-          keptRows("ZeitsumO.DB", "ZS_ObjektNo", "Monatssumme", "Monatssummen"),
-          keptRows("BerKopf.db", "B_ObjektNr", "Kontrollbericht", "Kontrollberichte"),
-          keptRows("BerSatz.db", "B_ObjektNr", "Kontrollberichtszeile", "Kontrollberichtszeilen"),
-          key})
-        k.rows.push_back(more);
-    return k;
+// The renumber and delete cascades and the kept rows of a master, read
+// from the map of the fields that name it; former: how a refusal names a
+// former record ("einem früheren Kunden").
+void fromMap(NumberedTableRules& r, const char* former) {
+    r.renumber = RenumberStepsOf(r.tableObject);
+    r.onDelete = DeleteStepsOf(r.tableObject, false);
+    r.alwaysOnDelete = DeleteStepsOf(r.tableObject, true);
+    r.kept = {QString::fromUtf8(former), KeptRowsOf(r.tableObject)};
 }
 
 NumberedTableRules customers() {
@@ -151,24 +83,10 @@ NumberedTableRules customers() {
     r.checkNumberOnChange = true;
     r.skipQuestionWhileImport = true;
     r.skipCascadeWhileImport = false;
-    // What is still to be billed or printed in the customer's name follows
-    // him: the recurring invoices to come are made from his templates, and
-    // papers not yet printed go out under the number they carry, booked to
-    // his account. Printed papers, open items, bookings and turnover keep
-    // the number they went out with.
-    const QString fixed = LinksCorrectedText();
-    const auto R = CascadeAction::Replace;
-    r.renumber = {step("Objekte.DB", "O_Kunde", R, {}, "TabKundObj"),
-                  bookedTo(step("Rgvkopf.DB", "R_KundenNr", R,
-                                fixed + QStringLiteral(":Rechnungsvorlagen"), "TabRgvKopf"),
-                           "K_FibuKonto")};
-    for (const CascadeStep& paper : UnprintedPaperSteps("R_KundenNr", R, fixed))
-        r.renumber.push_back(bookedTo(paper, "K_FibuKonto"));
-    r.onDelete = {namedStep("Objekte.DB", "O_Kunde", CascadeAction::SetZero, "Objekt", "Objekten",
-                            {}, "TabKundObj")};
-    r.alwaysOnDelete = {ownedRows("KundDV.DB", "OD_KundID", "TabKdDV", "Dokument", "Dokumente"),
-                        addressLink("A_KundenNr")};
-    r.kept = customerKeptRows();
+    // What is still to be billed, printed or paid in the customer's name
+    // follows him; printed papers and the booking journal keep the number
+    // they went out with.
+    fromMap(r, "einem früheren Kunden");
     r.numberTakenText = NumberTakenShortText();
     r.afterScroll = [](table::Table& t) {
         const MasterFormHooks& form = MasterFormHooksRegistry().customerForm;
@@ -189,18 +107,7 @@ NumberedTableRules suppliers() {
     stampWith(r, "K_");
     r.checkNumberBeforePost = true;
     r.checkNumberOnChange = true;
-    // The assortment and the articles' main supplier hold the supplier's key:
-    // the next supplier given the key would take them over.
-    r.onDelete = {
-        namedKeyStep("Liefart.DB", "A_LieferantID", CascadeAction::Delete, "Sortimentsartikel",
-                     "Sortimentsartikel", LinksDeletedText() + QStringLiteral(":Sortiment"),
-                     "TabLiefArt"),
-        namedKeyStep("Artikel.DB", "A_HauptLiefID", CascadeAction::SetZero, "Artikel", "Artikeln",
-                     LinksCorrectedText() + QStringLiteral(":Artikel"), "TabArtikel"),
-    };
-    r.alwaysOnDelete = {addressLink("A_LieferantNr")};
-    r.renumber = OpenPurchaseSteps(LinksCorrectedText());
-    r.kept = supplierKeptRows();
+    fromMap(r, "einem früheren Lieferanten");
     r.words = {QStringLiteral("Lieferant"), QStringLiteral("Lieferanten"),
                QStringLiteral("Lieferanten"), QStringLiteral("der Lieferant")};
     r.numberTakenText = NumberTakenShortText();
@@ -304,36 +211,7 @@ NumberedTableRules staff() {
     // The control reports printed name him as they were printed.
     r.skipCascadeWhileImport = true;
     r.renumberLogPrefix = QStringLiteral("PERS-Renumber:");
-    const QString fixed = LinksCorrectedText();
-    const auto R = CascadeAction::Replace;
-    r.renumber = {
-        step("Zeiterf.DB", "Z_PersNr", R, fixed + QStringLiteral(":Zeiterfassung")),
-        step("Zeitsum.DB", "ZS_PersNo", R, fixed + QStringLiteral(":Monatssummen")),
-        step("Touren.DB", "TO_Person", R, fixed + QStringLiteral(":Touren"), "TabTour"),
-        step("TourPers.DB", "TP_Pnr", R, fixed + QStringLiteral(":Tour-Mitarbeiter"),
-             "TabTourPers"),
-        step("TglTour.DB", "A_PersNr", R, fixed + QStringLiteral(":Tageslisten"), "TabTglTour"),
-        step("TermObj.DB", "T_PersNo", R, fixed + QStringLiteral(":Objekt-Termine"), "TabTermObj"),
-        step("Schluess.DB", "S_PersNo", R, fixed + QStringLiteral(":Schlüssel"), "TabSchluessel"),
-        step("Adress.DB", "A_PersonalNr", R),
-    };
-    // The next staff member given the number would take over the tours and
-    // the keys; the key keeps its holder's name.
-    r.onDelete = {
-        namedStep("Touren.DB", "TO_Person", CascadeAction::SetZero, "Tour", "Touren", {},
-                  "TabTour"),
-        namedStep("TourPers.DB", "TP_Pnr", CascadeAction::Delete, "Platz in einer Tour",
-                  "Plätze in Touren", LinksDeletedText() + QStringLiteral(":Touren"),
-                  "TabTourPers"),
-        namedStep("Schluess.DB", "S_PersNo", CascadeAction::SetZero, "Schlüssel", "Schlüsseln",
-                  LinksCorrectedText() + QStringLiteral(":Schlüssel"), "TabSchluessel"),
-        // The commission of an invoice template's line, by the employee's key.
-        namedKeyStep("RgvSatz.DB", "S_ProvisID", CascadeAction::SetZero, "Vorlagenzeile",
-                     "Vorlagenzeilen"),
-    };
-    r.alwaysOnDelete = {ownedRows("PersDV.DB", "OD_PersID", "TabPersDV", "Dokument", "Dokumente"),
-                        addressLink("A_PersonalNr")};
-    r.kept = staffKeptRows();
+    fromMap(r, "einem früheren Mitarbeiter");
     r.numberTakenText = NumberTakenShortText();
     return r;
 }
@@ -342,12 +220,8 @@ NumberedTableRules emergencyServices() {
     NumberedTableRules r = numbered("TabNotdienst", 0, "ND_ID", "ND_Nr", NextFreeNotdienstNr);
     r.formShowsRecord = true;
     r.refuseZeroNumberBeforePost = true;
-    r.onDelete = {namedStep("ObjektND.DB", "OND_NdNr", CascadeAction::Delete,
-                            "Zuordnung zu einem Objekt", "Zuordnungen zu Objekten", {},
-                            "TabObjND")};
-    r.alwaysOnDelete = {addressLink("A_NotdienstNr")};
-    // Nothing keeps a service's number: its rows go with it.
-    r.kept.former = QStringLiteral("einem früheren Notdienst");
+    // Nothing keeps a service's number: its rows follow it or go with it.
+    fromMap(r, "einem früheren Notdienst");
     r.numberTakenText = QStringLiteral("Die eingegebene Nummmer ist bereits vergeben!");
     r.closingNotice = false;
     return r;
@@ -384,19 +258,7 @@ NumberedTableRules activities() {
     r.checkNumberOnChange = true;
     r.skipQuestionWhileImport = true;
     r.skipCascadeWhileImport = true;
-    r.renumber = {step("ObjTaet.db", "TS_Taetigkeit", CascadeAction::Replace, {}, "TabObjTaetig")};
-    // The fixed dates of the objects' activity go with it: the next activity
-    // given the number would be planned on them.
-    r.onDelete = {namedStep("ObjTaet.db", "TS_Taetigkeit", CascadeAction::Delete,
-                            "Objekt-Tätigkeit", "Objekt-Tätigkeiten", {}, "TabObjTaetig"),
-                  namedStep("TglFTerm.DB", "TF_TaetigNr", CascadeAction::Delete, "Fixtermin-Zeile",
-                            "Fixtermin-Zeilen")};
-    // The daily lists and control reports made keep the activity as it was done.
-    r.kept = {
-        QStringLiteral("einer früheren Tätigkeit"),
-        {keptRows("TglTaet.DB", "A_TaetigNr", "Tageslisteneintrag", "Tageslisteneinträge"),
-         keptRows("TglFunc.DB", "FL_TaetigNr", "Tageslisten-Funktion", "Tageslisten-Funktionen"),
-         keptRows("BerSatz.db", "B_TaetigNr", "Kontrollberichtszeile", "Kontrollberichtszeilen")}};
+    fromMap(r, "einer früheren Tätigkeit");
     r.numberTakenText = NumberTakenShortText();
     return r;
 }
@@ -431,112 +293,12 @@ NumberedTableRules objects() {
     r.skipQuestionWhileImport = true;
     r.skipCascadeWhileImport = true;
     r.renumberLogPrefix = QStringLiteral("OBJ-Renumber:");
-    const QString fixed = LinksCorrectedText();
-    const auto R = CascadeAction::Replace;
-    r.renumber = {
-        step("ObjTaet.db", "TS_Objekt", R, fixed + QStringLiteral(":Tätigkeiten"), "TabObjTaetig"),
-        step("OMieter.DB", "OM_ONr", R, fixed + QStringLiteral(":Mieter"), "TabMieter"),
-        step("ObjektND.DB", "OND_ObjNr", R, fixed + QStringLiteral(":Notdienste"), "TabObjND"),
-        step("ORgDef.db", "T_ObjektNr", R, fixed + QStringLiteral(":Standardrechnungen")),
-        step("TourObj.db", "TO_Objekt", R, fixed + QStringLiteral(":Touren"), "TabObjTour"),
-        step("TermObj.DB", "T_Objekt", R, fixed + QStringLiteral(":Objekt-Termine")),
-        step("TglFterm.DB", "TF_ObjNr", R, fixed + QStringLiteral(":Fixtermine")),
-        // The recurring invoices to come are made from the templates.
-        step("Rgvkopf.DB", "R_ObjektNr", R, fixed + QStringLiteral(":Rechnungsvorlagen"),
-             "TabRgvKopf"),
-    };
-    const std::vector<CascadeStep> papers = UnprintedPaperSteps("R_ObjektNr", R, fixed);
-    r.renumber.insert(r.renumber.end(), papers.begin(), papers.end());
-    const std::pair<const char*, const char*> withoutLine[] = {{"TglObj.DB", "A_ObjektNr"},
-                                                               {"TglTaet.DB", "A_ObjNr"},
-                                                               {"KostsumH.DB", "K_ObjektNr"},
-                                                               {"KostsumD.DB", "K_ObjektNr"}};
-    for (const auto& [file, field] : withoutLine)
-        r.renumber.push_back(step(file, field, R));
-    const QString gone = LinksDeletedText();
-    const auto D = CascadeAction::Delete;
-    // A daily list whose only work was the object's goes with it, as it
-    // goes whatever way its last work leaves it.
-    CascadeStep dailyObjects =
-        namedStep("TglObj.DB", "A_ObjektNr", D, "Tageslisteneintrag", "Tageslisteneinträge");
-    dailyObjects.emptied = CascadeStep::Emptied{
-        QStringLiteral("Tagesliste"), QStringLiteral("Tageslisten"),
-        [](const QVariantList& numbers) { return DailyListsOnlyOf(numbers.value(0).toInt()); },
-        DropDailyListsWithoutWork};
-    r.onDelete = {
-        namedStep("ObjTaet.db", "TS_Objekt", D, "Tätigkeit", "Tätigkeiten",
-                  gone + QStringLiteral(":Objekt-Tätigkeiten"), "TabObjTaetig"),
-        namedStep("OMieter.DB", "OM_ONr", D, "Mieter", "Mieter",
-                  gone + QStringLiteral(":Mieter.DB"), "TabMieter"),
-        namedStep("ObjektND.DB", "OND_ObjNr", D, "Notdienst-Zuordnung", "Notdienst-Zuordnungen",
-                  gone + QStringLiteral(":Notdienste"), "TabObjND"),
-        namedStep("ORgDef.db", "T_ObjektNr", D, "Standardrechnungszeile", "Standardrechnungszeilen",
-                  gone + QStringLiteral(":Standard-Rechnungnen")),
-        namedStep("TourObj.db", "TO_Objekt", D, "Platz in einer Tour", "Plätze in Touren",
-                  fixed + QStringLiteral(":Touren"), "TabObjTour"),
-        namedStep("TglFTerm.DB", "TF_ObjNr", D, "Fixtermin-Zeile", "Fixtermin-Zeilen",
-                  gone + QStringLiteral(":Fixtermine")),
-        namedStep("TermObj.DB", "T_Objekt", D, "Termin", "Termine",
-                  fixed + QStringLiteral(":Objekt-Termine")),
-        dailyObjects,
-        namedStep("TglTaet.DB", "A_ObjNr", D, "Tätigkeit in Tageslisten",
-                  "Tätigkeiten in Tageslisten", gone + QStringLiteral(":Tageslisten")),
-        // The object's own stock holds its key: the next object given the key
-        // would show it as its own.
-        namedKeyStep("Artikel.DB", "A_ObjID", D, "Lagerartikel", "Lagerartikel",
-                     gone + QStringLiteral(":Lagerartikel"), "TabArtikel"),
-        // The recurring invoices bill the object: they go with it, lines
-        // first, and the invoice preview's rows of it too.
-        namedStep("RgvSatz.DB", "S_Ref", D, "Vorlagenzeile", "Vorlagenzeilen"),
-        namedStep("Rgvkopf.DB", "R_ObjektNr", D, "Rechnungsvorlage", "Rechnungsvorlagen",
-                  gone + QStringLiteral(":Rechnungsvorlagen"), "TabRgvKopf"),
-        namedStep("Rechplan.DB", "RP_ObjektNr", D, "Zeile der Rechnungsvorschau",
-                  "Zeilen der Rechnungsvorschau"),
-    };
-    CascadeStep& templateLines = r.onDelete[r.onDelete.size() - 3];
-    templateLines.viaFile = QStringLiteral("Rgvkopf.DB");
-    templateLines.viaField = QStringLiteral("R_ObjektNr");
-    templateLines.viaKey = QStringLiteral("R_ID");
-    // The template windows and the plan run write these on their own.
-    for (size_t last = 1; last <= 2; ++last)
-        r.onDelete[r.onDelete.size() - last].heldToMaster = false;
-    // The daily lists' special functions of the object's daily-list rows,
-    // which the delete removes without their rules.
-    r.alwaysOnDelete = {ownedRows("ObjDV.db", "OD_ObjID", "TabObjDV", "Dokument", "Dokumente"),
-                        addressLink("A_ObjektNr"),
-                        ownedRows("TglFunc.DB", "FL_ObjNr", "TabFunclist", "Tageslisten-Funktion",
-                                  "Tageslisten-Funktionen", false)};
-    r.alwaysOnDelete.back().heldToMaster = false;
-    // Papers and what was booked or done are never deleted with their
-    // object: the delete question names them, and its number stays theirs.
-    r.kept = objectKeptRows();
+    fromMap(r, "einem früheren Objekt");
     r.words = {QStringLiteral("Objekt"), QStringLiteral("Objekte"), QStringLiteral("Objekten"),
                QStringLiteral("das Objekt")};
     r.numberTakenText = NumberTakenShortText();
     r.postErrorShowAndAbort = true;
     return r;
-}
-
-// Every field of the schema that holds a cost-type number, also as a revenue account.
-std::vector<CascadeStep> costTypeFields() {
-    const char* const fields[][2] = {
-        {"Artikel.DB", "A_Kostart"},     {"Taetig.DB", "T_KostArt"},
-        {"Kosten.DB", "K_KostArt"},      {"KostSumH.db", "K_Kostart"},
-        {"KostSumD.db", "K_Kostart"},    {"RechSatz.DB", "S_ErloesKonto"},
-        {"GsSatz.DB", "S_ErloesKonto"},  {"OpSatz.DB", "S_ErloesKonto"},
-        {"ORgDef.db", "T_ErloesKonto"},  {"ERSatz.DB", "S_KostArt"},
-        {"OERsatz.DB", "S_KostArt"},     {"Fremdlst.DB", "S_KostArt"},
-        {"Zeiterf.DB", "Z_Kostart"},     {"Zeitart.DB", "ZA_Kostart"},
-        {"RgvSatz.DB", "S_ErloesKonto"}, {"BestSatz.DB", "S_KostenKonto"},
-        {"Personal.DB", "P_Kostart1"},   {"Personal.DB", "P_Kostart2"},
-        {"Personal.DB", "P_Kostart3"},   {"Personal.DB", "P_Kostart4"},
-        {"Personal.DB", "P_Kostart5"},   {"Personal.DB", "P_Kostart6"},
-        {"Personal.DB", "P_Kostart7"},   {"Personal.DB", "P_Kostart8"},
-    };
-    std::vector<CascadeStep> steps;
-    for (const auto& f : fields)
-        steps.push_back({QString::fromLatin1(f[0]), QString::fromLatin1(f[1])});
-    return steps;
 }
 
 [[noreturn]] void refuseCostTypeField(const char* fieldObject, const char* text) {
@@ -585,35 +347,7 @@ NumberedTableRules costTypes() {
     r.askBeforeRenumber = false;
     r.skipCascadeWhileImport = false;
     r.cascadeMessageList = false;
-    r.renumber = costTypeFields();
-    // What is set up to book on the cost type lets go of it (the question
-    // names it); what was booked keeps the number with its history.
-    const auto Z = CascadeAction::SetZero;
-    r.onDelete = {
-        namedStep("Taetig.DB", "T_KostArt", Z, "Tätigkeit", "Tätigkeiten", {}, "TabTaetig"),
-        namedStep("Artikel.DB", "A_Kostart", Z, "Artikel", "Artikeln", {}, "TabArtikel")};
-    for (const char* slot : {"P_Kostart1", "P_Kostart2", "P_Kostart3", "P_Kostart4", "P_Kostart5",
-                             "P_Kostart6", "P_Kostart7", "P_Kostart8"})
-        r.onDelete.push_back(
-            namedStep("Personal.DB", slot, Z, "Mitarbeiter", "Mitarbeitern", {}, "TabPersonal"));
-    r.onDelete.push_back(
-        namedStep("Zeitart.DB", "ZA_Kostart", Z, "Arbeitszeitart", "Arbeitszeitarten"));
-    r.onDelete.push_back(
-        namedStep("RgvSatz.DB", "S_ErloesKonto", Z, "Vorlagenzeile", "Vorlagenzeilen"));
-    r.onDelete.push_back(namedStep("ORgDef.db", "T_ErloesKonto", Z, "Standardrechnungszeile",
-                                   "Standardrechnungszeilen"));
-    r.kept = {QStringLiteral("einer früheren Kostenart"),
-              {keptRows("Kosten.DB", "K_KostArt", "Kostenbuchung", "Kostenbuchungen"),
-               keptRows("KostSumH.db", "K_Kostart", "Kostensumme", "Kostensummen"),
-               keptRows("KostSumD.db", "K_Kostart", "Kostensumme", "Kostensummen"),
-               keptRows("Zeiterf.DB", "Z_Kostart", "Arbeitszeit", "Arbeitszeiten"),
-               keptRows("RechSatz.DB", "S_ErloesKonto", "Belegzeile", "Belegzeilen"),
-               keptRows("GsSatz.DB", "S_ErloesKonto", "Belegzeile", "Belegzeilen"),
-               keptRows("OpSatz.DB", "S_ErloesKonto", "Belegzeile", "Belegzeilen"),
-               keptRows("ERSatz.DB", "S_KostArt", "Belegzeile", "Belegzeilen"),
-               keptRows("OERsatz.DB", "S_KostArt", "Belegzeile", "Belegzeilen"),
-               keptRows("BestSatz.DB", "S_KostenKonto", "Belegzeile", "Belegzeilen"),
-               keptRows("Fremdlst.DB", "S_KostArt", "Fremdleistung", "Fremdleistungen")}};
+    fromMap(r, "einer früheren Kostenart");
     return r;
 }
 
@@ -634,37 +368,9 @@ NumberedTableRules tours() {
     r.invalidNumberText = InvalidNumberText();
     r.skipQuestionWhileImport = false;
     r.skipCascadeWhileImport = false;
-    const QString fixed = LinksCorrectedText();
-    const QString gone = LinksDeletedText();
-    const auto R = CascadeAction::Replace;
-    const auto D = CascadeAction::Delete;
-    r.renumber = {
-        step("TourObj.db", "TO_TourNr", R, fixed + QStringLiteral(":Objekte"), "TabTourObj"),
-        step("TourPers.DB", "TP_TourNr", R, fixed + QStringLiteral(":Mitarbeiter"), "TabTourPers"),
-        step("TglFterm.DB", "TF_TourNr", R, fixed + QStringLiteral(":Fixtermine")),
-        step("TglTour.DB", "A_TourNr", R, {}),
-    };
-    // The daily-list rows go through their shared object so that their own
-    // delete rules run; when they keep a row, the tour is not deleted at all.
-    r.onDelete = {
-        namedStep("TourObj.db", "TO_TourNr", D, "Objektzeile", "Objektzeilen",
-                  gone + QStringLiteral(":Objekte"), "TabTourObj"),
-        namedStep("TourPers.DB", "TP_TourNr", D, "Mitarbeiterzeile", "Mitarbeiterzeilen",
-                  gone + QStringLiteral(":Mitarbeiter"), "TabTourPers"),
-        namedStep("TglFTerm.DB", "TF_TourNr", D, "Fixtermin-Zeile", "Fixtermin-Zeilen",
-                  gone + QStringLiteral(":Fixtermine")),
-        namedStep("TglTour.DB", "A_TourNr", CascadeAction::DeleteThroughShared, "Tagesliste",
-                  "Tageslisten", {}, "TabTglTour"),
-    };
-    r.onDelete.back().keptText = QStringLiteral(
-        "Die Tour kann nicht gelöscht werden, weil ihre Tageslisten noch Einträge enthalten, "
-        "die nicht automatisch erzeugt wurden.\rEs wurde nichts gelöscht.");
+    fromMap(r, "einer früheren Tour");
     r.words = {QStringLiteral("Tour"), QStringLiteral("Touren"), QStringLiteral("Touren"),
                QStringLiteral("die Tour")};
-    r.kept = {
-        QStringLiteral("einer früheren Tour"),
-        {keptRows("TermObj.DB", "T_TourNr", "Termin", "Termine"),
-         keptRows("BerSatz.db", "B_TourNr", "Kontrollberichtszeile", "Kontrollberichtszeilen")}};
     r.numberTakenText = NumberTakenShortText();
     return r;
 }
@@ -839,23 +545,6 @@ NumberedTableRules tourObjects() {
 
 bool articleNumberRunning = false;
 
-KeptNumbers articleKeptRows() {
-    return {QStringLiteral("einem früheren Artikel"),
-            {keptRows("Liefart.DB", "A_ArtNo", "Eintrag im Lieferantensortiment",
-                      "Einträge im Lieferantensortiment"),
-             keptRows("Kosten.DB", "K_ArtNo", "Kostenbuchung", "Kostenbuchungen"),
-             keptRows("BestSatz.DB", "S_ArtNr", "Bestellposition", "Bestellpositionen"),
-             keptRows("BestObj.DB", "BO_ArtNr", "Objektmenge einer Bestellung",
-                      "Objektmengen von Bestellungen"),
-             keptRows("ERSatz.DB", "S_ArtNo", "Eingangsrechnungsposition",
-                      "Eingangsrechnungspositionen"),
-             keptRows("OERsatz.DB", "S_ArtNo", "Eingangsrechnungsposition",
-                      "Eingangsrechnungspositionen"),
-             keptRows("BVListe.DB", "BV_ArtNr", "Bestellvorschlag", "Bestellvorschläge"),
-             keptRows("BVObjekt.DB", "BO_ArtNr", "Objektmenge eines Bestellvorschlags",
-                      "Objektmengen von Bestellvorschlägen")}};
-}
-
 // An article number that no article of any list has while kept rows carry
 // it belongs to a former article; empty when it is free or an article's.
 QString keptArticleNumberRefusal(const QString& artNo) {
@@ -963,7 +652,9 @@ NumberedTableRules articles() {
              }
          }},
     };
-    r.kept = articleKeptRows();
+    // What names the article by its number follows it: its assortment
+    // entries, its lines of orders not yet received, its proposals.
+    fromMap(r, "einem früheren Artikel");
     r.keptNumberField = QStringLiteral("A_ArtNo");
     // An empty description is made of the names; a kept number is refused
     // also where no change rule saw it typed (an import).

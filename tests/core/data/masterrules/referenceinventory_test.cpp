@@ -97,6 +97,9 @@ const LeftAsWritten kLeftAsWritten[] = {
     {"TglTaet.DB", "A_TaetigNr", kMade},
     {"TglFunc.DB", "FL_ObjNr", kMade},
     {"TglFunc.DB", "FL_TaetigNr", kMade},
+    {"TglFunc.DB", "FL_TourNr", kMade},
+    // The article number a line held before its last change, to book it back.
+    {"ERSatz.DB", "S_OldArtNo", "the line's own number before its change"},
     {"TermObj.DB", "T_Kunde", kMade},
     {"TermObj.DB", "T_TourNr", "checked by the appointment's tour rule"},
     {"Rechplan.DB", "RP_ObjektNr", kMade},

@@ -1,0 +1,109 @@
+// A customer renumbered after his invoice went to the open items keeps his
+// balance: the item follows him with the account it was booked on, a
+// payment then counts for him, and what was handed to the bookkeeping keeps
+// the number it went out with.
+#include "commercial/accounts/paymentrules.h"
+#include "commercial/creditnotefixture.h"
+#include "commercial/invoicing/invoicebooking.h"
+#include "commercial/invoicing/invoicerunhooks.h"
+#include "commercial/invoicing/optransfer.h"
+#include "core/data/masterrules/customeropen.h"
+#include "core/rights/rights.h"
+#include "platform/table/database.h"
+
+namespace renumberedcustomer {
+namespace {
+
+using creditnotetest::CreditNotes;
+using namespace Qt::StringLiterals;
+
+class RenumberedCustomer : public CreditNotes {
+protected:
+    void SetUp() override {
+        CreditNotes::SetUp();
+        m_previousChecker = SetRightsChecker(&rights);
+        setCompanyField(u"F_AutoSichernOP"_s, false);
+    }
+    void TearDown() override {
+        if (m_payments)
+            m_payments->close();
+        m_payments.reset();
+        dm->TabOposten().close();
+        SetRightsChecker(m_previousChecker);
+        CreditNotes::TearDown();
+    }
+    void pay(const QString& invoiceNr, double amount) {
+        if (!m_payments) {
+            m_payments =
+                std::make_unique<table::Table>(dm->TabOposten().sharedDatabase(), u"OPZahl.db"_s);
+            InstallPaymentRules(*m_payments, dm->TabOposten());
+            m_payments->open();
+        }
+        table::Table& items = dm->TabOposten();
+        if (!items.isOpen())
+            items.open();
+        items.refresh();
+        ASSERT_TRUE(items.locate({u"R_Nr"_s}, {invoiceNr}));
+        m_payments->append();
+        m_payments->field(u"OZ_RgNo"_s).setValue(invoiceNr);
+        m_payments->field(u"OZ_Betrag"_s).setValue(amount);
+        m_payments->post();
+    }
+    void renumberCustomer(int from, int to) {
+        table::Table& k = dm->TabKunden();
+        if (!k.isOpen())
+            k.open();
+        k.refresh();
+        ASSERT_TRUE(k.locate({u"K_Nr"_s}, {from}));
+        presenter.answers = {true};
+        k.edit();
+        k.field(u"K_Nr"_s).setValue(to);
+        k.post();
+    }
+    QVariant item(const char* field) {
+        auto t = open(u"OpKopf.DB"_s);
+        t->first();
+        return t->isEmpty() ? QVariant() : t->field(QString::fromLatin1(field)).value();
+    }
+    datatest::AllowDelete rights;
+
+private:
+    std::unique_ptr<table::Table> m_payments;
+    RightsChecker* m_previousChecker = nullptr;
+};
+
+TEST_F(RenumberedCustomer, HisOpenItemAndPaymentsFollowAndTheJournalKeepsTheNumber) {
+    addInvoice({.id = 1, .netto = 2410.55, .brutto = 2868.55, .datum = {2026, 3, 10}});
+    refreshAll();
+    presenter.answers = {true, false};
+    TInvoiceRunHooks hooks;
+    ASSERT_TRUE(BookMarkedInvoices(*dm, hooks));
+    presenter.answers = {true, false};
+    TransferBookedInvoicesUpTo(*dm, QDate(2026, 12, 31));
+    ASSERT_EQ(item("R_KundenNr").toInt(), 100);
+    const QString invoiceNr = item("R_Nr").toString();
+    const int account = item("R_FKontoNr").toInt();
+
+    renumberCustomer(100, 140);
+    // The item follows him and keeps the account it was booked on.
+    EXPECT_EQ(item("R_KundenNr").toInt(), 140);
+    EXPECT_EQ(item("R_FKontoNr").toInt(), account);
+    // The printed invoice and the booking journal keep what went out.
+    EXPECT_EQ(invoice(1, "R_KundenNr").toInt(), 100);
+    auto journal = open(u"RAListe.db"_s);
+    for (journal->first(); !journal->eof() && !journal->isEmpty(); journal->next())
+        EXPECT_EQ(journal->field(u"R_KundenNr"_s).asIntegerOr(0), 100);
+    // His turnover follows him.
+    EXPECT_DOUBLE_EQ(monthTurnover("KUmsatz.DB", "U_Kunde", 140, QDate(2026, 3, 10)), 2410.55);
+    EXPECT_DOUBLE_EQ(monthTurnover("KUmsatz.DB", "U_Kunde", 100, QDate(2026, 3, 10)), 0);
+
+    pay(invoiceNr, 1000.0);
+    // "Offene Rechnungen" is what his open items still owe.
+    EXPECT_DOUBLE_EQ(customer(140, "K_Rechoffen").toDouble(), 1868.55);
+    EXPECT_DOUBLE_EQ(CustomerOpenAmount(140), 1868.55);
+    EXPECT_DOUBLE_EQ(CustomerOpenAmount(100), 0.0);
+    EXPECT_EQ(RecomputeCustomerOpenAmounts(table::aliases::database(datatest::kDb)), 0);
+}
+
+} // namespace
+} // namespace renumberedcustomer
