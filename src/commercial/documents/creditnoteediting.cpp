@@ -4,8 +4,10 @@
 #include "commercial/documents/linecopies.h"
 #include "commercial/documents/linerules.h"
 #include "commercial/invoicing/invoiceediting.h"
+#include "commercial/invoicing/raliste.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
+#include "core/data/lookups/bookingaccounts.h"
 #include "core/data/numbers/counters.h"
 #include "core/data/numbers/docnumbers.h"
 #include "platform/table/table.h"
@@ -50,6 +52,19 @@ const QStringList& takenOverFields() {
     return fields;
 }
 
+// The account the note books on: the one the credited paper was booked on,
+// so that the note takes back what the invoice booked even when its customer
+// has been renumbered or given an account of his own since. A paper booked
+// on none gives the account of the customer the note names now (0 when no
+// customer holds that number), never one an earlier choice of object left.
+int creditedAccount(Table& source, Table& head) {
+    const int booked = FieldInt(source, QStringLiteral("R_FKontoNr"));
+    if (booked != 0)
+        return booked;
+    const int kunde = FieldInt(head, QStringLiteral("R_KundenNr"));
+    return kunde == 0 ? 0 : PartnerBookingAccount(*head.database(), kRaSatzartGutschrift, kunde);
+}
+
 void takeOverHead(Table& source, Table& head, const QString& nr) {
     EnsureEditOrInsert(head);
     for (const QString& name : takenOverFields()) {
@@ -63,6 +78,7 @@ void takeOverHead(Table& source, Table& head, const QString& nr) {
     if (plan && !plan->isNull() && druck && !druck->isNull())
         head.field(QStringLiteral("R_PlanDatum")).setValue(druck->value());
     head.field(QStringLiteral("R_ANr")).setValue(nr);
+    head.field(QStringLiteral("R_FKontoNr")).setValue(creditedAccount(source, head));
     head.post();
 }
 

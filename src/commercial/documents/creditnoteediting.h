@@ -21,7 +21,11 @@ void AppendGutschriftHead(table::Table& head, int printFormNo, const QDate& toda
 // Takes the invoice nr of the source into the credit note on which head
 // stands: the customer, object, payment terms, texts and further addresses
 // of the invoice, "vom" = the invoice's date (when it has one of its own),
-// R_ANr = nr, and its open lines, all in one transaction. Returns the
+// R_ANr = nr, the account the invoice was booked on (R_FKontoNr; for an
+// invoice booked on none, the account of the customer it names), and its
+// open lines, all in one transaction. The customer is the one the invoice
+// or open item names: an open item follows its customer's renumber, a
+// printed invoice keeps the number printed on it. Returns the
 // number of lines copied; -1 when the invoice is not found (nothing
 // changed). A failure changes nothing and goes on to the caller.
 int CopyInvoiceIntoGutschrift(TDocSource source, const QString& nr, table::Table& head,

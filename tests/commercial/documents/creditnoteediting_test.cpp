@@ -1,6 +1,13 @@
 #include "commercial/creditnotefixture.h"
 #include "commercial/documents/creditnoteediting.h"
+#include "commercial/documents/deliverynotes.h"
 #include "commercial/documents/documentediting.h"
+#include "commercial/documents/documentlists.h"
+#include "commercial/invoicing/creditnotes.h"
+#include "commercial/invoicing/optransfer.h"
+#include "commercial/invoicing/raliste.h"
+#include "datasafety/documentarchive/archiveconnection.h"
+#include "datasafety/documentarchive/documentmove.h"
 
 namespace {
 
@@ -105,5 +112,149 @@ TEST_F(CreditNoteEditing, AnEmptyNewNoteIsDeletedAtTheEnd) {
     EXPECT_TRUE(FinishDocumentEditing(heads(), dm->TabGsSatz(), true));
     EXPECT_FALSE(exists(QStringLiteral("GSkopf.DB"), QStringLiteral("R_ID"), newId));
 }
+
+// A credit note for an invoice books on the account the invoice was booked
+// on and names the customer the invoice or its open item names now.
+struct CreditedAccountCase {
+    const char* name;
+    TDocSource source; // the printed invoice, or its open item after the hand-over
+    int ownAccount;    // K_FibuKonto of customer 100 (0: none, his number is his account)
+    int bookedOn;      // R_FKontoNr of the invoice (0: booked on none)
+    bool renumbered;   // customer 100 became 140 after the hand-over
+    bool objektFirst;  // the note's object was chosen before the copy
+    int kunde;         // what the note names
+    int konto;         // and books on
+};
+
+void PrintTo(const CreditedAccountCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Invoice RE-7 of customer 100 at object 500, printed and booked on bookedOn,
+// handed over to the open items for the open-item cases; then the renumber
+// as the customer's renumber leaves it: the customer, his object and his
+// open items on 140, the printed invoice on the number printed on it.
+class CreditedAccount : public CreditNotes,
+                        public ::testing::WithParamInterface<CreditedAccountCase> {
+protected:
+    void SetUp() override {
+        CreditNotes::SetUp();
+        const CreditedAccountCase& c = GetParam();
+        setRow(QStringLiteral("Kunden.DB"), QStringLiteral("K_Nr"), 100,
+               {{QStringLiteral("K_FibuKonto"), c.ownAccount}});
+        addInvoice({.id = 7,
+                    .datum = creditnotetest::kVom,
+                    .marked = false,
+                    .buchung = 1,
+                    .nr = QStringLiteral("RE-7")});
+        setRow(QStringLiteral("Rechkopf.DB"), QStringLiteral("R_ID"), 7,
+               {{QStringLiteral("R_FKontoNr"), c.bookedOn}});
+        addRow(QStringLiteral("Rechsatz.db"),
+               {{QStringLiteral("S_ID"), 71},
+                {QStringLiteral("S_Ref"), 7},
+                {QStringLiteral("S_PosNr"), 1000000},
+                {QStringLiteral("S_PosArt"), 0},
+                {QStringLiteral("S_PosTyp"), 4},
+                {QStringLiteral("S_Menge"), 1.0},
+                {QStringLiteral("S_EPreis"), 100.0},
+                {QStringLiteral("S_Netto"), 100.0},
+                {QStringLiteral("S_Kurztext"), QStringLiteral("Reinigung")}});
+        refreshAll();
+        if (c.source == TDocSource::OpRechnung) {
+            setCompanyField(QStringLiteral("F_AutoSichernOP"), false);
+            presenter.answers = {true};
+            ASSERT_EQ(TransferInvoicesToOP(*dm, {7}), 1);
+        }
+        if (c.renumbered) {
+            setRow(QStringLiteral("Kunden.DB"), QStringLiteral("K_Nr"), 100,
+                   {{QStringLiteral("K_Nr"), 140}});
+            setRow(QStringLiteral("Objekte.DB"), QStringLiteral("O_Nr"), 500,
+                   {{QStringLiteral("O_Kunde"), 140}});
+            if (c.source == TDocSource::OpRechnung)
+                setRow(QStringLiteral("OpKopf.DB"), QStringLiteral("R_Nr"), QStringLiteral("RE-7"),
+                       {{QStringLiteral("R_KundenNr"), 140}});
+        }
+        refreshAll();
+        AppendGutschriftHead(heads(), 14001, QDate(2026, 4, 2));
+        noteId = FieldInt(heads(), QStringLiteral("R_ID"));
+        if (c.objektFirst)
+            AssignDeliveryNoteObjekt(heads(), 500, 14001);
+    }
+    void setRow(const QString& file, const QString& keyField, const QVariant& key,
+                const QList<std::pair<QString, QVariant>>& values) {
+        auto t = open(file);
+        ASSERT_TRUE(t->locate({keyField}, {key})) << file.toStdString();
+        t->edit();
+        for (const auto& [name, value] : values)
+            t->field(name).setValue(value);
+        t->post();
+    }
+    // The journal row of the note nr as its move into the archive wrote it.
+    QVariant journalled(const QString& nr, const char* field) {
+        auto t = open(QStringLiteral("raliste.db"));
+        if (!t->locate({QStringLiteral("R_Nr"), QStringLiteral("R_Satzart")},
+                       {nr, kRaSatzartGutschrift}))
+            return QStringLiteral("<kein Satz>");
+        return t->field(QString::fromLatin1(field)).value();
+    }
+    int noteId = 0;
+};
+
+TEST_P(CreditedAccount, TheNoteNamesTheCustomerAndBooksOnTheInvoicesAccount) {
+    const CreditedAccountCase& c = GetParam();
+    ASSERT_EQ(CopyInvoiceIntoGutschrift(c.source, QStringLiteral("RE-7"), heads(), dm->TabGsSatz()),
+              1);
+    EXPECT_EQ(note(noteId, "R_KundenNr").toInt(), c.kunde);
+    EXPECT_EQ(note(noteId, "R_FKontoNr").toInt(), c.konto);
+
+    // Printed, then moved into the archive: the booking journal hands the
+    // note to the bookkeeping on that account.
+    const QString nr = note(noteId, "R_Nr").toString();
+    at(noteId);
+    BookGutschrift(heads());
+    WriteDocumentMark(heads(), true);
+    {
+        ArchiveConnection connection;
+        const DocumentMoveResult moved =
+            MoveSelectedDocuments(connection, ArchiveTablesOf(ArchiveFamily::CreditNotes));
+        EXPECT_TRUE(moved.movedIds.contains(noteId));
+    }
+    EXPECT_EQ(journalled(nr, "R_KundenNr").toInt(), c.kunde);
+    EXPECT_EQ(journalled(nr, "R_FKontoNr").toInt(), c.konto);
+}
+
+const TDocSource kRechnung = TDocSource::Rechnung;
+const TDocSource kOp = TDocSource::OpRechnung;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CreditedAccount,
+    ::testing::Values(
+        CreditedAccountCase{"invoice_on_his_number", kRechnung, 0, 100, false, false, 100, 100},
+        CreditedAccountCase{"invoice_on_his_own_account", kRechnung, 14000, 14000, false, false,
+                            100, 14000},
+        // He was given an account of his own after the invoice was booked.
+        CreditedAccountCase{"invoice_before_his_own_account", kRechnung, 14000, 100, false, true,
+                            100, 100},
+        // A printed invoice keeps the number printed on it, which no
+        // customer holds any more: the note names it and books where the
+        // invoice did, not on account 0.
+        CreditedAccountCase{"printed_invoice_of_a_renumbered_customer", kRechnung, 0, 100, true,
+                            false, 100, 100},
+        CreditedAccountCase{"open_item_on_his_number", kOp, 0, 100, false, false, 100, 100},
+        CreditedAccountCase{"open_item_on_his_own_account", kOp, 14000, 14000, false, false, 100,
+                            14000},
+        CreditedAccountCase{"open_item_of_a_renumbered_customer", kOp, 0, 100, true, false, 140,
+                            100},
+        // The object chosen first brought the account of his new number.
+        CreditedAccountCase{"open_item_of_a_renumbered_customer_object_first", kOp, 0, 100, true,
+                            true, 140, 100},
+        CreditedAccountCase{"open_item_of_a_renumbered_customer_with_own_account", kOp, 14000,
+                            14000, true, false, 140, 14000},
+        // An invoice booked on none: the account of the customer it names.
+        CreditedAccountCase{"invoice_booked_on_none", kRechnung, 14000, 0, false, false, 100,
+                            14000}),
+    [](const ::testing::TestParamInfo<CreditedAccountCase>& info) {
+        return std::string(info.param.name);
+    });
 
 } // namespace
