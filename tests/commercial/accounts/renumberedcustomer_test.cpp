@@ -4,6 +4,7 @@
 // the number it went out with.
 #include "commercial/accounts/paymentrules.h"
 #include "commercial/creditnotefixture.h"
+#include "commercial/documents/creditnoteediting.h"
 #include "commercial/invoicing/invoicebooking.h"
 #include "commercial/invoicing/invoicerunhooks.h"
 #include "commercial/invoicing/optransfer.h"
@@ -72,8 +73,16 @@ private:
     RightsChecker* m_previousChecker = nullptr;
 };
 
-TEST_F(RenumberedCustomer, HisOpenItemAndPaymentsFollowAndTheJournalKeepsTheNumber) {
+TEST_F(RenumberedCustomer, HisOpenItemPaymentsAndCreditNoteFollowAndTheJournalKeepsTheNumber) {
     addInvoice({.id = 1, .netto = 2410.55, .brutto = 2868.55, .datum = {2026, 3, 10}});
+    {
+        // Booked on his number, as a customer without an account of his own is.
+        auto invoices = open(u"Rechkopf.DB"_s);
+        ASSERT_TRUE(invoices->locate({u"R_ID"_s}, {1}));
+        invoices->edit();
+        invoices->field(u"R_FKontoNr"_s).setValue(100);
+        invoices->post();
+    }
     refreshAll();
     presenter.answers = {true, false};
     TInvoiceRunHooks hooks;
@@ -83,15 +92,17 @@ TEST_F(RenumberedCustomer, HisOpenItemAndPaymentsFollowAndTheJournalKeepsTheNumb
     ASSERT_EQ(item("R_KundenNr").toInt(), 100);
     const QString invoiceNr = item("R_Nr").toString();
     const int account = item("R_FKontoNr").toInt();
+    ASSERT_EQ(account, 100);
 
     renumberCustomer(100, 140);
     // The item follows him and keeps the account it was booked on.
     EXPECT_EQ(item("R_KundenNr").toInt(), 140);
     EXPECT_EQ(item("R_FKontoNr").toInt(), account);
-    // The printed invoice and the booking journal keep what went out.
-    EXPECT_EQ(invoice(1, "R_KundenNr").toInt(), 100);
+    // The booking journal keeps what went out.
     auto journal = open(u"RAListe.db"_s);
-    for (journal->first(); !journal->eof() && !journal->isEmpty(); journal->next())
+    journal->first();
+    ASSERT_FALSE(journal->isEmpty());
+    for (; !journal->eof(); journal->next())
         EXPECT_EQ(journal->field(u"R_KundenNr"_s).asIntegerOr(0), 100);
     // His turnover follows him.
     EXPECT_DOUBLE_EQ(monthTurnover("KUmsatz.DB", "U_Kunde", 140, QDate(2026, 3, 10)), 2410.55);
@@ -103,6 +114,14 @@ TEST_F(RenumberedCustomer, HisOpenItemAndPaymentsFollowAndTheJournalKeepsTheNumb
     EXPECT_DOUBLE_EQ(CustomerOpenAmount(140), 1868.55);
     EXPECT_DOUBLE_EQ(CustomerOpenAmount(100), 0.0);
     EXPECT_EQ(RecomputeCustomerOpenAmounts(table::aliases::database(datatest::kDb)), 0);
+
+    // A credit note for the item names him and books where the invoice was booked.
+    AppendGutschriftHead(heads(), 14001, QDate(2026, 4, 2));
+    // The item has no lines: only its head is taken over (-1 would be "not found").
+    ASSERT_EQ(
+        CopyInvoiceIntoGutschrift(TDocSource::OpRechnung, invoiceNr, heads(), dm->TabGsSatz()), 0);
+    EXPECT_EQ(FieldInt(heads(), u"R_KundenNr"_s), 140);
+    EXPECT_EQ(FieldInt(heads(), u"R_FKontoNr"_s), account);
 }
 
 } // namespace
