@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
@@ -60,12 +61,24 @@ protected:
         // The standard save dialogs of the lists answer with the target.
         m_fileDialogs.setInterval(5);
         QObject::connect(&m_fileDialogs, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
+            QWidget* modal = QApplication::activeModalWidget();
+            // A box the file dialog shows over itself fails the test
+            // instead of holding it up.
+            if (auto* box = qobject_cast<QMessageBox*>(modal);
+                box && qobject_cast<QFileDialog*>(box->parentWidget())) {
+                ADD_FAILURE() << box->text().toStdString();
+                box->reject();
                 return;
+            }
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (!dialog || !dialog->isVisible() || dialog->property("answered").toBool())
+                return;
+            dialog->setProperty("answered", true);
             ++asked;
             dialog->selectFile(target);
-            QMetaObject::invokeMethod(dialog, "accept");
+            // After this poll: a box the dialog may show over itself is
+            // then not held up by it.
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         });
         m_fileDialogs.start();
     }
@@ -180,7 +193,7 @@ TEST_F(FileSaveRights, NoFileOfTheProgramDirectoryChangesFromASaveWithoutItsRigh
              objects->hide();
          }},
         {"Objekte › Tätigkeit › Kontroll-Liste erstellen › Speichern", rbView,
-         ExportRightOf(kObjects), TempDir + u"/Plancheck.txt"_s,
+         ExportRightOf(kObjects), QDir(TempDir).filePath(u"Plancheck.txt"_s),
          [&] {
              TF_ListForm* objects = shownListForm(u"TF_Objekt"_s);
              ASSERT_TRUE(objects);
@@ -196,7 +209,7 @@ TEST_F(FileSaveRights, NoFileOfTheProgramDirectoryChangesFromASaveWithoutItsRigh
              objects->hide();
          }},
         {"Adressen › Gewählte speichern", rbView, ExportRightOf(kAdressen),
-         SelectDir + u"/auswahl.sel"_s,
+         QDir(SelectDir).filePath(u"auswahl.sel"_s),
          [&] {
              TF_ListForm* adressen = shownListForm(u"TF_Adress"_s);
              ASSERT_TRUE(adressen);
@@ -209,7 +222,7 @@ TEST_F(FileSaveRights, NoFileOfTheProgramDirectoryChangesFromASaveWithoutItsRigh
              adressen->hide();
          }},
         {"Adressen › Serienbrief › Brieftext › Datei/Block speichern", rbView | rbPrint,
-         EditRightOf(kAdressen), TextbstDir + u"/Neuer_Brief.rtf"_s,
+         EditRightOf(kAdressen), QDir(TextbstDir).filePath(u"Neuer_Brief.rtf"_s),
          [&] {
              TF_ListForm* adressen = shownListForm(u"TF_Adress"_s);
              ASSERT_TRUE(adressen);
@@ -233,6 +246,7 @@ TEST_F(FileSaveRights, NoFileOfTheProgramDirectoryChangesFromASaveWithoutItsRigh
             logIn(holds ? quint8(p.others | p.need.right) : p.others);
             writeModule();
             QFile::remove(p.target);
+            QDir().mkpath(QFileInfo(p.target).absolutePath());
             target = p.target;
             asked = 0;
             answers.boxes.clear();
