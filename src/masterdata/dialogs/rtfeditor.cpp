@@ -51,18 +51,35 @@ RtfPrinterChooser& installedPrinterChooser() {
     return chooser;
 }
 
-// The text belongs to the window the editor is opened from: printing it is
-// that window's print, as its previews' "Drucken" is; a window that names no
-// print right prints with its function's.
-std::optional<FunctionRight> printRightFrom(const QWidget* opener) {
-    if (std::optional<FunctionRight> need = PreviewPrintRightOf(opener))
-        return need;
+// The function of the window the text belongs to: the window the editor is
+// opened from (else the module window current now), or the nearest window
+// that one was opened over; 0 when none has one.
+int functionFrom(const QWidget* opener) {
     if (!opener)
         opener = CurrentModuleWindow();
     for (const QWidget* w = opener ? opener->window() : nullptr; w;
          w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
         if (const int function = WindowFunction(w); function > 0)
-            return PrintRightOf(function);
+            return function;
+    return 0;
+}
+
+// Printing the text is that window's print, as its previews' "Drucken" is;
+// a window that names no print right prints with its function's.
+std::optional<FunctionRight> printRightFrom(const QWidget* opener) {
+    if (std::optional<FunctionRight> need = PreviewPrintRightOf(opener))
+        return need;
+    if (const int function = functionFrom(opener))
+        return PrintRightOf(function);
+    return std::nullopt;
+}
+
+// A text module is a file every user of the program finds in the text-module
+// folder: writing one changes what the firm's letters and texts are made of,
+// which is the window's "ändern", as for the text itself.
+std::optional<FunctionRight> saveRightFrom(const QWidget* opener) {
+    if (const int function = functionFrom(opener))
+        return EditRightOf(function);
     return std::nullopt;
 }
 
@@ -191,8 +208,10 @@ TRtfEditorBase::TRtfEditorBase(QWidget* parent, Qt::WindowFlags smallFlags)
     m_toolBar->addSeparator();
     addButton("btnLoad", u"Datei/Block laden"_s, int(Icon::Load),
               &TRtfEditorBase::Textbausteinladen1Click);
-    addButton("btnSave", u"Datei/Block speichern"_s, int(Icon::Save),
-              &TRtfEditorBase::Textbausteinspeichern1Click);
+    QAction* save = addButton("btnSave", u"Datei/Block speichern"_s, int(Icon::Save),
+                              &TRtfEditorBase::Textbausteinspeichern1Click);
+    m_saveRight = saveRightFrom(parent);
+    gateFileWrite(save, u"Datei/Block speichern"_s);
     QAction* print =
         addButton("btnPrint", u"Text drucken"_s, int(Icon::Print), &TRtfEditorBase::btnPrintClick);
     // The window's rights gate greys the button without the right (its
@@ -291,11 +310,39 @@ QAction* TRtfEditorBase::action(const QString& name) const {
 void TRtfEditorBase::addTextModuleItems() {
     m_popup->addAction(u"Textbaustein laden"_s, this, [this] { Textbausteinladen1Click(); })
         ->setObjectName(u"Textbausteinladen1"_s);
-    m_popup->addAction(u"Textbaustein speichern"_s, this, [this] { Textbausteinspeichern1Click(); })
-        ->setObjectName(u"Textbausteinspeichern1"_s);
+    QAction* save = m_popup->addAction(u"Textbaustein speichern"_s, this,
+                                       [this] { Textbausteinspeichern1Click(); });
+    save->setObjectName(u"Textbausteinspeichern1"_s);
+    gateFileWrite(save, u"Textbaustein speichern"_s);
+    m_popup->setToolTipsVisible(true);
     m_popup->addSeparator();
     // Only closes the menu.
     m_popup->addAction(u"Abbrechen"_s);
+}
+
+void TRtfEditorBase::gateFileWrite(QAction* control, const QString& name) {
+    // The window's rights gate greys the entry without the right (its
+    // tooltip says which); the save checks it itself wherever it is reached.
+    if (m_saveRight) {
+        RightsGate::of(*this).declare(
+            name, *m_saveRight, control, [this] { Textbausteinspeichern1Click(); },
+            RightsGate::Absent::Grey);
+    } else {
+        control->setEnabled(false);
+        control->setToolTip(LoadMessage(MsgNoFunctionRight));
+    }
+}
+
+bool TRtfEditorBase::maySaveFiles() const {
+    return m_saveRight && Holds(*m_saveRight);
+}
+
+bool TRtfEditorBase::checkSaveRight() {
+    if (!m_saveRight) {
+        ShowInfo(LoadMessage(MsgNoFunctionRight));
+        return false;
+    }
+    return CheckFunctionRight(*m_saveRight);
 }
 
 int TRtfEditorBase::runModal() {
@@ -694,6 +741,9 @@ QString ChooseRtfFile(QWidget* parent, bool save, const QString& directory) {
 }
 
 QString TRtfEditorBase::chooseFile(bool save, const QString& directory) {
+    // Refused before the dialog asks for a name.
+    if (save && !checkSaveRight())
+        return {};
     const QString chosen = ChooseRtfFile(this, save, directory);
     m_editor->setFocus();
     return chosen;
@@ -712,6 +762,8 @@ bool TRtfEditorBase::insertFile(const QString& fileName) {
 }
 
 QString TRtfEditorBase::saveBlock(const QString& chosenName, bool* wholeText) {
+    if (!checkSaveRight())
+        return {};
     const QString name = ForceRtfExtension(chosenName);
     // The dialog asked about the chosen name only.
     if (name != chosenName && QFileInfo::exists(name) &&

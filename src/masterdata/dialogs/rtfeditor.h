@@ -81,6 +81,14 @@ public:
     // previews print with, else that of its module window's function;
     // nullopt when the editor belongs to no such window (then nobody prints).
     const std::optional<FunctionRight>& printRight() const { return m_printRight; }
+    // The right that writes text modules ("Datei/Block speichern",
+    // "Textbaustein speichern"): the edit right of the window the text
+    // belongs to; nullopt when it belongs to no such window (then nobody
+    // saves). Without it the save icon and entry are grey, naming the
+    // right, and a save reached anyway is refused before any dialog.
+    const std::optional<FunctionRight>& saveRight() const { return m_saveRight; }
+    // Whether the user holds it.
+    bool maySaveFiles() const;
     void EditorSelectionChange();
     // "Datei/Block laden" and "Textbaustein laden"; "... speichern".
     virtual void Textbausteinladen1Click() = 0;
@@ -90,7 +98,8 @@ public:
     bool insertFile(const QString& fileName);
     // Saves the selection, or the whole text when nothing is selected, under
     // the name with ".rtf" forced. Returns the name written, empty when the
-    // user refused to overwrite or the write failed (after a message).
+    // user lacks the save right, refused to overwrite or the write failed
+    // (after a message).
     QString saveBlock(const QString& chosenName, bool* wholeText = nullptr);
 
     void done(int result) override;
@@ -98,7 +107,9 @@ public:
 protected:
     TRtfEditorBase(QWidget* parent, Qt::WindowFlags smallFlags);
 
-    // A file through the installed chooser or the standard dialogs.
+    // A file through the installed chooser or the standard dialogs; a file
+    // to save only for who holds the save right (else the refusal and
+    // nothing).
     QString chooseFile(bool save, const QString& directory);
     // The editing area takes the print font; an empty text starts in it too.
     void prepareFont();
@@ -133,6 +144,10 @@ private:
     template <typename Handler>
     QAction* addButton(const char* name, const QString& hint, int icon, Handler handler);
     void applyStyle(QAction* button, int property);
+    // Declares an entry that writes a text module with the window's rights gate.
+    void gateFileWrite(QAction* control, const QString& name);
+    // Shows the refusal unless the user holds the save right.
+    bool checkSaveRight();
     void editorFocusChanged(QWidget* old, QWidget* now);
     // The window the editor lies over; nullptr when it lies over none.
     QWidget* coveredWindow() const;
@@ -159,6 +174,7 @@ private:
     bool m_overField = false;
     bool m_guarding = false;
     std::optional<FunctionRight> m_printRight;
+    std::optional<FunctionRight> m_saveRight;
     QPointer<QWidget> m_clickTarget;
     QPoint m_clickAt;
     Qt::MouseButton m_clickButton = Qt::NoButton;

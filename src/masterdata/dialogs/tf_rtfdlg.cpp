@@ -72,7 +72,8 @@ void TF_Rtfdlg::Textbausteinspeichern1Click() {
 }
 
 bool TF_Rtfdlg::beforeClose() {
-    if (!editor().document()->isModified())
+    // Who may not save is not asked whether to: the grey save icon told him.
+    if (!editor().document()->isModified() || !maySaveFiles())
         return true;
     // "Abbrechen", Esc or the question's close box: the text stays to be
     // worked on.

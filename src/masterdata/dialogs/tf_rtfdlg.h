@@ -4,6 +4,9 @@
 
 // The file editor: edits one rich-text file (a letter, a text of the daily
 // lists) with the memo editor's tool bar, its files in the caller's directory.
+// Its files are saved only with the edit right of the window it is opened
+// from; who lacks it may change the text on screen, but is not asked to save
+// it on closing.
 class TF_Rtfdlg : public TRtfEditorBase {
     Q_OBJECT
 public:

@@ -46,8 +46,11 @@ TF_PlanCheck::TF_PlanCheck(QWidget* parent) : QDialog(parent) {
         buttons->addWidget(b);
     }
     buttons->insertStretch(2);
-    connect(save, &QPushButton::clicked, this,
-            [this] { guarded(this, [this] { saveClicked(); }); });
+    // Written into a file, the list is the objects' export: grey without
+    // that right, its tooltip naming it.
+    RightsGate::of(*this).button(
+        save, ExportRightOf(kObjectsFunction), [this] { guarded(this, [this] { saveClicked(); }); },
+        RightsGate::Absent::Grey);
     // The list belongs to the objects' activities: printing it is the objects' print right.
     RightsGate::of(*this).button(print, PrintRightOf(kObjectsFunction),
                                  [this] { guarded(this, [this] { printClicked(); }); });
@@ -79,6 +82,9 @@ void TF_PlanCheck::check() {
 }
 
 void TF_PlanCheck::saveClicked() {
+    // Refused before the dialog asks for a name, however it is reached.
+    if (!CheckFunctionRight(ExportRightOf(kObjectsFunction)))
+        return;
     QFileDialog dialog(this, u"Speichern unter"_s, TempDir);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters(QtNameFilters(u"Textdateien|*.txt"_s));
@@ -91,6 +97,8 @@ void TF_PlanCheck::saveClicked() {
 }
 
 void TF_PlanCheck::saveTo(const QString& fileName) {
+    if (!CheckFunctionRight(ExportRightOf(kObjectsFunction)))
+        return;
     SavePlanCheckText(fileName, m_memo->toPlainText());
 }
 

@@ -16,7 +16,9 @@ public:
     QPlainTextEdit& memo() const { return *m_memo; }
     // Builds the list over the objects the data module's object table shows.
     void check();
-    // "Speichern": the save dialog, then the file.
+    // "Speichern": the save dialog, then the file; only with "exportieren"
+    // of the objects (else the refusal naming it, and nothing is asked or
+    // written).
     void saveClicked();
     void saveTo(const QString& fileName);
     // "Drucken": the print dialog, then the printer.

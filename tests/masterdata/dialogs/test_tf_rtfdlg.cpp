@@ -14,6 +14,7 @@ class FileEditorTest : public RtfEditorTest {
 protected:
     void SetUp() override {
         RtfEditorTest::SetUp();
+        activateHost();
         dir = root(QStringLiteral("Briefe"));
         QDir().mkpath(dir);
         letter =
@@ -21,8 +22,15 @@ protected:
         writeBytes(letter,
                    "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Sehr geehrter Herr Meier,\\par}");
     }
+    // The editor is opened over the active window, whose function's edit
+    // right saves its files.
+    void activateHost() {
+        host->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), host.get());
+    }
     // Runs the editor modally with `work` done on it once it shows.
     QString edit(const QString& fileName, const std::function<void(TF_Rtfdlg&)>& work) {
+        activateHost();
         WhenModalShown([work](QWidget* modal) {
             auto* editor = qobject_cast<TF_Rtfdlg*>(modal);
             ASSERT_NE(editor, nullptr);
@@ -40,7 +48,7 @@ protected:
 
 TEST_F(FileEditorTest, TheFileIsLoadedUnderItsShortenedName) {
     TF_Rtfdlg editor(letter, QStringLiteral("Brief"), dir, QRect(20, 30, 600, 400),
-                     QRect(0, 0, 900, 700));
+                     QRect(0, 0, 900, 700), host.get());
     EXPECT_EQ(editor.editor().toPlainText(), QStringLiteral("Sehr geehrter Herr Meier,"));
     EXPECT_FALSE(editor.editor().document()->isModified());
     EXPECT_EQ(editor.windowTitle(),
@@ -58,7 +66,7 @@ TEST_F(FileEditorTest, TheFileIsLoadedUnderItsShortenedName) {
 TEST_F(FileEditorTest, AMissingFileGivesAMessageAndAnEmptyEditor) {
     const QString missing = dir + QStringLiteral("/fehlt.rtf");
     TF_Rtfdlg editor(missing, QStringLiteral("Brief"), dir, QRect(20, 30, 600, 400),
-                     QRect(0, 0, 900, 700));
+                     QRect(0, 0, 900, 700), host.get());
     EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Error),
               QStringList({QStringLiteral("Datei %1\rist nicht vorhanden!").arg(missing)}));
     EXPECT_TRUE(editor.editor().toPlainText().isEmpty());
@@ -126,7 +134,7 @@ TEST_F(FileEditorTest, WithoutANameTheLoadDialogOpensAtOnce) {
 
 TEST_F(FileEditorTest, ABlockSavedAsModuleLeavesTheFileBeingEdited) {
     TF_Rtfdlg editor(letter, QStringLiteral("Brief"), dir, QRect(20, 30, 600, 400),
-                     QRect(0, 0, 900, 700));
+                     QRect(0, 0, 900, 700), host.get());
     select(editor.editor(), 0, 0);
     type(editor.editor(), QStringLiteral("Neu: "));
     select(editor.editor(), 5, 9);
@@ -149,7 +157,7 @@ TEST_F(FileEditorTest, ABlockSavedAsModuleLeavesTheFileBeingEdited) {
 // the text as it was typed, not partly in the desktop's font.
 TEST_F(FileEditorTest, EveryTypedParagraphKeepsTheEditorsFontInTheSavedFile) {
     TF_Rtfdlg editor(QString(), QStringLiteral("Brief"), dir, QRect(20, 30, 600, 400),
-                     QRect(0, 0, 900, 700));
+                     QRect(0, 0, 900, 700), host.get());
     editor.show();
     QTest::keyClicks(&editor.editor(), QStringLiteral("wir informieren Sie."));
     QTest::keyClick(&editor.editor(), Qt::Key_Return);

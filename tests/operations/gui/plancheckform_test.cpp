@@ -2,15 +2,20 @@
 #include "core/data/moduledbfixture.h"
 #include "core/files/programdirs.h"
 #include "core/gui/modaldriver.h"
+#include "core/rights/functionright.h"
+#include "core/rights/rights.h"
 #include "operations/gui/tf_plancheck.h"
 #include "platform/table/table.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -37,8 +42,13 @@ protected:
         m_savedTemp = TempDir;
         TempDir = path(u"Temp"_s);
         QDir().mkpath(TempDir);
+        // A user who holds every right of the objects.
+        m_savedUser = CurrentUser;
+        CurrentUser = TUserRec();
+        CurrentUser.rights.set(10, rbAllRights);
     }
     void TearDown() override {
+        CurrentUser = m_savedUser;
         TempDir = m_savedTemp;
         ModuleDbFixture::TearDown();
     }
@@ -53,6 +63,7 @@ protected:
 
 private:
     QString m_savedTemp;
+    TUserRec m_savedUser;
 };
 
 TEST_F(PlanCheckForm, ListsOnFirstShowAndLeavesTheObjectFormsRecordAndEditAlone) {
@@ -102,6 +113,60 @@ TEST_F(PlanCheckForm, SavesTheEditedListAsWindowsTextThroughTheSaveDialog) {
                                       "Gepr\xfc"
                                       "ft: M\xfcller\r\n";
     EXPECT_EQ(saved.readAll(), expected);
+}
+
+// The list written into a file is the objects' export: who lacks
+// "exportieren" finds "Speichern" grey, naming the right, and reaching it
+// anyway is refused before the dialog asks for a name; nothing is written.
+TEST_F(PlanCheckForm, SavingTheListNeedsTheObjectsExportRight) {
+    const QString refusal = RefusalText(ExportRightOf(10));
+    ASSERT_TRUE(refusal.endsWith(u"Recht „exportieren“"_s)) << refusal.toStdString();
+    const QString file = QDir(TempDir).filePath(u"Plancheck.txt"_s);
+    const struct {
+        const char* user;
+        quint8 rights;
+        bool saves;
+    } users[] = {{"ansehen", rbView, false},
+                 {"ansehen, drucken und ändern", rbView | rbPrint | rbEdit, false},
+                 {"ansehen und exportieren", rbView | rbExport, true}};
+    for (const auto& u : users) {
+        SCOPED_TRACE(u.user);
+        CurrentUser = TUserRec();
+        CurrentUser.rights.set(10, u.rights);
+        QFile::remove(file);
+        presenter.boxes.clear();
+        TF_PlanCheck form;
+        form.show();
+        auto* save = form.findChild<QPushButton*>(u"sbtnSave"_s);
+        ASSERT_NE(save, nullptr);
+        EXPECT_TRUE(save->isVisible());
+        EXPECT_EQ(save->isEnabled(), u.saves);
+        // Every dialog that opens is accepted and counted.
+        int dialogs = 0;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            ++dialogs;
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        poll.start();
+        if (u.saves) {
+            save->click();
+            EXPECT_EQ(dialogs, 1);
+            EXPECT_TRUE(QFileInfo::exists(file));
+            EXPECT_TRUE(presenter.boxes.isEmpty());
+        } else {
+            EXPECT_EQ(save->toolTip(), QString(refusal).replace(u'\r', u'\n'));
+            form.saveClicked();
+            form.saveTo(file);
+            EXPECT_EQ(dialogs, 0);
+            EXPECT_FALSE(QFileInfo::exists(file));
+            EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Info), QStringList(2, refusal));
+        }
+    }
 }
 
 TEST_F(PlanCheckForm, PrintsUnderTheJobTitle) {

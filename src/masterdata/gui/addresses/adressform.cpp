@@ -242,7 +242,12 @@ void toggleMark(TF_TableForm& form) {
     });
 }
 
+// A selection saved is a list of addresses in a file of the program
+// directory, kept for everyone: the address book's export.
+constexpr FunctionRight kSavingSelection = ExportRightOf(kAdressFunction);
+
 void saveSelection(TF_TableForm& form) {
+    RequireRight(kSavingSelection);
     if (CountMarkedAdressen() == 0)
         throw DbError(u"Es sind keine Sätze markiert!"_s);
     // The dialog adds the ending itself, so overwriting "name.sel" is confirmed
@@ -310,7 +315,7 @@ QList<FormActionDecl> contextMenu() {
                            edit}
          << FormActionDecl{u"Alle anwählen"_s, [](TF_TableForm& f) { markAll(f, true); }, kMarking}
          << FormActionDecl{u"Alle abwählen"_s, [](TF_TableForm& f) { markAll(f, false); }, kMarking}
-         << FormActionDecl{u"Gewählte speichern"_s, &saveSelection}
+         << FormActionDecl{u"Gewählte speichern"_s, &saveSelection, kSavingSelection}
          << FormActionDecl{u"Auswahl laden"_s, &loadSelection, kMarking}
          << FormActionDecl{u"Abbrechen"_s, nullptr};
     return menu;

@@ -294,6 +294,8 @@ void TF_TableForm::buildContextMenu() {
     if (m_decl.contextMenu.isEmpty())
         return;
     m_contextMenu = new QMenu(this);
+    // A grey entry's tooltip names the right it lacks.
+    m_contextMenu->setToolTipsVisible(true);
     for (const FormActionDecl& item : m_decl.contextMenu) {
         auto run = [this, run = item.run] {
             if (run)
