@@ -395,6 +395,8 @@ TEST_F(RgEditForm, ALineOfAnInvoiceBookedElsewhereMeanwhileIsRefusedAndShownAsSt
         head->edit();
         (*head)[u"R_Netto"_s] = 50.0;
         (*head)[u"R_Brutto"_s] = 58.0;
+        // With its print form the editor leaves the head alone: only the line is held here.
+        (*head)[u"R_PrintFormNo"_s] = 1;
         head->post();
     }
     edit(u"*000001"_s, [&](TF_DocEdit& form) {
