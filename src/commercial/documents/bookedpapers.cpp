@@ -8,6 +8,8 @@
 #include "platform/table/values.h"
 
 #include <QList>
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 using table::Table;
@@ -24,6 +26,47 @@ QList<std::pair<QString, int>>& rebooked() {
 
 bool sameTable(const QString& a, const QString& b) {
     return table::physicalName(a).compare(table::physicalName(b), Qt::CaseInsensitive) == 0;
+}
+
+// Values of a field as the line holds it and as it is stored: numbers by
+// value (a sum computed again may differ in its last binary digit), the
+// rest exactly.
+bool sameValue(const table::Field& held, const table::Field& stored) {
+    if (held.isNull() || stored.isNull())
+        return held.isNull() == stored.isNull();
+    switch (held.type()) {
+    case table::FieldType::Float:
+    case table::FieldType::Currency: {
+        const double a = held.asFloat();
+        const double b = stored.asFloat();
+        return std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(a));
+    }
+    default:
+        return held.value() == stored.value();
+    }
+}
+
+// A stored line whose change touches its texts alone: they are no amounts,
+// and the texts under the list of papers may be corrected on a booked paper
+// too. Everything else must stay as stored.
+bool changesOnlyTexts(Table& line) {
+    if (line.state() != table::TableState::Edit)
+        return false;
+    Table stored(line.sharedDatabase(), line.tableName());
+    stored.openForSearch();
+    if (!stored.locate({QStringLiteral("S_ID")}, {line.field(QStringLiteral("S_ID")).value()}))
+        return false;
+    for (int i = 0; i < line.fieldCount(); ++i) {
+        const table::Field& held = line.field(i);
+        if (held.isCalculated() ||
+            held.name().compare(QStringLiteral("S_Text"), Qt::CaseInsensitive) == 0 ||
+            held.name().compare(QStringLiteral("S_Kurztext"), Qt::CaseInsensitive) == 0)
+            continue;
+        const table::Field* was = stored.findField(held.name());
+        if (!was || !sameValue(held, *was))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -84,6 +127,8 @@ void RefuseLineOfBookedPaper(Table& line, const BookedPaperKind& kind, bool dele
                               {headId});
     };
     if ((headValue("R_Buchung").toInt() & kBookedBit) == 0)
+        return;
+    if (!deleting && changesOnlyTexts(line))
         return;
     const QString nr = headValue("R_Nr").toString();
     throw RefusedInput(BookedPaperLineText(kind, nr.trimmed(), deleting));

@@ -43,8 +43,10 @@ QString BookedPaperLineText(const BookedPaperKind& kind, const QString& nr, bool
 
 // Raises RefusedInput with BookedPaperLineText when the head of the current
 // line (S_Ref), as it is stored now, is booked and this workstation does not
-// book it again. Called inside the line's write transaction, so that a
-// booking at another workstation is either seen or waits for the write.
+// book it again; a stored line whose texts (S_Text, S_Kurztext) alone change
+// passes, for they are no amounts. Called inside the line's write
+// transaction, so that a booking at another workstation is either seen or
+// waits for the write.
 void RefuseLineOfBookedPaper(table::Table& line, const BookedPaperKind& kind, bool deleting);
 
 // Raises DbError naming the paper nr (and who holds the line) when another

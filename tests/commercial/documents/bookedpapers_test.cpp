@@ -94,6 +94,14 @@ TEST_F(BookedPapers, ALineOfAPaperBookedElsewhereIsRefusedAndPutBackTheHeadKeeps
         EXPECT_EQ(rows(lineFile, QStringLiteral("S_Ref"), headId), 1);
         EXPECT_DOUBLE_EQ(headSum("R_Brutto"), 59.5);
 
+        // Its text is no amount: corrected as under the list, it is stored.
+        lines.edit();
+        lines.field(QStringLiteral("S_Text")).setValue(QStringLiteral("Grundreinigung"));
+        lines.post();
+        EXPECT_EQ(valueOf(lineFile, QStringLiteral("S_ID"), lineId, QStringLiteral("S_Text")),
+                  QStringLiteral("Grundreinigung"));
+        EXPECT_DOUBLE_EQ(headSum("R_Brutto"), 59.5);
+
         // Booked again around the editor, the change is taken with its sums.
         {
             const RebookingPaper rebooking(headFile, headId);
