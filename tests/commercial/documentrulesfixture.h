@@ -31,6 +31,21 @@ struct LockedElsewhere {
     std::unique_ptr<table::Table> t;
 };
 
+// Another workstation books the paper headId of headFile: bit 1 of
+// R_Buchung and its final number, written through a connection of its own.
+inline void BookElsewhere(const QString& headFile, int headId, const QString& nr) {
+    auto session = std::make_shared<table::Session>(NetDir, QStringLiteral("andere"));
+    auto db = table::Database::open(DataDir);
+    db->setSession(session);
+    table::Table head(db, headFile);
+    head.open();
+    ASSERT_TRUE(head.locate({QStringLiteral("R_ID")}, {headId}));
+    head.edit();
+    head.field(QStringLiteral("R_Buchung")).setValue(1);
+    head.field(QStringLiteral("R_Nr")).setValue(nr);
+    head.post();
+}
+
 // The commercial rules on a client whose VAT table holds 0 %, 19 % and 7 %,
 // with the central article 7 ("A7": 10 units at 2.00, stock kept) and
 // object 5 (number 500). The editor hooks are empty.

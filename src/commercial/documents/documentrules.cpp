@@ -1,6 +1,7 @@
 #include "commercial/documents/documentrules.h"
 
 #include "commercial/bookings/linebookings.h"
+#include "commercial/documents/bookedpapers.h"
 #include "commercial/documents/documentservices.h"
 #include "commercial/documents/linerules.h"
 #include "commercial/documents/offerrules.h"
@@ -16,6 +17,7 @@
 #include "platform/table/values.h"
 
 #include <QLocale>
+#include <QScopeGuard>
 #include <memory>
 
 using table::Field;
@@ -55,9 +57,15 @@ void closeHeadDelete(Table& head, bool commit) {
     headDeletes().finish(head, commit);
 }
 
+// While a head is deleted, its lines go with it, booked or not: the head's
+// delete takes its bookings back itself.
+int g_linesGoWithHead = 0;
+
 // Deletes the lines of the current head through the shared line object, so
 // that each line's rules and reversing bookings run.
 void deleteLinesThroughLineObject(Table& line, int headId) {
+    ++g_linesGoWithHead;
+    const auto done = qScopeGuard([] { --g_linesGoWithHead; });
     OpenForCall open(line);
     if (line.isEditing())
         line.cancel();
@@ -220,6 +228,15 @@ void newBillingLine(Table& line) {
     SetFieldsIfPresent(line, NewBillingLineValues());
 }
 
+// A line of a booked invoice or credit note is stored only where it is booked again.
+std::function<void(TDataModule1&, Table&, bool)> bookedPaperCheck(const BookedPaperKind& kind) {
+    return [&kind](TDataModule1&, Table& line, bool deleting) {
+        if (deleting && g_linesGoWithHead > 0)
+            return;
+        RefuseLineOfBookedPaper(line, kind, deleting);
+    };
+}
+
 void bindInvoice(TDataModule1& dm) {
     LineTableRules r = documentLineRules("TabRechSatz", "TabRechKopf");
     r.defaults = newBillingLine;
@@ -231,6 +248,7 @@ void bindInvoice(TDataModule1& dm) {
     r.beforePost = [](TDataModule1& module, Table& line) {
         CalcDocumentLine(line, module.TabRechKopf());
     };
+    r.writeCheck = bookedPaperCheck(InvoicePaper());
     r.booking = BookRechSatz;
     BindCommonLineRules(dm, r);
 
@@ -252,6 +270,7 @@ void bindCreditNote(TDataModule1& dm) {
     r.beforePost = [](TDataModule1& module, Table& line) {
         CalcDocumentLine(line, module.TabGsKopf());
     };
+    r.writeCheck = bookedPaperCheck(CreditNotePaper());
     r.booking = BookGsSatz;
     BindCommonLineRules(dm, r);
 

@@ -236,11 +236,22 @@ void beforeLinePost(TDataModule1& dm, Table& t, const LineTableRules& r) {
     FillEmptyLineText(t);
     if (r.beforePost)
         r.beforePost(dm, t);
-    if (!r.booking)
+    if (!r.booking && !r.writeCheck)
         return;
     openPending(t);
+    if (r.writeCheck) {
+        try {
+            r.writeCheck(dm, t, false);
+        } catch (...) {
+            closePending(t, false);
+            // What was typed goes: the line shows what is stored again.
+            t.cancel();
+            throw;
+        }
+    }
     try {
-        r.booking(dm, false);
+        if (r.booking)
+            r.booking(dm, false);
     } catch (...) {
         closePending(t, false);
         throw;
@@ -261,12 +272,14 @@ table::PostErrorAction linePostError(Table& t, const TableError& e) {
 
 void beforeLineDelete(TDataModule1& dm, Table& t, const LineTableRules& r) {
     closePending(t, false);
-    if (!r.beforeDelete && !r.booking)
+    if (!r.beforeDelete && !r.booking && !r.writeCheck)
         return;
     // The record's own lock first, so that its delete cannot fail after the bookings.
     WithOwnLock(t, [&] {
         openPending(t);
         try {
+            if (r.writeCheck)
+                r.writeCheck(dm, t, true);
             if (r.beforeDelete)
                 r.beforeDelete(dm, t);
             if (r.booking)

@@ -56,6 +56,12 @@ struct LineTableRules {
         fieldRules;
     // Runs first before a post (e.g. the line calculation).
     std::function<void(TDataModule1&, table::Table& line)> beforePost;
+    // Runs in the transaction of the line's own write or delete, before its
+    // bookings, so that it sees the document as every workstation left it:
+    // refuses, by raising, a change the document no longer takes (a line of
+    // a booked invoice). A refused write puts the line back as stored (a new
+    // one goes): no correction of it could pass, and the user may leave.
+    std::function<void(TDataModule1&, table::Table& line, bool deleting)> writeCheck;
     // The line's bookings: false before a post, true before a delete. They run
     // in the transaction of the line's own write.
     std::function<void(TDataModule1&, bool reverse)> booking;

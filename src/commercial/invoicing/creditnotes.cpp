@@ -1,6 +1,7 @@
 #include "commercial/invoicing/creditnotes.h"
 
 #include "commercial/bookings/costbookings.h"
+#include "commercial/documents/bookedpapers.h"
 #include "commercial/documents/documentlists.h"
 #include "commercial/invoicing/invoiceeffects.h"
 #include "commercial/invoicing/invoicemarks.h"
@@ -101,6 +102,9 @@ bool SetGutschriftMark(Table& head, bool mark) {
 
 void BookGutschrift(Table& head) {
     table::Transaction tx(*head.database());
+    // A line held at another workstation would be stored into it after the booking.
+    RequirePaperLinesFree(QStringLiteral("GSSatz.DB"), CreditNotePaper(),
+                          FieldText(head, QStringLiteral("R_Nr")), FieldInt(head, kKey));
     CancelEditOnError(head, [&] {
         head.edit();
         head.field(kBuchung).setValue(buchung(head) | kGutschriftBooked);

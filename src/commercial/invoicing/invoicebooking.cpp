@@ -2,6 +2,7 @@
 
 #include "commercial/bookings/costbookings.h"
 #include "commercial/companysettings.h"
+#include "commercial/documents/bookedpapers.h"
 #include "commercial/invoicing/invoiceeffects.h"
 #include "commercial/invoicing/invoicemarks.h"
 #include "commercial/invoicing/invoicerunhooks.h"
@@ -28,6 +29,9 @@ namespace {
 // transaction, which keeps them together or drops them all.
 void bookInvoice(Table& head) {
     const QString provisional = FieldText(head, QStringLiteral("R_Nr"));
+    // A line held at another workstation would be stored into it after the booking.
+    RequirePaperLinesFree(QStringLiteral("Rechsatz.db"), InvoicePaper(), provisional,
+                          FieldInt(head, QStringLiteral("R_ID")));
     CancelEditOnError(head, [&] {
         head.edit();
         const table::Field& druck = head.field(QStringLiteral("R_DatumDruck"));

@@ -1,6 +1,7 @@
 #include "commercial/invoicing/invoiceeffects.h"
 
 #include "commercial/bookings/costbookings.h"
+#include "commercial/documents/bookedpapers.h"
 #include "commercial/invoicing/invoicemarks.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/documentrules/customerbilling.h"
@@ -109,6 +110,8 @@ void EditWithInvoiceEffects(Table& head, const std::function<void()>& edit) {
     bookInOneTransaction(head, TInvoiceEffects::UndoForEdit);
     std::exception_ptr editFailure;
     try {
+        // Its lines may change here: what they come to is booked afterwards.
+        const RebookingPaper rebooking(head.tableName(), id);
         edit();
     } catch (...) {
         editFailure = std::current_exception();

@@ -38,7 +38,8 @@ void BookDocumentLineEffects(table::Table& head, const QString& lineTable, const
 
 // Runs edit (the invoice editor) on the current invoice head. A booked
 // invoice has its effects reversed first (its delivery notes stay linked)
-// and booked again afterwards at what the editor left, each step in one
+// and booked again afterwards at what the editor left (meanwhile its lines
+// may be stored here, see RebookingPaper), each step in one
 // transaction of its own; the booking runs again on every path, also after
 // an error of the editor, so a booked invoice never stays without its
 // effects. The editor's error goes on to the caller afterwards; when the

@@ -96,6 +96,30 @@ TEST_F(CreditNotes, AFailureLeavesThatNoteUnbookedUnmarkedAndTheOthersBooked) {
     EXPECT_DOUBLE_EQ(customer(100, "K_UmsGesamt").toDouble(), -116 * 4);
 }
 
+// A line of the note held in edit at another workstation would be stored
+// into it after the booking: the note is named and stays unbooked until
+// the line is stored there.
+TEST_F(CreditNotes, ANoteWhoseLineIsHeldElsewhereIsNotBooked) {
+    QStringList failures;
+    {
+        datatest::HeldElsewhere held(QStringLiteral("GSSatz.DB"), QStringLiteral("S_ID"), 12);
+        EXPECT_EQ(BookMarkedGutschriften(heads(), [&](const QString& t) { failures << t; }), 0);
+    }
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures[0].startsWith(
+        QStringLiteral("Beim Drucken der Rechnung GS-1 ist ein Fehler aufgetreten!\rEine "
+                       "Position der Gutschrift GS-1 wird an einem anderen Arbeitsplatz "
+                       "bearbeitet;")))
+        << failures[0].toStdString();
+    EXPECT_EQ(note(1, "R_Buchung").toInt(), 0);
+    EXPECT_FALSE(note(1, "R_Selected").toBool());
+    EXPECT_EQ(effects(), Effects{});
+    at(1);
+    WriteDocumentMark(heads(), true);
+    EXPECT_EQ(BookMarkedGutschriften(heads(), {}), 1);
+    EXPECT_EQ(effects(), kBooked);
+}
+
 TEST_F(CreditNotes, EditingABookedNoteMovesItsBookingToTheNewCustomer) {
     BookMarkedGutschriften(heads(), {});
     at(1);

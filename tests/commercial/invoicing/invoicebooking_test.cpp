@@ -128,6 +128,59 @@ TEST_F(InvoiceBooking, AFailingEffectRollsBackThatInvoiceWithItsNumberAndTheRunG
         << errors[0].toStdString();
 }
 
+// Workstation 2 holds a line of the invoice in its editor when workstation 1
+// prints: the others are booked and printed, this one is named, left
+// unbooked and unmarked, and once the line is stored there it is booked at
+// what it holds: printed, booked and open amounts are one figure.
+TEST_F(InvoiceBooking, AnInvoiceWhoseLineIsHeldElsewhereIsBookedOnlyOnceTheLineIsStored) {
+    addInvoice({.id = 1, .netto = 50, .brutto = 59.5});
+    addLine(11, 1, 50);
+    addInvoice({.id = 2, .objekt = 600, .kunde = 200});
+    addLine(21, 2, 100);
+    refreshAll();
+    presenter.answers = {true, false};
+    {
+        datatest::HeldElsewhere held(QStringLiteral("Rechsatz.db"), QStringLiteral("S_ID"), 11);
+        ASSERT_TRUE(book());
+        // Stored there, the line's quantity 2 sums its invoice anew.
+        held.row->field(QStringLiteral("S_Netto")).setValue(100.0);
+        held.row->post();
+        table::Table head(held.db, QStringLiteral("Rechkopf.DB"));
+        head.open();
+        ASSERT_TRUE(head.locate({QStringLiteral("R_ID")}, {1}));
+        head.edit();
+        head.field(QStringLiteral("R_Netto")).setValue(100.0);
+        head.field(QStringLiteral("R_Brutto")).setValue(119.0);
+        head.post();
+    }
+    EXPECT_EQ(invoice(1, "R_Nr").toString(), QStringLiteral("*000001"));
+    EXPECT_EQ(invoice(1, "R_Buchung").toInt(), 0);
+    EXPECT_FALSE(invoice(1, "R_Selected").toBool()) << "not printed unbooked";
+    EXPECT_EQ(invoice(2, "R_Nr").toString(), QStringLiteral("RE-00001"));
+    const QStringList errors = presenter.texts(Kind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(
+        QStringLiteral("Beim Drucken der Rechnung *000001 ist ein Fehler aufgetreten!\rEine "
+                       "Position der Rechnung *000001 wird an einem anderen Arbeitsplatz "
+                       "bearbeitet; die Rechnung wird erst gebucht und gedruckt, wenn die "
+                       "Position dort gespeichert oder verworfen ist.\rDer Datensatz ist von "
+                       "Benutzer \"andere\"")))
+        << errors[0].toStdString();
+    EXPECT_DOUBLE_EQ(customer(100, "K_UmsGesamt").toDouble(), 0.0);
+
+    table::Table& head = dm->TabRechKopf();
+    head.refresh();
+    ASSERT_TRUE(LocateInvoice(head, 1));
+    WriteInvoiceMark(head, true);
+    presenter.answers = {true, false};
+    ASSERT_TRUE(book());
+    EXPECT_EQ(invoice(1, "R_Nr").toString(), QStringLiteral("RE-00002"));
+    EXPECT_DOUBLE_EQ(invoice(1, "R_Brutto").toDouble(), 119.0);
+    EXPECT_DOUBLE_EQ(customer(100, "K_UmsGesamt").toDouble(), 119.0);
+    EXPECT_DOUBLE_EQ(customer(100, "K_Rechoffen").toDouble(), 119.0);
+    EXPECT_DOUBLE_EQ(objectRevenue(5, kMarch), 100.0);
+}
+
 // The lines under the invoice list do not follow the run from head to head;
 // afterwards they show the lines of the head the list stands on.
 TEST_F(InvoiceBooking, LinesShownUnderTheHeadsFollowOnceTheRunIsDone) {

@@ -1,3 +1,4 @@
+#include "commercial/documents/bookedpapers.h"
 #include "commercial/documents/documentediting.h"
 #include "commercial/documents/documentsupport.h"
 #include "commercial/documents/positiontable.h"
@@ -129,6 +130,8 @@ TEST_F(InvoiceEditingTest, ANewDateMarksTheHeadMovesTheDueDateAndTakesTheRatesOf
     head[QStringLiteral("R_ZahlBedNettoTage")] = 14;
     head[QStringLiteral("R_Buchung")] = InvoiceBookedBit;
     head.post();
+    // The editor of a booked invoice books it again afterwards.
+    const RebookingPaper rebooking(kRechkopf, id);
     addInvoiceLine(1, 100.0);
     ASSERT_DOUBLE_EQ(headValue(kRechkopf, id, QStringLiteral("R_Mwst")).toDouble(), 16.0);
 

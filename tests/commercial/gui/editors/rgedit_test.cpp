@@ -382,6 +382,47 @@ TEST_F(RgEditForm, AQuantityAboveWhatTheDeliveryNoteLeftIsRefusedAndTheLineStays
     EXPECT_DOUBLE_EQ(valueOf(kRechsatz, u"S_ID"_s, 11, u"S_Menge"_s).toDouble(), 5);
 }
 
+// Another workstation books and prints the invoice while a quantity typed
+// here waits in its line: storing the line is refused with one message, the
+// line shows its stored values again, the head keeps the booked sums, and
+// the editor closes on the next try.
+TEST_F(RgEditForm, ALineOfAnInvoiceBookedElsewhereMeanwhileIsRefusedAndShownAsStored) {
+    addInvoice(1, u"*000001"_s, 1);
+    addLineRow(11, 1, 1000000, 0, 1, 50.0);
+    {
+        auto head = open(kRechkopf);
+        ASSERT_TRUE(head->locate({u"R_ID"_s}, {1}));
+        head->edit();
+        (*head)[u"R_Netto"_s] = 50.0;
+        (*head)[u"R_Brutto"_s] = 58.0;
+        // With its print form the editor leaves the head alone: only the line is held here.
+        (*head)[u"R_PrintFormNo"_s] = 1;
+        head->post();
+    }
+    edit(u"*000001"_s, [&](TF_DocEdit& form) {
+        auto& model = form.grid().gridModel();
+        const int column = model.columnOf(u"S_Menge"_s);
+        const QString shown = model.data(model.index(0, column)).toString();
+        ASSERT_TRUE(model.setData(model.index(0, column), 2.0));
+        ASSERT_TRUE(form.lines().isEditing());
+        doctest::BookElsewhere(kRechkopf, 1, u"AR0002"_s);
+        form.accept();
+        EXPECT_TRUE(form.isVisible()) << "the refusal is told first";
+        EXPECT_FALSE(form.lines().isEditing());
+        EXPECT_EQ(model.data(model.index(0, column)).toString(), shown);
+        form.accept();
+        EXPECT_FALSE(form.isVisible());
+    });
+    EXPECT_EQ(errors(), QStringList{u"Die Rechnung AR0002 ist bereits gebucht und gedruckt; die "
+                                    u"Position wird nicht gespeichert.\rÄndern können Sie die "
+                                    u"Rechnung über \"Editor\" in der Liste \"Rechnungen\": dort "
+                                    u"wird sie neu gebucht."_s});
+    EXPECT_DOUBLE_EQ(lineValue(11, u"S_Menge"_s).toDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(stored(u"R_Netto"_s).toDouble(), 50.0);
+    EXPECT_DOUBLE_EQ(stored(u"R_Brutto"_s).toDouble(), 58.0);
+    EXPECT_EQ(stored(u"R_Buchung"_s).toInt(), 1);
+}
+
 TEST_F(RgEditForm, APastedLineBooksItsStockOnceAndGivesItBackOnce) {
     addInvoice(1, u"*000001"_s, 1);
     edit(u"*000001"_s, [&](TF_DocEdit& form) {

@@ -149,6 +149,20 @@ TEST_F(RechnungForm, TheRightsOf24DecideWhichCommandsShow) {
 TEST_F(RechnungForm, TheTextPanelsObeyTheEditRight) {
     addInvoice({.id = 1, .buchung = 1, .nr = u"RE-00001"_s});
     addLine(1, 1, 100.0);
+    {
+        // As the editor stored it: its amounts are what its quantity and
+        // price give, so that a corrected text leaves the booked amounts.
+        auto line = InvoiceRun::open(u"Rechsatz.db"_s);
+        ASSERT_TRUE(line->locate({u"S_ID"_s}, {1}));
+        line->edit();
+        (*line)[u"S_Menge"_s] = 1.0;
+        (*line)[u"S_EPreis"_s] = 100.0;
+        (*line)[u"S_MwstKz"_s] = 1;
+        (*line)[u"S_Mwst"_s] = 19.0;
+        (*line)[u"S_MwstBetrag"_s] = 19.0;
+        (*line)[u"S_Brutto"_s] = 119.0;
+        line->post();
+    }
     const QStringList headFields{u"R_VorspannText"_s, u"R_NachspannText"_s, u"R_KopfText"_s,
                                  u"R_FussText"_s, u"R_AdrZweck0"_s};
     for (const int rights : {rbView | rbPrint, rbView | rbPrint | rbEdit}) {
