@@ -738,7 +738,58 @@ void InstallPurchaseOrderMoveStep() {
     SetDocumentMoveStep(ArchiveFamily::PurchaseOrders, {QString(), ReleaseOrderInMove});
 }
 
+namespace {
+
+// Earlier versions marked the stock rows of the orders to be archived and
+// gave back their quantities only after the archive window closed; a program
+// ended in between left marked rows of orders gone into the archive, still
+// counted as on order. They are given back and deleted now; the marks of
+// rows whose order stayed are cleared. One transaction.
+void releaseLeftOverArchiveMarks() {
+    struct MarkedRow {
+        int id, ref, artId;
+        double open;
+    };
+    std::vector<MarkedRow> rows;
+    {
+        auto marked = OpenTempTableWhere(kDb, u"BestObj.DB"_s, u"BO_Selected=True"_s);
+        for (marked->first(); !marked->eof() && !marked->isEmpty(); marked->next())
+            if (marked->field(u"BO_Selected"_s).asBooleanOr(false))
+                rows.push_back({FieldInt(*marked, u"BO_ID"_s), FieldInt(*marked, u"BO_Ref"_s),
+                                FieldInt(*marked, u"BO_ArtID"_s),
+                                FieldFloat(*marked, u"BO_BestMenge"_s) -
+                                    FieldFloat(*marked, u"BO_Liefermenge"_s)});
+    }
+    if (rows.empty())
+        return;
+    auto stock = OpenTempTable(kDb, u"BestObj.DB"_s);
+    auto lines = OpenTempTable(kDb, u"bestsatz.db"_s);
+    auto articles = OpenTempTable(kDb, u"Artikel.DB"_s);
+    table::Transaction tx(lumo());
+    for (const MarkedRow& row : rows) {
+        if (!stock->locate({u"BO_ID"_s}, {row.id}))
+            continue;
+        if (lines->locate({u"S_ID"_s}, {row.ref})) {
+            stock->edit();
+            stock->field(u"BO_Selected"_s).setValue(false);
+            stock->post();
+            continue;
+        }
+        if (row.open != 0.0 && articles->locate({u"A_ID"_s}, {row.artId})) {
+            articles->edit();
+            articles->field(u"A_Bestellt"_s)
+                .setValue(std::max(0.0, FieldFloat(*articles, u"A_Bestellt"_s) - row.open));
+            articles->post();
+        }
+        stock->deleteRecord();
+    }
+    tx.commit();
+}
+
+} // namespace
+
 void FinishOrdersArchive(TDataModule1& dm) {
+    releaseLeftOverArchiveMarks();
     // The orders that stayed (the dialog was cancelled or the archive refused
     // them) are unmarked; what moved took its stock rows along.
     std::vector<int> stillMarked;

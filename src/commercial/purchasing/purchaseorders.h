@@ -75,7 +75,9 @@ void ReleaseOrderInMove(const std::shared_ptr<table::Database>& db, int headId);
 // Installs that step for the purchase orders' moves.
 void InstallPurchaseOrderMoveStep();
 // After the archive dialog: the orders still present are unmarked and the
-// shared tables show what the move left.
+// shared tables show what the move left. Stock rows an earlier version
+// marked for an archive and left behind are settled: those of orders gone
+// give back their open quantities and are deleted, the others lose the mark.
 void FinishOrdersArchive(TDataModule1& dm);
 
 #include "platform/table/tabledef.h"

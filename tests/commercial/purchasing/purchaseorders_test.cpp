@@ -413,6 +413,31 @@ TEST_F(PurchaseOrders, ACancelledArchiveDialogChangesNothing) {
     EXPECT_EQ(count(u"bestkopf.db"_s), 1);
 }
 
+// An archive of an earlier version ended before its window closed: the
+// marked stock rows of the order gone into the archive still count as on
+// order. The next "Ablage" settles them once; a marked row of an order that
+// stayed only loses its mark.
+TEST_F(PurchaseOrders, StockRowsLeftMarkedByAnEarlierArchiveAreSettledOnce) {
+    addOrder(1, 1, false, 1.0); // gone into the archive: its line is no more
+    addOrder(2, 1, false);      // stayed
+    setBestellt(1, 20.0);
+    table::aliases::database(datatest::kDb)
+        ->execSql(
+            u"DELETE FROM \"%1\" WHERE S_Ref = 1"_s.arg(table::physicalName(u"bestsatz.db"_s)));
+    table::aliases::database(datatest::kDb)
+        ->execSql(u"UPDATE \"%1\" SET BO_Selected = 1 WHERE BO_ID IN (10, 20)"_s.arg(
+            table::physicalName(u"BestObj.DB"_s)));
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        FinishOrdersArchive(*dm);
+        EXPECT_EQ(bestellt(1), 16.0) << "5 ordered, 1 delivered";
+        EXPECT_EQ(bestellt(2), 0.0);
+        EXPECT_EQ(stockIds(), (QList<int>{11, 20, 21}))
+            << "the unmarked row of the gone order is not the archive's to settle";
+        EXPECT_EQ(CountRecordsFiltered(datatest::kDb, u"BestObj.DB"_s, u"BO_Selected=true"_s), 0);
+    }
+}
+
 TEST_F(PurchaseOrders, AnEditedLineTakesTheArticleAndSpreadsOverItsStocks) {
     addRow(u"bestkopf.db"_s, {{u"R_ID"_s, 1}, {u"R_Nr"_s, u"B-1"_s}});
     Table& head = orderHead(1);

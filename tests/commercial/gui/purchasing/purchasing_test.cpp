@@ -265,7 +265,7 @@ TEST_F(Purchasing, DeletingAPrintedOrderGivesBackItsQuantityOnOrder) {
 // "Ablage" of a printed order that is partly delivered, marked in the list as
 // the user marks it: the order goes into the archive, and what it still had
 // on order leaves the article's quantity on order together with its stock
-// rows; the order left in the list keeps both.
+// rows, in the move itself; the order left in the list keeps both.
 TEST_F(Purchasing, ArchivingAPartlyDeliveredOrderGivesBackWhatItStillHadOnOrder) {
     addOrder(1, 1, false);
     addOrder(2, 1, false);
@@ -287,9 +287,17 @@ TEST_F(Purchasing, ArchivingAPartlyDeliveredOrderGivesBackWhatItStillHadOnOrder)
         article->field(u"A_Bestellt"_s).setValue(8.0);
         article->post();
     }
-    SetArchiveDocumentsOpener([](const ArchiveTables& tables) {
-        ArchiveConnection connection;
-        MoveSelectedDocuments(connection, tables);
+    // What stands once the move said "Datenauslagerung beendet.", while its
+    // window is still open: a program ended there keeps just that.
+    double bestelltWhenMoved = -1;
+    bool stockWhenMoved = true;
+    SetArchiveDocumentsOpener([&](const ArchiveTables& tables) {
+        {
+            ArchiveConnection connection;
+            MoveSelectedDocuments(connection, tables);
+        }
+        bestelltWhenMoved = field(u"Artikel.DB"_s, u"A_ID"_s, 901, u"A_Bestellt"_s).toDouble();
+        stockWhenMoved = field(u"BestObj.DB"_s, u"BO_ID"_s, 1, u"BO_ID"_s).isValid();
     });
     const auto restore = qScopeGuard([] { SetArchiveDocumentsOpener({}); });
     TF_DocList& f = openList();
@@ -304,6 +312,8 @@ TEST_F(Purchasing, ArchivingAPartlyDeliveredOrderGivesBackWhatItStillHadOnOrder)
     EXPECT_TRUE(errors().isEmpty()) << errors().join(u'|').toStdString();
     EXPECT_FALSE(field(u"bestkopf.db"_s, u"R_ID"_s, 1, u"R_ID"_s).isValid());
     EXPECT_EQ(open(u"bestkopf.db"_s, u"AblageDB"_s)->recordCount(), 1);
+    EXPECT_EQ(bestelltWhenMoved, 5.0);
+    EXPECT_FALSE(stockWhenMoved);
     EXPECT_EQ(field(u"Artikel.DB"_s, u"A_ID"_s, 901, u"A_Bestellt"_s).toDouble(), 5.0);
     EXPECT_FALSE(field(u"BestObj.DB"_s, u"BO_ID"_s, 1, u"BO_ID"_s).isValid());
     EXPECT_EQ(field(u"BestObj.DB"_s, u"BO_ID"_s, 2, u"BO_BestMenge"_s).toDouble(), 5.0);
