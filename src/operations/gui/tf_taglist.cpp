@@ -148,9 +148,9 @@ TF_Taglist::TF_Taglist(QWidget* parent) : QDialog(parent) {
     m_objectSource->setRightsCheck([this](widgets::EditAction action) {
         return action == widgets::EditAction::Delete && m_rights.deleting;
     });
-    // An activity row is changed only in its two texts, which go into the
-    // customer's control report: on a past day they need the right of
-    // recording work done as well.
+    // The window changes an activity row in its two texts, which go into the
+    // customer's control report, and its form file: on a past day both need
+    // the right of recording work done as well.
     m_activitySource->setRightsCheck([this](widgets::EditAction action) {
         return action == widgets::EditAction::Edit     ? m_rights.texts
                : action == widgets::EditAction::Delete ? m_rights.deleting
