@@ -4,6 +4,7 @@
 #include "commercial/accounts/paymentrules.h"
 #include "commercial/documents/documentrules.h"
 #include "commercial/invoicing/creditnotes.h"
+#include "commercial/purchasing/purchaseorders.h"
 #include "commercial/purchasing/purchasingrules.h"
 #include "core/data/datamodule.h"
 
@@ -14,5 +15,6 @@ void InstallCommercialRules(TDataModule1& dm) {
     InstallOpenItemAccountRules(dm);
     InstallOerAccountRules(dm);
     InstallGutschriftMoveStep();
+    InstallPurchaseOrderMoveStep();
     (void)dm;
 }

@@ -22,6 +22,7 @@ DailyListRights DailyListRightsFor(bool pastDay) {
     r.overview = HasViewRight(kDailyListOverviewFunction);
     r.editable = HasEditRight(kDailyListFunction);
     r.popups = r.editable && (!pastDay || HasEditRight(kDailyListPastFunction));
+    r.texts = r.popups;
     r.deleting = HasDeleteRight(kDailyListFunction);
     return r;
 }

@@ -33,9 +33,13 @@ struct DailyListRights {
     bool create = false;   // "Er&zeugen" shown
     bool material = false; // "&Liefersch" shown
     bool overview = false; // "Übersicht" shown
-    bool editable = false; // grids and rich-text panes writable
+    bool editable = false; // grids writable
     bool popups = false;   // the three popup menus open and the state keys act
     bool deleting = false; // the navigator's delete shown
+    // The activity's two texts ("Text Tagesliste", "Text  Kontrollbericht")
+    // writable: the edit right and, on a past day, that of recording work
+    // done, as the texts go into the customer's control report.
+    bool texts = false;
 };
 DailyListRights DailyListRightsFor(bool pastDay);
 

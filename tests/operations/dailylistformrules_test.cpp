@@ -71,6 +71,8 @@ TEST(DailyListRights, FollowTheRightsOfTheFourFunctions) {
         EXPECT_EQ(r.editable, e.editable);
         EXPECT_EQ(r.popups, e.popups);
         EXPECT_EQ(r.deleting, e.deleting);
+        // The texts go into the control report: written as the popups act.
+        EXPECT_EQ(r.texts, e.popups);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "core/values/datetimevalue.h"
 #include "core/values/money.h"
 #include "core/values/orderquantity.h"
+#include "datasafety/documentarchive/documentmove.h"
 #include "platform/errors.h"
 #include "platform/table/backend.h"
 #include "platform/table/database.h"
@@ -667,45 +668,84 @@ int PrepareOrdersForArchive(TDataModule1& dm) {
     Table& head = dm.TabBestKopf();
     if (head.isOpen() && head.isEditing())
         head.post();
-    struct Marked {
-        int id;
-        bool printed;
-    };
-    std::vector<Marked> marked;
-    {
-        auto heads = OpenTempTableWhere(kDb, u"bestkopf.db"_s, u"R_Selected=True"_s);
-        for (heads->first(); !heads->eof() && !heads->isEmpty(); heads->next())
-            if (heads->field(u"R_Selected"_s).asBooleanOr(false))
-                marked.push_back(
-                    {FieldInt(*heads, u"R_ID"_s), FieldInt(*heads, u"R_RgState"_s) == 1});
-    }
-    auto heads = OpenTempTable(kDb, u"bestkopf.db"_s);
-    auto lines = OpenTempTable(kDb, u"bestsatz.db"_s, u"S_IRef"_s);
+    std::vector<int> open;
     int printed = 0;
     {
-        table::Transaction tx(lumo());
-        for (const Marked& m : marked) {
-            if (!m.printed) {
-                if (heads->locate({u"R_ID"_s}, {m.id})) {
-                    heads->edit();
-                    heads->field(u"R_Selected"_s).setValue(false);
-                    heads->post();
-                }
+        auto heads = OpenTempTableWhere(kDb, u"bestkopf.db"_s, u"R_Selected=True"_s);
+        for (heads->first(); !heads->eof() && !heads->isEmpty(); heads->next()) {
+            if (!heads->field(u"R_Selected"_s).asBooleanOr(false))
                 continue;
-            }
-            ++printed;
-            lines->setRange({m.id}, {m.id});
-            for (lines->first(); !lines->eof() && !lines->isEmpty(); lines->next())
-                SetFieldInRecords(kDb, u"BestObj.DB"_s, u"BO_Selected"_s,
-                                  u"BO_Ref=%1"_s.arg(FieldInt(*lines, u"S_ID"_s)), true);
+            if (FieldInt(*heads, u"R_RgState"_s) == 1)
+                ++printed;
+            else
+                open.push_back(FieldInt(*heads, u"R_ID"_s));
         }
+    }
+    if (!open.empty()) {
+        auto heads = OpenTempTable(kDb, u"bestkopf.db"_s);
+        table::Transaction tx(lumo());
+        for (const int id : open)
+            if (heads->locate({u"R_ID"_s}, {id})) {
+                heads->edit();
+                heads->field(u"R_Selected"_s).setValue(false);
+                heads->post();
+            }
         tx.commit();
     }
     RefreshIfActive(head);
     return printed;
 }
 
-void FinishOrdersArchive(TDataModule1& dm) {
+void ReleaseOrderInMove(const std::shared_ptr<table::Database>& db, int headId) {
+    Table head(db, u"bestkopf.db"_s);
+    head.openForSearch();
+    if (!head.locate({u"R_ID"_s}, {headId}))
+        throw DbError(u"Die Bestellung ist nicht mehr vorhanden."_s);
+    // Only a printed order counts as on order; an open one is not archived.
+    if (FieldInt(head, u"R_RgState"_s) != 1)
+        throw DbError(u"Die Bestellung wurde noch nicht gedruckt!"_s);
+    std::vector<int> lineIds;
+    {
+        Table lines(db, u"bestsatz.db"_s);
+        lines.setIndexName(u"S_IRef"_s);
+        lines.open();
+        lines.setRange({headId}, {headId});
+        for (lines.first(); !lines.eof() && !lines.isEmpty(); lines.next())
+            lineIds.push_back(FieldInt(lines, u"S_ID"_s));
+    }
+    Table stock(db, u"BestObj.DB"_s);
+    stock.setIndexName(u"BO_IRef"_s);
+    stock.open();
+    Table articles(db, u"Artikel.DB"_s);
+    articles.openForSearch();
+    for (const int lineId : lineIds) {
+        stock.setRange({lineId}, {lineId});
+        for (stock.first(); !stock.eof() && !stock.isEmpty();) {
+            const double open =
+                FieldFloat(stock, u"BO_BestMenge"_s) - FieldFloat(stock, u"BO_Liefermenge"_s);
+            if (open != 0.0 && articles.locate({u"A_ID"_s}, {FieldInt(stock, u"BO_ArtID"_s)})) {
+                articles.edit();
+                articles.field(u"A_Bestellt"_s)
+                    .setValue(std::max(0.0, FieldFloat(articles, u"A_Bestellt"_s) - open));
+                articles.post();
+            }
+            stock.deleteRecord();
+        }
+    }
+}
+
+void InstallPurchaseOrderMoveStep() {
+    SetDocumentMoveStep(ArchiveFamily::PurchaseOrders, {QString(), ReleaseOrderInMove});
+}
+
+namespace {
+
+// Earlier versions marked the stock rows of the orders to be archived and
+// gave back their quantities only after the archive window closed; a program
+// ended in between left marked rows of orders gone into the archive, still
+// counted as on order. They are given back and deleted now; the marks of
+// rows whose order stayed are cleared. One transaction.
+void releaseLeftOverArchiveMarks() {
     struct MarkedRow {
         int id, ref, artId;
         double open;
@@ -720,6 +760,38 @@ void FinishOrdersArchive(TDataModule1& dm) {
                                 FieldFloat(*marked, u"BO_BestMenge"_s) -
                                     FieldFloat(*marked, u"BO_Liefermenge"_s)});
     }
+    if (rows.empty())
+        return;
+    auto stock = OpenTempTable(kDb, u"BestObj.DB"_s);
+    auto lines = OpenTempTable(kDb, u"bestsatz.db"_s);
+    auto articles = OpenTempTable(kDb, u"Artikel.DB"_s);
+    table::Transaction tx(lumo());
+    for (const MarkedRow& row : rows) {
+        if (!stock->locate({u"BO_ID"_s}, {row.id}))
+            continue;
+        if (lines->locate({u"S_ID"_s}, {row.ref})) {
+            stock->edit();
+            stock->field(u"BO_Selected"_s).setValue(false);
+            stock->post();
+            continue;
+        }
+        if (row.open != 0.0 && articles->locate({u"A_ID"_s}, {row.artId})) {
+            articles->edit();
+            articles->field(u"A_Bestellt"_s)
+                .setValue(std::max(0.0, FieldFloat(*articles, u"A_Bestellt"_s) - row.open));
+            articles->post();
+        }
+        stock->deleteRecord();
+    }
+    tx.commit();
+}
+
+} // namespace
+
+void FinishOrdersArchive(TDataModule1& dm) {
+    releaseLeftOverArchiveMarks();
+    // The orders that stayed (the dialog was cancelled or the archive refused
+    // them) are unmarked; what moved took its stock rows along.
     std::vector<int> stillMarked;
     {
         auto heads = OpenTempTableWhere(kDb, u"bestkopf.db"_s, u"R_Selected=True"_s);
@@ -727,30 +799,9 @@ void FinishOrdersArchive(TDataModule1& dm) {
             if (heads->field(u"R_Selected"_s).asBooleanOr(false))
                 stillMarked.push_back(FieldInt(*heads, u"R_ID"_s));
     }
-    auto stock = OpenTempTable(kDb, u"BestObj.DB"_s);
-    auto lines = OpenTempTable(kDb, u"bestsatz.db"_s);
-    auto articles = OpenTempTable(kDb, u"Artikel.DB"_s);
-    auto heads = OpenTempTable(kDb, u"bestkopf.db"_s);
-    {
+    if (!stillMarked.empty()) {
+        auto heads = OpenTempTable(kDb, u"bestkopf.db"_s);
         table::Transaction tx(lumo());
-        for (const MarkedRow& row : rows) {
-            if (!stock->locate({u"BO_ID"_s}, {row.id}))
-                continue;
-            if (lines->locate({u"S_ID"_s}, {row.ref})) {
-                // The order stayed: its stock rows are as before.
-                stock->edit();
-                stock->field(u"BO_Selected"_s).setValue(false);
-                stock->post();
-                continue;
-            }
-            if (row.open != 0.0 && articles->locate({u"A_ID"_s}, {row.artId})) {
-                articles->edit();
-                articles->field(u"A_Bestellt"_s)
-                    .setValue(std::max(0.0, FieldFloat(*articles, u"A_Bestellt"_s) - row.open));
-                articles->post();
-            }
-            stock->deleteRecord();
-        }
         for (const int id : stillMarked)
             if (heads->locate({u"R_ID"_s}, {id})) {
                 heads->edit();

@@ -4,6 +4,11 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+
+namespace table {
+class Database;
+}
 
 class TDataModule1;
 
@@ -58,14 +63,21 @@ void ReleaseIfPrinted(TDataModule1& dm);
 // quantities on order. One transaction.
 void DeletePurchaseOrder(TDataModule1& dm);
 
-// Before the archive dialog: marked open orders are unmarked; the stock rows
-// of the marked printed orders are marked (BO_Selected). One transaction.
-// Returns how many printed orders stay marked.
+// Before the archive dialog: marked open orders are unmarked, as only printed
+// orders go into the archive. Returns how many printed orders stay marked.
 int PrepareOrdersForArchive(TDataModule1& dm);
-// After the archive dialog: every marked stock row whose line left the working
-// tables lowers its article's quantity on order by its open quantity (never
-// below 0) and is deleted; the orders still present are unmarked with their
-// stock rows. One transaction.
+// The move step of every purchase order that goes into the archive, run in
+// the order's own transaction on the move's connection: what its stock rows
+// still have open (ordered less delivered) leaves the quantity on order of
+// their articles (never below 0) and the stock rows are deleted, so that they
+// go exactly when the order goes. An order not printed is refused.
+void ReleaseOrderInMove(const std::shared_ptr<table::Database>& db, int headId);
+// Installs that step for the purchase orders' moves.
+void InstallPurchaseOrderMoveStep();
+// After the archive dialog: the orders still present are unmarked and the
+// shared tables show what the move left. Stock rows an earlier version
+// marked for an archive and left behind are settled: those of orders gone
+// give back their open quantities and are deleted, the others lose the mark.
 void FinishOrdersArchive(TDataModule1& dm);
 
 #include "platform/table/tabledef.h"

@@ -151,7 +151,9 @@ void InstallRtfEditorOpener() {
     widgets::SetRichEditOpener([](widgets::DbRichEdit& richEdit) {
         // The record's rules may refuse its post at the end: said, not thrown
         // through the click that opened the editor.
-        widgets::guarded(richEdit.window(),
-                         [&] { ShowRtfEditor(richEdit.window(), richEdit, richEdit.calcField()); });
+        widgets::guarded(richEdit.window(), [&] {
+            ShowRtfEditor(richEdit.window(), richEdit, richEdit.calcField(),
+                          !richEdit.storedByForm());
+        });
     });
 }

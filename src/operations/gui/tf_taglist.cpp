@@ -148,10 +148,19 @@ TF_Taglist::TF_Taglist(QWidget* parent) : QDialog(parent) {
     m_objectSource->setRightsCheck([this](widgets::EditAction action) {
         return action == widgets::EditAction::Delete && m_rights.deleting;
     });
+    // The window changes an activity row in its two texts, which go into the
+    // customer's control report, and its form file: on a past day both need
+    // the right of recording work done as well.
     m_activitySource->setRightsCheck([this](widgets::EditAction action) {
-        return action == widgets::EditAction::Edit     ? m_rights.editable
+        return action == widgets::EditAction::Edit     ? m_rights.texts
                : action == widgets::EditAction::Delete ? m_rights.deleting
                                                        : false;
+    });
+    m_activitySource->setRightsRefusal([this](widgets::EditAction action) {
+        if (action == widgets::EditAction::Edit)
+            requirePopupRights();
+        else if (action == widgets::EditAction::Delete)
+            RequireRight(DeleteRightOf(kDailyListFunction));
     });
     // An object and an activity row go with the list they leave without
     // work; the navigator's own delete is not wanted.
@@ -412,6 +421,9 @@ void TF_Taglist::buildBottom(QVBoxLayout& layout) {
         column->setContentsMargins(4, 2, 4, 4);
         edit = new widgets::DbRichEdit(*m_activitySource, field, box);
         edit->setObjectName(name);
+        // The text joins the row's pending edit: "Überneh&men" stores it,
+        // "&Abbrechen" takes it back.
+        edit->setStoredByForm(true);
         edit->setMinimumHeight(70);
         edit->setMaximumHeight(96);
         column->addWidget(edit);

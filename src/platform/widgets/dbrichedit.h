@@ -41,6 +41,11 @@ public:
     // (the price of a document position); empty: none.
     void setCalcField(const QString& field) { m_calcField = field; }
     const QString& calcField() const { return m_calcField; }
+    // The form stores the record at its own "Übernehmen" and takes it back
+    // at "Abbrechen": the editor then only joins the text to the record's
+    // pending edit instead of storing the record when the editing ends.
+    void setStoredByForm(bool on) { m_storedByForm = on; }
+    bool storedByForm() const { return m_storedByForm; }
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
@@ -52,6 +57,7 @@ private:
 
     FieldLink* m_link;
     QString m_calcField;
+    bool m_storedByForm = false;
 };
 
 } // namespace widgets

@@ -3,12 +3,15 @@
 #include "commercial/purchasing/purchasingrules.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/worktables/worktable.h"
+#include "datasafety/documentarchive/archiveconnection.h"
+#include "datasafety/documentarchive/documentmove.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
 #include "platform/table/values.h"
 
 #include <QDate>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -126,6 +129,21 @@ protected:
         return t->field(u"A_Bestellt"_s).asFloat();
     }
     int count(const QString& table) { return open(table)->recordCount(); }
+    void setBestellt(int artId, double value) {
+        auto a = open(u"Artikel.DB"_s);
+        ASSERT_TRUE(a->locate({u"A_ID"_s}, {artId}));
+        a->edit();
+        a->field(u"A_Bestellt"_s).setValue(value);
+        a->post();
+    }
+    QList<int> stockIds() {
+        QList<int> ids;
+        auto t = open(u"BestObj.DB"_s);
+        for (t->first(); !t->eof() && !t->isEmpty(); t->next())
+            ids << t->field(u"BO_ID"_s).asInteger();
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
     // A printed-or-open order of A1 with stock rows 5 (central) and 2 (object 11).
     void addOrder(int id, int state, bool marked, double delivered = 0.0) {
         addRow(u"bestkopf.db"_s, {{u"R_ID"_s, id},
@@ -326,36 +344,57 @@ TEST_F(PurchaseOrders, DeletingGivesBackOnlyWhatAPrintedOrderHasOnOrder) {
     }
 }
 
-TEST_F(PurchaseOrders, ArchivingLowersOnlyWhatMovedAndUnmarksWhatStayed) {
-    addOrder(1, 1, true);  // printed, will move
-    addOrder(2, 1, true);  // printed, the archive refuses it
-    addOrder(3, 0, true);  // open: not archived
-    addOrder(4, 1, false); // printed, not marked
+// What a printed order still has on order leaves with the order, in the
+// order's own move: an order whose move fails keeps its stock rows and its
+// quantities on order whole, and a later move gives them back exactly once.
+TEST_F(PurchaseOrders, ArchivingGivesBackWhatEachMovedOrderHadOnOrderExactlyOnce) {
+    addOrder(1, 1, true, 1.0); // printed, 1 of the central 5 delivered: 4 and 2 open
+    addOrder(2, 1, true);      // printed; its first move fails
+    addOrder(3, 0, true);      // open: not archived
+    addOrder(4, 1, false);     // printed, not marked
+    setBestellt(1, 20.0);
+    setBestellt(2, 10.0);
+    table::aliases::database(datatest::kDb)
+        ->execSql(u"CREATE TRIGGER test_fail BEFORE DELETE ON \"%1\" WHEN OLD.BO_ID = 21 "
+                  u"BEGIN SELECT RAISE(ABORT, 'Testfehler'); END"_s.arg(
+                      table::physicalName(u"BestObj.DB"_s)));
+    const auto archive = [&] {
+        PrepareOrdersForArchive(*dm);
+        DocumentMoveResult result;
+        {
+            ArchiveConnection connection;
+            result =
+                MoveSelectedDocuments(connection, ArchiveTablesOf(ArchiveFamily::PurchaseOrders));
+        }
+        FinishOrdersArchive(*dm);
+        return result;
+    };
+
+    const DocumentMoveResult first = archive();
+    EXPECT_EQ(first.movedIds, QList<int>{1});
+    ASSERT_EQ(first.notMoved.size(), 1);
+    EXPECT_EQ(first.notMoved[0].number, u"B-2"_s);
+    EXPECT_EQ(bestellt(1), 16.0);
+    EXPECT_EQ(bestellt(2), 8.0);
+    EXPECT_EQ(stockIds(), (QList<int>{20, 21, 30, 31, 40, 41}));
+    EXPECT_EQ(count(u"bestkopf.db"_s), 3);
+    EXPECT_EQ(CountRecordsFiltered(datatest::kDb, u"bestkopf.db"_s, u"R_Selected=true"_s), 0);
+
+    table::aliases::database(datatest::kDb)->execSql(u"DROP TRIGGER test_fail"_s);
     {
-        auto a = open(u"Artikel.DB"_s);
-        ASSERT_TRUE(a->locate({u"A_ID"_s}, {1}));
-        a->edit();
-        a->field(u"A_Bestellt"_s).setValue(20.0);
-        a->post();
+        auto heads = open(u"bestkopf.db"_s);
+        ASSERT_TRUE(heads->locate({u"R_ID"_s}, {2}));
+        heads->edit();
+        heads->field(u"R_Selected"_s).setValue(true);
+        heads->post();
     }
-    EXPECT_EQ(PrepareOrdersForArchive(*dm), 2);
-    EXPECT_EQ(bestellt(1), 20.0); // nothing lowered before the move
-    // The archive takes order 1 with its lines.
-    table::aliases::database(datatest::kDb)
-        ->execSql(
-            u"DELETE FROM \"%1\" WHERE S_Ref = 1"_s.arg(table::physicalName(u"bestsatz.db"_s)));
-    table::aliases::database(datatest::kDb)
-        ->execSql(
-            u"DELETE FROM \"%1\" WHERE R_ID = 1"_s.arg(table::physicalName(u"bestkopf.db"_s)));
-    FinishOrdersArchive(*dm);
-    EXPECT_EQ(bestellt(1), 15.0);
-    EXPECT_EQ(count(u"BestObj.DB"_s), 6);
-    auto stockRows = open(u"BestObj.DB"_s);
-    for (stockRows->first(); !stockRows->eof(); stockRows->next())
-        EXPECT_FALSE(stockRows->field(u"BO_Selected"_s).asBoolean());
-    auto heads = open(u"bestkopf.db"_s);
-    for (heads->first(); !heads->eof(); heads->next())
-        EXPECT_FALSE(heads->field(u"R_Selected"_s).asBoolean());
+    const DocumentMoveResult second = archive();
+    EXPECT_EQ(second.movedIds, QList<int>{2});
+    EXPECT_TRUE(second.notMoved.isEmpty());
+    EXPECT_EQ(bestellt(1), 11.0);
+    EXPECT_EQ(bestellt(2), 6.0);
+    EXPECT_EQ(stockIds(), (QList<int>{30, 31, 40, 41}));
+    EXPECT_EQ(open(u"bestkopf.db"_s, u"AblageDB"_s)->recordCount(), 2);
 }
 
 TEST_F(PurchaseOrders, ACancelledArchiveDialogChangesNothing) {
@@ -372,6 +411,31 @@ TEST_F(PurchaseOrders, ACancelledArchiveDialogChangesNothing) {
     EXPECT_EQ(bestellt(1), 20.0);
     EXPECT_EQ(count(u"BestObj.DB"_s), 2);
     EXPECT_EQ(count(u"bestkopf.db"_s), 1);
+}
+
+// An archive of an earlier version ended before its window closed: the
+// marked stock rows of the order gone into the archive still count as on
+// order. The next "Ablage" settles them once; a marked row of an order that
+// stayed only loses its mark.
+TEST_F(PurchaseOrders, StockRowsLeftMarkedByAnEarlierArchiveAreSettledOnce) {
+    addOrder(1, 1, false, 1.0); // gone into the archive: its line is no more
+    addOrder(2, 1, false);      // stayed
+    setBestellt(1, 20.0);
+    table::aliases::database(datatest::kDb)
+        ->execSql(
+            u"DELETE FROM \"%1\" WHERE S_Ref = 1"_s.arg(table::physicalName(u"bestsatz.db"_s)));
+    table::aliases::database(datatest::kDb)
+        ->execSql(u"UPDATE \"%1\" SET BO_Selected = 1 WHERE BO_ID IN (10, 20)"_s.arg(
+            table::physicalName(u"BestObj.DB"_s)));
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        FinishOrdersArchive(*dm);
+        EXPECT_EQ(bestellt(1), 16.0) << "5 ordered, 1 delivered";
+        EXPECT_EQ(bestellt(2), 0.0);
+        EXPECT_EQ(stockIds(), (QList<int>{11, 20, 21}))
+            << "the unmarked row of the gone order is not the archive's to settle";
+        EXPECT_EQ(CountRecordsFiltered(datatest::kDb, u"BestObj.DB"_s, u"BO_Selected=true"_s), 0);
+    }
 }
 
 TEST_F(PurchaseOrders, AnEditedLineTakesTheArticleAndSpreadsOverItsStocks) {

@@ -6,18 +6,23 @@
 #include "core/gui/previewrights.h"
 #include "core/rights/rights.h"
 #include "datasafety/autobackup.h"
+#include "masterdata/dialogs/rtfeditor.h"
+#include "masterdata/dialogs/tf_dbrtf.h"
 #include "masterdata/dialogs/tf_kalender.h"
 #include "masterdata/dialogs/tf_seldaterange.h"
 #include "operations/dailylistfixture.h"
 #include "operations/dailylistformrules.h"
 #include "operations/gui/dailylistprintdialogs.h"
 #include "operations/gui/tf_taglist.h"
+#include "platform/errors.h"
 #include "platform/report/printersystem.h"
 #include "platform/report/reportpreview.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/dbnavigator.h"
+#include "platform/widgets/dbrichedit.h"
+#include "platform/widgets/fieldlink.h"
 #include "platform/widgets/userprompts.h"
 #include "printing/forms/defaultprintforms.h"
 #include "printing/printingsetup.h"
@@ -36,6 +41,8 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTest>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -342,6 +349,114 @@ TEST_F(Taglist, TheStateKeysActOnlyWithTheRightsOfThePopupEntries) {
             form.reset();
             presenter.boxes.clear();
         }
+    }
+}
+
+// The two texts of an activity go into the customer's control report. A user
+// who may change the daily lists but not record work on past days ("hilfe")
+// reads a past day's texts and can neither open their editor nor type into
+// them; a row whose text changed anyway is refused where it is stored.
+TEST_F(Taglist, APastDaysTextsAreNotStoredWithoutTheRightToRecordWork) {
+    const widgets::RichEditOpener previous = widgets::SetRichEditOpener({});
+    InstallRtfEditorOpener();
+    const auto restore = qScopeGuard([&] { widgets::SetRichEditOpener(previous); });
+    CurrentUser.rights.set(16, rbView);
+    openForm();
+    form->show();
+    form->shiftDay(-7);
+    ASSERT_EQ(current(u"A_TOTID"_s), 3);
+    for (const QString& name : {u"REditTourText"_s, u"REditKontrollText"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        auto* pane = form->findChild<widgets::DbRichEdit*>(name);
+        ASSERT_NE(pane, nullptr);
+        EXPECT_TRUE(pane->isReadOnly());
+        EXPECT_FALSE(pane->link().editable());
+        const int editors = modalsDuring(
+            [&] { QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, QPoint(4, 4)); });
+        EXPECT_EQ(editors, 0) << "no editor opens over the text";
+        pane->setFocus();
+        QTest::keyClicks(pane, u" NEU"_s);
+        form->findChild<QPushButton*>(u"SpeedButton1"_s)->click();
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+    for (const QString& field : {u"A_TourText"_s, u"A_KontrollText"_s})
+        EXPECT_EQ(valueOf(u"TglTaet.DB"_s, u"A_TOTID"_s, 3, field).toString(), QString());
+
+    // Written past the window, the row is refused naming the right.
+    table::Table& rows = dm->TabTglTaetig();
+    rows.edit();
+    rows.field(u"A_KontrollText"_s).setValue(u" NEU"_s);
+    try {
+        rows.post();
+        ADD_FAILURE() << "stored";
+    } catch (const RefusedInput& e) {
+        EXPECT_EQ(e.message(), RefusalText(kDailyListPastDayRight));
+    }
+    rows.cancel();
+    EXPECT_EQ(valueOf(u"TglTaet.DB"_s, u"A_TOTID"_s, 3, u"A_KontrollText"_s).toString(), QString());
+
+    // Today's texts stay his to write.
+    form->shiftDay(7);
+    EXPECT_TRUE(form->findChild<widgets::DbRichEdit*>(u"REditKontrollText"_s)->link().editable());
+}
+
+// A text typed into the editor over a pane joins the row's pending edit:
+// "Abbrechen" takes it back on every day, "Übernehmen" stores it.
+TEST_F(Taglist, AbbrechenTakesTypedTextBackAndUebernehmenStoresIt) {
+    const widgets::RichEditOpener previous = widgets::SetRichEditOpener({});
+    InstallRtfEditorOpener();
+    const auto restore = qScopeGuard([&] { widgets::SetRichEditOpener(previous); });
+    struct Case {
+        const char* name;
+        int shift; // days from today
+        int totId;
+        const char* button;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"today, Abbrechen", 0, 1, "SpeedButton2", false},
+        {"a past day with the right, Abbrechen", -7, 3, "SpeedButton2", false},
+        {"today, Übernehmen", 0, 1, "SpeedButton1", true},
+        {"a past day with the right, Übernehmen", -7, 3, "SpeedButton1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openForm();
+        form->show();
+        if (c.shift != 0)
+            form->shiftDay(c.shift);
+        ASSERT_EQ(current(u"A_TOTID"_s), c.totId);
+        auto* pane = form->findChild<widgets::DbRichEdit*>(u"REditTourText"_s);
+        ASSERT_NE(pane, nullptr);
+        bool typed = false;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* editor = qobject_cast<TRtfEditorBase*>(QApplication::activeModalWidget());
+            if (!editor || !editor->isVisible())
+                return;
+            poll.stop();
+            editor->editor().moveCursor(QTextCursor::End);
+            QTest::keyClicks(&editor->editor(), u" X2"_s);
+            QTest::keyClick(&editor->editor(), Qt::Key_Escape);
+            typed = true;
+        });
+        poll.start();
+        QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+        poll.stop();
+        ASSERT_TRUE(typed) << "the editor opened";
+        EXPECT_EQ(valueOf(u"TglTaet.DB"_s, u"A_TOTID"_s, c.totId, u"A_TourText"_s).toString(),
+                  QString())
+            << "nothing stored while the editing ends";
+        form->findChild<QPushButton*>(QString::fromLatin1(c.button))->click();
+        form->reject();
+        form.reset();
+        const QString stored =
+            valueOf(u"TglTaet.DB"_s, u"A_TOTID"_s, c.totId, u"A_TourText"_s).toString();
+        QTextDocument shown;
+        widgets::DbRichEdit::showValue(stored, shown);
+        EXPECT_EQ(shown.toPlainText().contains(u"X2"_s), c.stored) << stored.toStdString();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
     }
 }
 

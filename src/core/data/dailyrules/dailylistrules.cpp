@@ -8,6 +8,7 @@
 #include "core/data/recordrules.h"
 #include "core/data/rulebuilders.h"
 #include "core/messages/messagecatalog.h"
+#include "core/rights/functionright.h"
 #include "core/values/datetimevalue.h"
 #include "platform/errors.h"
 #include "platform/table/backend.h"
@@ -166,6 +167,26 @@ void checkDailyTourNumber(Table& tour) {
                                    .arg(date.toString(QStringLiteral("dd.MM.yyyy"))));
 }
 
+// The two texts of an activity go into the customer's control report: on a
+// list of a past day they change only with "ändern" of function 16
+// ("Tageslisten-Rückerfassung"), however the row came to be stored.
+void checkPastDayTexts(Table& activity) {
+    constexpr FunctionRight kRecordPastDays = EditRightOf(16);
+    if (activity.state() != table::TableState::Edit || Holds(kRecordPastDays))
+        return;
+    auto stored = OpenTempTable(kDb, kActivities);
+    if (!stored->locate({QStringLiteral("A_TOTID")}, {FieldInt(activity, "A_TOTID")}))
+        return;
+    if (FieldText(*stored, "A_TourText") == FieldText(activity, "A_TourText") &&
+        FieldText(*stored, "A_KontrollText") == FieldText(activity, "A_KontrollText"))
+        return;
+    QDate date;
+    int tourNr = 0;
+    if (dailyTourOf(FieldInt(*stored, "A_TourID"), date, tourNr) && date.isValid() &&
+        date < DailyListToday())
+        throw RefusedInput(RefusalText(kRecordPastDays));
+}
+
 using rulebuilders::keyed;
 
 std::vector<NumberedTableRules> dailyListRules(TDataModule1& dm) {
@@ -183,6 +204,7 @@ std::vector<NumberedTableRules> dailyListRules(TDataModule1& dm) {
 
     NumberedTableRules activities = keyed("TabTglTaetig", "A_TOTID");
     activities.deleteCheck = [module](Table& t) { dailyActivityDeleteRule(*module, t); };
+    activities.postCheck = checkPastDayTexts;
 
     NumberedTableRules functions = keyed("TabFunclist", "FL_ID");
     functions.defaults = [](Table& t) {

@@ -11,6 +11,8 @@
 #include "core/datagui/tf_selform.h"
 #include "core/rights/rights.h"
 #include "core/rights/rightsfile.h"
+#include "datasafety/documentarchive/archiveconnection.h"
+#include "datasafety/documentarchive/archivewindows.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datagridmodel.h"
 
@@ -18,6 +20,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -257,6 +260,64 @@ TEST_F(Purchasing, DeletingAPrintedOrderGivesBackItsQuantityOnOrder) {
     EXPECT_EQ(field(u"Artikel.DB"_s, u"A_ID"_s, 901, u"A_Bestellt"_s).toDouble(), 0.0);
     EXPECT_FALSE(field(u"bestkopf.db"_s, u"R_ID"_s, 1, u"R_ID"_s).isValid());
     EXPECT_FALSE(field(u"BestObj.DB"_s, u"BO_ID"_s, 2, u"BO_ID"_s).isValid());
+}
+
+// "Ablage" of a printed order that is partly delivered, marked in the list as
+// the user marks it: the order goes into the archive, and what it still had
+// on order leaves the article's quantity on order together with its stock
+// rows, in the move itself; the order left in the list keeps both.
+TEST_F(Purchasing, ArchivingAPartlyDeliveredOrderGivesBackWhatItStillHadOnOrder) {
+    addOrder(1, 1, false);
+    addOrder(2, 1, false);
+    {
+        auto stock = open(u"BestObj.DB"_s);
+        ASSERT_TRUE(stock->locate({u"BO_ID"_s}, {1}));
+        stock->edit();
+        stock->field(u"BO_Liefermenge"_s).setValue(2.0);
+        stock->post();
+        auto line = open(u"bestsatz.db"_s);
+        ASSERT_TRUE(line->locate({u"S_ID"_s}, {1}));
+        line->edit();
+        line->field(u"S_LieferMenge"_s).setValue(2.0);
+        line->post();
+        // Both printed (5 + 5), 2 of the first delivered.
+        auto article = open(u"Artikel.DB"_s);
+        ASSERT_TRUE(article->locate({u"A_ID"_s}, {901}));
+        article->edit();
+        article->field(u"A_Bestellt"_s).setValue(8.0);
+        article->post();
+    }
+    // What stands once the move said "Datenauslagerung beendet.", while its
+    // window is still open: a program ended there keeps just that.
+    double bestelltWhenMoved = -1;
+    bool stockWhenMoved = true;
+    SetArchiveDocumentsOpener([&](const ArchiveTables& tables) {
+        {
+            ArchiveConnection connection;
+            MoveSelectedDocuments(connection, tables);
+        }
+        bestelltWhenMoved = field(u"Artikel.DB"_s, u"A_ID"_s, 901, u"A_Bestellt"_s).toDouble();
+        stockWhenMoved = field(u"BestObj.DB"_s, u"BO_ID"_s, 1, u"BO_ID"_s).isValid();
+    });
+    const auto restore = qScopeGuard([] { SetArchiveDocumentsOpener({}); });
+    TF_DocList& f = openList();
+    f.button(u"btnWaehlen"_s)->click();
+    ASSERT_TRUE(f.head().markMode());
+    ASSERT_TRUE(f.headTable().locate({u"R_ID"_s}, {1}));
+    QTest::keyClick(&f.headGrid(), Qt::Key_Space);
+    ASSERT_TRUE(field(u"bestkopf.db"_s, u"R_ID"_s, 1, u"R_Selected"_s).toBool());
+    ASSERT_FALSE(field(u"bestkopf.db"_s, u"R_ID"_s, 2, u"R_Selected"_s).toBool());
+
+    f.button(u"btnAblage"_s)->click();
+    EXPECT_TRUE(errors().isEmpty()) << errors().join(u'|').toStdString();
+    EXPECT_FALSE(field(u"bestkopf.db"_s, u"R_ID"_s, 1, u"R_ID"_s).isValid());
+    EXPECT_EQ(open(u"bestkopf.db"_s, u"AblageDB"_s)->recordCount(), 1);
+    EXPECT_EQ(bestelltWhenMoved, 5.0);
+    EXPECT_FALSE(stockWhenMoved);
+    EXPECT_EQ(field(u"Artikel.DB"_s, u"A_ID"_s, 901, u"A_Bestellt"_s).toDouble(), 5.0);
+    EXPECT_FALSE(field(u"BestObj.DB"_s, u"BO_ID"_s, 1, u"BO_ID"_s).isValid());
+    EXPECT_EQ(field(u"BestObj.DB"_s, u"BO_ID"_s, 2, u"BO_BestMenge"_s).toDouble(), 5.0);
+    EXPECT_EQ(f.headTable().recordCount(), 1);
 }
 
 TEST_F(Purchasing, APrintedOrderIsNotOpenedInTheEditorAndPrintedHeadsAreBlue) {
