@@ -230,7 +230,7 @@ QString CheckArchiveFile(const QString& path) {
     TheaderArray header;
     const int count = ReadArchiveHeader(file, header);
     if (count < 0)
-        return DamagedArchiveMessage();
+        return UnreadableHeaderMessage(file, path);
     if (count == 0)
         return NoArchiveDataMessage();
     return ArchiveDamage(header, file.size(), path);
@@ -248,6 +248,13 @@ QString NoArchiveDataMessage() {
     return u"Die Sicherungsdatei enthält keine Daten!"_s;
 }
 
-QString DamagedArchiveMessage() {
-    return u"Die Sicherungsdatei ist beschädigt und kann nicht wiederhergestellt werden!"_s;
+QString UnreadableHeaderMessage(QIODevice& archive, const QString& path) {
+    TheaderRec first;
+    const bool cut =
+        !archive.seek(0) || !ReadArchiveInfo(archive, first) ||
+        (first.fileDate >= 0 && (qint64(first.fileDate) + 1) * ArchiveRecordSize > archive.size());
+    if (cut)
+        return u"Die Sicherungsdatei "_s + path +
+               u" ist unvollständig oder beschädigt: Sie endet vor dem Ende ihres Dateikopfs!"_s;
+    return damaged(path, u"Ihr Dateikopf ist nicht lesbar!"_s);
 }

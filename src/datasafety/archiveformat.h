@@ -92,5 +92,8 @@ QString CheckArchiveFile(const QString& path);
 QString CannotOpenMessage(const QString& path); // "Datei %s kann nicht geöffnet werden!"
 QString CannotReadMessage(const QString& path); // "Datei %s kann nicht gelesen werden!"
 QString NoArchiveDataMessage();                 // "Die Sicherungsdatei enthält keine Daten!"
-// A header that cannot be read: cut, a count out of range, a name too long.
-QString DamagedArchiveMessage();
+// Why ReadArchiveHeader could not read the header of the archive at path,
+// naming the file: it ends before the end of the header its first record
+// announces (a copy cut off), or the header holds what no writer writes (a
+// negative count, a name longer than its field).
+QString UnreadableHeaderMessage(QIODevice& archive, const QString& path);

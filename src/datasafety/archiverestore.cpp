@@ -1,6 +1,7 @@
 #include "datasafety/archiverestore.h"
 
 #include "core/files/databasefile.h"
+#include "core/files/filefailure.h"
 #include "core/files/filehelpers.h"
 #include "core/messages/messages.h"
 #include "datasafety/archivenames.h"
@@ -18,8 +19,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QTemporaryFile>
+#include <cerrno>
 #include <future>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -53,6 +57,36 @@ bool holdsProgramDatabase(const QString& staging, const QString& table,
         if (DatabaseSnapshot::isJournalFile(name) && !stored.contains(name))
             QFile::remove(QDir(staging).filePath(name));
     return found;
+}
+
+const QString kNothingChanged = u"die bisherigen Daten bleiben unverändert."_s;
+
+QString cannotCreateFolder(const QString& folder, int error) {
+    return WithFileFailureReason(u"Das Verzeichnis "_s + folder + u" kann nicht angelegt werden!"_s,
+                                 error) +
+           u"\rDie Datenrestauration wird abgebrochen; "_s + kNothingChanged;
+}
+
+// besideOf: the target, when the folder is the one that holds it.
+QString cannotWriteFolder(const QString& folder, int error, const QString& besideOf = {}) {
+    return WithFileFailureReason(
+               u"In das Verzeichnis "_s + folder + u" kann nicht geschrieben werden!"_s, error) +
+           (besideOf.isEmpty()
+                ? u"\rDie Datenrestauration wird abgebrochen; "_s
+                : u"\rDie Datenrestauration braucht es für ihre Arbeitsdateien neben dem "
+                  u"Verzeichnis "_s +
+                      besideOf + u" und wird abgebrochen; "_s) +
+           kNothingChanged;
+}
+
+// Whether a new file can be made in dir: a probe is created and removed at
+// once. Empty when it can; else the system's error number (0: none known).
+std::optional<int> writeRefusal(const QString& dir) {
+    QTemporaryFile probe(QDir(dir).filePath(u".rst-probe-XXXXXX"_s));
+    errno = 0;
+    if (probe.open())
+        return std::nullopt;
+    return errno;
 }
 
 } // namespace
@@ -208,7 +242,7 @@ bool prepare(PreparedRestore& p, RestoreLockSet& locks) {
     }
     const int count = ReadArchiveHeader(*p.archive, p.header);
     if (count < 0) {
-        ShowError(DamagedArchiveMessage());
+        ShowError(UnreadableHeaderMessage(*p.archive, archivePath));
         return false;
     }
     if (count == 0) {
@@ -225,18 +259,41 @@ bool prepare(PreparedRestore& p, RestoreLockSet& locks) {
                   u" ist geöffnet und kann nicht wiederhergestellt werden!"_s);
         return false;
     }
+    // The restore works beside the target: its lock, staging and journal
+    // lie in the folder that holds it.
+    const QString parent = QFileInfo(p.paths.target).path();
+    errno = 0;
+    if (!QDir().mkpath(parent)) {
+        ShowError(cannotCreateFolder(parent, errno));
+        return false;
+    }
     // Another workstation's restore of the same directory must not be
     // taken for an interrupted one.
-    QDir().mkpath(QFileInfo(p.paths.target).path());
     if (!locks.hold(p.paths)) {
-        ShowError(u"Im Verzeichnis "_s + p.paths.target +
-                  u" läuft bereits eine Datenrestauration."_s);
+        if (locks.lockFileRefused())
+            ShowError(cannotWriteFolder(parent, locks.lockFileError(), p.paths.target));
+        else
+            ShowError(u"Im Verzeichnis "_s + p.paths.target +
+                      u" läuft bereits eine Datenrestauration."_s);
         return false;
     }
     if (!FinishInterruptedRestore(p.paths.target, locks))
         return false;
-    if (!QDir().mkpath(p.paths.target) || !QDir().mkpath(p.paths.staging)) {
-        ShowError(u"Das Verzeichnis "_s + p.paths.staging + u" kann nicht angelegt werden!"_s);
+    errno = 0;
+    if (!QDir().mkpath(p.paths.target)) {
+        ShowError(cannotCreateFolder(p.paths.target, errno));
+        return false;
+    }
+    // The old files leave the target and the new ones come in only at the
+    // swap: a target that takes no file says so now, with the system's
+    // reason, before anything is unpacked.
+    if (const std::optional<int> refusal = writeRefusal(p.paths.target)) {
+        ShowError(cannotWriteFolder(p.paths.target, *refusal));
+        return false;
+    }
+    errno = 0;
+    if (!QDir().mkpath(p.paths.staging)) {
+        ShowError(cannotCreateFolder(p.paths.staging, errno));
         return false;
     }
     return true;

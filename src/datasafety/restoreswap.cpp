@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 using namespace Qt::StringLiterals;
@@ -322,11 +323,17 @@ RestoreLockSet::~RestoreLockSet() {
 }
 
 bool RestoreLockSet::hold(const RestoreWorkPaths& paths) {
+    m_lockFileRefused = false;
+    m_lockFileError = 0;
     if (m_locks.count(paths.target))
         return true;
-    std::unique_ptr<table::FileLock> lock = TryLockRestoreTarget(paths);
-    if (!lock)
+    auto lock = std::make_unique<table::FileLock>(paths.lock);
+    errno = 0;
+    if (!lock->tryLockExclusive()) {
+        m_lockFileError = errno;
+        m_lockFileRefused = lock->fileUnusable();
         return false;
+    }
     m_locks.emplace(paths.target, std::move(lock));
     return true;
 }

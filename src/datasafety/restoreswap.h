@@ -58,11 +58,18 @@ public:
     RestoreLockSet& operator=(const RestoreLockSet&) = delete;
     // True when the set holds T's lock, taken now or before.
     bool hold(const RestoreWorkPaths& paths);
+    // After a refused hold: whether the lock file beside T could not be
+    // created (a folder without write access) rather than being held by
+    // another process, and the system's error number (errno) then.
+    bool lockFileRefused() const { return m_lockFileRefused; }
+    int lockFileError() const { return m_lockFileError; }
     // T's lock is held by the caller outside the set.
     void heldElsewhere(const RestoreWorkPaths& paths);
 
 private:
     std::map<QString, std::unique_ptr<table::FileLock>> m_locks;
+    bool m_lockFileRefused = false;
+    int m_lockFileError = 0;
 };
 
 enum class SwapOutcome {

@@ -161,8 +161,11 @@ TEST_F(ArchiveRestoreTest, DamagedArchivesLeaveTheTargetUnchanged) {
     const QByteArray bytes = readBytes(pristine);
     // Records: 0 info, then Kunden.DB, Leer.txt, Objekte.DB (name order).
     const QString damaged = u"Die Sicherungsdatei "_s + pristine + u" ist beschädigt: "_s;
-    const QString unreadableHeader =
-        u"Die Sicherungsdatei ist beschädigt und kann nicht wiederhergestellt werden!"_s;
+    // A header cut off or unreadable names the archive, as every other damage does.
+    const QString cutHeader = u"Die Sicherungsdatei "_s + pristine +
+                              u" ist unvollständig oder beschädigt: Sie endet vor dem Ende ihres "
+                              u"Dateikopfs!"_s;
+    const QString unreadableHeader = damaged + u"Ihr Dateikopf ist nicht lesbar!"_s;
     // Named, and said true: the staged files never took the target's place.
     const QString inflateFailed = u"Bei der Dekompression der Daten aus der Sicherungsdatei "_s +
                                   pristine +
@@ -175,10 +178,11 @@ TEST_F(ArchiveRestoreTest, DamagedArchivesLeaveTheTargetUnchanged) {
     } cases[] = {
         {"truncated stream", [&](const QString& p) { QFile::resize(p, bytes.size() - 1); },
          u"Datei "_s + pristine + u" kann nicht gelesen werden!"_s},
-        {"truncated header", [&](const QString& p) { QFile::resize(p, 2 * 84); }, unreadableHeader},
-        {"cut first record", [&](const QString& p) { QFile::resize(p, 40); }, unreadableHeader},
+        {"truncated header", [&](const QString& p) { QFile::resize(p, 2 * 84); }, cutHeader},
+        {"cut first record", [&](const QString& p) { QFile::resize(p, 40); }, cutHeader},
+        {"empty file", [&](const QString& p) { QFile::resize(p, 0); }, cutHeader},
         {"count beyond the file", [&](const QString& p) { patch(p, 72, le32(1000000)); },
-         unreadableHeader},
+         cutHeader},
         {"name length beyond its field", [&](const QString& p) { patch(p, 84, "\x43"); },
          unreadableHeader},
         {"oversized", [&](const QString& p) { patch(p, bytes.size(), "x"); },
@@ -300,6 +304,47 @@ TEST_F(ArchiveRestoreTest, ADirectoryWhoseDatabaseIsOpenIsRefused) {
     EXPECT_EQ(errors(), QStringList{u"Die Datenbank im Verzeichnis "_s + target +
                                     u" ist geöffnet und kann nicht wiederhergestellt werden!"_s});
     EXPECT_EQ(filesOf(target), oldFiles());
+}
+
+// A target that takes no file, or a folder holding it in which the restore
+// cannot lay its working files, is named with the reason the system gave
+// before anything is unpacked; nothing of the restore stays behind.
+TEST_F(ArchiveRestoreTest, AFolderThatCannotBeWrittenIsNamedWithItsReason) {
+    const QString archive = archiveOf(kNew);
+    // The kernel's own directory refuses a new file to every user, the
+    // superuser too.
+    const QString kernel = u"/sys/kernel"_s;
+    ASSERT_TRUE(QFileInfo(kernel).isDir());
+    const QString noRight =
+        u"\rGrund: Sie haben keine Berechtigung, in diesem Verzeichnis zu schreiben.\r"_s;
+    const QString linked = root(u"Daten"_s);
+    ASSERT_TRUE(QFile::link(kernel, linked));
+    const struct {
+        const char* what;
+        QString target;
+        QString message;
+    } cases[] = {
+        {"a target that takes no file", linked,
+         u"In das Verzeichnis "_s + linked + u" kann nicht geschrieben werden!"_s + noRight +
+             u"Die Datenrestauration wird abgebrochen; die bisherigen Daten bleiben "
+             u"unverändert."_s},
+        {"a folder that takes no working file", kernel + u"/Domvera-Daten"_s,
+         u"In das Verzeichnis /sys/kernel kann nicht geschrieben werden!"_s + noRight +
+             u"Die Datenrestauration braucht es für ihre Arbeitsdateien neben dem Verzeichnis "
+             u"/sys/kernel/Domvera-Daten und wird abgebrochen; die bisherigen Daten bleiben "
+             u"unverändert."_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        presenter.boxes.clear();
+        EXPECT_FALSE(restore(c.target, archive));
+        EXPECT_EQ(errors(), QStringList{c.message});
+        EXPECT_TRUE(observer.rows.isEmpty()) << "nothing was unpacked";
+        const RestoreWorkPaths paths = RestoreWorkPathsOf(c.target);
+        for (const QString& left : {paths.staging, paths.retired, paths.state, paths.lock})
+            EXPECT_FALSE(QFileInfo::exists(left)) << left.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(kernel + u"/Domvera-Daten"_s));
 }
 
 TEST_F(ArchiveRestoreTest, EmptyTargetDirectoryDeletesPlainFilesOnly) {

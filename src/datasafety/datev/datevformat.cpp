@@ -70,6 +70,13 @@ QByteArray Digits(qint64 value, int width) {
     return text;
 }
 
+QString BeraterNameTooLongText() {
+    return QStringLiteral("Beratername: Höchstens %1 Zeichen – mehr nimmt der Kopf der "
+                          "DATEV-Steuerdatei (DV01 bzw. EV01) nicht auf.\rBitte kürzen Sie den "
+                          "Namen.")
+        .arg(kBeraterNameWidth);
+}
+
 QByteArray TextField(const QString& text, int width) {
     QByteArray bytes = windows1252(text).left(width);
     if (bytes.size() < width)

@@ -17,6 +17,12 @@ inline constexpr int kAnwendungBuchungen = 11;
 inline constexpr int kAnwendungStammdaten = 13;
 inline constexpr int kAnwendungLohn = 41;
 
+// The places the head of the control file (DV01, EV01) has for the
+// adviser's name: a longer name would be cut there.
+inline constexpr int kBeraterNameWidth = 9;
+// Why a "Beratername" longer than that is refused where it is typed.
+QString BeraterNameTooLongText();
+
 // The transfer header record of one run, filled anew by every run.
 struct Vorlauf {
     int anwendung = 0;

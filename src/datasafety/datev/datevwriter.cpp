@@ -116,7 +116,7 @@ QByteArray ControlRecords::controlFile(const Vorlauf& v) const {
     if (v.dateiNr < 0 || v.dateiNr > m_slots.size())
         RaiseRangeError();
     QByteArray file = Digits(v.datentraegerNr, 3) + QByteArray(3, ' ') + Digits(v.beraterNr, 7) +
-                      TextField(v.beraterName, 9) + " "_ba;
+                      TextField(v.beraterName, kBeraterNameWidth) + " "_ba;
     if (v.format == Format::Obe)
         file += Word16Text(v.dateiNr) + Word16Text(v.dateiAnzahl) + QByteArray(37, ' ');
     else

@@ -44,6 +44,6 @@ void InstallAccountingExportWindows() {
             ResolvePrintLayout({PrintVariant::A, kJournalListForm}, WindowPrintFormChoosers(main));
         if (layout.prints())
             PrintRAListe(protocol.title, protocol.indexName, QString(), true, layout.layoutPath(),
-                         main);
+                         main, RaListRows::Signed);
     };
 }

@@ -14,6 +14,7 @@
 #include "platform/table/database.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datasource.h"
+#include "platform/widgets/dbedit.h"
 #include "platform/widgets/fieldform.h"
 
 #include <QApplication>
@@ -145,6 +146,10 @@ TF_Datev::TF_Datev(QWidget* parent) : QDialog(parent) {
     }
     if (auto* pathEdit = left->editorAs<QLineEdit>(u"E_DatevPfad"_s))
         pathEdit->setMaxLength(127);
+    // A longer name would be cut in the DATEV files: the box says so and
+    // keeps the name for shortening.
+    if (auto* name = left->editorAs<widgets::DbEdit>(u"E_DatevBeraterName"_s))
+        name->setTooLongText(datev::BeraterNameTooLongText());
 
     auto* formatBox = new QGroupBox(u"Datenformat"_s, this);
     auto* formatRow = new QHBoxLayout(formatBox);

@@ -206,8 +206,6 @@ struct Line {
     QString picture;
 };
 
-const QString kFailed = u"Es ist ein Fehler aufgetreten!"_s;
-
 } // namespace
 
 bool RunTableExport(const QString& databaseName, const QString& headTableName,
@@ -323,7 +321,9 @@ bool RunTableExport(const QString& databaseName, const QString& headTableName,
             poll();
     }
     if (!ok || !file.commit(count == 0)) {
-        ShowError(file.withFailureReason(kFailed));
+        // As every export says it: the file, and the system's reason (a full disk).
+        ShowError(
+            file.withFailureReason(u"Kann nicht in Datei "_s + head.output + u" schreiben!"_s));
         return false;
     }
     if (count == 0) {

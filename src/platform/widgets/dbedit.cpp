@@ -65,7 +65,8 @@ DbEdit::DbEdit(DataSource& source, const QString& field, QWidget* parent)
     });
     m_link->setRefresh([this] {
         const table::Field* f = m_link->field();
-        LimitToFieldSize(*this, f);
+        // A field that explains its length takes any text in the box.
+        LimitToFieldSize(*this, m_link->tooLongText().isEmpty() ? f : nullptr);
         // While the user is in the box a number shows as it is typed.
         const bool editing =
             f && hasFocus() && !m_alwaysReadOnly && m_link->editable() && isNumberField();
@@ -110,6 +111,12 @@ void DbEdit::setAlwaysReadOnly(bool on) {
     if (on)
         ShowAsReadOnly(*this);
     setReadOnly(m_alwaysReadOnly || !m_link->editable());
+}
+
+void DbEdit::setTooLongText(const QString& text) {
+    m_link->setTooLongText(text);
+    if (!isModified())
+        m_link->refresh();
 }
 
 void DbEdit::setDecimals(int decimals) {

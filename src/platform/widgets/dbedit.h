@@ -36,6 +36,11 @@ public:
     // it; the stored value keeps its own and is written only when typed over.
     void setDecimals(int decimals);
     bool isAlwaysReadOnly() const { return m_alwaysReadOnly; }
+    // A text field whose value a file format cuts to the field's size: the
+    // box takes a longer text as typed or pasted and, when editing ends,
+    // refuses it with this message, which says why (FieldLink::setTooLongText),
+    // instead of stopping the typing at the field's size.
+    void setTooLongText(const QString& text);
     // Writes a typed value not yet written before a button acts; false when
     // it is refused (told once for each action it stops).
     bool commitPending();

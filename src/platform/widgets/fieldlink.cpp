@@ -115,6 +115,9 @@ void FieldLink::writeChecked(const QVariant& typed) {
     if (!f)
         throw DbError(QStringLiteral("Feld %1 der Tabelle %2 nicht gefunden.")
                           .arg(m_fieldName, t.tableName()));
+    if (!m_tooLongText.isEmpty() && f->type() == table::FieldType::String && f->size() > 0 &&
+        typed.toString().size() > f->size())
+        throw RefusedInput(m_tooLongText);
     const QVariant value = TypedFieldValue(*f, typed);
     // Checked against the field's type before the record is touched.
     const QVariant fresh = table::toStored(f->def(), value);

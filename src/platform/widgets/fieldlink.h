@@ -49,6 +49,12 @@ public:
     // the input was taken for stops.
     bool valueKept() const { return m_valueKept; }
 
+    // A text field whose value a file format cuts to the field's size: a
+    // longer text is refused with this message, which says why, before the
+    // record is touched. Empty (the default): the table's own refusal.
+    void setTooLongText(const QString& text) { m_tooLongText = text; }
+    const QString& tooLongText() const { return m_tooLongText; }
+
     // Called whenever the widget should show the field again; `loading()` is
     // true meanwhile so change signals of the widget can be told apart.
     void setRefresh(std::function<void()> refresh);
@@ -81,6 +87,7 @@ private:
     QWidget* m_widget;
     std::function<void()> m_refresh;
     std::function<bool()> m_holdsTyping;
+    QString m_tooLongText;
     Shown m_shown;
     bool m_loading = false;
     bool m_lockedOut = false;

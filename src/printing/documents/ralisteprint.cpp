@@ -1,6 +1,7 @@
 #include "printing/documents/ralisteprint.h"
 
 #include "core/values/money.h"
+#include "platform/report/displaymask.h"
 #include "platform/report/report.h"
 #include "platform/report/runcontext.h"
 #include "platform/table/database.h"
@@ -47,8 +48,13 @@ QString journalIndex(const QString& indexName) {
     return u"R_INr"_s;
 }
 
+// -1 for a row that counts negative (credit notes and incoming invoices).
+double rowSign(report::RunContext& run) {
+    return run.value(kDataset, u"R_Satzart"_s).toInt() != 0 ? -1.0 : 1.0;
+}
+
 void prepare(report::Report& rep, const QString& title, const QString& indexName,
-             const QString& extraFilter) {
+             const QString& extraFilter, RaListRows rows) {
     report::DatasetDef& list = rep.datasetDef(kDataset);
     list.alias = u"LumoDB"_s;
     list.index = journalIndex(indexName);
@@ -67,7 +73,7 @@ void prepare(report::Report& rep, const QString& title, const QString& indexName
     // Credit notes and incoming invoices reduce the totals; each amount is
     // rounded to cents before it is added.
     hooks.beforeBand(u"RaListeRow"_s, [totals](report::RunContext& run, report::Component&) {
-        const double sign = run.value(kDataset, u"R_Satzart"_s).toInt() != 0 ? -1.0 : 1.0;
+        const double sign = rowSign(run);
         for (size_t i = 0; i < kAmounts.size(); ++i)
             (*totals)[i] += RoundCents(sign * run.value(kDataset, kAmounts[i]).toDouble());
         return true;
@@ -75,6 +81,15 @@ void prepare(report::Report& rep, const QString& title, const QString& indexName
     hooks.onPrint(u"RaListeSum"_s, [totals](report::RunContext&, report::ControlPrint& p) {
         const int i = totalIndexOf(p.control.name);
         p.text = FormatMoney(1, RoundCents(i < 0 ? 0.0 : (*totals)[size_t(i)]));
+    });
+    // Signed rows print what the totals add up: a credit note with its
+    // minus sign; a zero stays a plain zero.
+    hooks.onPrint(u"RaListeAmount"_s, [rows](report::RunContext& run, report::ControlPrint& p) {
+        if (rows != RaListRows::Signed || p.value.isNull() || rowSign(run) > 0)
+            return;
+        const double amount = RoundCents(-p.value.toDouble());
+        p.text = report::displayText(amount == 0 ? 0.0 : amount, table::FieldType::Currency,
+                                     p.control.mask);
     });
     hooks.onPrint(u"RaListePrintTime"_s,
                   [](report::RunContext&, report::ControlPrint& p) { p.text = RaListPrintTime; });
@@ -92,13 +107,13 @@ QString RaListPrintTimeNow() {
 }
 
 void PrintRAListe(const QString& title, const QString& indexName, const QString& extraFilter,
-                  bool preview, const QString& layoutFile, QWidget* parent) {
+                  bool preview, const QString& layoutFile, QWidget* parent, RaListRows rows) {
     static ReportEntryBusy busy;
     ReportEntryCall call;
     call.formType = kFormType;
     call.preview = preview;
     call.layoutFile = layoutFile;
     call.parent = parent;
-    call.prepare = [=](report::Report& rep) { prepare(rep, title, indexName, extraFilter); };
+    call.prepare = [=](report::Report& rep) { prepare(rep, title, indexName, extraFilter, rows); };
     RunReportEntry(busy, call);
 }

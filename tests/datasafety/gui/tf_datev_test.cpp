@@ -5,6 +5,7 @@
 #include "datasafety/gui/tf_datev.h"
 #include "platform/table/table.h"
 #include "platform/widgets/fieldform.h"
+#include "platform/widgets/userprompts.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -15,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -188,6 +190,54 @@ INSTANTIATE_TEST_SUITE_P(
         SaveQuestionCase{"Schliessfeld_Abbrechen", Closing::CloseBox,
                          MessagePresenter::Answer::Cancel}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A "Beratername" longer than the head of the DATEV control file takes is
+// typed or pasted whole and refused where it would leave the box, with a
+// message that names the field, the places and why; the box keeps it, with
+// the focus, for shortening, and nothing is stored until it fits.
+TEST_F(DatevForm, ABeraternameTooLongForDatevSaysWhyAndKeepsTheBox) {
+    QStringList errors;
+    widgets::setErrorPresenter([&errors](QWidget*, const QString& m) { errors.append(m); });
+    const auto restore = qScopeGuard([] { widgets::setErrorPresenter({}); });
+    TF_Datev form;
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto* name = form.fields().editorAs<QLineEdit>(u"E_DatevBeraterName"_s);
+    ASSERT_NE(name, nullptr);
+    const QString refusal = u"Beratername: Höchstens 9 Zeichen – mehr nimmt der Kopf der "
+                            u"DATEV-Steuerdatei (DV01 bzw. EV01) nicht auf.\rBitte kürzen Sie "
+                            u"den Namen."_s;
+    const QString tooLong = u"Steuerkanzlei Klein"_s;
+    const auto stored = [this] {
+        return open(u"ExpStamm.DB"_s)->field(u"E_DatevBeraterName"_s).asString();
+    };
+    enum class Leaving { Tab, Uebernehmen };
+    for (const Leaving leaving : {Leaving::Tab, Leaving::Uebernehmen}) {
+        SCOPED_TRACE(leaving == Leaving::Tab ? "Tab" : "Übernehmen");
+        errors.clear();
+        name->setFocus();
+        QTRY_VERIFY(name->hasFocus());
+        name->selectAll();
+        QTest::keyClicks(name, tooLong);
+        EXPECT_EQ(name->text(), tooLong) << "typed whole";
+        if (leaving == Leaving::Tab)
+            QTest::keyClick(name, Qt::Key_Tab);
+        else
+            QTest::mouseClick(form.btnPost, Qt::LeftButton);
+        QTRY_COMPARE(errors, QStringList{refusal});
+        QTRY_VERIFY(name->hasFocus());
+        EXPECT_EQ(name->text(), tooLong);
+        EXPECT_EQ(stored(), QString());
+    }
+    errors.clear();
+    name->selectAll();
+    QTest::keyClicks(name, u"Klein"_s);
+    QTest::keyClick(name, Qt::Key_Tab);
+    QTest::mouseClick(form.btnPost, Qt::LeftButton);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+    EXPECT_EQ(stored(), u"Klein"_s);
+}
 
 TEST_F(DatevForm, TheMenuEntryIsLiveOnceTheFormIsInstalled) {
     InstallDatevForm();

@@ -9,6 +9,10 @@
 #include "interchangefixture.h"
 #include "platform/richtext/rtf.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 using Kind = MessagePresenter::Kind;
 using table::FieldType;
@@ -143,9 +147,8 @@ TEST_F(GeneralExportTest, RunsADefinitionWithHeaderFilterAndLineOrder) {
     EXPECT_TRUE(runDefinition(id));
     // The lines were stored in reverse ES_Sort order: K_Name1 comes first.
     EXPECT_EQ(readFile(u"Kunden.TXT"_s), QByteArray("\"K_Name1\";\"K_Nr\"\r\n\"Meier\";01001\r\n"));
-    EXPECT_EQ(
-        presenter.texts(Kind::Info),
-        QStringList{u"Der Datenexport wurde ausgeführt.\rEs wurde 1 Datensatz exportiert"_s});
+    EXPECT_EQ(presenter.texts(Kind::Info),
+              QStringList{u"Der Datenexport wurde ausgeführt.\rEs wurde 1 Datensatz exportiert"_s});
 }
 
 TEST_F(GeneralExportTest, BadFiltersMissingFieldsAndDefinitionsWriteNothing) {
@@ -188,6 +191,43 @@ TEST_F(GeneralExportTest, NoRecordReplacesTheFileWithOneWithoutRecords) {
     }
     EXPECT_FALSE(QFile::exists(ImExDir + u"Kunden vom "_s + TodayStr() + u" (2).TXT"_s))
         << "an empty file is no copy worth keeping";
+}
+
+// The disk fills while the export writes: from the first record on, the
+// file it writes into ends in /dev/full, which refuses every byte with
+// "no space left on the device".
+void FillTheDiskUnder(const QString& fileEnding) {
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    int redirected = 0;
+    const QDir fds(u"/proc/self/fd"_s);
+    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        if (QFile::symLinkTarget(fds.filePath(fd)).endsWith(fileEnding) &&
+            ::dup2(full, fd.toInt()) >= 0)
+            ++redirected;
+    ::close(full);
+    EXPECT_EQ(redirected, 1);
+}
+
+// A full disk names the file and the reason, as every export does; nothing
+// is said to be exported and the earlier file stays as it was.
+TEST_F(GeneralExportTest, AFullDiskNamesTheFileAndTheReasonAndKeepsTheEarlierFile) {
+    writeFile(u"Kunden.TXT"_s, "vorher");
+    const int id = define({{u"K_Nr"_s, QString()}, {u"K_Name1"_s, QString()}});
+    bool filled = false;
+    EXPECT_FALSE(RunTableExport(u"LumoDB"_s, u"ExpKopf.db"_s, u"ExpSatz.db"_s, id, [&] {
+        if (!std::exchange(filled, true))
+            FillTheDiskUnder(u"/.export-neu/Kunden.TXT"_s);
+    }));
+    EXPECT_TRUE(filled);
+    EXPECT_EQ(presenter.texts(Kind::Error),
+              QStringList{u"Kann nicht in Datei "_s + ImExDir +
+                          u"Kunden.TXT schreiben!\rGrund: Der Datenträger ist voll."_s});
+    EXPECT_TRUE(presenter.texts(Kind::Info).isEmpty())
+        << presenter.texts(Kind::Info).join(u'|').toStdString();
+    EXPECT_EQ(readFile(u"Kunden.TXT"_s), QByteArray("vorher"));
+    EXPECT_EQ(QDir(ImExDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{u"Kunden.TXT"_s});
 }
 
 TEST_F(GeneralExportTest, MovingLinesExchangesTheirPlacesAndStopsAtTheEnds) {

@@ -63,6 +63,46 @@ TEST_F(JournalList, TheBucketTotalsAreSignedToo) {
         << "no title keeps the designed caption";
 }
 
+// The invoice export's protocol prints every amount as the bookkeeping
+// gets it: credit notes and incoming invoices with their minus sign, so
+// that each total is the sum of its column; a zero stays a plain zero.
+TEST_F(JournalList, SignedRowsPrintCreditNotesWithTheirMinusSignAndAddUpToTheTotals) {
+    addRow(1, u"RE-00001"_s, 0, 100.0);
+    addRow(2, u"GS-00001"_s, 2, 30.0);
+    addRow(3, u"ER-00001"_s, 3, 40.0);
+    addRow(4, u"GS-00002"_s, 2, 0.0);
+    const QString layout = writeLayoutOf(
+        37001, u"TQR_OpProto"_s, enable({u"R_NettoVoll"_s, u"R_BruttoVoll"_s, u"R_Mwst_voll"_s}));
+    PrintRAListe(u"Rechnungsexport Monat 3/2024"_s, u"R_INr"_s, QString(), false, layout, nullptr,
+                 RaListRows::Signed);
+    EXPECT_EQ(printed.of(u"R_RgNr"_s),
+              (QStringList{u"ER-00001"_s, u"GS-00001"_s, u"GS-00002"_s, u"RE-00001"_s}));
+    const struct {
+        QString row, total;
+        QList<double> amounts;
+    } columns[] = {
+        {u"R_Netto"_s, u"L_SummeNetto"_s, {-40.0, -30.0, 0.0, 100.0}},
+        {u"R_Mwst"_s, u"L_SummeMwst"_s, {-7.6, -5.7, 0.0, 19.0}},
+        {u"R_Brutto"_s, u"L_SummeBrutto"_s, {-47.6, -35.7, 0.0, 119.0}},
+        {u"R_NettoVoll"_s, {}, {-40.0, -30.0, 0.0, 100.0}},
+        {u"R_Mwst_voll"_s, {}, {-7.6, -5.7, 0.0, 19.0}},
+        {u"R_BruttoVoll"_s, {}, {-47.6, -35.7, 0.0, 119.0}},
+    };
+    for (const auto& c : columns) {
+        SCOPED_TRACE(c.row.toStdString());
+        QStringList rows;
+        double sum = 0;
+        for (const double amount : c.amounts) {
+            rows << money(amount);
+            sum += amount;
+        }
+        EXPECT_EQ(printed.of(c.row), rows);
+        if (!c.total.isEmpty())
+            EXPECT_EQ(printed.of(c.total), QStringList{money(RoundCents(sum))});
+    }
+    EXPECT_FALSE(printed.has(u"-0,00"_s));
+}
+
 TEST_F(JournalList, TheIndexOfTheCallingListOrTheNumberIndex) {
     addRow(1, u"A-3"_s, 0, 10.0, true, {{u"R_KundenNr"_s, 300}, {u"R_ObjektNr"_s, 1}});
     addRow(2, u"A-1"_s, 0, 10.0, true, {{u"R_KundenNr"_s, 100}, {u"R_ObjektNr"_s, 9}});
