@@ -28,6 +28,7 @@ struct MasterReference {
     // whose own references are checked.
     bool typedOnly = false;
 };
+// Those the map of master fields declares as checked (masterfields.h).
 const std::vector<MasterReference>& MasterReferences();
 
 // Binds the references to the table layer, which checks them at every store,

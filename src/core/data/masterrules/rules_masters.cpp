@@ -1,4 +1,3 @@
-#include "core/data/dailyrules/dailylistrules.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/lookups/lookups.h"
@@ -6,10 +5,8 @@
 #include "core/data/masterrules/masterfields.h"
 #include "core/data/masterrules/masterformhooks.h"
 #include "core/data/masterrules/masterreferences.h"
-#include "core/data/masterrules/openpurchases.h"
 #include "core/data/masterrules/supplierarticles.h"
 #include "core/data/masterrules/turnover.h"
-#include "core/data/masterrules/unprintedpapers.h"
 #include "core/data/masterrules/vatrateuse.h"
 #include "core/data/numbers/counters.h"
 #include "core/data/numbers/numberproposals.h"
@@ -29,8 +26,9 @@
 #include <QScopeGuard>
 #include <utility>
 
-// The rule descriptions of the master tables with a number. The cascades
-// list every dependent table in the order the rows are carried or removed.
+// The rule descriptions of the master tables with a number. What their
+// renumber and delete do to the rows naming them, and which rows keep a
+// number, the map of master fields declares (masterfields.h).
 
 namespace {
 
