@@ -10,6 +10,14 @@ namespace {
 
 const QString kDb = QStringLiteral("LumoDB");
 
+// How many digits the trimmed text starts with.
+qsizetype leadingDigits(const QString& trimmed) {
+    qsizetype digits = 0;
+    while (digits < trimmed.size() && trimmed.at(digits).isDigit())
+        ++digits;
+    return digits;
+}
+
 bool holdsOneOf(const CascadeStep& step, const table::Field& f, const QVariantList& values) {
     if (step.numberLeadsText) {
         const std::optional<int> leading = LeadingNumberOf(f.asStringOr(QString()));
@@ -61,9 +69,7 @@ QList<table::Bookmark> CascadeStepRows(const CascadeStep& step, table::Table& cu
 
 std::optional<int> LeadingNumberOf(const QString& text) {
     const QString trimmed = text.trimmed();
-    qsizetype digits = 0;
-    while (digits < trimmed.size() && trimmed.at(digits).isDigit())
-        ++digits;
+    const qsizetype digits = leadingDigits(trimmed);
     bool ok = false;
     const int number = trimmed.left(digits).toInt(&ok);
     if (!ok || (digits < trimmed.size() && !trimmed.at(digits).isSpace()))
@@ -73,10 +79,7 @@ std::optional<int> LeadingNumberOf(const QString& text) {
 
 QString WithLeadingNumber(const QString& text, int number) {
     const QString trimmed = text.trimmed();
-    qsizetype digits = 0;
-    while (digits < trimmed.size() && trimmed.at(digits).isDigit())
-        ++digits;
-    return QString::number(number) + trimmed.mid(digits);
+    return QString::number(number) + trimmed.mid(leadingDigits(trimmed));
 }
 
 std::vector<int> CountCascadeSteps(const std::vector<CascadeStep>& steps, const QVariant& number,

@@ -7,6 +7,7 @@
 #include "core/data/rulebuilders.h"
 #include "platform/table/table.h"
 
+#include <QStringList>
 #include <functional>
 #include <utility>
 
@@ -112,9 +113,10 @@ QString gone(const char* what) {
 
 // The papers of a customer or an object: those not printed yet follow it
 // (booked to the customer's account where he has none of his own), printed
-// ones keep the number printed on them.
+// ones keep the number printed on them. typedIn: the heads whose number is
+// checked where it is typed.
 void addPapers(std::vector<MasterField>& fields, const char* master, const char* numberField,
-               const char* masterAccount, bool splitKept) {
+               const char* masterAccount, bool splitKept, const QStringList& typedIn = {}) {
     std::vector<KeptRows> split;
     if (splitKept)
         split = ObjectPaperKinds();
@@ -131,11 +133,7 @@ void addPapers(std::vector<MasterField>& fields, const char* master, const char*
         } else {
             d.kept("Beleg", "Belege");
         }
-        // The customer typed into a paper written by hand: the papers copied
-        // and billed keep the number of a customer deleted since.
-        if (!splitKept && (paper.file == QLatin1String("Rechkopf.DB") ||
-                           paper.file == QLatin1String("Angkopf.DB") ||
-                           paper.file == QLatin1String("Auftkopf.DB")))
+        if (typedIn.contains(paper.file, Qt::CaseInsensitive))
             d.checked(StoreCheck::Typed);
         fields.push_back(d);
     }
@@ -155,7 +153,11 @@ void customers(std::vector<MasterField>& m) {
             .carry({}, "TabKundObj")
             .onDelete(namedStep("Objekte.DB", "O_Kunde", Z, "Objekt", "Objekten", {}, "TabKundObj"))
             .checked());
-    addPapers(m, k, "R_KundenNr", "K_FibuKonto", false);
+    // The customer typed into a paper written by hand: the papers copied and
+    // billed keep the number of a customer deleted since.
+    addPapers(m, k, "R_KundenNr", "K_FibuKonto", false,
+              {QStringLiteral("Rechkopf.DB"), QStringLiteral("Angkopf.DB"),
+               QStringLiteral("Auftkopf.DB")});
     // The open items follow him with the account they were booked on, so
     // that his open invoices, statements and dunning letters find them.
     m.push_back(field(k, "OpKopf.DB", "R_KundenNr")

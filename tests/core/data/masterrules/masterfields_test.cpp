@@ -3,6 +3,7 @@
 // the reason), and the renumber, delete, kept-number and store rules are
 // read from it. A renumber carries every live row: only the booking journal
 // and the control reports printed keep the old number.
+#include "core/data/cascadesteps.h"
 #include "core/data/masterrules/masterfields.h"
 #include "core/data/masterrules/masterreferences.h"
 #include "core/data/recordrulesfixture.h"
@@ -129,6 +130,33 @@ TEST(MasterFieldMap, TheRulesOfEveryMasterAreReadFromTheMap) {
     for (const MasterReference& ref : MasterReferences())
         references << ref.master + u':' + keyOf(ref.file, ref.field);
     EXPECT_EQ(references, checked);
+}
+
+// The key register names the object as "<number> <search word>": only a
+// whole leading number names it, and a renumber replaces only that number.
+TEST(MasterFieldMap, ATextNamesTheObjectByItsWholeLeadingNumber) {
+    const struct {
+        const char* text;
+        std::optional<int> number;
+        const char* renumbered; // to 4
+    } cases[] = {
+        {"1 HAUS1", 1, "4 HAUS1"},
+        {" 12  HAUS 2", 12, "4  HAUS 2"},
+        {"12", 12, "4"},
+        {"120 HAUS", 120, "4 HAUS"},
+        {"12A HAUS", std::nullopt, nullptr},
+        {"HAUS 12", std::nullopt, nullptr},
+        {"", std::nullopt, nullptr},
+        {"99999999999 X", std::nullopt, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(LeadingNumberOf(QString::fromLatin1(c.text)), c.number);
+        if (c.renumbered) {
+            EXPECT_EQ(WithLeadingNumber(QString::fromLatin1(c.text), 4),
+                      QString::fromLatin1(c.renumbered));
+        }
+    }
 }
 
 // One record of every master, each row naming it in every field the map
