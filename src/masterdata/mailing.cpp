@@ -41,6 +41,41 @@ void unmark(table::Table& adress, int id) {
     adress.post();
 }
 
+// The recipients the server refused, in the order the mail named them: the
+// sender first, then the marked addresses (each of them that shares a
+// refused mailbox).
+QList<RefusedRecipient> refusedOf(const QList<SmtpRefusal>& refusals, const QString& sender,
+                                  const QList<MarkedAddress>& recipients) {
+    const auto replyTo = [&](const QString& email) -> std::optional<QString> {
+        for (const SmtpRefusal& r : refusals)
+            if (r.address.compare(email.trimmed(), Qt::CaseInsensitive) == 0)
+                return r.reply;
+        return std::nullopt;
+    };
+    QList<RefusedRecipient> refused;
+    if (const auto reply = replyTo(sender))
+        refused.append({0, sender.trimmed(), *reply});
+    for (const MarkedAddress& a : recipients)
+        if (const auto reply = replyTo(a.email))
+            refused.append({a.number, a.email.trimmed(), *reply});
+    return refused;
+}
+
+const RefusedRecipient* refusalOf(const QList<RefusedRecipient>& refused, const MarkedAddress& a) {
+    for (const RefusedRecipient& r : refused)
+        if (r.addressNumber != 0 && r.addressNumber == a.number && r.email == a.email.trimmed())
+            return &r;
+    return nullptr;
+}
+
+// "Adresse 103: b@c.de (550 ...)"; the sender as "Absender-Mail b@c.de (...)".
+QString refusedRecipientText(const RefusedRecipient& r) {
+    const QString who = r.addressNumber == 0
+                            ? u"Absender-Mail "_s + r.email
+                            : u"Adresse %1: %2"_s.arg(r.addressNumber).arg(r.email);
+    return who + u" ("_s + r.reply + u')';
+}
+
 void noteFailed(MailingOutcome& result, int addressNumber, const QString& message) {
     result.unnotedAddresses.append(QString::number(addressNumber));
     if (result.noteError.isEmpty())
@@ -81,6 +116,27 @@ QStringList SplitAttachmentList(const QString& list) {
         if (!part.trimmed().isEmpty())
             files.append(part.trimmed());
     return files;
+}
+
+QString RefusedRecipientLine(const RefusedRecipient& refused) {
+    return u"ABGELEHNT "_s + refusedRecipientText(refused);
+}
+
+QString RefusedRecipientsText(const MailingOutcome& outcome) {
+    if (outcome.refused.isEmpty())
+        return {};
+    QStringList lines;
+    lines << (outcome.outcome == SmtpOutcome::Sent
+                  ? u"Die Nachricht wurde versendet, aber nicht an alle Empfänger."_s
+                  : u"Versand konnte nicht durchgeführt werden"_s)
+          << u"Der Mail-Server hat abgelehnt:"_s;
+    for (const RefusedRecipient& r : outcome.refused)
+        lines << refusedRecipientText(r);
+    lines << (outcome.outcome == SmtpOutcome::Sent
+                  ? u"Diese Empfänger haben die Nachricht nicht erhalten; alle übrigen der "
+                    u"Sendeliste haben sie erhalten."_s
+                  : u"Die Nachricht wurde an niemanden versendet."_s);
+    return lines.join(u'\r');
 }
 
 QString MailProgressText(qint64 total, qint64 done, const QString& name) {
@@ -133,16 +189,29 @@ MailingOutcome RunMailing(const TMailSettings& settings, const MailingRequest& r
     const SmtpResult sent = send(server, message, callbacks);
     result.outcome = sent.outcome;
     result.detail = sent.detail;
-    if (sent.outcome != SmtpOutcome::Sent)
+    result.refused = refusedOf(sent.refused, message.senderAddress, recipients);
+    const auto sendListLine = [&](const QString& line) {
+        if (observer.sendListLine)
+            observer.sendListLine(line);
+    };
+    if (sent.outcome != SmtpOutcome::Sent) {
+        for (const RefusedRecipient& r : result.refused)
+            sendListLine(RefusedRecipientLine(r));
         return result;
+    }
 
     // The mail is out: a protocol row that cannot be written is reported on
     // its own and never turns the sending into a failure.
+    if (!result.refused.isEmpty() && result.refused.first().addressNumber == 0)
+        sendListLine(RefusedRecipientLine(result.refused.first()));
     std::optional<OpenForCall> protoOpen;
     for (const MarkedAddress& a : recipients) {
+        if (const RefusedRecipient* refused = refusalOf(result.refused, a)) {
+            sendListLine(RefusedRecipientLine(*refused));
+            continue;
+        }
         result.recipients.append(a.email.trimmed());
-        if (observer.sendListLine)
-            observer.sendListLine(a.email);
+        sendListLine(a.email);
         if (!request.noteSending)
             continue;
         try {
@@ -156,7 +225,8 @@ MailingOutcome RunMailing(const TMailSettings& settings, const MailingRequest& r
             noteFailed(result, a.number, {});
         }
     }
-    if (observer.sendListLine)
-        observer.sendListLine(u"Versand OK"_s);
+    const qsizetype refusedCount = result.refused.size();
+    sendListLine(refusedCount == 0 ? u"Versand OK"_s
+                                   : u"Versand OK, %1 Empfänger abgelehnt"_s.arg(refusedCount));
     return result;
 }

@@ -154,10 +154,16 @@ QByteArray crlfBody(const QString& text) {
 
 // What the conversation with the server reached: whether its EHLO answer
 // offered STARTTLS, and whether the envelope (MAIL FROM) went out. Until
-// then the program is still connecting and logging in.
+// then the program is still connecting and logging in. libcurl names the
+// recipients one RCPT TO after the other, each answered before the next, in
+// the order of `recipients`: a refusal belongs to the recipient asked last.
 struct ServerWatch {
+    QStringList recipients;
     bool tlsOffered = false;
     bool envelopeSent = false;
+    qsizetype recipientsAsked = 0;
+    bool awaitingRecipient = false;
+    QList<SmtpRefusal> refused;
 };
 
 // libcurl hands every command and answer line to the debug callback; nothing
@@ -165,16 +171,29 @@ struct ServerWatch {
 int watchServerLines(CURL*, curl_infotype type, char* data, size_t size, void* arg) {
     auto* watch = static_cast<ServerWatch*>(arg);
     if (type == CURLINFO_HEADER_OUT) {
-        if (QByteArray(data, qsizetype(size)).trimmed().toUpper().startsWith("MAIL FROM"))
+        const QByteArray command = QByteArray(data, qsizetype(size)).trimmed().toUpper();
+        if (command.startsWith("MAIL FROM"))
             watch->envelopeSent = true;
+        if (command.startsWith("RCPT TO")) {
+            ++watch->recipientsAsked;
+            watch->awaitingRecipient = true;
+        }
         return 0;
     }
     if (type != CURLINFO_HEADER_IN)
         return 0;
     for (const QByteArray& line : QByteArray(data, qsizetype(size)).split('\n')) {
-        const QByteArray text = line.trimmed().toUpper();
-        if (text.size() > 4 && text.startsWith("250") && text.mid(4) == "STARTTLS")
+        const QByteArray text = line.trimmed();
+        if (text.size() > 4 && text.startsWith("250") && text.mid(4).toUpper() == "STARTTLS")
             watch->tlsOffered = true;
+        // The last line of an answer has a blank (or nothing) after its code.
+        const bool lastLine = text.size() >= 3 && (text.size() == 3 || text.at(3) == ' ');
+        if (!watch->awaitingRecipient || !lastLine)
+            continue;
+        watch->awaitingRecipient = false;
+        const qsizetype index = watch->recipientsAsked - 1;
+        if (text.at(0) != '2' && index >= 0 && index < watch->recipients.size())
+            watch->refused.append({watch->recipients.at(index), QString::fromUtf8(text)});
     }
     return 0;
 }
@@ -261,6 +280,13 @@ SmtpResult SendSmtpMail(const SmtpServer& server, const SmtpMessage& message,
     for (const QString& bcc : message.blindCopies)
         append(recipients, angleAddress(bcc));
     curl_easy_setopt(h, CURLOPT_MAIL_RCPT, recipients.get());
+    // A recipient the server refuses does not hold the mail back from the
+    // others; the refusals are reported one by one.
+#if LIBCURL_VERSION_NUM >= 0x080200
+    curl_easy_setopt(h, CURLOPT_MAIL_RCPT_ALLOWFAILS, 1L);
+#else
+    curl_easy_setopt(h, CURLOPT_MAIL_RCPT_ALLLOWFAILS, 1L);
+#endif
 
     Slist headers;
     append(headers, "Date: " + rfc2822Date());
@@ -311,6 +337,7 @@ SmtpResult SendSmtpMail(const SmtpServer& server, const SmtpMessage& message,
     // refusing it never gets the login or the mail in plain text. Only a
     // server that does not offer STARTTLS at all is asked again without.
     ServerWatch watch;
+    watch.recipients = QStringList{message.senderAddress.trimmed()} + message.blindCopies;
     curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &watchServerLines);
     curl_easy_setopt(h, CURLOPT_DEBUGDATA, &watch);
     curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
@@ -321,6 +348,9 @@ SmtpResult SendSmtpMail(const SmtpServer& server, const SmtpMessage& message,
     if (!watch.tlsOffered && (code == CURLE_USE_SSL_FAILED || code == CURLE_REMOTE_ACCESS_DENIED)) {
         errorBuffer[0] = '\0';
         curl_easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_NONE));
+        watch.recipientsAsked = 0;
+        watch.awaitingRecipient = false;
+        watch.refused.clear();
         code = curl_easy_perform(h);
     }
     const QString detail =
@@ -333,10 +363,10 @@ SmtpResult SendSmtpMail(const SmtpServer& server, const SmtpMessage& message,
     // message was on its way, a failure is one of sending.
     if (code != CURLE_OK &&
         (!watch.envelopeSent || (!progress.sending && isConnectionFailure(code))))
-        return {SmtpOutcome::ConnectFailed, detail};
+        return {SmtpOutcome::ConnectFailed, detail, {}};
     if (callbacks.status) {
         callbacks.status(QStringLiteral("Abmelden..."));
         callbacks.status(QStringLiteral("Verbindung beendet."));
     }
-    return {code == CURLE_OK ? SmtpOutcome::Sent : SmtpOutcome::SendFailed, detail};
+    return {code == CURLE_OK ? SmtpOutcome::Sent : SmtpOutcome::SendFailed, detail, watch.refused};
 }

@@ -30,9 +30,19 @@ struct SmtpMessage {
 
 enum class SmtpOutcome { Sent, ConnectFailed, SendFailed };
 
+// A recipient the server refused (RCPT TO answered with 4xx or 5xx).
+struct SmtpRefusal {
+    QString address; // as the message names it: its sender or one of its blind copies
+    QString reply;   // the server's answer, "550 5.1.1 <a@b.de>: Mailbox unbekannt"
+    bool operator==(const SmtpRefusal&) const = default;
+};
+
 struct SmtpResult {
     SmtpOutcome outcome = SmtpOutcome::SendFailed;
     QString detail; // the transport's own words, for the log
+    // The recipients the server refused: a mail Sent went to all the others,
+    // one that failed after refusals went to nobody.
+    QList<SmtpRefusal> refused;
 };
 
 struct SmtpCallbacks {

@@ -5,22 +5,30 @@
 // save path is taken as the user takes it: a user without the right finds
 // its button or entry grey, naming the right; reached anyway it is refused
 // before any dialog, and no file under the program directory changes. A user
-// who holds the right writes the file.
+// who holds the right writes the file. The same holds for the mail access of
+// the address book's mailing, which every user of the firm sends through.
+#include "core/gui/modaldriver.h"
 #include "core/gui/rightsgate.h"
 #include "core/rights/functionright.h"
 #include "datasnapshot.h"
 #include "drivingfixture.h"
 #include "masterdata/dialogs/rtfeditor.h"
 #include "masterdata/dialogs/tf_rtfdlg.h"
+#include "masterdata/gui/addresses/tf_defmail.h"
+#include "masterdata/gui/addresses/tf_mailing.h"
 #include "masterdata/gui/hosts/listforms.h"
 #include "masterdata/gui/hosts/tf_listform.h"
+#include "masterdata/mailsettings.h"
 #include "operations/gui/tf_plancheck.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -275,6 +283,72 @@ TEST_F(FileSaveRights, NoFileOfTheProgramDirectoryChangesFromASaveWithoutItsRigh
                     }
                 EXPECT_EQ(apptest::ChangedFiles(before, after), QStringList());
             }
+        }
+    }
+}
+
+// The mail access is the whole firm's: "Adressen" › "Mailing" › "Mailversand
+// einrichten" shows it to a user who may look and print in every function,
+// read-only with "OK" grey naming the right; whatever he types and however
+// he ends the form, no file of the program directory changes. Who may also
+// change stores the access he typed.
+TEST_F(FileSaveRights, TheMailAccessChangesOnlyWithTheEditRightOfTheAddressBook) {
+    for (const bool holds : {false, true}) {
+        SCOPED_TRACE(holds ? "mit Recht" : "ohne Recht");
+        logIn(holds ? quint8(rbView | rbPrint | rbEdit) : quint8(rbView | rbPrint));
+        // The access as the firm set it up.
+        MailSettings = TMailSettings{};
+        MailSettings.host = u"mail.firma.de"_s;
+        MailSettings.senderName = u"Büro"_s;
+        MailSettings.senderAddress = u"buero@firma.de"_s;
+        ASSERT_TRUE(SaveMailSettings());
+        answers.boxes.clear();
+        const auto before = apptest::TakeFileSnapshot(m_root.path(), {u"win"_s});
+        TF_ListForm* adressen = shownListForm(u"TF_Adress"_s);
+        ASSERT_TRUE(adressen);
+        bool seen = false;
+        withModals([&] { adressen->button(u"Mailing"_s)->click(); },
+                   [&](QWidget& modal) {
+                       auto* mailing = dynamic_cast<TF_Mailing*>(&modal);
+                       ASSERT_TRUE(mailing) << modal.metaObject()->className();
+                       WhenModalShown([&](QWidget* shown) {
+                           auto* access = dynamic_cast<TF_DefMail*>(shown);
+                           ASSERT_TRUE(access) << shown->metaObject()->className();
+                           seen = true;
+                           for (QLineEdit* edit : {access->edHost, access->edSender, access->edUser,
+                                                   access->edPassword, access->edSenderName})
+                               EXPECT_EQ(edit->isReadOnly(), !holds)
+                                   << edit->objectName().toStdString();
+                           EXPECT_EQ(access->cbAuth->isEnabled(), holds);
+                           access->edHost->setFocus();
+                           access->edHost->selectAll();
+                           QTest::keyClicks(access->edHost, u"mail.fremd.de"_s);
+                           if (!holds) {
+                               // Return finds no "OK" to press.
+                               QTest::keyClick(access->edHost, Qt::Key_Return);
+                               EXPECT_TRUE(access->isVisible());
+                           }
+                           useOrReach(access->btnOK, *access, {u"OK"_s}, EditRightOf(kAdressen));
+                           if (access->isVisible())
+                               access->reject();
+                       });
+                       mailing->btnEinrichten->click();
+                   });
+        EXPECT_TRUE(seen);
+        adressen->deactivate();
+        adressen->hide();
+        const auto after = apptest::TakeFileSnapshot(m_root.path(), {u"win"_s});
+        const QString file = QDir(m_root.path()).relativeFilePath(MailSettingsFilePath());
+        EXPECT_EQ(apptest::ChangedFiles(before, after),
+                  holds ? QStringList{file + u" (geändert)"_s} : QStringList());
+        ASSERT_TRUE(LoadMailSettings());
+        EXPECT_EQ(MailSettings.host, holds ? u"mail.fremd.de"_s : u"mail.firma.de"_s);
+        if (!holds) {
+            QStringList refusals;
+            for (const auto& box : answers.boxes)
+                if (box.text.startsWith(u"Sie haben keine Berechtigung"_s))
+                    refusals << box.text;
+            EXPECT_EQ(refusals, QStringList{RefusalText(EditRightOf(kAdressen))});
         }
     }
 }

@@ -61,6 +61,13 @@ protected:
         };
         return RunMailing(settings, request, observer);
     }
+    // A mail of the subject alone, noted in the protocol.
+    MailingOutcome runNoted(const QString& subject) {
+        MailingRequest request;
+        request.subject = subject;
+        request.noteSending = true;
+        return run(request);
+    }
     void useSink(const mailtest::SmtpSink& sink) {
         SmtpTransport().port = sink.port;
         SmtpTransport().caFile = sink.certFile;
@@ -332,10 +339,7 @@ TEST_F(Mailing, AServerThatEndsTheConversationBeforeTheMailIsAFailedConnection) 
         ASSERT_TRUE(peer.ready()) << peer.errors().toStdString();
         SmtpTransport().port = peer.port;
         statuses.clear();
-        MailingRequest request;
-        request.subject = u"Niemand nimmt an"_s;
-        request.noteSending = true;
-        const MailingOutcome outcome = run(request);
+        const MailingOutcome outcome = runNoted(u"Niemand nimmt an"_s);
         EXPECT_EQ(outcome.outcome, c.outcome) << outcome.detail.toStdString();
         if (c.outcome == SmtpOutcome::ConnectFailed) {
             EXPECT_FALSE(statuses.contains(u"Verbindung beendet."_s));
@@ -375,6 +379,107 @@ TEST_F(Mailing, AProtocolRowThatCannotBeWrittenLeavesTheMailSent) {
     EXPECT_EQ(outcome.noteError, u"Datensatz gesperrt");
     EXPECT_TRUE(sendList.contains(u"Versand OK"_s));
     EXPECT_EQ(protocolRows(), (QList<QStringList>{{u"2"_s, u"2"_s, u"Info"_s}}));
+}
+
+// A server that refuses recipients one by one: the mail goes to those it
+// accepts; each refused one is named with the server's answer, is neither
+// listed as sent nor noted, and keeps its mark. When it refuses them all,
+// nothing is sent.
+TEST_F(Mailing, RecipientsTheServerRefusesAreNamedAndTheOthersGetTheMail) {
+    REQUIRE_SMTP_PEER();
+    const QString sender = u"buero@hausmeister.example"_s;
+    const QString anna = u"anna.schmidt@example.com"_s;
+    const QString bernd = u"bernd@mieter.example.org"_s;
+    const auto reply = [](const QString& address) {
+        return u"550 5.1.1 <%1>: Mailbox unbekannt"_s.arg(address);
+    };
+    const struct {
+        const char* name;
+        QStringList refuse;
+        SmtpOutcome outcome;
+        QStringList received; // the envelope of the one mail, empty: none
+        QList<RefusedRecipient> refused;
+        QStringList sendList;
+        QList<QStringList> notes;
+    } cases[] = {
+        {"one marked address",
+         {bernd},
+         SmtpOutcome::Sent,
+         {sender, anna},
+         {{103, bernd, reply(bernd)}},
+         {u"FEHLER in Adresse 102"_s, anna,
+          u"ABGELEHNT Adresse 103: "_s + bernd + u" ("_s + reply(bernd) + u')',
+          u"Versand OK, 1 Empfänger abgelehnt"_s},
+         {{u"1"_s, u"2"_s, u"Info"_s}}},
+        {"the sender's own address",
+         {sender},
+         SmtpOutcome::Sent,
+         {anna, bernd},
+         {{0, sender, reply(sender)}},
+         {u"FEHLER in Adresse 102"_s,
+          u"ABGELEHNT Absender-Mail "_s + sender + u" ("_s + reply(sender) + u')', anna, bernd,
+          u"Versand OK, 1 Empfänger abgelehnt"_s},
+         {{u"1"_s, u"2"_s, u"Info"_s}, {u"3"_s, u"2"_s, u"Info"_s}}},
+        {"every recipient",
+         {sender, anna, bernd},
+         SmtpOutcome::SendFailed,
+         {},
+         {{0, sender, reply(sender)}, {101, anna, reply(anna)}, {103, bernd, reply(bernd)}},
+         {u"FEHLER in Adresse 102"_s,
+          u"ABGELEHNT Absender-Mail "_s + sender + u" ("_s + reply(sender) + u')',
+          u"ABGELEHNT Adresse 101: "_s + anna + u" ("_s + reply(anna) + u')',
+          u"ABGELEHNT Adresse 103: "_s + bernd + u" ("_s + reply(bernd) + u')'},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mailtest::SmtpSink sink({{}, {}, false, false, c.refuse});
+        ASSERT_TRUE(sink.ready()) << sink.errors().toStdString();
+        useSink(sink);
+        for (const QString& name : {u"AdrProto.DB"_s, u"Adress.DB"_s}) {
+            auto t = open(name);
+            while (!t->isEmpty()) {
+                t->first();
+                t->deleteRecord();
+            }
+        }
+        addAddress(1, 101, anna, true);
+        addAddress(2, 102, u"kein-gueltiger-empfaenger"_s, true);
+        addAddress(3, 103, bernd, true);
+        sendList.clear();
+        const MailingOutcome outcome = runNoted(u"Info"_s);
+        EXPECT_EQ(outcome.outcome, c.outcome) << outcome.detail.toStdString();
+        ASSERT_EQ(sink.count(), c.received.isEmpty() ? 0 : 1);
+        if (!c.received.isEmpty()) {
+            EXPECT_EQ(sink.mail(1).recipients(), c.received);
+        }
+        EXPECT_EQ(outcome.refused, c.refused);
+        EXPECT_EQ(sendList, c.sendList);
+        EXPECT_EQ(protocolRows(), c.notes);
+        EXPECT_TRUE(isMarked(1));
+        EXPECT_TRUE(isMarked(3)) << "a refused address keeps its mark";
+    }
+}
+
+TEST(MailingRefusedRecipients, NameEachAndSayWhatBecameOfTheOthers) {
+    MailingOutcome outcome;
+    EXPECT_EQ(RefusedRecipientsText(outcome), QString());
+    outcome.outcome = SmtpOutcome::Sent;
+    outcome.refused = {{0, u"buero@firma.de"_s, u"550 nein"_s},
+                       {103, u"b@mieter.de"_s, u"450 später"_s}};
+    EXPECT_EQ(RefusedRecipientsText(outcome),
+              u"Die Nachricht wurde versendet, aber nicht an alle Empfänger.\r"
+              u"Der Mail-Server hat abgelehnt:\r"
+              u"Absender-Mail buero@firma.de (550 nein)\r"
+              u"Adresse 103: b@mieter.de (450 später)\r"
+              u"Diese Empfänger haben die Nachricht nicht erhalten; alle übrigen der Sendeliste "
+              u"haben sie erhalten."_s);
+    outcome.outcome = SmtpOutcome::SendFailed;
+    outcome.refused.removeFirst();
+    EXPECT_EQ(RefusedRecipientsText(outcome), u"Versand konnte nicht durchgeführt werden\r"
+                                              u"Der Mail-Server hat abgelehnt:\r"
+                                              u"Adresse 103: b@mieter.de (450 später)\r"
+                                              u"Die Nachricht wurde an niemanden versendet."_s);
 }
 
 TEST(MailingRequestCheck, RefusesInThePartsOrder) {

@@ -49,6 +49,7 @@ public:
         QString password;
         bool tls = false;
         bool refuseTls = false; // offers STARTTLS, answers it with 454
+        QStringList refuse;     // addresses whose RCPT TO is answered with 550
     };
     SmtpSink() : SmtpSink(Options{}) {}
     explicit SmtpSink(const Options& options) {
@@ -67,6 +68,8 @@ public:
                 if (options.refuseTls)
                     args << QStringLiteral("refusetls");
             }
+            for (const QString& address : options.refuse)
+                args << QStringLiteral("--refuse=") + address;
             m_process.start(QStringLiteral("/usr/bin/python3"), args);
             while (m_process.waitForReadyRead(15000))
                 if (m_process.readAllStandardOutput().contains("ready")) {

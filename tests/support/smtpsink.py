@@ -2,6 +2,8 @@
 # (envelope, raw text, attachments) in the output directory.
 # Arguments: port outdir [user password] [certfile keyfile [refusetls]]
 # With "refusetls" STARTTLS is offered but every attempt is answered 454.
+# Any argument "--refuse=ADDRESS" (among them, anywhere) makes the peer
+# answer RCPT TO of that address with 550; the others are accepted.
 import email
 import email.policy
 import json
@@ -13,6 +15,8 @@ import threading
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
+refused = [a[len("--refuse="):].lower() for a in sys.argv if a.startswith("--refuse=")]
+sys.argv = [a for a in sys.argv if not a.startswith("--refuse=")]
 port = int(sys.argv[1])
 outdir = sys.argv[2]
 user = sys.argv[3] if len(sys.argv) > 3 and sys.argv[3] else None
@@ -32,6 +36,12 @@ def write(path, data):
 
 
 class Handler:
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address.lower() in refused:
+            return "550 5.1.1 <%s>: Mailbox unbekannt" % address
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
     async def handle_DATA(self, server, session, envelope):
         global count
         with lock:

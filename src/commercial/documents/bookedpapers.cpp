@@ -73,12 +73,13 @@ bool changesOnlyTexts(Table& line) {
 
 const BookedPaperKind& InvoicePaper() {
     static const BookedPaperKind kind{QStringLiteral("Rechkopf.DB"), QStringLiteral("Rechnung"),
-                                      QStringLiteral("Rechnungen")};
+                                      QStringLiteral("Rechnungen"), QStringLiteral("Rechnungen")};
     return kind;
 }
 
 const BookedPaperKind& CreditNotePaper() {
     static const BookedPaperKind kind{QStringLiteral("GSkopf.DB"), QStringLiteral("Gutschrift"),
+                                      QStringLiteral("Gutschriften"),
                                       QStringLiteral("Gutschriften")};
     return kind;
 }
@@ -102,6 +103,25 @@ bool RebookedHere(const QString& headTable, int headId) {
         if (id == headId && sameTable(table, headTable))
             return true;
     return false;
+}
+
+QString BookedNotPrintedText(const BookedPaperKind& kind, const QStringList& numbers,
+                             bool stayMarked) {
+    if (numbers.isEmpty())
+        return {};
+    const bool one = numbers.size() == 1;
+    const QString which = one ? QStringLiteral("Die %1 %2 ist verbucht, aber nicht gedruckt.")
+                                    .arg(kind.noun, numbers.first())
+                              : QStringLiteral("Die %1 %2 sind verbucht, aber nicht gedruckt.")
+                                    .arg(kind.nouns, numbers.join(QStringLiteral(", ")));
+    const QString again =
+        stayMarked ? (one ? QStringLiteral("Sie bleibt markiert: drucken Sie sie bitte mit "
+                                           "\"Drucken\" erneut.")
+                          : QStringLiteral("Sie bleiben markiert: drucken Sie sie bitte mit "
+                                           "\"Drucken\" erneut."))
+                   : QStringLiteral("Markieren Sie sie und drucken Sie sie bitte mit \"Drucken\" "
+                                    "erneut.");
+    return which + u'\r' + again;
 }
 
 QString BookedPaperLineText(const BookedPaperKind& kind, const QString& nr, bool deleting) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace table {
 class Table;
@@ -19,6 +20,7 @@ struct BookedPaperKind {
     QString headTable; // "Rechkopf.DB"
     QString noun;      // "Rechnung"
     QString list;      // the list whose "Editor" books the paper again: "Rechnungen"
+    QString nouns;     // the plural of noun: "Rechnungen"
 };
 const BookedPaperKind& InvoicePaper();
 const BookedPaperKind& CreditNotePaper();
@@ -37,6 +39,13 @@ private:
     int m_headId;
 };
 bool RebookedHere(const QString& headTable, int headId);
+
+// What a print run says of the papers it booked and then did not print (the
+// PDF file not chosen, the print cancelled or failed), so that the user
+// prints them again: their numbers, and that they stay marked for "Drucken"
+// or are to be marked again. Empty for none.
+QString BookedNotPrintedText(const BookedPaperKind& kind, const QStringList& numbers,
+                             bool stayMarked);
 
 // The refusal of a line stored into (or deleted from) the booked paper nr.
 QString BookedPaperLineText(const BookedPaperKind& kind, const QString& nr, bool deleting);

@@ -73,18 +73,22 @@ bool DocumentAddressIsEmpty(Table& head) {
     return false;
 }
 
-QStringList MarkedDocumentsWithoutAddress(Table& head) {
+QStringList MarkedDocumentNumbers(Table& head, const std::function<bool(Table& head)>& which) {
     QStringList numbers;
     const int current = head.isOpen() && !head.isEmpty() ? FieldInt(head, kKey) : 0;
     // Heads only: the lines follow once, back on the current head.
     HeldDetails held(head);
     for (int id : MarkedDocumentIds(head))
-        if (locate(head, id) && DocumentAddressIsEmpty(head))
+        if (locate(head, id) && which(head))
             numbers.append(FieldText(head, QStringLiteral("R_Nr")));
     if (current != 0)
         locate(head, current);
     held.release();
     return numbers;
+}
+
+QStringList MarkedDocumentsWithoutAddress(Table& head) {
+    return MarkedDocumentNumbers(head, &DocumentAddressIsEmpty);
 }
 
 bool MayPrintWithoutAddress(const QStringList& numbers) {

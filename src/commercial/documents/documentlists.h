@@ -25,8 +25,11 @@ QList<int> MarkedDocumentIds(table::Table& head);
 // street, postcode and town (a purchase order's supplier address) hold
 // nothing but blanks. A head without such an address block is never empty.
 bool DocumentAddressIsEmpty(table::Table& head);
-// The numbers (R_Nr) of the marked heads whose address is empty; the head
-// object stays on its current record.
+// The numbers (R_Nr) of the marked heads that `which` picks, in the order of
+// the head object, which stays on its current record.
+QStringList MarkedDocumentNumbers(table::Table& head,
+                                  const std::function<bool(table::Table& head)>& which);
+// Those whose address is empty.
 QStringList MarkedDocumentsWithoutAddress(table::Table& head);
 // Before documents without address are printed: "Beleg … hat keine
 // Anschrift." (or the list of them) and "Trotzdem drucken?". True when there

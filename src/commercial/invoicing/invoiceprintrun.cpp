@@ -2,6 +2,7 @@
 
 #include "commercial/billing/invoicetemplates.h"
 #include "commercial/companysettings.h"
+#include "commercial/documents/bookedpapers.h"
 #include "commercial/documents/documentlists.h"
 #include "commercial/invoicing/invoicebooking.h"
 #include "commercial/invoicing/invoicemarks.h"
@@ -12,6 +13,7 @@
 #include "core/data/worktables/printforms.h"
 #include "core/messages/countedtext.h"
 #include "core/messages/messages.h"
+#include "platform/errors.h"
 #include "platform/table/table.h"
 
 #include <QStringList>
@@ -58,14 +60,20 @@ void countCopy(Table& head) {
 enum class CopiesOutcome { All, CutShort, Incomplete };
 
 // Prints the copies of the current invoice, counting each that went out.
+// A print that ends silently (the PDF file not chosen) ends the run like
+// one that did not complete: the invoices it booked are named afterwards.
 CopiesOutcome printCopies(const TInvoiceRunHooks& hooks, Table& head, int copies,
                           int pauseSeconds) {
     for (int copy = 1; copy <= copies; ++copy) {
         if (cancelled(hooks))
             return CopiesOutcome::CutShort;
         show(hooks.showCopy, QStringLiteral("Kopie %1 von %2 wird gedruckt").arg(copy).arg(copies));
-        if (!print(hooks, head, false))
+        try {
+            if (!print(hooks, head, false))
+                return CopiesOutcome::Incomplete;
+        } catch (const Abort&) {
             return CopiesOutcome::Incomplete;
+        }
         countCopy(head);
         if (cancelled(hooks))
             return copy == copies ? CopiesOutcome::All : CopiesOutcome::CutShort;
@@ -121,6 +129,7 @@ void PrintMarkedInvoices(TDataModule1& dm, const TInvoiceRunHooks& hooks) {
     TInvoiceRunOrder order(head);
     int printed = 0;
     QStringList notPrinted;
+    QList<int> noCopies;
     for (int id : MarkedInvoiceIds(head)) {
         if (!LocateInvoice(head, id))
             continue;
@@ -129,6 +138,7 @@ void PrintMarkedInvoices(TDataModule1& dm, const TInvoiceRunHooks& hooks) {
         // Nothing to print is no print: the invoice stays marked and is named.
         if (copies <= 0) {
             notPrinted.append(ZeroCopiesText(FieldText(head, QStringLiteral("R_Nr"))));
+            noCopies.append(id);
             continue;
         }
         const CopiesOutcome outcome = printCopies(hooks, head, copies, pauseSeconds);
@@ -140,6 +150,17 @@ void PrintMarkedInvoices(TDataModule1& dm, const TInvoiceRunHooks& hooks) {
         if (outcome == CopiesOutcome::Incomplete || cancelled(hooks))
             break;
     }
+    // What the run left marked is booked and not printed: the user prints it again.
+    const QString bookedNotPrinted = BookedNotPrintedText(
+        InvoicePaper(),
+        MarkedDocumentNumbers(head,
+                              [&](Table& h) {
+                                  return IsInvoiceBooked(h) &&
+                                         !noCopies.contains(FieldInt(h, QStringLiteral("R_ID")));
+                              }),
+        true);
+    if (!bookedNotPrinted.isEmpty())
+        notPrinted.append(bookedNotPrinted);
     order.restore();
     RefreshUnlessEditing(head);
     opened.close();

@@ -2,11 +2,10 @@
 
 #include "core/gui/okcancelrow.h"
 #include "core/gui/placement.h"
-#include "core/gui/rightsgate.h"
+#include "core/gui/settingsformgate.h"
 #include "core/messages/messages.h"
 #include "datasafety/datasafety.h"
 #include "datasafety/datasafetyrights.h"
-#include "platform/widgets/readonlylook.h"
 
 #include <QEvent>
 #include <QFormLayout>
@@ -116,18 +115,10 @@ TF_DefFtp::TF_DefFtp(QWidget* parent)
     layout->addLayout(MakeOkCancelRow(this, btnOk, btnCancel));
     btnOk->setText(u"OK"_s);
     btnCancel->setText(u"Abbruch"_s);
-    // The access changes only with "ändern" of its function: without it the
-    // form shows it read-only and "OK" is greyed.
-    const FunctionRight change = EditRightOf(kFtpAccessFunction);
-    m_mayChange = Holds(change);
-    RightsGate::of(*this).button(
-        btnOk, change, [this] { accept(); }, RightsGate::Absent::Grey);
+    // The access changes only with "ändern" of its function.
+    m_mayChange = GateSettingsForm(*this, *btnOk, EditRightOf(kFtpAccessFunction),
+                                   {edHost, edDirectory, edUser, edPassword, edKey, edSpace});
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    if (!m_mayChange)
-        for (QLineEdit* edit : {edHost, edDirectory, edUser, edPassword, edKey, edSpace}) {
-            edit->setReadOnly(true);
-            widgets::ShowReadOnlyState(*edit, true);
-        }
     btnOk->setDefault(true);
     btnOk->setFocus();
     adjustSize();

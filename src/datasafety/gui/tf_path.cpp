@@ -4,6 +4,7 @@
 #include "core/files/programdirs.h"
 #include "core/gui/placement.h"
 #include "core/gui/rightsgate.h"
+#include "core/gui/settingsformgate.h"
 #include "datasafety/backupentries.h"
 #include "datasafety/backuppaths.h"
 #include "datasafety/datasafetyrights.h"
@@ -89,16 +90,12 @@ TF_Path::TF_Path(QWidget* parent)
     btnCancel->setObjectName(u"btnCancel"_s);
     btnOk->setAutoDefault(false);
     btnCancel->setAutoDefault(false);
-    // The paths change only with "ändern" of their function: without it the
-    // form shows them read-only and "&OK" is greyed.
+    // The paths change only with "ändern" of their function.
     const FunctionRight change = EditRightOf(kBackupPathsFunction);
-    m_mayChange = Holds(change);
-    RightsGate& gate = RightsGate::of(*this);
-    gate.button(
-        btnOk, change, [this] { accept(); }, RightsGate::Absent::Grey);
+    m_mayChange = GateSettingsForm(*this, *btnOk, change, {edBackup, edTransport});
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     // F10 presses "&OK"; Esc is the dialog's own "A&bbruch".
-    gate.key(
+    RightsGate::of(*this).key(
         QKeySequence(Qt::Key_F10), change, [this] { btnOk->click(); }, u"F10"_s);
 
     auto* layout = new QVBoxLayout(this);
@@ -128,9 +125,6 @@ TF_Path::TF_Path(QWidget* parent)
             showPending();
     });
 
-    if (!m_mayChange)
-        for (QLineEdit* edit : {edBackup, edTransport})
-            edit->setReadOnly(true);
     setTarget(edBackup);
     edBackup->setFocus();
     if (const QScreen* s = screen())

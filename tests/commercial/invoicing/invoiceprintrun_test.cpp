@@ -54,6 +54,13 @@ protected:
         return QString();
     }
 
+    // What the run says of the booked invoices it left unprinted.
+    static QString bookedNotPrinted(const QString& numbers) {
+        return QStringLiteral("Die Rechnungen %1 sind verbucht, aber nicht gedruckt.\rSie bleiben "
+                              "markiert: drucken Sie sie bitte mit \"Drucken\" erneut.")
+            .arg(numbers);
+    }
+
     TInvoiceRunHooks hooks;
     QList<Printed> printed;
     QList<std::pair<int, bool>> pauses;
@@ -130,7 +137,8 @@ TEST_F(InvoicePrintRun, CancellingInThePauseAfterTheFirstOfTwoCopiesKeepsTheInvo
     EXPECT_TRUE(invoice(1, "R_Selected").toBool());
     EXPECT_TRUE(invoice(2, "R_Selected").toBool()) << "the run stopped";
     EXPECT_EQ(presenter.texts(Kind::Info),
-              QStringList{QStringLiteral("Es wurden 0 Datensätze gedruckt.")});
+              QStringList{QStringLiteral("Es wurden 0 Datensätze gedruckt.\r") +
+                          bookedNotPrinted(QStringLiteral("RE-00001, RE-00002"))});
 }
 
 // An invoice that asks for no copy is not printed: it is named, stays marked
@@ -178,7 +186,8 @@ TEST_F(InvoicePrintRun, ACopyThatDidNotCompleteIsNotCountedAndEndsTheRun) {
     EXPECT_TRUE(invoice(2, "R_Selected").toBool()) << "the run ended";
     EXPECT_EQ(invoice(2, "R_Drucke").toInt(), 0);
     EXPECT_EQ(presenter.texts(Kind::Info),
-              QStringList{QStringLiteral("Es wurden 0 Datensätze gedruckt.")});
+              QStringList{QStringLiteral("Es wurden 0 Datensätze gedruckt.\r") +
+                          bookedNotPrinted(QStringLiteral("RE-00001, RE-00002"))});
 
     // One invoice marked: the counter and the message read in the singular.
     RunInvoiceMarkCommand(*dm, TInvoiceMarkCommand::AllOff);
@@ -268,6 +277,65 @@ TEST_F(InvoicePrintRun, DruckenBooksThenPrintsAndTheTestPrintMasksAndBooksNothin
     EXPECT_EQ(invoice(1, "R_Nr").toString(), QStringLiteral("RE-00001"));
     EXPECT_EQ(invoice(1, "R_Drucke").toInt(), 1);
     EXPECT_FALSE(invoice(2, "R_Selected").toBool());
+}
+
+// "Drucken" books the marked invoices before it prints them. A print that
+// ends silently (the PDF file dialog cancelled) ends the run, and the user
+// is told which invoices are now booked but not printed, by their final
+// numbers; they stay marked with nothing counted. One invoice reads in the
+// singular.
+TEST_F(InvoicePrintRun, APrintEndedSilentlyNamesTheInvoicesBookedButNotPrinted) {
+    const struct {
+        const char* name;
+        int endAtPrint; // the print that ends silently
+        QList<int> ids;
+        QString info;
+        QList<int> stillMarked;
+    } cases[] = {
+        {"at the first print",
+         1,
+         {1, 2},
+         QStringLiteral("Es wurden 0 Datensätze gedruckt.\r") +
+             bookedNotPrinted(QStringLiteral("RE-00001, RE-00002")),
+         {1, 2}},
+        {"after the first invoice",
+         2,
+         {1, 2},
+         QStringLiteral("Es wurde 1 Datensatz gedruckt.\rDie Rechnung RE-00002 ist verbucht, aber "
+                        "nicht gedruckt.\rSie bleibt markiert: drucken Sie sie bitte mit "
+                        "\"Drucken\" erneut."),
+         {2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            auto heads = open(QStringLiteral("Rechkopf.DB"));
+            while (!heads->isEmpty()) {
+                heads->first();
+                heads->deleteRecord();
+            }
+        }
+        for (int id : c.ids)
+            addInvoice({.id = id, .objekt = 600});
+        refreshAll();
+        dm->TabRechKopf().setIndexName(QStringLiteral("R_IObjektNr"));
+        setCompanyField(QStringLiteral("F_NextNrRg"), 1);
+        int prints = 0;
+        hooks.printInvoice = [&](int, bool, const QString&) {
+            if (++prints == c.endAtPrint)
+                throw Abort{};
+            return true;
+        };
+        presenter.boxes.clear();
+        presenter.answers = {true, false};
+        BookAndPrintMarkedInvoices(*dm, hooks);
+        EXPECT_EQ(presenter.texts(Kind::Info), QStringList{c.info});
+        for (int id : c.ids) {
+            EXPECT_EQ(invoice(id, "R_Nr").toString(), QStringLiteral("RE-0000%1").arg(id));
+            EXPECT_EQ(invoice(id, "R_Selected").toBool(), c.stillMarked.contains(id)) << id;
+            EXPECT_EQ(invoice(id, "R_Drucke").toInt(), c.stillMarked.contains(id) ? 0 : 1) << id;
+        }
+    }
 }
 
 // An invoice without address would go out to nobody: the run names it and

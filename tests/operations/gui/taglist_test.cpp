@@ -15,7 +15,6 @@
 #include "operations/gui/dailylistprintdialogs.h"
 #include "operations/gui/tf_taglist.h"
 #include "platform/errors.h"
-#include "platform/report/printersystem.h"
 #include "platform/report/reportpreview.h"
 #include "platform/table/table.h"
 #include "platform/widgets/datagrid.h"
@@ -26,6 +25,7 @@
 #include "platform/widgets/userprompts.h"
 #include "printing/forms/defaultprintforms.h"
 #include "printing/printingsetup.h"
+#include "support/pdffileanswers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,7 +38,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPrinter>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
@@ -46,6 +45,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using Kind = MessagePresenter::Kind;
@@ -653,32 +653,6 @@ TEST_F(Taglist, TheListViewPrintsWithoutAnyDialogOrShows) {
     SetListViewPrinter(saved);
 }
 
-// A machine without printers: its one output is the PDF file, whose
-// choice is counted; a chosen file takes the pages, an empty name cancels.
-class PdfOnlyPrinters : public report::PrinterSystem {
-public:
-    explicit PdfOnlyPrinters(QString file) : m_file(std::move(file)) {}
-    int asked = 0;
-    bool cancel = false;
-
-    QStringList printerNames() override { return {report::pdfPrinterName()}; }
-    QString currentPrinter() override { return report::pdfPrinterName(); }
-    std::unique_ptr<QPrinter> openPrinter(const report::PrinterRequest&) override {
-        ++asked;
-        if (cancel)
-            throw Abort{};
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(m_file);
-        printer->setFullPage(true);
-        return printer;
-    }
-    bool setupPrinter(QWidget*, report::PrintSettings&) override { return false; }
-
-private:
-    QString m_file;
-};
-
 // The daily lists of a range with the shipped print forms, printed on a
 // machine without printers.
 class TaglistRangePrint : public Taglist {
@@ -691,12 +665,10 @@ protected:
         QrfdDir = GetMandantQrfdDir(0);
         InitPrinting();
         ASSERT_TRUE(EnsureDefaultPrintForms());
-        auto system = std::make_unique<PdfOnlyPrinters>(path(u"tageslisten.pdf"_s));
-        printers = system.get();
-        report::setPrinterSystem(std::move(system));
+        printers.emplace(path(u"tageslisten.pdf"_s));
     }
     void TearDown() override {
-        report::setPrinterSystem(nullptr);
+        printers.reset();
         ProgramDir = m_saved[0];
         TemplateDataDir = m_saved[1];
         QrfdDir = m_saved[2];
@@ -720,7 +692,9 @@ protected:
         print->click();
     }
 
-    PdfOnlyPrinters* printers = nullptr;
+    // A machine without printers: its one output is the PDF file, whose
+    // choice is answered with the file or cancelled.
+    std::optional<printtest::PdfFileAnswers> printers;
 
 private:
     QStringList m_saved;
@@ -729,7 +703,7 @@ private:
 TEST_F(TaglistRangePrint, TheRangeGoesIntoOnePdfFileAskedForOnce) {
     openForm();
     printRange();
-    EXPECT_EQ(printers->asked, 1) << "one choice for the two lists and their work reports";
+    EXPECT_EQ(printers->asked.size(), 1) << "one choice for the two lists and their work reports";
     QFile file(path(u"tageslisten.pdf"_s));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -739,10 +713,10 @@ TEST_F(TaglistRangePrint, TheRangeGoesIntoOnePdfFileAskedForOnce) {
 }
 
 TEST_F(TaglistRangePrint, ACancelledFileChoicePrintsNothingAndSaysNothing) {
-    printers->cancel = true;
+    printers->answer.clear();
     openForm();
     printRange();
-    EXPECT_EQ(printers->asked, 1);
+    EXPECT_EQ(printers->asked.size(), 1);
     EXPECT_FALSE(QFile::exists(path(u"tageslisten.pdf"_s)));
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
     EXPECT_TRUE(presenter.boxes.isEmpty());

@@ -1,6 +1,7 @@
 #include "commercial/gui/lists/gutschriftlist.h"
 
 #include "commercial/companysettings.h"
+#include "commercial/documents/bookedpapers.h"
 #include "commercial/documents/documentlists.h"
 #include "commercial/gui/billing/rgvlistform.h"
 #include "commercial/gui/editors/tf_gsedit.h"
@@ -110,11 +111,24 @@ void drucken(TF_DocList& list) {
     list.head().sortBy(u"R_ObjektNr"_s);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    const GutschriftRun run;
-    BookMarkedGutschriften(gsHeads(), [](const QString& text) { ShowError(text); });
-    list.refreshHeads();
-    printMarked(list);
-    UnmarkAllGutschriften(gsHeads());
+    QString bookedNotPrinted;
+    {
+        const GutschriftRun run;
+        BookMarkedGutschriften(gsHeads(), [](const QString& text) { ShowError(text); });
+        list.refreshHeads();
+        printMarked(list);
+        // What the print left marked (the PDF file not chosen, a print cancelled
+        // or failed) is booked but not printed: named before the marks go.
+        bookedNotPrinted = BookedNotPrintedText(
+            CreditNotePaper(),
+            MarkedDocumentNumbers(
+                gsHeads(),
+                [](Table& h) { return (FieldInt(h, u"R_Buchung"_s) & kGutschriftBooked) != 0; }),
+            false);
+        UnmarkAllGutschriften(gsHeads());
+    }
+    if (!bookedNotPrinted.isEmpty())
+        ShowInfo(bookedNotPrinted);
 }
 
 void testdruck(TF_DocList& list) {

@@ -18,6 +18,7 @@
 #include "masterdata/adressfilter.h"
 #include "masterdata/adressselection.h"
 #include "masterdata/dialogs/pickers.h"
+#include "masterdata/gui/addresses/adressfunction.h"
 #include "masterdata/gui/addresses/adresslinkpickers.h"
 #include "masterdata/gui/addresses/adresspages.h"
 #include "masterdata/gui/addresses/serienbriefdialogs.h"
@@ -55,8 +56,6 @@ using widgets::FieldKind;
 
 namespace {
 
-// "Adressen-Verwaltung".
-constexpr int kAdressFunction = 62;
 // The marks serve the serial letter (a print), the mailing and the saved
 // selection; whoever may change the addresses may mark them as well.
 constexpr FunctionRight kMarking{kAdressFunction, quint8(rbPrint | rbExport | rbEdit)};

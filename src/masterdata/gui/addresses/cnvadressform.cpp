@@ -9,6 +9,7 @@
 #include "core/values/numberparsing.h"
 #include "masterdata/adressbuild.h"
 #include "masterdata/gui/addresses/adressform.h"
+#include "masterdata/gui/addresses/adressfunction.h"
 #include "platform/table/table.h"
 #include "platform/widgets/userprompts.h"
 
@@ -24,8 +25,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The address book is function 62: building it writes new rows.
-constexpr int kAdressFunction = 62;
+// Building the address book writes new rows.
 constexpr FunctionRight kBuildRight = CreateRightOf(kAdressFunction);
 
 constexpr int kOffsetColumn = 3;

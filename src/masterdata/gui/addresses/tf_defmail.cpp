@@ -1,7 +1,9 @@
 #include "masterdata/gui/addresses/tf_defmail.h"
 
 #include "core/gui/okcancelrow.h"
+#include "core/gui/settingsformgate.h"
 #include "core/messages/messages.h"
+#include "masterdata/gui/addresses/adressfunction.h"
 #include "masterdata/mailsettings.h"
 
 #include <QCheckBox>
@@ -89,7 +91,10 @@ TF_DefMail::TF_DefMail(QWidget* parent) : QDialog(parent) {
     layout->addLayout(top);
     layout->addLayout(MakeOkCancelRow(this, btnOK, btnCancel));
     btnCancel->setText(u"Abbruch"_s);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    // The access is the whole firm's: it changes only with "ändern" of the
+    // address book, whose mailing sends through it.
+    m_mayChange = GateSettingsForm(*this, *btnOK, EditRightOf(kAdressFunction),
+                                   {edHost, edSender, edUser, edPassword, edSenderName, cbAuth});
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     for (QWidget* w : helpFields())
@@ -125,7 +130,8 @@ bool TF_DefMail::eventFilter(QObject* watched, QEvent* event) {
 
 void TF_DefMail::done(int result) {
     StoreEdits();
-    QDialog::done(result);
+    // Who may only look never stores the settings, however the form was closed.
+    QDialog::done(m_mayChange ? result : QDialog::Rejected);
 }
 
 QList<QWidget*> TF_DefMail::helpFields() const {

@@ -269,12 +269,17 @@ void TF_Mailing::btnSendenClick() {
         ShowError(u"Verbindungsversuch ist fehlgeschlagen"_s);
         return;
     case SmtpOutcome::SendFailed:
-        ShowError(u"Versand konnte nicht durchgeführt werden"_s);
+        // Recipients the server refused are named with the failure.
+        ShowError(outcome.refused.isEmpty() ? u"Versand konnte nicht durchgeführt werden"_s
+                                            : RefusedRecipientsText(outcome));
         return;
     case SmtpOutcome::Sent:
         break;
     }
-    ShowInfo(u"Nachricht wurde versendet"_s);
+    if (outcome.refused.isEmpty())
+        ShowInfo(u"Nachricht wurde versendet"_s);
+    else
+        ShowError(RefusedRecipientsText(outcome));
     if (!outcome.unnotedAddresses.isEmpty())
         ShowError(
             u"Der Versand konnte für folgende Adressen nicht im Protokoll notiert werden: "_s +

@@ -18,10 +18,12 @@
 #include "platform/widgets/datagridmodel.h"
 #include "printing/forms/reportentry.h"
 #include "printing/printingsetup.h"
+#include "support/pdffileanswers.h"
 
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -107,6 +109,55 @@ TEST_F(GutschriftList, PrintingBooksPrintsOnceAndUnmarksWithoutACountMessage) {
     click("btnDrucken");
     EXPECT_EQ(effects(), kBooked);
     EXPECT_EQ(note(1, "R_Drucke").toInt() + note(2, "R_Drucke").toInt(), 3);
+}
+
+// "Drucken" books the marked notes before it prints them. When the print
+// goes into a PDF file and the user cancels the file dialog, he is told
+// which notes are booked but not printed; the run unmarks them as it
+// unmarks every note, and once marked again they print without being booked
+// again.
+TEST_F(GutschriftList, ACancelledPdfFileDialogNamesTheNotesBookedButNotPrinted) {
+    addNote({.id = 2, .kunde = 200});
+    SetReportOutput(nullptr); // the engine's own print
+    printtest::PdfFileAnswers pdf;
+    openList();
+    presenter.answers = {true, false};
+    click("btnDrucken");
+    EXPECT_EQ(pdf.asked.size(), 1) << "asked once for the run";
+    QStringList numbers;
+    for (int id : {1, 2}) {
+        EXPECT_EQ(note(id, "R_Buchung").toInt(), kGutschriftBooked) << id;
+        EXPECT_EQ(note(id, "R_Drucke").toInt(), 0) << id;
+        EXPECT_FALSE(note(id, "R_Selected").toBool()) << id;
+        numbers << note(id, "R_Nr").toString();
+    }
+    EXPECT_EQ(presenter.texts(Kind::Info).last(),
+              u"Die Gutschriften "_s + numbers.join(u", "_s) +
+                  u" sind verbucht, aber nicht gedruckt.\rMarkieren Sie sie und drucken Sie sie "
+                  u"bitte mit \"Drucken\" erneut."_s);
+    EXPECT_EQ(effects(), kBooked);
+
+    QTemporaryDir dir;
+    pdf.answer = dir.filePath(u"gutschriften.pdf"_s);
+    pdf.asked.clear();
+    presenter.boxes.clear();
+    presenter.answers = {true, true, true, false};
+    click("btnWaehlen");
+    // Both notes marked again, each after "Trotzdem markieren?".
+    QTest::keyClick(&form->headGrid(), Qt::Key_Up);
+    QTest::keyClick(&form->headGrid(), Qt::Key_J);
+    QTest::keyClick(&form->headGrid(), Qt::Key_J);
+    ASSERT_TRUE(note(1, "R_Selected").toBool() && note(2, "R_Selected").toBool());
+    click("btnDrucken");
+    EXPECT_EQ(pdf.asked.size(), 1);
+    EXPECT_TRUE(QFileInfo(pdf.answer).size() > 0);
+    for (int id : {1, 2}) {
+        EXPECT_EQ(note(id, "R_Drucke").toInt(), 1) << id;
+        EXPECT_FALSE(note(id, "R_Selected").toBool()) << id;
+    }
+    EXPECT_EQ(effects(), kBooked) << "nothing booked twice";
+    for (const QString& info : presenter.texts(Kind::Info))
+        EXPECT_FALSE(info.contains(u"nicht gedruckt"_s)) << info.toStdString();
 }
 
 TEST_F(GutschriftList, PrintingWithNothingMarkedTellsAndStaysInMarkMode) {

@@ -18,6 +18,7 @@
 #include "printing/documents/documentreport.h"
 #include "printing/forms/reportentry.h"
 #include "printing/printingsetup.h"
+#include "support/pdffileanswers.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -461,6 +463,53 @@ TEST_F(RechnungForm, CancellingInThePauseAfterTheFirstOfTwoCopiesKeepsTheInvoice
     EXPECT_EQ(invoice(1, "R_Drucke").toInt(), 1);
     EXPECT_TRUE(invoice(1, "R_Selected").toBool());
     EXPECT_EQ(invoice(1, "R_Nr").toString(), u"RE-00001"_s) << "a booked invoice keeps its number";
+}
+
+// "Drucken" gives the marked invoices their numbers and books them, then
+// prints. On a machine that prints into a PDF file, the user who cancels the
+// file dialog is told which invoices are booked but not printed; they stay
+// marked, and "Drucken" again prints them into the file he then names,
+// without booking them a second time.
+TEST_F(RechnungForm, ACancelledPdfFileDialogNamesTheInvoicesBookedButNotPrinted) {
+    addInvoice({.id = 1, .objekt = 600});
+    addInvoice({.id = 2, .objekt = 600, .kunde = 200});
+    setCompanyField(u"F_Printwait"_s, 0);
+    SetReportOutput(nullptr); // the engine's own print
+    printtest::PdfFileAnswers pdf;
+    TF_Rechnung& f = open();
+    presenter.answers = {true, false};
+    f.btnBuchen->click();
+    EXPECT_EQ(pdf.asked.size(), 1) << "asked once for the run";
+    EXPECT_EQ(presenter.texts(Kind::Info).last(),
+              u"Es wurden 0 Datensätze gedruckt.\rDie Rechnungen RE-00001, RE-00002 sind "
+              u"verbucht, aber nicht gedruckt.\rSie bleiben markiert: drucken Sie sie bitte mit "
+              u"\"Drucken\" erneut."_s)
+        << errors().join(u'|').toStdString();
+    for (int id : {1, 2}) {
+        EXPECT_EQ(invoice(id, "R_Nr").toString(), u"RE-0000%1"_s.arg(id));
+        EXPECT_EQ(invoice(id, "R_Buchung").toInt() & 1, 1) << id;
+        EXPECT_EQ(invoice(id, "R_Drucke").toInt(), 0) << id;
+        EXPECT_TRUE(invoice(id, "R_Selected").toBool()) << id;
+    }
+    EXPECT_EQ(counter(), 3);
+
+    QTemporaryDir dir;
+    pdf.answer = dir.filePath(u"rechnungen.pdf"_s);
+    pdf.asked.clear();
+    presenter.answers = {true, false};
+    f.btnBuchen->click();
+    EXPECT_EQ(pdf.asked.size(), 1);
+    QFile file(pdf.answer);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_GE(bytes.count("/Type /Page") - bytes.count("/Type /Pages"), 2);
+    EXPECT_EQ(presenter.texts(Kind::Info).last(), u"Es wurden 2 Datensätze gedruckt."_s);
+    for (int id : {1, 2}) {
+        EXPECT_EQ(invoice(id, "R_Nr").toString(), u"RE-0000%1"_s.arg(id));
+        EXPECT_EQ(invoice(id, "R_Drucke").toInt(), 1) << id;
+        EXPECT_FALSE(invoice(id, "R_Selected").toBool()) << id;
+    }
+    EXPECT_EQ(counter(), 3) << "nothing booked twice";
 }
 
 // "Zweitdruck mit Kopievermerk" on: the run's first copy of an invoice is the

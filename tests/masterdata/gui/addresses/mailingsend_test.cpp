@@ -73,6 +73,42 @@ TEST_F(MailingSend, ASentMailIsReportedSentAndAnUnwrittenProtocolRowSeparately) 
     EXPECT_FALSE(form.btnSenden->isEnabled());
 }
 
+// A recipient the server refuses is named with the server's answer, in the
+// box and in the send list; the box says that the others got the mail, and
+// the send list lists only those.
+TEST_F(MailingSend, ARefusedRecipientIsNamedAndTheOthersAreSaidToHaveTheMail) {
+    REQUIRE_SMTP_PEER();
+    addRow(u"Adress.DB"_s, {{u"A_ID"_s, 2},
+                            {u"A_Nr"_s, 12},
+                            {u"A_Email"_s, u"bernd@mieter.example.org"_s},
+                            {u"A_Selected"_s, true}});
+    mailtest::SmtpSink sink({{}, {}, false, false, {u"bernd@mieter.example.org"_s}});
+    ASSERT_TRUE(sink.ready()) << sink.errors().toStdString();
+    SmtpTransport().port = sink.port;
+    TF_Mailing form;
+    form.Edit3->setText(u"Info"_s);
+    presenter.answers = {false}; // "Versand notieren?"
+    form.btnSendenClick();
+
+    ASSERT_EQ(sink.count(), 1);
+    EXPECT_EQ(sink.mail(1).recipients(),
+              (QStringList{u"buero@hausmeister.example"_s, u"anna.schmidt@example.com"_s}));
+    const QString refusal =
+        u"bernd@mieter.example.org (550 5.1.1 <bernd@mieter.example.org>: Mailbox unbekannt)"_s;
+    EXPECT_EQ(boxes(), (QList<std::pair<Kind, QString>>{
+                           {Kind::Question, u"Versand notieren?"_s},
+                           {Kind::Info, kConnectHint},
+                           {Kind::Error, u"Die Nachricht wurde versendet, aber nicht an alle "
+                                         u"Empfänger.\rDer Mail-Server hat abgelehnt:\r"
+                                         u"Adresse 12: "_s +
+                                             refusal +
+                                             u"\rDiese Empfänger haben die Nachricht nicht "
+                                             u"erhalten; alle übrigen der Sendeliste haben sie "
+                                             u"erhalten."_s}}));
+    EXPECT_EQ(form.Memo2->toPlainText(), u"anna.schmidt@example.com\nABGELEHNT Adresse 12: "_s +
+                                             refusal + u"\nVersand OK, 1 Empfänger abgelehnt"_s);
+}
+
 TEST_F(MailingSend, AnUnreachableServerIsAFailedConnectionAndSendenStaysOff) {
     SmtpTransport().port = mailtest::FreePort();
     TF_Mailing form;
