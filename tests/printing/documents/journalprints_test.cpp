@@ -97,8 +97,9 @@ TEST_F(JournalList, SignedRowsPrintCreditNotesWithTheirMinusSignAndAddUpToTheTot
             sum += amount;
         }
         EXPECT_EQ(printed.of(c.row), rows);
-        if (!c.total.isEmpty())
+        if (!c.total.isEmpty()) {
             EXPECT_EQ(printed.of(c.total), QStringList{money(RoundCents(sum))});
+        }
     }
     EXPECT_FALSE(printed.has(u"-0,00"_s));
 }
