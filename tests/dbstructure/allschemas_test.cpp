@@ -39,21 +39,21 @@ TEST(AllSchemas, EveryFileLoads) {
     ASSERT_NE(schemas, nullptr);
     EXPECT_TRUE(schemas->hasCreationOrder());
     // The client database's tables and the postal-code template table.
-    EXPECT_EQ(schemas->tables().size(), 101);
+    EXPECT_EQ(schemas->tables().size(), 102);
 }
 
 TEST(AllSchemas, ClientOrderListsEveryTableOnce) {
     ASSERT_NE(builtIn(), nullptr);
     const auto& order = builtIn()->creationOrder(Database::Client);
-    ASSERT_EQ(order.size(), 100);
+    ASSERT_EQ(order.size(), 101);
     QSet<QString> seen;
     for (const CreationStep& step : order) {
         EXPECT_NE(builtIn()->find(step.table), nullptr) << step.table.toStdString();
         seen.insert(dbstructure::TableLookupKey(step.table));
     }
-    EXPECT_EQ(seen.size(), 100);
+    EXPECT_EQ(seen.size(), 101);
     EXPECT_EQ(order.first().table, QStringLiteral("Adress.DB"));
-    EXPECT_EQ(order.last().table, QStringLiteral("BestObj.DB"));
+    EXPECT_EQ(order.last().table, QStringLiteral("KdUmnum.DB"));
 
     QStringList alwaysForced;
     QMap<RowsRule, int> rules;
@@ -63,7 +63,7 @@ TEST(AllSchemas, ClientOrderListsEveryTableOnce) {
         ++rules[step.rows];
     }
     EXPECT_EQ(alwaysForced, QStringList({"Firmen.DB", "Kunden.DB", "TourObj.db", "TourPers.DB"}));
-    const QMap<RowsRule, int> expected = {{RowsRule::Copy, 67},
+    const QMap<RowsRule, int> expected = {{RowsRule::Copy, 68},
                                           {RowsRule::CopyWithFillIn, 6},
                                           {RowsRule::CopyElseDefaults, 13},
                                           {RowsRule::Defaults, 13},
@@ -108,9 +108,9 @@ TEST(AllSchemas, FieldTypeTotals) {
             ++counts[field.type];
     }
     const QMap<FieldType, int> expected = {
-        {FieldType::String, 664}, {FieldType::Smallint, 272}, {FieldType::Integer, 420},
+        {FieldType::String, 664}, {FieldType::Smallint, 272}, {FieldType::Integer, 423},
         {FieldType::Float, 139},  {FieldType::Currency, 265}, {FieldType::Boolean, 75},
-        {FieldType::Date, 97},    {FieldType::Time, 8},       {FieldType::DateTime, 5},
+        {FieldType::Date, 97},    {FieldType::Time, 8},       {FieldType::DateTime, 6},
         {FieldType::Memo, 21},    {FieldType::FmtMemo, 72},   {FieldType::Graphic, 2},
     };
     EXPECT_EQ(counts, expected);
@@ -131,9 +131,9 @@ TEST(AllSchemas, IndexKindTotals) {
             both += index.unique && index.descending;
         }
     }
-    EXPECT_EQ(primary, 100);
-    EXPECT_EQ(plain, 263);
-    EXPECT_EQ(unique, 20);
+    EXPECT_EQ(primary, 101);
+    EXPECT_EQ(plain, 264);
+    EXPECT_EQ(unique, 21);
     EXPECT_EQ(descending, 4);
     EXPECT_EQ(both, 0);
 }

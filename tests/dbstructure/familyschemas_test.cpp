@@ -43,11 +43,11 @@ struct FileTotals {
 
 const FileTotals kFileTotals[] = {
     {"customers.json",
-     {"Kunden.DB", "KUmsatz.DB", "KundDV.DB", "Liefrnt.DB", "LUmsatz.DB", "Liefart.DB", "Adress.DB",
-      "AdrJour.DB", "AdrProto.DB", "Apnames.DB", "AAnsp.DB"},
-     248,
-     33,
-     4,
+     {"Kunden.DB", "KUmsatz.DB", "KdUmnum.DB", "KundDV.DB", "Liefrnt.DB", "LUmsatz.DB",
+      "Liefart.DB", "Adress.DB", "AdrJour.DB", "AdrProto.DB", "Apnames.DB", "AAnsp.DB"},
+     252,
+     34,
+     5,
      1,
      3,
      0},
@@ -125,9 +125,9 @@ TEST(FamilySchemas, FieldTypesOverTheFamilies) {
             ++counts[field.type];
     }
     const QMap<FieldType, int> expected = {
-        {FieldType::String, 484}, {FieldType::Smallint, 170}, {FieldType::Integer, 196},
+        {FieldType::String, 484}, {FieldType::Smallint, 170}, {FieldType::Integer, 199},
         {FieldType::Float, 69},   {FieldType::Currency, 134}, {FieldType::Boolean, 30},
-        {FieldType::Date, 53},    {FieldType::Time, 2},       {FieldType::DateTime, 5},
+        {FieldType::Date, 53},    {FieldType::Time, 2},       {FieldType::DateTime, 6},
         {FieldType::Memo, 19},    {FieldType::FmtMemo, 50},   {FieldType::Graphic, 1},
     };
     EXPECT_EQ(counts, expected);

@@ -152,9 +152,9 @@ QVariant expectedValue(const table::FieldDef& field, const QVariant& given) {
 
 TEST_F(NewClientDatabases, ClientDatabaseHoldsEveryTableAsDefined) {
     const auto& order = schemas().creationOrder(dbstructure::Database::Client);
-    ASSERT_EQ(order.size(), 100);
-    EXPECT_EQ(clientCreated, 100);
-    EXPECT_EQ(data->tableNames().size(), 100);
+    ASSERT_EQ(order.size(), 101);
+    EXPECT_EQ(clientCreated, 101);
+    EXPECT_EQ(data->tableNames().size(), 101);
     int fields = 0, indexes = 0;
     for (const CreationStep& step : order) {
         const TableSchema& schema = schemas().get(step.table);
@@ -162,10 +162,10 @@ TEST_F(NewClientDatabases, ClientDatabaseHoldsEveryTableAsDefined) {
         fields += schema.def.fields.size();
         indexes += schema.def.indexes.size();
     }
-    // Field types 664 + 272 + 420 + 139 + 265 + 75 + 97 + 8 + 5 + 21 + 72 + 2,
-    // secondary indexes 263 + 20 + 4.
-    EXPECT_EQ(fields, 2040);
-    EXPECT_EQ(indexes, 287);
+    // Field types 664 + 272 + 423 + 139 + 265 + 75 + 97 + 8 + 6 + 21 + 72 + 2,
+    // secondary indexes 264 + 21 + 4.
+    EXPECT_EQ(fields, 2044);
+    EXPECT_EQ(indexes, 289);
     EXPECT_FALSE(data->exists(QStringLiteral("PLZ.DB"))); // only the template directory has it
 }
 
@@ -330,7 +330,7 @@ TEST(DatabaseBuilder, AddsOnlyMissingTables) {
     old.name = QStringLiteral("MGEINH.DB");
     old.fields = {{QStringLiteral("VE_ID"), FieldType::Integer, 0}};
     db->createTable(old);
-    EXPECT_EQ(dbstructure::CreateDatabaseTables(*db, dbstructure::Database::Client), 99);
+    EXPECT_EQ(dbstructure::CreateDatabaseTables(*db, dbstructure::Database::Client), 100);
     EXPECT_EQ(db->tableDef(QStringLiteral("MgEinh.db")).fields.size(), 1);
     table::Table kept(db, QStringLiteral("MgEinh.db"));
     kept.open();

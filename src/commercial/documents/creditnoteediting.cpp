@@ -8,6 +8,7 @@
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/lookups/bookingaccounts.h"
+#include "core/data/masterrules/customerrenumbers.h"
 #include "core/data/numbers/counters.h"
 #include "core/data/numbers/docnumbers.h"
 #include "platform/table/table.h"
@@ -77,6 +78,11 @@ void takeOverHead(Table& source, Table& head, const QString& nr) {
     const table::Field* druck = source.findField(QStringLiteral("R_DatumDruck"));
     if (plan && !plan->isNull() && druck && !druck->isNull())
         head.field(QStringLiteral("R_PlanDatum")).setValue(druck->value());
+    // The note is the customer's who holds the paper's number now, also
+    // when he was renumbered since its print.
+    table::Field& kunde = head.field(QStringLiteral("R_KundenNr"));
+    if (const int printed = kunde.asIntegerOr(0); printed != 0)
+        kunde.setValue(LivingCustomerNr(*head.database(), printed));
     head.field(QStringLiteral("R_ANr")).setValue(nr);
     head.field(QStringLiteral("R_FKontoNr")).setValue(creditedAccount(source, head));
     head.post();

@@ -7,6 +7,7 @@
 #include "commercial/invoicing/raliste.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
+#include "core/data/masterrules/customerrenumbers.h"
 #include "core/data/numbers/docnumbers.h"
 #include "core/data/runtablelocks.h"
 #include "core/data/searchcursor.h"
@@ -48,7 +49,11 @@ struct JournalRefused {
 void transferOne(TDataModule1& dm, Table& invoice) {
     const int id = FieldInt(invoice, QStringLiteral("R_ID"));
     table::Transaction tx(*invoice.database());
-    const int itemId = AppendOpenItemHead(invoice, QStringLiteral("OpKopf.DB"));
+    // The item is his customer's now, also when he was renumbered since the
+    // print; the journal keeps the number printed.
+    const int itemId = AppendOpenItemHead(
+        invoice, QStringLiteral("OpKopf.DB"),
+        LivingCustomerNr(*invoice.database(), FieldInt(invoice, QStringLiteral("R_KundenNr"))));
     // Cursors for the invoice's lines and for appending alone, lent for the
     // run (RunTableLocks): a cursor opened and closed again for each invoice
     // costs more than most of the rows it writes.
@@ -129,13 +134,15 @@ int transferAll(TDataModule1& dm, Table& invoice, const QList<int>& ids) {
 
 } // namespace
 
-int AppendOpenItemHead(Table& invoice, const QString& itemTable) {
+int AppendOpenItemHead(Table& invoice, const QString& itemTable, std::optional<int> partnerNr) {
     const LentSearchTable items(kDb, itemTable);
     const int id = GetNextId(*items, QStringLiteral("R_ID"));
     CancelEditOnError(*items, [&] {
         items->append();
         CopyStoredFieldsByName(invoice, *items);
         items->field(QStringLiteral("R_ID")).setValue(id);
+        if (partnerNr)
+            items->field(QStringLiteral("R_KundenNr")).setValue(*partnerNr);
         items->field(QStringLiteral("O_OffenSumme"))
             .setValue(FieldFloat(invoice, QStringLiteral("R_Brutto")));
         items->field(QStringLiteral("O_ZahlSumme")).setValue(0.0);

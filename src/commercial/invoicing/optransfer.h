@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <optional>
 #include <utility>
 
 class TDataModule1;
@@ -60,5 +61,7 @@ int TransferInvoicesToOP(TDataModule1& dm, const QList<int>& ids, const QString&
 
 // Appends the open-item head (OpKopf.DB, OERkopf.DB) of the invoice's current
 // record: its stored fields by name under a new R_ID, all of the gross open,
-// nothing paid, not settled, not marked. Returns the new R_ID.
-int AppendOpenItemHead(table::Table& invoice, const QString& itemTable);
+// nothing paid, not settled, not marked; partnerNr: the partner it names
+// where that is not the invoice's R_KundenNr. Returns the new R_ID.
+int AppendOpenItemHead(table::Table& invoice, const QString& itemTable,
+                       std::optional<int> partnerNr = std::nullopt);

@@ -10,6 +10,7 @@
 #include "core/values/numberparsing.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
+#include "platform/table/values.h"
 
 #include <QDate>
 
@@ -86,6 +87,21 @@ bool AppendToRAList(TDataModule1& dm, Table& head, int satzart) {
         ShowError(QStringLiteral("Fehler beim Eintrag in die RA-Liste!"));
     }
     return false;
+}
+
+std::optional<int> JournalPartnerNr(table::Database& db, int satzart, const QString& nr) {
+    const QString journal = QStringLiteral("raliste.db");
+    if (!db.exists(journal))
+        return std::nullopt;
+    // Along the journal's index on the number and the record kind.
+    const QVariant found =
+        db.selectValue(QStringLiteral("SELECT \"R_KundenNr\" FROM %1 WHERE \"R_Nr\" COLLATE DE = ? "
+                                      "AND \"R_Satzart\" COLLATE DE = ? LIMIT 1")
+                           .arg(table::quoted(table::physicalName(journal))),
+                       {nr, satzart});
+    if (!found.isValid() || found.isNull())
+        return std::nullopt;
+    return found.toInt();
 }
 
 void MarkRaListePeriod(const QDate& from, const QDate& to) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 class QDate;
 class QString;
@@ -36,6 +37,11 @@ void AppendRaListRow(TDataModule1& dm, table::Table& head, int satzart);
 // connection the caller writes (no record rules): its key is the journal's
 // next free one.
 void AppendRaListRow(table::Table& journal, table::Table& head, int satzart);
+
+// The partner number the journal row of a paper holds, the one printed on
+// it (its customer may have been renumbered since); none when the journal
+// has no row of it.
+std::optional<int> JournalPartnerNr(table::Database& db, int satzart, const QString& nr);
 
 // Marks the journal rows whose document date (today when empty) lies in the
 // period, both days included, and unmarks all others, all in one transaction.

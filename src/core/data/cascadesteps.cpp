@@ -2,6 +2,7 @@
 
 #include "core/data/dbhelpers.h"
 #include "core/data/recordrules.h"
+#include "platform/table/database.h"
 #include "platform/table/table.h"
 
 #include <algorithm>
@@ -30,6 +31,8 @@ bool holdsOneOf(const CascadeStep& step, const table::Field& f, const QVariantLi
 }
 
 int countRows(const CascadeStep& step, const QVariantList& values) {
+    if (!CascadeStepTableExists(step))
+        return 0;
     if (!step.only && !step.numberLeadsText && values.size() == 1)
         return CountRecordsWithValue(kDb, step.file, step.field, values.first());
     if (values.isEmpty())
@@ -39,6 +42,10 @@ int countRows(const CascadeStep& step, const QVariantList& values) {
 }
 
 } // namespace
+
+bool CascadeStepTableExists(const CascadeStep& step) {
+    return table::aliases::database(kDb)->exists(step.file);
+}
 
 QVariantList CascadeStepValues(const CascadeStep& step, const QVariant& number,
                                const QVariant& key) {

@@ -15,6 +15,9 @@ struct Bookmark;
 // The rows of the working database that a step of a renumber or delete
 // cascade works on, found as the cascade and its question both find them.
 
+// Whether the step's file exists: a database of an earlier version lacks
+// the tables added since, and holds no rows of them.
+bool CascadeStepTableExists(const CascadeStep& step);
 // The values a step's rows hold: the master's number or key, or for rows
 // that belong to rows naming the master, the keys of those rows.
 QVariantList CascadeStepValues(const CascadeStep& step, const QVariant& number,

@@ -167,6 +167,8 @@ void runStep(const CascadeStep& step, const QVariantList& oldValues, const QVari
             AddMessageLine(step.line);
         return;
     }
+    if (!CascadeStepTableExists(step))
+        return;
     auto cursor = OpenTempTable(kDb, step.file);
     table::Field& f = cursor->field(step.field);
     // Offers, orders and delivery notes carry no account.
@@ -484,6 +486,10 @@ void beforePost(TDataModule1& dm, Table& t, const NumberedTableRules& r) {
     if (r.postCheck)
         r.postCheck(t);
     const QString& nrField = numberFieldOf(r);
+    // The number the record is given, and the one it leaves (0: none).
+    std::optional<std::pair<int, int>> given;
+    if (t.state() == table::TableState::Insert && !r.numberField.isEmpty())
+        given = {0, numberOf(t, r.numberField)};
     if (!nrField.isEmpty() && t.state() == table::TableState::Edit && !r.renumber.empty()) {
         table::Field& number = t.field(nrField);
         // A text number (the articles') is the one the edit began with: its
@@ -531,6 +537,21 @@ void beforePost(TDataModule1& dm, Table& t, const NumberedTableRules& r) {
                     }
                 }
             }
+            if (!r.numberField.isEmpty() && !FieldEquals(number, old))
+                given = {oldStillUsed ? 0 : old.toInt(), numberOf(t, r.numberField)};
+        }
+    }
+    if (given && r.numberGiven) {
+        // What a renumber records lands with the post. A new number only
+        // clears away what names it: no write lock is taken for that before
+        // the record's own write.
+        if (given->first != 0 && !pendingCascades().find(t))
+            pendingCascades().start(t);
+        try {
+            r.numberGiven(t, given->first, given->second);
+        } catch (...) {
+            closePending(t, false);
+            throw;
         }
     }
     try {

@@ -138,6 +138,11 @@ struct NumberedTableRules {
     std::function<void(table::Table&)> afterOpen;
     // Runs before a post, after the number checks; refuses by raising.
     std::function<void(table::Table&)> postCheck;
+    // Runs before the post when the record is stored under a number it did
+    // not hold: from is its former number (after the renumber cascade, in
+    // the post's transaction), 0 for a new record or where another record
+    // still holds it (in the post's transaction only where one is open).
+    std::function<void(table::Table&, int from, int to)> numberGiven;
     // Runs first before a delete; refuses by raising.
     std::function<void(table::Table&)> deleteCheck;
     // The shared master table object whose record every row belongs to

@@ -129,9 +129,7 @@ InvoiceExportTable BuildInvoiceExportTable(const QString& databaseName, const QD
             // A row booked to no account goes to its customer's (or
             // supplier's), as DATEV takes it; without one either the user
             // gives it before the export: never account 0.
-            int account = konto.asIntegerOr(0);
-            if (account <= 0)
-                account = accounts.of(kind, kunde.asIntegerOr(0));
+            int account = accounts.bookedOn(konto.asIntegerOr(0), kind, kunde.asIntegerOr(0));
             if (account <= 0) {
                 account = 0;
                 result.withoutAccount.append(

@@ -681,13 +681,11 @@ int DatevExport::prepareBookingTable() {
         const int split = nonZero >= 2 ? 1 : 0;
         const int stkz = split ? 0 : b1 != 0 ? 1 : b2 != 0 ? 2 : 0;
         const int kunde = kundenNr.asIntegerOr(0);
-        int konto = fKonto.asIntegerOr(0);
-        // Incoming invoices are booked against their supplier. A partner
-        // deleted since leaves the account the row was booked on.
-        if (konto < 1000) {
-            const int partner = accounts().of(satzart, kunde);
-            konto = partner != 0 ? partner : std::max(konto, 0);
-        }
+        // The account the row was booked on, as the invoice exports take it:
+        // a credit note then takes back what its invoice booked, also after
+        // its customer was renumbered. A row booked on none goes to its
+        // customer's account (an incoming invoice's supplier's).
+        const int konto = std::max(accounts().bookedOn(fKonto.asIntegerOr(0), satzart, kunde), 0);
         ++taken;
         work.appendRecord({taken, satzart, nrField.asStringOr(QString()), nrNum.asIntegerOr(0),
                            kunde, date, konto, fibu2.asIntegerOr(0), kost1.asIntegerOr(0),

@@ -6,6 +6,7 @@
 #include "commercial/documents/storedvatrates.h"
 #include "commercial/documents/textplaceholders.h"
 #include "commercial/documents/vatrates.h"
+#include "commercial/invoicing/raliste.h"
 #include "core/data/worktables/reportsource.h"
 #include "core/settings/regionalsettings.h"
 #include "core/settings/settingsfiles.h"
@@ -511,6 +512,27 @@ void installObjectName(report::Report& rep) {
                         });
 }
 
+// An invoice reprinted from the open items shows the customer number it went
+// out with, as its journal row keeps it: the item names the customer as he
+// is numbered now.
+void installPrintedCustomer(report::Report& rep, const QString& alias, const QString& headTable,
+                            const QString& nr) {
+    if (headTable.compare(u"OpKopf.DB"_s, Qt::CaseInsensitive) != 0 || nr.isEmpty())
+        return;
+    const std::optional<int> printed =
+        JournalPartnerNr(*table::aliases::database(alias), kRaSatzartRechnung, nr);
+    if (!printed)
+        return;
+    for (report::Component& c : rep.def().components)
+        if (c.dataset.compare(kHead, Qt::CaseInsensitive) == 0 &&
+            c.field.compare(u"R_KundenNr"_s, Qt::CaseInsensitive) == 0)
+            c.onPrint = u"DocPrintedCustomer"_s;
+    rep.hooks().onPrint(u"DocPrintedCustomer"_s, [printed = *printed](report::RunContext&,
+                                                                      report::ControlPrint& p) {
+        p.text = report::displayText(printed, table::FieldType::Integer, p.control.mask);
+    });
+}
+
 // Where the invoice names no period, "Zeitraum:" becomes its date of supply,
 // and the delivery notes it bills stand below; a caption without a text
 // never prints.
@@ -616,6 +638,7 @@ bool PrepareDocumentReport(report::Report& rep, const DocumentForm& form, Docume
     if (!head->nr.isEmpty())
         rep.def().title = rep.def().title + u' ' + head->nr;
     installObjectName(rep);
+    installPrintedCustomer(rep, alias, tables.head.toString(), head->nr);
     if (form.supplyDate)
         installSupplyDate(rep, *head, alias, tables.lines.toString(), request.id);
     // A document goes out whole or not at all: no progress window whose

@@ -411,6 +411,32 @@ TEST_F(AccountingExportsTest, ARowWithoutAccountIsExportedWithItsPartnersAccount
             << l[i + 1].toStdString();
 }
 
+// A credit note of a customer renumbered since his invoice was booked takes
+// back what the invoice booked: both exports book it on the invoice's
+// account, and a row booked on none on the account of the customer its
+// number names now.
+TEST_F(AccountingExportsTest, ARenumberedCustomersCreditNoteIsBookedOnItsInvoicesAccount) {
+    addRow(u"Kunden.DB"_s, {{u"K_ID"_s, 1}, {u"K_Nr"_s, 20}});
+    addRow(u"KdUmnum.DB"_s, {{u"KU_ID"_s, 1}, {u"KU_NrAlt"_s, 2}, {u"KU_KundenNr"_s, 20}});
+    booking(1, 0, u"AR0002"_s, QDate(2024, 3, 5), {{u"R_KundenNr"_s, 2}, {u"R_FKontoNr"_s, 2}});
+    booking(2, 2, u"GS0002"_s, QDate(2024, 3, 6), {{u"R_KundenNr"_s, 20}, {u"R_FKontoNr"_s, 2}});
+    booking(3, 0, u"AR0003"_s, QDate(2024, 3, 7), {{u"R_KundenNr"_s, 2}});
+    for (const auto& [entry, file] :
+         {std::pair{u"Rechnungsexport -> Lexware-Fibu"_s, u"RechLex.txt"_s},
+          std::pair{u"Rechnungsexport -> KHK-Fibu"_s, u"Export.dif"_s}}) {
+        SCOPED_TRACE(entry.toStdString());
+        presenter.answers = {false, false};
+        ASSERT_EQ(exportInvoices(entry), InvoiceExportOutcome::Exported);
+        const QStringList l = lines(file);
+        ASSERT_EQ(l.size(), 4);
+        const QStringList expected = {u"2"_s, u"2"_s, u"20"_s};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(l[i + 1].split(u';').value(4), u'"' + expected[i] + u'"')
+                << l[i + 1].toStdString();
+    }
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join(u'|').toStdString();
+}
+
 // A booking whose account cannot be found - a deleted customer's invoice
 // (its customer is 0), an incoming invoice of no supplier - is handed over
 // only with the account the user gives, asked as DATEV asks. A cancel hands

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using datevtest::DatevFixture;
@@ -171,16 +172,41 @@ TEST_F(DatevExportTest, TheSettingsAreCheckedBeforeAnythingIsWritten) {
     }
 }
 
-TEST_F(DatevExportTest, TheDebtorAccountComesFromTheJournalFrom1000On) {
-    journal(1, 0, u"RE-1"_s, 100, 0, 100.0, 0, {{u"R_FKontoNr"_s, 999}});
-    journal(2, 0, u"RE-2"_s, 100, 0, 50.0, 0, {{u"R_FKontoNr"_s, 1000}});
-    journal(3, 0, u"RE-3"_s, 200, 0, 10.0, 0);
+// A row is booked on the account it was booked on, as the other exports
+// take it; only a row booked on none takes its customer's account now.
+TEST_F(DatevExportTest, TheDebtorAccountIsTheOneTheRowWasBookedOn) {
+    // Customer 20, without an account of his own, was number 2 when his
+    // invoice was booked; his credit note takes back what it booked.
+    addRow(u"Kunden.DB"_s, {{u"K_ID"_s, 3}, {u"K_Nr"_s, 20}, {u"K_Match"_s, u"BERGER"_s}});
+    addRow(u"KdUmnum.DB"_s, {{u"KU_ID"_s, 1}, {u"KU_NrAlt"_s, 2}, {u"KU_KundenNr"_s, 20}});
+    const struct {
+        int satzart;
+        int kunde, booked; // 0: none
+        int account;
+    } cases[] = {
+        {0, 100, 999, 999}, {0, 100, 1000, 1000}, {0, 200, 0, 200},
+        {0, 100, 0, 10100}, {2, 20, 2, 2},        {0, 2, 0, 20},
+    };
+    int id = 0;
+    for (const auto& c : cases) {
+        ++id;
+        QList<std::pair<QString, QVariant>> more;
+        if (c.booked != 0)
+            more.append({u"R_FKontoNr"_s, c.booked});
+        journal(id, c.satzart, u"B-%1"_s.arg(id), c.kunde, 0, 10.0, 0, more);
+    }
     ASSERT_TRUE(run());
-    const QByteArray data = file(u"DE001"_s);
-    EXPECT_TRUE(data.contains("b10c190304d503e10100"));
-    EXPECT_TRUE(data.contains(QByteArray("b20c190304d503e1000"_ba + bytes({0x1E}))));
-    // Customer 200 has no ledger account: its number stands in.
-    EXPECT_TRUE(data.contains(QByteArray("b30c190304d503e200"_ba + bytes({0x1E}))));
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join(u'|').toStdString();
+    id = 0;
+    for (const auto& c : cases) {
+        ++id;
+        // Document number and account, each right-aligned in nine places.
+        const QString start = u"%1%2"_s.arg(id * 10, 9).arg(c.account, 9);
+        EXPECT_TRUE(std::any_of(protocol.cbegin(), protocol.cend(),
+                                [&](const QString& line) { return line.startsWith(start); }))
+            << start.toStdString() << "\n"
+            << protocol.join(u'\n').toStdString();
+    }
 }
 
 // A customer deleted since leaves no account to look up: the row's own

@@ -386,4 +386,35 @@ TEST_F(PapersForTheRecipient, LettersTakeALetterheadAsWideAsTheInvoices) {
     }
 }
 
+// A reprint shows the paper as it went out: an invoice reprinted from the open
+// items names the customer number printed on it, which its journal row keeps,
+// also after the item followed its customer's renumber.
+TEST_F(PapersForTheRecipient, AReprintFromTheOpenItemsNamesTheCustomerNumberPrinted) {
+    addRow(u"raliste.db"_s,
+           {{u"R_ID"_s, 1}, {u"R_Nr"_s, u"AR-1"_s}, {u"R_Satzart"_s, 0}, {u"R_KundenNr"_s, 100}});
+    // The credit note of the same number is another paper.
+    addRow(u"raliste.db"_s,
+           {{u"R_ID"_s, 2}, {u"R_Nr"_s, u"AR-2"_s}, {u"R_Satzart"_s, 2}, {u"R_KundenNr"_s, 100}});
+    const struct {
+        const char* name;
+        QString head, nr;
+        int source;
+        QString shown;
+    } cases[] = {
+        {"an item of a renumbered customer", u"OpKopf.DB"_s, u"AR-1"_s, RgSourceOpenItems,
+         u"100"_s},
+        {"an item the journal has no invoice row of", u"OpKopf.DB"_s, u"AR-2"_s, RgSourceOpenItems,
+         u"140"_s},
+        {"an invoice not handed over", u"Rechkopf.DB"_s, u"AR-3"_s, RgSourceInvoices, u"140"_s},
+    };
+    int id = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        addHead(c.head, ++id, c.nr, {{u"R_KundenNr"_s, 140}});
+        RgPrintSourceScope source(c.source);
+        PrintInvoice(id, false, false, {});
+        EXPECT_EQ(printed.of(u"R_KundenNr"_s), QStringList{c.shown});
+    }
+}
+
 } // namespace

@@ -1,10 +1,12 @@
 #include "core/data/documentrules/customerbilling.h"
 
 #include "core/data/dbhelpers.h"
+#include "core/data/masterrules/customerrenumbers.h"
 #include "core/data/masterrules/turnover.h"
 #include "core/data/searchcursor.h"
 #include "core/values/money.h"
 #include "core/values/packeddate.h"
+#include "platform/table/database.h"
 #include "platform/table/table.h"
 
 #include <QDate>
@@ -63,9 +65,11 @@ bool GetKundeBillingData(int kundenNr, TKundeBillingData& data) {
     return true;
 }
 
-void BookKundenUmsatz(int kundenNr, double brutto, double netto, const QDate& datum) {
-    if (kundenNr == 0)
+void BookKundenUmsatz(int paperKundenNr, double brutto, double netto, const QDate& datum) {
+    if (paperKundenNr == 0)
         return;
+    // A paper printed before its customer's renumber books on him.
+    const int kundenNr = LivingCustomerNr(*table::aliases::database(kDb), paperKundenNr);
     std::exception_ptr customerError;
     try {
         const LentSearchTable k(kDb, kKunden);

@@ -26,8 +26,9 @@ bool GetKundeBillingData(int kundenNr, TKundeBillingData& data);
 // Books an invoice (credit notes: negative amounts) into the customer:
 // total turnover and open amount grow by the gross rounded to cents, the
 // last turnover and its date are set, and the net goes into the month
-// turnover. Nothing for customer 0; an unknown customer gets only the month
-// turnover. When the customer record cannot be written, the month turnover
-// is still booked and the error then goes to the caller, so that a caller's
-// transaction rolls back both.
-void BookKundenUmsatz(int kundenNr, double brutto, double netto, const QDate& datum);
+// turnover. The customer is the one the paper's number names now (a number
+// he left since, see customerrenumbers.h). Nothing for customer 0; an
+// unknown customer gets only the month turnover. When the customer record
+// cannot be written, the month turnover is still booked and the error then
+// goes to the caller, so that a caller's transaction rolls back both.
+void BookKundenUmsatz(int paperKundenNr, double brutto, double netto, const QDate& datum);

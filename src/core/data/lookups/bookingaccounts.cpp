@@ -1,5 +1,6 @@
 #include "core/data/lookups/bookingaccounts.h"
 
+#include "core/data/masterrules/customerrenumbers.h"
 #include "core/values/rangeerrors.h"
 #include "platform/table/database.h"
 #include "platform/table/query.h"
@@ -48,7 +49,13 @@ const QHash<int, int>& BookingAccounts::accounts(bool suppliers) {
 }
 
 int BookingAccounts::customer(int kundenNr) {
-    return accounts(false).value(kundenNr, 0);
+    const QHash<int, int>& customers = accounts(false);
+    if (const auto it = customers.constFind(kundenNr); it != customers.constEnd())
+        return it.value();
+    if (!m_livingCustomers)
+        m_livingCustomers = LivingCustomerNrs(*m_db);
+    const auto living = m_livingCustomers->constFind(kundenNr);
+    return living == m_livingCustomers->constEnd() ? 0 : customers.value(living.value(), 0);
 }
 
 int BookingAccounts::supplier(int lieferantNr) {
@@ -59,7 +66,13 @@ int BookingAccounts::of(int satzart, int partnerNr) {
     return IsIncomingBooking(satzart) ? supplier(partnerNr) : customer(partnerNr);
 }
 
+int BookingAccounts::bookedOn(int account, int satzart, int partnerNr) {
+    return account > 0 ? account : of(satzart, partnerNr);
+}
+
 int PartnerBookingAccount(table::Database& db, int satzart, int partnerNr) {
+    if (!IsIncomingBooking(satzart))
+        partnerNr = LivingCustomerNr(db, partnerNr);
     // The number compared under its index's collation, so that the index
     // finds the partner: a run asks for every record it books.
     const QVariant found = db.selectValue(

@@ -1,6 +1,7 @@
 #include "core/data/masterrules/customeropen.h"
 
 #include "core/data/dbhelpers.h"
+#include "core/data/masterrules/customerrenumbers.h"
 #include "core/messages/syslog.h"
 #include "core/values/money.h"
 #include "platform/table/backend.h"
@@ -43,6 +44,8 @@ struct Partners {
     QString table;
     QString logName; // the log line's word for them
     QList<DebtSource> sources;
+    // Papers printed under a number a customer has left since count for him.
+    bool formerNumbersCount = false;
 };
 
 const Partners& customers() {
@@ -51,7 +54,8 @@ const Partners& customers() {
                             {{u"OpKopf.DB"_s, kItemColumns, itemOwedRow},
                              {u"Rechkopf.DB"_s, kBookedColumns, bookedGross},
                              {u"Gskopf.DB"_s, kBookedColumns,
-                              [](const table::Statement& row) { return -bookedGross(row); }}}};
+                              [](const table::Statement& row) { return -bookedGross(row); }}},
+                            true};
     return p;
 }
 
@@ -83,6 +87,9 @@ QString physicalOf(const QString& table) {
 // number's index, only the columns needed, with no cursor opened and
 // registered for it.
 double openAmountOf(const Partners& partners, const std::shared_ptr<table::Database>& db, int nr) {
+    QList<int> numbers{nr};
+    if (partners.formerNumbersCount)
+        numbers += FormerCustomerNrs(*db, nr);
     double total = 0;
     for (const DebtSource& source : partners.sources) {
         if (!db->exists(source.table))
@@ -90,9 +97,12 @@ double openAmountOf(const Partners& partners, const std::shared_ptr<table::Datab
         table::StatementUse rows(
             db->connection().cached(u"SELECT %1 FROM %2 WHERE \"R_KundenNr\" COLLATE DE = ?"_s.arg(
                 source.columns, physicalOf(source.table))));
-        rows->bindInt64(1, nr);
-        while (rows->step())
-            total = RoundCents(total + source.owed(*rows));
+        for (int number : std::as_const(numbers)) {
+            rows->reset();
+            rows->bindInt64(1, number);
+            while (rows->step())
+                total = RoundCents(total + source.owed(*rows));
+        }
     }
     return total;
 }
@@ -100,6 +110,8 @@ double openAmountOf(const Partners& partners, const std::shared_ptr<table::Datab
 QHash<int, double> openAmountsOf(const Partners& partners,
                                  const std::shared_ptr<table::Database>& db) {
     QHash<int, double> amounts;
+    const QHash<int, int> living =
+        partners.formerNumbersCount ? LivingCustomerNrs(*db) : QHash<int, int>();
     for (const DebtSource& source : partners.sources) {
         if (!db->exists(source.table))
             continue;
@@ -109,7 +121,8 @@ QHash<int, double> openAmountsOf(const Partners& partners,
                 source.columns, physicalOf(source.table))));
         const int nrColumn = rows->columnCount() - 1;
         while (rows->step()) {
-            const int nr = int(rows->int64(nrColumn));
+            const int printed = int(rows->int64(nrColumn));
+            const int nr = living.value(printed, printed);
             amounts[nr] = RoundCents(amounts.value(nr) + source.owed(*rows));
         }
     }
@@ -187,6 +200,8 @@ void WritePartnerOpenAmount(const std::shared_ptr<table::Database>& db, const QS
     const Partners* partners = partnersOf(headTable);
     if (!partners || !db->exists(partners->table))
         return;
+    if (partners->formerNumbersCount)
+        partnerNr = LivingCustomerNr(*db, partnerNr);
     const QString physical = physicalOf(partners->table);
     qint64 row = 0;
     double stored = 0;

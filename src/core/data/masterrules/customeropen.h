@@ -14,7 +14,9 @@ class Table;
 // invoice not yet handed over to the open items, less the gross of every
 // booked credit note still in its working table. What the firm still owes a
 // supplier, K_Rechoffen of Liefrnt.DB, is the same of its open incoming
-// invoices. A document moved to the archive counts nowhere.
+// invoices. A document moved to the archive counts nowhere; one printed
+// under a number its customer has left since counts for him
+// (customerrenumbers.h).
 
 // Whether an item's open amount (gross minus paid) still counts: always
 // while the item is open; once it is settled ("Erledigt / Restbetrag

@@ -165,6 +165,13 @@ void customers(std::vector<MasterField>& m) {
                     .keptAsOpenItems());
     m.push_back(
         field(k, "RAListe.db", "R_KundenNr").kept("Buchung", "Buchungen", "R_Satzart IN (0, 2)"));
+    // His renumber record: the numbers he left name him in the papers
+    // printed under them (customerrenumbers.h). It goes with him when he is
+    // deleted, whose papers then keep the number printed.
+    m.push_back(field(k, "KdUmnum.DB", "KU_KundenNr")
+                    .carry()
+                    .onEveryDelete(namedStep("KdUmnum.DB", "KU_KundenNr", D, "frühere Kundennummer",
+                                             "frühere Kundennummern")));
     m.push_back(field(k, "KUmsatz.DB", "U_Kunde")
                     .carry(fixed(":Umsatz"), "TabKUmsatz")
                     .kept("Umsatzzeile", "Umsatzzeilen"));

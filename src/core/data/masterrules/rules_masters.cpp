@@ -2,6 +2,7 @@
 #include "core/data/dbhelpers.h"
 #include "core/data/lookups/lookups.h"
 #include "core/data/masterrules/articletext.h"
+#include "core/data/masterrules/customerrenumbers.h"
 #include "core/data/masterrules/masterfields.h"
 #include "core/data/masterrules/masterformhooks.h"
 #include "core/data/masterrules/masterreferences.h"
@@ -85,6 +86,10 @@ NumberedTableRules customers() {
     // follows him; printed papers and the booking journal keep the number
     // they went out with.
     fromMap(r, "einem früheren Kunden");
+    // Papers printed under a number he leaves stay his.
+    r.numberGiven = [](table::Table& t, int from, int to) {
+        RecordCustomerNumber(t.sharedDatabase(), from, to);
+    };
     r.numberTakenText = NumberTakenShortText();
     r.afterScroll = [](table::Table& t) {
         const MasterFormHooks& form = MasterFormHooksRegistry().customerForm;

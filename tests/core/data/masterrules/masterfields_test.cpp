@@ -305,6 +305,10 @@ TEST_P(MasterRenumber, EveryLiveRowFollowsAndTheOldNumberNamesNothingLive) {
                     row.startsWith(u"Ber"_s, Qt::CaseInsensitive))
             << row.toStdString() << " stays on " << m.oldNr.toString().toStdString();
     QStringList carried = rowsNaming(master, m.newNr);
+    // A customer's renumber records the number he left, under the one he takes.
+    if (master == u"TabKunden"_s) {
+        EXPECT_TRUE(carried.removeOne(u"KdUmnum.DB.KU_KundenNr"_s));
+    }
     for (const QString& row : std::as_const(left))
         before.removeOne(row);
     carried.sort();
