@@ -163,9 +163,9 @@ TEST_F(NewClientDatabases, ClientDatabaseHoldsEveryTableAsDefined) {
         indexes += schema.def.indexes.size();
     }
     // Field types 664 + 272 + 420 + 139 + 265 + 75 + 97 + 8 + 5 + 21 + 72 + 2,
-    // secondary indexes 263 + 20 + 4.
+    // secondary indexes 271 + 20 + 4.
     EXPECT_EQ(fields, 2040);
-    EXPECT_EQ(indexes, 287);
+    EXPECT_EQ(indexes, 295);
     EXPECT_FALSE(data->exists(QStringLiteral("PLZ.DB"))); // only the template directory has it
 }
 
