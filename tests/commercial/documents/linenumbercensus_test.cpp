@@ -23,9 +23,11 @@
 #include "commercial/recurringbillingfixture.h"
 #include "core/data/cascadesteps.h"
 #include "core/data/masterrules/masterfields.h"
+#include "core/files/programdirs.h"
 #include "datasafety/autobackup.h"
 #include "dbstructure/tableschemas.h"
 
+#include <QDir>
 #include <QSet>
 
 namespace linenumbercensus {
@@ -74,6 +76,10 @@ class LineNumberCensus : public recurringtest::RecurringBilling {
 protected:
     void SetUp() override {
         RecurringBilling::SetUp();
+        // The conversion's marker goes into the program directory.
+        m_savedProgramDir = ProgramDir;
+        QDir().mkpath(path(u"prog"_s));
+        SetProgramDir(path(u"prog"_s));
         setCompanyField(u"F_FormatNrRg"_s, u"RE-00000"_s);
         setCompanyField(u"F_NextNrRg"_s, 1);
         setCompanyField(u"F_AutoSichernOP"_s, false);
@@ -120,6 +126,7 @@ protected:
     void TearDown() override {
         CloseRechnungTables(*dm);
         AutoBackupServiceRegistry() = m_savedBackup;
+        ProgramDir = m_savedProgramDir;
         RecurringBilling::TearDown();
     }
 
@@ -177,6 +184,7 @@ protected:
 
 private:
     AutoBackupService m_savedBackup;
+    QString m_savedProgramDir;
 };
 
 TEST_F(LineNumberCensus, EveryFieldTheProgramWritesAMastersNumberIntoIsDeclared) {
