@@ -229,7 +229,7 @@ TEST_F(LineNumberCensus, EveryFieldTheProgramWritesAMastersNumberIntoIsDeclared)
               2);
 
     // The recurring run bills the templates, then the invoices are booked
-    // and handed to the open items; a credit note takes a booked invoice.
+    // and handed to the open items; a credit note takes an open item.
     ASSERT_GE(runMarch(), 1);
     for (Table* t : dm->tables())
         RefreshIfActive(*t);
@@ -238,9 +238,12 @@ TEST_F(LineNumberCensus, EveryFieldTheProgramWritesAMastersNumberIntoIsDeclared)
     ASSERT_TRUE(BookMarkedInvoices(*dm, hooks));
     presenter.answers = {true, false};
     TransferBookedInvoicesUpTo(*dm, d(31, 12, 2030));
-    ASSERT_GE(CopyInvoiceIntoGutschrift(
-                  TDocSource::Rechnung, FieldText(dm->TabRechKopf(), u"R_Nr"_s),
-                  emptyHead(u"GSkopf.DB"_s, dm->TabGsKopf(), 15, u"GS-15"_s), dm->TabGsSatz()),
+    auto item = open(u"OpKopf.DB"_s);
+    item->first();
+    ASSERT_FALSE(item->isEmpty());
+    EXPECT_GT(CopyInvoiceIntoGutschrift(TDocSource::OpRechnung, FieldText(*item, u"R_Nr"_s),
+                                        emptyHead(u"GSkopf.DB"_s, dm->TabGsKopf(), 15, u"GS-15"_s),
+                                        dm->TabGsSatz()),
               0);
 
     QSet<QString> declared;
