@@ -34,7 +34,7 @@ bool looksLikeAMaster(const QString& field) {
         u"^[A-Za-z]+_\\w*?(Kunde|KundenNr|KundID|Objekt|ObjektNr|ObjNr|ObjID|ObjektID|ONr|"
         "ObjektNo|PersNr|PersNo|Pnr|PersID|Person|PersonalNr|TourNr|Taetigkeit|TaetigNr|ArtNo|"
         "ArtNr|ArtID|LiefNr|LieferantID|LieferantNr|LiefID|NdNr|NotdienstNr|Kostart|"
-        "KostenKonto|ErloesKonto|ProvisID)$"_s,
+        "KostenKonto|ErloesKonto|ProvisID|SrcNr)$"_s,
         QRegularExpression::CaseInsensitiveOption);
     return names.match(field).hasMatch();
 }
