@@ -130,7 +130,8 @@ TEST_F(OfferTakeOver, AnActivityRenumberedSinceIsTakenOverUnderItsNewNumber) {
         EXPECT_TRUE(TakeOverOfferActivities(objTaetig(10), QString::fromLatin1(offer)));
         const QStringList rows = storedRows(10);
         ASSERT_EQ(rows.size(), 1);
-        EXPECT_TRUE(rows.first().section(u':', 1).startsWith(u"17,5,"_s)) << rows.first().toStdString();
+        EXPECT_TRUE(rows.first().section(u':', 1).startsWith(u"17,5,"_s))
+            << rows.first().toStdString();
     }
 }
 
