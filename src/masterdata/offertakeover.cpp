@@ -16,6 +16,16 @@ namespace {
 // The origin code of a position made from an activity; its source number is the activity's.
 constexpr int kOriginTaetigkeit = 8;
 
+// The activity a position names: the one its key (S_MatID) names, whose
+// number may be new since the offer was printed; by the number printed
+// (S_SrcNr) where the key names none (positions of earlier versions).
+int activityOf(table::Table& position, table::Table& activities) {
+    const int id = FieldInt(position, u"S_MatID"_s);
+    if (id != 0 && activities.locate({u"T_ID"_s}, {id}))
+        return FieldInt(activities, u"T_Nr"_s);
+    return StrToIntZero(FieldText(position, u"S_SrcNr"_s).trimmed());
+}
+
 void takePosition(table::Table& rows, int taetigNr, int intervall) {
     CancelEditOnError(rows, [&] {
         if (!rows.locate({u"TS_Taetigkeit"_s}, {taetigNr}))
@@ -48,6 +58,7 @@ bool TakeOverOfferActivities(table::Table& rows, const QString& offerNr) {
     const bool keep = AskYesNo(u"Vorhandene Einträge beibehalten?"_s);
     auto positions = OpenTempTable(u"LumoDB"_s, u"AngSatz.DB"_s, u"S_IRef"_s);
     positions->setRange({offerId}, {offerId});
+    auto activities = OpenTempTable(u"LumoDB"_s, u"Taetig.DB"_s);
     if (rows.isEditing())
         rows.post();
     try {
@@ -57,7 +68,7 @@ bool TakeOverOfferActivities(table::Table& rows, const QString& offerNr) {
         for (positions->first(); !positions->eof() && !positions->isEmpty(); positions->next()) {
             if (FieldInt(*positions, u"S_Origin"_s) != kOriginTaetigkeit)
                 continue;
-            takePosition(rows, StrToIntZero(FieldText(*positions, u"S_SrcNr"_s).trimmed()),
+            takePosition(rows, activityOf(*positions, *activities),
                          FieldInt(*positions, u"S_Intervall"_s));
         }
         tx.commit();

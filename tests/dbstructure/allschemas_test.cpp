@@ -132,7 +132,7 @@ TEST(AllSchemas, IndexKindTotals) {
         }
     }
     EXPECT_EQ(primary, 101);
-    EXPECT_EQ(plain, 264);
+    EXPECT_EQ(plain, 272);
     EXPECT_EQ(unique, 21);
     EXPECT_EQ(descending, 4);
     EXPECT_EQ(both, 0);

@@ -163,9 +163,9 @@ TEST_F(NewClientDatabases, ClientDatabaseHoldsEveryTableAsDefined) {
         indexes += schema.def.indexes.size();
     }
     // Field types 664 + 272 + 423 + 139 + 265 + 75 + 97 + 8 + 6 + 21 + 72 + 2,
-    // secondary indexes 264 + 21 + 4.
+    // secondary indexes 272 + 21 + 4.
     EXPECT_EQ(fields, 2044);
-    EXPECT_EQ(indexes, 289);
+    EXPECT_EQ(indexes, 297);
     EXPECT_FALSE(data->exists(QStringLiteral("PLZ.DB"))); // only the template directory has it
 }
 

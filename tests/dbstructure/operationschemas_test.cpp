@@ -72,7 +72,7 @@ struct Shape {
 };
 
 const Shape kShapes[] = {
-    {"OpKopf.DB", 74, 9, 0},   {"OpSatz.DB", 21, 2, 0},   {"OPZahl.db", 7, 1, 0},
+    {"OpKopf.DB", 74, 9, 0},   {"OpSatz.DB", 21, 3, 0},   {"OPZahl.db", 7, 1, 0},
     {"ERKopf.DB", 33, 6, 0},   {"ERSatz.DB", 32, 3, 0},   {"OERkopf.DB", 36, 7, 0},
     {"OERsatz.DB", 20, 3, 0},  {"ERZahl.db", 7, 1, 0},    {"RAListe.db", 35, 6, 0},
     {"Touren.DB", 8, 5, 0},    {"TourObj.db", 5, 2, 0},   {"TourPers.DB", 3, 1, 0},

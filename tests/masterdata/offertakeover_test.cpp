@@ -94,6 +94,47 @@ TEST_F(OfferTakeOver, NotKeepingTheRowsReplacesThemByTheOffersActivities) {
     EXPECT_EQ(storedRows(20), before20);
 }
 
+// An offer's activity renumbered since: a printed offer keeps the number
+// printed on it, an offer not printed yet shows the new one, and either is
+// taken over as the activity under its new number.
+TEST_F(OfferTakeOver, AnActivityRenumberedSinceIsTakenOverUnderItsNewNumber) {
+    for (const auto& [id, printed] : {std::pair{3, 1}, std::pair{4, 0}}) {
+        addRow(u"Angkopf.DB"_s, {{u"R_ID"_s, id},
+                                 {u"R_Nr"_s, u"A-%1"_s.arg(id)},
+                                 {u"R_ObjektNr"_s, 20},
+                                 {u"R_Drucke"_s, printed}});
+        addRow(u"AngSatz.DB"_s, {{u"S_ID"_s, 10 * id},
+                                 {u"S_Ref"_s, id},
+                                 {u"S_PosNr"_s, 1},
+                                 {u"S_PosTyp"_s, 1},
+                                 {u"S_Origin"_s, 8},
+                                 {u"S_MatID"_s, 3},
+                                 {u"S_SrcNr"_s, u"7"_s},
+                                 {u"S_Intervall"_s, 5}});
+    }
+    table::Table& activities = shared(dm->TabTaetig());
+    ASSERT_TRUE(activities.locate({u"T_ID"_s}, {3}));
+    presenter.answers = {true};
+    activities.edit();
+    activities.field(u"T_Nr"_s).setValue(17);
+    activities.post();
+    auto positions = open(u"AngSatz.DB"_s);
+    for (const auto& [lineId, shown] : {std::pair{30, u"7"_s}, std::pair{40, u"17"_s}}) {
+        ASSERT_TRUE(positions->locate({u"S_ID"_s}, {lineId}));
+        EXPECT_EQ(positions->field(u"S_SrcNr"_s).asString(), shown) << lineId;
+    }
+
+    for (const char* offer : {"A-3", "A-4"}) {
+        SCOPED_TRACE(offer);
+        presenter.answers = {false};
+        EXPECT_TRUE(TakeOverOfferActivities(objTaetig(10), QString::fromLatin1(offer)));
+        const QStringList rows = storedRows(10);
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_TRUE(rows.first().section(u':', 1).startsWith(u"17,5,"_s))
+            << rows.first().toStdString();
+    }
+}
+
 TEST_F(OfferTakeOver, AFailingTakeOverLeavesTheRowsAsTheyWere) {
     for (bool keep : {true, false}) {
         SCOPED_TRACE(keep);

@@ -6,6 +6,7 @@
 #include "commercial/documents/documentservices.h"
 #include "commercial/documents/documentsums.h"
 #include "commercial/documents/kopffusstext.h"
+#include "commercial/documents/linenumbers.h"
 #include "commercial/documents/linerules.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
@@ -294,6 +295,9 @@ int TRecurringRun::billOpenDeliveryNotes(TGeneratedPosNrs& numbers) {
 
 int TRecurringRun::copyDeliveryNotePositions(const Note& note, TGeneratedPosNrs& numbers) {
     Table& lines = *m_lines;
+    // A note printed before its activity or article was renumbered: the
+    // invoice names the record by the number it has now.
+    CurrentLineNumbers current;
     int written = 0;
     for (const NoteLine& l : note.lines) {
         if (RoundCents(l.open * l.price) <= 0)
@@ -310,7 +314,7 @@ int TRecurringRun::copyDeliveryNotePositions(const Note& note, TGeneratedPosNrs&
             set(lines, "S_RefID", l.id);
             set(lines, "S_PosTyp", l.posTyp);
             set(lines, "S_MatID", l.matId);
-            set(lines, "S_SrcNr", l.srcNr);
+            set(lines, "S_SrcNr", current.of(l.posTyp, l.matId, l.srcNr));
             set(lines, "S_MengBez", l.mengBez);
             set(lines, "S_Kurztext", l.kurztext);
             set(lines, "S_Text", l.text);

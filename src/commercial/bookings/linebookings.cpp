@@ -226,13 +226,14 @@ void giveBack(TDataModule1& dm, const LineState& s) {
 // copy gives them when its stock holds them all; else the central stock
 // gives all of them through the copy, so that a later give-back knows from
 // the remembered article where each unit came from.
-void takeFromStock(TDataModule1& dm, Table& line, LineState& s, int objId) {
+void takeFromStock(TDataModule1& dm, LineState& s, int objId) {
     s.a0 = s.a;
     const std::optional<ArticleRow> named = articleRow(dm, s.a);
     if (named) {
-        QString artNo = FieldText(line, "S_SrcNr");
-        if (artNo.isEmpty())
-            artNo = named->artNo;
+        // The number of the article the line names: the one printed on it
+        // ("Art./Lst-Nr.") is the article's old one when the article was
+        // renumbered after the paper was printed.
+        const QString& artNo = named->artNo;
         int copy = 0;
         int central = 0;
         if (named->objId != 0) {
@@ -261,15 +262,15 @@ void takeFromStock(TDataModule1& dm, Table& line, LineState& s, int objId) {
 // Books the stock side of an invoice or delivery-note line; booked0 and
 // booked: whether the last and the current state are article lines that
 // move stock; objId: the object of the line's head (stockObjektId).
-void bookLineStock(TDataModule1& dm, Table& line, LineState& s, int objId, bool booked0,
-                   bool booked, bool reverse) {
+void bookLineStock(TDataModule1& dm, LineState& s, int objId, bool booked0, bool booked,
+                   bool reverse) {
     if (booked0)
         s.used0 = usedArticle(s, objId);
     const bool unchanged = bookingUnchanged(s, booked0, booked);
     if (booked0 && (reverse || !unchanged))
         giveBack(dm, s);
     if (booked && !reverse && !unchanged && s.m != 0)
-        takeFromStock(dm, line, s, objId);
+        takeFromStock(dm, s, objId);
     else if (!unchanged)
         s.a0 = s.a;
 }
@@ -416,7 +417,7 @@ void BookRechSatz(TDataModule1& dm, bool reverse) {
     const bool booked = s.t == kArtikelLine && s.q != kFromDeliveryNote;
     const int objId = stockObjektId(dm, dm.TabRechKopf(), f("Rechkopf.DB"), line, booked0, booked);
     table::Transaction tx = lumoTransaction();
-    bookLineStock(dm, line, s, objId, booked0, booked, reverse);
+    bookLineStock(dm, s, objId, booked0, booked, reverse);
     if (s.refId0 != 0) {
         if (isSourceLineKind(s.t0)) {
             if (s.q0 == kFromOrder)
@@ -458,7 +459,7 @@ void BookLSSatz(TDataModule1& dm, bool reverse) {
     const bool booked = s.t == kArtikelLine;
     const int objId = stockObjektId(dm, dm.TabLSKopf(), f("LSkopf.DB"), line, booked0, booked);
     table::Transaction tx = lumoTransaction();
-    bookLineStock(dm, line, s, objId, booked0, booked, reverse);
+    bookLineStock(dm, s, objId, booked0, booked, reverse);
     if (s.refId0 != 0) {
         if (isSourceLineKind(s.t0) && s.q0 == kFromOrder)
             AdjustAuftragGeliefert(s.refId0, s.m0, 0);

@@ -1,5 +1,6 @@
 #include "commercial/documents/linecopies.h"
 
+#include "commercial/documents/linenumbers.h"
 #include "commercial/documents/linerules.h"
 #include "commercial/documents/positionnumbers.h"
 #include "commercial/documents/positiontable.h"
@@ -559,6 +560,8 @@ TLineCopyResult CopyDocumentPositions(TLineCopyTarget target, TDocSource source,
     const size_t sourceLines = size_t(DocumentLineCount(*sourceDb, sourceDef, sourceId));
     written.ids.reserve(sourceLines);
     written.lines.reserve(sourceLines);
+    // The lines go onto a paper to come: their numbers as their records have them now.
+    CurrentLineNumbers numbers;
     // Whether the line is copied: false ends the copy.
     const auto copyLine = [&](SourceLine& line) {
         double open = line.menge;
@@ -575,7 +578,13 @@ TLineCopyResult CopyDocumentPositions(TLineCopyTarget target, TDocSource source,
                 if (ausfInterv.field)
                     trailing.back().second = line.intervall;
                 plan.append(line.values, targetLines, base, targetHeadId, trailing);
-                CancelEditOnError(targetLines, [&] { targetLines.post(); });
+                CancelEditOnError(targetLines, [&] {
+                    {
+                        SilentFill silent;
+                        numbers.update(targetLines);
+                    }
+                    targetLines.post();
+                });
             } else {
                 plan.append(line.values, targetLines, base, targetHeadId);
                 CancelEditOnError(targetLines, [&] {
@@ -585,6 +594,7 @@ TLineCopyResult CopyDocumentPositions(TLineCopyTarget target, TDocSource source,
                         for (const auto& [field, value] : fixed)
                             field.set(value);
                         ausfInterv.set(line.intervall);
+                        numbers.update(targetLines);
                     }
                     targetLines.post();
                 });
@@ -662,6 +672,7 @@ bool PasteDocumentLine(Table& lines, int rememberedId) {
                 }
             }
             SetFieldsIfPresent(lines, newLineBookingState());
+            CurrentLineNumbers().update(lines);
             ensureKey(lines);
         }
         lines.post();

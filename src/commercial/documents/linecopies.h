@@ -44,8 +44,10 @@ struct TLineCopyResult {
 // rules book each posted line). Invoice, credit-note and delivery-note lines
 // take the open quantity of the source line and are linked to it (S_Quelle,
 // S_QuellNr := sourceNr, S_RefID) so that their post books against it;
-// template, offer and order lines copy every line as it stands. Each copy
-// is posted; the first that fails ends the copy.
+// template, offer and order lines copy every line as it stands. A line
+// naming an activity or an article takes the number the record has now
+// (CurrentLineNumbers). Each copy is posted; the first that fails ends the
+// copy.
 // The number of lines copied; an incomplete copy raises, inside the caller's
 // transaction: a DbError with its reason, or a silent Abort when a record
 // rule already told the user.
@@ -60,6 +62,7 @@ TLineCopyResult CopyDocumentPositions(TLineCopyTarget target, TDocSource source,
 // paused. The copy takes every field but the key and the position number
 // (the new-line rule gives that); it starts from the booking state and the
 // source of a new line (manual, no billed quantity, nothing booked yet), so
-// its post books its own stock and never bills the source twice. False when
-// nothing was remembered or the line is gone.
+// its post books its own stock and never bills the source twice, and with
+// the number its activity or article has now. False when nothing was
+// remembered or the line is gone.
 bool PasteDocumentLine(table::Table& lines, int rememberedId);

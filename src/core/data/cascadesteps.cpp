@@ -20,6 +20,13 @@ qsizetype leadingDigits(const QString& trimmed) {
 }
 
 bool holdsOneOf(const CascadeStep& step, const table::Field& f, const QVariantList& values) {
+    // The values as texts already (see CascadeStepRows).
+    if (step.numberAsText) {
+        const QString held = f.asStringOr(QString()).trimmed();
+        return !held.isEmpty() &&
+               std::any_of(values.cbegin(), values.cend(),
+                           [&held](const QVariant& v) { return v.toString() == held; });
+    }
     if (step.numberLeadsText) {
         const std::optional<int> leading = LeadingNumberOf(f.asStringOr(QString()));
         return leading &&
@@ -33,7 +40,8 @@ bool holdsOneOf(const CascadeStep& step, const table::Field& f, const QVariantLi
 int countRows(const CascadeStep& step, const QVariantList& values) {
     if (!CascadeStepTableExists(step))
         return 0;
-    if (!step.only && !step.numberLeadsText && values.size() == 1)
+    if (!step.only && !step.makeOnly && !step.numberLeadsText && !step.numberAsText &&
+        values.size() == 1)
         return CountRecordsWithValue(kDb, step.file, step.field, values.first());
     if (values.isEmpty())
         return 0;
@@ -68,10 +76,19 @@ QList<table::Bookmark> CascadeStepRows(const CascadeStep& step, table::Table& cu
     QList<table::Bookmark> rows;
     if (values.isEmpty())
         return rows;
+    QVariantList matched = values;
+    if (step.numberAsText)
+        for (QVariant& v : matched)
+            v = NumberAsText(v);
+    const RowTest only = step.makeOnly ? step.makeOnly() : step.only;
     for (cursor.first(); !cursor.eof() && !cursor.isEmpty(); cursor.next())
-        if (holdsOneOf(step, f, values) && (!step.only || step.only(cursor)))
+        if (holdsOneOf(step, f, matched) && (!only || only(cursor)))
             rows.append(cursor.bookmark());
     return rows;
+}
+
+QString NumberAsText(const QVariant& number) {
+    return QString::number(number.toLongLong());
 }
 
 std::optional<int> LeadingNumberOf(const QString& text) {

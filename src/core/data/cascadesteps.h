@@ -31,6 +31,9 @@ QList<table::Bookmark> CascadeStepRows(const CascadeStep& step, table::Table& cu
 std::vector<int> CountCascadeSteps(const std::vector<CascadeStep>& steps, const QVariant& number,
                                    const QVariant& key);
 
+// An integer number as a text field holds it (numberAsText).
+QString NumberAsText(const QVariant& number);
+
 // The number a text starts with, followed by a blank or nothing ("12 HAUS1");
 // none for any other text.
 std::optional<int> LeadingNumberOf(const QString& text);

@@ -186,6 +186,8 @@ void runStep(const CascadeStep& step, const QVariantList& oldValues, const QVari
                 cursor->edit();
                 if (step.numberLeadsText && step.action == CascadeAction::Replace)
                     f.setValue(WithLeadingNumber(f.asStringOr(QString()), newValue.toInt()));
+                else if (step.numberAsText && step.action == CascadeAction::Replace)
+                    f.setValue(NumberAsText(newValue));
                 else
                     f.setValue(step.action == CascadeAction::Replace ? newValue : QVariant(0));
                 if (account && FieldEquals(*account, oldValues.first()))

@@ -31,6 +31,9 @@ enum class CascadeAction {
     DeleteThroughShared,
 };
 
+// A test of a row a cursor stands on.
+using RowTest = std::function<bool(table::Table& row)>;
+
 struct CascadeStep {
     QString file;  // dependent table file
     QString field; // the field that holds the master's number or key
@@ -43,7 +46,11 @@ struct CascadeStep {
     QString keptText;
     // The rows of the step among those holding the value (the cursor stands
     // on the row); empty: every one.
-    std::function<bool(table::Table& row)> only;
+    RowTest only;
+    // The same for a test that reads other rows (the heads of the step's
+    // lines): made for each pass over the step's rows, so that it reads them
+    // once and not again for every row. Empty: `only` alone.
+    std::function<RowTest()> makeOnly;
     // What a row is to the user where the delete question names the rows the
     // delete removes or sets to 0 ("Rechnungsvorlage", "Rechnungsvorlagen";
     // for rows set to 0 as read after "Bei": "Mitarbeitern").
@@ -76,6 +83,10 @@ struct CascadeStep {
     // <search word>"): rows match by that number, and a renumber replaces it
     // and keeps the rest of the text.
     bool numberLeadsText = false;
+    // The field is a text that holds the master's integer number in decimal
+    // digits ("Art./Lst-Nr." of an activity's line): rows match by that text,
+    // and a renumber writes the new number's.
+    bool numberAsText = false;
 };
 
 struct NumberedTableRules {

@@ -1,4 +1,5 @@
 #include "commercial/billing/recurringmemo.h"
+#include "commercial/billing/rgvtables.h"
 #include "commercial/documents/documentrules.h"
 #include "commercial/documents/positionnumbers.h"
 #include "commercial/recurringbillingfixture.h"
@@ -314,6 +315,53 @@ TEST_F(RecurringBilling, QuantitiesFollowTourVisitsAndActivityOccurrences) {
                       QStringLiteral("TS_StartDatum")),
               QVariant())
         << "no tour with a weekday tested it";
+}
+
+// A template's line billed by its activity's frequency names the activity
+// by number: renumbered, the activity stays planned at the object under
+// the new number, the line names it too and keeps its mode, and the run
+// counts the activity's occurrences as before. A delivery note printed
+// before keeps the old number; its line is billed under the new one.
+TEST_F(RecurringBilling, ALineByActivityFrequencyFollowsTheRenumberedActivity) {
+    using namespace tourtest;
+    addRow(QStringLiteral("Taetig.DB"),
+           {{QStringLiteral("T_ID"), 30}, {QStringLiteral("T_Nr"), 3}});
+    addTour(1, 1); // Monday
+    addTourObject(1, 1, 500);
+    addActivity(1, 500, 3, 2, d(3, 3)); // every second week from Monday 3 March
+    addTemplate(1, 500, {{QStringLiteral("R_AutoLS"), true}});
+    addTemplateLine(1, 1, 1000000, 2, 10.0,
+                    {{QStringLiteral("S_PosTyp"), 1},
+                     {QStringLiteral("S_MatID"), 30},
+                     {QStringLiteral("S_SrcNr"), QStringLiteral("3")},
+                     {QStringLiteral("S_Rechmode"), 2}});
+    addNote(1, 500, d(20, 3));
+    setRow(QStringLiteral("LSkopf.DB"), QStringLiteral("R_ID"), 1,
+           {{QStringLiteral("R_Drucke"), 1}});
+    addNoteLine(11, 1, 1, 0, 4.0, 1, 30);
+    setRow(QStringLiteral("LSsatz.DB"), QStringLiteral("S_ID"), 11,
+           {{QStringLiteral("S_SrcNr"), QStringLiteral("3")}});
+    table::Table& activities = shared(dm->TabTaetig());
+    ASSERT_TRUE(activities.locate({QStringLiteral("T_ID")}, {30}));
+    presenter.answers = {true};
+    activities.edit();
+    activities.field(QStringLiteral("T_Nr")).setValue(13);
+    activities.post();
+
+    auto line = open(QStringLiteral("RgvSatz.DB"));
+    ASSERT_TRUE(line->locate({QStringLiteral("S_ID")}, {1}));
+    EXPECT_EQ(FieldText(*line, QStringLiteral("S_SrcNr")), QStringLiteral("13"));
+    EXPECT_TRUE(RgvRechmodeAllowed(*line, 500, 2));
+    ASSERT_EQ(runMarch(), 1);
+    // The activity on the Mondays 3, 17 and 31 March.
+    const QList<InvoiceLine> billed = linesOf(invoiceIdOf(500, d(25, 3)));
+    ASSERT_EQ(billed.size(), 2);
+    EXPECT_EQ(billed[0].menge, 6);
+    EXPECT_EQ(billed[1].quellNr, QStringLiteral("LS1"));
+    EXPECT_EQ(noteLineField(11, "S_SrcNr").toString(), QStringLiteral("3"));
+    auto invoiceLines = open(QStringLiteral("Rechsatz.db"));
+    for (invoiceLines->first(); !invoiceLines->eof(); invoiceLines->next())
+        EXPECT_EQ(FieldText(*invoiceLines, QStringLiteral("S_SrcNr")), QStringLiteral("13"));
 }
 
 TEST_F(RecurringBilling, AlternativeAndDemandLinesNeverReachTheInvoice) {

@@ -242,6 +242,33 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name);
     });
 
+// A printed paper keeps the article number printed on its line when the
+// article is renumbered; booked again, the line takes the goods as its key
+// says: the object's copy it names, short of goods, gets them from the
+// central article whose number the copy holds now, not from the number
+// printed, which names no article any more.
+TEST_F(LineBookings, ALineWhoseNumberStayedBehindBooksTheArticleItsKeyNames) {
+    {
+        auto central = open(QStringLiteral("Artikel.DB"));
+        ASSERT_TRUE(central->locate({QStringLiteral("A_ID")}, {1}));
+        central->edit();
+        central->field(QStringLiteral("A_ArtNo")).setValue(QStringLiteral("4712"));
+        central->post();
+    }
+    addArticle(2, 7, QStringLiteral("4712"), 1, 2.0);
+    addHead(Doc::Rech, 1, 700);
+    addLine(Doc::Rech, 11, 1, {0, 0, 5, 2, 0},
+            {{QStringLiteral("S_SrcNr"), QStringLiteral("4711")}});
+
+    postNew(Doc::Rech, 1, 11);
+    EXPECT_DOUBLE_EQ(article(1, "A_Lagermenge"), 95);
+    EXPECT_DOUBLE_EQ(article(2, "A_Lagermenge"), 1);
+    EXPECT_DOUBLE_EQ(article(2, "A_EinMengeTotal"), 5);
+    deleteLine(Doc::Rech);
+    EXPECT_DOUBLE_EQ(article(1, "A_Lagermenge"), 100);
+    EXPECT_DOUBLE_EQ(article(2, "A_Lagermenge"), 1);
+}
+
 TEST_F(LineBookings, DeletedDeliveryNoteLineGivesBackOnlyTheUninvoicedPart) {
     addArticle(2, 7, QStringLiteral("4711"), 0, 2.0);
     addHead(Doc::LS, 1, 700);

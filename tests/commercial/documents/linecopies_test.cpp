@@ -404,6 +404,71 @@ TEST_F(LineCopies, CopiedLinesWithoutAKeyRuleTakeKeysNoOneHolds) {
     EXPECT_GT(GetNextId(*target, kId), *keys.rbegin());
 }
 
+// A paper printed before its activity or article was renumbered keeps the
+// old number on its lines; a line copied from it onto a new paper, or
+// pasted, names the record by the number it has now. A line without a
+// number, a line whose key names no record and an external service's line
+// (the supplier's own number) keep what they hold.
+TEST_F(LineCopies, CopiedLinesNameTheirActivityOrArticleByItsNumberNow) {
+    addRow(QStringLiteral("Taetig.DB"),
+           {{QStringLiteral("T_ID"), 30}, {QStringLiteral("T_Nr"), 13}});
+    const struct {
+        const char* what;
+        int posTyp, matId;
+        const char* printed;
+        const char* copied;
+    } cases[] = {
+        {"activity renumbered", 1, 30, "3", "13"},      {"article renumbered", 0, 7, "A6", "A7"},
+        {"article without a number", 0, 7, "", ""},     {"activity gone", 1, 99, "5", "5"},
+        {"external service", 2, 7, "LIEF-1", "LIEF-1"},
+    };
+    int id = 40;
+    for (const auto& c : cases) {
+        addSource(QStringLiteral("AngSatz.DB"), 901,
+                  {++id, id * 1000000, 0, 1, 0, c.posTyp, c.matId});
+        auto t = open(QStringLiteral("AngSatz.DB"));
+        ASSERT_TRUE(t->locate({kId}, {id}));
+        t->edit();
+        t->field(QStringLiteral("S_SrcNr")).setValue(QString::fromLatin1(c.printed));
+        t->post();
+    }
+    const auto numbersOf = [this](const QString& file, int headId) {
+        auto t = open(file);
+        t->setIndexName(QStringLiteral("S_IRef"));
+        t->setRange({headId}, {headId});
+        QStringList numbers;
+        for (t->first(); !t->eof() && !t->isEmpty(); t->next())
+            numbers << FieldText(*t, QStringLiteral("S_SrcNr"));
+        return numbers;
+    };
+    QStringList expected;
+    for (const auto& c : cases)
+        expected << QString::fromLatin1(c.copied);
+    // Into an order (the values in one pass) and into an invoice (linked to the source).
+    Table& order = dm->TabAuftSatz();
+    const int orderId = newHead(dm->TabAuftKopf(), order);
+    ASSERT_EQ(CopyDocumentPositions(TLineCopyTarget::Auftrag, TDocSource::Angebot, 901, orderId,
+                                    QStringLiteral("AN-1"), order)
+                  .Copied,
+              5);
+    EXPECT_EQ(numbersOf(QStringLiteral("Auftsatz.DB"), orderId).join(u'|').toStdString(),
+              expected.join(u'|').toStdString());
+    Table& invoice = dm->TabRechSatz();
+    const int invoiceId = newHead(dm->TabRechKopf(), invoice);
+    ASSERT_EQ(CopyDocumentPositions(TLineCopyTarget::Rechnung, TDocSource::Angebot, 901, invoiceId,
+                                    QStringLiteral("AN-1"), invoice)
+                  .Copied,
+              5);
+    EXPECT_EQ(numbersOf(QStringLiteral("Rechsatz.db"), invoiceId).join(u'|').toStdString(),
+              expected.join(u'|').toStdString());
+
+    // Pasted again into the offer.
+    ASSERT_TRUE(shared(dm->TabAngKopf()).locate({QStringLiteral("R_ID")}, {901}));
+    Table& offer = shared(dm->TabAngSatz());
+    ASSERT_TRUE(PasteDocumentLine(offer, 41));
+    EXPECT_EQ(offer[QStringLiteral("S_SrcNr")].asString(), QStringLiteral("13"));
+}
+
 // "Satz einfügen" books a pasted line like a typed one: its post takes its
 // stock once, its delete gives back exactly that, and no source is billed twice.
 TEST_F(LineCopies, PastedLinesBookLikeTypedOnes) {

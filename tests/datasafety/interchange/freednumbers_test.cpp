@@ -11,6 +11,7 @@
 #include "dbstructure/tableschemas.h"
 #include "interchangefixture.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -59,6 +60,12 @@ datatest::FieldValues valuesOfKind(const KeptRows& kind) {
         return {{u"R_Drucke"_s, 0}, {u"R_Buchung"_s, 0}};
     if (kind.one == u"gedruckter Beleg"_s)
         return {{u"R_Drucke"_s, 1}, {u"R_Buchung"_s, 1}};
+    // A line of the master's kind: the first kind listed, or where every kind
+    // but those listed names it, the kind of a row without one.
+    static const QRegularExpression ofKind(
+        uR"re(coalesce\("(\w+)", (-?\d+)\) (NOT )?IN \((-?\d+))re"_s);
+    if (const QRegularExpressionMatch line = ofKind.match(kind.where); line.hasMatch())
+        return {{line.captured(1), line.captured(line.capturedLength(3) > 0 ? 2 : 4).toInt()}};
     return {};
 }
 

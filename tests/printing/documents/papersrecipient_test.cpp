@@ -187,12 +187,15 @@ TEST_F(PapersForTheRecipient, TheInvoiceAndAReprintNameTheDateTheNotePrinted) {
 // A note billed in part by one invoice and the rest by another names only
 // the last; every invoice that billed part of it still names it, read from
 // its own lines: the open item by the key of the note's line (where that line
-// names the same service), the working invoice by the note's number.
+// names the same service, by number or, renumbered since, by its key), the
+// working invoice by the note's number.
 TEST_F(PapersForTheRecipient, EveryInvoiceThatBilledPartOfANoteNamesIt) {
     addDeliveryNote(1, u"LS0001"_s, {2027, 1, 3}, {{u"R_RechNr"_s, u"AR-9"_s}});
-    addRow(
-        u"LSsatz.DB"_s,
-        {{u"S_ID"_s, 900}, {u"S_Ref"_s, 1}, {u"S_SrcNr"_s, u"7"_s}, {u"S_MengeGeliefert"_s, 3.0}});
+    addRow(u"LSsatz.DB"_s, {{u"S_ID"_s, 900},
+                            {u"S_Ref"_s, 1},
+                            {u"S_SrcNr"_s, u"7"_s},
+                            {u"S_MatID"_s, 70},
+                            {u"S_MengeGeliefert"_s, 3.0}});
     // An unbilled note whose line key another service's line holds too.
     addDeliveryNote(2, u"LS0002"_s, {2027, 1, 4}, {});
     addRow(
@@ -212,6 +215,13 @@ TEST_F(PapersForTheRecipient, EveryInvoiceThatBilledPartOfANoteNamesIt) {
          1,
          RgSourceOpenItems,
          {{u"S_RefID"_s, 900}, {u"S_SrcNr"_s, u"7"_s}},
+         named},
+        {"an open item of part of the note, its service renumbered since the note was printed",
+         u"OpKopf.DB"_s,
+         u"OpSatz.DB"_s,
+         6,
+         RgSourceOpenItems,
+         {{u"S_RefID"_s, 900}, {u"S_SrcNr"_s, u"17"_s}, {u"S_MatID"_s, 70}},
          named},
         {"an open item whose line key is another service's",
          u"OpKopf.DB"_s,

@@ -44,7 +44,15 @@ void ForEachDeliveryNoteBilledByLines(const QString& noteAlias, int objektNr,
         !table::aliases::database(lineAlias)->exists(lineTable))
         return;
     QSet<QString> numbers;
-    QList<std::pair<int, QString>> noteLines; // S_RefID, S_SrcNr
+    // A note's line as a handed-over line names it: its key, and the
+    // article or service both name, by number or by key (the number of a
+    // printed note stays what was printed when its record is renumbered).
+    struct NoteLine {
+        int ref;
+        QString srcNr;
+        int matId;
+    };
+    QList<NoteLine> noteLines;
     {
         const LentSearchTable lines(lineAlias, lineTable, u"S_IRef"_s);
         lines->setRange({invoiceId}, {invoiceId});
@@ -52,20 +60,24 @@ void ForEachDeliveryNoteBilledByLines(const QString& noteAlias, int objektNr,
         const table::Field* quellNr = lines->findField(u"S_QuellNr"_s);
         const table::Field& refId = lines->field(u"S_RefID"_s);
         const table::Field& srcNr = lines->field(u"S_SrcNr"_s);
+        const table::Field& matId = lines->field(u"S_MatID"_s);
         for (lines->first(); !lines->eof() && !lines->isEmpty(); lines->next()) {
             if (quelle) {
                 if (quellNr && quelle->asIntegerOr(0) == kFromDeliveryNote)
                     numbers.insert(text(*quellNr));
             } else if (const int ref = refId.asIntegerOr(0); ref > 0) {
-                noteLines.append({ref, text(srcNr)});
+                noteLines.append({ref, text(srcNr), matId.asIntegerOr(0)});
             }
         }
     }
     QSet<int> ids;
     if (!noteLines.isEmpty() && notesDb->exists(kNoteLines)) {
         const LentSearchTable lines(noteAlias, kNoteLines);
-        for (const auto& [ref, src] : noteLines)
-            if (lines->locate({u"S_ID"_s}, {ref}) && text(lines->field(u"S_SrcNr"_s)) == src &&
+        for (const NoteLine& billed : noteLines)
+            if (lines->locate({u"S_ID"_s}, {billed.ref}) &&
+                (text(lines->field(u"S_SrcNr"_s)) == billed.srcNr ||
+                 (billed.matId != 0 &&
+                  lines->field(u"S_MatID"_s).asIntegerOr(0) == billed.matId)) &&
                 lines->field(u"S_MengeGeliefert"_s).asFloatOr(0) > 0)
                 ids.insert(lines->field(u"S_Ref"_s).asIntegerOr(0));
     }

@@ -28,7 +28,8 @@ void ForEachDeliveryNoteOfInvoice(const QString& alias, int objektNr, const QStr
 // names the note's number (S_Quelle 4, S_QuellNr); a line handed over to open
 // items keeps only the key of the note's line (S_RefID), which counts where
 // that line belongs to a note of the object, names the same article or
-// service (S_SrcNr) and has been billed.
+// service (by number, S_SrcNr, or by key, S_MatID: a printed note keeps the
+// number of a record renumbered since) and has been billed.
 void ForEachDeliveryNoteBilledByLines(const QString& noteAlias, int objektNr,
                                       const QString& lineAlias, const QString& lineTable,
                                       int invoiceId,

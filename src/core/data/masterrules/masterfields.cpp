@@ -2,10 +2,12 @@
 
 #include "core/data/dailyrules/dailylistrules.h"
 #include "core/data/dbhelpers.h"
+#include "core/data/masterrules/livelines.h"
 #include "core/data/masterrules/openpurchases.h"
 #include "core/data/masterrules/unprintedpapers.h"
 #include "core/data/rulebuilders.h"
 #include "platform/table/table.h"
+#include "platform/table/values.h"
 
 #include <QStringList>
 #include <functional>
@@ -26,6 +28,14 @@ const auto R = CascadeAction::Replace;
 const auto D = CascadeAction::Delete;
 const auto Z = CascadeAction::SetZero;
 
+// The kinds of a paper's line (S_PosTyp) and where it was made from (S_Origin).
+constexpr int kArticleLine = 0;
+constexpr int kActivityLine = 1;
+constexpr int kFreeLine = 4;
+constexpr int kFromArticle = 3;
+constexpr int kFromActivity = 8;
+constexpr int kFromService = 13;
+
 // One declaration: a field of a table that names the master.
 class Decl {
 public:
@@ -40,7 +50,6 @@ public:
     Decl& carry(const QString& line = {}, const char* shownIn = nullptr) {
         m_f.renumber = step(m_f.file.toLatin1().constData(), m_f.field.toLatin1().constData(), R,
                             line, shownIn);
-        m_f.renumber->numberLeadsText = m_f.naming == MasterNaming::LeadingNumber;
         return *this;
     }
     // The same step, built elsewhere (the papers not printed yet).
@@ -49,8 +58,19 @@ public:
         return *this;
     }
     // Only the rows `only` picks follow; the rest keep the number.
-    Decl& carryOnly(std::function<bool(table::Table&)> only) {
+    Decl& carryOnly(RowTest only) {
         m_f.renumber->only = std::move(only);
+        return *this;
+    }
+    // The same for a test made once for every pass over the rows.
+    Decl& carryOnly(std::function<RowTest()> makeOnly) {
+        m_f.renumber->makeOnly = std::move(makeOnly);
+        return *this;
+    }
+    // Only rows of the kind name the master: the renumber and the kept rows
+    // look at them alone.
+    Decl& ofKind(RowKind kind) {
+        m_f.kind = std::move(kind);
         return *this;
     }
     // The rows are booked to the master's account where he has none of his own.
@@ -73,8 +93,6 @@ public:
                const char* amount = nullptr) {
         m_f.kept.push_back(keptRows(m_f.file.toLatin1().constData(),
                                     m_f.field.toLatin1().constData(), one, many, where, amount));
-        if (m_f.naming == MasterNaming::LeadingNumber)
-            m_f.kept.back().number = QStringLiteral("CAST(trim(%1) AS INTEGER)").arg(m_f.field);
         return *this;
     }
     Decl& kept(std::vector<KeptRows> kinds) {
@@ -91,9 +109,41 @@ public:
         m_f.check = check;
         return *this;
     }
-    operator MasterField() const { return m_f; }
+    operator MasterField() const {
+        MasterField f = m_f;
+        if (f.renumber) {
+            f.renumber->numberLeadsText = f.naming == MasterNaming::LeadingNumber;
+            f.renumber->numberAsText = f.naming == MasterNaming::NumberText;
+        }
+        // A number held as digits is asked as those digits (NumberKept); one
+        // leading a text is read from it.
+        for (KeptRows& k : f.kept)
+            if (f.naming == MasterNaming::LeadingNumber)
+                k.number = QStringLiteral("CAST(trim(%1) AS INTEGER)").arg(f.field);
+        if (f.kind)
+            ofKindOnly(f, *f.kind);
+        return f;
+    }
 
 private:
+    static void ofKindOnly(MasterField& f, const RowKind& kind) {
+        for (KeptRows& k : f.kept)
+            k.where = k.where.isEmpty() ? kind.sql()
+                                        : QStringLiteral("(%1) AND %2").arg(k.where, kind.sql());
+        if (!f.renumber)
+            return;
+        CascadeStep& s = *f.renumber;
+        const auto ofKindAnd = [kind](RowTest also) -> RowTest {
+            return [kind, also = std::move(also)](table::Table& row) {
+                return kind.holds(row) && (!also || also(row));
+            };
+        };
+        if (s.makeOnly)
+            s.makeOnly = [ofKindAnd, make = s.makeOnly] { return ofKindAnd(make()); };
+        else
+            s.only = ofKindAnd(s.only);
+    }
+
     MasterField m_f;
 };
 
@@ -284,6 +334,34 @@ void emergencyServices(std::vector<MasterField>& m) {
     m.push_back(addressLinkOf(n, "A_NotdienstNr"));
 }
 
+// "Art./Lst-Nr." of the lines whose kind (S_PosTyp) names the master: the
+// lines still to be worked follow it, those of templates and of the
+// objects' standard invoices too; printed papers and the open items keep
+// the number printed on them. Open-item lines have no kind: those made from
+// the other master or an external service (their S_Origin otherOrigins)
+// name this one not.
+void lineNumbers(std::vector<MasterField>& m, const char* master, MasterNaming naming, int posTyp,
+                 const QList<int>& otherOrigins) {
+    const RowKind kind{QStringLiteral("S_PosTyp"), {posTyp}, kFreeLine};
+    for (const PaperLines& lines : LivePaperLines())
+        m.push_back(Decl(master, lines.file, "S_SrcNr", naming)
+                        .ofKind(kind)
+                        .carry(fixed(lines.what), lines.shownIn)
+                        .carryOnly(RowsReferringTo("S_Ref", lines.liveHeads))
+                        .kept("Belegzeile", "Belegzeilen"));
+    m.push_back(Decl(master, "RgvSatz.DB", "S_SrcNr", naming)
+                    .ofKind(kind)
+                    .carry(fixed(":Rechnungsvorlagen"), "TabRgvSatz")
+                    .kept("Vorlagenzeile", "Vorlagenzeilen"));
+    m.push_back(Decl(master, "ORgDef.db", "T_SrcNr", naming)
+                    .ofKind({QStringLiteral("T_PosTyp"), {posTyp}, kFreeLine})
+                    .carry(fixed(":Standardrechnungen"))
+                    .kept("Standardrechnungszeile", "Standardrechnungszeilen"));
+    m.push_back(Decl(master, "OpSatz.DB", "S_SrcNr", naming)
+                    .ofKind({QStringLiteral("S_Origin"), otherOrigins, 0, true})
+                    .kept("Belegzeile", "Belegzeilen"));
+}
+
 void activities(const char* t, std::vector<MasterField>& m) {
     m.push_back(field(t, "ObjTaet.db", "TS_Taetigkeit")
                     .carry({}, "TabObjTaetig")
@@ -304,6 +382,7 @@ void activities(const char* t, std::vector<MasterField>& m) {
                     .kept("Tageslisten-Funktion", "Tageslisten-Funktionen"));
     m.push_back(field(t, "BerSatz.db", "B_TaetigNr")
                     .kept("Kontrollberichtszeile", "Kontrollberichtszeilen"));
+    lineNumbers(m, t, MasterNaming::NumberText, kActivityLine, {kFromArticle, kFromService});
 }
 
 void objects(std::vector<MasterField>& m) {
@@ -512,15 +591,6 @@ void tours(std::vector<MasterField>& m) {
         field(t, "BerSatz.db", "B_TourNr").kept("Kontrollberichtszeile", "Kontrollberichtszeilen"));
 }
 
-// An order's line whose order is not yet received in full, and a stock row of such a line.
-bool lineOfOpenOrder(table::Table& line) {
-    return PurchaseOrderOpen(GetFieldIntOrDefault(line.findField(QStringLiteral("S_Ref")), 0));
-}
-bool stockRowOfOpenOrder(table::Table& row) {
-    return PurchaseLineOfOpenOrder(
-        GetFieldIntOrDefault(row.findField(QStringLiteral("BO_Ref")), 0));
-}
-
 void articles(std::vector<MasterField>& m) {
     const char* a = "TabArtikel";
     m.push_back(field(a, "Liefart.DB", "A_ArtNo")
@@ -532,11 +602,11 @@ void articles(std::vector<MasterField>& m) {
     // Received orders keep the number printed on them.
     m.push_back(field(a, "BestSatz.DB", "S_ArtNr")
                     .carry(fixed(":Bestellungen"), "TabBestSatz")
-                    .carryOnly(lineOfOpenOrder)
+                    .carryOnly(RowsReferringTo("S_Ref", OpenPurchaseOrderIds))
                     .kept("Bestellposition", "Bestellpositionen"));
     m.push_back(field(a, "BestObj.DB", "BO_ArtNr")
                     .carry()
-                    .carryOnly(stockRowOfOpenOrder)
+                    .carryOnly(RowsReferringTo("BO_Ref", OpenPurchaseLineIds))
                     .kept("Objektmenge einer Bestellung", "Objektmengen von Bestellungen"));
     m.push_back(field(a, "ERSatz.DB", "S_ArtNo")
                     .carry(fixed(":Eingangsrechnungen"))
@@ -556,6 +626,7 @@ void articles(std::vector<MasterField>& m) {
                                   {"BVObjekt.DB", "BO_ArtID"},
                                   {"BestObj.DB", "BO_ArtID"}})
         m.push_back(keyField(a, file, f));
+    lineNumbers(m, a, MasterNaming::Number, kArticleLine, {kFromActivity, kFromService});
 }
 
 std::vector<MasterField> declared() {
@@ -579,6 +650,19 @@ FieldNamingNoMaster noMaster(const char* file, const char* f, const char* why) {
 }
 
 } // namespace
+
+QString RowKind::sql() const {
+    QStringList listed;
+    for (int k : kinds)
+        listed << QString::number(k);
+    return QStringLiteral("coalesce(%1, %2) %3IN (%4)")
+        .arg(table::quoted(field), QString::number(nullAs),
+             all ? QStringLiteral("NOT ") : QString(), listed.join(QStringLiteral(", ")));
+}
+
+bool RowKind::holds(table::Table& row) const {
+    return kinds.contains(GetFieldIntOrDefault(row.findField(field), nullAs)) != all;
+}
 
 const std::vector<MasterField>& MasterFields() {
     static const std::vector<MasterField> fields = declared();

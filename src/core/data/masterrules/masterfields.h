@@ -3,6 +3,7 @@
 #include "core/data/numbers/keptnumbers.h"
 #include "core/data/recordrules.h"
 
+#include <QList>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -20,6 +21,20 @@ enum class MasterNaming {
     Number,        // its number (integer or, for articles, text)
     Key,           // its internal key, never given again: a renumber leaves it right
     LeadingNumber, // a text that starts with its number: "<number> <search word>"
+    NumberText,    // its integer number as a text of digits: an activity's "Art./Lst-Nr."
+};
+
+// The rows of a table that name the master where its field names one of
+// several masters by what the row is: a line names an activity or an
+// article as its kind (S_PosTyp) says.
+struct RowKind {
+    QString field;    // "S_PosTyp"
+    QList<int> kinds; // the kinds that name the master
+    int nullAs = 0;   // the kind of a row whose field is null
+    bool all = false; // every kind but those listed names it (they name others, or nothing)
+    // The same test in SQL over the row's table.
+    QString sql() const;
+    bool holds(table::Table& row) const;
 };
 
 // Whether a store checks that the value names an existing record.
@@ -51,6 +66,8 @@ struct MasterField {
     // number no record holds it is not given again.
     std::vector<KeptRows> kept;
     StoreCheck check = StoreCheck::None;
+    // Only rows of this kind name the master; none: every row does.
+    std::optional<RowKind> kind;
 };
 
 // A field whose name looks like a master's but that names none, and why.

@@ -8,33 +8,58 @@ namespace {
 
 const QString kDb = QStringLiteral("LumoDB");
 
+int intOf(table::Table& t, const char* field) {
+    return GetFieldIntOrDefault(t.findField(QString::fromLatin1(field)), 0);
+}
+
+bool notSent(table::Table& head) {
+    return intOf(head, "R_RgState") == 0;
+}
+
+bool undelivered(table::Table& line) {
+    return GetFieldFloatOrDefault(line.findField(QStringLiteral("S_Menge")), 0) -
+               GetFieldFloatOrDefault(line.findField(QStringLiteral("S_LieferMenge")), 0) >
+           0;
+}
+
 // An order not yet sent, or one with a line whose quantity is not yet
 // delivered in full.
 bool notReceived(table::Table& head) {
-    if (GetFieldIntOrDefault(head.findField(QStringLiteral("R_RgState")), 0) == 0)
+    if (notSent(head))
         return true;
-    const int id = GetFieldIntOrDefault(head.findField(QStringLiteral("R_ID")), 0);
+    const int id = intOf(head, "R_ID");
     auto lines = OpenTempTable(kDb, QStringLiteral("Bestsatz.DB"), QStringLiteral("S_IRef"));
     lines->setRange({id}, {id});
     for (lines->first(); !lines->eof() && !lines->isEmpty(); lines->next())
-        if (GetFieldFloatOrDefault(lines->findField(QStringLiteral("S_Menge")), 0) -
-                GetFieldFloatOrDefault(lines->findField(QStringLiteral("S_LieferMenge")), 0) >
-            0)
+        if (undelivered(*lines))
             return true;
     return false;
 }
 
 } // namespace
 
-bool PurchaseOrderOpen(int headId) {
+QSet<int> OpenPurchaseOrderIds() {
+    QSet<int> withUndeliveredLine;
+    auto lines = OpenTempTable(kDb, QStringLiteral("Bestsatz.DB"));
+    for (lines->first(); !lines->eof() && !lines->isEmpty(); lines->next())
+        if (undelivered(*lines))
+            withUndeliveredLine.insert(intOf(*lines, "S_Ref"));
+    QSet<int> open;
     auto heads = OpenTempTable(kDb, QStringLiteral("Bestkopf.DB"));
-    return heads->locate({QStringLiteral("R_ID")}, {headId}) && notReceived(*heads);
+    for (heads->first(); !heads->eof() && !heads->isEmpty(); heads->next())
+        if (notSent(*heads) || withUndeliveredLine.contains(intOf(*heads, "R_ID")))
+            open.insert(intOf(*heads, "R_ID"));
+    return open;
 }
 
-bool PurchaseLineOfOpenOrder(int lineId) {
+QSet<int> OpenPurchaseLineIds() {
+    const QSet<int> orders = OpenPurchaseOrderIds();
+    QSet<int> ids;
     auto lines = OpenTempTable(kDb, QStringLiteral("Bestsatz.DB"));
-    return lines->locate({QStringLiteral("S_ID")}, {lineId}) &&
-           PurchaseOrderOpen(GetFieldIntOrDefault(lines->findField(QStringLiteral("S_Ref")), 0));
+    for (lines->first(); !lines->eof() && !lines->isEmpty(); lines->next())
+        if (orders.contains(intOf(*lines, "S_Ref")))
+            ids.insert(intOf(*lines, "S_ID"));
+    return ids;
 }
 
 std::vector<CascadeStep> OpenPurchaseSteps(const QString& linePrefix) {

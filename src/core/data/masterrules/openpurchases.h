@@ -2,6 +2,7 @@
 
 #include "core/data/recordrules.h"
 
+#include <QSet>
 #include <QString>
 #include <vector>
 
@@ -16,7 +17,8 @@
 // ":Eingangsrechnungen"), carrying the account that is the supplier's number.
 std::vector<CascadeStep> OpenPurchaseSteps(const QString& linePrefix);
 
-// Whether the purchase order (its key) is not yet received in full; the
-// same of the order a line (its key) belongs to.
-bool PurchaseOrderOpen(int headId);
-bool PurchaseLineOfOpenOrder(int lineId);
+// The keys (R_ID) of the purchase orders not yet received in full, and
+// those (S_ID) of their lines, each read in one pass over the orders and
+// their lines, by the same test as the steps.
+QSet<int> OpenPurchaseOrderIds();
+QSet<int> OpenPurchaseLineIds();

@@ -4,6 +4,10 @@
 #include "core/data/rulebuilders.h"
 #include "platform/table/table.h"
 
+#include <QHash>
+#include <functional>
+#include <utility>
+
 namespace {
 
 const QString kDb = QStringLiteral("LumoDB");
@@ -23,24 +27,51 @@ bool unbookedInvoice(table::Table& head) {
     return (intOf(head, "R_Buchung") & 1) == 0 && neverPrinted(head);
 }
 
+QString invoiceNrOf(table::Table& head, const char* field) {
+    return GetFieldStrOrDefault(head.findField(QString::fromLatin1(field)), QString()).trimmed();
+}
+
 // Whether the invoice numbered invoiceNr of the object is in the invoice
 // table and not booked; one that has left it is booked.
+using InvoiceUnbooked = std::function<bool(int objektNr, const QString& invoiceNr)>;
+
 bool invoiceUnbooked(int objektNr, const QString& invoiceNr) {
     auto invoices = OpenTempTable(kDb, QStringLiteral("Rechkopf.DB"));
     for (invoices->first(); !invoices->eof() && !invoices->isEmpty(); invoices->next())
         if (intOf(*invoices, "R_ObjektNr") == objektNr &&
-            GetFieldStrOrDefault(invoices->findField(QStringLiteral("R_Nr")), QString())
-                    .trimmed() == invoiceNr)
+            invoiceNrOf(*invoices, "R_Nr") == invoiceNr)
             return unbookedInvoice(*invoices);
     return false;
 }
 
-bool unprintedDeliveryNote(table::Table& note) {
-    const QString invoiceNr =
-        GetFieldStrOrDefault(note.findField(QStringLiteral("R_RechNr")), QString()).trimmed();
+// The same, every invoice read at once: for the notes of a whole table.
+InvoiceUnbooked invoicesReadOnce() {
+    QHash<std::pair<int, QString>, bool> unbooked;
+    auto invoices = OpenTempTable(kDb, QStringLiteral("Rechkopf.DB"));
+    for (invoices->first(); !invoices->eof() && !invoices->isEmpty(); invoices->next()) {
+        const std::pair<int, QString> id{intOf(*invoices, "R_ObjektNr"),
+                                         invoiceNrOf(*invoices, "R_Nr")};
+        if (!unbooked.contains(id))
+            unbooked.insert(id, unbookedInvoice(*invoices));
+    }
+    return [unbooked](int objektNr, const QString& invoiceNr) {
+        return unbooked.value({objektNr, invoiceNr}, false);
+    };
+}
+
+bool deliveryNoteUnprinted(table::Table& note, const InvoiceUnbooked& unbooked) {
+    const QString invoiceNr = invoiceNrOf(note, "R_RechNr");
     if (intOf(note, "R_Buchung") == 0 && invoiceNr.isEmpty())
         return neverPrinted(note);
-    return !invoiceNr.isEmpty() && invoiceUnbooked(intOf(note, "R_ObjektNr"), invoiceNr);
+    return !invoiceNr.isEmpty() && unbooked(intOf(note, "R_ObjektNr"), invoiceNr);
+}
+
+bool unprintedDeliveryNote(table::Table& note) {
+    return deliveryNoteUnprinted(note, invoiceUnbooked);
+}
+
+bool isFile(const QString& file, const char* name) {
+    return file.compare(QString::fromLatin1(name), Qt::CaseInsensitive) == 0;
 }
 
 CascadeStep paperStep(const char* file, const char* field, const char* shownIn,
@@ -88,4 +119,20 @@ std::vector<KeptRows> ObjectPaperKinds() {
         kinds.push_back(k);
     }
     return kinds;
+}
+
+QSet<int> UnprintedPaperIds(const QString& headFile) {
+    RowTest unprinted = neverPrinted;
+    if (isFile(headFile, "LSkopf.DB"))
+        unprinted = [unbooked = invoicesReadOnce()](table::Table& note) {
+            return deliveryNoteUnprinted(note, unbooked);
+        };
+    else if (isFile(headFile, "Rechkopf.DB") || isFile(headFile, "GSkopf.DB"))
+        unprinted = unbookedInvoice;
+    QSet<int> ids;
+    auto heads = OpenTempTable(kDb, headFile);
+    for (heads->first(); !heads->eof() && !heads->isEmpty(); heads->next())
+        if (unprinted(*heads))
+            ids.insert(intOf(*heads, "R_ID"));
+    return ids;
 }

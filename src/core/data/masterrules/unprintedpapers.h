@@ -2,6 +2,7 @@
 
 #include "core/data/recordrules.h"
 
+#include <QSet>
 #include <QString>
 #include <vector>
 
@@ -22,3 +23,8 @@ std::vector<CascadeStep> UnprintedPaperSteps(const char* numberField, CascadeAct
 // unprinted ones named apart from the others ("ungedruckte Belege",
 // "gedruckte Belege"), by the same tests as the renumber's steps.
 std::vector<KeptRows> ObjectPaperKinds();
+
+// The keys (R_ID) of the papers of headFile (one of the head tables above)
+// not printed yet, read in one pass over them (and over the invoices for
+// the delivery notes), by the same tests as the steps.
+QSet<int> UnprintedPaperIds(const QString& headFile);

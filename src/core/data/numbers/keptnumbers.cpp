@@ -231,14 +231,21 @@ public:
         if (m_readOnce)
             return carriedNumbers().carry(number);
         const bool text = isText(number);
-        for (const Seek& seek : m_seeks[text ? 1 : 0]) {
-            table::StatementUse s(seek.db->connection().cached(seek.sql));
-            s->bind(1, number);
-            if (s->step())
-                return true;
-        }
+        const auto sought = [](const std::vector<Seek>& seeks, const QVariant& value) {
+            return std::any_of(seeks.cbegin(), seeks.cend(), [&value](const Seek& seek) {
+                table::StatementUse s(seek.db->connection().cached(seek.sql));
+                s->bind(1, value);
+                return s->step();
+            });
+        };
+        if (sought(m_seeks[text ? 1 : 0], number))
+            return true;
+        // A text that holds an integer number holds its digits (an
+        // activity's number on a line): sought as that text.
+        if (!text && sought(m_seeks[1], QString::number(number.toLongLong())))
+            return true;
         for (const Query& q : m_queries)
-            if (!seeks(q, text) &&
+            if (!seeks(q, text) && !(!text && seeks(q, true)) &&
                 q.db->selectValue(u"SELECT 1 FROM %1 WHERE %2%3%4 LIMIT 1"_s.arg(
                                       q.table, q.number, equalTo(number), q.where()),
                                   {number})

@@ -34,7 +34,7 @@ bool looksLikeAMaster(const QString& field) {
         u"^[A-Za-z]+_\\w*?(Kunde|KundenNr|KundID|Objekt|ObjektNr|ObjNr|ObjID|ObjektID|ONr|"
         "ObjektNo|PersNr|PersNo|Pnr|PersID|Person|PersonalNr|TourNr|Taetigkeit|TaetigNr|ArtNo|"
         "ArtNr|ArtID|LiefNr|LieferantID|LieferantNr|LiefID|NdNr|NotdienstNr|Kostart|"
-        "KostenKonto|ErloesKonto|ProvisID)$"_s,
+        "KostenKonto|ErloesKonto|ProvisID|SrcNr)$"_s,
         QRegularExpression::CaseInsensitiveOption);
     return names.match(field).hasMatch();
 }
@@ -78,21 +78,29 @@ TEST(MasterFieldMap, EveryFieldThatLooksLikeAMastersIsDeclaredOnce) {
 }
 
 // Only what recorded a moment under the old number keeps it: the booking
-// journal as handed over and the control reports as printed; papers keep it
+// journal as handed over, the control reports as printed and the lines of
+// the invoices handed to the open items; papers and their lines keep it
 // once printed, orders once received.
 TEST(MasterFieldMap, ARenumberCarriesEveryFieldButTheRecordedOnes) {
-    const QSet<QString> recorded = {u"raliste.db"_s, u"berkopf.db"_s, u"bersatz.db"_s};
-    const QSet<QString> papers = {u"rechkopf.db"_s, u"gskopf.db"_s, u"angkopf.db"_s,
-                                  u"auftkopf.db"_s, u"lskopf.db"_s, u"bestkopf.db"_s,
-                                  u"bestsatz.db"_s, u"bestobj.db"_s};
+    const QSet<QString> recorded = {u"raliste.db"_s, u"berkopf.db"_s, u"bersatz.db"_s,
+                                    u"opsatz.db.s_srcnr"_s};
+    const QSet<QString> papers = {
+        u"rechkopf.db"_s, u"gskopf.db"_s,   u"angkopf.db"_s, u"auftkopf.db"_s, u"lskopf.db"_s,
+        u"bestkopf.db"_s, u"bestsatz.db"_s, u"bestobj.db"_s, u"rechsatz.db"_s, u"gssatz.db"_s,
+        u"angsatz.db"_s,  u"auftsatz.db"_s, u"lssatz.db"_s};
     for (const MasterField& f : MasterFields()) {
         // Rows through another table's rows name those rows, not the master.
         if (f.naming == MasterNaming::Key || (f.onDelete && !f.onDelete->viaFile.isEmpty()))
             continue;
         const QString file = dbstructure::TableLookupKey(f.file) + u".db"_s;
         SCOPED_TRACE(QString(f.master + u' ' + f.file + u'.' + f.field).toStdString());
-        EXPECT_EQ(f.renumber.has_value(), !recorded.contains(file));
-        if (f.renumber && f.renumber->only) {
+        EXPECT_EQ(f.renumber.has_value(),
+                  !recorded.contains(file) && !recorded.contains(file + u'.' + f.field.toLower()));
+        // A test of the row's kind only tells whose the row is.
+        if (f.renumber && !f.kind && (f.renumber->only || f.renumber->makeOnly)) {
+            EXPECT_TRUE(papers.contains(file));
+        }
+        if (f.renumber && f.kind && f.renumber->makeOnly) {
             EXPECT_TRUE(papers.contains(file));
         }
     }
@@ -222,9 +230,10 @@ protected:
     QList<std::pair<QString, QVariant>> namingValues(const QString& file) {
         QList<std::pair<QString, QVariant>> values;
         QSet<QString> set;
+        // Fields naming a master by the row's kind are renumbered by a table of their own.
         for (const MasterField& f : MasterFields())
             if (dbstructure::TableLookupKey(f.file) == dbstructure::TableLookupKey(file) &&
-                !set.contains(f.field.toLower()) && f.field != u"S_Ref"_s) {
+                !set.contains(f.field.toLower()) && f.field != u"S_Ref"_s && !f.kind) {
                 set.insert(f.field.toLower());
                 values.append({f.field, valueOf(f, masterOf(f.master).oldNr)});
             }
@@ -273,7 +282,7 @@ protected:
     QStringList rowsNaming(const QString& master, const QVariant& number) {
         QStringList found;
         for (const MasterField& f : MasterFields()) {
-            if (f.master != master || f.naming == MasterNaming::Key)
+            if (f.master != master || f.naming == MasterNaming::Key || f.kind)
                 continue;
             auto t = open(f.file);
             for (t->first(); !t->eof() && !t->isEmpty(); t->next())

@@ -41,6 +41,8 @@ const char* const kPaper = "a paper's record, kept as written";
 const char* const kBooked = "booked or copied by a run from rows that keep it";
 // Rows a run makes from the masters and their checked references.
 const char* const kMade = "made by a run from the masters";
+// A line's number, taken from the record its kind names.
+const char* const kLineNumber = "written from the activity or article chosen";
 
 const LeftAsWritten kLeftAsWritten[] = {
     {"Rechkopf.DB", "R_ObjektNr", kPaper},
@@ -108,6 +110,16 @@ const LeftAsWritten kLeftAsWritten[] = {
     {"BVListe.DB", "BV_ArtNr", kMade},
     {"BVListe.DB", "BV_LiefNr", kMade},
     {"BVObjekt.DB", "BO_ArtNr", kMade},
+    // "Art./Lst-Nr." of a line is read-only: written from the activity or
+    // article chosen, or copied with the line it comes from.
+    {"RechSatz.DB", "S_SrcNr", kLineNumber},
+    {"GsSatz.DB", "S_SrcNr", kLineNumber},
+    {"AngSatz.DB", "S_SrcNr", kLineNumber},
+    {"AuftSatz.DB", "S_SrcNr", kLineNumber},
+    {"LSsatz.DB", "S_SrcNr", kLineNumber},
+    {"RgvSatz.DB", "S_SrcNr", kLineNumber},
+    {"OpSatz.DB", "S_SrcNr", kBooked},
+    {"ORgDef.db", "T_SrcNr", "standard invoices of earlier versions, as converted"},
 };
 
 QString keyOf(const QString& file, const QString& field) {

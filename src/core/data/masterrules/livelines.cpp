@@ -1,0 +1,61 @@
+#include "core/data/masterrules/livelines.h"
+
+#include "core/data/dbhelpers.h"
+#include "core/data/masterrules/unprintedpapers.h"
+#include "platform/table/table.h"
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace {
+
+const QString kDb = QStringLiteral("LumoDB");
+
+int intOf(table::Table& t, const char* field) {
+    return GetFieldIntOrDefault(t.findField(QString::fromLatin1(field)), 0);
+}
+
+double numberOf(table::Table& t, const char* field) {
+    return GetFieldFloatOrDefault(t.findField(QString::fromLatin1(field)), 0);
+}
+
+std::function<QSet<int>()> unprinted(const char* headFile) {
+    return [file = QString::fromLatin1(headFile)] { return UnprintedPaperIds(file); };
+}
+
+} // namespace
+
+QSet<int> LiveOrderIds() {
+    QSet<int> ids = UnprintedPaperIds(QStringLiteral("Auftkopf.DB"));
+    // Only a normal line counts (kind 0): alternatives, texts and sums are
+    // never delivered.
+    auto lines = OpenTempTable(kDb, QStringLiteral("Auftsatz.DB"));
+    for (lines->first(); !lines->eof() && !lines->isEmpty(); lines->next())
+        if (intOf(*lines, "S_PosArt") == 0 &&
+            numberOf(*lines, "S_Menge") - numberOf(*lines, "S_MengeGeliefert") > 0)
+            ids.insert(intOf(*lines, "S_Ref"));
+    return ids;
+}
+
+const std::vector<PaperLines>& LivePaperLines() {
+    static const std::vector<PaperLines> lines{
+        {"LSsatz.DB", "TabLSSatz", ":Lieferscheinpositionen", unprinted("LSkopf.DB")},
+        {"RechSatz.DB", "TabRechSatz", ":Rechnungspositionen", unprinted("Rechkopf.DB")},
+        {"GsSatz.DB", "TabGsSatz", ":Gutschriftspositionen", unprinted("GSkopf.DB")},
+        {"AngSatz.DB", "TabAngSatz", ":Angebotspositionen", unprinted("Angkopf.DB")},
+        {"AuftSatz.DB", "TabAuftSatz", ":Auftragspositionen", LiveOrderIds},
+    };
+    return lines;
+}
+
+std::function<RowTest()> RowsReferringTo(const char* refField, std::function<QSet<int>()> keys) {
+    return [field = QString::fromLatin1(refField), keys = std::move(keys)]() -> RowTest {
+        auto read = std::make_shared<std::optional<QSet<int>>>();
+        return [field, keys, read](table::Table& row) {
+            if (!*read)
+                *read = keys();
+            return (*read)->contains(GetFieldIntOrDefault(row.findField(field), 0));
+        };
+    };
+}

@@ -1,0 +1,277 @@
+// Which fields name an activity or an article by its number is known from
+// what the program writes, not only from the fields' names: an activity and
+// an article with numbers found nowhere else go onto the lines of every
+// paper through the program's own writers (the editors' fills, the offer
+// calculation, the copies between papers, the conversion of standard
+// invoices, the recurring run, the invoice run and the hand-over to the open
+// items, with the stock they book), and every field of every table that then
+// holds one of the numbers must be one the map of master fields declares
+// for that master, or one it names as naming no master. A writer that puts
+// the number into a field the map does not know fails here.
+#include "commercial/billing/rgvconversion.h"
+#include "commercial/billing/rgvediting.h"
+#include "commercial/documents/creditnoteediting.h"
+#include "commercial/documents/deliverynotes.h"
+#include "commercial/documents/documentediting.h"
+#include "commercial/documents/documentrules.h"
+#include "commercial/documents/offercalc.h"
+#include "commercial/documents/offerediting.h"
+#include "commercial/invoicing/invoicebooking.h"
+#include "commercial/invoicing/invoiceediting.h"
+#include "commercial/invoicing/invoicerunhooks.h"
+#include "commercial/invoicing/optransfer.h"
+#include "commercial/recurringbillingfixture.h"
+#include "core/data/cascadesteps.h"
+#include "core/data/masterrules/masterfields.h"
+#include "core/files/programdirs.h"
+#include "datasafety/autobackup.h"
+#include "dbstructure/tableschemas.h"
+
+#include <QDir>
+#include <QSet>
+
+namespace linenumbercensus {
+namespace {
+
+using namespace Qt::StringLiterals;
+using recurringtest::d;
+using table::Table;
+
+constexpr int kActivityId = 90;
+constexpr int kActivityNr = 48611;
+constexpr int kArticleId = 91;
+const QString kArticleNo = u"Q7X9Z"_s;
+const QString kActivity = u"TabTaetig"_s;
+const QString kArticle = u"TabArtikel"_s;
+
+QString keyOf(const QString& file, const QString& field) {
+    return dbstructure::TableLookupKey(file) + u'.' + field.toLower();
+}
+
+// The master whose number a stored value is: the activity's as a number, as
+// a text of its digits or leading a text; the article's as a text.
+QString masterNamedBy(const table::Field& f) {
+    if (f.isNull())
+        return {};
+    switch (f.type()) {
+    case table::FieldType::String:
+    case table::FieldType::Memo: {
+        const QString text = f.asStringOr(QString()).trimmed();
+        if (text.compare(kArticleNo, Qt::CaseInsensitive) == 0)
+            return kArticle;
+        return LeadingNumberOf(text) == kActivityNr ? kActivity : QString();
+    }
+    case table::FieldType::Integer:
+    case table::FieldType::AutoInc:
+    case table::FieldType::Smallint:
+    case table::FieldType::Float:
+    case table::FieldType::Currency:
+        return f.asFloatOr(0) == kActivityNr ? kActivity : QString();
+    default:
+        return {};
+    }
+}
+
+class LineNumberCensus : public recurringtest::RecurringBilling {
+protected:
+    void SetUp() override {
+        RecurringBilling::SetUp();
+        // The conversion's marker goes into the program directory.
+        m_savedProgramDir = ProgramDir;
+        QDir().mkpath(path(u"prog"_s));
+        SetProgramDir(path(u"prog"_s));
+        setCompanyField(u"F_FormatNrRg"_s, u"RE-00000"_s);
+        setCompanyField(u"F_NextNrRg"_s, 1);
+        setCompanyField(u"F_AutoSichernOP"_s, false);
+        m_savedBackup = AutoBackupServiceRegistry();
+        AutoBackupServiceRegistry() = {[] { return true; }, [](const QString&) {}};
+        addRow(u"Taetig.DB"_s, {{u"T_ID"_s, kActivityId},
+                                {u"T_Nr"_s, kActivityNr},
+                                {u"T_Match"_s, u"TREPPE"_s},
+                                {u"T_TextTour"_s, u"Treppenhaus wischen"_s},
+                                {u"T_BasisEinheit"_s, u"Std"_s},
+                                {u"T_BasisPreis"_s, 25.0},
+                                {u"T_BasisMinuten"_s, 30.0}});
+        addRow(u"Artikel.DB"_s, {{u"A_ID"_s, kArticleId},
+                                 {u"A_ObjID"_s, 0},
+                                 {u"A_ArtNo"_s, kArticleNo},
+                                 {u"A_Bezeich1"_s, u"Sauger"_s},
+                                 {u"A_Bestandsfuehrung"_s, true},
+                                 {u"A_Lagermenge"_s, 100.0},
+                                 {u"A_EkPreis"_s, 3.0},
+                                 {u"A_Preis1"_s, 5.0},
+                                 {u"A_Mwst"_s, 1}});
+        addRow(u"ObjTaet.db"_s, {{u"TS_ID"_s, 1},
+                                 {u"TS_Objekt"_s, 500},
+                                 {u"TS_Taetigkeit"_s, kActivityNr},
+                                 {u"TS_Modus"_s, 1}});
+        // A standard invoice of an earlier version, with a line of each.
+        int id = 0;
+        for (const auto& [posTyp, srcId, srcNr] :
+             {std::tuple{0, kArticleId, kArticleNo},
+              std::tuple{1, kActivityId, QString::number(kActivityNr)}})
+            addRow(u"ORgDef.db"_s, {{u"T_ID"_s, ++id},
+                                    {u"T_ObjektNr"_s, 500},
+                                    {u"T_Nr"_s, 1},
+                                    {u"T_Pos"_s, id},
+                                    {u"T_PosTyp"_s, posTyp},
+                                    {u"T_SrcID"_s, srcId},
+                                    {u"T_SrcNr"_s, srcNr},
+                                    {u"T_Menge"_s, 1.0},
+                                    {u"T_Epreis"_s, 10.0}});
+        OpenRechnungTables(*dm, false);
+        for (Table* t : dm->tables())
+            RefreshIfActive(*t);
+    }
+    void TearDown() override {
+        CloseRechnungTables(*dm);
+        AutoBackupServiceRegistry() = m_savedBackup;
+        ProgramDir = m_savedProgramDir;
+        RecurringBilling::TearDown();
+    }
+
+    // A paper of object 500 whose lines the program fills from the article
+    // and the activity, through the shared objects as the editors do.
+    void paper(const QString& headFile, Table& head, Table& lines, int id, const QString& nr,
+               const std::function<bool(Table&, int)>& fillArticle,
+               const std::function<bool(Table&, int)>& fillActivity,
+               const recurringtest::Values& more = {}) {
+        emptyHead(headFile, head, id, nr, more);
+        Table& l = shared(lines);
+        for (const auto& [fill, key] :
+             {std::pair{fillArticle, kArticleId}, std::pair{fillActivity, kActivityId}}) {
+            l.append();
+            l.field(u"S_Ref"_s).setValue(id);
+            l.field(u"S_Menge"_s).setValue(2.0);
+            ASSERT_TRUE(fill(l, key)) << nr.toStdString();
+            l.post();
+        }
+    }
+    // The fills of every editor: a line takes the article or the activity.
+    static bool article(Table& l, int id) { return FillLineFromArtikel(l, id); }
+    static bool activity(Table& l, int id) { return FillLineFromTaetigkeit(l, id); }
+    // A new head of object 500 to fill or copy into, the shared head object on it.
+    Table& emptyHead(const QString& headFile, Table& head, int id, const QString& nr,
+                     const recurringtest::Values& more = {}) {
+        recurringtest::Values values{
+            {u"R_ID"_s, id}, {u"R_Nr"_s, nr}, {u"R_ObjektNr"_s, 500}, {u"R_KundenNr"_s, 100}};
+        values.append(more);
+        addRow(headFile, values);
+        Table& h = shared(head);
+        EXPECT_TRUE(h.locate({u"R_ID"_s}, {id}));
+        return h;
+    }
+
+    // Every field of every table holding one of the numbers, as "file.field"
+    // by the master it names.
+    QHash<QString, QSet<QString>> fieldsHoldingTheNumbers() {
+        QHash<QString, QSet<QString>> found;
+        auto db = table::aliases::database(datatest::kDb);
+        for (const table::TableDef& def :
+             dbstructure::TableSchemas::builtIn().creationDefs(dbstructure::Database::Client)) {
+            if (!db->exists(def.name))
+                continue;
+            auto t = open(def.name);
+            for (t->first(); !t->eof() && !t->isEmpty(); t->next())
+                for (int i = 0; i < t->fieldCount(); ++i) {
+                    const QString master = masterNamedBy(t->field(i));
+                    if (!master.isEmpty())
+                        found[master].insert(keyOf(def.name, t->field(i).name()));
+                }
+        }
+        return found;
+    }
+
+private:
+    AutoBackupService m_savedBackup;
+    QString m_savedProgramDir;
+};
+
+TEST_F(LineNumberCensus, EveryFieldTheProgramWritesAMastersNumberIntoIsDeclared) {
+    // The conversion replaces every template: first.
+    {
+        TRgvConversion conversion;
+        conversion.Run(1);
+    }
+    // Every paper's lines, from the editors' fills and the offer calculation's.
+    const recurringtest::Values invoice{{u"R_Selected"_s, true}, {u"R_DatumDruck"_s, d(10, 3)}};
+    paper(u"Rechkopf.DB"_s, dm->TabRechKopf(), dm->TabRechSatz(), 1, u"*000001"_s, article,
+          activity, invoice);
+    paper(u"GSkopf.DB"_s, dm->TabGsKopf(), dm->TabGsSatz(), 2, u"GS-2"_s, article, activity);
+    paper(u"Angkopf.DB"_s, dm->TabAngKopf(), dm->TabAngSatz(), 3, u"AN-3"_s,
+          FillOfferLineFromArtikel, FillOfferLineFromTaetigkeit);
+    paper(u"Angkopf.DB"_s, dm->TabAngKopf(), dm->TabAngSatz(), 4, u"AN-4"_s,
+          FillCalcLineFromArtikel, FillCalcLineFromTaetigkeit);
+    paper(u"Auftkopf.DB"_s, dm->TabAuftKopf(), dm->TabAuftSatz(), 5, u"AU-5"_s, article, activity);
+    paper(u"LSkopf.DB"_s, dm->TabLSKopf(), dm->TabLSSatz(), 6, u"LS-6"_s, article, activity);
+    paper(u"Rgvkopf.DB"_s, dm->TabRgvKopf(), dm->TabRgvSatz(), 7, u"RV-7"_s, article, activity,
+          {{u"R_Intervall"_s, 20}});
+
+    // The copies between papers.
+    const TNumberedHeadKind order{TDocKind::Auftrag, false, 12, TLineCopyTarget::Auftrag};
+    EXPECT_EQ(
+        CopyIntoNumberedDocument(order, TDocSource::Angebot, u"AN-3"_s,
+                                 emptyHead(u"Auftkopf.DB"_s, dm->TabAuftKopf(), 11, u"AU-11"_s),
+                                 dm->TabAuftSatz()),
+        2);
+    EXPECT_EQ(CopyIntoDeliveryNote(TDocSource::Auftrag, u"AU-5"_s,
+                                   emptyHead(u"LSkopf.DB"_s, dm->TabLSKopf(), 12, u"LS-12"_s),
+                                   dm->TabLSSatz()),
+              2);
+    EXPECT_EQ(
+        CopyIntoInvoice(TDocSource::Lieferschein, u"LS-6"_s,
+                        emptyHead(u"Rechkopf.DB"_s, dm->TabRechKopf(), 13, u"*000013"_s, invoice),
+                        dm->TabRechSatz()),
+        2);
+    EXPECT_EQ(CopyIntoRgv(TDocSource::Rechnung, u"*000001"_s,
+                          emptyHead(u"Rgvkopf.DB"_s, dm->TabRgvKopf(), 14, u"RV-14"_s),
+                          dm->TabRgvSatz()),
+              2);
+
+    // The recurring run bills the templates, then the invoices are booked
+    // and handed to the open items; a credit note takes an open item.
+    ASSERT_GE(runMarch(), 1);
+    for (Table* t : dm->tables())
+        RefreshIfActive(*t);
+    presenter.answers = {true, false};
+    TInvoiceRunHooks hooks;
+    ASSERT_TRUE(BookMarkedInvoices(*dm, hooks));
+    presenter.answers = {true, false};
+    TransferBookedInvoicesUpTo(*dm, d(31, 12, 2030));
+    auto item = open(u"OpKopf.DB"_s);
+    item->first();
+    ASSERT_FALSE(item->isEmpty());
+    EXPECT_GT(CopyInvoiceIntoGutschrift(TDocSource::OpRechnung, FieldText(*item, u"R_Nr"_s),
+                                        emptyHead(u"GSkopf.DB"_s, dm->TabGsKopf(), 15, u"GS-15"_s),
+                                        dm->TabGsSatz()),
+              0);
+
+    QSet<QString> declared;
+    for (const MasterField& f : MasterFields())
+        declared.insert(f.master + u':' + keyOf(f.file, f.field));
+    QSet<QString> noMaster;
+    for (const FieldNamingNoMaster& f : FieldsNamingNoMaster())
+        noMaster.insert(keyOf(f.file, f.field));
+    const QHash<QString, QSet<QString>> found = fieldsHoldingTheNumbers();
+    const QHash<QString, QString> own{{kActivity, keyOf(u"Taetig.DB"_s, u"T_Nr"_s)},
+                                      {kArticle, keyOf(u"Artikel.DB"_s, u"A_ArtNo"_s)}};
+    QStringList undeclared;
+    for (const QString& master : {kActivity, kArticle})
+        for (const QString& field : found.value(master))
+            if (field != own.value(master) && !declared.contains(master + u':' + field) &&
+                !noMaster.contains(field))
+                undeclared << master + u": "_s + field;
+    undeclared.sort();
+    EXPECT_TRUE(undeclared.isEmpty()) << undeclared.join(u", "_s).toStdString();
+
+    // The writers ran: every paper's lines hold both numbers.
+    for (const QString& master : {kActivity, kArticle})
+        for (const char* lines : {"RechSatz.DB", "GsSatz.DB", "AngSatz.DB", "AuftSatz.DB",
+                                  "LSsatz.DB", "RgvSatz.DB", "OpSatz.DB"})
+            EXPECT_TRUE(
+                found.value(master).contains(keyOf(QString::fromLatin1(lines), u"S_SrcNr"_s)))
+                << master.toStdString() << " " << lines;
+}
+
+} // namespace
+} // namespace linenumbercensus

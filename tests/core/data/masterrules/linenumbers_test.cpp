@@ -1,0 +1,223 @@
+// "Art./Lst-Nr." of a paper's line names the activity or the article the
+// line's kind says. A renumber carries it on every line still to be worked
+// (papers not printed yet, customers' orders not delivered in full,
+// templates, the objects' standard invoices); printed papers and the open
+// items keep the number printed on them and hold it against reuse, and the
+// delete question counts the lines.
+#include "core/data/masterrules/masterfields.h"
+#include "core/data/recordrulesfixture.h"
+#include "platform/errors.h"
+
+namespace linenumbers {
+namespace {
+
+using namespace Qt::StringLiterals;
+using Kind = MessagePresenter::Kind;
+
+struct Master {
+    const char* object;
+    const char* file;
+    const char* keyField;
+    const char* numberField;
+    int key;
+    QVariant oldNr, newNr;
+    int lineKind;       // S_PosTyp of its lines
+    int otherKind;      // S_PosTyp of the other master's lines
+    int origin;         // S_Origin of its open-item lines
+    const char* former; // how a refusal names a former record
+};
+
+const Master kMasters[] = {
+    {"TabTaetig", "Taetig.DB", "T_ID", "T_Nr", 61, 6066, 6067, 1, 0, 8, "einer früheren Tätigkeit"},
+    {"TabArtikel", "Artikel.DB", "A_ID", "A_ArtNo", 71, u"A777"_s, u"A778"_s, 0, 1, 3,
+     "einem früheren Artikel"},
+};
+
+void PrintTo(const Master& m, std::ostream* os) {
+    *os << m.object;
+}
+
+using Values = QList<std::pair<const char*, QVariant>>;
+
+// A line of a paper (its head of headFile with headValues) naming the master.
+struct Line {
+    const char* what;
+    const char* headFile;
+    const char* lineFile;
+    Values headValues;
+    Values lineValues;
+    bool otherKind; // a line of the other master's kind with the same text
+    bool follows;
+};
+
+const QList<Line>& lines() {
+    static const QList<Line> all{
+        {"unprinted invoice",
+         "Rechkopf.DB",
+         "RechSatz.DB",
+         {{"R_Buchung", 0}, {"R_Drucke", 0}},
+         {},
+         false,
+         true},
+        {"printed invoice",
+         "Rechkopf.DB",
+         "RechSatz.DB",
+         {{"R_Buchung", 1}, {"R_Drucke", 1}},
+         {},
+         false,
+         false},
+        {"unprinted credit note",
+         "GSkopf.DB",
+         "GsSatz.DB",
+         {{"R_Buchung", 0}, {"R_Drucke", 0}},
+         {},
+         false,
+         true},
+        {"unprinted offer", "Angkopf.DB", "AngSatz.DB", {{"R_Drucke", 0}}, {}, false, true},
+        {"printed offer", "Angkopf.DB", "AngSatz.DB", {{"R_Drucke", 1}}, {}, false, false},
+        {"unprinted order",
+         "Auftkopf.DB",
+         "AuftSatz.DB",
+         {{"R_Drucke", 0}},
+         {{"S_Menge", 2}, {"S_MengeGeliefert", 2}},
+         false,
+         true},
+        {"customer order not delivered in full",
+         "Auftkopf.DB",
+         "AuftSatz.DB",
+         {{"R_Drucke", 1}},
+         {{"S_PosArt", 0}, {"S_Menge", 5}, {"S_MengeGeliefert", 2}},
+         false,
+         true},
+        {"customer order delivered in full",
+         "Auftkopf.DB",
+         "AuftSatz.DB",
+         {{"R_Drucke", 1}},
+         {{"S_PosArt", 0}, {"S_Menge", 5}, {"S_MengeGeliefert", 5}},
+         false,
+         false},
+        {"unprinted delivery note", "LSkopf.DB", "LSsatz.DB", {{"R_Drucke", 0}}, {}, false, true},
+        {"template", "Rgvkopf.DB", "RgvSatz.DB", {}, {}, false, true},
+        {"other kind on an unprinted invoice",
+         "Rechkopf.DB",
+         "RechSatz.DB",
+         {{"R_Buchung", 0}, {"R_Drucke", 0}},
+         {},
+         true,
+         false},
+    };
+    return all;
+}
+
+class LineNumbers : public datatest::RecordRulesWithDeleteRight,
+                    public ::testing::WithParamInterface<Master> {
+protected:
+    void buildWorld() {
+        const Master& m = GetParam();
+        QList<std::pair<QString, QVariant>> record{{QString::fromLatin1(m.keyField), m.key},
+                                                   {QString::fromLatin1(m.numberField), m.oldNr}};
+        if (m.oldNr.typeId() == QMetaType::QString) // the central stock's article
+            record.append({u"A_ObjID"_s, 0});
+        addRow(QString::fromLatin1(m.file), record);
+        int id = 100;
+        for (const Line& l : lines()) {
+            ++id;
+            Values head = l.headValues;
+            head.append({"R_ID", id});
+            addRow(QString::fromLatin1(l.headFile), fieldValues(head));
+            Values line = l.lineValues;
+            line.append({{"S_ID", id},
+                         {"S_Ref", id},
+                         {"S_PosTyp", l.otherKind ? m.otherKind : m.lineKind},
+                         {"S_MatID", m.key},
+                         {"S_SrcNr", m.oldNr.toString()}});
+            addRow(QString::fromLatin1(l.lineFile), fieldValues(line));
+        }
+        addRow(u"ORgDef.db"_s, {{u"T_ID"_s, 1},
+                                {u"T_ObjektNr"_s, 5},
+                                {u"T_PosTyp"_s, m.lineKind},
+                                {u"T_SrcID"_s, m.key},
+                                {u"T_SrcNr"_s, m.oldNr.toString()}});
+        addRow(u"OpKopf.DB"_s, {{u"R_ID"_s, 1}});
+        addRow(u"OpSatz.DB"_s, {{u"S_ID"_s, 1},
+                                {u"S_Ref"_s, 1},
+                                {u"S_Origin"_s, m.origin},
+                                {u"S_MatID"_s, m.key},
+                                {u"S_SrcNr"_s, m.oldNr.toString()}});
+    }
+    static QList<std::pair<QString, QVariant>> fieldValues(const Values& values) {
+        QList<std::pair<QString, QVariant>> named;
+        for (const auto& [field, value] : values)
+            named.append({QString::fromLatin1(field), value});
+        return named;
+    }
+    std::string numberOnLine(const char* file, const char* field, int id) {
+        auto t = open(QString::fromLatin1(file));
+        EXPECT_TRUE(t->locate({t->field(0).name()}, {id}));
+        return t->field(QString::fromLatin1(field)).asStringOr(QString()).toStdString();
+    }
+    table::Table& master() {
+        const Master& m = GetParam();
+        table::Table& t = shared(QString::fromLatin1(m.object));
+        EXPECT_TRUE(t.locate({QString::fromLatin1(m.keyField)}, {m.key}));
+        return t;
+    }
+};
+
+TEST_P(LineNumbers, EveryLiveLineFollowsThePrintedOnesKeepTheNumberAgainstReuse) {
+    const Master& m = GetParam();
+    buildWorld();
+    presenter.answers = {true};
+    table::Table& t = master();
+    t.edit();
+    t.field(QString::fromLatin1(m.numberField)).setValue(m.newNr);
+    t.post();
+    EXPECT_EQ(presenter.texts(Kind::Question), QStringList{RenumberQuestionText()});
+
+    int id = 100;
+    for (const Line& l : lines()) {
+        SCOPED_TRACE(l.what);
+        EXPECT_EQ(numberOnLine(l.lineFile, "S_SrcNr", ++id),
+                  (l.follows ? m.newNr : m.oldNr).toString().toStdString());
+    }
+    EXPECT_EQ(numberOnLine("ORgDef.db", "T_SrcNr", 1), m.newNr.toString().toStdString())
+        << "standard invoice";
+    EXPECT_EQ(numberOnLine("OpSatz.DB", "S_SrcNr", 1), m.oldNr.toString().toStdString())
+        << "open item";
+
+    // The printed lines hold the old number: a new record is refused it.
+    const QString kept =
+        u"Die Nummer %1 gehört %2: 4 Belegzeilen tragen sie noch. Bitte wählen "
+        u"Sie eine andere Nummer."_s.arg(m.oldNr.toString(), QString::fromUtf8(m.former));
+    EXPECT_EQ(
+        NumberKeptText(TableRulesOf(QString::fromLatin1(m.object)).kept, m.oldNr).toStdString(),
+        kept.toStdString());
+    t.append();
+    try {
+        t.field(QString::fromLatin1(m.numberField)).setValue(m.oldNr);
+        t.post();
+        ADD_FAILURE() << "a new record took the number the printed lines hold";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message().toStdString(), kept.toStdString());
+    }
+    if (t.isEditing())
+        t.cancel();
+
+    // The delete question counts the lines that name the new number.
+    presenter.boxes.clear();
+    presenter.answers = {false};
+    EXPECT_THROW(master().deleteRecord(), Abort);
+    EXPECT_EQ(presenter.texts(Kind::Question).join(u'|').toStdString(),
+              DeleteQuestionText(
+                  u"6 Belegzeilen, 1 Vorlagenzeile und 1 Standardrechnungszeile behalten die "
+                  u"Nummer %1; sie wird nicht neu vergeben."_s.arg(m.newNr.toString()))
+                  .toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(ActivityAndArticle, LineNumbers, ::testing::ValuesIn(kMasters),
+                         [](const ::testing::TestParamInfo<Master>& info) {
+                             return std::string(info.param.object);
+                         });
+
+} // namespace
+} // namespace linenumbers
