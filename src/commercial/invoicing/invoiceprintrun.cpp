@@ -2,7 +2,9 @@
 
 #include "commercial/billing/invoicetemplates.h"
 #include "commercial/companysettings.h"
+#include "commercial/documents/bookedpapers.h"
 #include "commercial/documents/documentlists.h"
+#include "commercial/documents/heldpapers.h"
 #include "commercial/invoicing/invoicebooking.h"
 #include "commercial/invoicing/invoicemarks.h"
 #include "commercial/invoicing/invoicerunhooks.h"
@@ -15,6 +17,7 @@
 #include "platform/table/table.h"
 
 #include <QStringList>
+#include <memory>
 
 using table::Table;
 
@@ -91,6 +94,18 @@ void reportPrinted(const TInvoiceRunHooks& hooks, int printed, const QStringList
     ShowInfo(lines.join(u'\r'));
 }
 
+// The current invoice held while its copies print, read as stored: a paper
+// another workstation has in its editor is not printed half changed. One
+// that cannot be held stays marked and is named in the closing message.
+std::unique_ptr<HeldPaper> holdForPrint(Table& head, QStringList& notPrinted) {
+    try {
+        return std::make_unique<HeldPaper>(head, InvoicePaper(), QStringLiteral("gedruckt"));
+    } catch (const DbError& e) {
+        notPrinted.append(e.message());
+    }
+    return nullptr;
+}
+
 } // namespace
 
 int InvoicePrintForm(Table& head) {
@@ -123,6 +138,9 @@ void PrintMarkedInvoices(TDataModule1& dm, const TInvoiceRunHooks& hooks) {
     QStringList notPrinted;
     for (int id : MarkedInvoiceIds(head)) {
         if (!LocateInvoice(head, id))
+            continue;
+        const std::unique_ptr<HeldPaper> held = holdForPrint(head, notPrinted);
+        if (!held)
             continue;
         const int copies = CopiesForInvoice(FieldInt(head, QStringLiteral("R_ObjektNr")),
                                             FieldText(head, QStringLiteral("R_ANr")));
@@ -174,8 +192,12 @@ void TestPrintMarkedInvoices(TDataModule1& dm, const TInvoiceRunHooks& hooks) {
     OpenForCall opened(head);
     const int pauseSeconds = CompanyInt(dm, QStringLiteral("F_Printwait"));
     int printed = 0;
+    QStringList notPrinted;
     for (int id : MarkedInvoiceIds(head)) {
         if (!LocateInvoice(head, id))
+            continue;
+        const std::unique_ptr<HeldPaper> held = holdForPrint(head, notPrinted);
+        if (!held)
             continue;
         if (!print(hooks, head, true))
             break;
@@ -184,5 +206,5 @@ void TestPrintMarkedInvoices(TDataModule1& dm, const TInvoiceRunHooks& hooks) {
         pause(hooks, pauseSeconds, false);
     }
     opened.close();
-    reportPrinted(hooks, printed);
+    reportPrinted(hooks, printed, notPrinted);
 }

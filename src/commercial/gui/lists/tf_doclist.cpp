@@ -696,8 +696,7 @@ void TF_DocList::Drucken() {
                         throw Abort{};
                     QCoreApplication::processEvents();
                 },
-                [] { ShowError(u"Beim Drucken ist ein Fehler aufgetreten!"_s); },
-                m_decl.beforeFirstPrint, m_decl.afterPrinted);
+                ShowPrintFailure, m_decl.beforeFirstPrint, m_decl.afterPrinted);
             printRun.finish();
             refreshHeads();
             // A run the user ended before anything was printed says nothing more.
