@@ -613,6 +613,30 @@ TEST_F(RechnungForm, TheEditorAsksToEditABookedInvoiceAndNamesTheWorkstationThat
         delete waiter;
 }
 
+// An invoice deleted elsewhere since the list showed it is named gone; the
+// editor does not open on the invoice that took its place.
+TEST_F(RechnungForm, TheEditorOnAnInvoiceDeletedSinceTheListShowedItNamesItGone) {
+    addInvoice({.id = 1});
+    addInvoice({.id = 2, .objekt = 600});
+    TF_Rechnung& f = open();
+    ASSERT_TRUE(LocateInvoice(dm->TabRechKopf(), 1));
+    {
+        auto heads = InvoiceRun::open(u"Rechkopf.DB"_s);
+        ASSERT_TRUE(heads->locate({u"R_ID"_s}, {1}));
+        heads->deleteRecord();
+    }
+    bool opened = false;
+    QTimer* waiter = rgedittest::WhenModal<TF_DocEdit>([&](TF_DocEdit& editor) {
+        opened = true;
+        editor.reject();
+    });
+    f.sbtnEditRg->click();
+    EXPECT_EQ(errors(), QStringList{u"Der Beleg *000001 ist nicht mehr vorhanden."_s});
+    EXPECT_FALSE(opened);
+    if (!opened)
+        delete waiter;
+}
+
 TEST_F(RechnungForm, TheEditorOnAnEmptyListPointsToNewInvoices) {
     TF_Rechnung& f = open();
     f.sbtnEditRg->click();
