@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace doctest {
@@ -30,6 +31,31 @@ struct LockedElsewhere {
     std::shared_ptr<table::Database> db;
     std::unique_ptr<table::Table> t;
 };
+
+// Another workstation, user "zweiter" at "BUERO2": a connection and a
+// session of its own on the client.
+struct SecondWorkstation {
+    SecondWorkstation()
+        : session(std::make_shared<table::Session>(
+              NetDir, QStringLiteral("zweiter"),
+              table::Session::Options{.host = QStringLiteral("BUERO2")})),
+          db(table::Database::open(DataDir)) {
+        db->setSession(session);
+    }
+    // A cursor of its own on the paper headId of headFile, as its list shows it.
+    std::unique_ptr<table::Table> paper(const QString& headFile, int headId) {
+        auto head = std::make_unique<table::Table>(db, headFile);
+        head->open();
+        EXPECT_TRUE(head->locate({QStringLiteral("R_ID")}, {headId}));
+        return head;
+    }
+    std::shared_ptr<table::Session> session;
+    std::shared_ptr<table::Database> db;
+};
+// How a refusal names that workstation.
+inline const QString kHeldAtBuero2 =
+    QStringLiteral("Der Datensatz ist von Benutzer \"zweiter\" am Arbeitsplatz \"BUERO2\" "
+                   "gesperrt.");
 
 // Another workstation books the paper headId of headFile: bit 1 of
 // R_Buchung and its final number, written through a connection of its own.

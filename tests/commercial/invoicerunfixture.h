@@ -13,7 +13,9 @@ namespace invoiceruntest {
 
 using Kind = MessagePresenter::Kind;
 
+using doctest::kHeldAtBuero2;
 using doctest::LockedElsewhere;
+using doctest::SecondWorkstation;
 
 // A day of the month the invoice runs book in.
 inline const QDate kMarch(2026, 3, 10);

@@ -27,6 +27,8 @@ const BookedPaperKind& CreditNotePaper();
 
 // While one lives, this workstation books the paper headId of headTable
 // again around its editor: its lines may be stored and deleted. Scopes nest.
+// Other workstations are kept off the paper meanwhile by its hold
+// (HeldPaper), not by this mark.
 class RebookingPaper {
 public:
     RebookingPaper(const QString& headTable, int headId);

@@ -5,7 +5,11 @@
 #include "core/messages/messages.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
+#include "platform/table/recordhold.h"
 #include "platform/table/table.h"
+#include "platform/table/tableerror.h"
+
+#include <optional>
 
 using table::Table;
 
@@ -159,7 +163,7 @@ QString DeletedDocumentsText(const TMarkedRunOutcome& outcome) {
 
 TMarkedRunOutcome PrintMarkedDocuments(Table& head,
                                        const std::function<void(int id, int storedForm)>& printOne,
-                                       const std::function<void()>& failedOne,
+                                       const std::function<void(const QString& reason)>& failedOne,
                                        const std::function<void(Table&)>& beforeFirstPrint,
                                        const std::function<void(Table&)>& afterPrinted) {
     TMarkedRunOutcome outcome;
@@ -174,7 +178,19 @@ TMarkedRunOutcome PrintMarkedDocuments(Table& head,
         const bool ready =
             !beforeFirstPrint || FieldInt(head, QStringLiteral("R_Drucke")) != 0 ||
             (changeInTransaction(head, beforeFirstPrint, reason) && locate(head, id));
+        // Held while it prints: a document another workstation has in its
+        // editor is not printed half changed.
+        std::optional<table::RecordHold> held;
         if (ready) {
+            try {
+                held.emplace(head);
+            } catch (const table::TableError& e) {
+                if (e.kind() != table::TableError::RecordLocked)
+                    throw;
+                reason = e.message();
+            }
+        }
+        if (held) {
             try {
                 printOne(id,
                          GetFieldIntOrDefault(head.findField(QStringLiteral("R_PrintFormNo")), 0));
@@ -207,8 +223,15 @@ TMarkedRunOutcome PrintMarkedDocuments(Table& head,
         outcome.failed.append(nr);
         outcome.reasons.append(reason);
         if (failedOne)
-            failedOne();
+            failedOne(reason);
     }
     head.refresh();
     return outcome;
+}
+
+void ShowPrintFailure(const QString& reason) {
+    QString text = QStringLiteral("Beim Drucken ist ein Fehler aufgetreten!");
+    if (!reason.isEmpty())
+        text += u'\r' + reason;
+    ShowError(text);
 }

@@ -58,8 +58,11 @@ QString DeletedDocumentsText(const TMarkedRunOutcome& outcome);
 
 // Prints every marked head through printOne(R_ID, R_PrintFormNo); after a
 // print the head's R_Drucke is raised by one and its mark cleared in one
-// transaction. A document whose print or update fails is reported through
-// failedOne (the run goes on) and stays marked with its counter unchanged.
+// transaction. Each document is held for this workstation while it prints
+// (table::RecordHold). A document whose print or update fails, or one
+// another workstation holds, is reported through failedOne with the reason
+// (empty for a silent abort of the update; the run goes on) and stays
+// marked with its counter unchanged.
 // A print that ends silently (Abort) ends the run there without a report:
 // that document and the ones after it stay as they were.
 // Nothing is written while a document prints. beforeFirstPrint runs on a
@@ -69,6 +72,9 @@ QString DeletedDocumentsText(const TMarkedRunOutcome& outcome);
 TMarkedRunOutcome
 PrintMarkedDocuments(table::Table& head,
                      const std::function<void(int id, int storedForm)>& printOne,
-                     const std::function<void()>& failedOne,
+                     const std::function<void(const QString& reason)>& failedOne,
                      const std::function<void(table::Table&)>& beforeFirstPrint = {},
                      const std::function<void(table::Table&)>& afterPrinted = {});
+// The report of one document a print run left: "Beim Drucken ist ein Fehler
+// aufgetreten!" and the reason, when there is one.
+void ShowPrintFailure(const QString& reason);

@@ -3,6 +3,7 @@
 #include "commercial/bookings/costbookings.h"
 #include "commercial/documents/bookedpapers.h"
 #include "commercial/documents/documentlists.h"
+#include "commercial/documents/heldpapers.h"
 #include "commercial/invoicing/invoiceeffects.h"
 #include "commercial/invoicing/invoicemarks.h"
 #include "commercial/invoicing/raliste.h"
@@ -26,6 +27,10 @@
 
 using table::Table;
 
+// A note's R_Buchung bits are an invoice's: the checks before marking and
+// editing are shared.
+static_assert(kGutschriftBooked == kInvoiceBooked && kGutschriftInFibu == kInvoiceInFibu);
+
 namespace {
 
 const QString kDb = QStringLiteral("LumoDB");
@@ -48,8 +53,14 @@ void setBuchung(Table& head, int value) {
     });
 }
 
-void bookInOneTransaction(Table& head, bool book) {
+// Books or takes back the note id as it is stored, read inside the
+// booking's transaction; nothing for one gone.
+void bookInOneTransaction(Table& head, int id, bool book) {
     table::Transaction tx(*head.database());
+    if (!locate(head, id)) {
+        tx.commit();
+        return;
+    }
     if (book) {
         setBuchung(head, buchung(head) | kGutschriftBooked);
         BookGutschriftEffects(head, TGutschriftEffects::Book);
@@ -76,18 +87,8 @@ void BookGutschriftEffects(Table& head, TGutschriftEffects mode) {
     BookDocumentLineEffects(head, QStringLiteral("GSSatz.DB"), datum, sign);
 }
 
-QString GutschriftClosedQuestion() {
-    return QStringLiteral("Diese Gutschrift wurde bereits abgeschlossen!\rTrotzdem markieren?");
-}
-
 bool MayMarkGutschrift(Table& head) {
-    if (buchung(head) & kGutschriftInFibu) {
-        ShowError(FibuHandedOverText());
-        return false;
-    }
-    if (buchung(head) & kGutschriftBooked)
-        return AskYesNo(GutschriftClosedQuestion());
-    return true;
+    return MayChangePaper(head, CreditNotePaper(), TPaperChange::Mark);
 }
 
 bool SetGutschriftMark(Table& head, bool mark) {
@@ -173,15 +174,23 @@ void UnmarkAllGutschriften(Table& head) {
     HeldDetails held(head);
     table::Transaction tx(*head.database());
     for (int id : ids)
-        if (locate(head, id))
+        // One another workstation has in its editor keeps its mark.
+        if (locate(head, id) && !HeldElsewhere(head))
             WriteDocumentMark(head, false);
     tx.commit();
     held.release();
 }
 
 void DeleteGutschrift(Table& head) {
+    const int id = FieldInt(head, kKey);
+    const QString nr = FieldText(head, QStringLiteral("R_Nr"));
     try {
         table::Transaction tx(*head.database());
+        // As stored, and not while another workstation holds it: what is
+        // taken back is what is booked for it.
+        if (!locate(head, id))
+            throw DbError(QStringLiteral("Die Gutschrift %1 ist nicht mehr vorhanden.").arg(nr));
+        head.requireRecordFree();
         BookGutschriftEffects(head, TGutschriftEffects::Undo);
         DropUnexportedRaListRow(head.sharedDatabase(), FieldText(head, QStringLiteral("R_Nr")),
                                 kRaSatzartGutschrift);
@@ -205,14 +214,24 @@ int DeleteMarkedGutschriften(Table& head) {
     return deleted;
 }
 
-void EditWithGutschriftEffects(Table& head, const std::function<void()>& edit) {
-    if (head.isEmpty() || (buchung(head) & kGutschriftBooked) == 0) {
+void EditWithGutschriftEffects(Table& head, const std::function<void()>& edit,
+                               const std::function<bool(Table&)>& mayEdit) {
+    if (head.isEmpty()) {
         edit();
         return;
     }
     const int id = FieldInt(head, kKey);
+    // Held until it is booked again, read as stored: what is taken back is
+    // what was booked, and no other workstation books it meanwhile.
+    const HeldPaper held(head, CreditNotePaper(), QStringLiteral("bearbeitet"));
+    if (mayEdit && !mayEdit(head))
+        return;
+    if ((buchung(head) & kGutschriftBooked) == 0) {
+        edit();
+        return;
+    }
     const QString nr = FieldText(head, QStringLiteral("R_Nr"));
-    bookInOneTransaction(head, false);
+    bookInOneTransaction(head, id, false);
     std::exception_ptr editFailure;
     try {
         edit();
@@ -224,8 +243,7 @@ void EditWithGutschriftEffects(Table& head, const std::function<void()>& edit) {
             head.cancel();
         head.refresh();
         // A note the editor deleted has nothing left to book.
-        if (locate(head, id))
-            bookInOneTransaction(head, true);
+        bookInOneTransaction(head, id, true);
     } catch (const DbError& e) {
         throw DbError(QStringLiteral("Die Buchungen der Gutschrift %1 konnten nicht wieder "
                                      "eingetragen werden!\r%2")

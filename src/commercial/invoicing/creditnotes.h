@@ -32,10 +32,9 @@ enum class TGutschriftEffects { Book, Undo };
 // cents. Undo books the opposite amounts. The caller holds the transaction.
 void BookGutschriftEffects(table::Table& head, TGutschriftEffects mode);
 
-// The question before a booked note is marked or edited.
-QString GutschriftClosedQuestion();
-// Whether the current head may be marked: a note handed to the accounting
-// is refused with the Fibu error, a booked one only after the user agreed.
+// Whether the current head may be marked (MayChangePaper): a note handed
+// to the accounting is refused with the Fibu error, a booked one only after
+// the user agreed.
 bool MayMarkGutschrift(table::Table& head);
 // Sets or clears the mark of the current head (marking asks first); true
 // when the mark was written.
@@ -70,23 +69,29 @@ private:
     RunTableLocks m_locks;
 };
 
-// Clears the mark of every head in one transaction.
+// Clears the mark of every head in one transaction, but of one another
+// workstation holds.
 void UnmarkAllGutschriften(table::Table& head);
 
-// Deletes the current note in one transaction: its bookings taken back, its
-// journal row unless exported (the bookkeeper has that one), the head and
-// its lines deleted with their stock. On a failure nothing changes and the
-// error goes on.
+// Deletes the current note in one transaction, read as stored: its bookings
+// taken back, its journal row unless exported (the bookkeeper has that one),
+// the head and its lines deleted with their stock. A note another
+// workstation holds (RecordLocked naming it) or one gone is refused. On a
+// failure nothing changes and the error goes on.
 void DeleteGutschrift(table::Table& head);
 // Deletes every marked note, each through DeleteGutschrift; the first
 // failure ends the walk and goes on to the caller. Returns the count.
 int DeleteMarkedGutschriften(table::Table& head);
 
-// Runs edit (the credit-note editor) on the current head. A booked note is
-// taken back with bit 1 cleared in one transaction before, and booked again
+// Runs edit (the credit-note editor) on the current head, which this
+// workstation holds meanwhile (HeldPaper; a note another one holds is
+// refused with DbError naming it) and reads again as stored first; mayEdit,
+// when given, is asked then and false ends it. A booked note is taken back
+// as stored with bit 1 cleared in one transaction before, and booked again
 // with bit 1 set in one transaction after, also when the editor failed; its
 // R_Drucke stays. The editor's error goes on afterwards.
-void EditWithGutschriftEffects(table::Table& head, const std::function<void()>& edit);
+void EditWithGutschriftEffects(table::Table& head, const std::function<void()>& edit,
+                               const std::function<bool(table::Table&)>& mayEdit = {});
 
 // What belongs to a note's move into the archive, run inside the move's
 // transaction on its connection (db) for the working head headId: a booked

@@ -24,21 +24,28 @@ struct BulkOutcome {
 };
 
 // Runs change on every marked invoice in the head object's order, each in a
-// transaction of its own; failures are named at once.
+// transaction of its own that reads it as stored; one another workstation
+// holds (in its editor, printing it) is left as it is. Failures are named
+// at once.
 BulkOutcome forEachMarkedInvoice(Table& head, const QString& failureText,
                                  const std::function<void(Table&)>& change) {
     BulkOutcome outcome;
     for (int id : MarkedInvoiceIds(head)) {
-        if (!LocateInvoice(head, id))
-            continue;
-        const QString nr = FieldText(head, QStringLiteral("R_Nr"));
-        if (IsInvoiceInFibu(head)) {
-            outcome.inFibu.append(nr);
-            continue;
-        }
+        QString nr;
         QString reason;
         try {
             table::Transaction tx(*head.database());
+            if (!LocateInvoice(head, id)) {
+                tx.commit();
+                continue;
+            }
+            nr = FieldText(head, QStringLiteral("R_Nr"));
+            if (IsInvoiceInFibu(head)) {
+                tx.commit();
+                outcome.inFibu.append(nr);
+                continue;
+            }
+            head.requireRecordFree();
             CancelEditOnError(head, [&] { change(head); });
             tx.commit();
             ++outcome.done;

@@ -2,6 +2,7 @@
 
 #include "commercial/bookings/costbookings.h"
 #include "commercial/documents/bookedpapers.h"
+#include "commercial/documents/heldpapers.h"
 #include "commercial/invoicing/invoicemarks.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/documentrules/customerbilling.h"
@@ -92,22 +93,35 @@ void BookInvoiceEffects(Table& head, TInvoiceEffects mode) {
 
 namespace {
 
-void bookInOneTransaction(Table& head, TInvoiceEffects mode) {
+// Books (or takes back) the effects of the invoice id as it is stored, read
+// inside the booking's transaction; nothing for one gone or not booked.
+void bookInOneTransaction(Table& head, int id, TInvoiceEffects mode) {
     table::Transaction tx(*head.database());
-    BookInvoiceEffects(head, mode);
+    if (LocateInvoice(head, id) && IsInvoiceBooked(head))
+        BookInvoiceEffects(head, mode);
     tx.commit();
 }
 
 } // namespace
 
-void EditWithInvoiceEffects(Table& head, const std::function<void()>& edit) {
-    if (head.isEmpty() || !IsInvoiceBooked(head)) {
+void EditWithInvoiceEffects(Table& head, const std::function<void()>& edit,
+                            const std::function<bool(Table&)>& mayEdit) {
+    if (head.isEmpty()) {
         edit();
         return;
     }
     const int id = FieldInt(head, QStringLiteral("R_ID"));
+    // Held until its effects are booked again, read as stored: what is taken
+    // back is what was booked, and no other workstation takes it back too.
+    const HeldPaper held(head, InvoicePaper(), QStringLiteral("bearbeitet"));
+    if (mayEdit && !mayEdit(head))
+        return;
+    if (!IsInvoiceBooked(head)) {
+        edit();
+        return;
+    }
     const QString nr = FieldText(head, QStringLiteral("R_Nr"));
-    bookInOneTransaction(head, TInvoiceEffects::UndoForEdit);
+    bookInOneTransaction(head, id, TInvoiceEffects::UndoForEdit);
     std::exception_ptr editFailure;
     try {
         // Its lines may change here: what they come to is booked afterwards.
@@ -121,8 +135,7 @@ void EditWithInvoiceEffects(Table& head, const std::function<void()>& edit) {
             head.cancel();
         head.refresh();
         // An invoice the editor deleted has no effects left to book.
-        if (LocateInvoice(head, id) && IsInvoiceBooked(head))
-            bookInOneTransaction(head, TInvoiceEffects::Book);
+        bookInOneTransaction(head, id, TInvoiceEffects::Book);
     } catch (const DbError& e) {
         throw DbError(QStringLiteral("Die Buchungen der Rechnung %1 konnten nicht wieder "
                                      "eingetragen werden!\r%2")

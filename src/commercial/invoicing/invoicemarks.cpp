@@ -1,5 +1,6 @@
 #include "commercial/invoicing/invoicemarks.h"
 
+#include "commercial/documents/bookedpapers.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "core/messages/messages.h"
@@ -40,15 +41,21 @@ QString FibuHandedOverText(const QStringList& numbers) {
            numbers.join(QStringLiteral(", ")) + QStringLiteral(":\r") + FibuHandedOverText();
 }
 
-bool MayMarkInvoice(Table& head) {
-    if (IsInvoiceInFibu(head)) {
+bool MayChangePaper(Table& head, const BookedPaperKind& kind, TPaperChange change) {
+    if (hasBuchungBit(head, kInvoiceInFibu)) {
         ShowError(FibuHandedOverText());
         return false;
     }
-    if (IsInvoiceBooked(head))
-        return AskYesNo(
-            QStringLiteral("Diese Rechnung wurde bereits abgeschlossen!\rTrotzdem markieren?"));
+    if (hasBuchungBit(head, kInvoiceBooked))
+        return AskYesNo(QStringLiteral("Diese %1 wurde bereits abgeschlossen!\rTrotzdem %2?")
+                            .arg(kind.noun, change == TPaperChange::Mark
+                                                ? QStringLiteral("markieren")
+                                                : QStringLiteral("bearbeiten")));
     return true;
+}
+
+bool MayMarkInvoice(Table& head) {
+    return MayChangePaper(head, InvoicePaper(), TPaperChange::Mark);
 }
 
 bool SetInvoiceMark(Table& head, bool mark) {
@@ -105,7 +112,9 @@ void RunInvoiceMarkCommand(TDataModule1& dm, TInvoiceMarkCommand command) {
         mark = command == TInvoiceMarkCommand::RecurringOn;
         break;
     }
-    SetFieldInRecords(kDb, kHeads, kMark, filter, mark);
+    // An invoice another workstation has in its editor keeps its mark: the
+    // others are set all the same.
+    SetFieldInRecords(kDb, kHeads, kMark, filter, mark, HeldRecords::PassOver);
     RefreshUnlessEditing(dm.TabRechKopf());
 }
 

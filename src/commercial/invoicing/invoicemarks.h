@@ -4,6 +4,7 @@
 #include <QString>
 
 class TDataModule1;
+struct BookedPaperKind;
 
 namespace table {
 class Table;
@@ -23,8 +24,13 @@ QString FibuHandedOverText();
 // The same naming the invoices (one or more numbers).
 QString FibuHandedOverText(const QStringList& numbers);
 
-// Whether the current head may be marked: an invoice in the accounting is
-// refused with the Fibu error, a booked one only after the user agreed.
+// Whether the current head of an invoice or credit note (the same bits of
+// R_Buchung) may be marked or edited: one in the accounting is refused with
+// the Fibu error, a booked one only after the user agreed to "Diese <noun>
+// wurde bereits abgeschlossen!\rTrotzdem markieren?" (or "bearbeiten?").
+enum class TPaperChange { Mark, Edit };
+bool MayChangePaper(table::Table& head, const BookedPaperKind& kind, TPaperChange change);
+// MayChangePaper for marking an invoice.
 bool MayMarkInvoice(table::Table& head);
 // Sets or clears the mark of the current head and posts; marking asks
 // MayMarkInvoice first. True when the mark changed.
@@ -39,6 +45,7 @@ bool ToggleInvoiceMark(table::Table& head);
 
 // The mark commands of the list's pop-up menu; they mark invoices of every
 // state, the changing commands protect those in the accounting themselves.
+// An invoice another workstation holds keeps its mark.
 enum class TInvoiceMarkCommand { AllOff, AllOn, ManualOff, ManualOn, RecurringOff, RecurringOn };
 void RunInvoiceMarkCommand(TDataModule1& dm, TInvoiceMarkCommand command);
 void UnmarkAllInvoices(TDataModule1& dm);

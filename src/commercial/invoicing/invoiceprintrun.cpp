@@ -4,6 +4,7 @@
 #include "commercial/companysettings.h"
 #include "commercial/documents/bookedpapers.h"
 #include "commercial/documents/documentlists.h"
+#include "commercial/documents/heldpapers.h"
 #include "commercial/invoicing/invoicebooking.h"
 #include "commercial/invoicing/invoicemarks.h"
 #include "commercial/invoicing/invoicerunhooks.h"
@@ -17,6 +18,7 @@
 #include "platform/table/table.h"
 
 #include <QStringList>
+#include <memory>
 
 using table::Table;
 
@@ -99,6 +101,18 @@ void reportPrinted(const TInvoiceRunHooks& hooks, int printed, const QStringList
     ShowInfo(lines.join(u'\r'));
 }
 
+// The current invoice held while its copies print, read as stored: a paper
+// another workstation has in its editor is not printed half changed. One
+// that cannot be held stays marked and is named in the closing message.
+std::unique_ptr<HeldPaper> holdForPrint(Table& head, QStringList& notPrinted) {
+    try {
+        return std::make_unique<HeldPaper>(head, InvoicePaper(), QStringLiteral("gedruckt"));
+    } catch (const DbError& e) {
+        notPrinted.append(e.message());
+    }
+    return nullptr;
+}
+
 } // namespace
 
 int InvoicePrintForm(Table& head) {
@@ -132,6 +146,9 @@ void PrintMarkedInvoices(TDataModule1& dm, const TInvoiceRunHooks& hooks) {
     QList<int> noCopies;
     for (int id : MarkedInvoiceIds(head)) {
         if (!LocateInvoice(head, id))
+            continue;
+        const std::unique_ptr<HeldPaper> held = holdForPrint(head, notPrinted);
+        if (!held)
             continue;
         const int copies = CopiesForInvoice(FieldInt(head, QStringLiteral("R_ObjektNr")),
                                             FieldText(head, QStringLiteral("R_ANr")));
@@ -195,8 +212,12 @@ void TestPrintMarkedInvoices(TDataModule1& dm, const TInvoiceRunHooks& hooks) {
     OpenForCall opened(head);
     const int pauseSeconds = CompanyInt(dm, QStringLiteral("F_Printwait"));
     int printed = 0;
+    QStringList notPrinted;
     for (int id : MarkedInvoiceIds(head)) {
         if (!LocateInvoice(head, id))
+            continue;
+        const std::unique_ptr<HeldPaper> held = holdForPrint(head, notPrinted);
+        if (!held)
             continue;
         if (!print(hooks, head, true))
             break;
@@ -205,5 +226,5 @@ void TestPrintMarkedInvoices(TDataModule1& dm, const TInvoiceRunHooks& hooks) {
         pause(hooks, pauseSeconds, false);
     }
     opened.close();
-    reportPrinted(hooks, printed);
+    reportPrinted(hooks, printed, notPrinted);
 }

@@ -105,6 +105,9 @@ int transferAll(TDataModule1& dm, Table& invoice, const QList<int>& ids) {
                 continue;
             }
             nr = FieldText(invoice, QStringLiteral("R_Nr"));
+            // Not while another workstation has it in its editor: its
+            // bookings are taken back there until it is closed.
+            invoice.requireRecordFree();
             handedOverBefore = IsNrInRaListe(TDocKind::Rechnung, nr);
             if (!handedOverBefore)
                 transferOne(dm, invoice);
@@ -162,12 +165,18 @@ QList<int> MarkBookedInvoicesUpTo(TDataModule1& dm, const QDate& limit) {
     UnmarkAllInvoices(dm);
     auto heads = OpenTempTable(kDb, kHeads);
     QList<int> ids;
+    // Those another workstation holds are not marked; the hand-over names them.
+    QList<int> held;
     const QDate today = QDate::currentDate();
     table::Transaction tx(*heads->database());
     for (heads->first(); !heads->eof() && !heads->isEmpty(); heads->next()) {
         const table::Field& druck = heads->field(QStringLiteral("R_DatumDruck"));
         if (!IsInvoiceBooked(*heads) || (druck.isNull() ? today : druck.asDate()) > limit)
             continue;
+        if (HeldElsewhere(*heads)) {
+            held.append(FieldInt(*heads, QStringLiteral("R_ID")));
+            continue;
+        }
         CancelEditOnError(*heads, [&] {
             heads->edit();
             heads->field(QStringLiteral("R_Selected")).setValue(true);
@@ -184,7 +193,7 @@ QList<int> MarkBookedInvoicesUpTo(TDataModule1& dm, const QDate& limit) {
         if (ids.contains(id))
             ordered.append(id);
     opened.close();
-    return ordered;
+    return ordered + held;
 }
 
 TBookedAfterLimit BookedInvoicesAfter(const QDate& limit) {

@@ -18,7 +18,9 @@ class Table;
 // stay as they are.
 
 // Unmarks every invoice and marks the booked ones dated up to the limit
-// (no date counts as today); their keys in the list's order.
+// (no date counts as today); their keys in the list's order, followed by
+// those another workstation holds, left unmarked, which the hand-over
+// refuses by name.
 QList<int> MarkBookedInvoicesUpTo(TDataModule1& dm, const QDate& limit);
 
 // The booked invoices dated after the limit (no date counts as today): how

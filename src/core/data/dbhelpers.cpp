@@ -676,7 +676,8 @@ int ReplaceFieldValue(const QString& databaseName, const QString& tableName,
 }
 
 int SetFieldInRecords(const QString& databaseName, const QString& tableName,
-                      const QString& fieldName, const QString& filter, const QVariant& value) {
+                      const QString& fieldName, const QString& filter, const QVariant& value,
+                      HeldRecords held) {
     auto db = table::aliases::database(databaseName);
     table::Transaction tx(*db);
     auto cursor = openCursor(databaseName, tableName, filter);
@@ -687,14 +688,29 @@ int SetFieldInRecords(const QString& databaseName, const QString& tableName,
     // records are visited by bookmark without the filter.
     cursor->setFiltered(false);
     Field& f = cursor->field(fieldName);
+    int set = 0;
     for (const table::Bookmark& mark : marks) {
         cursor->gotoBookmark(mark);
+        if (held == HeldRecords::PassOver && HeldElsewhere(*cursor))
+            continue;
         EnsureEditOrInsert(*cursor);
         f.setValue(value);
         cursor->post();
+        ++set;
     }
     tx.commit();
-    return int(marks.size());
+    return set;
+}
+
+bool HeldElsewhere(Table& table) {
+    try {
+        table.requireRecordFree();
+    } catch (const table::TableError& e) {
+        if (e.kind() != table::TableError::RecordLocked)
+            throw;
+        return true;
+    }
+    return false;
 }
 
 bool FindKeyUpperCase(Table& table, const QString& text) {

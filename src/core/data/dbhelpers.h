@@ -153,9 +153,16 @@ void DeleteShownRows(table::Table& table, const QString& refusedText,
 // All or nothing: a record that cannot be changed raises and nothing is changed.
 int ReplaceFieldValue(const QString& databaseName, const QString& tableName,
                       const QString& fieldName, const QVariant& oldValue, const QVariant& newValue);
-// Sets the field in every record passing filter (every record for an empty filter).
+// What a run over many records does with one another workstation holds (in
+// its editor): refuse the run, or pass it over and leave it as it is.
+enum class HeldRecords { Refuse, PassOver };
+// Sets the field in every record passing filter (every record for an empty
+// filter) in one transaction; the count of records set.
 int SetFieldInRecords(const QString& databaseName, const QString& tableName,
-                      const QString& fieldName, const QString& filter, const QVariant& value);
+                      const QString& fieldName, const QString& filter, const QVariant& value,
+                      HeldRecords held = HeldRecords::Refuse);
+// Whether another workstation holds the current record (or its table).
+bool HeldElsewhere(table::Table& table);
 
 // The incremental search of the list forms: Text upper-cased (a to z only)
 // as an exact key of the current index; moves only when found.

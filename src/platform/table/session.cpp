@@ -302,6 +302,21 @@ QString Session::lockedText(const QString& table, const QString& key, int holder
 
 bool Session::lockRecord(const QString& database, const QString& table, const QString& key) {
     const TableKey tableKey{database, foldedName(table)};
+    if (key == kTableKey)
+        return lockRecordOnce(database, table, key, tableKey);
+    auto holdKey = std::make_tuple(database, tableKey.second, key);
+    if (const auto held = m_recordHolds.find(holdKey); held != m_recordHolds.end()) {
+        // Held already, entered or covered: one more holder.
+        ++held->second;
+        return false;
+    }
+    const bool entered = lockRecordOnce(database, table, key, tableKey);
+    m_recordHolds.emplace(std::move(holdKey), 1);
+    return entered;
+}
+
+bool Session::lockRecordOnce(const QString& database, const QString& table, const QString& key,
+                             const TableKey& tableKey) {
     if (key != kTableKey && m_tableLocks.count(tableKey) && heartbeatFresh()) {
         // This session's table lock keeps every other session off the
         // table's records; the record lock is entered when the table lock goes.
@@ -363,6 +378,13 @@ void Session::insertLock(const QString& database, const QString& table, const QS
 
 void Session::unlockRecord(const QString& database, const QString& table, const QString& key) {
     const TableKey tableKey{database, foldedName(table)};
+    if (key != kTableKey) {
+        const auto holds = m_recordHolds.find({database, tableKey.second, key});
+        if (holds != m_recordHolds.end() && --holds->second > 0)
+            return;
+        if (holds != m_recordHolds.end())
+            m_recordHolds.erase(holds);
+    }
     const auto covered = m_coveredLocks.find(tableKey);
     if (key != kTableKey && covered != m_coveredLocks.end() && covered->second.erase(key) > 0) {
         if (covered->second.empty())

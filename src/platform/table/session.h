@@ -61,7 +61,10 @@ public:
 
     // Record locks: key is the record's primary key as text; "*" stands for the table.
     // True when the lock was entered in the registry, false when this
-    // session's own table lock covers the record.
+    // session's own table lock covers the record or this session holds it
+    // already. The locks of one record are counted: it stays locked until
+    // every holder of this session gave it back (a paper held for its
+    // editor stays held when the editor's own edits of it end).
     bool lockRecord(const QString& database, const QString& table, const QString& key);
     // Raises RecordLocked when another session holds the record (or its
     // table), without an entry of its own: for a record edited inside the
@@ -138,6 +141,12 @@ private:
     std::set<TableKey> m_tableLocks;              // tables this session holds the write lock of
     // Record locks taken under one of those table locks, not entered in the registry.
     std::map<TableKey, std::set<QString>> m_coveredLocks;
+    // How many times this session holds each record it locked (database,
+    // folded table name, key).
+    std::map<std::tuple<QString, QString, QString>, int> m_recordHolds;
+    // lockRecord for a record this session does not hold yet, or a table.
+    bool lockRecordOnce(const QString& database, const QString& table, const QString& key,
+                        const TableKey& tableKey);
     qint64 m_lastBeatMs = 0;
     bool claimsWrite(const QString& database, const QString& table);
     QString m_checkedTable, m_checkedFolded; // the table checkWritable was last asked for

@@ -236,6 +236,7 @@ public:
 
 private:
     friend class Field;
+    friend class RecordHold;
     // refresh() without its event.
     void rereadView();
     struct Condition {

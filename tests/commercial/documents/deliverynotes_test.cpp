@@ -327,7 +327,7 @@ TEST_F(DeliveryNotes, ASilentlyEndedPrintEndsTheRunWithoutAReport) {
             if (id == 2)
                 throw Abort{};
         },
-        [&] { ++failures; });
+        [&](const QString&) { ++failures; });
     EXPECT_TRUE(outcome.ended);
     EXPECT_EQ(outcome.done, 1);
     EXPECT_TRUE(outcome.failed.isEmpty());

@@ -1,10 +1,15 @@
+#include "commercial/documents/bookedpapers.h"
+#include "commercial/documents/heldpapers.h"
 #include "commercial/invoicerunfixture.h"
 #include "commercial/invoicing/invoicebooking.h"
 #include "commercial/invoicing/invoiceeffects.h"
 #include "commercial/invoicing/invoicemarks.h"
 #include "commercial/invoicing/invoicerunhooks.h"
+#include "core/values/money.h"
 
+#include <QSysInfo>
 #include <optional>
+#include <ostream>
 
 namespace {
 
@@ -34,12 +39,18 @@ protected:
     }
 
     struct Effects {
-        double customer = 0, customerMonth = 0, article = 0, object = 0;
+        // The customer's turnover and "Offene Rechnungen", his month's turnover.
+        double customer = 0, openInvoices = 0, customerMonth = 0, article = 0, object = 0;
         QVariant noteInvoice, noteNr;
         bool operator==(const Effects&) const = default;
     };
+    friend std::ostream& operator<<(std::ostream& os, const Effects& e) {
+        return os << e.customer << '/' << e.openInvoices << '/' << e.customerMonth << '/'
+                  << e.article << '/' << e.object;
+    }
     Effects effects() {
         return {customer(100, "K_UmsGesamt").toDouble(),
+                customer(100, "K_Rechoffen").toDouble(),
                 monthTurnover("KUmsatz.DB", "U_Kunde", 100, kMarch),
                 monthTurnover("AUmsatz.DB", "U_ArtikelID", 40, kMarch),
                 objectRevenue(5, kMarch),
@@ -47,7 +58,29 @@ protected:
                 valueOf(QStringLiteral("LSkopf.DB"), QStringLiteral("R_ID"), 11, "R_RechNr")};
     }
     static Effects booked(double gross, double net) {
-        return {gross, net, net, net, 1, QStringLiteral("RE-00001")};
+        return {gross, gross, net, net, net, 1, QStringLiteral("RE-00001")};
+    }
+    // What the stored invoice comes to, as its bookings must.
+    Effects stored() {
+        const double gross = invoice(1, "R_Brutto").toDouble();
+        const double lines =
+            valueOf(QStringLiteral("Rechsatz.db"), QStringLiteral("S_ID"), 1, "S_Netto").toDouble();
+        return {
+            gross, gross, invoice(1, "R_Netto").toDouble(), lines, lines, 1, invoice(1, "R_Nr")};
+    }
+    // What an editor stores: the line at net and the head's sums with it.
+    void storeInvoice(double net) {
+        auto heads = open(QStringLiteral("Rechkopf.DB"));
+        ASSERT_TRUE(heads->locate({QStringLiteral("R_ID")}, {1}));
+        heads->edit();
+        heads->field(QStringLiteral("R_Netto")).setValue(net);
+        heads->field(QStringLiteral("R_Brutto")).setValue(RoundCents(net * 1.19));
+        heads->post();
+        auto lines = open(QStringLiteral("Rechsatz.db"));
+        ASSERT_TRUE(lines->locate({QStringLiteral("S_ID")}, {1}));
+        lines->edit();
+        lines->field(QStringLiteral("S_Netto")).setValue(net);
+        lines->post();
     }
 };
 
@@ -121,6 +154,58 @@ TEST_F(InvoiceEffectsEdit, AnUnbookedInvoiceIsEditedWithoutBookings) {
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(customer(200, "K_UmsGesamt").isNull());
     EXPECT_EQ(effects(), booked(119, 100));
+}
+
+// Two workstations at once: while workstation 1 has the invoice in its
+// editor (its bookings taken back), "Editor" at workstation 2 is refused in
+// workstation 1's name and takes nothing back a second time; what
+// workstation 1 stores is booked once.
+TEST_F(InvoiceEffectsEdit, ASecondEditorOnTheInvoiceIsRefusedNamingTheWorkstationThatHasIt) {
+    SecondWorkstation second;
+    const auto listAtSecond = second.paper(QStringLiteral("Rechkopf.DB"), 1);
+    bool secondEdited = false;
+    EditWithInvoiceEffects(dm->TabRechKopf(), [&] {
+        try {
+            EditWithInvoiceEffects(*listAtSecond, [&] { secondEdited = true; });
+            ADD_FAILURE() << "workstation 2 edited the invoice too";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().startsWith(
+                QStringLiteral("Die Rechnung RE-00001 kann jetzt nicht bearbeitet werden.\r")))
+                << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(
+                QStringLiteral("am Arbeitsplatz \"%1\"").arg(QSysInfo::machineHostName())))
+                << e.message().toStdString();
+        }
+        EXPECT_DOUBLE_EQ(effects().customer, 0);
+        storeInvoice(150);
+    });
+    EXPECT_FALSE(secondEdited);
+    EXPECT_EQ(effects(), stored());
+    EXPECT_EQ(effects(), booked(178.5, 150));
+    // Closed, the invoice is free for workstation 2, which reads it as stored.
+    const HeldPaper heldAtSecond(*listAtSecond, InvoicePaper(), QStringLiteral("bearbeitet"));
+    EXPECT_DOUBLE_EQ(FieldFloat(*listAtSecond, QStringLiteral("R_Netto")), 150);
+}
+
+// One after the other, with a list read before: workstation 1 raised the
+// invoice to 140.00; the list that still shows 100.00 opens "Editor" on
+// what is stored, takes back 140.00 and books what its editor leaves.
+TEST_F(InvoiceEffectsEdit, AnEditorFromAnOlderListTakesBackWhatIsStored) {
+    const auto olderList = open(QStringLiteral("Rechkopf.DB"));
+    ASSERT_TRUE(LocateInvoice(*olderList, 1));
+    EditWithInvoiceEffects(dm->TabRechKopf(), [&] { storeInvoice(140); });
+    ASSERT_EQ(effects(), booked(166.6, 140));
+    ASSERT_DOUBLE_EQ(FieldFloat(*olderList, QStringLiteral("R_Netto")), 100) << "an older list";
+    double shown = 0;
+    EditWithInvoiceEffects(*olderList, [&] {
+        shown = FieldFloat(*olderList, QStringLiteral("R_Netto"));
+        EXPECT_DOUBLE_EQ(effects().customer, 0);
+        EXPECT_DOUBLE_EQ(effects().object, 0);
+        storeInvoice(150);
+    });
+    EXPECT_DOUBLE_EQ(shown, 140) << "the editor opens the invoice as stored";
+    EXPECT_EQ(effects(), stored());
+    EXPECT_EQ(effects(), booked(178.5, 150));
 }
 
 } // namespace

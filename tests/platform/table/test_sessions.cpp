@@ -1,4 +1,5 @@
 #include "platform/table/backend.h"
+#include "platform/table/recordhold.h"
 #include "platform/table/session.h"
 #include "tablefixture.h"
 
@@ -108,6 +109,42 @@ TEST_F(SessionTest, RecordInEditIsLockedForOtherSessions) {
     a.edit();
     a.close(); // and so does close
     EXPECT_NO_THROW(b.edit());
+}
+
+// A record held for longer than one edit (a document in its editor) stays
+// locked for the other workstation while the holder's own cursors edit it
+// and end their edits, under a table lock of the holder's too, and is free
+// once the hold goes.
+TEST_F(SessionTest, AHeldRecordOutlivesItsWorkstationsOwnEdits) {
+    Table a(db, "Kunden");
+    Table a2(db, "Kunden");
+    Table b(dbB, "Kunden");
+    a.open();
+    a2.open();
+    b.open();
+    {
+        const table::RecordHold hold(a); // record 1
+        EXPECT_EQ(kindOf([&] { table::RecordHold other(b); }), TableError::RecordLocked);
+        for (Table* own : {&a, &a2}) {
+            own->edit();
+            (*own)["Ort"] = "Bonn";
+            own->post();
+            EXPECT_EQ(kindOf([&] { b.edit(); }), TableError::RecordLocked);
+        }
+        a.edit();
+        a.cancel();
+        a2.lockTable();
+        a2.edit();
+        a2.post();
+        a2.unlockTable();
+        EXPECT_EQ(kindOf([&] { b.edit(); }), TableError::RecordLocked);
+        EXPECT_EQ(kindOf([&] { b.requireRecordFree(); }), TableError::RecordLocked);
+        EXPECT_EQ(kindOf([&] { b.deleteRecord(); }), TableError::RecordLocked);
+    }
+    b.refresh();
+    EXPECT_NO_THROW(b.edit());
+    EXPECT_EQ(b["Ort"].asString(), "Bonn");
+    b.cancel();
 }
 
 TEST_F(SessionTest, TableWriteLockBlocksOthersWritesOnly) {

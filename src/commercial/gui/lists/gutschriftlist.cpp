@@ -91,7 +91,7 @@ void printMarked(TF_DocList& list) {
                 throw Abort{};
             QCoreApplication::processEvents();
         },
-        [] { ShowError(u"Beim Drucken ist ein Fehler aufgetreten!"_s); });
+        ShowPrintFailure);
     run.finish();
 }
 
@@ -223,19 +223,19 @@ void ablage(TF_DocList& list) {
     UnmarkAllGutschriften(gsHeads());
 }
 
+// The note is checked and opened as stored, which may be newer than the row
+// the list shows.
 void openEditor(const QString& nr) {
     if (nr.isEmpty()) {
         EditGutschrift(nr);
         return;
     }
     Table& h = gsHeads();
-    if (FieldInt(h, u"R_Buchung"_s) & kGutschriftInFibu) {
-        ShowError(FibuHandedOverText());
-        return;
-    }
-    if ((FieldInt(h, u"R_Buchung"_s) & kGutschriftBooked) && !AskYesNo(GutschriftClosedQuestion()))
-        return;
-    EditWithGutschriftEffects(h, [&] { EditGutschrift(nr); });
+    EditWithGutschriftEffects(
+        h, [&] { EditGutschrift(FieldText(h, u"R_Nr"_s)); },
+        [](Table& stored) {
+            return MayChangePaper(stored, CreditNotePaper(), TPaperChange::Edit);
+        });
 }
 
 QBrush rowBrush(widgets::RowReader& rows, int row) {

@@ -696,8 +696,7 @@ void TF_DocList::Drucken() {
                         throw Abort{};
                     QCoreApplication::processEvents();
                 },
-                [] { ShowError(u"Beim Drucken ist ein Fehler aufgetreten!"_s); },
-                m_decl.beforeFirstPrint, m_decl.afterPrinted);
+                ShowPrintFailure, m_decl.beforeFirstPrint, m_decl.afterPrinted);
             printRun.finish();
             refreshHeads();
             // A run the user ended before anything was printed says nothing more.
@@ -793,6 +792,14 @@ void TF_DocList::editWith(const QString& nr) {
             lineTable().post();
         if (headTable().isEditing())
             headTable().post();
+        // Behind the editor's questions the list shows the document as
+        // stored, which another workstation may have changed or deleted.
+        if (!nr.isEmpty()) {
+            const int id = FieldInt(headTable(), u"R_ID"_s);
+            refreshHeads();
+            if (headTable().isEmpty() || FieldInt(headTable(), u"R_ID"_s) != id)
+                throw DbError(u"Der Beleg %1 ist nicht mehr vorhanden."_s.arg(nr));
+        }
         m_decl.openEditor(nr);
     });
     refreshHeads();

@@ -1,6 +1,7 @@
 #include "commercial/gui/lists/tf_rechnung.h"
 
 #include "commercial/billing/recurringbilling.h"
+#include "commercial/documents/bookedpapers.h"
 #include "commercial/documents/documentrules.h"
 #include "commercial/gui/billing/f_createrg.h"
 #include "commercial/gui/billing/f_rechplan.h"
@@ -15,6 +16,7 @@
 #include "commercial/invoicing/invoicerunhooks.h"
 #include "commercial/invoicing/optransfer.h"
 #include "core/data/datamodule.h"
+#include "core/data/dbhelpers.h"
 #include "core/data/worktables/reportsource.h"
 #include "core/settings/formplacement.h"
 #include "core/values/datetimevalue.h"
@@ -206,13 +208,19 @@ TDocListDecl RechnungListDeclaration(TDataModule1& dm) {
     d.noun = u"Rechnungen"_s;
     d.listTitle = u"Rechnungen"_s;
     d.listTableName = u"Rechkopf.DB"_s;
+    // The invoice is checked and opened as stored, which may be newer than
+    // the row the list shows.
     d.openEditor = [&dm](const QString& nr) {
+        table::Table& head = dm.TabRechKopf();
         if (nr.isEmpty())
             ShowRgEditForm(QString());
         else
-            EditWithInvoiceEffects(dm.TabRechKopf(), [&] { ShowRgEditForm(nr); });
+            EditWithInvoiceEffects(
+                head, [&] { ShowRgEditForm(FieldText(head, u"R_Nr"_s)); },
+                [](table::Table& stored) {
+                    return MayChangePaper(stored, InvoicePaper(), TPaperChange::Edit);
+                });
     };
-    d.mayEdit = [](table::Table& head) { return MayMarkInvoice(head); };
     d.editHint = u"Gewählte Rechnung bearbeiten"_s;
     d.newHint = u"Neue Rechnung schreiben"_s;
 

@@ -224,6 +224,19 @@ TEST_F(GutschriftList, MarkingRefusesNotesInTheAccountingAndAsksForBookedOnes) {
     EXPECT_FALSE(note(3, "R_Selected").toBool());
 }
 
+// "Editor" on a booked note asks to edit it, and No leaves it booked.
+TEST_F(GutschriftList, TheEditorAsksToEditABookedNote) {
+    BookMarkedGutschriften(heads(), {});
+    openList();
+    presenter.answers = {false};
+    click("btnEditor");
+    EXPECT_EQ(
+        presenter.texts(Kind::Question),
+        QStringList{u"Diese Gutschrift wurde bereits abgeschlossen!\rTrotzdem bearbeiten?"_s});
+    EXPECT_EQ(effects(), kBooked);
+    EXPECT_EQ(note(1, "R_Buchung").toInt(), kGutschriftBooked);
+}
+
 TEST_F(GutschriftList, ArchivingRefusesANoteNotPrintedYet) {
     openList();
     presenter.answers = {true};

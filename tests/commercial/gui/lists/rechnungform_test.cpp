@@ -12,6 +12,7 @@
 #include "masterdata/dialogs/tf_daterange.h"
 #include "masterdata/gui/hosts/tf_listform.h"
 #include "platform/report/report.h"
+#include "platform/table/recordhold.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbrichedit.h"
 #include "platform/widgets/userprompts.h"
@@ -627,6 +628,62 @@ TEST_F(RechnungForm, AnInvoiceInTheAccountingSurvivesEveryChangingCommand) {
     EXPECT_EQ(invoice(1, "R_Nr").toString(), u"RE-00007"_s);
     EXPECT_EQ(invoice(1, "R_Buchung").toInt(), 8);
     EXPECT_TRUE(errors().contains(FibuHandedOverText())) << errors().join(u'|').toStdString();
+}
+
+// "Editor" on a booked invoice asks to edit it; while another workstation
+// has it in its editor, nothing is asked and the editor stays shut, with
+// that workstation named.
+TEST_F(RechnungForm, TheEditorAsksToEditABookedInvoiceAndNamesTheWorkstationThatHasIt) {
+    addInvoice({.id = 1, .buchung = 1, .nr = u"RE-00001"_s});
+    TF_Rechnung& f = open();
+    bool opened = false;
+    QTimer* waiter = rgedittest::WhenModal<TF_DocEdit>([&](TF_DocEdit& editor) {
+        opened = true;
+        editor.reject();
+    });
+    presenter.answers = {false};
+    f.sbtnEditRg->click();
+    EXPECT_EQ(presenter.texts(Kind::Question),
+              QStringList{u"Diese Rechnung wurde bereits abgeschlossen!\rTrotzdem bearbeiten?"_s});
+    {
+        invoiceruntest::SecondWorkstation second;
+        const auto paper = second.paper(u"Rechkopf.DB"_s, 1);
+        const table::RecordHold editorAtSecond(*paper);
+        presenter.boxes.clear();
+        presenter.answers = {true};
+        f.sbtnEditRg->click();
+        EXPECT_TRUE(presenter.texts(Kind::Question).isEmpty());
+        EXPECT_EQ(errors(), QStringList{u"Die Rechnung RE-00001 kann jetzt nicht bearbeitet "
+                                        u"werden.\r"_s +
+                                        invoiceruntest::kHeldAtBuero2});
+    }
+    EXPECT_FALSE(opened);
+    if (!opened)
+        delete waiter;
+}
+
+// An invoice deleted elsewhere since the list showed it is named gone; the
+// editor does not open on the invoice that took its place.
+TEST_F(RechnungForm, TheEditorOnAnInvoiceDeletedSinceTheListShowedItNamesItGone) {
+    addInvoice({.id = 1});
+    addInvoice({.id = 2, .objekt = 600});
+    TF_Rechnung& f = open();
+    ASSERT_TRUE(LocateInvoice(dm->TabRechKopf(), 1));
+    {
+        auto heads = InvoiceRun::open(u"Rechkopf.DB"_s);
+        ASSERT_TRUE(heads->locate({u"R_ID"_s}, {1}));
+        heads->deleteRecord();
+    }
+    bool opened = false;
+    QTimer* waiter = rgedittest::WhenModal<TF_DocEdit>([&](TF_DocEdit& editor) {
+        opened = true;
+        editor.reject();
+    });
+    f.sbtnEditRg->click();
+    EXPECT_EQ(errors(), QStringList{u"Der Beleg *000001 ist nicht mehr vorhanden."_s});
+    EXPECT_FALSE(opened);
+    if (!opened)
+        delete waiter;
 }
 
 TEST_F(RechnungForm, TheEditorOnAnEmptyListPointsToNewInvoices) {
