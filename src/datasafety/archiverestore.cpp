@@ -61,6 +61,12 @@ bool holdsProgramDatabase(const QString& staging, const QString& table,
 
 const QString kNothingChanged = u"die bisherigen Daten bleiben unverändert."_s;
 
+// An archive that cannot be restored (cut, damaged, unreadable): named with
+// the reason, and that nothing of it took the target's place.
+QString notRestored(const QString& why) {
+    return why + u"\rSie wird nicht wiederhergestellt; "_s + kNothingChanged;
+}
+
 QString cannotCreateFolder(const QString& folder, int error) {
     return WithFileFailureReason(u"Das Verzeichnis "_s + folder + u" kann nicht angelegt werden!"_s,
                                  error) +
@@ -134,7 +140,7 @@ bool ExtractArchiveFiles(const QString& targetDir, QFile& archive, const Theader
                          BackupObserver& observer, RestoreResult& result, const QStringList& owned,
                          bool checkDatabase) {
     if (!archive.seek(qint64(header.size()) * ArchiveRecordSize)) {
-        ShowError(CannotReadMessage(archive.fileName()));
+        ShowError(notRestored(CannotReadMessage(archive.fileName())));
         return false;
     }
     const QStringList names = RestoredFileNames(header);
@@ -148,7 +154,7 @@ bool ExtractArchiveFiles(const QString& targetDir, QFile& archive, const Theader
         if (!owned.isEmpty() && !KindOwnsFile(owned, record.fileName)) {
             observer.addRow({record.fileName, ByteColumn(record.fileSize), u"bleibt"_s, {}});
             if (!archive.seek(archive.pos() + record.packedSize)) {
-                ShowError(CannotReadMessage(archive.fileName()));
+                ShowError(notRestored(CannotReadMessage(archive.fileName())));
                 return false;
             }
             passed += record.fileSize;
@@ -176,15 +182,13 @@ bool ExtractArchiveFiles(const QString& targetDir, QFile& archive, const Theader
         if (streamed == StreamResult::WriteFailed)
             return writeFailed();
         if (streamed == StreamResult::ReadFailed) {
-            ShowError(CannotReadMessage(archive.fileName()));
+            ShowError(notRestored(CannotReadMessage(archive.fileName())));
             return false;
         }
         if (streamed != StreamResult::Done) {
             observer.setCell(row, 2, u"FEHLER"_s);
-            ShowError(u"Bei der Dekompression der Daten aus der Sicherungsdatei "_s +
-                      archive.fileName() +
-                      u" ist ein Fehler aufgetreten!\rSie wird nicht wiederhergestellt; die "
-                      u"bisherigen Daten bleiben unverändert."_s);
+            ShowError(notRestored(u"Bei der Dekompression der Daten aus der Sicherungsdatei "_s +
+                                  archive.fileName() + u" ist ein Fehler aufgetreten!"_s));
             return false;
         }
         const QDateTime written = FromDosDateTime(record.fileDate);
@@ -242,7 +246,7 @@ bool prepare(PreparedRestore& p, RestoreLockSet& locks) {
     }
     const int count = ReadArchiveHeader(*p.archive, p.header);
     if (count < 0) {
-        ShowError(UnreadableHeaderMessage(*p.archive, archivePath));
+        ShowError(notRestored(UnreadableHeaderMessage(*p.archive, archivePath)));
         return false;
     }
     if (count == 0) {
@@ -251,7 +255,7 @@ bool prepare(PreparedRestore& p, RestoreLockSet& locks) {
     }
     if (const QString damage = ArchiveDamage(p.header, p.archive->size(), archivePath);
         !damage.isEmpty()) {
-        ShowError(damage);
+        ShowError(notRestored(damage));
         return false;
     }
     if (HoldsOpenDatabase(p.paths.target)) {
@@ -345,10 +349,8 @@ bool settle(PreparedRestore& p, BackupObserver& observer) {
     // damaged database: restored, it would bring the damage back.
     if (check.state == DatabaseFileState::Damaged) {
         status(u"BESCHÄDIGT"_s);
-        ShowError(u"Die Sicherungsdatei "_s + p.item.archivePath +
-                  u" enthält eine beschädigte Datenbank: "_s + check.problem +
-                  u"\rSie wird nicht wiederhergestellt; die bisherigen Daten bleiben "
-                  u"unverändert."_s);
+        ShowError(notRestored(u"Die Sicherungsdatei "_s + p.item.archivePath +
+                              u" enthält eine beschädigte Datenbank: "_s + check.problem));
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 #include "platform/table/filelock.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QtEndian>
 #include <functional>
 
@@ -166,18 +167,25 @@ TEST_F(ArchiveRestoreTest, DamagedArchivesLeaveTheTargetUnchanged) {
                               u" ist unvollständig oder beschädigt: Sie endet vor dem Ende ihres "
                               u"Dateikopfs!"_s;
     const QString unreadableHeader = damaged + u"Ihr Dateikopf ist nicht lesbar!"_s;
-    // Named, and said true: the staged files never took the target's place.
     const QString inflateFailed = u"Bei der Dekompression der Daten aus der Sicherungsdatei "_s +
-                                  pristine +
-                                  u" ist ein Fehler aufgetreten!\rSie wird nicht "
-                                  u"wiederhergestellt; die bisherigen Daten bleiben unverändert."_s;
+                                  pristine + u" ist ein Fehler aufgetreten!"_s;
+    // A copy cut off after its header names where it ends and what it should hold.
+    const qint64 headerEnd = 4 * 84;
+    const qint64 half = headerEnd + (bytes.size() - headerEnd) / 2;
+    const auto cutData = [&](qint64 length) -> QString {
+        return u"Die Sicherungsdatei "_s + pristine +
+               u" ist unvollständig: Sie endet vor dem Ende ihrer Daten (%1 von %2 Bytes)!"_s.arg(
+                   QLocale(QLocale::German).toString(length),
+                   QLocale(QLocale::German).toString(qint64(bytes.size())));
+    };
     const struct {
         const char* what;
         std::function<void(const QString&)> damage;
         QString message;
     } cases[] = {
         {"truncated stream", [&](const QString& p) { QFile::resize(p, bytes.size() - 1); },
-         u"Datei "_s + pristine + u" kann nicht gelesen werden!"_s},
+         cutData(bytes.size() - 1)},
+        {"cut inside its data", [&](const QString& p) { QFile::resize(p, half); }, cutData(half)},
         {"truncated header", [&](const QString& p) { QFile::resize(p, 2 * 84); }, cutHeader},
         {"cut first record", [&](const QString& p) { QFile::resize(p, 40); }, cutHeader},
         {"empty file", [&](const QString& p) { QFile::resize(p, 0); }, cutHeader},
@@ -224,7 +232,9 @@ TEST_F(ArchiveRestoreTest, DamagedArchivesLeaveTheTargetUnchanged) {
         presenter.boxes.clear();
         const QString target = oldTarget();
         EXPECT_FALSE(restore(target, archive)) << c.what;
-        QString expected = c.message;
+        // Named, and said true: the staged files never took the target's place.
+        QString expected = c.message + u"\rSie wird nicht wiederhergestellt; die bisherigen "
+                                       u"Daten bleiben unverändert."_s;
         expected.replace(pristine, archive);
         EXPECT_EQ(errors(), QStringList{expected}) << c.what;
         EXPECT_EQ(filesOf(target), oldFiles()) << c.what;
