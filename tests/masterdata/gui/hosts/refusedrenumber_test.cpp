@@ -245,11 +245,12 @@ protected:
     const Master& m() const override { return GetParam(); }
 };
 
+// The masters whose window proposes a number on a double-click.
+class RefusedProposal : public RefusedRenumber {};
+
 // Another record's number typed over the proposal: refused as it is typed,
 // or at "Übernehmen" where only the store judges it.
-TEST_P(RefusedRenumber, ATakenNumberTypedOverTheProposal) {
-    if (!m().proposes)
-        GTEST_SKIP() << "no proposal";
+TEST_P(RefusedProposal, ATakenNumberTypedOverTheProposal) {
     const int proposal = propose();
     EXPECT_EQ(presenter.texts(Kind::Question).size(), 1);
     EXPECT_EQ(shown(), text(proposal));
@@ -262,9 +263,7 @@ TEST_P(RefusedRenumber, ATakenNumberTypedOverTheProposal) {
 }
 
 // The proposal stored by another workstation before this one's "Übernehmen".
-TEST_P(RefusedRenumber, TheProposalTakenMeanwhileByAnotherWorkstation) {
-    if (!m().proposes)
-        GTEST_SKIP() << "no proposal";
+TEST_P(RefusedProposal, TheProposalTakenMeanwhileByAnotherWorkstation) {
     const int proposal = propose();
     add(3, proposal);
     clearMessages();
@@ -348,8 +347,6 @@ TEST_P(RefusedAtTheStore, TheWindowShowsTheStoredNumberAgain) {
         addNaming(m().dependant, kStored);
         break;
     case Refusal::Kept:
-        if (!m().kept.file)
-            GTEST_SKIP() << "nothing keeps the number of a deleted record";
         addNaming(m().kept, kFree);
         break;
     case Refusal::NoToQuestion:
@@ -400,19 +397,45 @@ TEST_P(RefusedAtTheStore, TheWindowShowsTheStoredNumberAgain) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryMaster, RefusedAtTheStore,
-                         ::testing::Combine(::testing::ValuesIn(kMasters),
-                                            ::testing::Values(Refusal::Taken, Refusal::Kept,
-                                                              Refusal::NoToQuestion,
-                                                              Refusal::CascadeFails)),
+// Every master with every refusal it can meet: a master whose number
+// nothing keeps meets no kept number.
+std::vector<std::tuple<Master, Refusal>> storeRefusals() {
+    std::vector<std::tuple<Master, Refusal>> cases;
+    for (const Master& master : kMasters)
+        for (const Refusal refusal :
+             {Refusal::Taken, Refusal::Kept, Refusal::NoToQuestion, Refusal::CascadeFails})
+            if (refusal != Refusal::Kept || master.kept.file)
+                cases.emplace_back(master, refusal);
+    return cases;
+}
+
+std::vector<Master> proposingMasters() {
+    std::vector<Master> proposing;
+    for (const Master& master : kMasters)
+        if (master.proposes)
+            proposing.push_back(master);
+    return proposing;
+}
+
+std::string windowOf(const Master& master) {
+    return std::string(master.formClass).substr(3);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMaster, RefusedAtTheStore, ::testing::ValuesIn(storeRefusals()),
                          [](const ::testing::TestParamInfo<std::tuple<Master, Refusal>>& info) {
-                             return std::string(std::get<0>(info.param).formClass).substr(3) + "_" +
+                             return windowOf(std::get<0>(info.param)) + "_" +
                                     nameOf(std::get<1>(info.param));
                          });
 
 INSTANTIATE_TEST_SUITE_P(EveryMaster, RefusedRenumber, ::testing::ValuesIn(kMasters),
                          [](const ::testing::TestParamInfo<Master>& info) {
-                             return std::string(info.param.formClass).substr(3);
+                             return windowOf(info.param);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(EveryProposingMaster, RefusedProposal,
+                         ::testing::ValuesIn(proposingMasters()),
+                         [](const ::testing::TestParamInfo<Master>& info) {
+                             return windowOf(info.param);
                          });
 
 } // namespace
