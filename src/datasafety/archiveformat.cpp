@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
+#include <QLocale>
 #include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -211,8 +212,11 @@ QString ArchiveDamage(const TheaderArray& header, qint64 archiveLength,
     if (sizes != header.first().fileSize || packed != header.first().packedSize)
         return damaged(archivePath, u"Die Summen im Dateikopf stimmen nicht!"_s);
     const qint64 expected = qint64(header.size()) * ArchiveRecordSize + packed;
+    // A copy or transfer cut off: the header is whole, the streams are not.
     if (archiveLength < expected)
-        return CannotReadMessage(archivePath);
+        return u"Die Sicherungsdatei "_s + archivePath +
+               u" ist unvollständig: Sie endet vor dem Ende ihrer Daten (%1 von %2 Bytes)!"_s.arg(
+                   ByteCountText(archiveLength), ByteCountText(expected));
     if (archiveLength > expected)
         return damaged(archivePath, u"Die Datei ist länger, als ihr Dateikopf angibt!"_s);
     for (qsizetype i = 1; i < header.size(); ++i) {
@@ -246,6 +250,10 @@ QString CannotReadMessage(const QString& path) {
 
 QString NoArchiveDataMessage() {
     return u"Die Sicherungsdatei enthält keine Daten!"_s;
+}
+
+QString ByteCountText(qint64 bytes) {
+    return QLocale(QLocale::German, QLocale::Germany).toString(bytes);
 }
 
 QString UnreadableHeaderMessage(QIODevice& archive, const QString& path) {

@@ -77,8 +77,9 @@ int ReadArchiveHeader(QIODevice& archive, TheaderArray& header);
 bool WriteArchiveHeader(QIODevice& archive, const TheaderArray& header);
 
 // Checks a header read by ReadArchiveHeader against the archive's length:
-// the streams exactly fill the file, no size is negative, record 0 holds the
-// sums, and every name is a plain file name. A name that occurs twice (an
+// the streams exactly fill the file (one that ends before them is named cut,
+// with its length and the one its header announces), no size is negative,
+// record 0 holds the sums, and every name is a plain file name. A name that occurs twice (an
 // older writer stored long names cut) is no damage: the restore gives the
 // later file a free name. Empty when the archive is sound, else the German
 // message naming the damage.
@@ -92,6 +93,9 @@ QString CheckArchiveFile(const QString& path);
 QString CannotOpenMessage(const QString& path); // "Datei %s kann nicht geöffnet werden!"
 QString CannotReadMessage(const QString& path); // "Datei %s kann nicht gelesen werden!"
 QString NoArchiveDataMessage();                 // "Die Sicherungsdatei enthält keine Daten!"
+// A count of bytes as the messages give it, with German thousands
+// separators ("12.004").
+QString ByteCountText(qint64 bytes);
 // Why ReadArchiveHeader could not read the header of the archive at path,
 // naming the file: it ends before the end of the header its first record
 // announces (a copy cut off), or the header holds what no writer writes (a

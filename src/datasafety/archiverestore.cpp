@@ -9,6 +9,7 @@
 #include "datasafety/backupobserver.h"
 #include "datasafety/cutoffruns.h"
 #include "datasafety/databasesnapshot.h"
+#include "datasafety/restoreroom.h"
 #include "datasafety/restoreswap.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
@@ -61,22 +62,36 @@ bool holdsProgramDatabase(const QString& staging, const QString& table,
 
 const QString kNothingChanged = u"die bisherigen Daten bleiben unverändert."_s;
 
+// Whether a restore unpacks the stored file: every file, or those its kind owns.
+bool unpacks(const QStringList& owned, const QString& fileName) {
+    return owned.isEmpty() || KindOwnsFile(owned, fileName);
+}
+
+// An archive that cannot be restored (cut, damaged, unreadable): named with
+// the reason, and that nothing of it took the target's place.
+QString notRestored(const QString& why) {
+    return why + u"\rSie wird nicht wiederhergestellt; "_s + kNothingChanged;
+}
+
+// A restore that stops before anything was unpacked.
+QString abandoned(const QString& why) {
+    return why + u"\rDie Datenrestauration wird abgebrochen; "_s + kNothingChanged;
+}
+
 QString cannotCreateFolder(const QString& folder, int error) {
-    return WithFileFailureReason(u"Das Verzeichnis "_s + folder + u" kann nicht angelegt werden!"_s,
-                                 error) +
-           u"\rDie Datenrestauration wird abgebrochen; "_s + kNothingChanged;
+    return abandoned(WithFileFailureReason(
+        u"Das Verzeichnis "_s + folder + u" kann nicht angelegt werden!"_s, error));
 }
 
 // besideOf: the target, when the folder is the one that holds it.
 QString cannotWriteFolder(const QString& folder, int error, const QString& besideOf = {}) {
-    return WithFileFailureReason(
-               u"In das Verzeichnis "_s + folder + u" kann nicht geschrieben werden!"_s, error) +
-           (besideOf.isEmpty()
-                ? u"\rDie Datenrestauration wird abgebrochen; "_s
-                : u"\rDie Datenrestauration braucht es für ihre Arbeitsdateien neben dem "
-                  u"Verzeichnis "_s +
-                      besideOf + u" und wird abgebrochen; "_s) +
-           kNothingChanged;
+    const QString why = WithFileFailureReason(
+        u"In das Verzeichnis "_s + folder + u" kann nicht geschrieben werden!"_s, error);
+    if (besideOf.isEmpty())
+        return abandoned(why);
+    return why +
+           u"\rDie Datenrestauration braucht es für ihre Arbeitsdateien neben dem Verzeichnis "_s +
+           besideOf + u" und wird abgebrochen; "_s + kNothingChanged;
 }
 
 // Whether a new file can be made in dir: a probe is created and removed at
@@ -134,7 +149,7 @@ bool ExtractArchiveFiles(const QString& targetDir, QFile& archive, const Theader
                          BackupObserver& observer, RestoreResult& result, const QStringList& owned,
                          bool checkDatabase) {
     if (!archive.seek(qint64(header.size()) * ArchiveRecordSize)) {
-        ShowError(CannotReadMessage(archive.fileName()));
+        ShowError(notRestored(CannotReadMessage(archive.fileName())));
         return false;
     }
     const QStringList names = RestoredFileNames(header);
@@ -145,10 +160,10 @@ bool ExtractArchiveFiles(const QString& targetDir, QFile& archive, const Theader
         // A backup of a folder holds every file that lay there; the files
         // of other kinds in it (data files of imports and exports) are newer
         // in the folder than in any archive and stay as they are.
-        if (!owned.isEmpty() && !KindOwnsFile(owned, record.fileName)) {
+        if (!unpacks(owned, record.fileName)) {
             observer.addRow({record.fileName, ByteColumn(record.fileSize), u"bleibt"_s, {}});
             if (!archive.seek(archive.pos() + record.packedSize)) {
-                ShowError(CannotReadMessage(archive.fileName()));
+                ShowError(notRestored(CannotReadMessage(archive.fileName())));
                 return false;
             }
             passed += record.fileSize;
@@ -158,33 +173,45 @@ bool ExtractArchiveFiles(const QString& targetDir, QFile& archive, const Theader
         if (name != record.fileName)
             result.renamed.append({record.fileName, name});
         const int row = observer.addRow({record.fileName, ByteColumn(record.fileSize), {}, {}});
-        const auto writeFailed = [&] {
+        const QString path = QDir(targetDir).filePath(name);
+        // Named with the system's reason (a disk run full half-way): the
+        // files unpacked so far never take the target's place.
+        const auto writeFailed = [&](int error) {
             observer.setCell(row, 2, u"FEHLER"_s);
             result.errors = 1;
+            ShowError(
+                notRestored(WithFileFailureReason(u"Die Sicherungsdatei "_s + archive.fileName() +
+                                                      u" kann nicht entpackt werden: Die Datei "_s +
+                                                      path + u" kann nicht geschrieben werden!"_s,
+                                                  error)));
             return false;
         };
         if (RestoreFaultAt(RestoreStep::Stage, record.fileName))
-            return writeFailed();
+            return writeFailed(0);
         // Unbuffered, so that the stored time is set after the last byte.
-        QFile out(QDir(targetDir).filePath(name));
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-            return writeFailed();
+        QFile out(path);
+        FileFailure failure;
+        if (!failure.check([&out] {
+                return out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+            }))
+            return writeFailed(failure.error());
         const qint64 before = passed + result.bytes;
+        errno = 0;
         const StreamResult streamed =
             InflateStream(archive, record.packedSize, record.fileSize, out,
                           [&](qint64 done) { observer.stepProgress(before + done); });
         if (streamed == StreamResult::WriteFailed)
-            return writeFailed();
+            return writeFailed(errno != 0                                  ? errno
+                               : out.error() == QFileDevice::ResourceError ? ENOSPC
+                                                                           : 0);
         if (streamed == StreamResult::ReadFailed) {
-            ShowError(CannotReadMessage(archive.fileName()));
+            ShowError(notRestored(CannotReadMessage(archive.fileName())));
             return false;
         }
         if (streamed != StreamResult::Done) {
             observer.setCell(row, 2, u"FEHLER"_s);
-            ShowError(u"Bei der Dekompression der Daten aus der Sicherungsdatei "_s +
-                      archive.fileName() +
-                      u" ist ein Fehler aufgetreten!\rSie wird nicht wiederhergestellt; die "
-                      u"bisherigen Daten bleiben unverändert."_s);
+            ShowError(notRestored(u"Bei der Dekompression der Daten aus der Sicherungsdatei "_s +
+                                  archive.fileName() + u" ist ein Fehler aufgetreten!"_s));
             return false;
         }
         const QDateTime written = FromDosDateTime(record.fileDate);
@@ -242,7 +269,7 @@ bool prepare(PreparedRestore& p, RestoreLockSet& locks) {
     }
     const int count = ReadArchiveHeader(*p.archive, p.header);
     if (count < 0) {
-        ShowError(UnreadableHeaderMessage(*p.archive, archivePath));
+        ShowError(notRestored(UnreadableHeaderMessage(*p.archive, archivePath)));
         return false;
     }
     if (count == 0) {
@@ -251,7 +278,7 @@ bool prepare(PreparedRestore& p, RestoreLockSet& locks) {
     }
     if (const QString damage = ArchiveDamage(p.header, p.archive->size(), archivePath);
         !damage.isEmpty()) {
-        ShowError(damage);
+        ShowError(notRestored(damage));
         return false;
     }
     if (HoldsOpenDatabase(p.paths.target)) {
@@ -312,13 +339,8 @@ bool stage(PreparedRestore& p, BackupObserver& observer) {
     const bool extracted = ExtractArchiveFiles(p.paths.staging, *p.archive, p.header, observer,
                                                p.result, p.item.options.ownedFiles, checked);
     p.archive->close();
-    if (!extracted) {
-        if (p.result.errors > 0)
-            ShowError(
-                u"Es sind Fehler aufgetreten!\r%1 Dateien konnten nicht restauriert werden"_s.arg(
-                    p.result.errors));
+    if (!extracted)
         return false;
-    }
     if (checked)
         p.check = std::async(std::launch::async, [dir = p.paths.staging] {
             return InspectDatabaseFile(dir, true, DatabaseFileUse::Unshared);
@@ -345,10 +367,8 @@ bool settle(PreparedRestore& p, BackupObserver& observer) {
     // damaged database: restored, it would bring the damage back.
     if (check.state == DatabaseFileState::Damaged) {
         status(u"BESCHÄDIGT"_s);
-        ShowError(u"Die Sicherungsdatei "_s + p.item.archivePath +
-                  u" enthält eine beschädigte Datenbank: "_s + check.problem +
-                  u"\rSie wird nicht wiederhergestellt; die bisherigen Daten bleiben "
-                  u"unverändert."_s);
+        ShowError(notRestored(u"Die Sicherungsdatei "_s + p.item.archivePath +
+                              u" enthält eine beschädigte Datenbank: "_s + check.problem));
         return false;
     }
     return true;
@@ -360,6 +380,19 @@ void showRestored(const PreparedRestore& p, BackupObserver& observer) {
         observer.setCell(row, 2, u"OK"_s);
     if (p.result.databaseRow >= 0)
         observer.setCell(p.result.databaseRow, 2, u"OK"_s);
+}
+
+// What each restore unpacks beside its target: the files its kind owns.
+QList<UnpackedFiles> unpackedFiles(const std::vector<PreparedRestore>& restores) {
+    QList<UnpackedFiles> unpacked;
+    for (const PreparedRestore& p : restores) {
+        UnpackedFiles files{p.paths.target, QFileInfo(p.paths.staging).path(), {}};
+        for (qsizetype i = 1; i < p.header.size(); ++i)
+            if (unpacks(p.item.options.ownedFiles, p.header.at(i).fileName))
+                files.sizes.append(p.header.at(i).fileSize);
+        unpacked.append(files);
+    }
+    return unpacked;
 }
 
 // No staging directory goes while a check still reads it.
@@ -425,6 +458,12 @@ bool RestoreBackupArchives(const QList<RestoreItem>& items, BackupObserver& obse
                 QDir(other.paths.staging).removeRecursively();
             return finish(false);
         };
+        // Before anything is unpacked: the disks must take the new files
+        // beside the old ones.
+        if (const QString missing = MissingRoom(unpackedFiles(restores)); !missing.isEmpty()) {
+            ShowError(abandoned(missing));
+            return dropStaged();
+        }
         for (PreparedRestore& p : restores)
             if (!stage(p, observer))
                 return dropStaged();

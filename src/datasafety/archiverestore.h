@@ -45,12 +45,14 @@ struct RestoreResult {
 QStringList RestoredFileNames(const TheaderArray& header);
 
 // Restores the archive into targetDir. Nothing on disk is touched before the
-// whole archive was checked (length, sizes, sums, names); every file the kind
-// owns is then inflated into a staging directory beside the target, the database is
-// checked when the options ask for it, and only then the staged files take
-// the place of the target's plain files that the kind owns, so that the
-// target ends with exactly the archive's files besides those it does not own. A directory whose
-// database this process holds open is refused. True when every file was restored; the messages of
+// whole archive was checked (length, sizes, sums, names) and its disk found
+// to have room for the unpacked files beside the old ones (restoreroom.h);
+// every file the kind owns is then inflated into a staging directory beside
+// the target, the database is checked when the options ask for it, and only
+// then the staged files take the place of the target's plain files that the
+// kind owns, so that the target ends with exactly the archive's files
+// besides those it does not own. A directory whose database this process
+// holds open is refused. True when every file was restored; the messages of
 // every failure are shown here.
 bool RestoreBackupArchive(const QString& targetDir, const QString& archivePath,
                           BackupObserver& observer, const RestoreOptions& options = {},
@@ -82,7 +84,8 @@ bool RestoreBackupArchives(const QList<RestoreItem>& items, BackupObserver& obse
 // With owned files given (as RestoreOptions::ownedFiles), only the files the
 // kind owns are written; the others get the row "bleibt". With checkDatabase
 // set, the row of the program's database is left without its status (the
-// caller's check gives it) and noted in the result. Stops at the first failure.
+// caller's check gives it) and noted in the result. Stops at the first failure,
+// a file that cannot be written named with the system's reason (a full disk).
 bool ExtractArchiveFiles(const QString& targetDir, QFile& archive, const TheaderArray& header,
                          BackupObserver& observer, RestoreResult& result,
                          const QStringList& owned = {}, bool checkDatabase = false);

@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QSysInfo>
 #include <algorithm>
 #include <filesystem>
@@ -93,10 +92,6 @@ QString workstationTag() {
     for (const QChar c : QSysInfo::machineHostName())
         tag += c.isLetterOrNumber() || c == u'-' || c == u'_' ? c : u'_';
     return tag.isEmpty() ? u"_"_s : tag;
-}
-
-QString bytesText(qint64 bytes) {
-    return QLocale(QLocale::German, QLocale::Germany).toString(bytes);
 }
 
 // Whether a decrypted file begins as every archive does, with its info text
@@ -523,8 +518,8 @@ bool FtpVaultTransfer::downloadRow(int row, bool deleteAfterDownload, bool& dele
         incomplete = u"Die Datei %1 im Tresor ist unvollständig: sie enthält %2 von %3 Bytes. Ihre "
                      u"Übertragung in den Tresor wurde abgebrochen, daher lässt sie sich nicht "
                      u"entschlüsseln.\rLöschen Sie sie mit \"Tresor aufräumen\" und legen Sie die "
-                     u"Sicherung erneut im Tresor ab."_s.arg(entry.name, bytesText(got),
-                                                             bytesText(expected));
+                     u"Sicherung erneut im Tresor ab."_s.arg(entry.name, ByteCountText(got),
+                                                             ByteCountText(expected));
     } else {
         try {
             DecryptFileAes(temp.path(), plain, m_settings.cipherKey);
@@ -543,8 +538,8 @@ bool FtpVaultTransfer::downloadRow(int row, bool deleteAfterDownload, bool& dele
         ShowError(incomplete);
         m_observer.protocol(entry.name + u" (ERR)"_s);
         m_observer.protocol(u"%1 ist unvollständig (%2 von %3 Bytes)."_s.arg(
-            entry.name, bytesText(QFileInfo(temp.path()).size()),
-            bytesText(ExpectedAesFileSize(temp.path()))));
+            entry.name, ByteCountText(QFileInfo(temp.path()).size()),
+            ByteCountText(ExpectedAesFileSize(temp.path()))));
         setRowChoice(row, kErr);
         return false;
     }

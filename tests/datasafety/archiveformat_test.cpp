@@ -206,8 +206,10 @@ TEST(ArchiveFormat, DamageIsNamed) {
     };
     const QString damaged = u"Die Sicherungsdatei /b/FB08.12.2026v000.CCB ist beschädigt: "_s;
     const Case cases[] = {
+        // Cut inside its streams: named cut, with the length it has and should have.
         {"truncated", [](TheaderArray&, qint64& length) { length -= 1; },
-         u"Datei /b/FB08.12.2026v000.CCB kann nicht gelesen werden!"_s},
+         u"Die Sicherungsdatei /b/FB08.12.2026v000.CCB ist unvollständig: Sie endet vor dem "
+         u"Ende ihrer Daten (276 von 277 Bytes)!"_s},
         {"oversized", [](TheaderArray&, qint64& length) { length += 1; },
          damaged + u"Die Datei ist länger, als ihr Dateikopf angibt!"},
         {"negative size",

@@ -3,10 +3,12 @@
 #include "core/files/programdirs.h"
 #include "datasafety/archiveformat.h"
 #include "datasafety/archiverestore.h"
+#include "datasafety/restoreroom.h"
 #include "datasafety/restoreswap.h"
 #include "platform/table/filelock.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QtEndian>
 #include <functional>
 
@@ -25,7 +27,14 @@ class ArchiveRestoreTest : public ArchiveTest {
 protected:
     void TearDown() override {
         SetRestoreFault({});
+        SetDiskRoomProbe({});
         ArchiveTest::TearDown();
+    }
+    // Every folder lies on one disk of 4096-byte blocks with this room left.
+    static void diskWithRoom(qint64 available) {
+        SetDiskRoomProbe([available](const QString&) {
+            return DiskRoom{"eine Platte", available, 4096};
+        });
     }
     // An archive of these files, each written at kStored plus its index in hours.
     QString archiveOf(const Files& files) {
@@ -166,18 +175,25 @@ TEST_F(ArchiveRestoreTest, DamagedArchivesLeaveTheTargetUnchanged) {
                               u" ist unvollständig oder beschädigt: Sie endet vor dem Ende ihres "
                               u"Dateikopfs!"_s;
     const QString unreadableHeader = damaged + u"Ihr Dateikopf ist nicht lesbar!"_s;
-    // Named, and said true: the staged files never took the target's place.
     const QString inflateFailed = u"Bei der Dekompression der Daten aus der Sicherungsdatei "_s +
-                                  pristine +
-                                  u" ist ein Fehler aufgetreten!\rSie wird nicht "
-                                  u"wiederhergestellt; die bisherigen Daten bleiben unverändert."_s;
+                                  pristine + u" ist ein Fehler aufgetreten!"_s;
+    // A copy cut off after its header names where it ends and what it should hold.
+    const qint64 headerEnd = 4 * 84;
+    const qint64 half = headerEnd + (bytes.size() - headerEnd) / 2;
+    const auto cutData = [&](qint64 length) -> QString {
+        return u"Die Sicherungsdatei "_s + pristine +
+               u" ist unvollständig: Sie endet vor dem Ende ihrer Daten (%1 von %2 Bytes)!"_s.arg(
+                   QLocale(QLocale::German).toString(length),
+                   QLocale(QLocale::German).toString(qint64(bytes.size())));
+    };
     const struct {
         const char* what;
         std::function<void(const QString&)> damage;
         QString message;
     } cases[] = {
         {"truncated stream", [&](const QString& p) { QFile::resize(p, bytes.size() - 1); },
-         u"Datei "_s + pristine + u" kann nicht gelesen werden!"_s},
+         cutData(bytes.size() - 1)},
+        {"cut inside its data", [&](const QString& p) { QFile::resize(p, half); }, cutData(half)},
         {"truncated header", [&](const QString& p) { QFile::resize(p, 2 * 84); }, cutHeader},
         {"cut first record", [&](const QString& p) { QFile::resize(p, 40); }, cutHeader},
         {"empty file", [&](const QString& p) { QFile::resize(p, 0); }, cutHeader},
@@ -224,7 +240,9 @@ TEST_F(ArchiveRestoreTest, DamagedArchivesLeaveTheTargetUnchanged) {
         presenter.boxes.clear();
         const QString target = oldTarget();
         EXPECT_FALSE(restore(target, archive)) << c.what;
-        QString expected = c.message;
+        // Named, and said true: the staged files never took the target's place.
+        QString expected = c.message + u"\rSie wird nicht wiederhergestellt; die bisherigen "
+                                       u"Daten bleiben unverändert."_s;
         expected.replace(pristine, archive);
         EXPECT_EQ(errors(), QStringList{expected}) << c.what;
         EXPECT_EQ(filesOf(target), oldFiles()) << c.what;
@@ -242,21 +260,49 @@ TEST_F(ArchiveRestoreTest, AMissingArchiveIsReported) {
     EXPECT_EQ(filesOf(target), oldFiles());
 }
 
+// A file that cannot be written while the archive is unpacked (the disk runs
+// full half-way) stops the restore, named with the system's reason: the
+// files unpacked so far never take the target's place.
 TEST_F(ArchiveRestoreTest, AFileThatCannotBeWrittenStopsWithTheTargetUnchanged) {
     const QString archive = archiveOf(kNew);
-    SetRestoreFault([](RestoreStep step, const QString& item) {
-        return step == RestoreStep::Stage && item == u"Leer.txt" ? FaultAction::Fail
-                                                                 : FaultAction::Proceed;
-    });
-    const QString target = oldTarget();
-    EXPECT_FALSE(restore(target, archive));
-    EXPECT_EQ(
-        errors(),
-        QStringList{u"Es sind Fehler aufgetreten!\r1 Dateien konnten nicht restauriert werden"_s});
-    EXPECT_EQ(observer.rows[1], (QStringList{u"Leer.txt"_s, u"           0"_s, u"FEHLER"_s, {}}));
-    EXPECT_EQ(result.errors, 1);
-    EXPECT_EQ(filesOf(target), oldFiles());
-    expectNoWorkLeft(target);
+    const QString staged = RestoreWorkPathsOf(root(u"target"_s)).staging;
+    const QString unchanged =
+        u"\rSie wird nicht wiederhergestellt; die bisherigen Daten bleiben unverändert."_s;
+    const struct {
+        const char* what;
+        QString file;      // the one that cannot be written
+        bool diskRunsFull; // its staged copy leads to a device that is always full
+        int row;           // its row in the list
+        QString reason;    // the system's, on a line of its own
+    } cases[] = {
+        {"a write refused without a reason", u"Leer.txt"_s, false, 1, {}},
+        {"a disk that runs full", u"Objekte.DB"_s, true, 2,
+         u"\rGrund: Der Datenträger ist voll."_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetRestoreFault([&c, &staged](RestoreStep step, const QString& item) {
+            if (step != RestoreStep::Stage || item != c.file)
+                return FaultAction::Proceed;
+            if (!c.diskRunsFull)
+                return FaultAction::Fail;
+            EXPECT_TRUE(QFile::link(u"/dev/full"_s, staged + u'/' + item));
+            return FaultAction::Proceed;
+        });
+        presenter.boxes.clear();
+        const QString target = oldTarget();
+        EXPECT_FALSE(restore(target, archive));
+        EXPECT_EQ(errors(), QStringList{u"Die Sicherungsdatei "_s + archive +
+                                        u" kann nicht entpackt werden: Die Datei "_s + staged +
+                                        u'/' + c.file + u" kann nicht geschrieben werden!"_s +
+                                        c.reason + unchanged});
+        EXPECT_EQ(observer.rows.value(c.row).value(0), c.file);
+        EXPECT_EQ(observer.rows.value(c.row).value(2), u"FEHLER"_s);
+        EXPECT_EQ(result.errors, 1);
+        EXPECT_EQ(filesOf(target), oldFiles());
+        expectNoWorkLeft(target);
+    }
+    EXPECT_TRUE(QFileInfo(u"/dev/full"_s).exists()) << "the device stays";
 }
 
 TEST_F(ArchiveRestoreTest, ADatabaseArchiveMustHoldADatabaseOfThisProgram) {
@@ -306,10 +352,11 @@ TEST_F(ArchiveRestoreTest, ADirectoryWhoseDatabaseIsOpenIsRefused) {
     EXPECT_EQ(filesOf(target), oldFiles());
 }
 
-// A target that takes no file, or a folder holding it in which the restore
-// cannot lay its working files, is named with the reason the system gave
-// before anything is unpacked; nothing of the restore stays behind.
-TEST_F(ArchiveRestoreTest, AFolderThatCannotBeWrittenIsNamedWithItsReason) {
+// A target that takes no file, a folder holding it in which the restore
+// cannot lay its working files, or a disk without room for the unpacked
+// files beside the old ones, is named with the reason before anything is
+// unpacked; the old files stay and nothing of the restore stays behind.
+TEST_F(ArchiveRestoreTest, AFolderThatCannotTakeTheDataIsNamedWithItsReason) {
     const QString archive = archiveOf(kNew);
     // The kernel's own directory refuses a new file to every user, the
     // superuser too.
@@ -319,10 +366,12 @@ TEST_F(ArchiveRestoreTest, AFolderThatCannotBeWrittenIsNamedWithItsReason) {
         u"\rGrund: Sie haben keine Berechtigung, in diesem Verzeichnis zu schreiben.\r"_s;
     const QString linked = root(u"Daten"_s);
     ASSERT_TRUE(QFile::link(kernel, linked));
+    const QString withOldFiles = oldTarget();
     const struct {
         const char* what;
         QString target;
         QString message;
+        qint64 room = -1; // left on the disk; -1: as the system says
     } cases[] = {
         {"a target that takes no file", linked,
          u"In das Verzeichnis "_s + linked + u" kann nicht geschrieben werden!"_s + noRight +
@@ -333,10 +382,21 @@ TEST_F(ArchiveRestoreTest, AFolderThatCannotBeWrittenIsNamedWithItsReason) {
              u"Die Datenrestauration braucht es für ihre Arbeitsdateien neben dem Verzeichnis "
              u"/sys/kernel/Domvera-Daten und wird abgebrochen; die bisherigen Daten bleiben "
              u"unverändert."_s},
+        // The three files take one, two and no blocks of 4096 bytes.
+        {"a disk without room for the unpacked files", withOldFiles,
+         u"In das Verzeichnis "_s + withOldFiles +
+             u" können die Dateien der Sicherung nicht entpackt werden!\rGrund: Der "
+             u"Datenträger ist voll. Entpackt brauchen sie 12.288 Bytes, frei sind nur 12.287 "
+             u"Bytes.\rDie Datenrestauration wird abgebrochen; die bisherigen Daten bleiben "
+             u"unverändert."_s,
+         12287},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         presenter.boxes.clear();
+        SetDiskRoomProbe({});
+        if (c.room >= 0)
+            diskWithRoom(c.room);
         EXPECT_FALSE(restore(c.target, archive));
         EXPECT_EQ(errors(), QStringList{c.message});
         EXPECT_TRUE(observer.rows.isEmpty()) << "nothing was unpacked";
@@ -345,6 +405,37 @@ TEST_F(ArchiveRestoreTest, AFolderThatCannotBeWrittenIsNamedWithItsReason) {
             EXPECT_FALSE(QFileInfo::exists(left)) << left.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(kernel + u"/Domvera-Daten"_s));
+    EXPECT_EQ(filesOf(withOldFiles), oldFiles());
+    // With one byte more the same restore goes through.
+    diskWithRoom(12288);
+    EXPECT_TRUE(restore(withOldFiles, archive)) << errors().join(u'|').toStdString();
+    EXPECT_EQ(filesOf(withOldFiles), kNew);
+}
+
+// Directories restored as one whose working files lie on one disk need their
+// room together: each alone would fit, both do not, and neither changes.
+TEST_F(ArchiveRestoreTest, DirectoriesRestoredTogetherOnOneDiskNeedTheirRoomTogether) {
+    const QString first = archiveOf({{u"Kunden.DB"_s, "neue Kunden"}, {u"Version.Dat"_s, "240"}});
+    QDir(root(u"src"_s)).removeRecursively();
+    const QString second = archiveOf({{u"Rechkopf.DB"_s, "neue Rechnungen"}});
+    const QString data = dir(u"Daten"_s);
+    const QString ablage = dir(u"Ablage"_s);
+    writeFile(data, u"Kunden.DB"_s, "alte Kunden");
+    writeFile(ablage, u"Rechkopf.DB"_s, "alte Rechnungen");
+    diskWithRoom(10000);
+    EXPECT_FALSE(
+        RestoreBackupArchives({{data, first, {}}, {ablage, second, {}}}, observer, nullptr));
+    EXPECT_EQ(errors(),
+              QStringList{u"In die Verzeichnisse "_s + data + u" und "_s + ablage +
+                          u" können die Dateien der Sicherung nicht entpackt werden!\rGrund: "
+                          u"Der Datenträger ist voll. Entpackt brauchen sie 12.288 Bytes, frei "
+                          u"sind nur 10.000 Bytes.\rDie Datenrestauration wird abgebrochen; die "
+                          u"bisherigen Daten bleiben unverändert."_s});
+    EXPECT_TRUE(observer.rows.isEmpty()) << "nothing was unpacked";
+    EXPECT_EQ(filesOf(data), (Files{{u"Kunden.DB"_s, "alte Kunden"}}));
+    EXPECT_EQ(filesOf(ablage), (Files{{u"Rechkopf.DB"_s, "alte Rechnungen"}}));
+    for (const QString& target : {data, ablage})
+        EXPECT_FALSE(QFileInfo::exists(RestoreWorkPathsOf(target).staging));
 }
 
 TEST_F(ArchiveRestoreTest, EmptyTargetDirectoryDeletesPlainFilesOnly) {

@@ -376,9 +376,10 @@ void refuseTypedNumber(Table& t, const NumberedTableRules& r, const QString& ref
     ShowError(refusal);
 }
 
-// Stores a record renumbered as it is typed. A number the store refuses (the
-// other workstation stored it first) was put back and is told as a refusal
-// typed: the record stays in edit with its own number.
+// Stores a record renumbered as it is typed. A renumber that did not go
+// through (the other workstation stored the number first, the cascade
+// failed) put the number back and is told as a refusal typed: the record
+// stays in edit with its own number.
 void postRenumbered(Table& t, const NumberedTableRules& r, int typed) {
     try {
         t.post();
@@ -406,9 +407,10 @@ void numberChangeRule(TDataModule1& dm, Table& t, table::Field& f, const Numbere
         refusal = r.invalidNumberText;
     else
         refusal = keptNumberRefusal(t, r, nr, true);
+    // Put back first: the box stands over the number that is stored.
     if (!refusal.isEmpty()) {
-        ShowError(refusal);
         putNumberBack(t, r);
+        ShowError(refusal);
         return;
     }
     // A proposal waits in the record until the user stores it.
@@ -482,67 +484,80 @@ void checkNumberBeforePost(TDataModule1& dm, Table& t, const NumberedTableRules&
     throw RefusedInput(refusal);
 }
 
+// Carries a renumbered record's dependants onto its new number, after the
+// question, in the transaction the record is written in. A renumber that
+// does not go through (the number another record holds, one a former
+// record's rows keep, "Nein" to the question, a cascade that fails) puts the
+// record's stored number back, as every refusal of a number does: the window
+// shows what is stored, and the user can type another number or leave.
+// Returns the number the record takes and the one it leaves (0 where another
+// record still holds that); none where the record keeps its number.
+std::optional<std::pair<int, int>> carryRenumber(TDataModule1& dm, Table& t,
+                                                 const NumberedTableRules& r) {
+    const QString& nrField = numberFieldOf(r);
+    if (nrField.isEmpty() || t.state() != table::TableState::Edit || r.renumber.empty())
+        return std::nullopt;
+    table::Field& number = t.field(nrField);
+    // A text number (the articles') is the one the edit began with: its
+    // change rule remembers every number typed.
+    const QVariant old =
+        r.numberField.isEmpty() ? number.valueAtEdit() : remembered().value(r.tableObject);
+    const bool renumbered = r.numberField.isEmpty()
+                                ? !IsNoNumber(old) && !FieldEquals(number, old)
+                                : old.isValid() && numberOf(t, r.numberField) != old.toInt();
+    // A new record has no dependants: the remembered number is another record's.
+    if (!renumbered)
+        return std::nullopt;
+    const bool importing = dm.IsImportRunning();
+    // While another record still holds the old number its dependants stay with it.
+    const bool oldStillUsed =
+        NrUsedByOtherRecord(kDb, t.tableName(), nrField, r.keyField, old, numberOf(t, r.keyField));
+    std::optional<std::pair<int, int>> given;
+    if (!r.numberField.isEmpty())
+        given = {oldStillUsed ? 0 : old.toInt(), numberOf(t, r.numberField)};
+    if (oldStillUsed || countDependants(r.renumber, old, {}) == 0)
+        return given;
+    const bool asks = r.askBeforeRenumber && !(importing && r.skipQuestionWhileImport);
+    try {
+        // The user is not asked about a number the store refuses anyway.
+        if (asks && NumberHeldByOther(t, numberedRowsOf(t, r)))
+            throw RefusedInput(storedNumberText(r));
+        if (asks && !AskYesNo(RenumberQuestionText())) {
+            putNumberBack(t, r);
+            return std::nullopt;
+        }
+        if (importing && r.skipCascadeWhileImport)
+            return given;
+        if (!r.renumberLogPrefix.isEmpty())
+            WriteLog(r.renumberLogPrefix + old.toString() + QStringLiteral("->") +
+                     number.value().toString());
+        // The lock is taken before the cascade carries the record's rows onto
+        // the number: the rows a deleted record left with it are judged as
+        // every workstation has stored them.
+        if (!pendingCascades().find(t))
+            pendingCascades().start(t);
+        const QString kept = keptNumberRefusalNow(t, r);
+        if (!kept.isEmpty())
+            throw RefusedInput(kept);
+        runCascade(t, r, r.renumber, old, {}, number.value(),
+                   QStringLiteral("Ändere abhängige Einträge"), LinksCorrectedText());
+    } catch (...) {
+        closePending(t, false);
+        putNumberBack(t, r);
+        throw;
+    }
+    return given;
+}
+
 void beforePost(TDataModule1& dm, Table& t, const NumberedTableRules& r) {
     closePending(t, false); // a cascade left over from a failed operation
     checkNumberBeforePost(dm, t, r);
     if (r.postCheck)
         r.postCheck(t);
-    const QString& nrField = numberFieldOf(r);
     // The number the record is given, and the one it leaves (0: none).
-    std::optional<std::pair<int, int>> given;
+    std::optional<std::pair<int, int>> given = carryRenumber(dm, t, r);
     if (t.state() == table::TableState::Insert && !r.numberField.isEmpty())
         given = {0, numberOf(t, r.numberField)};
-    if (!nrField.isEmpty() && t.state() == table::TableState::Edit && !r.renumber.empty()) {
-        table::Field& number = t.field(nrField);
-        // A text number (the articles') is the one the edit began with: its
-        // change rule remembers every number typed.
-        const QVariant old =
-            r.numberField.isEmpty() ? number.valueAtEdit() : remembered().value(r.tableObject);
-        const bool renumbered = r.numberField.isEmpty()
-                                    ? !IsNoNumber(old) && !FieldEquals(number, old)
-                                    : old.isValid() && numberOf(t, r.numberField) != old.toInt();
-        // A new record has no dependants: the remembered number is another record's.
-        if (renumbered) {
-            const bool importing = dm.IsImportRunning();
-            // While another record still holds the old number its dependants stay with it.
-            const bool oldStillUsed = NrUsedByOtherRecord(kDb, t.tableName(), nrField, r.keyField,
-                                                          old, numberOf(t, r.keyField));
-            if (!oldStillUsed && countDependants(r.renumber, old, {}) > 0) {
-                QVariant target = number.value();
-                if (r.askBeforeRenumber && !(importing && r.skipQuestionWhileImport) &&
-                    !AskYesNo(RenumberQuestionText())) {
-                    number.setValue(old);
-                    target = old;
-                }
-                if (!FieldEquals(number, old) && !(importing && r.skipCascadeWhileImport)) {
-                    if (!r.renumberLogPrefix.isEmpty())
-                        WriteLog(r.renumberLogPrefix + old.toString() + QStringLiteral("->") +
-                                 target.toString());
-                    try {
-                        // The lock is taken before the cascade carries the
-                        // record's rows onto the number: the rows a deleted
-                        // record left with it are judged as every
-                        // workstation has stored them.
-                        if (!pendingCascades().find(t))
-                            pendingCascades().start(t);
-                        const QString kept = keptNumberRefusalNow(t, r);
-                        if (!kept.isEmpty()) {
-                            putNumberBack(t, r);
-                            throw RefusedInput(kept);
-                        }
-                        runCascade(t, r, r.renumber, old, {}, target,
-                                   QStringLiteral("Ändere abhängige Einträge"),
-                                   LinksCorrectedText());
-                    } catch (...) {
-                        closePending(t, false);
-                        throw;
-                    }
-                }
-            }
-            if (!r.numberField.isEmpty() && !FieldEquals(number, old))
-                given = {oldStillUsed ? 0 : old.toInt(), numberOf(t, r.numberField)};
-        }
-    }
     if (given && r.numberGiven) {
         // What a renumber records lands with the post. A new number only
         // clears away what names it: no write lock is taken for that before
@@ -553,6 +568,8 @@ void beforePost(TDataModule1& dm, Table& t, const NumberedTableRules& r) {
             r.numberGiven(t, given->first, given->second);
         } catch (...) {
             closePending(t, false);
+            if (t.state() == table::TableState::Edit)
+                putNumberBack(t, r);
             throw;
         }
     }

@@ -251,7 +251,8 @@ TEST_F(RecordRules, AFailingRenumberStepRollsBackTheWholeRenumber) {
     t.field(QStringLiteral("K_Nr")).setValue(15);
     EXPECT_ANY_THROW(t.post());
     EXPECT_EQ(t.state(), table::TableState::Edit);
-    EXPECT_EQ(t.field(QStringLiteral("K_Nr")).asInteger(), 15);
+    // The renumber that did not go through leaves the stored number shown.
+    EXPECT_EQ(t.field(QStringLiteral("K_Nr")).asInteger(), 12);
     EXPECT_EQ(column(QStringLiteral("Kunden.DB"), QStringLiteral("K_Nr")), QList<int>{12});
     EXPECT_EQ(column(QStringLiteral("Objekte.DB"), QStringLiteral("O_Kunde")), QList<int>{12});
     EXPECT_EQ(column(QStringLiteral("KundDV.DB"), QStringLiteral("OD_KundID")), QList<int>{12});
@@ -278,11 +279,13 @@ TEST_F(RecordRules, ARenumberBlockedByALockedObjectNamesItAndChangesNothing) {
     }
     held.reset();
     EXPECT_EQ(t.state(), table::TableState::Edit);
+    EXPECT_EQ(t.field(QStringLiteral("K_Nr")).asInteger(), 12) << "the stored number back";
     EXPECT_EQ(column(QStringLiteral("Kunden.DB"), QStringLiteral("K_Nr")), QList<int>{12});
     EXPECT_EQ(column(QStringLiteral("Objekte.DB"), QStringLiteral("O_Kunde")),
               (QList<int>{12, 12}));
-    // Once the object is free the same post goes through.
+    // Once the object is free the same number typed again goes through.
     presenter.answers = {true};
+    t.field(QStringLiteral("K_Nr")).setValue(15);
     t.post();
     EXPECT_EQ(column(QStringLiteral("Objekte.DB"), QStringLiteral("O_Kunde")),
               (QList<int>{15, 15}));

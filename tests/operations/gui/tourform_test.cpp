@@ -15,7 +15,9 @@
 #include "operations/gui/tourform.h"
 #include "operations/gui/tourpanel.h"
 #include "operations/gui/zeiterfbuttons.h"
+#include "platform/table/database.h"
 #include "platform/table/table.h"
+#include "platform/table/values.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datagridmodel.h"
 #include "platform/widgets/datasource.h"
@@ -184,6 +186,22 @@ protected:
         backInTheWindow();
         QTest::keyClick(form.get(), Qt::Key_F10);
     }
+    // Typed into the current tour's number cell of the list and left with Tab.
+    QModelIndex typeTourNumber(const QString& number) {
+        widgets::DataGrid& grid = form->grid();
+        const QModelIndex cell = grid.gridModel().index(grid.gridModel().cursorRow(),
+                                                        grid.gridModel().columnOf(u"TO_Nr"_s));
+        grid.setFocus();
+        grid.setCurrentIndex(cell);
+        grid.edit(cell);
+        QWidget* editor = grid.indexWidget(cell);
+        EXPECT_NE(editor, nullptr);
+        if (editor) {
+            QTest::keyClicks(editor, number);
+            QTest::keyClick(editor, Qt::Key_Tab);
+        }
+        return cell;
+    }
     static void type(QWidget* modal, const QString& text) {
         auto* box = qobject_cast<QInputDialog*>(modal);
         ASSERT_NE(box, nullptr);
@@ -279,16 +297,7 @@ TEST_F(TourForm, ARefusedRenumberKeepsTheStoredNumber) {
     form->runColumnAction(u"TO_Nr"_s);
     ASSERT_EQ(tours().field(u"TO_Nr"_s).asInteger(), 1);
     presenter.boxes.clear();
-    widgets::DataGrid& grid = form->grid();
-    const QModelIndex cell =
-        grid.gridModel().index(grid.gridModel().cursorRow(), grid.gridModel().columnOf(u"TO_Nr"_s));
-    grid.setFocus();
-    grid.setCurrentIndex(cell);
-    grid.edit(cell);
-    QWidget* editor = grid.indexWidget(cell);
-    ASSERT_NE(editor, nullptr);
-    QTest::keyClicks(editor, u"5"_s);
-    QTest::keyClick(editor, Qt::Key_Tab);
+    const QModelIndex cell = typeTourNumber(u"5"_s);
     // Told once the cell's commit has returned.
     QTRY_COMPARE(presenter.texts(Kind::Error), QStringList{InvalidNumberText()});
     EXPECT_EQ(cell.data().toString(), u"4"_s);
@@ -298,6 +307,28 @@ TEST_F(TourForm, ARefusedRenumberKeepsTheStoredNumber) {
     EXPECT_EQ(column(u"Touren.db"_s, u"TO_Nr"_s), (QList<int>{4, 5}));
     EXPECT_EQ(column(u"TourObj.db"_s, u"TO_TourNr"_s), (QList<int>{4, 4}));
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+}
+
+// A renumber whose cascade fails (a tour object that cannot be written) is
+// named once, after the question, and the list shows the stored number
+// again: the tour and its objects keep it.
+TEST_F(TourForm, ARenumberWhoseCascadeFailsShowsTheStoredNumberAgain) {
+    open(u"TourObj.db"_s)
+        ->database()
+        ->execSql(u"CREATE TRIGGER gesperrt BEFORE UPDATE ON \"%1\" BEGIN SELECT "
+                  u"RAISE(ABORT, 'gesperrt'); END"_s.arg(table::physicalName(u"TourObj.db"_s)));
+    presenter.boxes.clear();
+    presenter.answers = {true};
+    const QModelIndex cell = typeTourNumber(u"7"_s);
+    QTRY_COMPARE(presenter.texts(Kind::Error).size() + errors.size(), 1);
+    EXPECT_EQ(presenter.texts(Kind::Question), QStringList{RenumberQuestionText()});
+    const QString told = (presenter.texts(Kind::Error) + errors).value(0);
+    EXPECT_TRUE(told.contains(u"TourObj.db"_s)) << told.toStdString();
+    EXPECT_EQ(cell.data().toString(), u"4"_s);
+    EXPECT_EQ(tours().field(u"TO_Nr"_s).asInteger(), 4);
+    EXPECT_EQ(column(u"Touren.db"_s, u"TO_Nr"_s), (QList<int>{4, 5}));
+    EXPECT_EQ(column(u"TourObj.db"_s, u"TO_TourNr"_s), (QList<int>{4, 4}));
+    EXPECT_EQ(column(u"TourPers.DB"_s, u"TP_TourNr"_s), QList<int>{4});
 }
 
 TEST_F(TourForm, DeletingFromTheNavigatorAsksAndTakesTheDependantsAlong) {

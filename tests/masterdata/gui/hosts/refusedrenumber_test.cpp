@@ -2,13 +2,18 @@
 // record is stored (another workstation took the number first), leaves every
 // master with its stored number: in the number field, in the list and in the
 // file, and "Übernehmen" afterwards stores nothing the user did not see. A
-// new record's proposal asks nothing.
+// new record's proposal asks nothing. So does a typed renumber that does not
+// go through where the record is stored: the number another record holds or
+// a former record's rows keep, "Nein" to the renumber question, a cascade
+// that fails; each refusal is named once, with no write of the record open.
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "masterdata/gui/hosts/listforms.h"
 #include "masterdata/gui/hosts/tf_listform.h"
 #include "masterdata/gui/tableformfixture.h"
+#include "platform/table/database.h"
 #include "platform/table/table.h"
+#include "platform/table/values.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datagridmodel.h"
 #include "platform/widgets/datasource.h"
@@ -26,29 +31,87 @@ using Kind = MessagePresenter::Kind;
 
 namespace {
 
+// A row of another table that names a master by its number (key, number).
+struct NamingRow {
+    const char* file = nullptr;
+    const char* keyField = nullptr;
+    const char* field = nullptr;
+};
+
 struct Master {
     const char* formClass;
     const char* file;
     const char* keyField;
     const char* numberField;
     datatest::FieldValues needed = {};
+    NamingRow dependant;     // carried by a renumber
+    NamingRow kept;          // keeps the number of a deleted record; none: no file
+    bool textNumber = false; // the number is a text of six digits
+    bool proposes = true;    // a double-click proposes a number
 };
 
 const Master kMasters[] = {
-    {"TF_Kunden", "Kunden.DB", "K_ID", "K_Nr"},
-    {"TF_Lieferant", "Liefrnt.DB", "K_ID", "K_Nr"},
-    {"TF_Personal", "Personal.DB", "P_ID", "P_Nr"},
-    {"TF_Objekt", "Objekte.DB", "O_ID", "O_Nr", {{u"O_Aktiv"_s, true}}},
-    {"TF_Taetig", "Taetig.DB", "T_ID", "T_Nr"},
-    {"TF_Notdienst", "Notdnst.DB", "ND_ID", "ND_Nr"},
+    {"TF_Kunden",
+     "Kunden.DB",
+     "K_ID",
+     "K_Nr",
+     {},
+     {"Objekte.DB", "O_ID", "O_Kunde"},
+     {"BerSatz.db", "B_SID", "B_Kunde"}},
+    {"TF_Lieferant",
+     "Liefrnt.DB",
+     "K_ID",
+     "K_Nr",
+     {},
+     {"LUmsatz.DB", "U_ID", "U_Kunde"},
+     {"LUmsatz.DB", "U_ID", "U_Kunde"}},
+    {"TF_Personal",
+     "Personal.DB",
+     "P_ID",
+     "P_Nr",
+     {},
+     {"Zeiterf.DB", "Z_ID", "Z_PersNr"},
+     {"Zeiterf.DB", "Z_ID", "Z_PersNr"}},
+    {"TF_Objekt",
+     "Objekte.DB",
+     "O_ID",
+     "O_Nr",
+     {{u"O_Aktiv"_s, true}},
+     {"OMieter.DB", "OM_ID", "OM_ONr"},
+     {"BerSatz.db", "B_SID", "B_ObjektNr"}},
+    {"TF_Taetig",
+     "Taetig.DB",
+     "T_ID",
+     "T_Nr",
+     {},
+     {"ObjTaet.db", "TS_ID", "TS_Taetigkeit"},
+     {"BerSatz.db", "B_SID", "B_TaetigNr"}},
+    {"TF_Notdienst", "Notdnst.DB", "ND_ID", "ND_Nr", {}, {"ObjektND.DB", "OND_ID", "OND_NdNr"}},
+    {"TF_Artikel",
+     "Artikel.DB",
+     "A_ID",
+     "A_ArtNo",
+     {{u"A_ObjID"_s, 0}},
+     {"Liefart.DB", "A_ID", "A_ArtNo"},
+     {"Kosten.DB", "K_ID", "K_ArtNo"},
+     true,
+     false},
 };
+
+// The master's window in a failure's name.
+void PrintTo(const Master& master, std::ostream* os) {
+    *os << master.formClass;
+}
 
 constexpr int kStored = 12;
 constexpr int kOther = 30;
 constexpr int kOwnKey = 1;
+constexpr int kFree = 40; // no record holds it
 
-class RefusedRenumber : public formtest::TableFormTest,
-                        public ::testing::WithParamInterface<Master> {
+// Where the user types the number: its field, or the cell of the list.
+enum class Entry { Field, List };
+
+class RefusedRenumberTest : public formtest::TableFormTest {
 protected:
     void SetUp() override {
         TableFormTest::SetUp();
@@ -72,12 +135,24 @@ protected:
         TableFormTest::TearDown();
     }
     static QString name(const char* latin1) { return QString::fromLatin1(latin1); }
-    const Master& m() const { return GetParam(); }
+    virtual const Master& m() const = 0;
+    // The number as the record holds it and the window shows it.
+    QString text(int number) const {
+        return m().textNumber ? u"%1"_s.arg(number, 6, 10, QLatin1Char('0'))
+                              : QString::number(number);
+    }
+    QVariant stored(int number) const {
+        return m().textNumber ? QVariant(text(number)) : QVariant(number);
+    }
     // A record of the master, stored by this or another workstation.
     void add(int key, int number) {
-        datatest::FieldValues row{{name(m().keyField), key}, {name(m().numberField), number}};
+        datatest::FieldValues row{{name(m().keyField), key},
+                                  {name(m().numberField), stored(number)}};
         row.append(m().needed);
         addRow(name(m().file), row);
+    }
+    void addNaming(const NamingRow& row, int number) {
+        addRow(name(row.file), {{name(row.keyField), 1}, {name(row.field), stored(number)}});
     }
     void goToOwn() {
         table::Table& t = form->table();
@@ -94,9 +169,9 @@ protected:
     // A box hands the window its focus back as the window manager does:
     // later, and keys go to it only then.
     void backInTheWindow() { QTRY_VERIFY(form->isActiveWindow()); }
-    void typeNumber(int number) {
+    void typeNumber(int number, Entry entry = Entry::Field) {
         backInTheWindow();
-        QWidget* into = box();
+        QWidget* into = entry == Entry::Field ? box() : nullptr;
         if (!into) {
             widgets::DataGrid& grid = form->grid();
             const QModelIndex cell = grid.gridModel().index(
@@ -111,7 +186,7 @@ protected:
         QTRY_VERIFY(into->hasFocus());
         if (auto* line = qobject_cast<QLineEdit*>(into))
             line->selectAll();
-        QTest::keyClicks(into, QString::number(number));
+        QTest::keyClicks(into, text(number));
         QTest::keyClick(into, Qt::Key_Tab);
         // A refusal is told once the Tab is through.
         QApplication::processEvents();
@@ -124,6 +199,9 @@ protected:
     }
     QVariant storedNumberOf(int key) {
         return open(name(m().file))->lookup({name(m().keyField)}, {key}, name(m().numberField));
+    }
+    QVariant namedBy(const NamingRow& row) {
+        return open(name(row.file))->lookup({name(row.keyField)}, {1}, name(row.field));
     }
     QStringList refusals() const { return presenter.texts(Kind::Error) + raised; }
     void clearMessages() {
@@ -142,18 +220,19 @@ protected:
     }
     // After one refusal: the stored number in the field and the list, and a
     // later "Übernehmen" stores it as it was, saying nothing more.
-    void expectStoredNumberKept() {
-        EXPECT_EQ(refusals().size(), 1) << refusals().join(u" | "_s).toStdString();
-        EXPECT_EQ(shown(), QString::number(kStored));
+    void expectStoredNumberKept() { expectStoredNumberKept(1); }
+    void expectStoredNumberKept(int refused) {
+        EXPECT_EQ(refusals().size(), refused) << refusals().join(u" | "_s).toStdString();
+        EXPECT_EQ(shown(), text(kStored));
         EXPECT_FALSE(box() && box()->isModified());
-        EXPECT_EQ(listed(), QString::number(kStored));
+        EXPECT_EQ(listed(), text(kStored));
         clearMessages();
         storeWithF10();
         EXPECT_TRUE(refusals().isEmpty()) << refusals().join(u" | "_s).toStdString();
         EXPECT_FALSE(form->table().isEditing());
-        EXPECT_EQ(storedNumberOf(kOwnKey).toInt(), kStored);
-        EXPECT_EQ(shown(), QString::number(kStored));
-        EXPECT_EQ(listed(), QString::number(kStored));
+        EXPECT_EQ(storedNumberOf(kOwnKey), stored(kStored));
+        EXPECT_EQ(shown(), text(kStored));
+        EXPECT_EQ(listed(), text(kStored));
     }
 
     QStringList raised; // the window's error boxes
@@ -161,28 +240,36 @@ protected:
     TF_ListForm* form = nullptr;
 };
 
+class RefusedRenumber : public RefusedRenumberTest, public ::testing::WithParamInterface<Master> {
+protected:
+    const Master& m() const override { return GetParam(); }
+};
+
+// The masters whose window proposes a number on a double-click.
+class RefusedProposal : public RefusedRenumber {};
+
 // Another record's number typed over the proposal: refused as it is typed,
 // or at "Übernehmen" where only the store judges it.
-TEST_P(RefusedRenumber, ATakenNumberTypedOverTheProposal) {
+TEST_P(RefusedProposal, ATakenNumberTypedOverTheProposal) {
     const int proposal = propose();
     EXPECT_EQ(presenter.texts(Kind::Question).size(), 1);
-    EXPECT_EQ(shown(), QString::number(proposal));
-    EXPECT_EQ(storedNumberOf(kOwnKey).toInt(), kStored) << "a proposal is not stored by itself";
+    EXPECT_EQ(shown(), text(proposal));
+    EXPECT_EQ(storedNumberOf(kOwnKey), stored(kStored)) << "a proposal is not stored by itself";
     clearMessages();
     typeNumber(kOther);
     storeWithF10();
     expectStoredNumberKept();
-    EXPECT_EQ(storedNumberOf(2).toInt(), kOther);
+    EXPECT_EQ(storedNumberOf(2), stored(kOther));
 }
 
 // The proposal stored by another workstation before this one's "Übernehmen".
-TEST_P(RefusedRenumber, TheProposalTakenMeanwhileByAnotherWorkstation) {
+TEST_P(RefusedProposal, TheProposalTakenMeanwhileByAnotherWorkstation) {
     const int proposal = propose();
     add(3, proposal);
     clearMessages();
     storeWithF10();
     expectStoredNumberKept();
-    EXPECT_EQ(storedNumberOf(3).toInt(), proposal);
+    EXPECT_EQ(storedNumberOf(3), stored(proposal));
 }
 
 // A new record has no number yet that a paper or a link could name.
@@ -210,13 +297,145 @@ TEST_P(RefusedRenumber, ANewRecordsRefusedNumberGoesBackToTheProposal) {
     EXPECT_EQ(refusals().size(), 1) << refusals().join(u" | "_s).toStdString();
     EXPECT_EQ(t.state(), table::TableState::Insert);
     EXPECT_EQ(FieldInt(t, name(m().numberField)), proposal);
-    EXPECT_EQ(shown(), QString::number(proposal));
+    EXPECT_EQ(shown(), text(proposal));
     EXPECT_EQ(open(name(m().file))->recordCount(), 2) << "nothing stored";
 }
 
+// How a typed renumber fails where the record is stored.
+enum class Refusal {
+    Taken,        // another record holds the number
+    Kept,         // rows of a deleted record keep it
+    NoToQuestion, // "Nein" to the renumber question
+    CascadeFails, // a dependant row cannot be written
+};
+
+const char* nameOf(Refusal r) {
+    switch (r) {
+    case Refusal::Taken:
+        return "Taken";
+    case Refusal::Kept:
+        return "Kept";
+    case Refusal::NoToQuestion:
+        return "NoToQuestion";
+    case Refusal::CascadeFails:
+        return "CascadeFails";
+    }
+    return "";
+}
+
+void PrintTo(Refusal refusal, std::ostream* os) {
+    *os << nameOf(refusal);
+}
+
+class RefusedAtTheStore : public RefusedRenumberTest,
+                          public ::testing::WithParamInterface<std::tuple<Master, Refusal>> {
+protected:
+    const Master& m() const override { return std::get<0>(GetParam()); }
+    Refusal refusal() const { return std::get<1>(GetParam()); }
+};
+
+// The number typed into the field and into the list, each stored with
+// "Übernehmen" where no rule judged it as typed: the window shows the
+// stored number in both, the file and the dependants keep it, the refusal
+// is named once while no write is open, and a later "Übernehmen" stores
+// the record as it was without another word.
+TEST_P(RefusedAtTheStore, TheWindowShowsTheStoredNumberAgain) {
+    int typed = kFree;
+    switch (refusal()) {
+    case Refusal::Taken:
+        typed = kOther;
+        addNaming(m().dependant, kStored);
+        break;
+    case Refusal::Kept:
+        addNaming(m().kept, kFree);
+        break;
+    case Refusal::NoToQuestion:
+        addNaming(m().dependant, kStored);
+        break;
+    case Refusal::CascadeFails:
+        addNaming(m().dependant, kStored);
+        open(name(m().dependant.file))
+            ->database()
+            ->execSql(u"CREATE TRIGGER gesperrt BEFORE UPDATE ON \"%1\" BEGIN SELECT "
+                      u"RAISE(ABORT, 'gesperrt'); END"_s.arg(
+                          table::physicalName(name(m().dependant.file))));
+        break;
+    }
+    QList<int> openWrites; // at each box
+    frametest::ObservingPresenter observing(presenter, [&openWrites](Kind, const QString&) {
+        openWrites.append(table::aliases::database(u"LumoDB"_s)->transactionDepth());
+    });
+    widgets::setErrorPresenter([&](QWidget*, const QString& message) {
+        openWrites.append(table::aliases::database(u"LumoDB"_s)->transactionDepth());
+        raised.append(message);
+    });
+    for (const Entry entry : {Entry::Field, Entry::List}) {
+        SCOPED_TRACE(entry == Entry::Field ? "field" : "list");
+        if (entry == Entry::Field && !box())
+            continue;
+        clearMessages();
+        openWrites.clear();
+        presenter.answers = {refusal() != Refusal::NoToQuestion};
+        typeNumber(typed, entry);
+        if (refusals().isEmpty() && form->table().isEditing())
+            storeWithF10();
+        QApplication::processEvents();
+        const bool asked = refusal() == Refusal::NoToQuestion || refusal() == Refusal::CascadeFails;
+        EXPECT_EQ(presenter.texts(Kind::Question).size(), asked ? 1 : 0)
+            << presenter.texts(Kind::Question).join(u" | "_s).toStdString();
+        if (refusal() == Refusal::CascadeFails) {
+            EXPECT_TRUE(refusals().value(0).contains(name(m().dependant.file)))
+                << refusals().value(0).toStdString();
+        }
+        EXPECT_EQ(openWrites, QList<int>(openWrites.size(), 0)) << "a box inside a write";
+        expectStoredNumberKept(refusal() == Refusal::NoToQuestion ? 0 : 1);
+        if (refusal() != Refusal::Kept) {
+            EXPECT_EQ(namedBy(m().dependant), stored(kStored));
+        }
+        if (form->table().isEditing())
+            form->table().cancel();
+    }
+}
+
+// Every master with every refusal it can meet: a master whose number
+// nothing keeps meets no kept number.
+std::vector<std::tuple<Master, Refusal>> storeRefusals() {
+    std::vector<std::tuple<Master, Refusal>> cases;
+    for (const Master& master : kMasters)
+        for (const Refusal refusal :
+             {Refusal::Taken, Refusal::Kept, Refusal::NoToQuestion, Refusal::CascadeFails})
+            if (refusal != Refusal::Kept || master.kept.file)
+                cases.emplace_back(master, refusal);
+    return cases;
+}
+
+std::vector<Master> proposingMasters() {
+    std::vector<Master> proposing;
+    for (const Master& master : kMasters)
+        if (master.proposes)
+            proposing.push_back(master);
+    return proposing;
+}
+
+std::string windowOf(const Master& master) {
+    return std::string(master.formClass).substr(3);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMaster, RefusedAtTheStore, ::testing::ValuesIn(storeRefusals()),
+                         [](const ::testing::TestParamInfo<std::tuple<Master, Refusal>>& info) {
+                             return windowOf(std::get<0>(info.param)) + "_" +
+                                    nameOf(std::get<1>(info.param));
+                         });
+
 INSTANTIATE_TEST_SUITE_P(EveryMaster, RefusedRenumber, ::testing::ValuesIn(kMasters),
                          [](const ::testing::TestParamInfo<Master>& info) {
-                             return std::string(info.param.formClass).substr(3);
+                             return windowOf(info.param);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(EveryProposingMaster, RefusedProposal,
+                         ::testing::ValuesIn(proposingMasters()),
+                         [](const ::testing::TestParamInfo<Master>& info) {
+                             return windowOf(info.param);
                          });
 
 } // namespace
