@@ -1,6 +1,7 @@
 #include "commercial/accounts/dunningtemplates.h"
 #include "commercial/commercialrules.h"
 #include "commercial/gui/commercialmodules.h"
+#include "commercial/invoicing/paperrebooking.h"
 #include "core/data/clientswitch.h"
 #include "core/data/datamodule.h"
 #include "core/data/lookups/locatefromadress.h"
@@ -296,6 +297,15 @@ int runProgram() {
         // No tour shows a next date in the past after the start.
         InstallClientSwitching(*window,
                                [] { UpdateAllNextDates(DateTimeOfDate(QDate::currentDate())); });
+        // Once a client is open, at the start and after each switch: the
+        // papers whose re-booking in an editor a killed workstation cut off
+        // are booked again and named.
+        ClientSwitchHooks& switching = ClientSwitchHooksRegistry();
+        switching.switchDone = [activation = std::move(switching.switchDone)] {
+            if (activation)
+                activation();
+            TellCutOffRebookings();
+        };
         // The vault settings of the start client are loaded with the main window.
         LoadFtpSettings();
         if (SplashForm)

@@ -1,6 +1,7 @@
 #include "commercial/documents/bookedpapers.h"
 
 #include "core/data/dbhelpers.h"
+#include "core/data/documentrules/paperbookingstate.h"
 #include "core/data/searchcursor.h"
 #include "platform/errors.h"
 #include "platform/table/database.h"
@@ -15,9 +16,6 @@
 using table::Table;
 
 namespace {
-
-// Bit 1 of R_Buchung: booked with its final number (invoices and credit notes alike).
-constexpr int kBookedBit = 1;
 
 QList<std::pair<QString, int>>& rebooked() {
     static QList<std::pair<QString, int>> papers;
@@ -146,7 +144,9 @@ void RefuseLineOfBookedPaper(Table& line, const BookedPaperKind& kind, bool dele
                                        table::quoted(QStringLiteral("R_ID"))),
                               {headId});
     };
-    if ((headValue("R_Buchung").toInt() & kBookedBit) == 0)
+    // Booked, or booked again around an editor (a credit note stands
+    // unbooked there meanwhile): a paper the customer holds.
+    if (!PaperWasBooked(headValue("R_Buchung").toInt()))
         return;
     if (!deleting && changesOnlyTexts(line))
         return;

@@ -28,3 +28,8 @@ public:
 private:
     std::optional<table::RecordHold> m_hold;
 };
+
+// Raises DbError naming the paper and who holds it, as HeldPaper does, when
+// another workstation holds the current head of head (in its editor,
+// printing it): for a command that changes the paper without holding it.
+void RequirePaperFree(table::Table& head, const BookedPaperKind& kind, const QString& doing);

@@ -3,14 +3,15 @@
 #include "commercial/bookings/costbookings.h"
 #include "commercial/documents/bookedpapers.h"
 #include "commercial/documents/documentlists.h"
-#include "commercial/documents/heldpapers.h"
 #include "commercial/invoicing/invoiceeffects.h"
 #include "commercial/invoicing/invoicemarks.h"
+#include "commercial/invoicing/paperrebooking.h"
 #include "commercial/invoicing/raliste.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/documentrules/customerbilling.h"
 #include "core/data/documentrules/journalrows.h"
+#include "core/data/documentrules/paperbookingstate.h"
 #include "core/data/lookups/lookups.h"
 #include "core/data/masterrules/turnover.h"
 #include "core/messages/messages.h"
@@ -23,13 +24,13 @@
 #include "platform/table/table.h"
 
 #include <QDate>
-#include <exception>
 
 using table::Table;
 
 // A note's R_Buchung bits are an invoice's: the checks before marking and
 // editing are shared.
-static_assert(kGutschriftBooked == kInvoiceBooked && kGutschriftInFibu == kInvoiceInFibu);
+static_assert(kGutschriftBooked == kInvoiceBooked && kGutschriftInFibu == kInvoiceInFibu &&
+              kGutschriftBooked == kPaperBookedBit);
 
 namespace {
 
@@ -51,24 +52,6 @@ void setBuchung(Table& head, int value) {
         head.field(kBuchung).setValue(value);
         head.post();
     });
-}
-
-// Books or takes back the note id as it is stored, read inside the
-// booking's transaction; nothing for one gone.
-void bookInOneTransaction(Table& head, int id, bool book) {
-    table::Transaction tx(*head.database());
-    if (!locate(head, id)) {
-        tx.commit();
-        return;
-    }
-    if (book) {
-        setBuchung(head, buchung(head) | kGutschriftBooked);
-        BookGutschriftEffects(head, TGutschriftEffects::Book);
-    } else {
-        BookGutschriftEffects(head, TGutschriftEffects::Undo);
-        setBuchung(head, buchung(head) & ~kGutschriftBooked);
-    }
-    tx.commit();
 }
 
 } // namespace
@@ -134,13 +117,17 @@ int BookMarkedGutschriften(Table& head, const std::function<void(const QString& 
     HeldDetails held(head);
     int booked = 0;
     for (int id : MarkedDocumentIds(head)) {
-        if (!locate(head, id) || buchung(head) != 0)
+        if (!locate(head, id))
             continue;
         const QString nr = FieldText(head, QStringLiteral("R_Nr"));
         QString reason;
         try {
-            BookGutschrift(head);
-            ++booked;
+            // One whose re-booking in the editor was cut off is booked again
+            // from what it stores and printed as the booked note it is.
+            if (!BookAgainWhenCutOffNow(head) && buchung(head) == 0) {
+                BookGutschrift(head);
+                ++booked;
+            }
             continue;
         } catch (const DbError& e) {
             reason = e.message();
@@ -191,6 +178,9 @@ void DeleteGutschrift(Table& head) {
         if (!locate(head, id))
             throw DbError(QStringLiteral("Die Gutschrift %1 ist nicht mehr vorhanden.").arg(nr));
         head.requireRecordFree();
+        // A re-booking cut off in the editor left it without its bookings:
+        // they stand again before they are taken back.
+        BookAgainWhenCutOff(head);
         BookGutschriftEffects(head, TGutschriftEffects::Undo);
         DropUnexportedRaListRow(head.sharedDatabase(), FieldText(head, QStringLiteral("R_Nr")),
                                 kRaSatzartGutschrift);
@@ -216,41 +206,7 @@ int DeleteMarkedGutschriften(Table& head) {
 
 void EditWithGutschriftEffects(Table& head, const std::function<void()>& edit,
                                const std::function<bool(Table&)>& mayEdit) {
-    if (head.isEmpty()) {
-        edit();
-        return;
-    }
-    const int id = FieldInt(head, kKey);
-    // Held until it is booked again, read as stored: what is taken back is
-    // what was booked, and no other workstation books it meanwhile.
-    const HeldPaper held(head, CreditNotePaper(), QStringLiteral("bearbeitet"));
-    if (mayEdit && !mayEdit(head))
-        return;
-    if ((buchung(head) & kGutschriftBooked) == 0) {
-        edit();
-        return;
-    }
-    const QString nr = FieldText(head, QStringLiteral("R_Nr"));
-    bookInOneTransaction(head, id, false);
-    std::exception_ptr editFailure;
-    try {
-        edit();
-    } catch (...) {
-        editFailure = std::current_exception();
-    }
-    try {
-        if (head.isEditing())
-            head.cancel();
-        head.refresh();
-        // A note the editor deleted has nothing left to book.
-        bookInOneTransaction(head, id, true);
-    } catch (const DbError& e) {
-        throw DbError(QStringLiteral("Die Buchungen der Gutschrift %1 konnten nicht wieder "
-                                     "eingetragen werden!\r%2")
-                          .arg(nr, e.message()));
-    }
-    if (editFailure)
-        std::rethrow_exception(editFailure);
+    EditWithRebooking(head, CreditNotePaper(), edit, mayEdit);
 }
 
 void JournalGutschriftInMove(const std::shared_ptr<table::Database>& db, int headId) {

@@ -45,10 +45,12 @@ bool SetGutschriftMark(table::Table& head, bool mark);
 void BookGutschrift(table::Table& head);
 
 // Books every marked note that is not booked yet, in the order of the head
-// object. A note whose booking fails stays unbooked without any booking, is
-// unmarked (so it is not printed unbooked) and is named through failedOne
-// with "Beim Drucken der Rechnung %s ist ein Fehler aufgetreten!" and the
-// reason; the walk goes on. Returns the number of notes booked.
+// object; one whose re-booking in the editor was cut off is booked again
+// from what it stores (paperrebooking.h). A note whose booking fails stays
+// unbooked without any booking, is unmarked (so it is not printed unbooked)
+// and is named through failedOne with "Beim Drucken der Rechnung %s ist ein
+// Fehler aufgetreten!" and the reason; the walk goes on. Returns the number
+// of notes booked for the first time.
 int BookMarkedGutschriften(table::Table& head,
                            const std::function<void(const QString& text)>& failedOne);
 
@@ -74,7 +76,8 @@ private:
 void UnmarkAllGutschriften(table::Table& head);
 
 // Deletes the current note in one transaction, read as stored: its bookings
-// taken back, its journal row unless exported (the bookkeeper has that one),
+// taken back (booked again first where a re-booking in the editor was cut
+// off), its journal row unless exported (the bookkeeper has that one),
 // the head and its lines deleted with their stock. A note another
 // workstation holds (RecordLocked naming it) or one gone is refused. On a
 // failure nothing changes and the error goes on.
@@ -83,13 +86,10 @@ void DeleteGutschrift(table::Table& head);
 // failure ends the walk and goes on to the caller. Returns the count.
 int DeleteMarkedGutschriften(table::Table& head);
 
-// Runs edit (the credit-note editor) on the current head, which this
-// workstation holds meanwhile (HeldPaper; a note another one holds is
-// refused with DbError naming it) and reads again as stored first; mayEdit,
-// when given, is asked then and false ends it. A booked note is taken back
-// as stored with bit 1 cleared in one transaction before, and booked again
-// with bit 1 set in one transaction after, also when the editor failed; its
-// R_Drucke stays. The editor's error goes on afterwards.
+// Runs edit (the credit-note editor) on the current head, booked again
+// around it as EditWithRebooking says (paperrebooking.h): a booked note is
+// taken back as stored with bit 1 cleared before, and booked again with
+// bit 1 set after, also when the editor failed; its R_Drucke stays.
 void EditWithGutschriftEffects(table::Table& head, const std::function<void()>& edit,
                                const std::function<bool(table::Table&)>& mayEdit = {});
 

@@ -3,6 +3,7 @@
 #include "commercial/companysettings.h"
 #include "commercial/invoicing/invoiceeffects.h"
 #include "commercial/invoicing/invoicemarks.h"
+#include "commercial/invoicing/paperrebooking.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "core/messages/countedtext.h"
@@ -25,8 +26,9 @@ struct BulkOutcome {
 
 // Runs change on every marked invoice in the head object's order, each in a
 // transaction of its own that reads it as stored; one another workstation
-// holds (in its editor, printing it) is left as it is. Failures are named
-// at once.
+// holds (in its editor, printing it) is left as it is, one whose re-booking
+// in the editor was cut off is booked again first. Failures are named at
+// once.
 BulkOutcome forEachMarkedInvoice(Table& head, const QString& failureText,
                                  const std::function<void(Table&)>& change) {
     BulkOutcome outcome;
@@ -46,6 +48,9 @@ BulkOutcome forEachMarkedInvoice(Table& head, const QString& failureText,
                 continue;
             }
             head.requireRecordFree();
+            // A re-booking cut off in the editor left it without its
+            // bookings: they stand again before the change.
+            BookAgainWhenCutOff(head);
             CancelEditOnError(head, [&] { change(head); });
             tx.commit();
             ++outcome.done;

@@ -2,8 +2,8 @@
 
 #include "commercial/bookings/costbookings.h"
 #include "commercial/documents/bookedpapers.h"
-#include "commercial/documents/heldpapers.h"
 #include "commercial/invoicing/invoicemarks.h"
+#include "commercial/invoicing/paperrebooking.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/documentrules/customerbilling.h"
 #include "core/data/documentrules/deliverynotelinks.h"
@@ -17,7 +17,6 @@
 #include "platform/table/table.h"
 
 #include <QDate>
-#include <exception>
 #include <vector>
 
 using table::Table;
@@ -91,56 +90,7 @@ void BookInvoiceEffects(Table& head, TInvoiceEffects mode) {
     BookDocumentLineEffects(head, QStringLiteral("Rechsatz.db"), datum, sign);
 }
 
-namespace {
-
-// Books (or takes back) the effects of the invoice id as it is stored, read
-// inside the booking's transaction; nothing for one gone or not booked.
-void bookInOneTransaction(Table& head, int id, TInvoiceEffects mode) {
-    table::Transaction tx(*head.database());
-    if (LocateInvoice(head, id) && IsInvoiceBooked(head))
-        BookInvoiceEffects(head, mode);
-    tx.commit();
-}
-
-} // namespace
-
 void EditWithInvoiceEffects(Table& head, const std::function<void()>& edit,
                             const std::function<bool(Table&)>& mayEdit) {
-    if (head.isEmpty()) {
-        edit();
-        return;
-    }
-    const int id = FieldInt(head, QStringLiteral("R_ID"));
-    // Held until its effects are booked again, read as stored: what is taken
-    // back is what was booked, and no other workstation takes it back too.
-    const HeldPaper held(head, InvoicePaper(), QStringLiteral("bearbeitet"));
-    if (mayEdit && !mayEdit(head))
-        return;
-    if (!IsInvoiceBooked(head)) {
-        edit();
-        return;
-    }
-    const QString nr = FieldText(head, QStringLiteral("R_Nr"));
-    bookInOneTransaction(head, id, TInvoiceEffects::UndoForEdit);
-    std::exception_ptr editFailure;
-    try {
-        // Its lines may change here: what they come to is booked afterwards.
-        const RebookingPaper rebooking(head.tableName(), id);
-        edit();
-    } catch (...) {
-        editFailure = std::current_exception();
-    }
-    try {
-        if (head.isEditing())
-            head.cancel();
-        head.refresh();
-        // An invoice the editor deleted has no effects left to book.
-        bookInOneTransaction(head, id, TInvoiceEffects::Book);
-    } catch (const DbError& e) {
-        throw DbError(QStringLiteral("Die Buchungen der Rechnung %1 konnten nicht wieder "
-                                     "eingetragen werden!\r%2")
-                          .arg(nr, e.message()));
-    }
-    if (editFailure)
-        std::rethrow_exception(editFailure);
+    EditWithRebooking(head, InvoicePaper(), edit, mayEdit);
 }

@@ -36,16 +36,10 @@ void BookInvoiceEffects(table::Table& head, TInvoiceEffects mode);
 void BookDocumentLineEffects(table::Table& head, const QString& lineTable, const QDate& datum,
                              double sign);
 
-// Runs edit (the invoice editor) on the current invoice head, which this
-// workstation holds meanwhile (HeldPaper; a paper another one holds is
-// refused with DbError naming it) and reads again as stored first; mayEdit,
-// when given, is asked then and false ends it. A booked invoice has its
-// stored effects reversed first (its delivery notes stay linked) and booked
-// again afterwards at what the editor left (meanwhile its lines may be
-// stored here, see RebookingPaper), each step in one transaction of its
-// own; the booking runs again on every path, also after an error of the
-// editor, so a booked invoice never stays without its effects. The editor's
-// error goes on to the caller afterwards; when the booking itself fails,
-// that is the error the caller gets.
+// Runs edit (the invoice editor) on the current invoice head, booked again
+// around it as EditWithRebooking says (paperrebooking.h): a booked invoice
+// has its stored effects reversed first (its delivery notes stay linked)
+// and booked again afterwards at what the editor left, also after an error
+// of the editor.
 void EditWithInvoiceEffects(table::Table& head, const std::function<void()>& edit,
                             const std::function<bool(table::Table&)>& mayEdit = {});

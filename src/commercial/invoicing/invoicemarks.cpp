@@ -3,6 +3,7 @@
 #include "commercial/documents/bookedpapers.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
+#include "core/data/documentrules/paperbookingstate.h"
 #include "core/messages/messages.h"
 #include "platform/table/table.h"
 
@@ -46,7 +47,8 @@ bool MayChangePaper(Table& head, const BookedPaperKind& kind, TPaperChange chang
         ShowError(FibuHandedOverText());
         return false;
     }
-    if (hasBuchungBit(head, kInvoiceBooked))
+    // One whose bookings are taken back in an editor is a booked paper all the same.
+    if (hasBuchungBit(head, kInvoiceBooked | kPaperTakenBackBit))
         return AskYesNo(QStringLiteral("Diese %1 wurde bereits abgeschlossen!\rTrotzdem %2?")
                             .arg(kind.noun, change == TPaperChange::Mark
                                                 ? QStringLiteral("markieren")

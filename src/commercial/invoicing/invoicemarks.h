@@ -14,6 +14,7 @@ class Table;
 // and the states of R_Buchung that decide what may happen to an invoice.
 
 // R_Buchung bits: booked with its final number; handed to the accounting.
+// (The mark of a re-booking in the editor: paperbookingstate.h.)
 inline constexpr int kInvoiceBooked = 1;
 inline constexpr int kInvoiceInFibu = 8;
 

@@ -8,6 +8,7 @@
 #include "commercial/invoicing/invoicebooking.h"
 #include "commercial/invoicing/invoicemarks.h"
 #include "commercial/invoicing/invoicerunhooks.h"
+#include "commercial/invoicing/paperrebooking.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/worktables/layoutfiles.h"
@@ -102,11 +103,15 @@ void reportPrinted(const TInvoiceRunHooks& hooks, int printed, const QStringList
 }
 
 // The current invoice held while its copies print, read as stored: a paper
-// another workstation has in its editor is not printed half changed. One
-// that cannot be held stays marked and is named in the closing message.
+// another workstation has in its editor is not printed half changed, and
+// one whose re-booking there was cut off is booked again first. One that
+// cannot be held or booked again stays marked and is named in the closing
+// message.
 std::unique_ptr<HeldPaper> holdForPrint(Table& head, QStringList& notPrinted) {
     try {
-        return std::make_unique<HeldPaper>(head, InvoicePaper(), QStringLiteral("gedruckt"));
+        auto held = std::make_unique<HeldPaper>(head, InvoicePaper(), QStringLiteral("gedruckt"));
+        BookAgainWhenCutOffNow(head);
+        return held;
     } catch (const DbError& e) {
         notPrinted.append(e.message());
     }

@@ -1,9 +1,12 @@
 #include "commercial/invoicing/optransfer.h"
 
 #include "commercial/companysettings.h"
+#include "commercial/documents/bookedpapers.h"
 #include "commercial/documents/headfieldcopy.h"
+#include "commercial/documents/heldpapers.h"
 #include "commercial/documents/linecopies.h"
 #include "commercial/invoicing/invoicemarks.h"
+#include "commercial/invoicing/paperrebooking.h"
 #include "commercial/invoicing/raliste.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
@@ -108,6 +111,9 @@ int transferAll(TDataModule1& dm, Table& invoice, const QList<int>& ids) {
             // Not while another workstation has it in its editor: its
             // bookings are taken back there until it is closed.
             invoice.requireRecordFree();
+            // A re-booking cut off there left it without its bookings: they
+            // go with it as they stand, booked again from what it stores.
+            BookAgainWhenCutOff(invoice);
             handedOverBefore = IsNrInRaListe(TDocKind::Rechnung, nr);
             if (!handedOverBefore)
                 transferOne(dm, invoice);
@@ -275,13 +281,19 @@ void TransferCurrentInvoice(TDataModule1& dm) {
         ShowError(QStringLiteral("Die gewählte Rechnung wurde noch nicht gedruckt!"));
         return;
     }
+    // Not while another workstation has it in its editor; asked before the
+    // question, and again where it is marked for the hand-over.
+    const QString doing = QStringLiteral("an OP übergeben");
+    RequirePaperFree(head, InvoicePaper(), doing);
     if (!AskYesNo(
             QStringLiteral("Möchten Sie die gewählte Rechnung in die OP-Verwaltung überstellen?")))
         return;
     const int id = FieldInt(head, QStringLiteral("R_ID"));
     UnmarkAllInvoices(dm);
-    if (LocateInvoice(head, id))
+    if (LocateInvoice(head, id)) {
+        RequirePaperFree(head, InvoicePaper(), doing);
         WriteInvoiceMark(head, true);
+    }
     TransferInvoicesToOP(dm, {id});
 }
 

@@ -100,6 +100,12 @@ TEST_F(HeldPapers, EveryDoorOfABookedInvoiceHeldElsewhereIsRefusedNamingThatWork
          QStringLiteral("Die Rechnung RE-00001 konnte nicht gelöscht werden.\r")},
         {"OP-Überg.", [&] { TransferBookedInvoicesUpTo(*dm, QDate(2026, 12, 31)); },
          QStringLiteral("Rechnung RE-00001 kann nicht an OP übergeben werden!\r")},
+        {"OP-Übergabe im Kontextmenü",
+         [&] {
+             ASSERT_TRUE(LocateInvoice(head, 1));
+             TransferCurrentInvoice(*dm);
+         },
+         QStringLiteral("Die Rechnung RE-00001 kann jetzt nicht an OP übergeben werden.\r")},
     };
     expectRefused(QStringLiteral("Rechkopf.DB"), doors, [&] {
         EXPECT_DOUBLE_EQ(customer(200, "K_UmsGesamt").toDouble(), 119);

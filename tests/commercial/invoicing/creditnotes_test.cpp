@@ -3,6 +3,7 @@
 #include "commercial/invoicing/creditnotes.h"
 #include "commercial/invoicing/raliste.h"
 #include "core/data/datamodule.h"
+#include "core/data/documentrules/paperbookingstate.h"
 #include "datasafety/documentarchive/archiveconnection.h"
 #include "datasafety/documentarchive/documentmove.h"
 
@@ -124,9 +125,10 @@ TEST_F(CreditNotes, EditingABookedNoteMovesItsBookingToTheNewCustomer) {
     BookMarkedGutschriften(heads(), {});
     at(1);
     EditWithGutschriftEffects(heads(), [&] {
-        // While the editor is open the note is out of the statistics.
+        // While the editor is open the note is out of the statistics: not
+        // booked, marked as taken back.
         EXPECT_EQ(effects(), (Effects{0, 0, 0, 0, 0, 0}));
-        EXPECT_EQ(note(1, "R_Buchung").toInt(), 0);
+        EXPECT_EQ(note(1, "R_Buchung").toInt(), kPaperTakenBackBit);
         auto h = open(QStringLiteral("GSkopf.DB"));
         h->locate({QStringLiteral("R_ID")}, {1});
         h->edit();

@@ -5,6 +5,7 @@
 #include "commercial/invoicing/invoiceeffects.h"
 #include "commercial/invoicing/invoicemarks.h"
 #include "commercial/invoicing/invoicerunhooks.h"
+#include "core/data/masterrules/customeropen.h"
 #include "core/values/money.h"
 
 #include <QSysInfo>
@@ -143,6 +144,26 @@ TEST_F(InvoiceEffectsEdit, ABookingThatCannotBeRestoredIsReportedNotSwallowed) {
     // Nothing of the failed booking stays half done.
     EXPECT_DOUBLE_EQ(effects().customer, 0);
     EXPECT_DOUBLE_EQ(effects().article, 0);
+    // The invoice keeps its mark: the next Editor books it again first, and
+    // takes back what that booked.
+    ASSERT_TRUE(LocateInvoice(dm->TabRechKopf(), 1));
+    std::optional<Effects> during;
+    EditWithInvoiceEffects(dm->TabRechKopf(), [&] { during = effects(); });
+    ASSERT_TRUE(during);
+    EXPECT_DOUBLE_EQ(during->customer, 0);
+    EXPECT_DOUBLE_EQ(during->article, 0);
+    EXPECT_EQ(effects(), booked(119, 100));
+}
+
+// The customers' open amounts recounted while the editor has the invoice
+// (a payment entered for the customer recounts his): the invoice counts as
+// its bookings stand, and once booked again it counts once.
+TEST_F(InvoiceEffectsEdit, AnOpenAmountRecountedWhileTheEditorIsOpenCountsTheInvoiceOnce) {
+    EditWithInvoiceEffects(dm->TabRechKopf(), [&] {
+        RecomputeCustomerOpenAmounts(table::aliases::database(QStringLiteral("LumoDB")));
+        EXPECT_DOUBLE_EQ(effects().openInvoices, 0);
+    });
+    EXPECT_EQ(effects(), booked(119, 100));
 }
 
 TEST_F(InvoiceEffectsEdit, AnUnbookedInvoiceIsEditedWithoutBookings) {

@@ -3,15 +3,18 @@
 #include "commercial/companysettings.h"
 #include "commercial/documents/bookedpapers.h"
 #include "commercial/documents/documentlists.h"
+#include "commercial/documents/heldpapers.h"
 #include "commercial/gui/billing/rgvlistform.h"
 #include "commercial/gui/editors/tf_gsedit.h"
 #include "commercial/gui/lists/doclisthead.h"
 #include "commercial/gui/lists/tf_doclist.h"
 #include "commercial/invoicing/creditnotes.h"
 #include "commercial/invoicing/invoicemarks.h"
+#include "commercial/invoicing/paperrebooking.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/documentrules/dockinds.h"
+#include "core/data/documentrules/paperbookingstate.h"
 #include "core/data/numbers/docnumbers.h"
 #include "core/data/worktables/printforms.h"
 #include "core/data/worktables/reportsource.h"
@@ -196,6 +199,12 @@ void ablage(TF_DocList& list) {
         return;
     if (!AskYesNo(u"Möchten Sie die markierte Gutschrift in die Datenablage überstellen?"_s))
         return;
+    // One whose re-booking in the editor was cut off is booked again first,
+    // unless another workstation has it in its editor now.
+    if (FieldInt(h, u"R_Buchung"_s) & kPaperTakenBackBit) {
+        const HeldPaper held(h, CreditNotePaper(), u"abgelegt"_s);
+        BookAgainWhenCutOffNow(h);
+    }
     if ((FieldInt(h, u"R_Buchung"_s) & kGutschriftBooked) == 0) {
         ShowError(u"Die gewählte Gutschrift wurde noch nicht gedruckt!"_s);
         return;
@@ -244,7 +253,9 @@ QBrush rowBrush(widgets::RowReader& rows, int row) {
         return QColor(0x88, 0x88, 0x88);
     if (buchung & kGutschriftInFibu)
         return QColor(0x66, 0xAA, 0xCC);
-    if (buchung & kGutschriftBooked)
+    // A note booked again in an editor stands unbooked there meanwhile: it is
+    // shown as the booked note it is.
+    if (PaperWasBooked(buchung))
         return QColor(0x7C, 0x76, 0xFC);
     return Qt::NoBrush;
 }

@@ -1,6 +1,7 @@
 #include "core/data/masterrules/customeropen.h"
 
 #include "core/data/dbhelpers.h"
+#include "core/data/documentrules/paperbookingstate.h"
 #include "core/data/masterrules/customerrenumbers.h"
 #include "core/messages/syslog.h"
 #include "core/values/money.h"
@@ -18,8 +19,6 @@ using table::Table;
 
 namespace {
 
-constexpr int kBookedBit = 1;
-
 // What one row of a table adds to its partner's open amount, from the row
 // read by a statement selecting the columns named.
 struct DebtSource {
@@ -35,8 +34,10 @@ double itemOwedRow(const table::Statement& row) {
 const QString kItemColumns = u"\"R_Brutto\", \"O_ZahlSumme\", \"O_Erledigt\""_s;
 const QString kBookedColumns = u"\"R_Buchung\", \"R_Brutto\""_s;
 
+// A paper whose bookings are taken back for a re-booking counts as they do:
+// not at all until they are booked again.
 double bookedGross(const table::Statement& row) {
-    return (row.int64(0) & kBookedBit) != 0 ? RoundCents(row.real(1)) : 0.0;
+    return PaperBookingsStand(int(row.int64(0))) ? RoundCents(row.real(1)) : 0.0;
 }
 
 // The partners' table and the documents that count for them.

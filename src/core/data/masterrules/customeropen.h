@@ -12,7 +12,9 @@ class Table;
 // What a customer still owes on invoices, K_Rechoffen of Kunden.DB: what
 // every open item still owes (OpenItemOwed), plus the gross of every booked
 // invoice not yet handed over to the open items, less the gross of every
-// booked credit note still in its working table. What the firm still owes a
+// booked credit note still in its working table; a paper whose bookings are
+// taken back while it is booked again around its editor counts once they
+// are booked again (PaperBookingsStand). What the firm still owes a
 // supplier, K_Rechoffen of Liefrnt.DB, is the same of its open incoming
 // invoices. A document moved to the archive counts nowhere; one printed
 // under a number its customer has left since counts for him

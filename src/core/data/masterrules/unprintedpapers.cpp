@@ -1,6 +1,7 @@
 #include "core/data/masterrules/unprintedpapers.h"
 
 #include "core/data/dbhelpers.h"
+#include "core/data/documentrules/paperbookingstate.h"
 #include "core/data/rulebuilders.h"
 #include "platform/table/table.h"
 
@@ -22,9 +23,10 @@ bool neverPrinted(table::Table& head) {
 }
 
 // An invoice or credit note is booked (bit 1 of R_Buchung) with its final
-// number right before its first print.
+// number right before its first print; one booked again around its editor
+// stays a booked paper meanwhile.
 bool unbookedInvoice(table::Table& head) {
-    return (intOf(head, "R_Buchung") & 1) == 0 && neverPrinted(head);
+    return !PaperWasBooked(intOf(head, "R_Buchung")) && neverPrinted(head);
 }
 
 QString invoiceNrOf(table::Table& head, const char* field) {

@@ -7,6 +7,7 @@
 #include "commercial/gui/lists/tf_doclist.h"
 #include "commercial/gui/rgeditfixture.h"
 #include "commercial/invoicing/creditnotes.h"
+#include "core/data/documentrules/paperbookingstate.h"
 #include "core/gui/rightsgate.h"
 #include "core/rights/rights.h"
 #include "core/rights/rightsfile.h"
@@ -336,6 +337,8 @@ TEST_F(GutschriftList, TheRaListeRefusesBeforeItsPeriodWithoutTheRight) {
 TEST_F(GutschriftList, BruttoGivesWayToWahlWhileMarkingAndRowsShowTheirState) {
     addNote({.id = 2, .objekt = 600, .buchung = kGutschriftBooked | kGutschriftJournalled});
     addNote({.id = 3, .objekt = 700, .buchung = kGutschriftBooked});
+    // In an editor, its bookings taken back: the booked note it is.
+    addNote({.id = 4, .objekt = 800, .buchung = kPaperTakenBackBit});
     openList();
     // The mark mode lasts for the program run.
     form->head().setMarkMode(false);
@@ -350,9 +353,11 @@ TEST_F(GutschriftList, BruttoGivesWayToWahlWhileMarkingAndRowsShowTheirState) {
     auto colour = [&](int row) {
         return g.gridModel().data(g.gridModel().index(row, 0), Qt::BackgroundRole).value<QBrush>();
     };
-    // Sorted by object number: 500, 600, 700.
+    // Sorted by object number: 500, 600, 700, 800.
+    EXPECT_EQ(colour(0).style(), Qt::NoBrush);
     EXPECT_EQ(colour(1).color(), QColor(0x88, 0x88, 0x88));
     EXPECT_EQ(colour(2).color(), QColor(0x7C, 0x76, 0xFC));
+    EXPECT_EQ(colour(3).color(), QColor(0x7C, 0x76, 0xFC));
 }
 
 } // namespace
