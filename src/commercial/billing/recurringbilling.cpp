@@ -2,6 +2,7 @@
 
 #include "commercial/billing/recurringmemo.h"
 #include "commercial/billing/recurringrun.h"
+#include "commercial/companysettings.h"
 #include "commercial/documents/linerules.h"
 #include "core/messages/messages.h"
 #include "core/messages/syslog.h"
@@ -38,9 +39,10 @@ int RunRecurringBilling(TDataModule1& dm, int mode, const QDate& today,
     if (!hooks.pickRange || !hooks.pickRange(from, to))
         return 0;
     if (mode == RecurringCreateInvoices &&
-        OfferAutomaticBackup(AutoBackupSwitch::Ask, QStringLiteral("Rechnungserstellung"),
-                             QStringLiteral("Autosicherung vor Rechnungserstellung am ") +
-                                 DateToStrDMY(DateTimeOfDate(today))) == AutoBackupOutcome::Stopped)
+        OfferRunBackup(dm, QStringLiteral("F_AutoSichernRechErst"),
+                       QStringLiteral("Rechnungserstellung"),
+                       QStringLiteral("Autosicherung vor Rechnungserstellung am ") +
+                           DateToStrDMY(DateTimeOfDate(today))) == AutoBackupOutcome::Stopped)
         return 0;
     call(hooks.processEvents);
     return ProcessRecurringBilling(dm, mode, from, to, today, hooks);

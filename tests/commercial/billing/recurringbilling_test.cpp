@@ -6,6 +6,7 @@
 #include "datasafety/autobackup.h"
 #include "datasafety/automaticbackupscope.h"
 
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace {
@@ -765,6 +766,7 @@ TEST_F(RecurringBilling, TheSingleInvoiceReportsWhyItIsNotMade) {
 }
 
 TEST_F(RecurringBilling, TheRunAsksForRangeAndBackupFirst) {
+    setCompanyField(QStringLiteral("F_AutoSichernRechErst"), false);
     QStringList backups;
     const AutoBackupService saved = AutoBackupServiceRegistry();
     AutoBackupServiceRegistry() = {[] { return true; },
@@ -800,6 +802,51 @@ TEST_F(RecurringBilling, TheRunAsksForRangeAndBackupFirst) {
     EXPECT_TRUE(presenter.texts(MessagePresenter::Kind::Question).isEmpty())
         << "a plan offers no backup";
     AutoBackupServiceRegistry() = saved;
+}
+
+// The company's switch "Rechnungserstellung" backs up before the run at once
+// without asking; unticked or empty, the run asks as before.
+TEST_F(RecurringBilling, TheCompanySwitchBacksUpBeforeTheRunWithoutAsking) {
+    const QString question = QStringLiteral("Sie sollten vor der Rechnungserstellung eine "
+                                            "Datensicherung vornehmen!\rMöchten Sie jetzt die "
+                                            "Daten sichern?");
+    const QString comment = QStringLiteral("Autosicherung vor Rechnungserstellung am 10.03.2025");
+    struct Case {
+        const char* name;
+        QVariant flag;
+        QList<bool> answers;
+        QStringList questions;
+        QStringList atOnce, inDialog;
+    };
+    const Case cases[] = {
+        {"ticked", true, {}, {}, {comment}, {}},
+        {"unticked, answered yes", false, {true}, {question}, {}, {comment}},
+        {"unticked, answered no", false, {false}, {question}, {}, {}},
+        {"empty", QVariant(), {false}, {question}, {}, {}},
+    };
+    const AutoBackupService saved = AutoBackupServiceRegistry();
+    auto restore = qScopeGuard([&saved] { AutoBackupServiceRegistry() = saved; });
+    hooks.pickRange = [](QDate&, QDate&) { return true; };
+    int id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A template of its own for each case: the earlier ones are billed already.
+        ++id;
+        addTemplate(id, 500);
+        addTemplateLine(id, id, 1000000, 1, 10.0);
+        QStringList atOnce, inDialog;
+        AutoBackupServiceRegistry() = {[] { return true; },
+                                       [&inDialog](const QString& text) { inDialog << text; },
+                                       [&atOnce](const QString& text) { atOnce << text; },
+                                       {}};
+        setCompanyField(QStringLiteral("F_AutoSichernRechErst"), c.flag);
+        presenter.boxes.clear();
+        presenter.answers = c.answers;
+        EXPECT_EQ(RunRecurringBilling(*dm, RecurringCreateInvoices, kToday, hooks), 1);
+        EXPECT_EQ(presenter.texts(MessagePresenter::Kind::Question), c.questions);
+        EXPECT_EQ(atOnce, c.atOnce);
+        EXPECT_EQ(inDialog, c.inDialog);
+    }
 }
 
 TEST_F(RecurringBilling, TheRunKeepsSharedCursorsAndLocksTheInvoiceTables) {
@@ -870,6 +917,7 @@ class RecurringBillingBackup : public RecurringBilling,
 
 TEST_P(RecurringBillingBackup, TheOfferedBackupLeavesTheSameData) {
     backuptest::AutomaticBackupScope backup;
+    setCompanyField(QStringLiteral("F_AutoSichernRechErst"), false);
     addTemplate(1, 500);
     addTemplateLine(1, 1, 1000000, 1, 10.0);
     hooks.pickRange = [](QDate&, QDate&) { return true; };

@@ -1,5 +1,6 @@
 #include "commercial/commercialrulesfixture.h"
 #include "commercial/planningvalues.h"
+#include "commercial/scheduling/terminvorschau.h"
 #include "commercial/scheduling/tourvisits.h"
 #include "commercial/tourrows.h"
 
@@ -59,6 +60,60 @@ TEST(TourVisits, OccurrencesAreCountedOnTheVisitDaysOfToursWithAWeekday) {
                                            kVisitIntervals, {}, {}),
                   c.count)
             << c.name;
+    }
+}
+
+// A bill counts exactly the visits the plan has for the activity in the
+// period, as the appointment preview shows them on the period's first day:
+// the Monday whose seven days hold the first date (a Wednesday) is the visit
+// that does it.
+TEST(TourVisits, OccurrencesAreTheVisitsThePlanHasInThePeriod) {
+    const PlanTour monday{4, 1, D(2026, 11, 30), QStringLiteral("*")};
+    struct Case {
+        const char* name;
+        ObjectActivity activity;
+        QDate from, to;
+        QList<QDate> visits;
+    };
+    const Case cases[] = {
+        {"weekly from a Wednesday, its first month",
+         activity(1, D(2026, 12, 16)),
+         {2026, 12, 1},
+         {2026, 12, 31},
+         {{2026, 12, 14}, {2026, 12, 21}, {2026, 12, 28}}},
+        {"weekly from a Wednesday, the next month",
+         activity(1, D(2026, 12, 16)),
+         {2027, 1, 1},
+         {2027, 1, 31},
+         {{2027, 1, 4}, {2027, 1, 11}, {2027, 1, 18}, {2027, 1, 25}}},
+        {"every second week from a Wednesday",
+         activity(2, D(2026, 12, 16)),
+         {2026, 12, 1},
+         {2026, 12, 31},
+         {{2026, 12, 14}, {2026, 12, 28}}},
+        {"monthly from a Wednesday",
+         activity(8, D(2026, 12, 16)),
+         {2027, 1, 1},
+         {2027, 1, 31},
+         {{2027, 1, 11}}},
+        {"weekly from the tour's Monday",
+         activity(1, D(2026, 12, 21)),
+         {2026, 12, 1},
+         {2026, 12, 31},
+         {{2026, 12, 21}, {2026, 12, 28}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<QDate> planned;
+        for (const QDate& day :
+             PlannedActivityDays(c.activity, {{monday, true}}, kVisitIntervals, {}, c.from))
+            if (day <= c.to)
+                planned.append(day);
+        EXPECT_EQ(planned, c.visits);
+        QList<ObjectActivity> rows{c.activity};
+        EXPECT_EQ(CountActivityOccurrences(rows, {monday}, DateTimeOfDate(c.from),
+                                           DateTimeOfDate(c.to), kVisitIntervals, {}, {}),
+                  c.visits.size());
     }
 }
 

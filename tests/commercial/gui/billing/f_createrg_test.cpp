@@ -67,6 +67,7 @@ private:
 };
 
 TEST_F(CreateRgForm, CreatesTheInvoicesOfTheEnteredRangeAndClosesItself) {
+    setCompanyField(QStringLiteral("F_AutoSichernRechErst"), false);
     presenter.answers = {true};
     enterRange(QStringLiteral("01.03.2025"), QStringLiteral("31.03.2025"));
     EXPECT_EQ(RunRecurringBilling(RecurringCreateInvoices), 1);
