@@ -314,7 +314,7 @@ int TRecurringRun::copyDeliveryNotePositions(const Note& note, TGeneratedPosNrs&
             set(lines, "S_RefID", l.id);
             set(lines, "S_PosTyp", l.posTyp);
             set(lines, "S_MatID", l.matId);
-            set(lines, "S_SrcNr", current.of(l.posTyp, l.matId, l.srcNr));
+            set(lines, "S_SrcNr", current.of(l.posTyp, l.origin, l.matId, l.srcNr));
             set(lines, "S_MengBez", l.mengBez);
             set(lines, "S_Kurztext", l.kurztext);
             set(lines, "S_Text", l.text);

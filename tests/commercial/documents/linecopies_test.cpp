@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "platform/table/values.h"
 
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -406,21 +407,28 @@ TEST_F(LineCopies, CopiedLinesWithoutAKeyRuleTakeKeysNoOneHolds) {
 
 // A paper printed before its activity or article was renumbered keeps the
 // old number on its lines; a line copied from it onto a new paper, or
-// pasted, names the record by the number it has now. A line without a
-// number, a line whose key names no record and an external service's line
-// (the supplier's own number) keep what they hold.
+// pasted, names the record by the number it has now. So does a free line
+// that names its record by what it was made from, as one taken over from
+// an open item does. A line without a number, a line whose key names no
+// record, a free line made otherwise and an external service's line (the
+// supplier's own number) keep what they hold.
 TEST_F(LineCopies, CopiedLinesNameTheirActivityOrArticleByItsNumberNow) {
     addRow(QStringLiteral("Taetig.DB"),
            {{QStringLiteral("T_ID"), 30}, {QStringLiteral("T_Nr"), 13}});
     const struct {
         const char* what;
-        int posTyp, matId;
+        int posTyp, origin, matId;
         const char* printed;
         const char* copied;
     } cases[] = {
-        {"activity renumbered", 1, 30, "3", "13"},      {"article renumbered", 0, 7, "A6", "A7"},
-        {"article without a number", 0, 7, "", ""},     {"activity gone", 1, 99, "5", "5"},
-        {"external service", 2, 7, "LIEF-1", "LIEF-1"},
+        {"activity renumbered", 1, 8, 30, "3", "13"},
+        {"article renumbered", 0, 3, 7, "A6", "A7"},
+        {"article without a number", 0, 3, 7, "", ""},
+        {"activity gone", 1, 8, 99, "5", "5"},
+        {"external service", 2, 13, 7, "LIEF-1", "LIEF-1"},
+        {"activity's free line", 4, 8, 30, "3", "13"},
+        {"article's free line", 4, 3, 7, "A6", "A7"},
+        {"free line made otherwise", 4, 0, 30, "3", "3"},
     };
     int id = 40;
     for (const auto& c : cases) {
@@ -430,6 +438,7 @@ TEST_F(LineCopies, CopiedLinesNameTheirActivityOrArticleByItsNumberNow) {
         ASSERT_TRUE(t->locate({kId}, {id}));
         t->edit();
         t->field(QStringLiteral("S_SrcNr")).setValue(QString::fromLatin1(c.printed));
+        t->field(QStringLiteral("S_Origin")).setValue(c.origin);
         t->post();
     }
     const auto numbersOf = [this](const QString& file, int headId) {
@@ -450,7 +459,7 @@ TEST_F(LineCopies, CopiedLinesNameTheirActivityOrArticleByItsNumberNow) {
     ASSERT_EQ(CopyDocumentPositions(TLineCopyTarget::Auftrag, TDocSource::Angebot, 901, orderId,
                                     QStringLiteral("AN-1"), order)
                   .Copied,
-              5);
+              int(std::size(cases)));
     EXPECT_EQ(numbersOf(QStringLiteral("Auftsatz.DB"), orderId).join(u'|').toStdString(),
               expected.join(u'|').toStdString());
     Table& invoice = dm->TabRechSatz();
@@ -458,7 +467,7 @@ TEST_F(LineCopies, CopiedLinesNameTheirActivityOrArticleByItsNumberNow) {
     ASSERT_EQ(CopyDocumentPositions(TLineCopyTarget::Rechnung, TDocSource::Angebot, 901, invoiceId,
                                     QStringLiteral("AN-1"), invoice)
                   .Copied,
-              5);
+              int(std::size(cases)));
     EXPECT_EQ(numbersOf(QStringLiteral("Rechsatz.db"), invoiceId).join(u'|').toStdString(),
               expected.join(u'|').toStdString());
 

@@ -2,6 +2,7 @@
 
 #include "core/data/dailyrules/dailylistrules.h"
 #include "core/data/dbhelpers.h"
+#include "core/data/masterrules/linemasters.h"
 #include "core/data/masterrules/livelines.h"
 #include "core/data/masterrules/openpurchases.h"
 #include "core/data/masterrules/unprintedpapers.h"
@@ -28,13 +29,7 @@ const auto R = CascadeAction::Replace;
 const auto D = CascadeAction::Delete;
 const auto Z = CascadeAction::SetZero;
 
-// The kinds of a paper's line (S_PosTyp) and where it was made from (S_Origin).
-constexpr int kArticleLine = 0;
-constexpr int kActivityLine = 1;
-constexpr int kFreeLine = 4;
-constexpr int kFromArticle = 3;
-constexpr int kFromActivity = 8;
-constexpr int kFromService = 13;
+using namespace linecodes;
 
 // One declaration: a field of a table that names the master.
 class Decl {
@@ -334,15 +329,16 @@ void emergencyServices(std::vector<MasterField>& m) {
     m.push_back(addressLinkOf(n, "A_NotdienstNr"));
 }
 
-// "Art./Lst-Nr." of the lines whose kind (S_PosTyp) names the master: the
-// lines still to be worked follow it, those of templates and of the
-// objects' standard invoices too; printed papers and the open items keep
-// the number printed on them. Open-item lines have no kind: those made from
-// the other master or an external service (their S_Origin otherOrigins)
-// name this one not.
-void lineNumbers(std::vector<MasterField>& m, const char* master, MasterNaming naming, int posTyp,
-                 const QList<int>& otherOrigins) {
-    const RowKind kind{QStringLiteral("S_PosTyp"), {posTyp}, kFreeLine};
+// "Art./Lst-Nr." of the lines that name the master (LinesNaming: by their
+// kind, a free line taken over from an open item by its origin): the lines
+// still to be worked follow it, those of templates and of the objects'
+// standard invoices too; printed papers and the open items keep the number
+// printed on them. Open-item lines have no kind: those made from the other
+// master or an external service (their S_Origin otherOrigins) name this one
+// not.
+void lineNumbers(std::vector<MasterField>& m, const char* master, MasterNaming naming,
+                 LineMaster lineMaster, const QList<int>& otherOrigins) {
+    const RowKind kind = LinesNaming(lineMaster);
     for (const PaperLines& lines : LivePaperLines())
         m.push_back(Decl(master, lines.file, "S_SrcNr", naming)
                         .ofKind(kind)
@@ -354,7 +350,7 @@ void lineNumbers(std::vector<MasterField>& m, const char* master, MasterNaming n
                     .carry(fixed(":Rechnungsvorlagen"), "TabRgvSatz")
                     .kept("Vorlagenzeile", "Vorlagenzeilen"));
     m.push_back(Decl(master, "ORgDef.db", "T_SrcNr", naming)
-                    .ofKind({QStringLiteral("T_PosTyp"), {posTyp}, kFreeLine})
+                    .ofKind({QStringLiteral("T_PosTyp"), {KindOfLines(lineMaster)}, FreeLine})
                     .carry(fixed(":Standardrechnungen"))
                     .kept("Standardrechnungszeile", "Standardrechnungszeilen"));
     m.push_back(Decl(master, "OpSatz.DB", "S_SrcNr", naming)
@@ -382,7 +378,7 @@ void activities(const char* t, std::vector<MasterField>& m) {
                     .kept("Tageslisten-Funktion", "Tageslisten-Funktionen"));
     m.push_back(field(t, "BerSatz.db", "B_TaetigNr")
                     .kept("Kontrollberichtszeile", "Kontrollberichtszeilen"));
-    lineNumbers(m, t, MasterNaming::NumberText, kActivityLine, {kFromArticle, kFromService});
+    lineNumbers(m, t, MasterNaming::NumberText, LineMaster::Activity, {FromArticle, FromService});
 }
 
 void objects(std::vector<MasterField>& m) {
@@ -626,7 +622,7 @@ void articles(std::vector<MasterField>& m) {
                                   {"BVObjekt.DB", "BO_ArtID"},
                                   {"BestObj.DB", "BO_ArtID"}})
         m.push_back(keyField(a, file, f));
-    lineNumbers(m, a, MasterNaming::Number, kArticleLine, {kFromActivity, kFromService});
+    lineNumbers(m, a, MasterNaming::Number, LineMaster::Article, {FromActivity, FromService});
 }
 
 std::vector<MasterField> declared() {
@@ -652,16 +648,28 @@ FieldNamingNoMaster noMaster(const char* file, const char* f, const char* why) {
 } // namespace
 
 QString RowKind::sql() const {
-    QStringList listed;
-    for (int k : kinds)
-        listed << QString::number(k);
-    return QStringLiteral("coalesce(%1, %2) %3IN (%4)")
-        .arg(table::quoted(field), QString::number(nullAs),
-             all ? QStringLiteral("NOT ") : QString(), listed.join(QStringLiteral(", ")));
+    const auto listed = [](const QList<int>& values) {
+        QStringList texts;
+        for (int v : values)
+            texts << QString::number(v);
+        return texts.join(QStringLiteral(", "));
+    };
+    const QString kindOf =
+        QStringLiteral("coalesce(%1, %2)").arg(table::quoted(field), QString::number(nullAs));
+    const QString test = QStringLiteral("%1 %2IN (%3)")
+                             .arg(kindOf, all ? QStringLiteral("NOT ") : QString(), listed(kinds));
+    if (originField.isEmpty())
+        return test;
+    return QStringLiteral("(%1 OR (%2 = %3 AND coalesce(%4, 0) IN (%5)))")
+        .arg(test, kindOf, QString::number(freeKind), table::quoted(originField), listed(origins));
 }
 
 bool RowKind::holds(table::Table& row) const {
-    return kinds.contains(GetFieldIntOrDefault(row.findField(field), nullAs)) != all;
+    const int kind = GetFieldIntOrDefault(row.findField(field), nullAs);
+    if (kinds.contains(kind) != all)
+        return true;
+    return !originField.isEmpty() && kind == freeKind &&
+           origins.contains(GetFieldIntOrDefault(row.findField(originField), 0));
 }
 
 const std::vector<MasterField>& MasterFields() {

@@ -32,6 +32,11 @@ struct RowKind {
     QList<int> kinds; // the kinds that name the master
     int nullAs = 0;   // the kind of a row whose field is null
     bool all = false; // every kind but those listed names it (they name others, or nothing)
+    // Rows of freeKind name it as well where originField holds one of
+    // origins (null as 0): what they were made from. Empty: they do not.
+    QString originField;
+    QList<int> origins;
+    int freeKind = 0;
     // The same test in SQL over the row's table.
     QString sql() const;
     bool holds(table::Table& row) const;

@@ -3,7 +3,8 @@
 // (papers not printed yet, customers' orders not delivered in full,
 // templates, the objects' standard invoices); printed papers and the open
 // items keep the number printed on them and hold it against reuse, and the
-// delete question counts the lines.
+// delete question counts the lines. A free line names the master by what
+// it was made from, as a line taken over from an open item does.
 #include "core/data/masterrules/masterfields.h"
 #include "core/data/recordrulesfixture.h"
 #include "platform/errors.h"
@@ -23,7 +24,7 @@ struct Master {
     QVariant oldNr, newNr;
     int lineKind;       // S_PosTyp of its lines
     int otherKind;      // S_PosTyp of the other master's lines
-    int origin;         // S_Origin of its open-item lines
+    int origin;         // S_Origin of its open-item lines, and of lines made from it
     const char* former; // how a refusal names a former record
 };
 
@@ -39,6 +40,14 @@ void PrintTo(const Master& m, std::ostream* os) {
 
 using Values = QList<std::pair<const char*, QVariant>>;
 
+// What a line is, beside naming the master's key and number.
+enum class LineKind {
+    Own,           // the master's kind
+    Other,         // the other master's kind
+    FreeFrom,      // a free line made from the master (taken over from an open item)
+    FreeOtherwise, // a free line made otherwise
+};
+
 // A line of a paper (its head of headFile with headValues) naming the master.
 struct Line {
     const char* what;
@@ -46,7 +55,7 @@ struct Line {
     const char* lineFile;
     Values headValues;
     Values lineValues;
-    bool otherKind; // a line of the other master's kind with the same text
+    LineKind kind;
     bool follows;
 };
 
@@ -57,53 +66,80 @@ const QList<Line>& lines() {
          "RechSatz.DB",
          {{"R_Buchung", 0}, {"R_Drucke", 0}},
          {},
-         false,
+         LineKind::Own,
          true},
         {"printed invoice",
          "Rechkopf.DB",
          "RechSatz.DB",
          {{"R_Buchung", 1}, {"R_Drucke", 1}},
          {},
-         false,
+         LineKind::Own,
          false},
         {"unprinted credit note",
          "GSkopf.DB",
          "GsSatz.DB",
          {{"R_Buchung", 0}, {"R_Drucke", 0}},
          {},
-         false,
+         LineKind::Own,
          true},
-        {"unprinted offer", "Angkopf.DB", "AngSatz.DB", {{"R_Drucke", 0}}, {}, false, true},
-        {"printed offer", "Angkopf.DB", "AngSatz.DB", {{"R_Drucke", 1}}, {}, false, false},
+        {"unprinted offer", "Angkopf.DB", "AngSatz.DB", {{"R_Drucke", 0}}, {}, LineKind::Own, true},
+        {"printed offer", "Angkopf.DB", "AngSatz.DB", {{"R_Drucke", 1}}, {}, LineKind::Own, false},
         {"unprinted order",
          "Auftkopf.DB",
          "AuftSatz.DB",
          {{"R_Drucke", 0}},
          {{"S_Menge", 2}, {"S_MengeGeliefert", 2}},
-         false,
+         LineKind::Own,
          true},
         {"customer order not delivered in full",
          "Auftkopf.DB",
          "AuftSatz.DB",
          {{"R_Drucke", 1}},
          {{"S_PosArt", 0}, {"S_Menge", 5}, {"S_MengeGeliefert", 2}},
-         false,
+         LineKind::Own,
          true},
         {"customer order delivered in full",
          "Auftkopf.DB",
          "AuftSatz.DB",
          {{"R_Drucke", 1}},
          {{"S_PosArt", 0}, {"S_Menge", 5}, {"S_MengeGeliefert", 5}},
-         false,
+         LineKind::Own,
          false},
-        {"unprinted delivery note", "LSkopf.DB", "LSsatz.DB", {{"R_Drucke", 0}}, {}, false, true},
-        {"template", "Rgvkopf.DB", "RgvSatz.DB", {}, {}, false, true},
+        {"unprinted delivery note",
+         "LSkopf.DB",
+         "LSsatz.DB",
+         {{"R_Drucke", 0}},
+         {},
+         LineKind::Own,
+         true},
+        {"template", "Rgvkopf.DB", "RgvSatz.DB", {}, {}, LineKind::Own, true},
         {"other kind on an unprinted invoice",
          "Rechkopf.DB",
          "RechSatz.DB",
          {{"R_Buchung", 0}, {"R_Drucke", 0}},
          {},
-         true,
+         LineKind::Other,
+         false},
+        {"free line from an open item on an unprinted credit note",
+         "GSkopf.DB",
+         "GsSatz.DB",
+         {{"R_Buchung", 0}, {"R_Drucke", 0}},
+         {},
+         LineKind::FreeFrom,
+         true},
+        {"free line from an open item on a printed credit note",
+         "GSkopf.DB",
+         "GsSatz.DB",
+         {{"R_Buchung", 1}, {"R_Drucke", 1}},
+         {},
+         LineKind::FreeFrom,
+         false},
+        {"free line made otherwise on an unprinted invoice",
+         "Rechkopf.DB",
+         "RechSatz.DB",
+         {{"R_Buchung", 0}, {"R_Drucke", 0}},
+         {},
+         LineKind::FreeOtherwise,
          false},
     };
     return all;
@@ -126,9 +162,13 @@ protected:
             head.append({"R_ID", id});
             addRow(QString::fromLatin1(l.headFile), fieldValues(head));
             Values line = l.lineValues;
+            const bool free = l.kind == LineKind::FreeFrom || l.kind == LineKind::FreeOtherwise;
             line.append({{"S_ID", id},
                          {"S_Ref", id},
-                         {"S_PosTyp", l.otherKind ? m.otherKind : m.lineKind},
+                         {"S_PosTyp", free                        ? 4
+                                      : l.kind == LineKind::Other ? m.otherKind
+                                                                  : m.lineKind},
+                         {"S_Origin", l.kind == LineKind::FreeFrom ? m.origin : 0},
                          {"S_MatID", m.key},
                          {"S_SrcNr", m.oldNr.toString()}});
             addRow(QString::fromLatin1(l.lineFile), fieldValues(line));
@@ -187,7 +227,7 @@ TEST_P(LineNumbers, EveryLiveLineFollowsThePrintedOnesKeepTheNumberAgainstReuse)
 
     // The printed lines hold the old number: a new record is refused it.
     const QString kept =
-        u"Die Nummer %1 gehört %2: 4 Belegzeilen tragen sie noch. Bitte wählen "
+        u"Die Nummer %1 gehört %2: 5 Belegzeilen tragen sie noch. Bitte wählen "
         u"Sie eine andere Nummer."_s.arg(m.oldNr.toString(), QString::fromUtf8(m.former));
     EXPECT_EQ(
         NumberKeptText(TableRulesOf(QString::fromLatin1(m.object)).kept, m.oldNr).toStdString(),
@@ -209,7 +249,7 @@ TEST_P(LineNumbers, EveryLiveLineFollowsThePrintedOnesKeepTheNumberAgainstReuse)
     EXPECT_THROW(master().deleteRecord(), Abort);
     EXPECT_EQ(presenter.texts(Kind::Question).join(u'|').toStdString(),
               DeleteQuestionText(
-                  u"6 Belegzeilen, 1 Vorlagenzeile und 1 Standardrechnungszeile behalten die "
+                  u"7 Belegzeilen, 1 Vorlagenzeile und 1 Standardrechnungszeile behalten die "
                   u"Nummer %1; sie wird nicht neu vergeben."_s.arg(m.newNr.toString()))
                   .toStdString());
 }
