@@ -1,9 +1,11 @@
 // Every window the menus open fits a 1366 x 768 desktop with a 40-pixel task
-// bar: its frame and its buttons lie within the screen's available part. The
-// table runs over the openers the modules register with the dispatcher, so
-// a window registered later is checked too.
+// bar: its frame and its buttons lie within the screen's available part, and
+// no caption, field text or list entry it shows is cut. The table runs over
+// the openers the modules register with the dispatcher, so a window
+// registered later is checked too.
 #include "appwindowsfixture.h"
 #include "platform/widgets/screenfit.h"
+#include "support/cuttexts.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -20,7 +22,11 @@ using WindowFit = apptest::AppWindows;
 
 QString describe(const QWidget& w) {
     return (w.windowTitle().isEmpty() ? w.objectName() : w.windowTitle()) + u": "_s +
-           widgets::OffScreenParts(w).join(u", "_s);
+           (widgets::OffScreenParts(w) + testsupport::CutTexts(w)).join(u", "_s);
+}
+
+bool fits(const QWidget& w) {
+    return widgets::OffScreenParts(w).isEmpty() && testsupport::CutTexts(w).isEmpty();
 }
 
 } // namespace
@@ -37,19 +43,18 @@ TEST_F(WindowFit, EveryRegisteredWindowFitsTheScreen) {
         QStringList misfits;
         QSet<QWidget*> seen;
         // Modal windows are checked and closed while the opener waits for them.
-        const QList<QWidget*> staying =
-            openClosingModals([&] { dispatcher.run(entry.id); },
-                              [&](QWidget& modal) {
-                                  if (seen.contains(&modal))
-                                      return;
-                                  seen.insert(&modal);
-                                  if (!widgets::OffScreenParts(modal).isEmpty())
-                                      misfits.append(describe(modal));
-                              });
+        const QList<QWidget*> staying = openClosingModals([&] { dispatcher.run(entry.id); },
+                                                          [&](QWidget& modal) {
+                                                              if (seen.contains(&modal))
+                                                                  return;
+                                                              seen.insert(&modal);
+                                                              if (!fits(modal))
+                                                                  misfits.append(describe(modal));
+                                                          });
         // Windows that stay open beside the main window, also maximised.
         for (QWidget* w : staying) {
             seen.insert(w);
-            if (!widgets::OffScreenParts(*w).isEmpty())
+            if (!fits(*w))
                 misfits.append(describe(*w));
             w->showMaximized();
             QApplication::processEvents();

@@ -198,6 +198,9 @@ void TF_Datsich::stateChanged() {
     edComment->setEnabled(m_dialog.commentEnabled());
     btnStart->setEnabled(m_dialog.startEnabled());
     btnStart->setText(m_dialog.startCaption());
+    // A run empties the caption of "&Starten": a blank button would stand
+    // beside "S&chließen" without a use, so it is away until a list is ready.
+    btnStart->setVisible(!m_dialog.startCaption().isEmpty());
     btnClose->setText(m_dialog.closeCaption());
     btnClose->setEnabled(m_dialog.closeEnabled());
     StringGrid1->setFocusPolicy(m_dialog.gridTabStop() ? Qt::StrongFocus : Qt::ClickFocus);

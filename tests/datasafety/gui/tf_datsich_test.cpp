@@ -60,9 +60,12 @@ TEST_F(DatsichWindowTest, TheAutomaticBackupOfferRunsTheDialog) {
         EXPECT_GE(form->width(), 700);
         EXPECT_GE(form->height(), 450);
         EXPECT_TRUE(form->screen()->availableGeometry().contains(form->frameGeometry()));
+        EXPECT_TRUE(form->startButton()->isVisible());
         QTest::mouseClick(form->startButton(), Qt::LeftButton);
         EXPECT_EQ(form->closeButton()->text(), u"S&chließen");
         EXPECT_FALSE(form->startButton()->isEnabled());
+        // The run emptied its caption: no blank button beside "S&chließen".
+        EXPECT_FALSE(form->startButton()->isVisible());
         EXPECT_EQ(form->grid()->item(form->grid()->rowCount() - 1, 0)->text(),
                   u"Es wurde 1 Datei gesichert");
         QTest::mouseClick(form->closeButton(), Qt::LeftButton);
@@ -209,6 +212,7 @@ TEST_F(DatsichWindowTest, AfterTheBackupFirstTheImportWaitsForTheArchiveChosen) 
         EXPECT_EQ(grid->currentRow(), -1);
         EXPECT_TRUE(grid->selectedItems().isEmpty());
         EXPECT_FALSE(form->startButton()->isEnabled());
+        EXPECT_TRUE(form->startButton()->isVisible()) << "it is back for the restore";
         int row = -1;
         for (int r = 0; r < grid->rowCount(); ++r)
             if (grid->item(r, 0)->text() == transportArchive)
@@ -221,6 +225,7 @@ TEST_F(DatsichWindowTest, AfterTheBackupFirstTheImportWaitsForTheArchiveChosen) 
         ASSERT_TRUE(waitFor([form] { return form->closeButton()->text() == u"S&chließen"; }));
         EXPECT_EQ(grid->item(grid->rowCount() - 1, 0)->text(),
                   u"Es wurde 1 Datei wiederhergestellt.");
+        EXPECT_FALSE(form->startButton()->isVisible());
         seen = true;
         QTest::mouseClick(form->closeButton(), Qt::LeftButton);
     });

@@ -145,7 +145,8 @@ QString staffOf(Table& lines) {
 
 // "Berechnung": the calculation modes by their long texts.
 TDocField rechmodeField() {
-    TDocField f = DocFieldOf(u"Berechnung"_s, u"S_Rechmode"_s, 22);
+    // As wide as its longest text needs.
+    TDocField f = DocFieldOf(u"Berechnung"_s, u"S_Rechmode"_s);
     f.decl.kind = FieldKind::Combo;
     auto modes = OpenTempTable(u"LumoDB"_s, u"RechMode.DB"_s);
     for (modes->first(); !modes->eof() && !modes->isEmpty(); modes->next()) {
@@ -217,6 +218,10 @@ TDocEditDecl RgvEditDeclaration(widgets::DataSource& intervals) {
     d.editCaption = u"Rechnungsvorlage bearbeiten"_s;
     d.keyField = u"R_ID"_s;
     d.focusHook = &DocumentFormHooks::FocusRgvEditColumn;
+    // The intervals' long names and the calculation modes need more room than
+    // the main window's width gives the other editors.
+    d.designSize = {1024, 600};
+    d.designWidth = true;
 
     TDocField interval = Hinted(DocFieldOf(u"&Intervall"_s, u"R_Intervall"_s),
                                 u"Intervall für Rechnungserstellung auswählen"_s);

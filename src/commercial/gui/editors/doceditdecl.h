@@ -9,7 +9,7 @@
 //
 // What the frame does for every editor:
 // - the session: timer work paused; the window directly below the main
-//   window, 32 pixels narrower and no taller than the screen leaves; the
+//   window, 32 pixels narrower (or designWidth) and no taller than the screen leaves; the
 //   head's lines in position order (lineIndex); the editor's column hook of
 //   DocumentFormHooks (focusHook, e.g. FocusRgEditColumn) installed only
 //   while it is open; a new document's head made by createHead, an existing
@@ -48,12 +48,12 @@
 // - "Überneh&men" (F10) and "&Abbrechen" (Alt+Backspace) beside the
 //   navigator; "&?Info?" opens helpPage.
 // - what some editors do differently, when declared: headButtons beside
-//   "&?Info?"; toolButtons after the line buttons; linesAllowed refusing the grid (linesRefusal
-//   shown, the focus back on firstField); swallowedKeys eaten in the grid; the copy menu only while
-//   copyEnabled says so and its key only outside the grid (copyKeyOutsideGrid), its button only
-//   while copyButtonEnabled says so, the menu as the pop-up of copyMenuFields; Ctrl+PgDn from the
-//   grid to the line text (lineTextKey); the position menu's copy items always enabled; the
-//   placement kept in placementFile/placementSection.
+//   "&?Info?"; toolButtons after the line and copy buttons; linesAllowed refusing the grid
+//   (linesRefusal shown, the focus back on firstField); swallowedKeys eaten in the grid; the copy
+//   menu only while copyEnabled says so and its key only outside the grid (copyKeyOutsideGrid), its
+//   button only while copyButtonEnabled says so, the menu as the pop-up of copyMenuFields;
+//   Ctrl+PgDn from the grid to the line text (lineTextKey); the position menu's copy items always
+//   enabled; the placement kept in placementFile/placementSection.
 // Declarations keep their own state in TF_DocEdit::state() and reach the
 // tables, widgets and commands through TF_DocEdit's public members.
 
@@ -166,8 +166,8 @@ struct TDocEditDecl {
     QList<TDocField> lineFields;
 
     QList<TDocLineButton> lineButtons;
-    // Buttons after the line buttons that work whether or not the grid has
-    // the focus (a command on the whole document).
+    // Buttons after the line buttons and the copy button that work whether or
+    // not the grid has the focus (a command on the whole document).
     QList<TDocAction> toolButtons;
     QString copyButton; // empty: no copy menu
     int copyKey = 0;
@@ -216,6 +216,9 @@ struct TDocEditDecl {
     std::function<bool(TF_DocEdit&)> finish;
 
     QSize designSize{928, 600};
+    // The window keeps designSize's width below the main window instead of
+    // taking the main window's width less 32 pixels.
+    bool designWidth = false;
     // Where the window keeps its placement between sessions (a form-placement
     // file and its section); empty: placed below the main window each time.
     QString placementFile;

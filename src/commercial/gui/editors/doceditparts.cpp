@@ -78,7 +78,9 @@ QList<TDocField> Grouped(const QString& group, QList<TDocField> fields) {
 }
 
 TDocField PrintFormNameField(DocPick pick) {
-    TDocField printName = SameLine(DocFieldOf({}, u"PrintFormName"_s, 0, std::move(pick)));
+    // A line of its own: beside the number the narrow group would cut the
+    // name ("Rechnungsf…").
+    TDocField printName = DocFieldOf({}, u"PrintFormName"_s, 0, std::move(pick));
     printName.decl.kind = FieldKind::Display;
     printName.decl.display = [](Table& head) {
         return GetPrintFormComment(FieldInt(head, u"R_PrintFormNo"_s));

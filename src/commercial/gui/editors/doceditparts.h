@@ -34,7 +34,7 @@ TDocField SameLine(TDocField f);
 TDocField ReadOnlyField(TDocField f);
 TDocField Hinted(TDocField f, const QString& hint);
 QList<TDocField> Grouped(const QString& group, QList<TDocField> fields);
-// The print form's name beside its number, picked like the number.
+// The print form's name on the line below its number, picked like the number.
 TDocField PrintFormNameField(DocPick pick);
 // The cost type's name beside S_ErloesKonto.
 TDocField KostartNameField();

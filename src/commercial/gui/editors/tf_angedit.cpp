@@ -455,8 +455,10 @@ TDocEditDecl NumberedEditorDeclaration(const TNumberedEditorParams& params) {
         {u"Rechnung aus Ablage kopieren"_s, ArchiveSource(TDocSource::Rechnung)},
     };
     d.copyFrom = [p](TF_DocEdit& form, TDocSource source) { copyFrom(form, source, *p); };
+    // Beside the line buttons: below the head they would take the room of
+    // the address.
     if (p->calcAndLetter)
-        d.headButtons = {{kCalcCaption, showCalc}, {kLetterCaption, showLetter}};
+        d.toolButtons = {{kCalcCaption, showCalc}, {kLetterCaption, showLetter}};
     d.helpPage = p->helpPage;
     d.createHead = [p](TF_DocEdit& form) { createHead(form, *p); };
     d.openExisting = [p](TF_DocEdit& form) { openExisting(form, *p); };

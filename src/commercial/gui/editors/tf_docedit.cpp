@@ -241,17 +241,17 @@ void TF_DocEdit::buildToolRow(QVBoxLayout& layout) {
         connect(b, &QPushButton::clicked, this,
                 [this, caption = line.caption] { runLineButton(caption); });
     }
-    for (const TDocAction& action : m_decl.toolButtons) {
-        QPushButton* b = add(action.caption, false);
-        connect(b, &QPushButton::clicked, this,
-                [this, action] { run([&] { action.run(*this); }); });
-    }
     if (!m_decl.copyButton.isEmpty()) {
         m_copyButton = add(m_decl.copyButton, false);
         connect(m_copyButton, &QPushButton::clicked, this, [this] {
             if (copyButtonEnabled())
                 showCopyMenu();
         });
+    }
+    for (const TDocAction& action : m_decl.toolButtons) {
+        QPushButton* b = add(action.caption, false);
+        connect(b, &QPushButton::clicked, this,
+                [this, action] { run([&] { action.run(*this); }); });
     }
     row->addStretch(1);
     m_navigator = new DbNavigator(*m_lineSource, this);
@@ -335,7 +335,10 @@ void TF_DocEdit::buildLineArea(QVBoxLayout& layout) {
         for (const TDocField& f : m_decl.lineFields)
             fields.append(fieldDecl(f));
         m_lineForm = new widgets::FieldForm(*m_lineSource, fields, this);
-        m_lineForm->setFixedWidth(fontMetrics().horizontalAdvance(QString(40, u'0')));
+        // Forty digits wide, or wider where a field needs it whole (a list of
+        // long entries).
+        m_lineForm->setFixedWidth(std::max(fontMetrics().horizontalAdvance(QString(40, u'0')),
+                                           m_lineForm->minimumSizeHint().width()));
         row->addWidget(m_lineForm, 0, Qt::AlignTop);
         for (QWidget* w : m_lineForm->findChildren<QWidget*>())
             if (w->focusPolicy() != Qt::NoFocus)
@@ -1015,14 +1018,17 @@ private:
     std::function<void(const QString&)> m_previous;
 };
 
-// Directly below the main window, 32 pixels narrower, no taller than the
-// screen leaves below it.
-void placeEditor(QWidget& form, const QSize& design) {
+// Directly below the main window, 32 pixels narrower (or as wide as it was
+// designed), no taller than the screen leaves below it.
+void placeEditor(QWidget& form, const QSize& design, bool designWidth) {
     form.resize(design);
     const QWidget* main = MainForm();
     if (!main)
         return;
-    PlaceBelowMainForm(&form, 0, 0, -32);
+    if (designWidth)
+        MoveFrameTo(form, main->frameGeometry().bottomLeft() + QPoint(0, 1));
+    else
+        PlaceBelowMainForm(&form, 0, 0, -32);
     const QScreen* screen = main->screen();
     if (!screen)
         return;
@@ -1079,7 +1085,7 @@ int OpenDocumentEditorOn(const TDocEditDecl& decl, table::Table& head, table::Ta
                 decl.openExisting(*form);
         }
         form->setCaption(isNew ? decl.newCaption : decl.editCaption);
-        placeEditor(*form, decl.designSize);
+        placeEditor(*form, decl.designSize, decl.designWidth);
         if (!decl.placementFile.isEmpty()) {
             new FormStorage(form.get(), decl.placementFile, decl.placementSection);
             widgets::KeepOnScreen(*form);

@@ -178,10 +178,6 @@ TDocEditDecl RgEditDeclaration() {
 
     const QString change = u"Ändern: Doppelclick"_s;
     const QString choose = u"Auswahl: Doppelclick"_s;
-    // The form's name has a line of its own: beside the number the narrow
-    // group would cut it ("Rechnungs…").
-    TDocField printName = PrintFormNameField(pickPrintForm);
-    printName.decl.sameLine = false;
     d.head = {
         {ObjectAddressGroup(pickObjekt), 6},
         {Grouped(u"Rechnung"_s,
@@ -201,7 +197,7 @@ TDocEditDecl RgEditDeclaration() {
         {Grouped(u"Sonstiges"_s,
                  {Hinted(DocFieldOf(u"Sachbearb."_s, u"R_Betreuer"_s, 0, PickBetreuer), choose),
                   Hinted(DocFieldOf(u"Formular"_s, u"R_PrintFormNo"_s, 6, pickPrintForm), choose),
-                  printName,
+                  PrintFormNameField(pickPrintForm),
                   Hinted(DocFieldOf(u"Buchungstext"_s, u"R_Buchtext"_s),
                          u"Buchungstext für Fibu-Übergabe"_s),
                   Hinted(DocFieldOf(u"Erlöskonto"_s, u"R_FibuKonto2"_s, 7),

@@ -595,6 +595,49 @@ TEST_F(RgEditForm, LineCommandsActOnKindsZeroToTwoAndTheTextOpensOnEnteringItsCo
         valueOf(kRechsatz, u"S_ID"_s, 12, u"S_Text"_s).toString().contains(u"Neuer Text"_s));
 }
 
+// "Artikel (F3)" fills the current line: on a stored line it takes the
+// article's place, on a line begun with Insert it fills the new one; the red
+// X of the navigator takes the article back while the line is not stored.
+TEST_F(RgEditForm, TheArticleFillsTheCurrentLineAndTheRedXTakesItBack) {
+    addInvoice(1, u"*000001"_s, 1);
+    addLineRow(11, 1, 1000000);
+    addLineRow(12, 1, 2000000);
+    edit(u"*000001"_s, [&](TF_DocEdit& form) {
+        Table& lines = form.lines();
+        QToolButton* cancel = form.navigator().button(widgets::DbNavigator::Cancel);
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        form.focusGrid();
+        choose(u"A_ID"_s, 7);
+        QTest::keyClick(&form.grid(), Qt::Key_F3);
+        EXPECT_EQ(lines.state(), table::TableState::Edit);
+        EXPECT_EQ(lines[u"S_ID"_s].asInteger(), 11) << "the stored line, not a new one";
+        EXPECT_EQ(lines[u"S_SrcNr"_s].asString(), u"A7"_s);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        EXPECT_FALSE(lines.isEditing());
+        EXPECT_EQ(lines[u"S_Kurztext"_s].asString(), u"Zeile 11"_s);
+
+        // Back from the picker, as the window manager hands it over; a new
+        // line before the second.
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        lines.locate({u"S_ID"_s}, {12});
+        form.grid().followCursor();
+        form.focusGrid();
+        QTest::keyClick(&form.grid(), Qt::Key_Insert);
+        ASSERT_EQ(lines.state(), table::TableState::Insert);
+        choose(u"A_ID"_s, 7);
+        QTest::keyClick(&form.grid(), Qt::Key_F3);
+        EXPECT_EQ(lines.state(), table::TableState::Insert);
+        EXPECT_EQ(lines[u"S_SrcNr"_s].asString(), u"A7"_s);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        EXPECT_FALSE(lines.isEditing());
+    });
+    EXPECT_EQ(invoiceLines(1).size(), 2u);
+    EXPECT_EQ(lineValue(11, u"S_Kurztext"_s).toString(), u"Zeile 11"_s);
+    EXPECT_EQ(lineValue(11, u"S_MatID"_s).toInt(), 0);
+}
+
 TEST_F(RgEditForm, ASpecialPriceGoesOnlyIntoAnObjectsArticle) {
     addRow(u"Artikel.DB"_s,
            {{u"A_ID"_s, 8}, {u"A_ObjID"_s, 5}, {u"A_ArtNo"_s, u"A7"_s}, {u"A_Preis1"_s, 3.0}});
