@@ -247,8 +247,7 @@ constexpr FunctionRight kSavingSelection = ExportRightOf(kAdressFunction);
 
 void saveSelection(TF_TableForm& form) {
     RequireRight(kSavingSelection);
-    if (CountMarkedAdressen() == 0)
-        throw DbError(u"Es sind keine Sätze markiert!"_s);
+    RequireMarkedAdressen();
     // The dialog adds the ending itself, so overwriting "name.sel" is confirmed
     // also when only "name" was typed.
     QFileDialog dialog(&form, u"Auswahl speichern"_s, SelectDir, kSelFilter);
@@ -323,8 +322,7 @@ QList<FormActionDecl> contextMenu() {
 void showMailing(TF_TableForm& form) {
     if (form.table().isEditing())
         form.table().post();
-    if (CountMarkedAdressen() == 0)
-        throw DbError(u"Es sind keine Sätze markiert!"_s);
+    RequireMarkedAdressen();
     ShowMailing(&form);
 }
 
