@@ -59,7 +59,6 @@ namespace {
 // The marks serve the serial letter (a print), the mailing and the saved
 // selection; whoever may change the addresses may mark them as well.
 constexpr FunctionRight kMarking{kAdressFunction, quint8(rbPrint | rbExport | rbEdit)};
-constexpr FunctionRight kSending{kAdressFunction, quint8(rbPrint | rbExport)};
 const QString kMarkField = u"A_Selected"_s;
 
 const QString kGrund = u"&Grunddaten"_s;
@@ -526,7 +525,7 @@ ListFormDecl AdressFormDecl() {
                        {u"A_Ort"_s, [](TF_TableForm& form) { pickPlzOrt(u"ORT"_s, &form); }}};
     f.lookups = {{u"A_BankZahlart"_s, u"TabZahlart"_s}};
     // Letters and mails go out to the marked addresses: what a print hands on.
-    f.buttons = {{u"Mailing"_s, &showMailing, kSending},
+    f.buttons = {{u"Mailing"_s, &showMailing, kMailingRight},
                  {u"Serienbrief"_s, &serienbrief, PrintRightOf(kAdressFunction)},
                  {u"Dokumente"_s, &showDocuments}};
     f.contextMenu = contextMenu();
