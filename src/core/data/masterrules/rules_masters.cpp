@@ -223,6 +223,10 @@ NumberedTableRules emergencyServices() {
     NumberedTableRules r = numbered("TabNotdienst", 0, "ND_ID", "ND_Nr", NextFreeNotdienstNr);
     r.formShowsRecord = true;
     r.refuseZeroNumberBeforePost = true;
+    // Another service's number is refused where it is typed, as the other
+    // masters refuse it, and the stored one comes back; the store still
+    // refuses one another workstation gave meanwhile.
+    r.checkNumberOnChange = true;
     // Nothing keeps a service's number: its rows follow it or go with it.
     fromMap(r, "einem früheren Notdienst");
     r.numberTakenText = QStringLiteral("Die eingegebene Nummmer ist bereits vergeben!");
