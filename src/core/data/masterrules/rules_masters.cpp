@@ -76,7 +76,10 @@ void fromMap(NumberedTableRules& r, const char* former) {
 
 NumberedTableRules customers() {
     NumberedTableRules r = numbered("TabKunden", 2, "K_ID", "K_Nr", NextFreeKundenNr);
-    r.defaults = [](table::Table& t) { setFields(t, {{"K_RechBed", 0}, {"K_Zahlart", 0}}); };
+    // A new customer may be dunned: his dunning block reads "Nein", not empty.
+    r.defaults = [](table::Table& t) {
+        setFields(t, {{"K_RechBed", 0}, {"K_Zahlart", 0}, {"K_Mahnsperre", false}});
+    };
     stampWith(r, "K_");
     r.checkNumberBeforePost = true;
     r.checkNumberOnChange = true;
