@@ -41,6 +41,11 @@ QString damaged(const QString& path, const QString& what) {
     return u"Die Sicherungsdatei "_s + path + u" ist beschädigt: "_s + what;
 }
 
+// Record 0 counts more records than the file holds (a count not negative).
+bool headerEndsBeyond(const TheaderRec& first, qint64 archiveLength) {
+    return (qint64(first.fileDate) + 1) * ArchiveRecordSize > archiveLength;
+}
+
 } // namespace
 
 QByteArray EncodeHeaderRecord(const TheaderRec& record) {
@@ -194,6 +199,29 @@ bool WriteArchiveHeader(QIODevice& archive, const TheaderArray& header) {
     return archive.write(bytes) == bytes.size();
 }
 
+qint64 AnnouncedArchiveLength(const TheaderArray& header) {
+    qint64 length = qint64(header.size()) * ArchiveRecordSize;
+    for (qsizetype i = 1; i < header.size(); ++i) {
+        if (header.at(i).packedSize < 0)
+            return -1;
+        length += header.at(i).packedSize;
+    }
+    return length;
+}
+
+bool IsArchiveCut(QIODevice& archive) {
+    TheaderRec first;
+    if (!archive.seek(0) || !ReadArchiveInfo(archive, first) || first.fileDate < 0)
+        return false;
+    if (headerEndsBeyond(first, archive.size()))
+        return true;
+    TheaderArray header;
+    if (ReadArchiveHeader(archive, header) < 0)
+        return false;
+    const qint64 announced = AnnouncedArchiveLength(header);
+    return announced >= 0 && archive.size() < announced;
+}
+
 QString ArchiveDamage(const TheaderArray& header, qint64 archiveLength,
                       const QString& archivePath) {
     if (header.size() < 2)
@@ -211,7 +239,7 @@ QString ArchiveDamage(const TheaderArray& header, qint64 archiveLength,
     }
     if (sizes != header.first().fileSize || packed != header.first().packedSize)
         return damaged(archivePath, u"Die Summen im Dateikopf stimmen nicht!"_s);
-    const qint64 expected = qint64(header.size()) * ArchiveRecordSize + packed;
+    const qint64 expected = AnnouncedArchiveLength(header);
     // A copy or transfer cut off: the header is whole, the streams are not.
     if (archiveLength < expected)
         return u"Die Sicherungsdatei "_s + archivePath +
@@ -258,9 +286,8 @@ QString ByteCountText(qint64 bytes) {
 
 QString UnreadableHeaderMessage(QIODevice& archive, const QString& path) {
     TheaderRec first;
-    const bool cut =
-        !archive.seek(0) || !ReadArchiveInfo(archive, first) ||
-        (first.fileDate >= 0 && (qint64(first.fileDate) + 1) * ArchiveRecordSize > archive.size());
+    const bool cut = !archive.seek(0) || !ReadArchiveInfo(archive, first) ||
+                     (first.fileDate >= 0 && headerEndsBeyond(first, archive.size()));
     if (cut)
         return u"Die Sicherungsdatei "_s + path +
                u" ist unvollständig oder beschädigt: Sie endet vor dem Ende ihres Dateikopfs!"_s;

@@ -76,6 +76,14 @@ int ReadArchiveHeader(QIODevice& archive, TheaderArray& header);
 // Writes every record at the current position.
 bool WriteArchiveHeader(QIODevice& archive, const TheaderArray& header);
 
+// The length a header read by ReadArchiveHeader announces: its records and
+// the streams they name. -1 when a size is negative.
+qint64 AnnouncedArchiveLength(const TheaderArray& header);
+// Whether the archive ends before the end its header announces, of the
+// header itself or of the streams: a copy or transfer cut off. Reads only
+// the header; a header that holds what no writer writes is no cut.
+bool IsArchiveCut(QIODevice& archive);
+
 // Checks a header read by ReadArchiveHeader against the archive's length:
 // the streams exactly fill the file (one that ends before them is named cut,
 // with its length and the one its header announces), no size is negative,

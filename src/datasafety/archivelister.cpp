@@ -12,6 +12,10 @@
 
 using namespace Qt::StringLiterals;
 
+QString CutArchiveStatus() {
+    return u"unvollständig"_s;
+}
+
 int ListBackupArchives(const QString& mask, bool deleteMode, BackupObserver& observer,
                        int minVersion) {
     observer.setView(deleteMode ? BackupView::Delete : BackupView::List);
@@ -28,8 +32,12 @@ int ListBackupArchives(const QString& mask, bool deleteMode, BackupObserver& obs
             continue;
         if (!deleteMode && info.dbVersion < minVersion)
             continue;
-        QStringList cells{file.fileName(), ByteColumn(file.size()),
-                          deleteMode ? u"Nein"_s : u"OK"_s, ArchiveCommentOf(info.fileName)};
+        // What the header announces tells a copy cut off before it is chosen.
+        const QString status = deleteMode              ? u"Nein"_s
+                               : IsArchiveCut(archive) ? CutArchiveStatus()
+                                                       : u"OK"_s;
+        QStringList cells{file.fileName(), ByteColumn(file.size()), status,
+                          ArchiveCommentOf(info.fileName)};
         if (deleteMode)
             cells << VersionColumn(info.dbVersion);
         observer.addRow(cells);

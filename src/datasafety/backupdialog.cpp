@@ -199,7 +199,9 @@ void BackupDialog::markIncompletePairs() {
     if (m_args.sourceDir2.isEmpty() || m_view != BackupView::List)
         return;
     for (int row = 0; row < m_rows.size(); ++row)
-        if (!QFileInfo::exists(
+        // An archive cut off says so first: it cannot be restored at all.
+        if (m_rows.at(row).value(kMarkColumn) != CutArchiveStatus() &&
+            !QFileInfo::exists(
                 QDir(m_currentDir).filePath(withExtension(m_rows.at(row).value(0), m_args.ext2))))
             setCell(row, kMarkColumn, IncompletePairStatus());
 }

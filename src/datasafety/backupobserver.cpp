@@ -5,9 +5,10 @@ using namespace Qt::StringLiterals;
 QList<BackupColumn> BackupViewColumns(BackupView view) {
     switch (view) {
     case BackupView::List:
+        // Wide enough for "unvollständig".
         return {{u"Dateiname"_s, 200},
                 {u"       Bytes"_s, 120},
-                {u"Status"_s, 90},
+                {u"Status"_s, 110},
                 {u"Kommentar"_s, RestWidth}};
     case BackupView::Writing:
         return {{u"Dateiname"_s, RestWidth},

@@ -85,6 +85,15 @@ int CountMarkedAdressen() {
                                  u"A_Selected"_s, true);
 }
 
+RefusedInput NoMarkedAdressen() {
+    return RefusedInput(u"Es sind keine Sätze markiert!"_s);
+}
+
+void RequireMarkedAdressen() {
+    if (CountMarkedAdressen() == 0)
+        throw NoMarkedAdressen();
+}
+
 int SaveAdressSelection(const QString& fileName) {
     auto t = privateAdressTable();
     QList<int> numbers;
@@ -92,7 +101,7 @@ int SaveAdressSelection(const QString& fileName) {
         if (t->field(u"A_Selected"_s).asBooleanOr(false))
             numbers << t->field(u"A_Nr"_s).asInteger();
     if (numbers.isEmpty())
-        throw DbError(u"Es sind keine Sätze markiert!"_s);
+        throw NoMarkedAdressen();
     if (!WriteTextDataFile(fileName, SelectionLines(numbers)))
         throw DbError(u"Die Auswahldatei \"%1\" kann nicht geschrieben werden."_s.arg(fileName));
     return int(numbers.size());

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class RefusedInput;
 namespace table {
 class Table;
 }
@@ -26,9 +27,15 @@ QList<int> SelectionNumbers(const QStringList& lines);
 void MarkAllAdressen(table::Table& adress, bool mark);
 // The number of addresses of the whole table that are marked.
 int CountMarkedAdressen();
+// "Es sind keine Sätze markiert!": what the commands over the marked
+// addresses answer when there are none. It asks for marks first and is no
+// fault of the database, so it is shown and not logged.
+RefusedInput NoMarkedAdressen();
+// Raises NoMarkedAdressen when no address of the whole table is marked.
+void RequireMarkedAdressen();
 
 // Writes the marked addresses' numbers, in key order, into fileName.
-// Raises "Es sind keine Sätze markiert!" when none is marked, and a message
+// Raises NoMarkedAdressen when none is marked, and a message
 // naming the file when it cannot be written. Returns the count written.
 int SaveAdressSelection(const QString& fileName);
 // Reads fileName, then unmarks every address and marks those whose number

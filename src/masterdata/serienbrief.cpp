@@ -46,8 +46,7 @@ int RunSerienbrief(const SerienbriefDialogs& dialogs, const SerienbriefPrint& pr
     // A pending change counts before the marks are counted.
     if (adress.isEditing())
         adress.post();
-    if (CountMarkedAdressen() == 0)
-        throw DbError(u"Es sind keine Sätze markiert!"_s);
+    RequireMarkedAdressen();
     const QString letter = dialogs.editLetter();
     if (letter.isEmpty() || !QFileInfo(letter).isFile())
         return 0;
@@ -57,9 +56,10 @@ int RunSerienbrief(const SerienbriefDialogs& dialogs, const SerienbriefPrint& pr
 
     AdressViewGuard guard(adress);
     FilterMarkedAdressen(adress);
-    // The phone filter stays in force and may hide every marked address.
+    // The phone filter stays in force and may hide every marked address:
+    // a hint to mark others or clear the filter, not logged.
     if (adress.isEmpty())
-        throw DbError(u"Keine der markierten Adressen passt zum Telefon-Filter."_s);
+        throw RefusedInput(u"Keine der markierten Adressen passt zum Telefon-Filter."_s);
     print(true, letter, *layout);
     if (!dialogs.ask(u"Drucken?"_s))
         return 0;

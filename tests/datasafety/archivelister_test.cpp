@@ -48,6 +48,49 @@ TEST_F(ArchiveListerTest, RowsOfTheListAndTheDeleteView) {
                                    u"Vor Restauration um 10:15 Uhr"_s, u"     240"_s}}));
 }
 
+// An archive that ends before the end its header announces (a copy or a
+// transfer cut off) is listed so, where the restore would refuse it; one
+// that holds all its header announces is "OK". The delete list keeps its
+// marks for every archive.
+TEST_F(ArchiveListerTest, AnArchiveCutOffIsListedAsIncomplete) {
+    const QString source = dir(u"quelle"_s);
+    for (const auto& [name, bytes] : backuptest::MixedFiles().asKeyValueRange())
+        writeFile(source, name, bytes);
+    const QString written = backup(source, dir(u"backup"_s), u"CCB"_s);
+    ASSERT_FALSE(written.isEmpty());
+    const QByteArray whole = readBytes(written);
+    ASSERT_TRUE(QFile::remove(written));
+    const qint64 headerEnd = 6 * ArchiveRecordSize; // record 0 and five files
+    ASSERT_GT(whole.size(), 1000);
+    const struct {
+        const char16_t* name;
+        qint64 length;
+        QString status;
+    } cases[] = {
+        {u"FB01.01.2027v000.CCB", whole.size(), u"OK"_s},
+        {u"FB01.01.2027v001.CCB", whole.size() - 1, CutArchiveStatus()}, // the last byte
+        {u"FB01.01.2027v002.CCB", 1000, CutArchiveStatus()},             // within the streams
+        {u"FB01.01.2027v003.CCB", headerEnd, CutArchiveStatus()},        // every stream
+        {u"FB01.01.2027v004.CCB", headerEnd - 1, CutArchiveStatus()},    // within the header
+    };
+    QMap<QString, QString> expected;
+    for (const auto& c : cases) {
+        writeFile(root(u"backup"_s), QString::fromUtf16(c.name), whole.left(c.length));
+        expected.insert(QString::fromUtf16(c.name), c.status);
+    }
+    const auto statuses = [this] {
+        QMap<QString, QString> status;
+        for (const QStringList& row : observer.rows)
+            status.insert(row.value(0), row.value(2));
+        return status;
+    };
+    EXPECT_EQ(list(false), 5);
+    EXPECT_EQ(statuses(), expected);
+    EXPECT_EQ(list(true), 5);
+    for (const QString& status : statuses())
+        EXPECT_EQ(status, u"Nein"_s);
+}
+
 TEST_F(ArchiveListerTest, ViewColumnsAddUpToTheirHeadings) {
     const QList<BackupColumn> list = BackupViewColumns(BackupView::Delete);
     ASSERT_EQ(list.size(), 5);

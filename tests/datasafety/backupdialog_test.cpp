@@ -3,6 +3,7 @@
 #include "core/files/databasefile.h"
 #include "core/values/datetext.h"
 #include "datasafety/archiveformat.h"
+#include "datasafety/archivelister.h"
 #include "datasafety/archivenames.h"
 #include "datasafety/archiverestore.h"
 #include "datasafety/autobackup.h"
@@ -73,6 +74,14 @@ void damageTableOf(const QString& alias, const QString& dir, const QString& tabl
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     file.seek((page - 1) * pageSize);
     file.write(QByteArray(int(pageSize), '\x5a'));
+}
+
+// The status of each archive the dialog lists, by its name.
+QMap<QString, QString> statusesOf(const BackupDialog& d) {
+    QMap<QString, QString> status;
+    for (const QStringList& row : d.rows())
+        status.insert(row.value(0), row.value(2));
+    return status;
 }
 
 } // namespace
@@ -196,28 +205,50 @@ TEST_F(BackupEntriesTest, AnsweringNoToTheArchiveGivesOneArchiveNamedByLastArchi
     EXPECT_EQ(window.rows.last().value(0), u"Es wurde 1 Datei gesichert");
 }
 
-// A working data's archive without the archive data's of its run (declined
-// here; a cut-off leaves the same) is listed as such, in the backup's list
-// and in the restore list; a complete pair stays "OK".
-TEST_F(BackupEntriesTest, AnArchiveWithoutItsArchiveDataIsListedAsIncomplete) {
-    backupBoth(kBackupComment);
-    startWith({false});
-    BackupDatabases(LocalBackup, kBackupComment);
+namespace {
+
+// Two backups of the databases of today: a pair, and a working data's
+// archive without the archive data's of its run ("Ablagedaten sichern?"
+// declined; a cut-off leaves the same).
+class ListedArchivesTest : public BackupDialogTest {
+protected:
+    void SetUp() override {
+        BackupDialogTest::SetUp();
+        backupBoth(kBackupComment);
+        startWith({false});
+        BackupDatabases(LocalBackup, kBackupComment);
+    }
     const QString pair = u"FB"_s + TodayStr() + u"v000.CCB"_s;
     const QString lone = u"FB"_s + TodayStr() + u"v001.CCB"_s;
-    const auto statuses = [](const BackupDialog& d) {
-        QMap<QString, QString> status;
-        for (const QStringList& row : d.rows())
-            status.insert(row.value(0), row.value(2));
-        return status;
-    };
+};
+
+} // namespace
+
+// The archive without its archive data's is listed as such, in the backup's
+// list and in the restore list; a complete pair stays "OK".
+TEST_F(ListedArchivesTest, AnArchiveWithoutItsArchiveDataIsListedAsIncomplete) {
     const QMap<QString, QString> expected{{pair, u"OK"_s}, {lone, IncompletePairStatus()}};
-    window.scripts.append([&](BackupDialog& d) { EXPECT_EQ(statuses(d), expected); });
+    window.scripts.append([&](BackupDialog& d) { EXPECT_EQ(statusesOf(d), expected); });
     BackupDatabases(LocalBackup, kBackupComment);
     presenter.answers = {false};
-    window.scripts.append([&](BackupDialog& d) { EXPECT_EQ(statuses(d), expected); });
+    window.scripts.append([&](BackupDialog& d) { EXPECT_EQ(statusesOf(d), expected); });
     RestoreDatabases(LocalRestore);
     EXPECT_EQ(window.opened, 4);
+}
+
+// A working data's archive cut off (a copy that stopped) is listed as cut
+// off, with its archive data's archive or without: a restore would refuse
+// it whole, before the archive data came into question.
+TEST_F(ListedArchivesTest, AnArchiveCutOffIsListedAsSuchBeforeItsMissingArchiveData) {
+    for (const QString& name : {pair, lone}) {
+        QFile archive(QDir(BackupDir).filePath(name));
+        ASSERT_TRUE(archive.resize(archive.size() - 1));
+    }
+    const QMap<QString, QString> expected{{pair, CutArchiveStatus()}, {lone, CutArchiveStatus()}};
+    presenter.answers = {false};
+    window.scripts.append([&](BackupDialog& d) { EXPECT_EQ(statusesOf(d), expected); });
+    RestoreDatabases(LocalRestore);
+    EXPECT_EQ(window.opened, 3);
 }
 
 TEST_F(BackupEntriesTest, AnsweringYesGivesAPairWithOneNumberAndTheirTotals) {

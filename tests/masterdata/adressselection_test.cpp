@@ -126,7 +126,7 @@ TEST_F(AdressSelections, FileErrorsNameTheFileAndChangeNothing) {
     try {
         SaveAdressSelection(path(u"leer.sel"_s));
         FAIL() << "no error";
-    } catch (const DbError& e) {
+    } catch (const RefusedInput& e) {
         EXPECT_EQ(e.message(), u"Es sind keine Sätze markiert!"_s);
     }
     EXPECT_FALSE(QFile::exists(path(u"leer.sel"_s)));

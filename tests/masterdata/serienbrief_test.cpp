@@ -192,7 +192,7 @@ TEST_F(Serienbrief, StopsBeforeTheFilterChangesWithoutMarksLetterOrPrintForm) {
     try {
         run();
         ADD_FAILURE() << "no refusal without marks";
-    } catch (const DbError& e) {
+    } catch (const RefusedInput& e) {
         EXPECT_EQ(e.message(), u"Es sind keine Sätze markiert!"_s);
     }
     EXPECT_EQ(edited, editedBefore);
@@ -230,8 +230,9 @@ TEST_F(Serienbrief, ThePhoneFilterInForceCanHideEveryMarkedAddress) {
     EXPECT_EQ(run(), 1); // only address 5 passes the phone filter
     EXPECT_EQ(calls, (QList<PrintCall>{call(true, 5), call(false, 5)}));
 
+    // A hint, not a fault of the database: shown and not logged.
     SetAdressPhoneFilter(adress(), u"0221"_s);
-    EXPECT_THROW(run(), DbError);
+    EXPECT_THROW(run(), RefusedInput);
     EXPECT_EQ(adress().filter(), QString());
     EXPECT_TRUE(adress().isFiltered());
 }

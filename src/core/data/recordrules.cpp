@@ -811,8 +811,9 @@ void BindNumberedTableRules(TDataModule1& dm, const NumberedTableRules& rules) {
                 if (numberPutBack || module->IsInitNewRecord() || !t.isEditing())
                     return;
                 // An import posts every record at once: the check before the
-                // post finds a taken number just as well, and only once.
-                if (module->IsImportRunning() && r.checkNumberBeforePost)
+                // post or the store finds a taken number just as well, and
+                // only once.
+                if (module->IsImportRunning())
                     return;
                 refuseTypedNumber(t, r,
                                   !r.zeroOnChangeText.isEmpty() && numberOf(t, r.numberField) == 0

@@ -63,6 +63,7 @@ TEST_F(RecordRules, NewCustomerGetsNextKeyProposedNumberAndDefaults) {
     EXPECT_EQ(t.field(QStringLiteral("K_Nr")).asInteger(), 3);
     EXPECT_EQ(t.field(QStringLiteral("K_RechBed")).asInteger(), 0);
     EXPECT_EQ(t.field(QStringLiteral("K_Zahlart")).asInteger(), 0);
+    EXPECT_EQ(t.field(QStringLiteral("K_Mahnsperre")).value(), QVariant(false)) << "no block";
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     t.post();
     EXPECT_EQ(t.field(QStringLiteral("K_LastUser")).asString(), QStringLiteral("Tester"));

@@ -76,7 +76,10 @@ void fromMap(NumberedTableRules& r, const char* former) {
 
 NumberedTableRules customers() {
     NumberedTableRules r = numbered("TabKunden", 2, "K_ID", "K_Nr", NextFreeKundenNr);
-    r.defaults = [](table::Table& t) { setFields(t, {{"K_RechBed", 0}, {"K_Zahlart", 0}}); };
+    // A new customer may be dunned: his dunning block reads "Nein", not empty.
+    r.defaults = [](table::Table& t) {
+        setFields(t, {{"K_RechBed", 0}, {"K_Zahlart", 0}, {"K_Mahnsperre", false}});
+    };
     stampWith(r, "K_");
     r.checkNumberBeforePost = true;
     r.checkNumberOnChange = true;
@@ -223,6 +226,10 @@ NumberedTableRules emergencyServices() {
     NumberedTableRules r = numbered("TabNotdienst", 0, "ND_ID", "ND_Nr", NextFreeNotdienstNr);
     r.formShowsRecord = true;
     r.refuseZeroNumberBeforePost = true;
+    // Another service's number is refused where it is typed, as the other
+    // masters refuse it, and the stored one comes back; the store still
+    // refuses one another workstation gave meanwhile.
+    r.checkNumberOnChange = true;
     // Nothing keeps a service's number: its rows follow it or go with it.
     fromMap(r, "einem früheren Notdienst");
     r.numberTakenText = QStringLiteral("Die eingegebene Nummmer ist bereits vergeben!");

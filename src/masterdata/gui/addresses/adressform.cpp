@@ -59,7 +59,6 @@ namespace {
 // The marks serve the serial letter (a print), the mailing and the saved
 // selection; whoever may change the addresses may mark them as well.
 constexpr FunctionRight kMarking{kAdressFunction, quint8(rbPrint | rbExport | rbEdit)};
-constexpr FunctionRight kSending{kAdressFunction, quint8(rbPrint | rbExport)};
 const QString kMarkField = u"A_Selected"_s;
 
 const QString kGrund = u"&Grunddaten"_s;
@@ -247,8 +246,7 @@ constexpr FunctionRight kSavingSelection = ExportRightOf(kAdressFunction);
 
 void saveSelection(TF_TableForm& form) {
     RequireRight(kSavingSelection);
-    if (CountMarkedAdressen() == 0)
-        throw DbError(u"Es sind keine Sätze markiert!"_s);
+    RequireMarkedAdressen();
     // The dialog adds the ending itself, so overwriting "name.sel" is confirmed
     // also when only "name" was typed.
     QFileDialog dialog(&form, u"Auswahl speichern"_s, SelectDir, kSelFilter);
@@ -323,8 +321,7 @@ QList<FormActionDecl> contextMenu() {
 void showMailing(TF_TableForm& form) {
     if (form.table().isEditing())
         form.table().post();
-    if (CountMarkedAdressen() == 0)
-        throw DbError(u"Es sind keine Sätze markiert!"_s);
+    RequireMarkedAdressen();
     ShowMailing(&form);
 }
 
@@ -528,7 +525,7 @@ ListFormDecl AdressFormDecl() {
                        {u"A_Ort"_s, [](TF_TableForm& form) { pickPlzOrt(u"ORT"_s, &form); }}};
     f.lookups = {{u"A_BankZahlart"_s, u"TabZahlart"_s}};
     // Letters and mails go out to the marked addresses: what a print hands on.
-    f.buttons = {{u"Mailing"_s, &showMailing, kSending},
+    f.buttons = {{u"Mailing"_s, &showMailing, kMailingRight},
                  {u"Serienbrief"_s, &serienbrief, PrintRightOf(kAdressFunction)},
                  {u"Dokumente"_s, &showDocuments}};
     f.contextMenu = contextMenu();

@@ -3,8 +3,10 @@
 #include "core/files/filedialogfilter.h"
 #include "core/files/programdirs.h"
 #include "core/gui/placement.h"
+#include "core/gui/rightsclosure.h"
 #include "core/messages/messages.h"
 #include "core/messages/syslog.h"
+#include "masterdata/gui/addresses/adressfunction.h"
 #include "masterdata/gui/addresses/tf_defmail.h"
 #include "masterdata/mailing.h"
 #include "masterdata/mailsettings.h"
@@ -26,6 +28,7 @@
 #include <QStatusBar>
 #include <QStringDecoder>
 #include <QVBoxLayout>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -261,7 +264,14 @@ void TF_Mailing::btnSendenClick() {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
 
-    const MailingOutcome outcome = RunMailing(MailSettings, r, observer);
+    // The window's data is read-only to a user who may send but not change
+    // the addresses: the notes and the marks taken back are the mailing's.
+    const MailingOutcome outcome = [&] {
+        std::optional<PermittedWrites> onBehalf;
+        if (Holds(kMailingRight))
+            onBehalf.emplace(kMailingRight);
+        return RunMailing(MailSettings, r, observer);
+    }();
     if (!outcome.detail.isEmpty())
         WriteLog(u"Mailing: "_s + outcome.detail);
     switch (outcome.outcome) {

@@ -1,6 +1,7 @@
 #include "core/data/recordrulesfixture.h"
 #include "core/files/deleteguard.h"
 #include "platform/errors.h"
+#include "platform/table/tableerror.h"
 
 #include <QDate>
 #include <algorithm>
@@ -102,19 +103,36 @@ TEST_F(SmallTableRules, ANewAddressIsStampedAndAClashingNumberIsShownAndAborted)
     EXPECT_FALSE(t.field(QStringLiteral("A_LastAccess")).isNull());
 }
 
+// Staff refuse a missing number where the record is stored, with an error
+// box; an emergency service refuses it as it is written, with the same text,
+// and keeps its proposal.
 TEST_F(SmallTableRules, StaffAndServicesRefuseAMissingNumberWithAnErrorBox) {
-    for (const char* name : {"TabPersonal", "TabNotdienst"}) {
-        SCOPED_TRACE(name);
+    const struct {
+        const char* tableObject;
+        const char* numberField;
+        bool asWritten;
+    } cases[] = {{"TabPersonal", "P_Nr", false}, {"TabNotdienst", "ND_Nr", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tableObject);
         presenter.boxes.clear();
-        table::Table& t = shared(QString::fromLatin1(name));
+        table::Table& t = shared(QString::fromLatin1(c.tableObject));
         t.append();
-        const QString numberField = QString::fromLatin1(name) == QStringLiteral("TabPersonal")
-                                        ? QStringLiteral("P_Nr")
-                                        : QStringLiteral("ND_Nr");
+        const QString numberField = QString::fromLatin1(c.numberField);
         EXPECT_EQ(t.field(numberField).asInteger(), 1) << "proposal";
-        t.field(numberField).setValue(0);
-        EXPECT_THROW(t.post(), Abort);
-        EXPECT_EQ(presenter.texts(Kind::Error), QStringList{NumberTakenText()});
+        if (c.asWritten) {
+            try {
+                t.field(numberField).setValue(0);
+                ADD_FAILURE() << "0 taken";
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.message(), NumberTakenText());
+                EXPECT_TRUE(table::IsRefusedInput(e));
+            }
+            EXPECT_EQ(t.field(numberField).asInteger(), 1) << "the proposal back";
+        } else {
+            t.field(numberField).setValue(0);
+            EXPECT_THROW(t.post(), Abort);
+            EXPECT_EQ(presenter.texts(Kind::Error), QStringList{NumberTakenText()});
+        }
         EXPECT_EQ(t.state(), table::TableState::Insert);
         t.cancel();
     }

@@ -131,6 +131,25 @@ TEST_F(KundenForm, EveryPageEditsItsFields) {
     EXPECT_TRUE(presenter.boxes.isEmpty()) << presenter.boxes.value(0).text.toStdString();
 }
 
+// A new customer may be dunned: his dunning block shows "Nein" as soon as
+// he is begun, and "Übernehmen" stores it so, not empty.
+TEST_F(KundenForm, ANewCustomersDunningBlockIsNein) {
+    TF_ListForm& form = showForm();
+    form.source().insert();
+    form.showPage(u"Versc&hiedenes"_s);
+    auto* block = form.fields()->editorAs<widgets::DbComboBox>(u"K_Mahnsperre"_s);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->currentText(), u"Nein"_s);
+    form.post();
+    ASSERT_FALSE(kunden().isEditing());
+    const auto stored = open(u"Kunden.DB"_s);
+    ASSERT_TRUE(stored->locate({u"K_Nr"_s}, {FieldInt(kunden(), u"K_Nr"_s)}));
+    EXPECT_FALSE(stored->field(u"K_Mahnsperre"_s).isNull());
+    EXPECT_FALSE(stored->field(u"K_Mahnsperre"_s).asBooleanOr(true));
+    EXPECT_EQ(block->currentText(), u"Nein"_s);
+    EXPECT_TRUE(presenter.boxes.isEmpty()) << presenter.boxes.value(0).text.toStdString();
+}
+
 TEST_F(KundenForm, ChartShowsTheChosenYearAndFollowsCustomerAndYearEdit) {
     addCustomer(10, u"Alpha"_s);
     addCustomer(20, u"Beta"_s);

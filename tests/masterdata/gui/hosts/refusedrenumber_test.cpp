@@ -48,6 +48,9 @@ struct Master {
     NamingRow kept;          // keeps the number of a deleted record; none: no file
     bool textNumber = false; // the number is a text of six digits
     bool proposes = true;    // a double-click proposes a number
+    // Another record's number is refused as it is typed; else only where
+    // the record is stored.
+    bool refusedAsTyped = true;
 };
 
 const Master kMasters[] = {
@@ -71,7 +74,10 @@ const Master kMasters[] = {
      "P_Nr",
      {},
      {"Zeiterf.DB", "Z_ID", "Z_PersNr"},
-     {"Zeiterf.DB", "Z_ID", "Z_PersNr"}},
+     {"Zeiterf.DB", "Z_ID", "Z_PersNr"},
+     false,
+     true,
+     false},
     {"TF_Objekt",
      "Objekte.DB",
      "O_ID",
@@ -301,6 +307,30 @@ TEST_P(RefusedRenumber, ANewRecordsRefusedNumberGoesBackToTheProposal) {
     EXPECT_EQ(open(name(m().file))->recordCount(), 2) << "nothing stored";
 }
 
+// The masters that refuse another record's number as it is typed.
+class RefusedAsTyped : public RefusedRenumber {};
+
+// Another record's number typed into the number field or the list's cell
+// is refused as the box is left: the field and the list show the stored
+// number again at once, so that no two rows of the list carry one number
+// until "Übernehmen" finds it taken.
+TEST_P(RefusedAsTyped, AnotherRecordsNumberIsRefusedWhereItIsTyped) {
+    for (const Entry entry : {Entry::Field, Entry::List}) {
+        SCOPED_TRACE(entry == Entry::Field ? "field" : "list");
+        if (entry == Entry::Field && !box())
+            continue;
+        clearMessages();
+        typeNumber(kOther, entry);
+        EXPECT_EQ(refusals().size(), 1) << refusals().join(u" | "_s).toStdString();
+        EXPECT_EQ(shown(), text(kStored));
+        EXPECT_EQ(listed(), text(kStored));
+        EXPECT_EQ(form->table().field(name(m().numberField)).asString(), text(kStored));
+        EXPECT_EQ(storedNumberOf(kOwnKey), stored(kStored));
+        if (form->table().isEditing())
+            form->table().cancel();
+    }
+}
+
 // How a typed renumber fails where the record is stored.
 enum class Refusal {
     Taken,        // another record holds the number
@@ -409,6 +439,14 @@ std::vector<std::tuple<Master, Refusal>> storeRefusals() {
     return cases;
 }
 
+std::vector<Master> mastersRefusingAsTyped() {
+    std::vector<Master> refusing;
+    for (const Master& master : kMasters)
+        if (master.refusedAsTyped)
+            refusing.push_back(master);
+    return refusing;
+}
+
 std::vector<Master> proposingMasters() {
     std::vector<Master> proposing;
     for (const Master& master : kMasters)
@@ -428,6 +466,12 @@ INSTANTIATE_TEST_SUITE_P(EveryMaster, RefusedAtTheStore, ::testing::ValuesIn(sto
                          });
 
 INSTANTIATE_TEST_SUITE_P(EveryMaster, RefusedRenumber, ::testing::ValuesIn(kMasters),
+                         [](const ::testing::TestParamInfo<Master>& info) {
+                             return windowOf(info.param);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(EveryMasterRefusingAsTyped, RefusedAsTyped,
+                         ::testing::ValuesIn(mastersRefusingAsTyped()),
                          [](const ::testing::TestParamInfo<Master>& info) {
                              return windowOf(info.param);
                          });

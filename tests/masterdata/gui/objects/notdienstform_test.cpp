@@ -72,10 +72,11 @@ TEST_F(NotdienstForm, NumberProposalAsksOnlyForANumberOtherThanZero) {
         {501, {true}, 1, 2},    // Yes: the first free number
         {0, {}, 0, 2},          // a number still 0 is proposed without asking
     };
+    // A service stored without a number (a 0 typed is refused as typed).
+    addRow(u"Notdnst.DB"_s, {{u"ND_ID"_s, 4}, {u"ND_Nr"_s, 0}, {u"ND_Match"_s, u"OHNE"_s}});
+    services().refresh();
     for (const auto& c : cases) {
-        locate(501);
-        services().edit();
-        services()[u"ND_Nr"_s] = c.startNr;
+        locate(c.startNr);
         presenter.boxes.clear();
         presenter.answers = c.answers;
         // The double-click on the number field of the page.
