@@ -2,6 +2,7 @@
 
 #include "core/data/dbhelpers.h"
 #include "core/data/recordrules.h"
+#include "platform/errors.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
 
@@ -37,16 +38,36 @@ bool holdsOneOf(const CascadeStep& step, const table::Field& f, const QVariantLi
                        [&f](const QVariant& v) { return FieldEquals(f, v); });
 }
 
-int countRows(const CascadeStep& step, const QVariantList& values) {
+// Whether the row under the cursor is the owner's: a step without a key of
+// its rows' own leaves that to the number while no other record holds it.
+RowTest ownedBy(const CascadeStep& step, table::Table& cursor, const CascadeOwner* owner) {
+    if (!owner)
+        return {};
+    if (step.ownerKeyField.isEmpty()) {
+        if (!owner->onlyByKey)
+            return {};
+        return [](table::Table&) { return false; };
+    }
+    const table::Field* key = cursor.findField(step.ownerKeyField);
+    if (!key)
+        throw DbError(
+            QStringLiteral("Die Tabelle %1 hat kein Feld %2.").arg(step.file, step.ownerKeyField));
+    return [key, owner](table::Table&) {
+        const qint64 held = key->asIntegerOr(0);
+        return held == owner->key.toLongLong() || (held == 0 && !owner->onlyByKey);
+    };
+}
+
+int countRows(const CascadeStep& step, const QVariantList& values, const CascadeOwner* owner) {
     if (!CascadeStepTableExists(step))
         return 0;
-    if (!step.only && !step.makeOnly && !step.numberLeadsText && !step.numberAsText &&
+    if (!owner && !step.only && !step.makeOnly && !step.numberLeadsText && !step.numberAsText &&
         values.size() == 1)
         return CountRecordsWithValue(kDb, step.file, step.field, values.first());
     if (values.isEmpty())
         return 0;
     auto cursor = OpenTempTable(kDb, step.file);
-    return int(CascadeStepRows(step, *cursor, values).size());
+    return int(CascadeStepRows(step, *cursor, values, owner).size());
 }
 
 } // namespace
@@ -71,7 +92,7 @@ QVariantList CascadeStepValues(const CascadeStep& step, const QVariant& number,
 }
 
 QList<table::Bookmark> CascadeStepRows(const CascadeStep& step, table::Table& cursor,
-                                       const QVariantList& values) {
+                                       const QVariantList& values, const CascadeOwner* owner) {
     table::Field& f = cursor.field(step.field);
     QList<table::Bookmark> rows;
     if (values.isEmpty())
@@ -81,8 +102,9 @@ QList<table::Bookmark> CascadeStepRows(const CascadeStep& step, table::Table& cu
         for (QVariant& v : matched)
             v = NumberAsText(v);
     const RowTest only = step.makeOnly ? step.makeOnly() : step.only;
+    const RowTest owned = ownedBy(step, cursor, owner);
     for (cursor.first(); !cursor.eof() && !cursor.isEmpty(); cursor.next())
-        if (holdsOneOf(step, f, matched) && (!only || only(cursor)))
+        if (holdsOneOf(step, f, matched) && (!owned || owned(cursor)) && (!only || only(cursor)))
             rows.append(cursor.bookmark());
     return rows;
 }
@@ -107,9 +129,10 @@ QString WithLeadingNumber(const QString& text, int number) {
 }
 
 std::vector<int> CountCascadeSteps(const std::vector<CascadeStep>& steps, const QVariant& number,
-                                   const QVariant& key) {
+                                   const QVariant& key, const CascadeOwner* owner) {
     std::vector<int> counts;
     for (const CascadeStep& step : steps)
-        counts.push_back(step.counts ? countRows(step, CascadeStepValues(step, number, key)) : 0);
+        counts.push_back(step.counts ? countRows(step, CascadeStepValues(step, number, key), owner)
+                                     : 0);
     return counts;
 }

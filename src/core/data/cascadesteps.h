@@ -6,6 +6,7 @@
 #include <vector>
 
 struct CascadeStep;
+struct CascadeOwner;
 
 namespace table {
 class Table;
@@ -23,13 +24,14 @@ bool CascadeStepTableExists(const CascadeStep& step);
 QVariantList CascadeStepValues(const CascadeStep& step, const QVariant& number,
                                const QVariant& key);
 // The bookmarks of the step's rows that hold one of the values (cursor: a
-// cursor of its own on the step's file).
+// cursor of its own on the step's file), of the owner's where one is given.
 QList<table::Bookmark> CascadeStepRows(const CascadeStep& step, table::Table& cursor,
-                                       const QVariantList& values);
-// The rows of each step that hold the master's number or key; 0 for a step
-// that does not count.
+                                       const QVariantList& values,
+                                       const CascadeOwner* owner = nullptr);
+// The rows of each step that hold the master's number or key (the owner's
+// where one is given); 0 for a step that does not count.
 std::vector<int> CountCascadeSteps(const std::vector<CascadeStep>& steps, const QVariant& number,
-                                   const QVariant& key);
+                                   const QVariant& key, const CascadeOwner* owner = nullptr);
 
 // An integer number as a text field holds it (numberAsText).
 QString NumberAsText(const QVariant& number);

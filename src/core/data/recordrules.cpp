@@ -105,8 +105,8 @@ int numberOf(Table& t, const QString& field) {
 }
 
 int countDependants(const std::vector<CascadeStep>& steps, const QVariant& number,
-                    const QVariant& key) {
-    const std::vector<int> counts = CountCascadeSteps(steps, number, key);
+                    const QVariant& key, const CascadeOwner* owner = nullptr) {
+    const std::vector<int> counts = CountCascadeSteps(steps, number, key, owner);
     return std::accumulate(counts.cbegin(), counts.cend(), 0);
 }
 
@@ -160,7 +160,7 @@ void deleteThroughShared(const CascadeStep& step, const QVariantList& values) {
 // accountFollows: the master has no account of its own, so that a row's
 // account that is its old number follows the number (see accountField).
 void runStep(const CascadeStep& step, const QVariantList& oldValues, const QVariant& newValue,
-             bool accountFollows) {
+             bool accountFollows, const CascadeOwner* owner) {
     if (step.action == CascadeAction::DeleteThroughShared) {
         deleteThroughShared(step, oldValues);
         if (!step.line.isEmpty())
@@ -176,7 +176,7 @@ void runStep(const CascadeStep& step, const QVariantList& oldValues, const QVari
                                     !step.accountField.isEmpty() && oldValues.size() == 1
                                 ? cursor->findField(step.accountField)
                                 : nullptr;
-    const QList<table::Bookmark> rows = CascadeStepRows(step, *cursor, oldValues);
+    const QList<table::Bookmark> rows = CascadeStepRows(step, *cursor, oldValues, owner);
     for (const table::Bookmark& mark : rows) {
         cursor->gotoBookmark(mark);
         try {
@@ -207,9 +207,11 @@ void runStep(const CascadeStep& step, const QVariantList& oldValues, const QVari
 }
 
 // firstLine: the message list's first line; empty: no message list and no notice.
+// owner: a renumber's record, whose rows alone follow it.
 void runCascade(Table& t, const NumberedTableRules& r, const std::vector<CascadeStep>& steps,
                 const QVariant& number, const QVariant& key, const QVariant& newNumber,
-                const QString& firstLine, const QString& notice) {
+                const QString& firstLine, const QString& notice,
+                const CascadeOwner* owner = nullptr) {
     auto* entry = pendingCascades().find(t);
     if (!entry)
         entry = &pendingCascades().start(t);
@@ -233,7 +235,7 @@ void runCascade(Table& t, const NumberedTableRules& r, const std::vector<Cascade
         const bool accountFollows =
             !step.masterAccountField.isEmpty() &&
             GetFieldFloatOrDefault(t.findField(step.masterAccountField), 0) == 0;
-        runStep(step, values, newNumber, accountFollows);
+        runStep(step, values, newNumber, accountFollows, owner);
         if (!step.refresh.isEmpty() && !p.refresh.contains(step.refresh))
             p.refresh.append(step.refresh);
     }
@@ -247,6 +249,15 @@ void focusField(const QString& fieldObject) {
         focus(fieldObject);
 }
 
+// The kept rows that hold a number against the record: a stored record
+// takes back a number that only rows naming it by key carry (a renumber
+// made by mistake is undone). A new record's key names none of them.
+KeptNumbers keptAgainst(Table& t, const NumberedTableRules& r) {
+    if (t.state() != table::TableState::Edit)
+        return r.kept;
+    return KeptAgainstRecord(r.kept, numberOf(t, r.keyField));
+}
+
 // A number that kept rows of a deleted record carry while no record holds
 // it is not given to a new or renumbered record: the refusal naming them;
 // empty when the number is free, the record's own or another record's (the
@@ -254,16 +265,17 @@ void focusField(const QString& fieldObject) {
 QString keptNumberRefusal(Table& t, const NumberedTableRules& r, int nr, bool takenChecked) {
     if (r.kept.rows.empty() || nr == 0)
         return {};
+    const KeptNumbers kept = keptAgainst(t, r);
     const QVariant own = remembered().value(r.tableObject);
     if (t.state() == table::TableState::Edit && own.isValid() && own.toInt() == nr)
         return {};
     if (!takenChecked &&
         NrUsedByOtherRecord(t, r.numberField, r.keyField, nr, numberOf(t, r.keyField)))
         return {};
-    if (!NumberKept(r.kept, nr))
+    if (!NumberKept(kept, nr))
         return {};
     // Counted only for the refusal: the question above is the one every new record asks.
-    return NumberKeptText(r.kept, nr);
+    return NumberKeptText(kept, nr);
 }
 
 // Why the record cannot have its number: none, another record's, or one
@@ -337,7 +349,8 @@ QString keptNumberRefusalNow(Table& t, const NumberedTableRules& r, bool heldChe
     if (r.kept.rows.empty() || (!heldChecked && NumberHeldByOther(t, numberedRowsOf(t, r, false))))
         return {};
     const QVariant number = t.field(numberFieldOf(r)).value();
-    return NumberKept(r.kept, number) ? NumberKeptText(r.kept, number) : QString();
+    const KeptNumbers kept = keptAgainst(t, r);
+    return NumberKept(kept, number) ? NumberKeptText(kept, number) : QString();
 }
 
 // The number the record is about to be written with, checked in the write
@@ -515,7 +528,11 @@ std::optional<std::pair<int, int>> carryRenumber(TDataModule1& dm, Table& t,
     std::optional<std::pair<int, int>> given;
     if (!r.numberField.isEmpty())
         given = {oldStillUsed ? 0 : old.toInt(), numberOf(t, r.numberField)};
-    if (oldStillUsed || countDependants(r.renumber, old, {}) == 0)
+    // Rows that name the record by key follow it even then; rows naming
+    // another record by key stay with that one.
+    const table::Field* key = t.findField(r.keyField);
+    const CascadeOwner owner{key ? key->value() : QVariant(), oldStillUsed};
+    if (countDependants(r.renumber, old, {}, &owner) == 0)
         return given;
     const bool asks = r.askBeforeRenumber && !(importing && r.skipQuestionWhileImport);
     try {
@@ -540,7 +557,7 @@ std::optional<std::pair<int, int>> carryRenumber(TDataModule1& dm, Table& t,
         if (!kept.isEmpty())
             throw RefusedInput(kept);
         runCascade(t, r, r.renumber, old, {}, number.value(),
-                   QStringLiteral("Ändere abhängige Einträge"), LinksCorrectedText());
+                   QStringLiteral("Ändere abhängige Einträge"), LinksCorrectedText(), &owner);
     } catch (...) {
         closePending(t, false);
         putNumberBack(t, r);

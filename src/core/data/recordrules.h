@@ -87,6 +87,20 @@ struct CascadeStep {
     // digits ("Art./Lst-Nr." of an activity's line): rows match by that text,
     // and a renumber writes the new number's.
     bool numberAsText = false;
+    // The rows name their master for good by its key in this field as well
+    // (a paper's line its article's or activity's): a row whose key names
+    // another record is that one's (an object's copy of an article shares
+    // the central one's number), whatever number it shows.
+    QString ownerKeyField;
+};
+
+// The record whose rows a renumber carries, for steps whose rows name it by
+// key too (ownerKeyField). A row without a key is its own only while no
+// other record holds the number (onlyByKey false); steps without such a key
+// field have no rows of its own while one does.
+struct CascadeOwner {
+    QVariant key;
+    bool onlyByKey = false;
 };
 
 struct NumberedTableRules {

@@ -100,6 +100,12 @@ public:
         kept("offener Posten", "offene Posten", "coalesce(O_Erledigt, 0) = 0", "O_OffenSumme");
         return kept("erledigter Posten", "erledigte Posten", "O_Erledigt <> 0");
     }
+    // The rows name the master for good by its key in keyField as well: a
+    // row naming another record by key is that one's (see CascadeStep).
+    Decl& ownedByKey(const char* keyField) {
+        m_ownerKey = text(keyField);
+        return *this;
+    }
     Decl& checked(StoreCheck check = StoreCheck::Always) {
         m_f.check = check;
         return *this;
@@ -109,7 +115,10 @@ public:
         if (f.renumber) {
             f.renumber->numberLeadsText = f.naming == MasterNaming::LeadingNumber;
             f.renumber->numberAsText = f.naming == MasterNaming::NumberText;
+            f.renumber->ownerKeyField = m_ownerKey;
         }
+        for (KeptRows& k : f.kept)
+            k.ownerKeyField = m_ownerKey;
         // A number held as digits is asked as those digits (NumberKept); one
         // leading a text is read from it.
         for (KeptRows& k : f.kept)
@@ -140,6 +149,7 @@ private:
     }
 
     MasterField m_f;
+    QString m_ownerKey;
 };
 
 Decl field(const char* master, const char* file, const char* f) {
@@ -344,18 +354,22 @@ void lineNumbers(std::vector<MasterField>& m, const char* master, MasterNaming n
                         .ofKind(kind)
                         .carry(fixed(lines.what), lines.shownIn)
                         .carryOnly(RowsReferringTo("S_Ref", lines.liveHeads))
-                        .kept("Belegzeile", "Belegzeilen"));
+                        .kept("Belegzeile", "Belegzeilen")
+                        .ownedByKey("S_MatID"));
     m.push_back(Decl(master, "RgvSatz.DB", "S_SrcNr", naming)
                     .ofKind(kind)
                     .carry(fixed(":Rechnungsvorlagen"), "TabRgvSatz")
-                    .kept("Vorlagenzeile", "Vorlagenzeilen"));
+                    .kept("Vorlagenzeile", "Vorlagenzeilen")
+                    .ownedByKey("S_MatID"));
     m.push_back(Decl(master, "ORgDef.db", "T_SrcNr", naming)
                     .ofKind({QStringLiteral("T_PosTyp"), {KindOfLines(lineMaster)}, FreeLine})
                     .carry(fixed(":Standardrechnungen"))
-                    .kept("Standardrechnungszeile", "Standardrechnungszeilen"));
+                    .kept("Standardrechnungszeile", "Standardrechnungszeilen")
+                    .ownedByKey("T_SrcID"));
     m.push_back(Decl(master, "OpSatz.DB", "S_SrcNr", naming)
                     .ofKind({QStringLiteral("S_Origin"), otherOrigins, 0, true})
-                    .kept("Belegzeile", "Belegzeilen"));
+                    .kept("Belegzeile", "Belegzeilen")
+                    .ownedByKey("S_MatID"));
 }
 
 void activities(const char* t, std::vector<MasterField>& m) {

@@ -557,8 +557,14 @@ bool articleNumberRunning = false;
 
 // An article number that no article of any list has while kept rows carry
 // it belongs to a former article; empty when it is free or an article's.
-QString keptArticleNumberRefusal(const QString& artNo) {
-    const KeptNumbers& kept = TableRulesOf(QStringLiteral("TabArtikel")).kept;
+// A stored article takes back a number only its own lines carry.
+QString keptArticleNumberRefusal(table::Table& t) {
+    const QString artNo = GetFieldStrOrDefault(t.findField(QStringLiteral("A_ArtNo")), QString());
+    const KeptNumbers& all = TableRulesOf(QStringLiteral("TabArtikel")).kept;
+    const KeptNumbers kept =
+        t.state() == table::TableState::Edit
+            ? KeptAgainstRecord(all, GetFieldIntOrDefault(t.findField(QStringLiteral("A_ID")), 0))
+            : all;
     if (artNo.isEmpty() ||
         StrValueExists(QStringLiteral("LumoDB"), QStringLiteral("Artikel.DB"),
                        QStringLiteral("A_ArtNo"), artNo) ||
@@ -594,7 +600,7 @@ void articleNumberRule(table::Table& t) {
             NumberHeldByOther(t, {t.tableName(), r.textNumberField, r.keyField, r.numberWithin}))
             refusal = QStringLiteral("Die eingegebene Nummmer ist bereits vergeben!");
         else
-            refusal = keptArticleNumberRefusal(artNo);
+            refusal = keptArticleNumberRefusal(t);
         if (!refusal.isEmpty()) {
             putArticleNumberBack(t);
             throw table::TableError(table::TableError::Other, refusal).keepingValue();
@@ -669,8 +675,7 @@ NumberedTableRules articles() {
     // An empty description is made of the names; a kept number is refused
     // also where no change rule saw it typed (an import).
     r.postCheck = [](table::Table& t) {
-        const QString kept = keptArticleNumberRefusal(
-            GetFieldStrOrDefault(t.findField(QStringLiteral("A_ArtNo")), QString()));
+        const QString kept = keptArticleNumberRefusal(t);
         if (!kept.isEmpty()) {
             if (!DataModule1().IsImportRunning())
                 putArticleNumberBack(t);

@@ -520,3 +520,15 @@ RunReadsKeptNumbersOnce::~RunReadsKeptNumbersOnce() {
 void ForgetKeptNumbers() {
     runCache().clear();
 }
+
+KeptNumbers KeptAgainstRecord(const KeptNumbers& kept, qint64 key) {
+    KeptNumbers against = kept;
+    for (KeptRows& k : against.rows) {
+        if (k.ownerKeyField.isEmpty())
+            continue;
+        const QString other =
+            u"coalesce(%1, 0) <> %2"_s.arg(table::quoted(k.ownerKeyField)).arg(key);
+        k.where = k.where.isEmpty() ? other : u"(%1) AND %2"_s.arg(k.where, other);
+    }
+    return against;
+}

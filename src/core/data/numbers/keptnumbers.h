@@ -36,6 +36,9 @@ struct KeptRows {
     // naming them (printed and unprinted papers): the kinds of the split
     // together name every row, each of which keeps the number.
     std::function<bool(table::Table& row)> only;
+    // The rows name their record for good by its key in this field as well
+    // (a paper's line its activity's or article's); empty: by number alone.
+    QString ownerKeyField;
 };
 
 // The kept rows of one master table and how a refusal names the master.
@@ -52,6 +55,10 @@ struct CountedRows {
     bool withAmount = false;
     double amount = 0.0;
 };
+
+// The kept rows that hold a number against the stored record with the key:
+// those naming it by key are its own and hold nothing against it.
+KeptNumbers KeptAgainstRecord(const KeptNumbers& kept, qint64 key);
 
 // Whether kept rows carry the number (an integer, or a text for masters
 // numbered by texts).

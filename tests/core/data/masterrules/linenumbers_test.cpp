@@ -9,6 +9,8 @@
 #include "core/data/recordrulesfixture.h"
 #include "platform/errors.h"
 
+#include <tuple>
+
 namespace linenumbers {
 namespace {
 
@@ -254,10 +256,65 @@ TEST_P(LineNumbers, EveryLiveLineFollowsThePrintedOnesKeepTheNumberAgainstReuse)
                   .toStdString());
 }
 
+// A renumber made by mistake is undone: the number that only the record's
+// own printed lines and open items carry (they name it by key) is its own.
+TEST_P(LineNumbers, ARecordTakesBackTheNumberOnlyItsOwnLinesKeep) {
+    const Master& m = GetParam();
+    buildWorld();
+    presenter.answers = {true, true};
+    for (const QVariant& nr : {m.newNr, m.oldNr}) {
+        table::Table& t = master();
+        t.edit();
+        t.field(QString::fromLatin1(m.numberField)).setValue(nr);
+        t.post();
+    }
+    EXPECT_TRUE(presenter.texts(Kind::Error).isEmpty())
+        << presenter.texts(Kind::Error).join(u'|').toStdString();
+    EXPECT_EQ(master().field(QString::fromLatin1(m.numberField)).value(), m.oldNr);
+    int id = 100;
+    for (const Line& l : lines()) {
+        SCOPED_TRACE(l.what);
+        EXPECT_EQ(numberOnLine(l.lineFile, "S_SrcNr", ++id), m.oldNr.toString().toStdString());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(ActivityAndArticle, LineNumbers, ::testing::ValuesIn(kMasters),
                          [](const ::testing::TestParamInfo<Master>& info) {
                              return std::string(info.param.object);
                          });
+
+// An object's copy of an article shares the central article's number; the
+// lines name each by key. A renumber of the central article carries its own
+// lines and leaves the copy's with the number the copy still has.
+class ArticleCopyLines : public datatest::RecordRulesWithDeleteRight {};
+
+TEST_F(ArticleCopyLines, TheCentralArticlesLinesFollowItTheCopysKeepTheCopysNumber) {
+    addRow(u"Artikel.DB"_s, {{u"A_ID"_s, 71}, {u"A_ArtNo"_s, u"A777"_s}, {u"A_ObjID"_s, 0}});
+    addRow(u"Artikel.DB"_s, {{u"A_ID"_s, 72}, {u"A_ArtNo"_s, u"A777"_s}, {u"A_ObjID"_s, 5}});
+    addRow(u"Angkopf.DB"_s, {{u"R_ID"_s, 1}, {u"R_Drucke"_s, 0}});
+    addRow(u"Rechkopf.DB"_s, {{u"R_ID"_s, 2}, {u"R_Drucke"_s, 0}, {u"R_Buchung"_s, 0}});
+    for (const auto& [file, id, article] :
+         {std::tuple{"AngSatz.DB", 1, 71}, std::tuple{"RechSatz.DB", 2, 72}})
+        addRow(QString::fromLatin1(file), {{u"S_ID"_s, id},
+                                           {u"S_Ref"_s, id},
+                                           {u"S_PosTyp"_s, 0},
+                                           {u"S_MatID"_s, article},
+                                           {u"S_SrcNr"_s, u"A777"_s}});
+    presenter.answers = {true};
+    table::Table& t = shared(u"TabArtikel"_s);
+    ASSERT_TRUE(t.locate({u"A_ID"_s}, {71}));
+    t.edit();
+    t.field(u"A_ArtNo"_s).setValue(u"A778"_s);
+    t.post();
+    EXPECT_EQ(presenter.texts(Kind::Question), QStringList{RenumberQuestionText()});
+    auto number = [this](const char* file) {
+        auto lines = open(QString::fromLatin1(file));
+        lines->first();
+        return lines->field(u"S_SrcNr"_s).asString().toStdString();
+    };
+    EXPECT_EQ(number("AngSatz.DB"), "A778") << "the central article's line";
+    EXPECT_EQ(number("RechSatz.DB"), "A777") << "the object's copy's line";
+}
 
 } // namespace
 } // namespace linenumbers
