@@ -148,19 +148,23 @@ void PrintMarkedInvoices(TDataModule1& dm, const TInvoiceRunHooks& hooks) {
     TInvoiceRunOrder order(head);
     int printed = 0;
     QStringList notPrinted;
-    QList<int> noCopies;
+    // Invoices named with their own reason (held elsewhere, no copies) are
+    // not named again as booked and not printed: trying again now would not help.
+    QList<int> namedWithReason;
     for (int id : MarkedInvoiceIds(head)) {
         if (!LocateInvoice(head, id))
             continue;
         const std::unique_ptr<HeldPaper> held = holdForPrint(head, notPrinted);
-        if (!held)
+        if (!held) {
+            namedWithReason.append(id);
             continue;
+        }
         const int copies = CopiesForInvoice(FieldInt(head, QStringLiteral("R_ObjektNr")),
                                             FieldText(head, QStringLiteral("R_ANr")));
         // Nothing to print is no print: the invoice stays marked and is named.
         if (copies <= 0) {
             notPrinted.append(ZeroCopiesText(FieldText(head, QStringLiteral("R_Nr"))));
-            noCopies.append(id);
+            namedWithReason.append(id);
             continue;
         }
         const CopiesOutcome outcome = printCopies(hooks, head, copies, pauseSeconds);
@@ -177,8 +181,8 @@ void PrintMarkedInvoices(TDataModule1& dm, const TInvoiceRunHooks& hooks) {
         InvoicePaper(),
         MarkedDocumentNumbers(head,
                               [&](Table& h) {
-                                  return IsInvoiceBooked(h) &&
-                                         !noCopies.contains(FieldInt(h, QStringLiteral("R_ID")));
+                                  return IsInvoiceBooked(h) && !namedWithReason.contains(FieldInt(
+                                                                   h, QStringLiteral("R_ID")));
                               }),
         true);
     if (!bookedNotPrinted.isEmpty())

@@ -121,6 +121,31 @@ TEST_F(HeldPapers, EveryDoorOfABookedInvoiceHeldElsewhereIsRefusedNamingThatWork
     EXPECT_EQ(open(QStringLiteral("OpKopf.DB"))->recordCount(), 0);
 }
 
+// The closing message of a print names an invoice held elsewhere once, with
+// that reason; it is not also said to be booked and not printed, which would
+// ask for a print again at once.
+TEST_F(HeldPapers, PrintNamesAnInvoiceHeldElsewhereOnlyAsHeld) {
+    TInvoiceRunHooks hooks;
+    hooks.printInvoice = [](int, bool, const QString&) { return true; };
+    SecondWorkstation second;
+    const auto paper = second.paper(QStringLiteral("Rechkopf.DB"), 1);
+    const table::RecordHold editorAtSecond(*paper);
+    presenter.boxes.clear();
+    PrintMarkedInvoices(*dm, hooks);
+    QStringList texts;
+    for (const auto& box : presenter.boxes)
+        texts.append(box.text);
+    const QString all = texts.join(u" | ");
+    EXPECT_TRUE(all.contains(QStringLiteral("Die Rechnung RE-00001 kann jetzt nicht gedruckt "
+                                            "werden.\r") +
+                             kHeldAtBuero2))
+        << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("verbucht, aber nicht gedruckt")))
+        << all.toStdString();
+    refreshAll();
+    EXPECT_TRUE(invoice(1, "R_Selected").toBool());
+}
+
 TEST_F(HeldPapers, EveryDoorOfABookedCreditNoteHeldElsewhereIsRefusedNamingThatWorkstation) {
     QList<int> printed;
     bool edited = false;
