@@ -71,14 +71,15 @@ bool changesOnlyTexts(Table& line) {
 
 const BookedPaperKind& InvoicePaper() {
     static const BookedPaperKind kind{QStringLiteral("Rechkopf.DB"), QStringLiteral("Rechnung"),
-                                      QStringLiteral("Rechnungen"), QStringLiteral("Rechnungen")};
+                                      QStringLiteral("Rechnungen"), QStringLiteral("Rechnungen"),
+                                      QStringLiteral("RechSatz.DB")};
     return kind;
 }
 
 const BookedPaperKind& CreditNotePaper() {
     static const BookedPaperKind kind{QStringLiteral("GSkopf.DB"), QStringLiteral("Gutschrift"),
                                       QStringLiteral("Gutschriften"),
-                                      QStringLiteral("Gutschriften")};
+                                      QStringLiteral("Gutschriften"), QStringLiteral("GsSatz.DB")};
     return kind;
 }
 

@@ -21,6 +21,7 @@ struct BookedPaperKind {
     QString noun;      // "Rechnung"
     QString list;      // the list whose "Editor" books the paper again: "Rechnungen"
     QString nouns;     // the plural of noun: "Rechnungen"
+    QString lineTable; // "RechSatz.DB"
 };
 const BookedPaperKind& InvoicePaper();
 const BookedPaperKind& CreditNotePaper();

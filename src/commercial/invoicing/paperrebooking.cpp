@@ -1,19 +1,23 @@
 #include "commercial/invoicing/paperrebooking.h"
 
 #include "commercial/documents/bookedpapers.h"
+#include "commercial/documents/documenttables.h"
 #include "commercial/documents/heldpapers.h"
+#include "commercial/documents/vatrates.h"
 #include "commercial/invoicing/creditnotes.h"
 #include "commercial/invoicing/invoiceeffects.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/documentrules/paperbookingstate.h"
 #include "core/messages/messages.h"
 #include "core/messages/syslog.h"
+#include "core/values/datetimevalue.h"
 #include "platform/errors.h"
 #include "platform/table/backend.h"
 #include "platform/table/database.h"
 #include "platform/table/table.h"
 #include "platform/table/values.h"
 
+#include <QDate>
 #include <exception>
 #include <memory>
 
@@ -67,6 +71,18 @@ void bookAgain(Table& head) {
         BookGutschriftEffects(head, TGutschriftEffects::Book);
     else
         BookInvoiceEffects(head, TInvoiceEffects::Book);
+}
+
+// The editor stores every line as it is left and the head's sums only when
+// it closes: a paper cut off in between gets the sums of the lines it
+// stores, at the rates of its date, before anything is booked from them.
+void completeSums(Table& head) {
+    CancelEditOnError(head, [&] {
+        RecalcStoredDocument(kDb, kindOf(head).lineTable, head,
+                             ReadStoredVatRateRows(*table::aliases::database(kDb)),
+                             DateTimeOfDate(QDate::currentDate()), false);
+        head.post();
+    });
 }
 
 // Runs step on the paper id as it is stored, read inside a transaction of
@@ -153,6 +169,7 @@ bool BookAgainWhenCutOff(Table& head) {
     if ((buchung(head) & kPaperTakenBackBit) == 0 ||
         RebookedHere(head.tableName(), FieldInt(head, kKey)) || HeldElsewhere(head))
         return false;
+    completeSums(head);
     bookAgain(head);
     WriteLog(QStringLiteral("%1 %2: Buchungen nach unterbrochener Bearbeitung im Editor wieder "
                             "eingetragen")

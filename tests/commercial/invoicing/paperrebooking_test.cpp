@@ -25,6 +25,7 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <ostream>
 
 namespace {
@@ -36,9 +37,10 @@ const QString kRootVariable = QStringLiteral("DOMVERA_REBOOKKILL_ROOT");
 const QString kPaperVariable = QStringLiteral("DOMVERA_REBOOKKILL_PAPER");
 const QString kStoreVariable = QStringLiteral("DOMVERA_REBOOKKILL_STORE");
 
-// Besides the credit note GS-1 of customer 100 (the fixture's), invoice 1
-// of customer 200 at object 600 with a line of 100.00 for article 41,
-// "RE-00001" at 119.00; both booked and left marked.
+// Besides the credit note GS-1 of customer 100 (the fixture's, at 119.00
+// as its lines come to), invoice 1 of customer 200 at object 600 with a
+// line of 100.00 for article 41, "RE-00001" at 119.00; both booked and
+// left marked.
 class CutOffRebooking : public CreditNotes {
 protected:
     void SetUp() override {
@@ -48,6 +50,7 @@ protected:
                                               {QStringLiteral("A_ArtNo"), QStringLiteral("A41")}});
         addInvoice({.id = 1, .objekt = 600, .kunde = 200});
         addLine(1, 1, 100, 41);
+        setNoteGross(119.0, {});
         refreshAll();
         presenter.answers = {true, false};
         ASSERT_TRUE(BookMarkedInvoices(*dm, {}));
@@ -61,15 +64,22 @@ protected:
         refreshAll();
     }
 
-    // What the editor stores before the program ends: the invoice raised to
+    void setNoteGross(double gross, std::optional<int> prints) {
+        auto notes = open(QStringLiteral("GSkopf.DB"));
+        ASSERT_TRUE(notes->locate({QStringLiteral("R_ID")}, {1}));
+        notes->edit();
+        notes->field(QStringLiteral("R_Netto")).setValue(100.0);
+        notes->field(QStringLiteral("R_Mwst")).setValue(gross - 100.0);
+        notes->field(QStringLiteral("R_Brutto")).setValue(gross);
+        if (prints)
+            notes->field(QStringLiteral("R_Drucke")).setValue(*prints);
+        notes->post();
+    }
+
+    // What the editor stores before the program ends: a line as it is left
+    // (the head's sums only when the editor closes), the invoice's raised to
     // 150.00 net, the note's article line to 80.00.
     void storeInvoice() {
-        auto heads = open(QStringLiteral("Rechkopf.DB"));
-        ASSERT_TRUE(heads->locate({QStringLiteral("R_ID")}, {1}));
-        heads->edit();
-        heads->field(QStringLiteral("R_Netto")).setValue(150.0);
-        heads->field(QStringLiteral("R_Brutto")).setValue(178.5);
-        heads->post();
         auto lines = open(QStringLiteral("Rechsatz.db"));
         ASSERT_TRUE(lines->locate({QStringLiteral("S_ID")}, {1}));
         lines->edit();
@@ -77,12 +87,6 @@ protected:
         lines->post();
     }
     void storeNote() {
-        auto notes = open(QStringLiteral("GSkopf.DB"));
-        ASSERT_TRUE(notes->locate({QStringLiteral("R_ID")}, {1}));
-        notes->edit();
-        notes->field(QStringLiteral("R_Netto")).setValue(120.0);
-        notes->field(QStringLiteral("R_Brutto")).setValue(139.2);
-        notes->post();
         auto lines = open(QStringLiteral("GSSatz.DB"));
         ASSERT_TRUE(lines->locate({QStringLiteral("S_ID")}, {11}));
         lines->edit();
@@ -118,8 +122,8 @@ protected:
         return os << f.effects << " open " << f.open;
     }
     NoteFigures noteFigures() { return {effects(), customer(100, "K_Rechoffen").toDouble()}; }
-    static constexpr NoteFigures kNoteBooked{kBooked, -116};
-    static constexpr NoteFigures kNoteStored{{-139.2, -120, -120, -80, -40, -80}, -139.2};
+    static constexpr NoteFigures kNoteBooked{{-119, -100, -100, -60, -40, -60}, -119};
+    static constexpr NoteFigures kNoteStored{{-142.8, -120, -120, -80, -40, -80}, -142.8};
 
     // Runs the child that opens the paper ("invoice" or "note") in the
     // editor, stores what storeInvoice / storeNote store when `store`, and
@@ -363,13 +367,7 @@ TEST_F(CutOffRebooking, TheNextDoorBooksAKilledCreditNoteEditAgainFirst) {
         if (!door.deletes) {
             at(1);
             EditWithGutschriftEffects(heads(), [&] {
-                auto notes = open(QStringLiteral("GSkopf.DB"));
-                ASSERT_TRUE(notes->locate({QStringLiteral("R_ID")}, {1}));
-                notes->edit();
-                notes->field(QStringLiteral("R_Netto")).setValue(100.0);
-                notes->field(QStringLiteral("R_Brutto")).setValue(116.0);
-                notes->field(QStringLiteral("R_Drucke")).setValue(2);
-                notes->post();
+                setNoteGross(119.0, 2);
                 auto lines = open(QStringLiteral("GSSatz.DB"));
                 ASSERT_TRUE(lines->locate({QStringLiteral("S_ID")}, {11}));
                 lines->edit();
