@@ -1,6 +1,7 @@
 #include "commercial/invoicing/invoicemarks.h"
 
 #include "commercial/documents/bookedpapers.h"
+#include "commercial/documents/heldpapers.h"
 #include "core/data/datamodule.h"
 #include "core/data/dbhelpers.h"
 #include "core/data/documentrules/paperbookingstate.h"
@@ -43,6 +44,10 @@ QString FibuHandedOverText(const QStringList& numbers) {
 }
 
 bool MayChangePaper(Table& head, const BookedPaperKind& kind, TPaperChange change) {
+    // A paper another workstation holds is refused before any question; the
+    // editor's own hold does that for an edit.
+    if (change == TPaperChange::Mark)
+        RequirePaperFree(head, kind, QStringLiteral("markiert"));
     if (hasBuchungBit(head, kInvoiceInFibu)) {
         ShowError(FibuHandedOverText());
         return false;

@@ -26,7 +26,8 @@ QString FibuHandedOverText();
 QString FibuHandedOverText(const QStringList& numbers);
 
 // Whether the current head of an invoice or credit note (the same bits of
-// R_Buchung) may be marked or edited: one in the accounting is refused with
+// R_Buchung) may be marked or edited: marking one another workstation
+// holds raises DbError naming it (HeldPaper); one in the accounting is refused with
 // the Fibu error, a booked one only after the user agreed to "Diese <noun>
 // wurde bereits abgeschlossen!\rTrotzdem markieren?" (or "bearbeiten?").
 enum class TPaperChange { Mark, Edit };

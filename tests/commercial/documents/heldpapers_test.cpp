@@ -146,6 +146,49 @@ TEST_F(HeldPapers, PrintNamesAnInvoiceHeldElsewhereOnlyAsHeld) {
     EXPECT_TRUE(invoice(1, "R_Selected").toBool());
 }
 
+// Marking a booked paper asks whether it shall be marked all the same: one
+// that another workstation holds is refused before that question.
+TEST_F(HeldPapers, MarkingAPaperHeldElsewhereIsRefusedBeforeTheQuestion) {
+    const struct {
+        const char* headFile;
+        std::function<void()> mark;
+        QString refusal;
+    } papers[] = {
+        {"Rechkopf.DB",
+         [&] {
+             ASSERT_TRUE(LocateInvoice(dm->TabRechKopf(), 1));
+             SetInvoiceMark(dm->TabRechKopf(), true);
+         },
+         QStringLiteral("Die Rechnung RE-00001 kann jetzt nicht markiert werden.\r")},
+        {"GSkopf.DB",
+         [&] {
+             at(1);
+             SetGutschriftMark(heads(), true);
+         },
+         QStringLiteral("Die Gutschrift GS-1 kann jetzt nicht markiert werden.\r")},
+    };
+    for (const auto& p : papers) {
+        SCOPED_TRACE(p.headFile);
+        SecondWorkstation second;
+        const auto paper = second.paper(QString::fromLatin1(p.headFile), 1);
+        paper->edit();
+        paper->field(QStringLiteral("R_Selected")).setValue(false);
+        paper->post();
+        const table::RecordHold editorAtSecond(*paper);
+        refreshAll();
+        presenter.boxes.clear();
+        presenter.answers = {true};
+        try {
+            p.mark();
+            ADD_FAILURE() << "marked while held elsewhere";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message(), QString(p.refusal + kHeldAtBuero2));
+        }
+        EXPECT_TRUE(presenter.texts(Kind::Question).isEmpty())
+            << presenter.texts(Kind::Question).join(u" | ").toStdString();
+    }
+}
+
 TEST_F(HeldPapers, EveryDoorOfABookedCreditNoteHeldElsewhereIsRefusedNamingThatWorkstation) {
     QList<int> printed;
     bool edited = false;
