@@ -36,14 +36,17 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMenu>
 #include <QPushButton>
+#include <QRect>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -1019,7 +1022,9 @@ private:
 };
 
 // Directly below the main window, 32 pixels narrower (or as wide as it was
-// designed), no taller than the screen leaves below it.
+// designed), no taller than the screen leaves below it. Where that leaves
+// less than the window needs (a maximized main window), it stands over the
+// main window instead, as tall as designed or as the screen is.
 void placeEditor(QWidget& form, const QSize& design, bool designWidth) {
     form.resize(design);
     const QWidget* main = MainForm();
@@ -1032,9 +1037,24 @@ void placeEditor(QWidget& form, const QSize& design, bool designWidth) {
     const QScreen* screen = main->screen();
     if (!screen)
         return;
-    const int frame = form.frameGeometry().height() - form.height();
-    const int room = screen->availableGeometry().bottom() - form.y() - frame;
-    form.resize(form.width(), std::clamp(room, form.minimumHeight(), design.height()));
+    const QRect screenRoom = screen->availableGeometry();
+    // A window not shown yet has no frame: it gets one as the main window's.
+    int frame = form.frameGeometry().height() - form.height();
+    if (frame == 0)
+        frame = main->frameGeometry().height() - main->height();
+    const int room = screenRoom.bottom() - form.y() - frame;
+    if (room >= form.minimumHeight()) {
+        form.resize(form.width(), std::min(room, design.height()));
+        return;
+    }
+    // The layout's own minimum, as it stands once the window is shown.
+    if (form.layout())
+        form.layout()->activate();
+    const int needed = std::max(form.minimumHeight(), form.minimumSizeHint().height());
+    const int height = std::max(needed, std::min(screenRoom.height() - frame, design.height()));
+    form.resize(form.width(), height);
+    MoveFrameTo(form, QPoint(form.frameGeometry().left(),
+                             std::max(screenRoom.top(), screenRoom.bottom() + 1 - frame - height)));
 }
 
 } // namespace

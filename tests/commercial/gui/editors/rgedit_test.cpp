@@ -3,6 +3,7 @@
 #include "commercial/gui/rgeditfixture.h"
 #include "commercial/invoicing/invoiceediting.h"
 #include "commercial/tablenames.h"
+#include "core/gui/placement.h"
 #include "core/settings/programsettings.h"
 #include "masterdata/dialogs/tf_checkpw.h"
 #include "masterdata/dialogs/tf_dbrtf.h"
@@ -21,6 +22,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
@@ -121,6 +124,24 @@ protected:
         return total;
     }
 };
+
+// Below a main window that leaves no room under it (a maximized one), the
+// editor stands over it, from top to bottom on the screen and as tall as
+// designed where the screen allows.
+TEST_F(RgEditForm, BelowAMaximizedMainWindowTheEditorStandsWholeOnTheScreen) {
+    addInvoice(1, u"*000001"_s, 1);
+    QWidget main;
+    const QRect screen = main.screen()->availableGeometry();
+    main.setGeometry(screen);
+    main.show();
+    SetMainForm(&main);
+    const auto restore = qScopeGuard([] { SetMainForm(nullptr); });
+    QRect placed;
+    edit(u"*000001"_s, [&](TF_DocEdit& form) { placed = form.frameGeometry(); });
+    EXPECT_GE(placed.top(), screen.top());
+    EXPECT_LE(placed.bottom(), screen.bottom());
+    EXPECT_GE(placed.height(), std::min(600, screen.height()));
+}
 
 TEST_F(RgEditForm, TheObjectChangesOnlyOnANewOrManualInvoiceWithoutLines) {
     addInvoice(1, u"*000001"_s, 0);
