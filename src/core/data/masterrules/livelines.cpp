@@ -24,6 +24,17 @@ std::function<QSet<int>()> unprinted(const char* headFile) {
     return [file = QString::fromLatin1(headFile)] { return UnprintedPaperIds(file); };
 }
 
+// A delivery note that went out printed keeps the numbers printed on its
+// lines, also while the invoice that bills it is still being written.
+QSet<int> liveDeliveryNoteIds() {
+    QSet<int> ids = UnprintedPaperIds(QStringLiteral("LSkopf.DB"));
+    auto heads = OpenTempTable(kDb, QStringLiteral("LSkopf.DB"));
+    for (heads->first(); !heads->eof() && !heads->isEmpty(); heads->next())
+        if (intOf(*heads, "R_Drucke") > 0)
+            ids.remove(intOf(*heads, "R_ID"));
+    return ids;
+}
+
 } // namespace
 
 QSet<int> LiveOrderIds() {
@@ -40,7 +51,7 @@ QSet<int> LiveOrderIds() {
 
 const std::vector<PaperLines>& LivePaperLines() {
     static const std::vector<PaperLines> lines{
-        {"LSsatz.DB", "TabLSSatz", ":Lieferscheinpositionen", unprinted("LSkopf.DB")},
+        {"LSsatz.DB", "TabLSSatz", ":Lieferscheinpositionen", liveDeliveryNoteIds},
         {"RechSatz.DB", "TabRechSatz", ":Rechnungspositionen", unprinted("Rechkopf.DB")},
         {"GsSatz.DB", "TabGsSatz", ":Gutschriftspositionen", unprinted("GSkopf.DB")},
         {"AngSatz.DB", "TabAngSatz", ":Angebotspositionen", unprinted("Angkopf.DB")},

@@ -66,7 +66,7 @@ const QList<Line>& lines() {
         {"unprinted invoice",
          "Rechkopf.DB",
          "RechSatz.DB",
-         {{"R_Buchung", 0}, {"R_Drucke", 0}},
+         {{"R_Buchung", 0}, {"R_Drucke", 0}, {"R_Nr", u"*000101"_s}},
          {},
          LineKind::Own,
          true},
@@ -114,6 +114,20 @@ const QList<Line>& lines() {
          {},
          LineKind::Own,
          true},
+        {"unprinted delivery note billed by the unprinted invoice",
+         "LSkopf.DB",
+         "LSsatz.DB",
+         {{"R_Drucke", 0}, {"R_Buchung", 101}, {"R_RechNr", u"*000101"_s}},
+         {},
+         LineKind::Own,
+         true},
+        {"printed delivery note billed by the unprinted invoice",
+         "LSkopf.DB",
+         "LSsatz.DB",
+         {{"R_Drucke", 1}, {"R_Buchung", 101}, {"R_RechNr", u"*000101"_s}},
+         {},
+         LineKind::Own,
+         false},
         {"template", "Rgvkopf.DB", "RgvSatz.DB", {}, {}, LineKind::Own, true},
         {"other kind on an unprinted invoice",
          "Rechkopf.DB",
@@ -229,7 +243,7 @@ TEST_P(LineNumbers, EveryLiveLineFollowsThePrintedOnesKeepTheNumberAgainstReuse)
 
     // The printed lines hold the old number: a new record is refused it.
     const QString kept =
-        u"Die Nummer %1 gehört %2: 5 Belegzeilen tragen sie noch. Bitte wählen "
+        u"Die Nummer %1 gehört %2: 6 Belegzeilen tragen sie noch. Bitte wählen "
         u"Sie eine andere Nummer."_s.arg(m.oldNr.toString(), QString::fromUtf8(m.former));
     EXPECT_EQ(
         NumberKeptText(TableRulesOf(QString::fromLatin1(m.object)).kept, m.oldNr).toStdString(),
@@ -251,7 +265,7 @@ TEST_P(LineNumbers, EveryLiveLineFollowsThePrintedOnesKeepTheNumberAgainstReuse)
     EXPECT_THROW(master().deleteRecord(), Abort);
     EXPECT_EQ(presenter.texts(Kind::Question).join(u'|').toStdString(),
               DeleteQuestionText(
-                  u"7 Belegzeilen, 1 Vorlagenzeile und 1 Standardrechnungszeile behalten die "
+                  u"8 Belegzeilen, 1 Vorlagenzeile und 1 Standardrechnungszeile behalten die "
                   u"Nummer %1; sie wird nicht neu vergeben."_s.arg(m.newNr.toString()))
                   .toStdString());
 }
