@@ -45,12 +45,7 @@ int CountMarkedDocuments(const QString& databaseName, const QString& tableName) 
 }
 
 void WriteDocumentMark(Table& head, bool mark) {
-    CancelEditOnError(head, [&] {
-        if (!head.isEditing())
-            head.edit();
-        head.field(kMark).setValue(mark);
-        head.post();
-    });
+    PostFieldValue(head, kMark, mark);
 }
 
 namespace {

@@ -47,11 +47,7 @@ bool locate(Table& head, int id) {
 }
 
 void setBuchung(Table& head, int value) {
-    CancelEditOnError(head, [&] {
-        head.edit();
-        head.field(kBuchung).setValue(value);
-        head.post();
-    });
+    PostFieldValue(head, kBuchung, value);
 }
 
 } // namespace

@@ -88,11 +88,7 @@ void UnmarkAndShowError(Table& head, int id, QString text) {
 }
 
 void WriteInvoiceMark(Table& head, bool mark) {
-    CancelEditOnError(head, [&] {
-        head.edit();
-        head.field(kMark).setValue(mark);
-        head.post();
-    });
+    PostFieldValue(head, kMark, mark);
 }
 
 bool ToggleInvoiceMark(Table& head) {

@@ -44,11 +44,7 @@ int buchung(Table& head) {
 }
 
 void writeBuchung(Table& head, int value) {
-    CancelEditOnError(head, [&] {
-        head.edit();
-        head.field(kBuchung).setValue(value);
-        head.post();
-    });
+    PostFieldValue(head, kBuchung, value);
 }
 
 // The paper's bookings out and the mark on. An invoice keeps its booked bit

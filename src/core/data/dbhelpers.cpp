@@ -793,6 +793,15 @@ void CancelEditOnError(Table& table, const std::function<void()>& work) {
     }
 }
 
+void PostFieldValue(Table& table, const QString& field, const QVariant& value) {
+    CancelEditOnError(table, [&] {
+        if (!table.isEditing())
+            table.edit();
+        table.field(field).setValue(value);
+        table.post();
+    });
+}
+
 void WithOwnLock(Table& table, const std::function<void()>& work) {
     const bool startedEdit = !table.isEditing();
     if (startedEdit)

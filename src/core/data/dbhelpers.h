@@ -43,6 +43,9 @@ bool FieldEquals(const table::Field& field, const QVariant& value);
 // Runs work; when it raises, a record it left in edit or insert state is
 // cancelled before the error goes on, so that no half-written row stays.
 void CancelEditOnError(table::Table& table, const std::function<void()>& work);
+// Writes one field of the current record and posts it (an edit already begun
+// is posted with it); a failure cancels the edit and goes on.
+void PostFieldValue(table::Table& table, const QString& field, const QVariant& value);
 // Runs work while the record's own lock is held (an edit started unless the
 // record is already being edited), so that its delete cannot fail for a lock
 // after the work is done; when the work raises, that edit is cancelled again.

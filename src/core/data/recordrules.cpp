@@ -265,13 +265,13 @@ KeptNumbers keptAgainst(Table& t, const NumberedTableRules& r) {
 QString keptNumberRefusal(Table& t, const NumberedTableRules& r, int nr, bool takenChecked) {
     if (r.kept.rows.empty() || nr == 0)
         return {};
-    const KeptNumbers kept = keptAgainst(t, r);
     const QVariant own = remembered().value(r.tableObject);
     if (t.state() == table::TableState::Edit && own.isValid() && own.toInt() == nr)
         return {};
     if (!takenChecked &&
         NrUsedByOtherRecord(t, r.numberField, r.keyField, nr, numberOf(t, r.keyField)))
         return {};
+    const KeptNumbers kept = keptAgainst(t, r);
     if (!NumberKept(kept, nr))
         return {};
     // Counted only for the refusal: the question above is the one every new record asks.

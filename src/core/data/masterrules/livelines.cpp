@@ -12,14 +12,6 @@ namespace {
 
 const QString kDb = QStringLiteral("LumoDB");
 
-int intOf(table::Table& t, const char* field) {
-    return GetFieldIntOrDefault(t.findField(QString::fromLatin1(field)), 0);
-}
-
-double numberOf(table::Table& t, const char* field) {
-    return GetFieldFloatOrDefault(t.findField(QString::fromLatin1(field)), 0);
-}
-
 std::function<QSet<int>()> unprinted(const char* headFile) {
     return [file = QString::fromLatin1(headFile)] { return UnprintedPaperIds(file); };
 }
@@ -30,8 +22,8 @@ QSet<int> liveDeliveryNoteIds() {
     QSet<int> ids = UnprintedPaperIds(QStringLiteral("LSkopf.DB"));
     auto heads = OpenTempTable(kDb, QStringLiteral("LSkopf.DB"));
     for (heads->first(); !heads->eof() && !heads->isEmpty(); heads->next())
-        if (intOf(*heads, "R_Drucke") > 0)
-            ids.remove(intOf(*heads, "R_ID"));
+        if (FieldInt(*heads, QStringLiteral("R_Drucke")) > 0)
+            ids.remove(FieldInt(*heads, QStringLiteral("R_ID")));
     return ids;
 }
 
@@ -43,9 +35,11 @@ QSet<int> LiveOrderIds() {
     // never delivered.
     auto lines = OpenTempTable(kDb, QStringLiteral("Auftsatz.DB"));
     for (lines->first(); !lines->eof() && !lines->isEmpty(); lines->next())
-        if (intOf(*lines, "S_PosArt") == 0 &&
-            numberOf(*lines, "S_Menge") - numberOf(*lines, "S_MengeGeliefert") > 0)
-            ids.insert(intOf(*lines, "S_Ref"));
+        if (FieldInt(*lines, QStringLiteral("S_PosArt")) == 0 &&
+            FieldFloat(*lines, QStringLiteral("S_Menge")) -
+                    FieldFloat(*lines, QStringLiteral("S_MengeGeliefert")) >
+                0)
+            ids.insert(FieldInt(*lines, QStringLiteral("S_Ref")));
     return ids;
 }
 

@@ -8,17 +8,13 @@ namespace {
 
 const QString kDb = QStringLiteral("LumoDB");
 
-int intOf(table::Table& t, const char* field) {
-    return GetFieldIntOrDefault(t.findField(QString::fromLatin1(field)), 0);
-}
-
 bool notSent(table::Table& head) {
-    return intOf(head, "R_RgState") == 0;
+    return FieldInt(head, QStringLiteral("R_RgState")) == 0;
 }
 
 bool undelivered(table::Table& line) {
-    return GetFieldFloatOrDefault(line.findField(QStringLiteral("S_Menge")), 0) -
-               GetFieldFloatOrDefault(line.findField(QStringLiteral("S_LieferMenge")), 0) >
+    return FieldFloat(line, QStringLiteral("S_Menge")) -
+               FieldFloat(line, QStringLiteral("S_LieferMenge")) >
            0;
 }
 
@@ -27,7 +23,7 @@ bool undelivered(table::Table& line) {
 bool notReceived(table::Table& head) {
     if (notSent(head))
         return true;
-    const int id = intOf(head, "R_ID");
+    const int id = FieldInt(head, QStringLiteral("R_ID"));
     auto lines = OpenTempTable(kDb, QStringLiteral("Bestsatz.DB"), QStringLiteral("S_IRef"));
     lines->setRange({id}, {id});
     for (lines->first(); !lines->eof() && !lines->isEmpty(); lines->next())
@@ -43,12 +39,13 @@ QSet<int> OpenPurchaseOrderIds() {
     auto lines = OpenTempTable(kDb, QStringLiteral("Bestsatz.DB"));
     for (lines->first(); !lines->eof() && !lines->isEmpty(); lines->next())
         if (undelivered(*lines))
-            withUndeliveredLine.insert(intOf(*lines, "S_Ref"));
+            withUndeliveredLine.insert(FieldInt(*lines, QStringLiteral("S_Ref")));
     QSet<int> open;
     auto heads = OpenTempTable(kDb, QStringLiteral("Bestkopf.DB"));
     for (heads->first(); !heads->eof() && !heads->isEmpty(); heads->next())
-        if (notSent(*heads) || withUndeliveredLine.contains(intOf(*heads, "R_ID")))
-            open.insert(intOf(*heads, "R_ID"));
+        if (notSent(*heads) ||
+            withUndeliveredLine.contains(FieldInt(*heads, QStringLiteral("R_ID"))))
+            open.insert(FieldInt(*heads, QStringLiteral("R_ID")));
     return open;
 }
 
@@ -57,8 +54,8 @@ QSet<int> OpenPurchaseLineIds() {
     QSet<int> ids;
     auto lines = OpenTempTable(kDb, QStringLiteral("Bestsatz.DB"));
     for (lines->first(); !lines->eof() && !lines->isEmpty(); lines->next())
-        if (orders.contains(intOf(*lines, "S_Ref")))
-            ids.insert(intOf(*lines, "S_ID"));
+        if (orders.contains(FieldInt(*lines, QStringLiteral("S_Ref"))))
+            ids.insert(FieldInt(*lines, QStringLiteral("S_ID")));
     return ids;
 }
 
