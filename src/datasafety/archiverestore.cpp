@@ -449,9 +449,14 @@ bool RestoreBackupArchives(const QList<RestoreItem>& items, BackupObserver& obse
     RunNote& note = callersNote ? *callersNote : *ownNote;
     try {
         RestoreLockSet locks;
-        for (PreparedRestore& p : restores)
-            if (!prepare(p, locks))
+        for (size_t i = 0; i < restores.size(); ++i)
+            if (!prepare(restores[i], locks)) {
+                // The working folders of those already prepared go with the
+                // run: a later directory refused leaves nothing beside them.
+                for (size_t j = 0; j < i; ++j)
+                    QDir(restores[j].paths.staging).removeRecursively();
                 return finish(false);
+            }
         const auto dropStaged = [&] {
             endChecks(restores);
             for (const PreparedRestore& other : restores)

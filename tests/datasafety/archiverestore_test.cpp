@@ -58,6 +58,16 @@ protected:
         writeFile(target + u"/Unterordner"_s, u"bleibt.txt"_s, "bleibt");
         return target;
     }
+    // The data's and the archive folder's archives restored as one into data,
+    // which holds its old customers, and ablage.
+    bool restorePair(const QString& data, const QString& ablage) {
+        const QString first =
+            archiveOf({{u"Kunden.DB"_s, "neue Kunden"}, {u"Version.Dat"_s, "240"}});
+        QDir(root(u"src"_s)).removeRecursively();
+        const QString second = archiveOf({{u"Rechkopf.DB"_s, "neue Rechnungen"}});
+        writeFile(data, u"Kunden.DB"_s, "alte Kunden");
+        return RestoreBackupArchives({{data, first, {}}, {ablage, second, {}}}, observer, nullptr);
+    }
     static Files oldFiles() {
         return {{u"Kunden.DB"_s, "alte Kunden"},
                 {u"Veraltet.txt"_s, "weg damit"},
@@ -415,16 +425,11 @@ TEST_F(ArchiveRestoreTest, AFolderThatCannotTakeTheDataIsNamedWithItsReason) {
 // Directories restored as one whose working files lie on one disk need their
 // room together: each alone would fit, both do not, and neither changes.
 TEST_F(ArchiveRestoreTest, DirectoriesRestoredTogetherOnOneDiskNeedTheirRoomTogether) {
-    const QString first = archiveOf({{u"Kunden.DB"_s, "neue Kunden"}, {u"Version.Dat"_s, "240"}});
-    QDir(root(u"src"_s)).removeRecursively();
-    const QString second = archiveOf({{u"Rechkopf.DB"_s, "neue Rechnungen"}});
     const QString data = dir(u"Daten"_s);
     const QString ablage = dir(u"Ablage"_s);
-    writeFile(data, u"Kunden.DB"_s, "alte Kunden");
     writeFile(ablage, u"Rechkopf.DB"_s, "alte Rechnungen");
     diskWithRoom(10000);
-    EXPECT_FALSE(
-        RestoreBackupArchives({{data, first, {}}, {ablage, second, {}}}, observer, nullptr));
+    EXPECT_FALSE(restorePair(data, ablage));
     EXPECT_EQ(errors(),
               QStringList{u"In die Verzeichnisse "_s + data + u" und "_s + ablage +
                           u" können die Dateien der Sicherung nicht entpackt werden!\rGrund: "
@@ -436,6 +441,29 @@ TEST_F(ArchiveRestoreTest, DirectoriesRestoredTogetherOnOneDiskNeedTheirRoomToge
     EXPECT_EQ(filesOf(ablage), (Files{{u"Rechkopf.DB"_s, "alte Rechnungen"}}));
     for (const QString& target : {data, ablage})
         EXPECT_FALSE(QFileInfo::exists(RestoreWorkPathsOf(target).staging));
+}
+
+// A later directory of the same restore that takes no file is named before
+// anything is unpacked, and nothing of the restore stays beside the first.
+TEST_F(ArchiveRestoreTest, ALaterDirectoryThatTakesNoFileLeavesNothingBesideTheFirst) {
+    const QString data = dir(u"Daten"_s);
+    // The kernel's own directory refuses a new file to the superuser too.
+    const QString ablage = root(u"Ablage"_s);
+    ASSERT_TRUE(QFile::link(u"/sys/kernel"_s, ablage));
+    EXPECT_FALSE(restorePair(data, ablage));
+    EXPECT_EQ(errors(),
+              QStringList{u"In das Verzeichnis "_s + ablage +
+                          u" kann nicht geschrieben werden!\rGrund: Sie haben keine "
+                          u"Berechtigung, in diesem Verzeichnis zu schreiben.\rDie "
+                          u"Datenrestauration wird abgebrochen; die bisherigen Daten bleiben "
+                          u"unverändert."_s});
+    EXPECT_TRUE(observer.rows.isEmpty()) << "nothing was unpacked";
+    EXPECT_EQ(filesOf(data), (Files{{u"Kunden.DB"_s, "alte Kunden"}}));
+    for (const QString& target : {data, ablage}) {
+        const RestoreWorkPaths paths = RestoreWorkPathsOf(target);
+        for (const QString& left : {paths.staging, paths.retired, paths.state, paths.lock})
+            EXPECT_FALSE(QFileInfo::exists(left)) << left.toStdString();
+    }
 }
 
 TEST_F(ArchiveRestoreTest, EmptyTargetDirectoryDeletesPlainFilesOnly) {
