@@ -4,6 +4,7 @@
 #include "platform/table/table.h"
 #include "platform/widgets/datasource.h"
 #include "platform/widgets/fieldform.h"
+#include "platform/widgets/readonlylook.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -61,7 +62,8 @@ QLineEdit* AddTextBesideField(TF_TableForm& form, const QString& field, int widt
         return nullptr;
     auto* beside = new QLineEdit(editor->parentWidget());
     beside->setObjectName(field + QStringLiteral("Text"));
-    beside->setReadOnly(true);
+    // Nobody types a name here: it looks like the fields one cannot change.
+    widgets::ShowAsReadOnly(*beside);
     beside->setFocusPolicy(Qt::NoFocus);
     if (widthChars > 0)
         beside->setFixedWidth(

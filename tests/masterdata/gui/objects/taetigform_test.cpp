@@ -102,6 +102,15 @@ TEST_F(TaetigForm, TheCostTypeNameFollowsTheNumber) {
     EXPECT_EQ(shownCostType(), u"Reinigung"_s);
 }
 
+// The cost type's name beside its number is never typed into, and looks it.
+TEST_F(TaetigForm, TheCostTypeNameLooksReadOnly) {
+    auto* name = form->findChild<QLineEdit*>(u"T_KostArtText"_s);
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->isReadOnly());
+    EXPECT_EQ(name->palette().color(QPalette::Active, QPalette::Base),
+              name->palette().color(QPalette::Disabled, QPalette::Window));
+}
+
 TEST_F(TaetigForm, ACancelledUnitPickerPostsNothingAndAChosenUnitIsPosted) {
     table::Table& t = form->table();
     ASSERT_TRUE(t.locate({u"T_Nr"_s}, {10}));
